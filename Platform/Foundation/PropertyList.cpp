@@ -1,0 +1,171 @@
+#include "Platform/Foundation/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "Platform/Foundation/Coding.h"
+
+namespace foundation {
+
+namespace {
+constexpr std::string_view kNullMarker = "$null";
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+plist_t toPlist(const Value& value) {
+    return std::visit(
+        [](const auto& v) -> plist_t {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, Null>) {
+                return plist_new_string(kNullMarker.data());
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return plist_new_bool(v ? 1 : 0);
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                // Binary property lists store 8-byte integers as signed.
+                return plist_new_uint(static_cast<std::uint64_t>(v));
+            } else if constexpr (std::is_same_v<T, double>) {
+                return plist_new_real(v);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return plist_new_string(v.c_str());
+            } else if constexpr (std::is_same_v<T, Data>) {
+                return plist_new_data(reinterpret_cast<const char*>(v.data()), v.size());
+            } else if constexpr (std::is_same_v<T, Date>) {
+                const double seconds = std::floor(v.timeIntervalSinceReferenceDate);
+                const auto micro = static_cast<std::int32_t>(std::lround((v.timeIntervalSinceReferenceDate - seconds) * 1e6));
+                return plist_new_date(static_cast<std::int32_t>(seconds), micro);
+            } else if constexpr (std::is_same_v<T, Array>) {
+                plist_t array = plist_new_array();
+                for (const auto& item : v) plist_array_append_item(array, toPlist(item));
+                return array;
+            } else {
+                plist_t dict = plist_new_dict();
+                for (const auto& m : v) plist_dict_set_item(dict, m.key.c_str(), toPlist(m.value));
+                return dict;
+            }
+        },
+        value.storage());
+}
+
+Value fromPlist(plist_t node, int depth) {
+    if (depth > 512)
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list is nested too deeply.");
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            std::uint8_t b = 0;
+            plist_get_bool_val(node, &b);
+            return b != 0;
+        }
+        case PLIST_UINT: {
+            std::uint64_t u = 0;
+            plist_get_uint_val(node, &u);
+            return static_cast<std::int64_t>(u);
+        }
+        case PLIST_UID: {
+            std::uint64_t u = 0;
+            plist_get_uid_val(node, &u);
+            return static_cast<std::int64_t>(u);
+        }
+        case PLIST_REAL: {
+            double d = 0;
+            plist_get_real_val(node, &d);
+            return d;
+        }
+        case PLIST_KEY:
+        case PLIST_STRING: {
+            char* s = nullptr;
+            if (plist_get_node_type(node) == PLIST_KEY) plist_get_key_val(node, &s);
+            else plist_get_string_val(node, &s);
+            std::string text = s ? s : "";
+            std::free(s);
+            if (text == kNullMarker) return Null{};
+            return text;
+        }
+        case PLIST_DATA: {
+            char* bytes = nullptr;
+            std::uint64_t length = 0;
+            plist_get_data_val(node, &bytes, &length);
+            Data data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + length);
+            std::free(bytes);
+            return data;
+        }
+        case PLIST_DATE: {
+            std::int32_t sec = 0, usec = 0;
+            plist_get_date_val(node, &sec, &usec);
+            return Date{static_cast<double>(sec) + static_cast<double>(usec) / 1e6};
+        }
+        case PLIST_ARRAY: {
+            Array array;
+            const std::uint32_t n = plist_array_get_size(node);
+            array.reserve(n);
+            for (std::uint32_t i = 0; i < n; ++i) array.push_back(fromPlist(plist_array_get_item(node, i), depth + 1));
+            return array;
+        }
+        case PLIST_DICT: {
+            Object object;
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            for (;;) {
+                char* key = nullptr;
+                plist_t item = nullptr;
+                plist_dict_next_item(node, it, &key, &item);
+                if (!item) {
+                    std::free(key);
+                    break;
+                }
+                std::string k = key ? key : "";
+                std::free(key);
+                object.set(std::move(k), fromPlist(item, depth + 1));
+            }
+            std::free(it);
+            return object;
+        }
+        default: break;
+    }
+    throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list holds a value of an unknown type.");
+}
+}  // namespace
+
+Data toBinaryPropertyList(const Value& value) {
+    PlistPtr root(toPlist(value));
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(root.get(), &bytes, &length);
+    Data data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + length);
+    std::free(bytes);
+    return data;
+}
+
+std::string toXMLPropertyList(const Value& value) {
+    PlistPtr root(toPlist(value));
+    char* text = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root.get(), &text, &length);
+    std::string xml(text ? text : "", length);
+    std::free(text);
+    return xml;
+}
+
+Value parsePropertyList(const Data& bytes) {
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list is too large.");
+    plist_t root = nullptr;
+    const auto* text = reinterpret_cast<const char*>(bytes.data());
+    const auto length = static_cast<std::uint32_t>(bytes.size());
+    if (length >= 8 && std::memcmp(text, "bplist00", 8) == 0) plist_from_bin(text, length, &root);
+    else if (length > 0) plist_from_xml(text, length, &root);
+    if (!root)
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {},
+                            "The data couldn't be read because it isn't in the correct format.");
+    PlistPtr owner(root);
+    return fromPlist(root, 0);
+}
+
+}  // namespace foundation

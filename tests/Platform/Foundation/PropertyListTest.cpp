@@ -1,0 +1,43 @@
+#include "Platform/Foundation/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/Coding.h"
+
+namespace foundation {
+namespace {
+
+TEST(PropertyListTest, BinaryFormRoundTripsEveryKind) {
+    const Value v = Object{
+        {"b", true},
+        {"i", std::int64_t{-42}},
+        {"big", std::int64_t{1} << 40},
+        {"r", 2.0},
+        {"s", "text"},
+        {"d", Data{1, 2, 3}},
+        {"t", Date{123456.25}},
+        {"a", Array{std::int64_t{1}, "two", Object{}}},
+        {"n", Null{}},
+    };
+    const Data bytes = toBinaryPropertyList(v);
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "bplist00");
+    const Value back = parsePropertyList(bytes);
+    EXPECT_EQ(back, v) << describe(back);
+    // A whole double stays a real.
+    EXPECT_NE(back.get<Object>()->find("r")->get<double>(), nullptr);
+}
+
+TEST(PropertyListTest, ExplicitNullIsTheNullMarker) {
+    const std::string xml = toXMLPropertyList(Object{{"n", Null{}}});
+    EXPECT_NE(xml.find("<string>$null</string>"), std::string::npos);
+}
+
+TEST(PropertyListTest, GarbageIsDataCorrupted) {
+    for (const Data& bad : {Data{}, Data{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xFF, 0x00}, Data{'x', 'y', 'z'}}) {
+        EXPECT_THROW(parsePropertyList(bad), DecodingError);
+    }
+}
+
+}  // namespace
+}  // namespace foundation
