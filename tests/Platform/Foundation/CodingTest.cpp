@@ -107,7 +107,9 @@ TEST(CodingTest, RejectsWithKindAndPath) {
         } catch (const DecodingError& error) {
             EXPECT_EQ(error.kind(), c.kind) << error.what();
             EXPECT_EQ(error.codingPath(), c.path) << error.what();
-            if (!c.description.empty()) EXPECT_EQ(error.description(), c.description);
+            if (!c.description.empty()) {
+                EXPECT_EQ(error.description(), c.description);
+            }
         }
     }
 }
