@@ -76,7 +76,9 @@ int renameWithoutReplacing(const std::filesystem::path& from, const std::filesys
 KeyFileContents readKeyFile(const std::filesystem::path& file) {
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
-        return {errno == ENOENT ? KeyFileContents::Status::missing : KeyFileContents::Status::unreadable, {}};
+        // ENOTDIR: a path component is a file, so there is no key file to keep.
+        const bool isMissing = errno == ENOENT || errno == ENOTDIR;
+        return {isMissing ? KeyFileContents::Status::missing : KeyFileContents::Status::unreadable, {}};
     }
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kLargestKeyFile) {

@@ -51,7 +51,7 @@ std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
 }
 
 CommandResult runCommand(const std::string& command) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = ::popen(("( " + command + " ) 2>&1").c_str(), "r");
     if (pipe == nullptr) throw std::runtime_error("popen failed for " + command);
     std::string output;
     std::array<char, 4096> buffer{};
