@@ -24,7 +24,6 @@ public:
             case CertificateError::invalidImportedKey: return "The data is not a P-256 private key in DER";
             case CertificateError::certificateNotBuilt: return "The certificate could not be built";
             case CertificateError::keyNotEncoded: return "The certificate authority's key could not be encoded";
-            case CertificateError::contextNotBuilt: return "The TLS server context could not be made";
         }
         return "Unknown certificate error";
     }

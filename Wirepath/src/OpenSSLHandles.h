@@ -8,7 +8,6 @@
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/evp.h>
-#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -23,7 +22,6 @@ struct Deleter {
 using EVPKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
 using X509NamePtr = std::unique_ptr<X509_NAME, Deleter<X509_NAME_free>>;
-using SSLContextPtr = std::unique_ptr<SSL_CTX, Deleter<SSL_CTX_free>>;
 using BIOPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;
 using BIGNUMPtr = std::unique_ptr<BIGNUM, Deleter<BN_free>>;
 using ASN1IntegerPtr = std::unique_ptr<ASN1_INTEGER, Deleter<ASN1_INTEGER_free>>;

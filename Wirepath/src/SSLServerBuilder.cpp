@@ -186,17 +186,6 @@ ServerIdentity SSLServerBuilder::makeServerIdentity(std::string_view host) const
     return {makeLeafCertificate(host), openssl::share(caCert_.get()), openssl::share(privateKey_.key())};
 }
 
-openssl::SSLContextPtr SSLServerBuilder::makeServerContext(std::string_view host) const {
-    const ServerIdentity identity = makeServerIdentity(host);
-    openssl::SSLContextPtr context(SSL_CTX_new(TLS_server_method()));
-    const bool ready = context != nullptr && SSL_CTX_use_certificate(context.get(), identity.leaf.get()) == 1 &&
-                       SSL_CTX_add1_chain_cert(context.get(), identity.ca.get()) == 1 &&
-                       SSL_CTX_use_PrivateKey(context.get(), identity.key.get()) == 1 &&
-                       SSL_CTX_check_private_key(context.get()) == 1;
-    if (!ready) throw std::system_error(CertificateError::contextNotBuilt, openssl::takeErrors());
-    return context;
-}
-
 foundation::Data SSLServerBuilder::caCertificateData() const {
     unsigned char* der = nullptr;
     const int length = i2d_X509(caCert_.get(), &der);

@@ -22,11 +22,13 @@
 
 namespace wirepath {
 
-// What a TLS server needs to present a host's certificate: the leaf, the chain after it, and the key.
+// What a TLS server context needs to present a host's certificate: the chain, leaf first, and the key.
 struct ServerIdentity {
     openssl::X509Ptr leaf;
     openssl::X509Ptr ca;
     openssl::EVPKeyPtr key;
+
+    std::array<X509*, 2> chain() const { return {leaf.get(), ca.get()}; }
 };
 
 class SSLServerBuilder {
@@ -46,12 +48,9 @@ public:
     // must be 1 to 253 printable ASCII characters without spaces (CertificateError::invalidHostName).
     openssl::X509Ptr makeLeafCertificate(std::string_view host) const;
 
-    // A new leaf for the host with the chain and key to serve it: the leaf, then the CA certificate.
+    // A new leaf for the host with the chain and key to serve it: the leaf, then the CA certificate. This is
+    // all an intercepted connection's TLS server context is made of.
     ServerIdentity makeServerIdentity(std::string_view host) const;
-
-    // A TLS server context presenting makeServerIdentity(host), with the TLS layer's defaults for all else.
-    // Throws the leaf's error, or CertificateError::contextNotBuilt.
-    openssl::SSLContextPtr makeServerContext(std::string_view host) const;
 
     // The subject of every CA certificate and the issuer of every certificate.
     static const X509_NAME* caName();

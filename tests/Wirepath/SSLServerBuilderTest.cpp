@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 
 #include "support/CommandPeers.h"
 #include <wirepath/CertificateAuthority.h>
@@ -27,6 +28,20 @@ foundation::Data derOf(X509* certificate) {
     foundation::Data bytes(der, der + length);
     OPENSSL_free(der);
     return bytes;
+}
+
+using ContextPtr = std::unique_ptr<SSL_CTX, openssl::Deleter<SSL_CTX_free>>;
+
+// A server context with the TLS layer's defaults that presents the host's identity, as interception does.
+ContextPtr serverContext(const SSLServerBuilder& builder, std::string_view host) {
+    const ServerIdentity identity = builder.makeServerIdentity(host);
+    ContextPtr context(SSL_CTX_new(TLS_server_method()));
+    const auto chain = identity.chain();
+    EXPECT_EQ(SSL_CTX_use_certificate(context.get(), chain[0]), 1);
+    EXPECT_EQ(SSL_CTX_add1_chain_cert(context.get(), chain[1]), 1);
+    EXPECT_EQ(SSL_CTX_use_PrivateKey(context.get(), identity.key.get()), 1);
+    EXPECT_EQ(SSL_CTX_check_private_key(context.get()), 1);
+    return context;
 }
 
 // Keys are costly to make (RSA above all), so the tests share one builder per key kind.
@@ -261,7 +276,7 @@ TEST_F(SSLServerBuilderTest, HostNamesThatCannotGoIntoACertificateAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            p256_->makeServerContext(c.host);
+            p256_->makeServerIdentity(c.host);
             ADD_FAILURE() << "accepted";
         } catch (const std::system_error& error) {
             EXPECT_EQ(error.code(), CertificateError::invalidHostName);
@@ -286,7 +301,7 @@ TEST_F(SSLServerBuilderTest, ClientsAcceptTheServedChain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const openssl::SSLContextPtr context = rsa_->makeServerContext(c.host);
+        const ContextPtr context = serverContext(*rsa_, c.host);
         const LoopbackTLSServer server(context.get(), c.listen);
         const std::string port = std::to_string(server.port());
         const std::string url = std::regex_replace(c.url, std::regex("%d"), port);
@@ -294,7 +309,7 @@ TEST_F(SSLServerBuilderTest, ClientsAcceptTheServedChain) {
                   "ok");
     }
 
-    const openssl::SSLContextPtr context = p256_->makeServerContext("example.test");
+    const ContextPtr context = serverContext(*p256_, "example.test");
     const LoopbackTLSServer server(context.get(), "127.0.0.1");
     const auto p256CA = writePEM("p256-ca.pem", p256_->caCert());
     const std::string output = runCommandChecked(

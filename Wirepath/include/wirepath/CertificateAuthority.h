@@ -24,7 +24,6 @@ enum class CertificateError {
     invalidImportedKey,     // the bytes to import are no P-256 private key in DER
     certificateNotBuilt,    // building, signing or encoding a certificate failed
     keyNotEncoded,
-    contextNotBuilt,        // the TLS layer refused the certificate chain or the key
 };
 
 const std::error_category& certificateErrorCategory();
