@@ -1,6 +1,8 @@
 #include "CAPrivateKey.h"
 
+#include <climits>
 #include <system_error>
+#include <vector>
 
 #include <openssl/encoder.h>
 #include <openssl/err.h>
@@ -91,6 +93,7 @@ struct PEMBlock {
 
 std::vector<PEMBlock> readPEMBlocks(std::string_view text) {
     std::vector<PEMBlock> blocks;
+    if (text.size() > INT_MAX) return blocks;
     openssl::BIOPtr input(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
     if (!input) return blocks;
     for (;;) {

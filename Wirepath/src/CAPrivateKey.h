@@ -2,6 +2,8 @@
 // The certificate authority's private key: P-256 for every key the engine makes or imports, RSA of at least
 // 2048 bits for a key the user placed in the key file. Immutable, and safe to sign with from several threads.
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>

@@ -3,7 +3,8 @@
 // and the host's operations on it. The CA certificate is never stored: every builder signs it afresh from
 // the key. The operations are synchronous and exclude each other within the process.
 //
-// Failures are thrown as std::system_error carrying a CertificateError, a ProxyError or an errno code.
+// Failures are thrown as std::system_error carrying a CertificateError or a ProxyError; the message names the
+// file and the system's reason where there is one.
 
 #include <cstdint>
 #include <filesystem>
