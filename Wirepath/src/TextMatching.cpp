@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -34,9 +35,17 @@ std::u32string codePoints(std::string_view text) {
 
 // ---- regular expressions ----
 
-// ICU counts its time limit in units of 10000 steps of its match engine, a few milliseconds each on current
-// machines; ordinary patterns over header blocks and bodies finish far inside it.
-constexpr std::int32_t kMatchTimeLimit = 1000;
+// ICU counts its time limit in ticks of 10000 steps of its match engine (a fraction of a millisecond each).
+// A search over a host, URI or header block gets a flat allowance that ordinary patterns never approach and
+// that bounds a pathological one to tens of milliseconds; a replacement over a body gets about twenty steps
+// per character on top, so that it scales with the body.
+constexpr std::int32_t kSearchTimeLimit = 200;
+constexpr std::size_t kReplaceCharactersPerTick = 500;
+
+std::int32_t replaceTimeLimit(std::size_t textLength) {
+    return kSearchTimeLimit + static_cast<std::int32_t>(std::min<std::size_t>(textLength / kReplaceCharactersPerTick,
+                                                                              1'000'000));
+}
 
 icu::UnicodeString unicode(std::string_view text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
@@ -65,11 +74,11 @@ std::shared_ptr<const icu::RegexPattern> compiledPattern(std::string_view patter
 }
 
 std::unique_ptr<icu::RegexMatcher> timeLimitedMatcher(const icu::RegexPattern& pattern,
-                                                      const icu::UnicodeString& input) {
+                                                      const icu::UnicodeString& input, std::int32_t timeLimit) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
     if (U_FAILURE(status) || !matcher) return nullptr;
-    matcher->setTimeLimit(kMatchTimeLimit, status);
+    matcher->setTimeLimit(timeLimit, status);
     if (U_FAILURE(status)) return nullptr;
     return matcher;
 }
@@ -149,7 +158,7 @@ RegexSearch searchRegex(std::string_view text, std::string_view pattern) {
     const auto compiled = compiledPattern(pattern);
     if (!compiled) return RegexSearch::invalidPattern;
     const icu::UnicodeString input = unicode(text);
-    const auto matcher = timeLimitedMatcher(*compiled, input);
+    const auto matcher = timeLimitedMatcher(*compiled, input, kSearchTimeLimit);
     if (!matcher) return RegexSearch::noMatch;
     UErrorCode status = U_ZERO_ERROR;
     const bool found = matcher->find(status);
@@ -162,11 +171,18 @@ std::optional<std::string> replacingRegexMatches(std::string_view text, std::str
     const auto compiled = compiledPattern(pattern);
     if (!compiled) return std::nullopt;
     const icu::UnicodeString input = unicode(text);
-    const auto matcher = timeLimitedMatcher(*compiled, input);
+    const auto matcher = timeLimitedMatcher(*compiled, input, replaceTimeLimit(text.size()));
     if (!matcher) return std::nullopt;
+    // Not replaceAll: it searches without reporting a time-out and would hand back a half-done text as done.
+    const icu::UnicodeString replacement = unicode(replacementTemplate);
+    icu::UnicodeString replaced;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString replaced = matcher->replaceAll(unicode(replacementTemplate), status);
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        matcher->appendReplacement(replaced, replacement, status);
+        if (U_FAILURE(status)) return std::nullopt;
+    }
     if (U_FAILURE(status)) return std::nullopt;
+    matcher->appendTail(replaced);
     return utf8(replaced);
 }
 
