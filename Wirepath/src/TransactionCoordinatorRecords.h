@@ -15,12 +15,12 @@ namespace wirepath::coordinator {
 
 // The writer of one body file, named by a UUID drawn for the file alone.
 struct FileWrite {
-    foundation::UUID uuid;
+    foundation::UUID uuid{};
 };
 
 // Body bytes collected in memory: the readable bytes lie between the reader and writer positions.
 struct BufferedBody {
-    foundation::Data storage;
+    foundation::Data storage{};
     std::size_t readerIndex = 0;
     std::size_t writerIndex = 0;
 
@@ -32,14 +32,14 @@ struct NotKept {};
 using Body = std::variant<BufferedBody, FileWrite, NotKept>;
 
 struct Request {
-    RequestHeadRecord head;
-    std::optional<std::vector<Header>> trailer;
+    RequestHeadRecord head{};
+    std::optional<std::vector<Header>> trailer{};
     Body body = NotKept{};
 };
 
 struct Response {
-    ResponseHeadRecord head;
-    std::optional<std::vector<Header>> trailer;
+    ResponseHeadRecord head{};
+    std::optional<std::vector<Header>> trailer{};
     Body body = NotKept{};
 };
 

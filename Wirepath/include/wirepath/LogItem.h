@@ -96,11 +96,11 @@ constexpr std::int64_t rawValue(LogEvent v) { return static_cast<std::int64_t>(v
 
 // One log entry. `level` is always the level of `event`; `address` names what the event concerns, if anything.
 struct LogItem {
-    foundation::UUID uuid;
+    foundation::UUID uuid{};
     LogLevel level = LogLevel::debug;
     LogEvent event = LogEvent::proxyStarted;
-    foundation::Date date;
-    std::optional<std::string> address;
+    foundation::Date date{};
+    std::optional<std::string> address{};
 
     // A fresh item for `event`: new identifier, the current date, the event's own level.
     static LogItem make(LogEvent event, std::optional<std::string> address = std::nullopt);

@@ -12,18 +12,18 @@
 namespace wirepath {
 
 struct RequestHeadRecord {
-    std::string method;  // upper case as the codec names it; an unknown method keeps its own text
-    std::string uri;     // the request target, unchanged
+    std::string method{};  // upper case as the codec names it; an unknown method keeps its own text
+    std::string uri{};     // the request target, unchanged
     int versionMajor = 1;
     int versionMinor = 1;
-    std::vector<Header> headers;
+    std::vector<Header> headers{};
 };
 
 struct ResponseHeadRecord {
     std::int64_t status = 200;  // the reason phrase is not kept
     int versionMajor = 1;
     int versionMinor = 1;
-    std::vector<Header> headers;
+    std::vector<Header> headers{};
 };
 
 // The first header of that name, names compared without regard to ASCII case; null when there is none.

@@ -16,32 +16,32 @@
 namespace wirepath {
 
 struct ProxyOptions {
-    std::string listenerAddress;  // IPv4 or IPv6 literal the listening socket binds to
+    std::string listenerAddress{};  // IPv4 or IPv6 literal the listening socket binds to
     std::int64_t listenerPort = 0;
-    std::optional<std::string> redirectHost;
-    std::optional<std::int64_t> redirectPort;
+    std::optional<std::string> redirectHost{};
+    std::optional<std::int64_t> redirectPort{};
     bool forceTLS = false;
-    HTTPProxyConfiguration httpProxy;   // for upstream connections without TLS
-    HTTPProxyConfiguration httpsProxy;  // for upstream connections with TLS
-    SOCKSProxyConfiguration socksProxy;
-    std::vector<HostResolution> hostResolutions;
+    HTTPProxyConfiguration httpProxy{};   // for upstream connections without TLS
+    HTTPProxyConfiguration httpsProxy{};  // for upstream connections with TLS
+    SOCKSProxyConfiguration socksProxy{};
+    std::vector<HostResolution> hostResolutions{};
     bool connectionTimeoutEnabled = false;
     std::int64_t connectionTimeout = 0;  // seconds
     bool requestConnectionClose = false;
     bool removeCacheHeaders = false;
     bool tlsProxyEnabled = false;
-    std::vector<EnabledItem> tlsHostsInclude;
-    std::vector<EnabledItem> tlsHostsExclude;
+    std::vector<EnabledItem> tlsHostsInclude{};
+    std::vector<EnabledItem> tlsHostsExclude{};
     bool writeContentTypesLimited = false;
-    std::vector<EnabledItem> writeContentTypes;
+    std::vector<EnabledItem> writeContentTypes{};
     bool writeWebSockets = false;
     bool interceptRequests = false;
     bool interceptResponses = false;
-    std::vector<EnabledItem> interceptHosts;
+    std::vector<EnabledItem> interceptHosts{};
     bool interceptContentTypesLimited = false;
-    std::vector<EnabledItem> interceptContentTypes;
-    std::vector<Rule> interceptRules;
-    std::vector<Rewrite> rewrites;
+    std::vector<EnabledItem> interceptContentTypes{};
+    std::vector<Rule> interceptRules{};
+    std::vector<Rewrite> rewrites{};
     bool channelLimitEnabled = false;
     std::int64_t channelLimit = 0;  // connections
     bool memoryLimitEnabled = false;
@@ -53,7 +53,7 @@ struct ProxyOptions {
     bool fileStorageEnabled = false;
     std::int64_t fileStorageBodySize = 0;  // bytes
     std::int64_t fileStorageMaxSize = 0;   // carried along; nothing in the engine reads it
-    std::string fileStorageURL;            // absolute URL text of the body-file directory, checked on decoding
+    std::string fileStorageURL{};            // absolute URL text of the body-file directory, checked on decoding
 
     void encode(foundation::KeyedEncoder& e) const;
     // Throws foundation::DecodingError naming the failing key.

@@ -26,8 +26,8 @@ struct Rewrite {
     // One replacement: literal, case-sensitive text, or, when `match` is at least two characters long and
     // begins and ends with "/", the regular expression between the slashes with `value` as its template.
     struct Replace {
-        std::string match;
-        std::string value;
+        std::string match{};
+        std::string value{};
 
         void encode(foundation::KeyedEncoder& e) const;
         static Replace decode(const foundation::KeyedDecoder& d);
@@ -35,8 +35,8 @@ struct Rewrite {
 
     struct Match {
         Scheme scheme = Scheme::any;
-        std::string host;                // wildcard pattern for the value of the first "host" header
-        std::optional<std::string> uri;  // case-sensitive prefix of the request URI; empty: any URI
+        std::string host{};                // wildcard pattern for the value of the first "host" header
+        std::optional<std::string> uri{};  // case-sensitive prefix of the request URI; empty: any URI
         Method method = Method::any;
 
         // Scheme, method, host and URI in that order; a request without a "host" header never matches.
@@ -51,12 +51,12 @@ struct Rewrite {
 
         struct Edit {
             URIOption uriOption = URIOption::original;
-            std::vector<Replace> uriReplaces;
-            std::string uri;
-            std::vector<Header> headers;  // an empty value removes every header of that name
+            std::vector<Replace> uriReplaces{};
+            std::string uri{};
+            std::vector<Header> headers{};  // an empty value removes every header of that name
             BodyOption bodyOption = BodyOption::original;
-            std::vector<Replace> bodyReplaces;
-            foundation::Data bodyData;
+            std::vector<Replace> bodyReplaces{};
+            foundation::Data bodyData{};
 
             void encode(foundation::KeyedEncoder& e) const;
             static Edit decode(const foundation::KeyedDecoder& d);
@@ -65,8 +65,8 @@ struct Rewrite {
         // The response the engine sends itself for `respond`.
         struct Response {
             std::int64_t status = 200;
-            std::vector<Header> headers;
-            foundation::Data bodyData;
+            std::vector<Header> headers{};
+            foundation::Data bodyData{};
 
             void encode(foundation::KeyedEncoder& e) const;
             static Response decode(const foundation::KeyedDecoder& d);
@@ -77,25 +77,25 @@ struct Rewrite {
         enum class Action { forward, edit, drop };
 
         struct Edit {
-            std::optional<std::int64_t> status;
-            std::vector<Header> headers;
+            std::optional<std::int64_t> status{};
+            std::vector<Header> headers{};
             BodyOption bodyOption = BodyOption::original;
-            std::vector<Replace> bodyReplaces;
-            foundation::Data bodyData;
+            std::vector<Replace> bodyReplaces{};
+            foundation::Data bodyData{};
 
             void encode(foundation::KeyedEncoder& e) const;
             static Edit decode(const foundation::KeyedDecoder& d);
         };
     };
 
-    std::string title;
+    std::string title{};
     bool isEnabled = false;
-    Match match;
+    Match match{};
     Request::Action requestAction = Request::Action::forward;
     Response::Action responseAction = Response::Action::forward;
-    Request::Edit requestEdit;
-    Request::Response requestResponse;
-    Response::Edit responseEdit;
+    Request::Edit requestEdit{};
+    Request::Response requestResponse{};
+    Response::Edit responseEdit{};
 
     void encode(foundation::KeyedEncoder& e) const;
     static Rewrite decode(const foundation::KeyedDecoder& d);

@@ -32,7 +32,7 @@ struct Rule {
     bool isEnabled = false;
     Part part = Part::any;
     Position position = Position::equal;
-    std::string value;
+    std::string value{};
 
     // The parts that `any` tries, in declaration order.
     static std::span<const Part> matchableParts();

@@ -23,12 +23,12 @@ struct Transaction {
     // Tagged union: {"data": {"_0": bytes, "_1": size}}, {"file": {"_0": UUID, "_1": size}} or {"none": {}}.
     struct Body {
         struct InMemory {
-            foundation::Data bytes;
+            foundation::Data bytes{};
             std::int64_t size = 0;
             friend bool operator==(const InMemory&, const InMemory&) = default;
         };
         struct File {
-            foundation::UUID uuid;  // names the body file in the options' fileStorageURL directory
+            foundation::UUID uuid{};  // names the body file in the options' fileStorageURL directory
             std::int64_t size = 0;
             friend bool operator==(const File&, const File&) = default;
         };
@@ -36,35 +36,35 @@ struct Transaction {
             friend bool operator==(None, None) { return true; }
         };
 
-        std::variant<None, InMemory, File> content;
+        std::variant<None, InMemory, File> content{};
 
         friend bool operator==(const Body&, const Body&) = default;
     };
 
     struct Metrics {
-        std::optional<foundation::Date> requestStartDate;
-        std::optional<foundation::Date> requestEndDate;
-        std::optional<foundation::Date> responseStartDate;
-        std::optional<foundation::Date> responseEndDate;
+        std::optional<foundation::Date> requestStartDate{};
+        std::optional<foundation::Date> requestEndDate{};
+        std::optional<foundation::Date> responseStartDate{};
+        std::optional<foundation::Date> responseEndDate{};
         std::int64_t countOfRequestBodyBytesSent = 0;
         std::int64_t countOfResponseBodyBytesReceived = 0;
-        std::optional<std::string> localAddress;
-        std::optional<std::int64_t> localPort;
-        std::optional<std::string> remoteAddress;
-        std::optional<std::int64_t> remotePort;
-        std::optional<std::string> networkProtocolName;
-        std::optional<double> responseInterval;
+        std::optional<std::string> localAddress{};
+        std::optional<std::int64_t> localPort{};
+        std::optional<std::string> remoteAddress{};
+        std::optional<std::int64_t> remotePort{};
+        std::optional<std::string> networkProtocolName{};
+        std::optional<double> responseInterval{};
 
         void encode(foundation::KeyedEncoder& e) const;
         static Metrics decode(const foundation::KeyedDecoder& d);
     };
 
     struct Request {
-        std::string uri;
-        std::string method;
-        std::string version;  // "1.1" for HTTP/1.1
-        std::vector<Header> headers;
-        Body body;
+        std::string uri{};
+        std::string method{};
+        std::string version{};  // "1.1" for HTTP/1.1
+        std::vector<Header> headers{};
+        Body body{};
 
         // From the coordinator's record; the metrics give only the size of a body kept in a file.
         static Request from(const coordinator::Request& record, const Metrics& metrics);
@@ -75,9 +75,9 @@ struct Transaction {
 
     struct Response {
         std::int64_t status = 0;
-        std::string version;
-        std::vector<Header> headers;
-        Body body;
+        std::string version{};
+        std::vector<Header> headers{};
+        Body body{};
 
         static Response from(const coordinator::Response& record, const Metrics& metrics);
 
@@ -85,10 +85,10 @@ struct Transaction {
         static Response decode(const foundation::KeyedDecoder& d);
     };
 
-    Request request;
-    std::optional<Response> response;
-    Target target;
-    Metrics metrics;
+    Request request{};
+    std::optional<Response> response{};
+    Target target{};
+    Metrics metrics{};
 
     void encode(foundation::KeyedEncoder& e) const;
     static Transaction decode(const foundation::KeyedDecoder& d);

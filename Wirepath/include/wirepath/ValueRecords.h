@@ -14,7 +14,7 @@ namespace wirepath {
 
 // The destination of one proxied connection as the client asked for it.
 struct Target {
-    std::string host;
+    std::string host{};
     std::int64_t port = 0;
     bool isSSL = false;
 
@@ -24,8 +24,8 @@ struct Target {
 
 // One header line of a recorded or rewritten HTTP message.
 struct Header {
-    std::string name;
-    std::string value;
+    std::string name{};
+    std::string value{};
 
     void encode(foundation::KeyedEncoder& e) const;
     static Header decode(const foundation::KeyedDecoder& d);
@@ -33,8 +33,8 @@ struct Header {
 
 // A name and value pair offered to hosts; same keys as Header.
 struct KeyValuePair {
-    std::string name;
-    std::string value;
+    std::string name{};
+    std::string value{};
 
     void encode(foundation::KeyedEncoder& e) const;
     static KeyValuePair decode(const foundation::KeyedDecoder& d);
@@ -42,7 +42,7 @@ struct KeyValuePair {
 
 // One entry of a user-maintained pattern list; only enabled entries take part in matching.
 struct EnabledItem {
-    std::string name;
+    std::string name{};
     bool isEnabled = false;
 
     friend bool operator==(const EnabledItem&, const EnabledItem&) = default;
@@ -53,8 +53,8 @@ struct EnabledItem {
 
 // Connect to `resolution` instead of any target host matching the wildcard pattern `host`.
 struct HostResolution {
-    std::string host;
-    std::string resolution;
+    std::string host{};
+    std::string resolution{};
     bool isEnabled = false;
 
     void encode(foundation::KeyedEncoder& e) const;
@@ -63,10 +63,10 @@ struct HostResolution {
 
 // An upstream HTTP CONNECT proxy, with optional basic credentials.
 struct HTTPProxyConfiguration {
-    std::string host;
+    std::string host{};
     std::int64_t port = 0;
-    std::optional<std::string> username;
-    std::optional<std::string> password;
+    std::optional<std::string> username{};
+    std::optional<std::string> password{};
     bool isAuthenticationEnabled = false;
     bool isEnabled = false;
 
@@ -76,7 +76,7 @@ struct HTTPProxyConfiguration {
 
 // An upstream SOCKS5 proxy.
 struct SOCKSProxyConfiguration {
-    std::string host;
+    std::string host{};
     std::int64_t port = 0;
     bool isEnabled = false;
 
@@ -88,12 +88,12 @@ struct SOCKSProxyConfiguration {
 struct WebSocket {
     // Addresses and times of one recorded WebSocket channel.
     struct Metrics {
-        std::optional<std::string> localAddress;
-        std::optional<std::int64_t> localPort;
-        std::optional<std::string> remoteAddress;
-        std::optional<std::int64_t> remotePort;
-        foundation::Date openDate;
-        std::optional<foundation::Date> closeDate;
+        std::optional<std::string> localAddress{};
+        std::optional<std::int64_t> localPort{};
+        std::optional<std::string> remoteAddress{};
+        std::optional<std::int64_t> remotePort{};
+        foundation::Date openDate{};
+        std::optional<foundation::Date> closeDate{};
 
         void encode(foundation::KeyedEncoder& e) const;
         static Metrics decode(const foundation::KeyedDecoder& d);
