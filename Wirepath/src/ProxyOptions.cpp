@@ -20,6 +20,11 @@ bool isURLCharacter(char c) {
     return allowed.find(c) != std::string_view::npos;
 }
 
+int hexValue(char c) {
+    if (isDigit(c)) return c - '0';
+    return (c | 0x20) - 'a' + 10;
+}
+
 std::string decodedURL(const KeyedDecoder& d, std::string_view key) {
     std::string text = d.decode<std::string>(key);
     if (!isValidURLText(text)) d.at(key).dataCorrupted("Invalid URL string.");
@@ -49,6 +54,32 @@ bool isValidURLText(std::string_view text) {
             if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return false;
     }
     return true;
+}
+
+std::optional<std::filesystem::path> ProxyOptions::fileStorageDirectory() const {
+    std::string_view rest = fileStorageURL;
+    constexpr std::string_view scheme = "file://";
+    if (rest.size() < scheme.size()) return std::nullopt;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+        if ((rest[i] | (isAlpha(rest[i]) ? 0x20 : 0)) != scheme[i]) return std::nullopt;
+    rest.remove_prefix(scheme.size());
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::string_view host = rest.substr(0, slash);
+    if (!host.empty() && host != "localhost") return std::nullopt;
+    rest.remove_prefix(slash);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && isHexDigit(rest[i + 1]) && isHexDigit(rest[i + 2])) {
+            path += static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    if (path.find('\0') != std::string::npos) return std::nullopt;
+    return std::filesystem::path(path);
 }
 
 void ProxyOptions::encode(KeyedEncoder& e) const {

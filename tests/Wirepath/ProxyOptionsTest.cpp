@@ -98,6 +98,27 @@ TEST(ProxyOptionsTest, LenientWhereTheKindAllows) {
     EXPECT_EQ(ProxyOptions::fromJSON(foundation::toJSON(with("listenerPort", 9090.0))).listenerPort, 9090);
 }
 
+TEST(ProxyOptionsTest, FileStorageDirectoryComesFromAFileURL) {
+    const struct {
+        std::string_view url;
+        std::optional<std::filesystem::path> directory;
+    } cases[] = {
+        {"file:///var/data/", "/var/data/"},
+        {"FILE://localhost/tmp/body%20files", "/tmp/body files"},
+        {"file:///tmp/a?query#fragment", "/tmp/a"},
+        {"file://otherhost/tmp", std::nullopt},
+        {"https://example.com/tmp", std::nullopt},
+        {"/tmp/plain/path", std::nullopt},
+        {"file:///tmp/nul%00byte", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        ProxyOptions options;
+        options.fileStorageURL = c.url;
+        EXPECT_EQ(options.fileStorageDirectory(), c.directory);
+    }
+}
+
 TEST(ProxyOptionsTest, URLText) {
     const struct {
         std::string_view text;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GoldenJSON.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "TransactionCoordinatorRecords.h"
 
 namespace wirepath {
@@ -10,6 +11,8 @@ namespace {
 
 using foundation::Data;
 using foundation::DecodingErrorKind;
+using foundation::Object;
+using foundation::Value;
 using test::expectDecodingFailure;
 using test::expectRoundTrip;
 using test::fixture;
@@ -87,6 +90,17 @@ TEST(TransactionTest, RoundTripGoldenTransactions) {
     EXPECT_FALSE(bare.response);
     EXPECT_FALSE(bare.metrics.requestStartDate || bare.metrics.localAddress || bare.metrics.networkProtocolName ||
                  bare.metrics.responseInterval);
+}
+
+// Hosts store what the delegate reports as binary property lists, with native data and dates.
+TEST(TransactionTest, RoundTripsThroughABinaryPropertyList) {
+    const Value golden = fixture(kFile, "complete");
+    const Data plist = foundation::toBinaryPropertyList(foundation::encode(foundation::decode<Transaction>(golden)));
+    const Value stored = foundation::parsePropertyList(plist);
+    EXPECT_TRUE(stored.get<Object>()->find("request")->get<Object>()->find("body")->get<Object>()->find("data")
+                    ->get<Object>()->find("_0")->get<Data>());
+    EXPECT_EQ(foundation::toJSON(foundation::encode(foundation::decode<Transaction>(stored))),
+              foundation::toJSON(golden));
 }
 
 TEST(TransactionTest, RejectsMissingKeysAndMalformedBodies) {

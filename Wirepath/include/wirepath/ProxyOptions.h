@@ -3,6 +3,7 @@
 // dictionary; every required key must be present with a value of its kind, or the whole record is refused.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,10 @@ struct ProxyOptions {
     foundation::Value dictionary() const;
     static ProxyOptions fromJSON(std::string_view json);
     std::string json() const;
+
+    // The local directory that fileStorageURL names: a "file" URL with an empty or "localhost" host, its path
+    // percent-decoded. Nothing for any other URL, or a path holding a zero byte.
+    std::optional<std::filesystem::path> fileStorageDirectory() const;
 };
 
 // Whether the text parses as a URL reference (RFC 3986): no spaces or other characters outside the URL
