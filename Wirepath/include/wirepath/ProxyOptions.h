@@ -54,7 +54,7 @@ struct ProxyOptions {
     bool fileStorageEnabled = false;
     std::int64_t fileStorageBodySize = 0;  // bytes
     std::int64_t fileStorageMaxSize = 0;   // carried along; nothing in the engine reads it
-    std::string fileStorageURL{};            // absolute URL text of the body-file directory, checked on decoding
+    std::string fileStorageURL{};          // absolute URL text of the body-file directory, checked on decoding
 
     void encode(foundation::KeyedEncoder& e) const;
     // Throws foundation::DecodingError naming the failing key.
