@@ -142,23 +142,36 @@ protected:
 };
 
 TEST_F(EncodingPeersTest, NginxGzipAndBrotli) {
-    const int port = freePort();
     const fs::path prefix = folder.path();
     fs::create_directories(prefix / "logs");
-    std::ofstream(prefix / "nginx.conf") << "load_module /usr/lib/nginx/modules/ngx_http_brotli_filter_module.so;\n"
-                                         << "daemon off; master_process off; pid " << (prefix / "nginx.pid").string()
-                                         << ";\nerror_log " << (prefix / "logs/error.log").string() << ";\n"
-                                         << "events {}\nhttp {\n access_log off;\n"
-                                         << " client_body_temp_path " << prefix.string() << "/tmp;\n"
-                                         << " gzip on; gzip_types *; gzip_min_length 0;\n"
-                                         << " brotli on; brotli_types *; brotli_min_length 0;\n"
-                                         << " server { listen 127.0.0.1:" << port << "; root " << prefix.string()
-                                         << "; }\n}\n";
-    Peer nginx({"nginx", "-p", prefix.string(), "-c", (prefix / "nginx.conf").string(), "-e",
-                (prefix / "logs/error.log").string()},
-               prefix / "nginx.out");
-    ASSERT_TRUE(nginx.started());
-    ASSERT_TRUE(waitFor([port] { return accepts(port); })) << test::readFile(prefix / "logs/error.log").size();
+    const std::string marker = foundation::UUID().uuidString();
+    std::ofstream(prefix / "marker.txt") << marker;
+    // The port is free when chosen but may be taken before nginx binds it: the marker proves whose server answers.
+    std::optional<Peer> nginx;
+    int port = 0;
+    for (int attempt = 0; attempt < 5 && !port; ++attempt) {
+        const int candidate = freePort();
+        std::ofstream(prefix / "nginx.conf")
+            << "load_module /usr/lib/nginx/modules/ngx_http_brotli_filter_module.so;\n"
+            << "daemon off; master_process off; pid " << (prefix / "nginx.pid").string() << ";\n"
+            << "error_log " << (prefix / "logs/error.log").string() << ";\n"
+            << "events {}\nhttp {\n access_log off;\n"
+            << " client_body_temp_path " << prefix.string() << "/tmp;\n"
+            << " gzip on; gzip_types *; gzip_min_length 0;\n"
+            << " brotli on; brotli_types *; brotli_min_length 0;\n"
+            << " server { listen 127.0.0.1:" << candidate << "; root " << prefix.string() << "; }\n}\n";
+        nginx.reset();
+        nginx.emplace(std::vector<std::string>{"nginx", "-p", prefix.string(), "-c", (prefix / "nginx.conf").string(),
+                                               "-e", (prefix / "logs/error.log").string()},
+                      prefix / "nginx.out");
+        ASSERT_TRUE(nginx->started());
+        if (!waitFor([candidate] { return accepts(candidate); })) continue;
+        const Data answer = fetchRaw(candidate, "/marker.txt", "identity");
+        const std::string text(answer.begin(), answer.end());
+        if (text.size() >= marker.size() && text.compare(text.size() - marker.size(), marker.size(), marker) == 0)
+            port = candidate;
+    }
+    ASSERT_NE(port, 0) << "nginx did not start";
 
     for (const std::string coding : {"gzip", "br"}) {
         SCOPED_TRACE(coding);
