@@ -1,0 +1,116 @@
+#include "App/Rules/TextMatching.h"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <vector>
+
+namespace tarn::text {
+
+namespace {
+
+// ICU match-engine steps per search; a step is on the order of a millisecond or less, so a runaway
+// pattern gives up after a fraction of a second.
+constexpr std::int32_t regexTimeLimit = 200;
+
+icu::UnicodeString unicode(std::string_view utf8) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
+}
+
+icu::UnicodeString decomposed(const icu::UnicodeString& s) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) return s;
+    icu::UnicodeString out = nfd->normalize(s, status);
+    return U_SUCCESS(status) ? out : s;
+}
+
+// Case-folded and decomposed: the form in which case-insensitive, canonically equivalent texts are equal.
+icu::UnicodeString searchKey(std::string_view utf8) {
+    icu::UnicodeString s = unicode(utf8);
+    s.foldCase(U_FOLD_CASE_DEFAULT);
+    return decomposed(s);
+}
+
+std::vector<UChar32> codePoints(std::string_view utf8) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    icu::UnicodeString s = unicode(utf8);
+    if (U_SUCCESS(status)) {
+        icu::UnicodeString composed = nfc->normalize(s, status);
+        if (U_SUCCESS(status)) s = composed;
+    }
+    std::vector<UChar32> points;
+    points.reserve(static_cast<std::size_t>(s.length()));
+    for (std::int32_t i = 0; i < s.length(); i = s.moveIndex32(i, 1)) points.push_back(s.char32At(i));
+    return points;
+}
+
+}  // namespace
+
+bool equalsLowercased(std::string_view text, std::string_view value) {
+    icu::UnicodeString a = unicode(text);
+    icu::UnicodeString b = unicode(value);
+    a.toLower(icu::Locale::getRoot());
+    b.toLower(icu::Locale::getRoot());
+    return decomposed(a) == decomposed(b);
+}
+
+bool hasCaseInsensitivePrefix(std::string_view text, std::string_view prefix) {
+    if (prefix.empty()) return false;
+    return searchKey(text).startsWith(searchKey(prefix));
+}
+
+bool hasCaseInsensitiveSuffix(std::string_view text, std::string_view suffix) {
+    if (suffix.empty()) return false;
+    return searchKey(text).endsWith(searchKey(suffix));
+}
+
+bool containsCaseInsensitive(std::string_view text, std::string_view value) {
+    if (value.empty()) return false;
+    return searchKey(text).indexOf(searchKey(value)) >= 0;
+}
+
+bool matchesWildcard(std::string_view text, std::string_view pattern) {
+    const std::vector<UChar32> t = codePoints(text);
+    const std::vector<UChar32> p = codePoints(pattern);
+    // Greedy scan that, on a mismatch, lets the last "*" swallow one more character.
+    std::size_t ti = 0, pi = 0;
+    std::size_t starPi = p.size(), starTi = 0;
+    while (ti < t.size()) {
+        if (pi < p.size() && (p[pi] == U'?' || (p[pi] != U'*' && p[pi] == t[ti]))) {
+            ++ti;
+            ++pi;
+        } else if (pi < p.size() && p[pi] == U'*') {
+            starPi = pi++;
+            starTi = ti;
+        } else if (starPi != p.size()) {
+            pi = starPi + 1;
+            ti = ++starTi;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == U'*') ++pi;
+    return pi == p.size();
+}
+
+RegexResult searchRegex(std::string_view text, std::string_view pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(unicode(pattern), 0, parseError, status));
+    if (U_FAILURE(status) || !compiled) return RegexResult::invalidPattern;
+    const icu::UnicodeString subject = unicode(text);
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(subject, status));
+    if (U_FAILURE(status) || !matcher) return RegexResult::invalidPattern;
+    matcher->setTimeLimit(regexTimeLimit, status);
+    const bool found = matcher->find(status);
+    if (status == U_REGEX_TIME_OUT) return RegexResult::timedOut;
+    if (U_FAILURE(status)) return RegexResult::noMatch;
+    return found ? RegexResult::match : RegexResult::noMatch;
+}
+
+}  // namespace tarn::text
