@@ -114,3 +114,48 @@ RegexResult searchRegex(std::string_view text, std::string_view pattern) {
 }
 
 }  // namespace tarn::text
+
+namespace tarn::text {
+
+std::string decodeUTF8Lossy(const std::vector<std::uint8_t>& bytes) {
+    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string out;
+    unicode(raw).toUTF8String(out);
+    return out;
+}
+
+int compareCaseInsensitive(std::string_view a, std::string_view b) {
+    const std::int8_t order = unicode(a).caseCompare(unicode(b), U_FOLD_CASE_DEFAULT);
+    return order;
+}
+
+int compareNumeric(std::string_view a, std::string_view b) {
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            std::size_t ei = i, ej = j;
+            while (ei < a.size() && isDigit(a[ei])) ++ei;
+            while (ej < b.size() && isDigit(b[ej])) ++ej;
+            // Compare the runs by value: without leading zeros, the longer run is larger.
+            std::string_view ra = a.substr(i, ei - i), rb = b.substr(j, ej - j);
+            while (ra.size() > 1 && ra.front() == '0') ra.remove_prefix(1);
+            while (rb.size() > 1 && rb.front() == '0') rb.remove_prefix(1);
+            if (ra.size() != rb.size()) return ra.size() < rb.size() ? -1 : 1;
+            if (const int c = ra.compare(rb); c != 0) return c < 0 ? -1 : 1;
+            i = ei;
+            j = ej;
+        } else {
+            // UTF-8 byte order is code point order.
+            const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
+            if (ca != cb) return ca < cb ? -1 : 1;
+            ++i;
+            ++j;
+        }
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+}  // namespace tarn::text
