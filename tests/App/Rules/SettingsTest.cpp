@@ -265,6 +265,7 @@ TEST_F(SettingsTest, WritesUseTheKeysStorageForms) {
 TEST_F(SettingsTest, FileReadsBackWithPlistlib) {
     for (const KeyCase& c : keyTable())
         if (c.write) c.write(*settings_);
+    settings_->deviceUUID();
     const fs::path script = dir_ / "forms.py";
     std::ofstream(script) << R"(import plistlib, sys, json
 suite = plistlib.load(open(sys.argv[1], 'rb'))
@@ -282,7 +283,7 @@ out = {k: form(v) for k, v in suite.items()}
 proxy = plistlib.loads(suite['upstreamProxyHTTP'])
 out['proxy'] = [proxy['host'], proxy['port'], proxy['password']]
 out['filter.statuses'] = plistlib.loads(suite['filter'])['statuses']
-out['sortOrders'] = plistlib.loads(suite['websocketSortOrders'])
+out['websocketSortOrders.decoded'] = plistlib.loads(suite['websocketSortOrders'])
 print(json.dumps(out))
 )";
     const std::string command = tarn::test::python() + " " + script.string() + " " + file().string();
@@ -301,11 +302,12 @@ print(json.dumps(out))
         SCOPED_TRACE(c.key);
         // An empty text list or record list reads in Python as an empty list of either kind.
         if (std::string_view(c.key) == "tlsHostsExclude") continue;
+        ASSERT_TRUE(forms.contains(c.key));
         EXPECT_EQ(*forms.find(c.key), Value(formNames[static_cast<int>(c.form)]));
     }
     EXPECT_EQ(*forms.find("proxy"), Value(Array{"proxy.test", std::int64_t{3128}, "secret"}));
     EXPECT_EQ(*forms.find("filter.statuses"), Value(Array{}));
-    EXPECT_EQ(*forms.find("sortOrders"), Value(Array{Object{{"kind", "host"}, {"order", 0}}}));
+    EXPECT_EQ(*forms.find("websocketSortOrders.decoded"), Value(Array{Object{{"kind", "host"}, {"order", 0}}}));
 }
 
 TEST_F(SettingsTest, DeviceIdentifierIsMadeOnceAndRepaired) {
