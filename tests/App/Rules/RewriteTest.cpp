@@ -33,8 +33,6 @@ void expectSameRule(const Rewrite& a, const Rewrite& b) {
 
 Object encoded(const Rewrite& r) { return *foundation::encode(r).get<Object>(); }
 
-Value decodeThenEncode(const Object& o) { return foundation::encode(foundation::decode<Rewrite>(o)); }
-
 TEST(RewriteTest, NewRuleEncodesItsMinimalForm) {
     const Object o = encoded(Rewrite::newRule("Mine"));
     std::vector<std::string> keys;

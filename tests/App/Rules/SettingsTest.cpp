@@ -251,8 +251,9 @@ TEST_F(SettingsTest, WritesUseTheKeysStorageForms) {
         const auto stored = suite_->object(c.key);
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->kind(), nativeKind(c.form));
-        if (c.form == F::recordList)
+        if (c.form == F::recordList) {
             for (const Value& item : *stored->get<Array>()) EXPECT_EQ(item.kind(), Value::Kind::data);
+        }
         EXPECT_NE(*settings_->dump().find(c.key), c.defaultValue);
     }
     // And they survive reopening the file.
