@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -35,6 +36,23 @@ icu::UnicodeString searchKey(std::string_view utf8) {
     return decomposed(s);
 }
 
+// Whether a match ending at `end` ends on a whole character: a combining mark after it would make the
+// matched letter a different, accented one.
+bool endsOnWholeCharacter(const icu::UnicodeString& s, std::int32_t end) {
+    return end >= s.length() || (U_GET_GC_MASK(s.char32At(end)) & U_GC_M_MASK) == 0;
+}
+
+// Whether the value occurs in the text (or, anchored, at its start) ending on a whole character.
+bool findWhole(const icu::UnicodeString& text, const icu::UnicodeString& value, bool anchoredAtStart) {
+    for (std::int32_t from = 0;;) {
+        const std::int32_t at = anchoredAtStart ? (text.startsWith(value) ? 0 : -1) : text.indexOf(value, from);
+        if (at < 0) return false;
+        if (endsOnWholeCharacter(text, at + value.length())) return true;
+        if (anchoredAtStart) return false;
+        from = at + 1;
+    }
+}
+
 std::vector<UChar32> codePoints(std::string_view utf8) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
@@ -61,7 +79,7 @@ bool equalsLowercased(std::string_view text, std::string_view value) {
 
 bool hasCaseInsensitivePrefix(std::string_view text, std::string_view prefix) {
     if (prefix.empty()) return false;
-    return searchKey(text).startsWith(searchKey(prefix));
+    return findWhole(searchKey(text), searchKey(prefix), true);
 }
 
 bool hasCaseInsensitiveSuffix(std::string_view text, std::string_view suffix) {
@@ -71,7 +89,7 @@ bool hasCaseInsensitiveSuffix(std::string_view text, std::string_view suffix) {
 
 bool containsCaseInsensitive(std::string_view text, std::string_view value) {
     if (value.empty()) return false;
-    return searchKey(text).indexOf(searchKey(value)) >= 0;
+    return findWhole(searchKey(text), searchKey(value), false);
 }
 
 bool matchesWildcard(std::string_view text, std::string_view pattern) {
