@@ -226,8 +226,12 @@ HTTPProxyOptions Settings::upstreamProxyHTTPS() const { return record(key::upstr
 void Settings::setUpstreamProxyHTTPS(const HTTPProxyOptions& value) { setRecord(key::upstreamProxyHTTPS, value); }
 SOCKSProxyOptions Settings::upstreamProxySOCKS() const { return record(key::upstreamProxySOCKS, SOCKSProxyOptions{}); }
 void Settings::setUpstreamProxySOCKS(const SOCKSProxyOptions& value) { setRecord(key::upstreamProxySOCKS, value); }
-std::vector<HostResolution> Settings::hostResolutions() const { return recordList<HostResolution>(key::hostResolutions, {}); }
-void Settings::setHostResolutions(const std::vector<HostResolution>& value) { setRecordList(key::hostResolutions, value); }
+std::vector<HostResolution> Settings::hostResolutions() const {
+    return recordList<HostResolution>(key::hostResolutions, {});
+}
+void Settings::setHostResolutions(const std::vector<HostResolution>& value) {
+    setRecordList(key::hostResolutions, value);
+}
 bool Settings::connectionTimeoutEnabled() const { return preferences_->boolValue(key::connectionTimeoutEnabled, true); }
 double Settings::connectionTimeout() const { return preferences_->doubleValue(key::connectionTimeout, 30); }
 bool Settings::setConnectionClose() const { return preferences_->boolValue(key::setConnectionClose, false); }
@@ -239,15 +243,25 @@ void Settings::setTLSProxyEnabled(bool value) { preferences_->setBool(key::tlsPr
 std::vector<std::string> Settings::tlsHostsInclude() const {
     return preferences_->stringArray(key::tlsHostsInclude).value_or(std::vector<std::string>{"*"});
 }
-void Settings::setTLSHostsInclude(const std::vector<std::string>& value) { preferences_->setStringArray(key::tlsHostsInclude, value); }
+void Settings::setTLSHostsInclude(const std::vector<std::string>& value) {
+    preferences_->setStringArray(key::tlsHostsInclude, value);
+}
 std::vector<std::string> Settings::tlsHostsExclude() const {
     return preferences_->stringArray(key::tlsHostsExclude).value_or(defaultTLSHostsExclude());
 }
-void Settings::setTLSHostsExclude(const std::vector<std::string>& value) { preferences_->setStringArray(key::tlsHostsExclude, value); }
-bool Settings::writeContentTypesLimited() const { return preferences_->boolValue(key::writeContentTypesLimited, false); }
+void Settings::setTLSHostsExclude(const std::vector<std::string>& value) {
+    preferences_->setStringArray(key::tlsHostsExclude, value);
+}
+bool Settings::writeContentTypesLimited() const {
+    return preferences_->boolValue(key::writeContentTypesLimited, false);
+}
 void Settings::setWriteContentTypesLimited(bool value) { preferences_->setBool(key::writeContentTypesLimited, value); }
-std::vector<EnabledItem> Settings::writeContentTypes() const { return recordList(key::writeContentTypes, defaultWriteContentTypes()); }
-void Settings::setWriteContentTypes(const std::vector<EnabledItem>& value) { setRecordList(key::writeContentTypes, value); }
+std::vector<EnabledItem> Settings::writeContentTypes() const {
+    return recordList(key::writeContentTypes, defaultWriteContentTypes());
+}
+void Settings::setWriteContentTypes(const std::vector<EnabledItem>& value) {
+    setRecordList(key::writeContentTypes, value);
+}
 bool Settings::rewritesUseProject() const { return preferences_->boolValue(key::rewritesUseProject, false); }
 void Settings::setRewritesUseProject(bool value) { preferences_->setBool(key::rewritesUseProject, value); }
 std::vector<Rewrite> Settings::rewrites() const { return recordList<Rewrite>(key::rewrites, {}); }
@@ -268,7 +282,9 @@ std::int64_t Settings::recordedCacheSize() const {
     // The size limit is at least one gigabyte: a stored 0 or negative count would switch recording off at once.
     return std::max<std::int64_t>(1, preferences_->integer(key::recordedCacheSize, 1));
 }
-void Settings::setRecordedCacheSize(std::int64_t gigabytes) { preferences_->setInteger(key::recordedCacheSize, gigabytes); }
+void Settings::setRecordedCacheSize(std::int64_t gigabytes) {
+    preferences_->setInteger(key::recordedCacheSize, gigabytes);
+}
 
 // ---- tunnel options ----
 
@@ -288,13 +304,21 @@ void Settings::setPairedReceiver(const std::optional<Receiver>& value) {
     if (data) preferences_->setData(key::pairedReceiver, std::move(*data));
     else preferences_->removeObject(key::pairedReceiver);
 }
-bool Settings::notificationReceiverStatus() const { return preferences_->boolValue(key::notificationReceiverStatus, false); }
-void Settings::setNotificationReceiverStatus(bool value) { preferences_->setBool(key::notificationReceiverStatus, value); }
+bool Settings::notificationReceiverStatus() const {
+    return preferences_->boolValue(key::notificationReceiverStatus, false);
+}
+void Settings::setNotificationReceiverStatus(bool value) {
+    preferences_->setBool(key::notificationReceiverStatus, value);
+}
 bool Settings::notificationProxyStatus() const { return preferences_->boolValue(key::notificationProxyStatus, false); }
 void Settings::setNotificationProxyStatus(bool value) { preferences_->setBool(key::notificationProxyStatus, value); }
-bool Settings::notificationMatchReplace() const { return preferences_->boolValue(key::notificationMatchReplace, false); }
+bool Settings::notificationMatchReplace() const {
+    return preferences_->boolValue(key::notificationMatchReplace, false);
+}
 void Settings::setNotificationMatchReplace(bool value) { preferences_->setBool(key::notificationMatchReplace, value); }
-bool Settings::notificationChannelLimit() const { return preferences_->boolValue(key::notificationChannelLimit, false); }
+bool Settings::notificationChannelLimit() const {
+    return preferences_->boolValue(key::notificationChannelLimit, false);
+}
 void Settings::setNotificationChannelLimit(bool value) { preferences_->setBool(key::notificationChannelLimit, value); }
 bool Settings::notificationErrors() const { return preferences_->boolValue(key::notificationErrors, false); }
 void Settings::setNotificationErrors(bool value) { preferences_->setBool(key::notificationErrors, value); }
@@ -310,43 +334,71 @@ void Settings::setTextSizeLimit(std::int64_t value) { preferences_->setInteger(k
 
 bool Settings::appearanceWrapLines() const { return preferences_->boolValue(key::appearanceWrapLines, true); }
 void Settings::setAppearanceWrapLines(bool value) { preferences_->setBool(key::appearanceWrapLines, value); }
-bool Settings::appearanceShowLineNumbers() const { return preferences_->boolValue(key::appearanceShowLineNumbers, true); }
-void Settings::setAppearanceShowLineNumbers(bool value) { preferences_->setBool(key::appearanceShowLineNumbers, value); }
-bool Settings::appearanceShowInvisibleCharacters() const { return preferences_->boolValue(key::appearanceShowInvisibleCharacters, false); }
-void Settings::setAppearanceShowInvisibleCharacters(bool value) { preferences_->setBool(key::appearanceShowInvisibleCharacters, value); }
+bool Settings::appearanceShowLineNumbers() const {
+    return preferences_->boolValue(key::appearanceShowLineNumbers, true);
+}
+void Settings::setAppearanceShowLineNumbers(bool value) {
+    preferences_->setBool(key::appearanceShowLineNumbers, value);
+}
+bool Settings::appearanceShowInvisibleCharacters() const {
+    return preferences_->boolValue(key::appearanceShowInvisibleCharacters, false);
+}
+void Settings::setAppearanceShowInvisibleCharacters(bool value) {
+    preferences_->setBool(key::appearanceShowInvisibleCharacters, value);
+}
 bool Settings::messageShowBinary() const { return preferences_->boolValue(key::messageShowBinary, false); }
 void Settings::setMessageShowBinary(bool value) { preferences_->setBool(key::messageShowBinary, value); }
-EditorThemeKind Settings::appearanceEditorTheme() const { return rawValueEnum(key::appearanceEditorTheme, EditorThemeKind::xcode); }
-void Settings::setAppearanceEditorTheme(EditorThemeKind value) { preferences_->setString(key::appearanceEditorTheme, std::string(foundation::caseName(value))); }
+EditorThemeKind Settings::appearanceEditorTheme() const {
+    return rawValueEnum(key::appearanceEditorTheme, EditorThemeKind::xcode);
+}
+void Settings::setAppearanceEditorTheme(EditorThemeKind value) {
+    preferences_->setString(key::appearanceEditorTheme, std::string(foundation::caseName(value)));
+}
 bool Settings::appearanceSystemFont() const { return preferences_->boolValue(key::appearanceSystemFont, true); }
 void Settings::setAppearanceSystemFont(bool value) { preferences_->setBool(key::appearanceSystemFont, value); }
 std::int64_t Settings::appearanceFontSize() const { return preferences_->integer(key::appearanceFontSize, 14); }
 void Settings::setAppearanceFontSize(std::int64_t value) { preferences_->setInteger(key::appearanceFontSize, value); }
 EditorFont Settings::appearanceFont() const { return rawValueEnum(key::appearanceFont, EditorFont::menlo); }
-void Settings::setAppearanceFont(EditorFont value) { preferences_->setString(key::appearanceFont, std::string(foundation::caseName(value))); }
-HistoryStyle Settings::appearanceHistoryStyle() const {
-    return preferences_->string(key::appearanceHistoryStyle) == "compact" ? HistoryStyle::compact : HistoryStyle::terminal;
+void Settings::setAppearanceFont(EditorFont value) {
+    preferences_->setString(key::appearanceFont, std::string(foundation::caseName(value)));
 }
-void Settings::setAppearanceHistoryStyle(HistoryStyle value) { preferences_->setString(key::appearanceHistoryStyle, std::string(foundation::caseName(value))); }
+HistoryStyle Settings::appearanceHistoryStyle() const {
+    // Only the exact text "compact" chooses the compact rows.
+    const bool isCompact = preferences_->string(key::appearanceHistoryStyle) == "compact";
+    return isCompact ? HistoryStyle::compact : HistoryStyle::terminal;
+}
+void Settings::setAppearanceHistoryStyle(HistoryStyle value) {
+    preferences_->setString(key::appearanceHistoryStyle, std::string(foundation::caseName(value)));
+}
 
 // ---- history tables ----
 
 std::vector<Column> Settings::columns() const { return mergedColumns(key::columns, defaultHTTPColumns()); }
 void Settings::setColumns(const std::vector<Column>& value) { setRecordList(key::columns, value); }
 std::vector<Column::SortOrder> Settings::sortOrders() const { return wholeSortOrders(key::sortOrders); }
-void Settings::setSortOrders(const std::vector<Column::SortOrder>& value) { setWholeSortOrders(key::sortOrders, value); }
+void Settings::setSortOrders(const std::vector<Column::SortOrder>& value) {
+    setWholeSortOrders(key::sortOrders, value);
+}
 Filter Settings::filter() const { return record(key::filter, Filter::defaultFilter()); }
 void Settings::setFilter(const Filter& value) { setRecord(key::filter, value); }
 bool Settings::messagesIsCollapsed() const { return preferences_->boolValue(key::messagesIsCollapsed, false); }
 void Settings::setMessagesIsCollapsed(bool value) { preferences_->setBool(key::messagesIsCollapsed, value); }
 double Settings::messagesSplitFraction() const { return preferences_->doubleValue(key::messagesSplitFraction, 0.4); }
-std::vector<Column> Settings::websocketColumns() const { return mergedColumns(key::websocketColumns, defaultWebSocketColumns()); }
+std::vector<Column> Settings::websocketColumns() const {
+    return mergedColumns(key::websocketColumns, defaultWebSocketColumns());
+}
 void Settings::setWebsocketColumns(const std::vector<Column>& value) { setRecordList(key::websocketColumns, value); }
-std::vector<Column::SortOrder> Settings::websocketSortOrders() const { return wholeSortOrders(key::websocketSortOrders); }
-void Settings::setWebsocketSortOrders(const std::vector<Column::SortOrder>& value) { setWholeSortOrders(key::websocketSortOrders, value); }
+std::vector<Column::SortOrder> Settings::websocketSortOrders() const {
+    return wholeSortOrders(key::websocketSortOrders);
+}
+void Settings::setWebsocketSortOrders(const std::vector<Column::SortOrder>& value) {
+    setWholeSortOrders(key::websocketSortOrders, value);
+}
 Filter Settings::websocketFilter() const { return record(key::websocketFilter, Filter::defaultFilter()); }
 void Settings::setWebsocketFilter(const Filter& value) { setRecord(key::websocketFilter, value); }
-bool Settings::websocketMessagesIsCollapsed() const { return preferences_->boolValue(key::websocketMessagesIsCollapsed, false); }
+bool Settings::websocketMessagesIsCollapsed() const {
+    return preferences_->boolValue(key::websocketMessagesIsCollapsed, false);
+}
 
 // ---- log console ----
 
@@ -365,12 +417,16 @@ bool Settings::editorConnectionClose() const { return preferences_->boolValue(ke
 bool Settings::editorDecompress() const { return preferences_->boolValue(key::editorDecompress, true); }
 bool Settings::editorContentLength() const { return preferences_->boolValue(key::editorContentLength, true); }
 bool Settings::editorVerifyCertificate() const { return preferences_->boolValue(key::editorVerifyCertificate, true); }
-bool Settings::editorConnectionTimeoutEnabled() const { return preferences_->boolValue(key::editorConnectionTimeoutEnabled, true); }
+bool Settings::editorConnectionTimeoutEnabled() const {
+    return preferences_->boolValue(key::editorConnectionTimeoutEnabled, true);
+}
 double Settings::editorConnectionTimeout() const { return preferences_->doubleValue(key::editorConnectionTimeout, 10); }
 bool Settings::editorUpdateCookieJar() const { return preferences_->boolValue(key::editorUpdateCookieJar, true); }
 void Settings::setEditorUpdateCookieJar(bool value) { preferences_->setBool(key::editorUpdateCookieJar, value); }
 bool Settings::testVerifyCertificate() const { return preferences_->boolValue(key::testVerifyCertificate, true); }
-bool Settings::testConnectionTimeoutEnabled() const { return preferences_->boolValue(key::testConnectionTimeoutEnabled, true); }
+bool Settings::testConnectionTimeoutEnabled() const {
+    return preferences_->boolValue(key::testConnectionTimeoutEnabled, true);
+}
 double Settings::testConnectionTimeout() const { return preferences_->doubleValue(key::testConnectionTimeout, 10); }
 bool Settings::testConnectionReuse() const { return preferences_->boolValue(key::testConnectionReuse, true); }
 bool Settings::testSetCookies() const { return preferences_->boolValue(key::testSetCookies, true); }
