@@ -414,3 +414,19 @@ TEST_F(SettingsTest, DumpHidesPasswords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shared instance lives in the user's configuration directory, under the suite's name.
+TEST(SettingsSharedTest, OpensTheSuiteFileOfTheConfigHome) {
+    const fs::path home = fs::temp_directory_path() / ("settings-shared-" + std::to_string(std::random_device{}()));
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    Settings& shared = Settings::shared();
+    EXPECT_EQ(&shared, &Settings::shared());
+    EXPECT_EQ(shared.preferences().file(), home / "tarnwick" / "group.quillmoor.Tarnwick.plist");
+    shared.countLaunch();
+    EXPECT_TRUE(fs::exists(home / "tarnwick" / "group.quillmoor.Tarnwick.plist"));
+    fs::remove_all(home);
+}
+
+}  // namespace
