@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Colors/SystemColor.h"
 #include "Platform/Foundation/Value.h"
 
 namespace ui {
@@ -43,6 +44,8 @@ class Color {
 public:
     Color() = default;
     explicit Color(std::string name, double alpha = 1) : name_(std::move(name)), alpha_(alpha) {}
+    // The palette colours that records hand out by name.
+    Color(colors::SystemColor color) : name_(color.name) {}
     // An asset colour of the app, e.g. "Keyboard".
     static Color named(std::string name) { return Color("asset:" + std::move(name)); }
 

@@ -71,7 +71,9 @@ void Timer::fire() {
     } else {
         valid_ = false;
     }
-    block_(*this);
+    // Copied, so invalidating from inside the block does not destroy the running closure.
+    auto block = block_;
+    block(*this);
 }
 
 void Timer::invalidate() {

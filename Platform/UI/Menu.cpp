@@ -39,6 +39,16 @@ void Action::performWithSender(Node* senderNode) {
     if (handler_) handler_(*this);
 }
 
+std::shared_ptr<Action> Action::copy() const {
+    auto action = make(title, image, handler_);
+    action->subtitle = subtitle;
+    action->identifier = identifier;
+    action->discoverabilityTitle = discoverabilityTitle;
+    action->attributes = attributes;
+    action->state = state;
+    return action;
+}
+
 void Action::encodeProperties(foundation::Object& p) const {
     MenuElement::encodeProperties(p);
     encodeAttributes(p, attributes, state);

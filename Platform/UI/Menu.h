@@ -51,6 +51,8 @@ public:
     // The control or item the action was last performed for; null otherwise.
     Weak<Node> sender;
     void performWithSender(Node* sender);
+    // A new action with the same title, image, attributes and handler (menus are rebuilt from copies).
+    std::shared_ptr<Action> copy() const;
 
 private:
     Handler handler_;
