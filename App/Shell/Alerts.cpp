@@ -65,7 +65,7 @@ void showTextFieldAlert(ui::ViewController& self, std::optional<std::string> tit
     ui::AlertController* alertPointer = alert.get();
     alert->defineAction("textDidChange", [alertPointer](ui::Sender) { textDidChange(*alertPointer); });
     alert->addTextField([&](ui::TextField& field) {
-        field.text = text;
+        field.setText(text);
         field.placeholder = placeholder;
         field.autocapitalizationType = autocapitalization;
         field.keyboardType = keyboardType;
@@ -79,7 +79,7 @@ void showTextFieldAlert(ui::ViewController& self, std::optional<std::string> tit
     auto ok = AlertAction::make("OK", AlertAction::Style::standard, [weakAlert, handler](AlertAction&) {
         AlertController* current = weakAlert.get();
         if (!current || current->textFields().empty()) return;
-        if (const auto& entered = current->textFields().front()->text; entered && handler) handler(*entered);
+        if (const auto entered = current->textFields().front()->text(); entered && handler) handler(*entered);
     });
     ok->isEnabled = hasText(text);
     alert->addAction(cancel);
@@ -96,8 +96,8 @@ void showTextFieldsAlert(ui::ViewController& self, std::optional<std::string> ti
                          std::function<void(std::optional<std::string>, std::optional<std::string>)> handler,
                          AlertHandler cancelHandler) {
     auto alert = AlertController::make(std::move(title), std::move(message), AlertController::Style::alert);
-    alert->addTextField([&](ui::TextField& field) { field.text = firstText; });
-    alert->addTextField([&](ui::TextField& field) { field.text = secondText; });
+    alert->addTextField([&](ui::TextField& field) { field.setText(firstText); });
+    alert->addTextField([&](ui::TextField& field) { field.setText(secondText); });
     ui::TextField& first = *alert->textFields().front();
     ui::TextField& last = *alert->textFields().back();
     first.placeholder = firstPlaceholder;
@@ -111,8 +111,8 @@ void showTextFieldsAlert(ui::ViewController& self, std::optional<std::string> ti
         AlertController* current = weakAlert.get();
         std::optional<std::string> firstValue, lastValue;
         if (current && !current->textFields().empty()) {
-            firstValue = current->textFields().front()->text;
-            lastValue = current->textFields().back()->text;
+            firstValue = current->textFields().front()->text();
+            lastValue = current->textFields().back()->text();
         }
         if (handler) handler(firstValue, lastValue);
     });
@@ -126,7 +126,7 @@ void showTextFieldsAlert(ui::ViewController& self, std::optional<std::string> ti
 
 void textDidChange(AlertController& alert) {
     if (alert.textFields().empty()) return;
-    const auto& text = alert.textFields().front()->text;
+    const auto text = alert.textFields().front()->text();
     for (const auto& action : alert.actions()) {
         if (action->title == "OK") {
             action->isEnabled = hasText(text);

@@ -1,6 +1,7 @@
 #include "App/Shell/SelectionController.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "App/Model/Text.h"
 #include "App/Shell/SharedCells.h"
@@ -11,7 +12,15 @@ namespace tarn {
 bool localizedStandardLess(const std::string& a, const std::string& b) {
     const auto folded = compareNumeric(lowercased(a), lowercased(b));
     if (folded != 0) return folded < 0;
-    return compareNumeric(a, b) < 0;
+    // Equal but for letter case: lower case first, at the first letter that differs.
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a[i] == b[i]) continue;
+        const bool aLower = std::islower(static_cast<unsigned char>(a[i])) != 0;
+        const bool bLower = std::islower(static_cast<unsigned char>(b[i])) != 0;
+        if (aLower != bLower) return aLower;
+        return a[i] < b[i];
+    }
+    return a.size() < b.size();
 }
 
 namespace {

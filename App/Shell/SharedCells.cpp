@@ -151,15 +151,15 @@ TextFieldCell::TextFieldCell(TableViewCellStyle style, std::optional<std::string
 }
 
 void TextFieldCell::valueChanged() {
-    if (updating) updating(textField->text);
+    if (updating) updating(textField->text());
 }
 
 void TextFieldCell::textFieldDidBeginEditing(ui::TextField&) {
-    if (beginningEditing) beginningEditing(textField->text);
+    if (beginningEditing) beginningEditing(textField->text());
 }
 
 void TextFieldCell::textFieldDidEndEditing(ui::TextField&) {
-    if (endingEditing) endingEditing(textField->text);
+    if (endingEditing) endingEditing(textField->text());
 }
 
 bool TextFieldCell::textFieldShouldReturn(ui::TextField& field) {

@@ -212,7 +212,7 @@ bool TextField::resignFirstResponder() {
 
 void TextField::insertText(const std::string& typed) {
     if (!isFirstResponder()) return;
-    text = text.value_or("") + typed;
+    text_ += typed;
     sendActions(ControlEvent::editingChanged);
 }
 
@@ -227,8 +227,8 @@ void dropLastCharacter(std::string& text) {
 }  // namespace
 
 void TextField::deleteBackward() {
-    if (!isFirstResponder() || !text || text->empty()) return;
-    dropLastCharacter(*text);
+    if (!isFirstResponder() || text_.empty()) return;
+    dropLastCharacter(text_);
     sendActions(ControlEvent::editingChanged);
 }
 
@@ -240,13 +240,13 @@ void TextField::userPressReturn() {
 }
 
 void TextField::userClear() {
-    text = "";
+    text_.clear();
     sendActions(ControlEvent::editingChanged);
 }
 
 void TextField::encodeProperties(foundation::Object& p) const {
     Control::encodeProperties(p);
-    if (text) p.set("text", *text);
+    p.set("text", text_);
     if (placeholder) p.set("placeholder", *placeholder);
     p.set("font", font.description());
     p.set("keyboardType", static_cast<int>(keyboardType));
@@ -254,7 +254,7 @@ void TextField::encodeProperties(foundation::Object& p) const {
 }
 
 void TextField::collectTexts(std::vector<std::string>& texts) const {
-    if (text && !text->empty()) texts.push_back(*text);
+    if (!text_.empty()) texts.push_back(text_);
 }
 
 bool TextView::becomeFirstResponder() {

@@ -221,7 +221,9 @@ public:
     void encodeProperties(foundation::Object& properties) const override;
     void collectTexts(std::vector<std::string>& texts) const override;
 
-    std::optional<std::string> text;
+    // Like the toolkit's, a field's text is never absent: setting none makes it empty.
+    std::optional<std::string> text() const { return text_; }
+    void setText(std::optional<std::string> text) { text_ = text.value_or(""); }
     std::optional<std::string> placeholder;
     Font font = Font::preferredFont(TextStyle::body);
     std::optional<Color> textColor;
@@ -243,6 +245,9 @@ public:
     void userPressReturn();
     // The clear button: empties the field and sends editing-changed.
     void userClear();
+
+private:
+    std::string text_;
 };
 
 class TextView;
@@ -304,8 +309,8 @@ public:
     std::string kind() const override { return "SearchBar"; }
     void encodeProperties(foundation::Object& properties) const override;
 
-    std::string text() const { return searchTextField_->text.value_or(""); }
-    void setText(const std::string& text) { searchTextField_->text = text; }
+    std::string text() const { return searchTextField_->text().value_or(""); }
+    void setText(const std::string& text) { searchTextField_->setText(text); }
     std::optional<std::string> placeholder;
     bool showsCancelButton = false;
     WeakDelegate<SearchBarDelegate> delegate;

@@ -221,21 +221,33 @@ void View::layOutFromConstraints(View& subview) {
         if (found != targets.end() && found->second.first >= c->priority) continue;
         targets[c->firstAnchor().attribute] = {c->priority, value};
     }
-    auto get = [&](LayoutAttribute a) -> std::optional<CGFloat> {
-        auto found = targets.find(a);
-        return found == targets.end() ? std::nullopt : std::optional<CGFloat>(found->second.second);
+    struct Target {
+        CGFloat value;
+        LayoutPriority priority;
     };
-    auto resolve = [](std::optional<CGFloat> lo, std::optional<CGFloat> hi, std::optional<CGFloat> length,
-                      std::optional<CGFloat> center, CGFloat& origin, CGFloat& size) {
+    auto get = [&](LayoutAttribute a) -> std::optional<Target> {
+        auto found = targets.find(a);
+        if (found == targets.end()) return std::nullopt;
+        return Target{found->second.second, found->second.first};
+    };
+    // Two edges and a length over-determine an axis: the lowest-priority one of the three gives way.
+    auto resolve = [](std::optional<Target> lo, std::optional<Target> hi, std::optional<Target> length,
+                      std::optional<Target> center, CGFloat& origin, CGFloat& size) {
+        if (lo && hi && length) {
+            const LayoutPriority weakest = std::min({lo->priority, hi->priority, length->priority});
+            if (length->priority == weakest) length.reset();
+            else if (hi->priority == weakest) hi.reset();
+            else lo.reset();
+        }
         if (lo && hi) {
-            origin = *lo;
-            size = std::max(0.0, *hi - *lo);
+            origin = lo->value;
+            size = std::max(0.0, hi->value - lo->value);
             return;
         }
-        if (length) size = *length;
-        if (lo) origin = *lo;
-        else if (hi) origin = *hi - size;
-        else if (center) origin = *center - size / 2;
+        if (length) size = length->value;
+        if (lo) origin = lo->value;
+        else if (hi) origin = hi->value - size;
+        else if (center) origin = center->value - size / 2;
     };
     CGRect frame = subview.frame;
     resolve(get(LayoutAttribute::leading), get(LayoutAttribute::trailing), get(LayoutAttribute::width),

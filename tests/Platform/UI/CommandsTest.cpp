@@ -86,7 +86,7 @@ TEST_F(CommandsTest, KeyCommandsTravelTheResponderChainAndFieldsTakeEditingKeysF
     ui::userType(*form->field, "ab");
     EXPECT_TRUE(window->pressKey(ui::KeyInput::deleteBackward));
     EXPECT_TRUE(window->pressKey(ui::KeyInput::leftArrow));
-    EXPECT_EQ(form->field->text, "a") << "the field took Delete";
+    EXPECT_EQ(form->field->text(), "a") << "the field took Delete";
     EXPECT_TRUE(window->pressKey(ui::KeyInput::escape)) << "from the field up to its screen";
     EXPECT_FALSE(window->pressKey("q", ui::KeyModifier::command)) << "nobody offers it";
     EXPECT_EQ(form->log, (std::vector<std::string>{"delete", "done"}));
