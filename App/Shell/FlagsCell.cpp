@@ -4,8 +4,8 @@ namespace tarn {
 
 FlagsCell::FlagsCell(ui::TableViewCellStyle, std::optional<std::string> reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::standard, std::move(reuseIdentifier)),
-      circle(ui::Image::systemName("circle", {.scale = ui::SymbolScale::large})),
-      filledCircle(ui::Image::systemName("circle.fill", {.scale = ui::SymbolScale::large})) {
+      circle(ui::Image::systemName("circle", ui::SymbolConfiguration::withScale(ui::SymbolScale::large))),
+      filledCircle(ui::Image::systemName("circle.fill", ui::SymbolConfiguration::withScale(ui::SymbolScale::large))) {
     auto outer = std::make_shared<ui::StackView>();
     outer->axis = ui::LayoutAxis::horizontal;
     outer->distribution = ui::StackDistribution::fillEqually;

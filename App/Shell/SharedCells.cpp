@@ -220,7 +220,7 @@ void TextViewCell::layoutSubviews() {
 }
 
 void SelectionCell::setChecked(bool checked) {
-    const ui::SymbolConfiguration multicolor{.multicolor = true};
+    const auto multicolor = ui::SymbolConfiguration::preferringMulticolor();
     imageView()->image = ui::Image::systemName(checked ? "checkmark.circle.fill" : "circle", multicolor);
     imageView()->tintColor = checked ? Color::link() : Color::tertiaryLabel();
 }

@@ -134,7 +134,7 @@ InputView::InputView() : ui::InputView(ui::CGRect::make(0, 0, 0, 44), ui::InputV
                                    if (InputView* self = weakSelf.get(); self && self->hiding) self->hiding();
                                }));
     ui::ButtonConfiguration configuration = ui::ButtonConfiguration::borderedTinted();
-    configuration.image = ui::Image::systemName("keyboard.chevron.compact.down", {.scale = ui::SymbolScale::medium});
+    configuration.image = ui::Image::systemName("keyboard.chevron.compact.down", ui::SymbolConfiguration::withScale(ui::SymbolScale::medium));
     configuration.baseBackgroundColor = ui::Color::secondaryLabel();
     configuration.baseForegroundColor = ui::Color::label();
     configuration.buttonSize = ui::ButtonConfiguration::Size::medium;
@@ -164,7 +164,7 @@ std::shared_ptr<ui::Button> keyboardAccessoryButton(const std::string& title, st
     button->layer.masksToBounds = false;
     ui::ButtonConfiguration configuration = ui::ButtonConfiguration::bordered();
     configuration.title = title;
-    if (image) configuration.image = image->withConfiguration({.scale = ui::SymbolScale::small});
+    if (image) configuration.image = image->withConfiguration(ui::SymbolConfiguration::withScale(ui::SymbolScale::small));
     configuration.baseBackgroundColor = ui::Color::named("Keyboard");
     configuration.baseForegroundColor = ui::Color::label();
     configuration.buttonSize = ui::ButtonConfiguration::Size::medium;

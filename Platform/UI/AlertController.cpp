@@ -65,7 +65,7 @@ void SearchController::activate() {
 void ActivityViewController::encodeProperties(foundation::Object& p) const {
     ViewController::encodeProperties(p);
     foundation::Array items;
-    for (const Item& item : activityItems) items.push_back(item.value);
+    for (const Item& item : activityItems) items.emplace_back(item.value);
     p.set("activityItems", items);
 }
 

@@ -108,6 +108,16 @@ struct SymbolConfiguration {
     SymbolScale scale = SymbolScale::unspecified;
     bool multicolor = false;
     std::optional<TextStyle> textStyle;
+    static SymbolConfiguration withScale(SymbolScale scale) {
+        SymbolConfiguration configuration;
+        configuration.scale = scale;
+        return configuration;
+    }
+    static SymbolConfiguration preferringMulticolor() {
+        SymbolConfiguration configuration;
+        configuration.multicolor = true;
+        return configuration;
+    }
     friend bool operator==(const SymbolConfiguration&, const SymbolConfiguration&) = default;
 };
 

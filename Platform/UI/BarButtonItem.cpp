@@ -178,8 +178,8 @@ void NavigationItem::encodeProperties(foundation::Object& p) const {
     if (prompt) p.set("prompt", *prompt);
     p.set("largeTitleDisplayMode", static_cast<int>(largeTitleDisplayMode));
     foundation::Array left, right;
-    for (const auto& item : leftBarButtonItems) left.push_back(static_cast<std::int64_t>(item->identity()));
-    for (const auto& item : rightBarButtonItems) right.push_back(static_cast<std::int64_t>(item->identity()));
+    for (const auto& item : leftBarButtonItems) left.emplace_back(static_cast<std::int64_t>(item->identity()));
+    for (const auto& item : rightBarButtonItems) right.emplace_back(static_cast<std::int64_t>(item->identity()));
     p.set("leftItems", left);
     p.set("rightItems", right);
 }

@@ -91,7 +91,7 @@ void TableView::encodeProperties(foundation::Object& p) const {
     p.set("style", static_cast<int>(style));
     if (isEditing_) p.set("editing", true);
     foundation::Array sections;
-    for (std::size_t s = 0; s < rowCounts_.size(); ++s) sections.push_back(rowCounts_[s]);
+    for (std::size_t s = 0; s < rowCounts_.size(); ++s) sections.emplace_back(rowCounts_[s]);
     p.set("rowCounts", sections);
 }
 

@@ -23,7 +23,7 @@ void clearWarningLog() { warnings.clear(); }
 
 void SheetPresentationController::encodeProperties(foundation::Object& p) const {
     foundation::Array names;
-    for (Detent d : detents) names.push_back(d == Detent::medium ? "medium" : "large");
+    for (Detent d : detents) names.emplace_back(d == Detent::medium ? "medium" : "large");
     p.set("detents", names);
     if (selectedDetentIdentifier) p.set("selectedDetent", *selectedDetentIdentifier == Detent::medium ? "medium" : "large");
     if (prefersGrabberVisible) p.set("grabber", true);
