@@ -167,6 +167,11 @@ bool Application::sendAction(const Selector& action, Responder* target, Sender s
     return found && found->perform(action, sender);
 }
 
+Device& Device::current() {
+    static Device device;
+    return device;
+}
+
 Pasteboard& Pasteboard::general() {
     static Pasteboard pasteboard;
     return pasteboard;

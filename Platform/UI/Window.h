@@ -75,6 +75,22 @@ private:
     Weak<Window> keyWindow_;
 };
 
+class Device {
+public:
+    enum class UserInterfaceIdiom { phone, pad, mac };
+    static Device& current();
+    UserInterfaceIdiom userInterfaceIdiom = UserInterfaceIdiom::pad;
+};
+
+// Names of the system's notifications that screens observe.
+namespace SystemNotification {
+inline const std::string applicationDidBecomeActive = "UIApplicationDidBecomeActiveNotification";
+inline const std::string applicationDidEnterBackground = "UIApplicationDidEnterBackgroundNotification";
+inline const std::string keyboardWillShow = "UIKeyboardWillShowNotification";
+inline const std::string keyboardWillHide = "UIKeyboardWillHideNotification";
+inline const std::string keyboardDidHide = "UIKeyboardDidHideNotification";
+}  // namespace SystemNotification
+
 class Pasteboard {
 public:
     static Pasteboard& general();
