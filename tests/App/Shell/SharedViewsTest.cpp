@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "App/Model/RowColumn.h"
 #include "Platform/UI/Interaction.h"
 
 namespace {
@@ -95,6 +96,16 @@ TEST(SharedViewsTest, SmallViewsKeepTheirPromises) {
     EXPECT_EQ(hidden, 2);
     EXPECT_EQ(send->configuration->baseBackgroundColor, ui::Color::named("Keyboard"));
     EXPECT_EQ(send->currentTitle(), "Send");
+}
+
+TEST(SharedViewsTest, StatusCodesColourByTheirHundreds) {
+    const std::pair<int, ui::Color> cases[] = {
+        {100, ui::Color::systemGray()},   {199, ui::Color::systemGray()},  {200, ui::Color::systemGreen()},
+        {399, ui::Color::systemYellow()}, {404, ui::Color::systemOrange()}, {500, ui::Color::systemRed()},
+        {999, ui::Color::systemRed()},    {0, ui::Color::label()},          {99, ui::Color::label()},
+        {-1, ui::Color::label()},
+    };
+    for (const auto& [code, color] : cases) EXPECT_EQ(ui::Color(tarn::statusColor(code)), color) << code;
 }
 
 TEST(SharedViewsTest, MillisecondsDropTheFraction) {
