@@ -40,6 +40,16 @@ std::vector<const Node*> NavigationBar::childNodes() const {
     return nodes;
 }
 
+std::vector<const Node*> Toolbar::childNodes() const {
+    std::vector<const Node*> nodes = View::childNodes();
+    if (NavigationController* owner = owner_.get()) {
+        if (ViewController* top = owner->topViewController()) {
+            for (const auto& item : top->toolbarItems) nodes.push_back(item.get());
+        }
+    }
+    return nodes;
+}
+
 NavigationController::NavigationController(std::shared_ptr<ViewController> rootViewController) {
     if (rootViewController) addChild(std::move(rootViewController));
 }
@@ -47,13 +57,20 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> rootV
 void NavigationController::loadView() {
     ViewController::loadView();
     navigationBar_ = std::make_shared<NavigationBar>(this);
+    toolbar_ = std::make_shared<Toolbar>(this);
     view().addSubview(navigationBar_);
+    view().addSubview(toolbar_);
     layoutTop();
 }
 
 NavigationBar& NavigationController::navigationBar() {
     loadViewIfNeeded();
     return *navigationBar_;
+}
+
+Toolbar& NavigationController::toolbar() {
+    loadViewIfNeeded();
+    return *toolbar_;
 }
 
 ViewController* NavigationController::topViewController() const {
@@ -72,10 +89,14 @@ void NavigationController::layoutTop() {
     View& container = view();
     const CGRect bounds = container.bounds();
     const CGFloat barHeight = isNavigationBarHidden ? 0 : navigationBarHeight;
+    const CGFloat toolbarHeight = isToolbarHidden ? 0 : navigationBarHeight;
     navigationBar_->isHidden = isNavigationBarHidden;
     navigationBar_->frame = CGRect::make(0, 0, bounds.size.width, barHeight);
+    toolbar_->isHidden = isToolbarHidden;
+    toolbar_->frame = CGRect::make(0, bounds.size.height - toolbarHeight, bounds.size.width, toolbarHeight);
     if (ViewController* top = topViewController()) {
-        install(container, *top, CGRect::make(0, barHeight, bounds.size.width, bounds.size.height - barHeight));
+        install(container, *top,
+                CGRect::make(0, barHeight, bounds.size.width, bounds.size.height - barHeight - toolbarHeight));
     }
 }
 

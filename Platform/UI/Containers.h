@@ -27,6 +27,17 @@ private:
     Weak<NavigationController> owner_;
 };
 
+// The bar at the bottom of a navigation controller: shows the top controller's toolbar items.
+class Toolbar : public View {
+public:
+    explicit Toolbar(NavigationController* owner) : owner_(owner) {}
+    std::string kind() const override { return "Toolbar"; }
+    std::vector<const Node*> childNodes() const override;
+
+private:
+    Weak<NavigationController> owner_;
+};
+
 class NavigationController : public ViewController {
 public:
     explicit NavigationController(std::shared_ptr<ViewController> rootViewController = nullptr);
@@ -45,7 +56,12 @@ public:
     NavigationBar& navigationBar();
     bool isNavigationBarHidden = false;
     void setNavigationBarHidden(bool hidden, bool) { isNavigationBarHidden = hidden; }
+    Toolbar& toolbar();
     bool isToolbarHidden = true;
+    void setToolbarHidden(bool hidden, bool) {
+        isToolbarHidden = hidden;
+        layoutTop();
+    }
 
     ViewController* visibleDescendant() override;
     std::vector<ViewController*> appearanceChildren() const override;
@@ -55,6 +71,7 @@ public:
 private:
     void showTop(ViewController* previous, bool animated);
     std::shared_ptr<NavigationBar> navigationBar_;
+    std::shared_ptr<Toolbar> toolbar_;
 };
 
 class TabBarController;

@@ -93,6 +93,20 @@ void TableView::encodeProperties(foundation::Object& p) const {
     foundation::Array sections;
     for (std::size_t s = 0; s < rowCounts_.size(); ++s) sections.emplace_back(rowCounts_[s]);
     p.set("rowCounts", sections);
+    foundation::Array headers, footers;
+    for (const auto& title : headerTitles_) headers.emplace_back(title.value_or(""));
+    for (const auto& title : footerTitles_) footers.emplace_back(title.value_or(""));
+    p.set("headerTitles", headers);
+    p.set("footerTitles", footers);
+}
+
+void TableView::readSectionTitles() {
+    headerTitles_.clear();
+    footerTitles_.clear();
+    for (int section = 0; section < static_cast<int>(rowCounts_.size()); ++section) {
+        headerTitles_.push_back(headerTitle(section));
+        footerTitles_.push_back(footerTitle(section));
+    }
 }
 
 void TableView::layoutSubviews() {
@@ -150,6 +164,7 @@ std::shared_ptr<TableViewCell> TableView::requestCell(const IndexPath& indexPath
 }
 
 void TableView::displayCells() {
+    readSectionTitles();
     std::size_t position = backgroundView_ ? 1 : 0;
     for (auto& [indexPath, cell] : cells_) {
         if (cell->superview() != this || subviews().size() <= position || subviews()[position] != cell) {
@@ -468,6 +483,22 @@ std::shared_ptr<Menu> TableView::userOpenContextMenu(const IndexPath& indexPath)
     auto configuration = d->contextMenuConfigurationForRowAt(*this, indexPath, CGPoint{});
     if (!configuration || !configuration->actionProvider) return nullptr;
     return configuration->actionProvider({});
+}
+
+bool TableView::userMoveRow(const IndexPath& from, const IndexPath& to) {
+    reloadDataIfNeeded();
+    TableViewDataSource* source = dataSource.get();
+    if (!isEditing_ || !source || !cells_.contains(from) || !source->canMoveRowAt(*this, from)) return false;
+    if (to.section != from.section || to.row < 0 || to.row >= numberOfRowsInSection(to.section)) return false;
+    source->moveRowAt(*this, from, to);
+    std::vector<std::shared_ptr<TableViewCell>> row;
+    for (int r = 0; r < numberOfRowsInSection(from.section); ++r) row.push_back(cells_.at({from.section, r}));
+    auto moved = row[static_cast<std::size_t>(from.row)];
+    row.erase(row.begin() + from.row);
+    row.insert(row.begin() + to.row, moved);
+    for (int r = 0; r < static_cast<int>(row.size()); ++r) cells_[{from.section, r}] = row[static_cast<std::size_t>(r)];
+    displayCells();
+    return true;
 }
 
 bool TableView::userDragRow(const IndexPath& indexPath, DropTarget& target) {

@@ -245,6 +245,8 @@ public:
     std::optional<bool> userPerformSwipeAction(const IndexPath& indexPath, bool leading, const std::string& title);
     // A long press on a row: the menu of its context-menu configuration, none without one.
     std::shared_ptr<Menu> userOpenContextMenu(const IndexPath& indexPath);
+    // Reorders a row in editing mode: the data source moves its record; the cells move without being asked again.
+    bool userMoveRow(const IndexPath& from, const IndexPath& to);
     // Drags a row onto a drop target; returns whether the target took it.
     bool userDragRow(const IndexPath& indexPath, DropTarget& target);
 
@@ -261,11 +263,13 @@ private:
     void enqueueForReuse(const std::shared_ptr<TableViewCell>& cell);
     std::shared_ptr<TableViewCell> requestCell(const IndexPath& indexPath);
     void displayCells();
+    void readSectionTitles();
 
     std::map<std::string, std::function<std::shared_ptr<TableViewCell>(const std::string&)>> factories_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> cells_;
     std::vector<int> rowCounts_;
+    std::vector<std::optional<std::string>> headerTitles_, footerTitles_;
     std::set<IndexPath> selected_;
     std::optional<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> reconfiguring_;
     std::optional<PendingUpdate> batch_;

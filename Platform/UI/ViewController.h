@@ -99,6 +99,9 @@ public:
     NavigationItem& navigationItem();
     std::shared_ptr<TabBarItem> tabBarItem;
     CGSize preferredContentSize;
+    // Shown in the navigation controller's toolbar while this controller is on top and the toolbar is shown.
+    std::vector<std::shared_ptr<BarButtonItem>> toolbarItems;
+    void setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool) { toolbarItems = std::move(items); }
 
     // Lifecycle, overridden by screens (call the base first).
     virtual void loadView();

@@ -198,3 +198,40 @@ TEST_F(TableViewTest, RowsDragOntoDropTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reorderable list kept in a plain vector, as the rule lists keep theirs.
+class ReorderController : public ui::TableViewController {
+public:
+    void viewDidLoad() override { tableView().registerClass<ui::TableViewCell>("cell"); }
+    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(names.size()); }
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& table, const IndexPath& ip) override {
+        ++asked;
+        auto cell = table.dequeueReusableCell("cell", ip);
+        cell->textLabel()->setText(names[static_cast<std::size_t>(ip.row)]);
+        return cell;
+    }
+    bool canMoveRowAt(ui::TableView&, const IndexPath&) override { return true; }
+    void moveRowAt(ui::TableView&, const IndexPath& from, const IndexPath& to) override {
+        auto name = names[static_cast<std::size_t>(from.row)];
+        names.erase(names.begin() + from.row);
+        names.insert(names.begin() + to.row, name);
+    }
+    std::vector<std::string> names{"a", "b", "c"};
+    int asked = 0;
+};
+
+TEST_F(WindowFixture, MovingARowInEditingModeMovesTheRecordAndItsCell) {
+    auto controller = show(std::make_shared<ReorderController>());
+    ui::TableView& table = controller->tableView();
+    EXPECT_FALSE(table.userMoveRow({0, 0}, {0, 2})) << "only in editing mode";
+    controller->setEditing(true, false);
+    const int askedBefore = controller->asked;
+    EXPECT_TRUE(table.userMoveRow({0, 0}, {0, 2}));
+    EXPECT_EQ(controller->names, (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(controller->asked, askedBefore);
+    EXPECT_EQ(ui::joinTexts(table.rowTexts()[2]), "a");
+}
+
+}  // namespace

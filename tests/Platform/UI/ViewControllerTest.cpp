@@ -155,6 +155,12 @@ TEST_F(ViewControllerTest, NavigationPushAndPopMoveAppearanceAndReleaseThePopped
                                              "second didDisappear", "first willAppear", "first didAppear"}));
     EXPECT_TRUE(weakSecond.expired());
     EXPECT_EQ(navigation->popViewController(true), nullptr) << "the root stays";
+
+    first->setToolbarItems({ui::BarButtonItem::withTitle("Delete", ui::BarButtonItem::Style::plain, nullptr, "delete:")},
+                           false);
+    navigation->setToolbarHidden(false, true);
+    EXPECT_EQ(navigation->toolbar().childNodes().size(), 1u) << "the toolbar shows the top's items";
+    EXPECT_EQ(first->view().frame.size.height, 768 - 50 - 50);
 }
 
 TEST_F(ViewControllerTest, SplitCollapsesToItsCompactColumnInCompactWidth) {
