@@ -163,6 +163,34 @@ TEST_F(ViewControllerTest, NavigationPushAndPopMoveAppearanceAndReleaseThePopped
     EXPECT_EQ(first->view().frame.size.height, 768 - 50 - 50);
 }
 
+TEST_F(ViewControllerTest, TabsAskTheirDelegateAndMoveAppearance) {
+    struct Delegate : ui::View, ui::TabBarControllerDelegate {
+        bool allowSockets = false;
+        int selections = 0;
+        bool tabBarControllerShouldSelect(ui::TabBarController& tabs, ViewController& controller) override {
+            return allowSockets || &controller != tabs.viewControllers()[1].get();
+        }
+        void tabBarControllerDidSelect(ui::TabBarController&, ViewController&) override { ++selections; }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    auto tabs = std::make_shared<ui::TabBarController>();
+    auto history = screen("history"), sockets = screen("sockets");
+    history->tabBarItem = std::make_shared<ui::TabBarItem>("History", ui::Image::systemName("list.bullet"), 0);
+    tabs->setViewControllers({history, sockets}, false);
+    tabs->delegate = delegate.get();
+    show(tabs);
+    log.clear();
+
+    tabs->userSelectTab(1);
+    EXPECT_EQ(tabs->selectedIndex(), 0u) << "the delegate refused";
+    delegate->allowSockets = true;
+    tabs->userSelectTab(1);
+    EXPECT_EQ(window->visibleViewController(), sockets.get());
+    EXPECT_EQ(delegate->selections, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"history willDisappear", "history didDisappear", "sockets didLoad",
+                                             "sockets willAppear", "sockets didAppear"}));
+}
+
 TEST_F(ViewControllerTest, SplitCollapsesToItsCompactColumnInCompactWidth) {
     auto split = std::make_shared<ui::SplitViewController>(ui::SplitViewController::Style::doubleColumn);
     auto sidebar = screen("sidebar"), content = screen("content"), compact = screen("compact");

@@ -22,6 +22,8 @@ protected:
         if (ui::Responder* first = ui::firstResponder()) first->resignFirstResponder();
         window->setRootViewController(nullptr);
         ui::MainQueue::shared().reset();
+        ui::Application::shared().mainMenu = nullptr;
+        ui::Pasteboard::general().clear();
     }
 
     // Lets animated transitions and queued work finish.
