@@ -77,18 +77,18 @@ struct Target {
 };
 
 struct Metrics {
-    std::optional<foundation::Date> requestStartDate;
-    std::optional<foundation::Date> requestEndDate;
-    std::optional<foundation::Date> responseStartDate;
-    std::optional<foundation::Date> responseEndDate;
+    std::optional<foundation::Date> requestStartDate{};
+    std::optional<foundation::Date> requestEndDate{};
+    std::optional<foundation::Date> responseStartDate{};
+    std::optional<foundation::Date> responseEndDate{};
     std::int64_t countOfRequestBodyBytesSent = 0;
     std::int64_t countOfResponseBodyBytesReceived = 0;
-    std::optional<std::string> localAddress;
-    std::optional<std::int64_t> localPort;
-    std::optional<std::string> remoteAddress;
-    std::optional<std::int64_t> remotePort;
-    std::optional<std::string> networkProtocolName;
-    std::optional<double> responseInterval;  // seconds
+    std::optional<std::string> localAddress{};
+    std::optional<std::int64_t> localPort{};
+    std::optional<std::string> remoteAddress{};
+    std::optional<std::int64_t> remotePort{};
+    std::optional<std::string> networkProtocolName{};
+    std::optional<double> responseInterval{};  // seconds
 
     void encode(foundation::KeyedEncoder& e) const;
     static Metrics decode(const foundation::KeyedDecoder& d);

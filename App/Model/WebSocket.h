@@ -61,12 +61,12 @@ struct Entry {
 
 // The engine's metrics of one connection, key for key; `closeDate` is absent while it is open.
 struct Metrics {
-    std::optional<std::string> localAddress;
-    std::optional<std::int64_t> localPort;
-    std::optional<std::string> remoteAddress;
-    std::optional<std::int64_t> remotePort;
-    foundation::Date openDate;
-    std::optional<foundation::Date> closeDate;
+    std::optional<std::string> localAddress{};
+    std::optional<std::int64_t> localPort{};
+    std::optional<std::string> remoteAddress{};
+    std::optional<std::int64_t> remotePort{};
+    foundation::Date openDate{};
+    std::optional<foundation::Date> closeDate{};
 
     void encode(foundation::KeyedEncoder& e) const;
     static Metrics decode(const foundation::KeyedDecoder& d);
