@@ -27,11 +27,11 @@ struct TestRequest {
         friend bool operator==(const Range&, const Range&) = default;
     };
 
-    foundation::UUID uuid;
-    std::string title;
-    std::optional<HTTP::Target> target;
-    foundation::Data data;
-    std::vector<Range> placeholders;
+    foundation::UUID uuid{};
+    std::string title{};
+    std::optional<HTTP::Target> target{};
+    foundation::Data data{};
+    std::vector<Range> placeholders{};
 
     void encode(foundation::KeyedEncoder& e) const;
     static TestRequest decode(const foundation::KeyedDecoder& d);
@@ -54,27 +54,27 @@ struct Test {
             equal, notEqual, prefix, suffix, contain, notContain, wildcard, notWildcard, regex, notRegex,
         };
 
-        foundation::UUID uuid;
+        foundation::UUID uuid{};
         bool isEnabled = true;
         Part part = Part::any;
         Position position = Position::contain;
-        std::string value;
+        std::string value{};
 
         void encode(foundation::KeyedEncoder& e) const;
         static Rule decode(const foundation::KeyedDecoder& d);
         friend bool operator==(const Rule& a, const Rule& b) { return a.uuid == b.uuid; }
     };
 
-    foundation::UUID uuid;
+    foundation::UUID uuid{};
     std::string title = "Test";
     Mode mode = Mode::serial;
-    std::vector<TestCase> testCases;
-    std::vector<Rule> rules;
+    std::vector<TestCase> testCases{};
+    std::vector<Rule> rules{};
     bool isRulesEnabled = false;
     Match rulesMatch = Match::all;
     bool isStopEnabled = false;
     TestResult stopResult = TestResult::failed;
-    std::vector<TestRequest> requests;
+    std::vector<TestRequest> requests{};
 
     // The test a new project starts with: one enabled rule "status equals 200", rules switched off.
     static Test makeDefault();
@@ -88,11 +88,11 @@ inline constexpr std::array allTestModes{Test::Mode::serial, Test::Mode::paralle
 inline constexpr std::array allTestMatches{Test::Match::all, Test::Match::any};
 
 struct TestGroup {
-    foundation::UUID uuid;
-    std::string title;
+    foundation::UUID uuid{};
+    std::string title{};
     bool isStopEnabled = false;
     TestResult stopResult = TestResult::failed;
-    std::vector<Test> tests;
+    std::vector<Test> tests{};
 
     // The group of a new project: "Test Series" with one default test.
     static TestGroup makeDefault();
@@ -105,7 +105,7 @@ struct TestGroup {
 // One node of the tree group > test > request; never stored. Nodes are identified by the uuid of the
 // record they carry, whichever kind it is.
 struct TestTreeNode {
-    std::variant<TestGroup, Test, TestRequest> record;
+    std::variant<TestGroup, Test, TestRequest> record{};
 
     const foundation::UUID& uuid() const;
     friend bool operator==(const TestTreeNode& a, const TestTreeNode& b) { return a.uuid() == b.uuid(); }

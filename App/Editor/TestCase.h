@@ -26,7 +26,7 @@ struct TestCase {
     enum class Kind { list, numbers, dates, characters, flip, file };
 
     struct ListOptions {
-        std::vector<std::string> items;
+        std::vector<std::string> items{};
         void encode(foundation::KeyedEncoder& e) const;
         static ListOptions decode(const foundation::KeyedDecoder& d);
     };
@@ -41,16 +41,16 @@ struct TestCase {
     };
     struct DatesOptions {
         enum class Interval { day, month, year };
-        foundation::Date start;
-        foundation::Date end;
+        foundation::Date start{};
+        foundation::Date end{};
         std::int64_t step = 1;
         Interval interval = Interval::day;
-        std::string format;
+        std::string format{};
         void encode(foundation::KeyedEncoder& e) const;
         static DatesOptions decode(const foundation::KeyedDecoder& d);
     };
     struct CharactersOptions {
-        std::string characters;
+        std::string characters{};
         std::int64_t minLength = 0;
         std::int64_t maxLength = 0;
         void encode(foundation::KeyedEncoder& e) const;
@@ -64,23 +64,23 @@ struct TestCase {
     };
     struct FileOptions {
         // A file URL in the platform's URL coding, kept exactly as it was read; absent when none.
-        std::optional<foundation::Value> url;
+        std::optional<foundation::Value> url{};
         void encode(foundation::KeyedEncoder& e) const;
         static FileOptions decode(const foundation::KeyedDecoder& d);
     };
 
-    foundation::UUID uuid;
+    foundation::UUID uuid{};
     bool isEnabled = true;
-    Item item;
+    Item item{};
     Kind kind = Kind::list;
-    std::optional<foundation::UUID> transformUUID;
+    std::optional<foundation::UUID> transformUUID{};
     bool isTransformEnabled = false;
-    ListOptions listOptions;
-    NumbersOptions numbersOptions;
-    DatesOptions datesOptions;
-    CharactersOptions charactersOptions;
-    FlipOptions flipOptions;
-    FileOptions fileOptions;
+    ListOptions listOptions{};
+    NumbersOptions numbersOptions{};
+    DatesOptions datesOptions{};
+    CharactersOptions charactersOptions{};
+    FlipOptions flipOptions{};
+    FileOptions fileOptions{};
 
     void encode(foundation::KeyedEncoder& e) const;
     static TestCase decode(const foundation::KeyedDecoder& d);

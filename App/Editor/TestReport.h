@@ -28,7 +28,7 @@ struct TestStatus {
         friend bool operator==(Failed, Failed) = default;
     };
 
-    std::variant<Progress, Testing, Passed, Failed> value;
+    std::variant<Progress, Testing, Passed, Failed> value{Testing{}};
     friend bool operator==(const TestStatus&, const TestStatus&) = default;
 };
 
@@ -39,51 +39,51 @@ struct TestReporter {
             std::int64_t upperBound = 0;
         };
 
-        foundation::UUID uuid;
-        Test test;
-        TestRequest request;
-        std::vector<ByteRange> byteRanges;
-        std::vector<foundation::Data> values;
+        foundation::UUID uuid{};
+        Test test{};
+        TestRequest request{};
+        std::vector<ByteRange> byteRanges{};
+        std::vector<foundation::Data> values{};
         bool isPassed = false;
-        std::vector<Test::Rule> failedRules;
-        foundation::Date date;
+        std::vector<Test::Rule> failedRules{};
+        foundation::Date date{};
         double duration = 0;
 
         friend bool operator==(const Event& a, const Event& b) { return a.uuid == b.uuid; }
     };
 
     struct RequestLog {
-        TestRequest request;
-        foundation::Date startDate;
-        foundation::Date modifiedDate;
+        TestRequest request{};
+        foundation::Date startDate{};
+        foundation::Date modifiedDate{};
         std::int64_t passedCount = 0;
         std::int64_t failedCount = 0;
-        std::vector<Event> events;
+        std::vector<Event> events{};
 
         friend bool operator==(const RequestLog& a, const RequestLog& b) { return a.request.uuid == b.request.uuid; }
     };
 
     struct TestLog {
-        Test test;
-        foundation::Date startDate;
-        foundation::Date modifiedDate;
+        Test test{};
+        foundation::Date startDate{};
+        foundation::Date modifiedDate{};
         bool isPassed = false;
-        std::vector<foundation::UUID> requestUUIDs;
-        std::map<foundation::UUID, RequestLog> requests;
+        std::vector<foundation::UUID> requestUUIDs{};
+        std::map<foundation::UUID, RequestLog> requests{};
 
         friend bool operator==(const TestLog& a, const TestLog& b) { return a.test.uuid == b.test.uuid; }
     };
 
     struct Report {
-        foundation::UUID uuid;
-        foundation::Date startDate;
-        foundation::Date modifiedDate;
+        foundation::UUID uuid{};
+        foundation::Date startDate{};
+        foundation::Date modifiedDate{};
         bool isComplete = false;
-        std::vector<foundation::UUID> testUUIDs;
-        std::map<foundation::UUID, TestLog> tests;
+        std::vector<foundation::UUID> testUUIDs{};
+        std::map<foundation::UUID, TestLog> tests{};
     };
 
-    std::optional<Report> report;
+    std::optional<Report> report{};
 };
 
 // The settings a test run would read, with their defaults.
