@@ -314,43 +314,47 @@ void CookieJar::store(const std::vector<Cookie>& cookies, foundation::Date now) 
     std::lock_guard lock(mutex_);
     for (const Cookie& cookie : cookies) {
         const Key key{cookie.name, cookie.path};
-        std::optional<Date> createdAt;
+        std::optional<Entry> replaced;
         // One cookie per (domain, name, path) across both maps: a host-only and a domain cookie replace each other.
         for (auto* map : {&hostOnlyCookies_, &subdomainCookies_}) {
             const auto domain = map->find(cookie.domain);
             if (domain == map->end()) continue;
             if (const auto stored = domain->second.find(key); stored != domain->second.end()) {
-                createdAt = stored->second.createdAt;
+                replaced = stored->second;
                 domain->second.erase(stored);
                 if (domain->second.empty()) map->erase(domain);
             }
         }
         if (cookie.expiresAt <= now) continue;
-        Cookie kept = cookie;
-        if (createdAt) kept.createdAt = *createdAt;
-        (cookie.hostOnly ? hostOnlyCookies_ : subdomainCookies_)[cookie.domain].insert_or_assign(key, std::move(kept));
+        Entry entry{cookie, replaced ? replaced->sequence : nextSequence_++};
+        if (replaced) entry.cookie.createdAt = replaced->cookie.createdAt;
+        (cookie.hostOnly ? hostOnlyCookies_ : subdomainCookies_)[cookie.domain].insert_or_assign(key, std::move(entry));
     }
 }
 
 std::vector<Cookie> CookieJar::cookies(std::string_view host, std::string_view path, bool isSecure,
                                        foundation::Date now) const {
     const std::string canonicalHost = canonicalCookieHost(host);
-    std::vector<Cookie> selected;
+    std::vector<const Entry*> selected;
     const auto take = [&](const DomainCookies& domainCookies) {
-        for (const auto& [key, cookie] : domainCookies) {
+        for (const auto& [key, entry] : domainCookies) {
+            const Cookie& cookie = entry.cookie;
             if (cookie.expiresAt <= now || (cookie.secure && !isSecure)) continue;
-            if (cookiePathMatches(path, cookie.path)) selected.push_back(cookie);
+            if (cookiePathMatches(path, cookie.path)) selected.push_back(&entry);
         }
     };
     std::lock_guard lock(mutex_);
     if (const auto found = hostOnlyCookies_.find(canonicalHost); found != hostOnlyCookies_.end()) take(found->second);
     for (const auto& [domain, domainCookies] : subdomainCookies_)
         if (cookieDomainMatches(canonicalHost, domain)) take(domainCookies);
-    std::stable_sort(selected.begin(), selected.end(), [](const Cookie& a, const Cookie& b) {
-        if (a.path.size() != b.path.size()) return a.path.size() > b.path.size();
-        return a.createdAt < b.createdAt;
+    std::sort(selected.begin(), selected.end(), [](const Entry* a, const Entry* b) {
+        if (a->cookie.path.size() != b->cookie.path.size()) return a->cookie.path.size() > b->cookie.path.size();
+        if (a->cookie.createdAt != b->cookie.createdAt) return a->cookie.createdAt < b->cookie.createdAt;
+        return a->sequence < b->sequence;
     });
-    return selected;
+    std::vector<Cookie> cookies;
+    for (const Entry* entry : selected) cookies.push_back(entry->cookie);
+    return cookies;
 }
 
 HTTP::Request CookieJar::apply(const HTTP::Request& request, bool isSecure, foundation::Date now) const {
@@ -397,7 +401,7 @@ std::vector<Cookie> CookieJar::allCookies() const {
     std::vector<Cookie> all;
     for (const auto* map : {&hostOnlyCookies_, &subdomainCookies_})
         for (const auto& [domain, domainCookies] : *map)
-            for (const auto& [key, cookie] : domainCookies) all.push_back(cookie);
+            for (const auto& [key, entry] : domainCookies) all.push_back(entry.cookie);
     return all;
 }
 
@@ -405,7 +409,7 @@ void CookieJar::remove(const foundation::UUID& uuid) {
     std::lock_guard lock(mutex_);
     for (auto* map : {&hostOnlyCookies_, &subdomainCookies_}) {
         for (auto domain = map->begin(); domain != map->end();) {
-            std::erase_if(domain->second, [&](const auto& entry) { return entry.second.uuid == uuid; });
+            std::erase_if(domain->second, [&](const auto& entry) { return entry.second.cookie.uuid == uuid; });
             domain = domain->second.empty() ? map->erase(domain) : std::next(domain);
         }
     }

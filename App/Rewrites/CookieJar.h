@@ -10,6 +10,7 @@
 // Safe to use from several threads; each operation runs alone.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -51,7 +52,6 @@ public:
     struct KeyHash {
         std::size_t operator()(const Key& key) const noexcept;
     };
-    using DomainCookies = std::unordered_map<Key, Cookie, KeyHash>;
 
     std::size_t count() const;
     // Domains with host-only cookies plus domains with domain cookies.
@@ -86,8 +86,15 @@ public:
     static std::string defaultPath(const HTTP::Request& request);
 
 private:
+    struct Entry {
+        Cookie cookie;
+        std::uint64_t sequence = 0;  // storing order: the tie-break between cookies created at one moment
+    };
+    using DomainCookies = std::unordered_map<Key, Entry, KeyHash>;
+
     std::map<std::string, DomainCookies> hostOnlyCookies_;
     std::map<std::string, DomainCookies> subdomainCookies_;
+    std::uint64_t nextSequence_ = 0;
     mutable std::mutex mutex_;
 };
 
