@@ -199,7 +199,9 @@ TEST(CookieJarTest, ReadsTheRFCDateForms) {
         SCOPED_TRACE(text);
         const auto date = parseCookieDate(text);
         ASSERT_EQ(date.has_value(), expected.has_value());
-        if (expected) EXPECT_EQ(date->timeIntervalSince1970(), *expected);
+        if (expected) {
+            EXPECT_EQ(date->timeIntervalSince1970(), *expected);
+        }
     }
 }
 
