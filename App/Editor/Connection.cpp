@@ -12,6 +12,7 @@
 
 #include <array>
 #include <chrono>
+#include <deque>
 
 #include "App/Editor/ResponseFramer.h"
 #include "App/Model/RawMessage.h"
@@ -44,7 +45,7 @@ struct Connection::Session {
     asio::steady_timer timer;
     std::uint64_t timerSerial = 0;
     bool isReading = false;
-    bool isResponseToHead = false;
+    std::deque<bool> pendingHeads;  // per request sent and not yet answered: whether it was HEAD
     foundation::Data buffer;        // bytes not yet part of a complete response
     foundation::Data responseData;  // complete responses since the last send, in arrival order
     std::array<std::uint8_t, maximumReadLength> readBuffer{};
@@ -201,8 +202,8 @@ void Connection::send(const foundation::Data& bytes) {
     startTimer(session);
     session->buffer.clear();
     session->responseData.clear();
-    static constexpr std::string_view head = "HEAD ";
-    session->isResponseToHead = bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
+    session->pendingHeads.clear();
+    for (const auto& method : requestMethods(bytes)) session->pendingHeads.push_back(method == "HEAD");
     if (!session->isReading) startRead(session);
 
     auto written = std::make_shared<foundation::Data>(bytes);
@@ -252,10 +253,13 @@ void Connection::onRead(const std::shared_ptr<Session>& session, const error_cod
 
 void Connection::reportCompleteResponses(const std::shared_ptr<Session>& session) {
     while (isCurrent(session)) {
-        const auto length = completeResponseLength(session->buffer, session->isResponseToHead);
+        const bool isResponseToHead = !session->pendingHeads.empty() && session->pendingHeads.front();
+        const auto length = completeResponseLength(session->buffer, isResponseToHead);
         if (!length) return;
         const auto end = session->buffer.begin() + static_cast<std::ptrdiff_t>(*length);
         const auto response = HTTP::parseResponse(std::span(session->buffer.data(), *length));
+        const bool isInterim = response && response->status >= 100 && response->status < 200;
+        if (!isInterim && !session->pendingHeads.empty()) session->pendingHeads.pop_front();
         session->responseData.insert(session->responseData.end(), session->buffer.begin(), end);
         session->buffer.erase(session->buffer.begin(), end);
         if (response && response->status >= 200 && response->status <= 599) {

@@ -141,4 +141,26 @@ std::optional<std::size_t> completeResponseLength(Bytes bytes, bool isResponseTo
     return *head + *length;
 }
 
+std::vector<std::string> requestMethods(Bytes bytes) {
+    std::vector<std::string> methods;
+    while (!bytes.empty()) {
+        const auto head = headLength(bytes);
+        const auto request = head ? HTTP::parseRequest(bytes.first(*head)) : HTTP::parseRequest(bytes);
+        if (!request) break;
+        methods.push_back(request->method);
+        if (!head) break;
+        std::size_t length = *head;
+        const Bytes body = bytes.subspan(*head);
+        if (const auto chunked = endsChunked(request->headers)) {
+            const auto size = chunkedLength(body);
+            if (!*chunked || !std::holds_alternative<std::size_t>(size)) break;
+            length += std::get<std::size_t>(size);
+        } else if (const auto contentLengthValue = contentLength(request->headers)) {
+            length += std::min(*contentLengthValue, body.size());
+        }
+        bytes = bytes.subspan(length);
+    }
+    return methods;
+}
+
 }  // namespace tarn

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace tarn {
 
@@ -17,5 +19,9 @@ std::optional<std::size_t> completeResponseLength(std::span<const std::uint8_t> 
 
 // The byte count of the head up to and including its blank line (CR LF or a bare LF); nothing before it.
 std::optional<std::size_t> headLength(std::span<const std::uint8_t> bytes);
+
+// The methods of the requests in bytes written at once, pipelined ones included, in order; it stops at the
+// first request it cannot frame. A response's framing depends on its request's method (HEAD).
+std::vector<std::string> requestMethods(std::span<const std::uint8_t> bytes);
 
 }  // namespace tarn
