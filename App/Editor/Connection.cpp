@@ -276,7 +276,6 @@ void Connection::cancel() {
 void Connection::close(std::optional<Error> error) {
     if (!session_) return;
     const auto session = std::move(session_);
-    session_.reset();
     session->shutdown();
     auto closing = std::move(onClose);
     onOpen = nullptr;

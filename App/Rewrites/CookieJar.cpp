@@ -265,6 +265,14 @@ std::optional<Cookie> CookieJar::parse(std::string_view setCookie, std::string_v
     cookie.name = trimmed(pair.substr(0, equals));
     cookie.value = trimmed(pair.substr(equals + 1));
     if (cookie.name.empty()) return std::nullopt;
+    // Control characters (tabs aside) would let a cookie write lines of its own into a request's head.
+    const auto hasControl = [](std::string_view text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+        });
+    };
+    if (hasControl(cookie.name) || hasControl(cookie.value)) return std::nullopt;
 
     const Attributes attributes =
         parseAttributes(semicolon == std::string_view::npos ? std::string_view() : setCookie.substr(semicolon));

@@ -6,6 +6,8 @@
 // never across IP addresses, paths match by segments, Max-Age wins over Expires, an expired cookie deletes
 // the stored one, Secure cookies go only over TLS. Hosts are compared lower-cased and without their port.
 // There is no public-suffix list: a Domain attribute without a dot is accepted only when it names the host.
+// A name or value holding control characters is refused (as RFC 6265bis does): merged into a request it
+// could break the request's head.
 //
 // Safe to use from several threads; each operation runs alone.
 

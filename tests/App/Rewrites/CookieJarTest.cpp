@@ -165,6 +165,9 @@ TEST(CookieJarTest, ParsesAttributesIntoTheCookie) {
 
     // A Path that is not absolute falls back to the default path; a later attribute replaces an earlier one.
     EXPECT_EQ(CookieJar::parse("a=b; Path=/one; Path=relative", "h.com", "/d", kNow)->path, "/d");
+    EXPECT_FALSE(CookieJar::parse(std::string("a=b\r\nX-Injected: 1"), "h.com", "/", kNow));
+    EXPECT_FALSE(CookieJar::parse(std::string("a=b\0c", 5), "h.com", "/", kNow));
+    EXPECT_TRUE(CookieJar::parse("a=b\tc", "h.com", "/", kNow));
     // An Expires the RFC's date reader cannot read counts as absent.
     EXPECT_EQ(CookieJar::parse("a=b; Expires=tomorrow", "h.com", "/", kNow)->expiresAt, Cookie::distantFuture);
 }
