@@ -99,7 +99,8 @@ WebSocketHeaderRead readWebSocketFrameHeader(std::span<const std::uint8_t> bytes
 
 std::size_t writeWebSocketFrameHeader(const WebSocketFrameHeader& header,
                                       std::span<std::uint8_t, kWebSocketMaxHeaderLength> into) {
-    into[0] = static_cast<std::uint8_t>((header.fin ? 0x80 : 0) | (header.opcode & 0x0F));
+    into[0] = static_cast<std::uint8_t>((header.fin ? 0x80 : 0) | (header.rsv1 ? 0x40 : 0) | (header.rsv2 ? 0x20 : 0) |
+                                        (header.rsv3 ? 0x10 : 0) | (header.opcode & 0x0F));
     std::uint8_t maskBit = header.maskKey ? 0x80 : 0;
     std::size_t used = 2;
     std::uint64_t length = header.payloadLength;
@@ -118,10 +119,6 @@ std::size_t writeWebSocketFrameHeader(const WebSocketFrameHeader& header,
         used += 4;
     }
     return used;
-}
-
-void applyWebSocketMask(std::span<std::uint8_t> payload, const WebSocketMaskKey& key, std::size_t offset) {
-    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] ^= key[(offset + i) & 3];
 }
 
 }  // namespace wirepath

@@ -34,6 +34,9 @@ using WebSocketMaskKey = std::array<std::uint8_t, 4>;
 
 struct WebSocketFrameHeader {
     bool fin = true;
+    bool rsv1 = false;
+    bool rsv2 = false;
+    bool rsv3 = false;
     std::uint8_t opcode = 0;  // continuation 0, text 1, binary 2, close 8, ping 9, pong 10
     std::optional<WebSocketMaskKey> maskKey;
     std::uint64_t payloadLength = 0;
@@ -69,19 +72,15 @@ struct WebSocketHeaderRead {
     WebSocketFrameError error{};   // when failed
 };
 
-// Reads the header at the start of `bytes`. Fails as soon as the bytes seen prove the frame invalid, before
+// Reads the header at the start of `bytes`; reserved bits are refused, so they are read as false. Fails as soon as the bytes seen prove the frame invalid, before
 // any payload is awaited, so a peer cannot make the reader wait for (or buffer) more than `maxPayload`.
 WebSocketHeaderRead readWebSocketFrameHeader(std::span<const std::uint8_t> bytes, std::uint64_t maxPayload);
 
 inline constexpr std::size_t kWebSocketMaxHeaderLength = 14;
 
-// Writes the header with the shortest length form; returns the bytes used.
+// Writes the header with the shortest length form; returns the bytes used. Reserved bits are written as given.
 std::size_t writeWebSocketFrameHeader(const WebSocketFrameHeader& header,
                                       std::span<std::uint8_t, kWebSocketMaxHeaderLength> into);
-
-// XORs `payload` with `key`; `offset` is the position of payload[0] within the frame's payload, so a payload
-// can be (un)masked in pieces. Masking twice restores the bytes.
-void applyWebSocketMask(std::span<std::uint8_t> payload, const WebSocketMaskKey& key, std::size_t offset = 0);
 
 }  // namespace wirepath
 

@@ -107,17 +107,5 @@ TEST(WebSocketFrameCodecTest, AcceptsAFrameOfExactlyTheMaximum) {
     EXPECT_EQ(readWebSocketFrameHeader(header, 1024).status, WebSocketHeaderRead::Status::complete);
 }
 
-TEST(WebSocketFrameCodecTest, MaskingInPiecesEqualsMaskingWhole) {
-    // RFC 6455 5.7: "Hello" masked with 37 fa 21 3d.
-    const WebSocketMaskKey key{0x37, 0xfa, 0x21, 0x3d};
-    const Bytes masked{0x7f, 0x9f, 0x4d, 0x51, 0x58};
-    for (std::size_t cut = 0; cut <= masked.size(); ++cut) {
-        Bytes payload = masked;
-        applyWebSocketMask(std::span(payload).first(cut), key, 0);
-        applyWebSocketMask(std::span(payload).subspan(cut), key, cut);
-        EXPECT_EQ(std::string(payload.begin(), payload.end()), "Hello") << cut;
-    }
-}
-
 }  // namespace
 }  // namespace wirepath
