@@ -5,7 +5,7 @@
 namespace wirepath {
 
 WebSocketFrameDecoder::WebSocketFrameDecoder(std::uint64_t maxFrameSize)
-    : ByteToMessageDecoder({.leftover = LeftoverBytes::drop}), maxFrameSize_(maxFrameSize) {}
+    : ByteToMessageDecoder({.leftover = LeftoverBytes::drop, .maximumBufferSize = std::nullopt}), maxFrameSize_(maxFrameSize) {}
 
 DecodingState WebSocketFrameDecoder::decode(ChannelHandlerContext& ctx, ByteBuffer& buffer) {
     if (failed_) {
