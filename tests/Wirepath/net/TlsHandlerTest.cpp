@@ -1,6 +1,9 @@
 #include "net/TlsHandler.h"
 
+#include "LoopbackHandlers.h"
+#include "PeerProcess.h"
 #include "TestCertificates.h"
+#include "net/Bootstrap.h"
 #include "net/NetError.h"
 #include "support/TestChannel.h"
 
@@ -154,6 +157,100 @@ TEST_F(TlsHandlerTest, AnswersBytesThatAreNotTlsWithAnAlertAndCloses) {
     EXPECT_EQ(errorCodes(server), std::vector<std::error_code>{TlsError::handshakeFailed});
     EXPECT_FALSE(server.isActive());
     EXPECT_EQ(readAllInbound(server), "");
+}
+
+}  // namespace
+}  // namespace wirepath
+
+namespace wirepath {
+namespace {
+
+using test::PeerProcess;
+
+// Real peers on loopback: openssl(1) as client and as server.
+class TlsHandlerPeerTest : public TlsHandlerTest {
+  protected:
+    void SetUp() override {
+        TlsHandlerTest::SetUp();
+        directory_ = std::filesystem::temp_directory_path() / ("wirepath-tls-peer-" + std::to_string(getpid()));
+        std::filesystem::create_directories(directory_);
+        test::writeCertificatePem(directory_ / "ca.pem", authority_.ca.get());
+        test::writeCertificatePem(directory_ / "leaf.pem", authority_.leaf.get());
+        test::writeKeyPem(directory_ / "leaf.key", authority_.leafKey.get());
+    }
+    void TearDown() override {
+        group_.shutdownGracefully();
+        std::filesystem::remove_all(directory_);
+        TlsHandlerTest::TearDown();
+    }
+
+    EventLoopGroup group_{1};
+    std::filesystem::path directory_;
+};
+
+TEST_F(TlsHandlerPeerTest, OpensslClientTalksToATlsEchoServer) {
+    auto serverContext = serverContext_;
+    auto listener = ServerBootstrap(group_)
+                        .childInitializer([serverContext](Channel& channel) {
+                            return channel.pipeline().addHandlers(
+                                {TlsHandler::server(serverContext), std::make_shared<test::EchoHandler>()});
+                        })
+                        .bind(*SocketAddress::fromLiteral("127.0.0.1", 0))
+                        .wait();
+    std::string port = std::to_string(listener->localAddress()->port);
+
+    for (const char* protocol : {"-tls1_2", "-tls1_3"}) {
+        SCOPED_TRACE(protocol);
+        PeerProcess client({"/usr/bin/openssl", "s_client", "-connect", "127.0.0.1:" + port, "-servername",
+                            "localhost", "-verify_hostname", "localhost", "-CAfile", (directory_ / "ca.pem").string(),
+                            "-verify_return_error", "-quiet", protocol});
+        client.write("echo through TLS\n");
+        std::string output = client.readUntil("echo through TLS");
+        EXPECT_NE(output.find("verify return:1"), std::string::npos) << output;
+        EXPECT_NE(output.find("echo through TLS"), std::string::npos) << output;
+    }
+    listener->close().wait();
+}
+
+TEST_F(TlsHandlerPeerTest, ClientVerifiesAndTalksToOpensslServer) {
+    std::uint16_t port = test::freeLoopbackPort();
+    PeerProcess server({"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+                        (directory_ / "leaf.pem").string(), "-key", (directory_ / "leaf.key").string(), "-rev"});
+    ASSERT_NE(server.readUntil("ACCEPT").find("ACCEPT"), std::string::npos);
+
+    struct Case {
+        const char* name;
+        std::string serverName;
+        std::string expectedText;
+        std::error_code expectedError;
+    };
+    const Case cases[] = {
+        {"matching name", "localhost", "olleh", {}},
+        {"matching address", "127.0.0.1", "olleh", {}},
+        {"other name", "elsewhere.example", "", TlsError::handshakeFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loop = group_.next();
+        auto collector = std::make_shared<test::CollectingHandler>(*loop);
+        auto clientContext = clientContext_;
+        std::string serverName = c.serverName;
+        auto channel = ClientBootstrap(loop)
+                           .initializer([clientContext, serverName, collector](Channel& ch) {
+                               return ch.pipeline().addHandlers({TlsHandler::client(clientContext, serverName), collector});
+                           })
+                           .connect("127.0.0.1", port)
+                           .wait();
+        channel->writeAndFlush(ByteBuffer::copyOf("hello\n"));
+        // s_server -rev answers each line reversed.
+        std::string received = collector->finished().wait();
+        channel->close();
+        channel->closeFuture().wait();
+        EXPECT_EQ(received.substr(0, c.expectedText.size()), c.expectedText);
+        std::vector<std::error_code> errors;
+        for (const std::exception_ptr& error : collector->errors()) errors.push_back(errorCodeOf(error).value());
+        EXPECT_EQ(errors, c.expectedError ? std::vector<std::error_code>{c.expectedError} : std::vector<std::error_code>{});
+    }
 }
 
 }  // namespace
