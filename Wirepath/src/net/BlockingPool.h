@@ -43,7 +43,7 @@ private:
 template <class F> auto BlockingPool::submit(EventLoop& loop, F work) -> Future<std::invoke_result_t<F>> {
     using T = std::invoke_result_t<F>;
     Promise<T> promise(loop);
-    post([promise, work = std::move(work)]() mutable {
+    auto job = [promise, work = std::move(work)]() mutable {
         try {
             if constexpr (std::is_void_v<T>) {
                 work();
@@ -54,7 +54,12 @@ template <class F> auto BlockingPool::submit(EventLoop& loop, F work) -> Future<
         } catch (...) {
             promise.fail(std::current_exception());
         }
-    });
+    };
+    try {
+        post(std::move(job));
+    } catch (...) {
+        promise.fail(std::current_exception());
+    }
     return promise.future();
 }
 

@@ -27,7 +27,7 @@ using ChannelInitializer = std::function<Future<void>(Channel&)>;
 
 class ServerBootstrap {
 public:
-    explicit ServerBootstrap(EventLoopGroup& group) : group_(group) {}
+    explicit ServerBootstrap(EventLoopGroup& group);
 
     ServerBootstrap& serverOptions(ChannelOptions options);
     ServerBootstrap& childOptions(ChannelOptions options);
@@ -39,7 +39,7 @@ public:
 
 private:
     EventLoopGroup& group_;
-    ChannelOptions serverOptions_{.reuseAddress = true, .maxMessagesPerRead = 16};
+    ChannelOptions serverOptions_;
     ChannelOptions childOptions_;
     ChannelInitializer serverInitializer_;
     ChannelInitializer childInitializer_;

@@ -47,11 +47,14 @@ protected:
 private:
     void decodeLoop(ChannelHandlerContext& ctx);
     void finishInput(ChannelHandlerContext& ctx, bool seenEOF);
+    void completeRemoval(ChannelHandlerContext& ctx, RemovalToken token);
 
     DecoderOptions options_;
     ByteBuffer cumulation_;
     bool decoding_ = false;
     bool inputFinished_ = false;
+    bool pendingRemoval_ = false;
+    RemovalToken removalToken_;
 };
 
 }  // namespace wirepath

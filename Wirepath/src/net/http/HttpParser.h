@@ -35,6 +35,7 @@ public:
     void expectResponseTo(std::string method) { pendingMethods_.push_back(std::move(method)); }
 
     struct Callbacks;
+    struct State;
 
 private:
     friend struct Callbacks;
@@ -43,7 +44,6 @@ private:
 
     Kind kind_;
     HttpDecoderOptions options_;
-    struct State;
     std::unique_ptr<State> state_;
     std::deque<std::string> pendingMethods_;
 };

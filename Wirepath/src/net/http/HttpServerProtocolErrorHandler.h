@@ -1,7 +1,7 @@
 #pragma once
 // Answers a request that cannot be parsed: when an HTTP decoding error arrives and no response is
 // under way, it writes "400 Bad Request" with "Connection: close" and "Content-Length: 0", then
-// closes the channel. The error is passed on either way.
+// closes the channel once that is written. The error is passed on either way.
 // In: request parts. Out: response parts. Sits after the HTTP server codec.
 
 #include "net/Pipeline.h"
@@ -10,7 +10,6 @@ namespace wirepath {
 
 class HttpServerProtocolErrorHandler final : public ChannelHandler {
 public:
-    void channelRead(ChannelHandlerContext& ctx, Message message) override;
     void errorCaught(ChannelHandlerContext& ctx, std::exception_ptr error) override;
     void write(ChannelHandlerContext& ctx, Message message, Promise<void> promise) override;
 
