@@ -110,7 +110,8 @@ protected:
     }
 
     // The shipped defaults with a free listener port, "origin.test" resolved to 127.0.0.1, and `changes`.
-    void startHost(Object changes = {}) {
+    // `environment` is shell text run before the host, e.g. "export SSL_CERT_FILE=...; ".
+    void startHost(Object changes = {}, const std::string& environment = "") {
         std::ifstream defaults(tarn::test::sourceDir() / "tools" / "default-options.json");
         std::stringstream text;
         text << defaults.rdbuf();
@@ -122,10 +123,11 @@ protected:
         object.set("fileStorageURL", "file://" + path("bodies") + "/");
         for (const auto& [key, value] : changes) object.set(key, value);
         writeText(directory_ / "options.json", foundation::toJSON(options));
+        fs::remove(directory_ / "host.log");
         // Its output goes to a file: a pipe nobody drains would stall the proxy's event loops.
         host_ = std::make_unique<PeerProcess>(std::vector<std::string>{
             "/bin/sh", "-c",
-            std::string("exec ") + WIREPATH_HOST + " --options " + path("options.json") + " --ca-dir " + path("ca") +
+            environment + "exec " + WIREPATH_HOST + " --options " + path("options.json") + " --ca-dir " + path("ca") +
                 " >" + path("host.log") + " 2>&1"});
         auto started = hostOutputWith("\"name\":\"proxyStarted\"");
         ASSERT_NE(started.find("proxyStarted"), std::string::npos) << started;
@@ -193,6 +195,30 @@ TEST_F(WirepathHostTest, BlindTunnelCarriesTheClientsOwnTls) {
     auto log = hostOutputWith("\"name\":\"passThroughUpgradeComplete\"");
     EXPECT_NE(log.find("\"name\":\"sniHostnameParsed\",\"text\":\"Parsed hostname from SNI extension\",\"level\":0,\"address\":\"origin.test\""),
               std::string::npos) << log;
+}
+
+TEST_F(WirepathHostTest, InterceptedTunnelIsRecordedAndAnUntrustedOriginIsRefused) {
+    Object intercept{{"tlsProxyEnabled", true}, {"tlsHostsInclude", foundation::Array{Object{{"name", "*"}, {"isEnabled", true}}}}};
+    // The origin's certificate is trusted by the host through SSL_CERT_FILE.
+    startHost(intercept, "export SSL_CERT_FILE=" + path("origin.pem") + "; ");
+    auto fetch = [&] {
+        return runCommand("curl -sS -m 20" + proxy() + "-o " + path("ca.der") + " http://wirepath.internal/ca.der && openssl x509 -inform der -in " +
+                          path("ca.der") + " -out " + path("ca.pem") + " && curl -sS -m 20 --cacert " + path("ca.pem") + proxy() +
+                          tlsURL("/index.html"));
+    };
+    EXPECT_EQ(fetch().output, "hello\n");
+    auto log = hostOutputWith("\"call\":\"didReceiveResponse\"");
+    EXPECT_NE(log.find("\"name\":\"httpsUpgradeComplete\""), std::string::npos);
+    EXPECT_NE(log.find("\"target\":{\"host\":\"origin.test\",\"port\":" + std::to_string(tlsPort_) + ",\"isSSL\":true}"),
+              std::string::npos) << log;
+
+    // Without that trust the origin's handshake fails: logged, and the client's connection closes.
+    host_.reset();
+    startHost(intercept);
+    auto refused = fetch();
+    EXPECT_NE(refused.exitStatus, 0);
+    EXPECT_NE(hostOutputWith("\"name\":\"tlsHandshakeFailed\"").find("\"address\":\"[IPv4]127.0.0.1:" + std::to_string(tlsPort_)),
+              std::string::npos);
 }
 
 TEST_F(WirepathHostTest, ConnectReplyIsNineteenBytesAndTheClientHelloBehindItIsNotLost) {
