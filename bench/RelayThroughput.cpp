@@ -1,6 +1,6 @@
 // Throughput of a relay of two glued channels against a direct connection to nginx, measured
 // with wrk in one run, for small responses and for 1 MiB responses.
-//   relay_throughput [seconds per measurement, default 5]
+//   RelayThroughput [seconds per measurement, default 5]
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,12 +49,12 @@ std::optional<Figures> runWrk(std::uint16_t port, const std::string& path, int s
 int main(int argc, char** argv) {
     int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
     if (!tarn::test::haveProgram("wrk") || !tarn::test::haveProgram("nginx")) {
-        std::puts("relay_throughput: needs wrk and nginx (make setup)");
+        std::puts("RelayThroughput: needs wrk and nginx (make setup)");
         return 0;
     }
     tarn::test::Nginx nginx({{"small.txt", 128}, {"large.bin", 1 << 20}});
     if (!nginx.isRunning()) {
-        std::puts("relay_throughput: nginx did not start");
+        std::puts("RelayThroughput: nginx did not start");
         return 1;
     }
     wirepath::test::GluedRelay relay("127.0.0.1", nginx.port(), 2);
