@@ -1,12 +1,13 @@
 # make        set up (install missing Debian packages) and build everything
 # make run    ... and run the proxy host on its defaults
 # make test   ... and run every test through CTest
+# make grammars  regenerate GrammarDeck's parsers from their grammar.js (needs no build)
 
 BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test bench clean grammars
 
 all: build
 
@@ -31,3 +32,6 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+grammars:
+	@GrammarDeck/generator/generate
