@@ -1,0 +1,57 @@
+#pragma once
+// The recorded WebSocket channels of one open document with all their messages, and the rows of the
+// WebSocket history: the messages that pass the filter, sorted lazily. Channels and messages are numbered in
+// two sequences that continue after the highest stored numbers and never reuse a number. Used inside an Actor.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "App/Capture/OrderedMap.h"
+#include "App/Model/UUIDMap.h"
+#include "App/Model/WebSocket.h"
+#include "App/Rules/Column.h"
+#include "App/Rules/Filter.h"
+
+namespace tarn {
+
+class ChannelEntryStore {
+public:
+    ChannelEntryStore(UUIDMap<WebSocket::Channel> channels, Filter filter, std::vector<Column::SortOrder> sortOrders);
+
+    WebSocket::Channel addChannel(const foundation::UUID& uuid, const HTTP::Target& target, const std::string& uri,
+                                  const WebSocket::Metrics& metrics);
+    std::optional<WebSocket::Channel> addMessage(const foundation::UUID& channelUUID, Direction direction,
+                                                 const foundation::Data& data, foundation::Date date);
+    std::optional<WebSocket::Channel> closeChannel(const foundation::UUID& uuid, foundation::Date date);
+    void updateClosedChannel(const foundation::UUID& entryUUID, foundation::Date date);
+    void setNotes(const std::optional<std::string>& notes, const std::vector<foundation::UUID>& uuids);
+    void setFlag(std::optional<Flag> flag, const std::vector<foundation::UUID>& uuids);
+    void removeEntries(const std::vector<foundation::UUID>& uuids);
+    void clear();
+    void setFilter(Filter filter);
+    void setSortOrders(std::vector<Column::SortOrder> sortOrders);
+    void refilter();
+    void updateFiltered(const WebSocket::ChannelEntry& row);
+
+    std::vector<WebSocket::ChannelEntry> sortedEntries();
+    std::optional<WebSocket::ChannelEntry> entry(std::size_t position);
+    std::optional<std::size_t> index(const foundation::UUID& uuid);
+    const UUIDMap<WebSocket::Channel>& channels() const { return channels_; }
+    std::set<std::string> hosts() const;
+
+private:
+    std::vector<WebSocket::ChannelEntry> allRows() const;
+    void sortIfNeeded();
+
+    std::int64_t channelCounter_ = 0;
+    std::int64_t entryCounter_ = 0;
+    UUIDMap<WebSocket::Channel> channels_;
+    OrderedMap<foundation::UUID, WebSocket::ChannelEntry> filteredEntries_;
+    bool needsSort_ = true;
+    std::vector<Column::SortOrder> sortOrders_;
+    Filter filter_;
+};
+
+}  // namespace tarn

@@ -1,0 +1,104 @@
+#pragma once
+// A project document: the package "<name>.tarn" holding "project.plist" (the Project as a binary property
+// list) and "cache/" (one file per body kept as a file, named by the body's UUID text). Other entries of the
+// package are left alone.
+//
+// `project` lives on the main thread. File work runs on the document's one serial file-access queue. While
+// open, the package holds an advisory lock, so a second program cannot open it too.
+//
+// Saving is crash-safe: body files enter "cache/" durably when they are imported (temporary name, fsync,
+// rename), "project.plist" is replaced the same way, and only then are the files of removed bodies deleted.
+// A kill at any moment leaves a package that opens, with every body its "project.plist" names. Directories
+// are created 0700, files 0600.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "App/Capture/Project.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Documents/CacheFileAccess.h"
+
+namespace tarn {
+
+class Document final : public documents::CacheFileAccess, public std::enable_shared_from_this<Document> {
+public:
+    class DocumentError : public std::runtime_error {
+    public:
+        DocumentError() : std::runtime_error("Project contents could not be read.") {}
+    };
+    class LockedError : public std::runtime_error {
+    public:
+        LockedError() : std::runtime_error("The project is open in another program.") {}
+    };
+
+    static std::shared_ptr<Document> make(std::filesystem::path url);
+    ~Document() override;
+
+    const std::filesystem::path& fileURL() const { return url_; }
+
+    // Writes a new package with the default project; throws the file system's or encoder's error.
+    static void createEmpty(const std::filesystem::path& url);
+
+    // Main thread. Locks and reads the package. Throws DocumentError for a package that is not a directory,
+    // is empty, or lacks "project.plist" or "cache"; the decoder's error for a "project.plist" that does not
+    // decode; LockedError when another program holds it. A failed open leaves the document as it was.
+    void open();
+    bool isOpen() const { return project.has_value(); }
+
+    std::optional<Project> project;
+
+    // Main thread: marks a change done and schedules the autosave.
+    void updateChangeCount();
+    bool hasUnsavedChanges() const { return changeCount_ != savedChangeCount_; }
+    // Seconds from the first unsaved change to the autosave.
+    double autosaveDelay = 2.0;
+
+    // Main thread: encodes the project now and writes it on the file-access queue; the completion runs on
+    // the main queue with nothing or the failure's description.
+    void save(std::function<void(std::optional<std::string>)> completion = {});
+    // Main thread: saves pending changes, waits for all file work, releases the lock.
+    void close();
+
+    void performAsynchronousFileAccess(std::function<void()> work) override;
+    // Inside file access: the bytes of a body file of the package.
+    void readCacheFile(const std::string& name,
+                       const std::function<void(std::optional<foundation::Data>)>& completion) override;
+
+    // Inside file access: takes a body file into "cache/" (moved when it can be, else copied without loading
+    // it whole), durably, then removes the source. A file that cannot be read stays where it is. A body of the
+    // same name is replaced.
+    void importCacheFile(const std::filesystem::path& source);
+    // Schedules the removal of the entry's body files from the package at the next save.
+    void removeBodyFile(const Entry& entry);
+    // Inside file access.
+    void removeCacheFile(const std::string& name);
+    void removeAllCacheFiles();
+    // Inside file access: whether "cache/" holds a body of that name for the next save.
+    bool hasCacheFile(const std::string& name) const;
+
+    // Waits for the file work queued so far; for the capture tool and tests.
+    void waitForFileAccess() { fileQueue_.sync(); }
+
+private:
+    explicit Document(std::filesystem::path url);
+    void scheduleAutosave();
+    std::filesystem::path cacheDirectory() const { return url_ / "cache"; }
+    static bool isBodyName(const std::string& name);
+
+    std::filesystem::path url_;
+    int lockFD_ = -1;
+    std::uint64_t changeCount_ = 0;
+    std::uint64_t savedChangeCount_ = 0;
+    bool autosaveScheduled_ = false;
+    // File-access queue state.
+    std::set<std::string> cacheNames_;
+    std::set<std::string> pendingRemovals_;
+    dispatch::SerialQueue fileQueue_;
+};
+
+}  // namespace tarn

@@ -1,0 +1,48 @@
+#include "App/Capture/FileCache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace tarn {
+
+foundation::Data FileCache::read(const foundation::UUID& uuid) const {
+    std::ifstream in(url(uuid), std::ios::binary);
+    if (!in) throw CacheError();
+    foundation::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw CacheError();
+    return bytes;
+}
+
+void FileCache::remove(const foundation::UUID& uuid) const {
+    const auto path = url(uuid);
+    if (!std::filesystem::remove(path))
+        throw std::filesystem::filesystem_error("cannot remove body file", path,
+                                                std::make_error_code(std::errc::no_such_file_or_directory));
+}
+
+bool FileCache::write(const foundation::UUID& uuid, const foundation::Data& bytes) const {
+    std::error_code error;
+    if (!std::filesystem::exists(cacheURL_, error)) {
+        std::filesystem::create_directories(cacheURL_, error);
+        if (error) return false;
+        ::chmod(cacheURL_.c_str(), 0700);
+    }
+    const auto path = url(uuid);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool ok = ::close(fd) == 0 && written == bytes.size();
+    if (!ok) ::unlink(path.c_str());
+    return ok;
+}
+
+}  // namespace tarn

@@ -1,0 +1,75 @@
+#pragma once
+// Everything a project document holds besides its body files, stored as "project.plist".
+//
+// "history", "editors" and "appVersion" are required: without them the project does not open. The WebSocket
+// history, the test groups and the rules are optional; when one of them does not decode it reads as empty,
+// and its stored value is kept and written back unchanged until that field is edited, so one unreadable
+// element never costs the saved data.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "App/Editor/Editor.h"
+#include "App/Editor/Test.h"
+#include "App/Model/Entry.h"
+#include "App/Model/UUIDMap.h"
+#include "App/Model/WebSocket.h"
+#include "App/Rules/Rewrite.h"
+#include "Platform/Foundation/Coding.h"
+
+namespace tarn {
+
+struct History {
+    UUIDMap<Entry> entries;
+
+    void encode(foundation::KeyedEncoder& e) const;
+    static History decode(const foundation::KeyedDecoder& d);
+};
+
+struct WebsocketHistory {
+    UUIDMap<WebSocket::Channel> channels;
+
+    void encode(foundation::KeyedEncoder& e) const;
+    static WebsocketHistory decode(const foundation::KeyedDecoder& d);
+};
+
+class Project {
+public:
+    History history;
+    std::vector<Editor> editors;
+    std::string appVersion;
+
+    // The optional fields: read freely; edit through the mutable accessors, which drop the kept stored value.
+    const WebsocketHistory& websocketHistory() const { return websocketHistory_; }
+    const std::vector<TestGroup>& testGroups() const { return testGroups_; }
+    const std::vector<Rewrite>& rewrites() const { return rewrites_; }
+    WebsocketHistory& mutableWebsocketHistory();
+    std::vector<TestGroup>& mutableTestGroups();
+    std::vector<Rewrite>& mutableRewrites();
+
+    // Whether an optional field failed to decode and its stored value is kept.
+    bool keepsStoredWebsocketHistory() const { return storedWebsocketHistory_.has_value(); }
+    bool keepsStoredTestGroups() const { return storedTestGroups_.has_value(); }
+    bool keepsStoredRewrites() const { return storedRewrites_.has_value(); }
+
+    // All six keys, every time.
+    void encode(foundation::KeyedEncoder& e) const;
+    static Project decode(const foundation::KeyedDecoder& d);
+
+    // A new project: no traffic, editors or rules, one test group "Test Series", this build's version.
+    static Project makeDefault();
+
+    // The build version written into new projects.
+    static constexpr std::string_view buildVersion = "1";
+
+private:
+    WebsocketHistory websocketHistory_;
+    std::vector<TestGroup> testGroups_;
+    std::vector<Rewrite> rewrites_;
+    std::optional<foundation::Value> storedWebsocketHistory_;
+    std::optional<foundation::Value> storedTestGroups_;
+    std::optional<foundation::Value> storedRewrites_;
+};
+
+}  // namespace tarn

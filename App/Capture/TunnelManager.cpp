@@ -1,0 +1,203 @@
+#include "App/Capture/TunnelManager.h"
+
+#include "App/Capture/Directories.h"
+#include "App/Capture/Document.h"
+#include "App/Capture/TunnelMessage.h"
+
+namespace tarn {
+
+namespace {
+
+// The manager whose start the running tunnel took; the only one that pushes options to it.
+std::weak_ptr<TunnelManager> tunnelStarter;
+
+}  // namespace
+
+struct TunnelManager::Observer final : ui::Node {
+    std::string kind() const override { return "TunnelManagerObserver"; }
+};
+
+std::shared_ptr<TunnelManager> TunnelManager::make(const Settings& settings, std::shared_ptr<Document> document,
+                                                   bool isReceiverEnabled) {
+    std::shared_ptr<TunnelManager> manager(new TunnelManager(settings, std::move(document), isReceiverEnabled));
+    ui::NotificationCenter::defaultCenter().addObserver(
+        manager->observer_.get(), std::string(updatedProxyOptions),
+        [weak = std::weak_ptr(manager)](const ui::Notification&) {
+            if (auto self = weak.lock()) self->sendOptions();
+        });
+    ne::TunnelProviderManager::loadAllFromPreferences([weak = std::weak_ptr(manager)](auto managers, auto) {
+        if (auto self = weak.lock()) self->didLoadManagers(managers, {});
+    });
+    return manager;
+}
+
+TunnelManager::TunnelManager(const Settings& settings, std::shared_ptr<Document> document, bool isReceiverEnabled)
+    : settings_(settings),
+      document_(std::move(document)),
+      isReceiverEnabled_(isReceiverEnabled),
+      observer_(std::make_shared<Observer>()) {}
+
+TunnelManager::~TunnelManager() { ui::NotificationCenter::defaultCenter().removeObserver(observer_.get()); }
+
+void TunnelManager::setInstalled(const std::shared_ptr<ne::TunnelProviderManager>& manager, bool post) {
+    status_.installed = TunnelStatus{manager, manager->connection()->status(), isReceiverEnabled_};
+    if (post) postStatus(status_);
+}
+
+void TunnelManager::didLoadManagers(const std::optional<std::vector<std::shared_ptr<ne::TunnelProviderManager>>>& managers,
+                                    Completion completion) {
+    if (managers && !managers->empty()) {
+        setInstalled(managers->front(), true);
+        observeStatusChanges();
+        if (completion) completion(Result(managers->front()));
+        return;
+    }
+    status_.installed.reset();
+    if (completion) completion(Result(std::string(NoTunnelProviderManager().what())));
+}
+
+void TunnelManager::observeStatusChanges() {
+    statusObservation_ = ne::observeStatusChanges([weak = weak_from_this()](const std::shared_ptr<ne::TunnelProviderSession>& session) {
+        auto self = weak.lock();
+        if (!self || !self->status_.installed || !session) return;
+        const auto vpnStatus = session->status();
+        if (vpnStatus == self->status_.installed->vpnStatus) return;
+        self->status_.installed->vpnStatus = vpnStatus;
+        postStatus(self->status_);
+    });
+}
+
+std::shared_ptr<ne::TunnelProviderManager> TunnelManager::makeTunnelProviderManager() {
+    auto manager = std::make_shared<ne::TunnelProviderManager>();
+    ne::ProxySettings proxySettings;
+    proxySettings.httpEnabled = true;
+    proxySettings.httpServer = ne::ProxyServer{"127.0.0.1", 8080, false};
+    proxySettings.httpsEnabled = true;
+    proxySettings.httpsServer = ne::ProxyServer{"127.0.0.1", 8080, false};
+    proxySettings.matchDomains = {""};
+    ne::TunnelProviderProtocol protocol;
+    protocol.serverAddress = "Tarnwick";
+    protocol.providerBundleIdentifier = std::string(tunnelProviderBundleIdentifier);
+    protocol.disconnectOnSleep = false;
+    protocol.proxySettings = proxySettings;
+    manager->protocolConfiguration = protocol;
+    manager->localizedDescription = "Tarnwick";
+    manager->isEnabled = true;
+    return manager;
+}
+
+void TunnelManager::install(Completion completion) {
+    auto manager = makeTunnelProviderManager();
+    manager->saveToPreferences([weak = weak_from_this(), manager, completion](std::optional<ne::VPNError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (error) {
+            if (completion) completion(Result(std::string(error->what())));
+            return;
+        }
+        self->setInstalled(manager, true);
+        ne::TunnelProviderManager::loadAllFromPreferences([weak, completion](auto managers, auto) {
+            if (auto again = weak.lock()) again->didLoadManagers(managers, completion);
+        });
+    });
+}
+
+void TunnelManager::uninstall(const std::optional<std::vector<std::shared_ptr<ne::TunnelProviderManager>>>& managers,
+                              std::function<void()> completion) {
+    if (!managers || managers->empty()) {
+        if (completion) completion();
+        return;
+    }
+    auto remaining = std::make_shared<std::size_t>(managers->size());
+    for (const auto& manager : *managers) {
+        manager->removeFromPreferences([weak = weak_from_this(), remaining, completion](std::optional<ne::VPNError>) {
+            if (--*remaining != 0) return;
+            if (auto self = weak.lock()) {
+                self->status_.installed.reset();
+                postStatus(self->status_);
+            }
+            if (completion) completion();
+        });
+    }
+}
+
+void TunnelManager::updateStatus(const std::optional<std::vector<std::shared_ptr<ne::TunnelProviderManager>>>& managers,
+                                 std::function<void(const Status&)> completion) {
+    if (managers && !managers->empty()) setInstalled(managers->front(), false);
+    else status_.installed.reset();
+    if (completion) completion(status_);
+}
+
+void TunnelManager::postStatus(const Status& status) {
+    ui::NotificationCenter::defaultCenter().post(std::string(updatedProxyStatus), std::make_shared<Status>(status));
+}
+
+void TunnelManager::start(Completion completion) {
+    if (!status_.installed) {
+        if (completion) completion(Result(std::string(NoTunnelProviderManager().what())));
+        return;
+    }
+    auto manager = status_.installed->manager;
+    manager->isEnabled = true;
+    manager->saveToPreferences([weak = weak_from_this(), manager, completion](std::optional<ne::VPNError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (error) {
+            if (completion) completion(Result(std::string(error->what())));
+            return;
+        }
+        try {
+            const auto options = self->makeTunnelOptions().startOptions();
+            manager->connection()->startVPNTunnel(options);
+        } catch (const std::exception& failure) {
+            if (completion) completion(Result(std::string(failure.what())));
+            return;
+        }
+        tunnelStarter = self;
+        if (completion) completion(Result(manager));
+    });
+}
+
+void TunnelManager::stopTunnel() {
+    if (status_.isConnected()) status_.installed->manager->connection()->stopVPNTunnel();
+}
+
+TunnelOptions TunnelManager::makeTunnelOptions() const {
+    TunnelOptionsSources sources;
+    if (document_ && document_->project) sources.documentRewrites = document_->project->rewrites();
+    sources.isReceiverEnabled = isReceiverEnabled_;
+    sources.dataDirectory = appGroupDataDirectoryURL();
+    return tarn::makeTunnelOptions(settings_, sources);
+}
+
+void TunnelManager::sendOptions() {
+    if (!status_.isConnected() || tunnelStarter.lock().get() != this) return;
+    foundation::Data message;
+    try {
+        message = TunnelMessage::withOptions(makeTunnelOptions()).encoded();
+    } catch (const std::exception&) {
+        return;
+    }
+    status_.installed->manager->connection()->sendProviderMessage(message, [](std::optional<foundation::Data>) {});
+}
+
+bool TunnelManager::sendProviderMessage(const foundation::Data& message,
+                                        std::function<void(std::optional<foundation::Data>)> reply) {
+    if (!status_.isConnected()) return false;
+    return status_.installed->manager->connection()->sendProviderMessage(message, std::move(reply));
+}
+
+std::string_view TunnelManager::statusTitle(const Status& status) {
+    if (!status.installed) return "Not ready";
+    switch (status.installed->vpnStatus) {
+    case ne::VPNStatus::disconnected: return "Disabled";
+    case ne::VPNStatus::connecting:
+    case ne::VPNStatus::reasserting: return "Enabling...";
+    case ne::VPNStatus::connected: return "Enabled";
+    case ne::VPNStatus::disconnecting: return "Disabling...";
+    case ne::VPNStatus::invalid: return "Invalid";
+    }
+    return "Invalid";
+}
+
+}  // namespace tarn

@@ -1,0 +1,99 @@
+#pragma once
+// The app's side of the packet tunnel: the one VPN configuration that routes HTTP and HTTPS to the local
+// proxy at 127.0.0.1:8080, its installation, start with the options of the settings and the document, the
+// options push to a running tunnel, and the status, broadcast as "updatedProxyStatus" (object: a Status).
+//
+// Main thread only. Several managers may live at once; only the one that started the running tunnel pushes
+// option updates to it, so managers built from different documents never race with different records.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "App/MacLink/ConnectionStatus.h"
+#include "App/Rules/Settings.h"
+#include "App/Rules/TunnelOptions.h"
+#include "Platform/NetworkExtension/NetworkExtension.h"
+#include "Platform/UI/MainQueue.h"
+
+namespace tarn {
+
+class Document;
+
+inline constexpr std::string_view updatedProxyStatus = "updatedProxyStatus";
+inline constexpr std::string_view updatedProxyOptions = "updatedProxyOptions";
+inline constexpr std::string_view updatedRewrites = "updatedRewrites";
+inline constexpr std::string_view updatedLog = "updatedLog";
+inline constexpr std::string_view updatedCookieJar = "updatedCookieJar";
+
+inline constexpr std::string_view tunnelProviderBundleIdentifier = "quillmoor.Tarnwick.Tunnel";
+
+class TunnelManager final : public TunnelLink, public std::enable_shared_from_this<TunnelManager> {
+public:
+    struct TunnelStatus {
+        std::shared_ptr<ne::TunnelProviderManager> manager;
+        ne::VPNStatus vpnStatus = ne::VPNStatus::invalid;
+        bool isReceiverEnabled = false;
+    };
+    // Installed with its tunnel status, or uninstalled (nothing).
+    struct Status {
+        std::optional<TunnelStatus> installed;
+        bool isConnected() const { return installed && installed->vpnStatus == ne::VPNStatus::connected; }
+    };
+
+    class NoTunnelProviderManager : public std::runtime_error {
+    public:
+        NoTunnelProviderManager() : std::runtime_error("No VPN extension.") {}
+    };
+
+    // Success with the configuration, or the failure's description.
+    using Result = std::variant<std::shared_ptr<ne::TunnelProviderManager>, std::string>;
+    using Completion = std::function<void(const Result&)>;
+
+    // Starts the initial load of the saved configurations.
+    static std::shared_ptr<TunnelManager> make(const Settings& settings, std::shared_ptr<Document> document,
+                                               bool isReceiverEnabled);
+    ~TunnelManager() override;
+
+    const Status& status() const { return status_; }
+
+    void start(Completion completion);
+    void install(Completion completion);
+    void uninstall(const std::optional<std::vector<std::shared_ptr<ne::TunnelProviderManager>>>& managers,
+                   std::function<void()> completion);
+    void updateStatus(const std::optional<std::vector<std::shared_ptr<ne::TunnelProviderManager>>>& managers,
+                      std::function<void(const Status&)> completion);
+    static void postStatus(const Status& status);
+    void sendOptions();
+    // Stops the tunnel of the configuration when it is connected.
+    void stopTunnel();
+    static std::string_view statusTitle(const Status& status);
+    TunnelOptions makeTunnelOptions() const;
+    // The configuration every install saves.
+    static std::shared_ptr<ne::TunnelProviderManager> makeTunnelProviderManager();
+
+    // TunnelLink
+    bool isTunnelConnected() const override { return status_.isConnected(); }
+    bool sendProviderMessage(const foundation::Data& message,
+                             std::function<void(std::optional<foundation::Data>)> reply) override;
+
+private:
+    struct Observer;
+    TunnelManager(const Settings& settings, std::shared_ptr<Document> document, bool isReceiverEnabled);
+    void didLoadManagers(const std::optional<std::vector<std::shared_ptr<ne::TunnelProviderManager>>>& managers,
+                         Completion completion);
+    void observeStatusChanges();
+    void setInstalled(const std::shared_ptr<ne::TunnelProviderManager>& manager, bool post);
+
+    const Settings& settings_;
+    std::shared_ptr<Document> document_;
+    bool isReceiverEnabled_;
+    Status status_;
+    std::shared_ptr<void> statusObservation_;
+    std::shared_ptr<Observer> observer_;
+};
+
+}  // namespace tarn

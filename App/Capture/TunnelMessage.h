@@ -1,0 +1,26 @@
+#pragma once
+// A message from the app to the running tunnel, as a binary property list: {"kind": {"<case>": {...}}}. Only
+// `options` carries a payload, the tunnel options under "_0": {"kind": {"options": {"_0": {...}}}}.
+
+#include <optional>
+
+#include "App/Rules/TunnelOptions.h"
+#include "Platform/Foundation/Value.h"
+
+namespace tarn {
+
+struct TunnelMessage {
+    enum class Kind { certificateData, options, connectionStatus, events, reset };
+
+    Kind kind = Kind::events;
+    std::optional<TunnelOptions> options;  // present exactly for Kind::options
+
+    static TunnelMessage events() { return {Kind::events, std::nullopt}; }
+    static TunnelMessage withOptions(TunnelOptions options) { return {Kind::options, std::move(options)}; }
+
+    foundation::Data encoded() const;
+    // Throws foundation::DecodingError; the inner dictionary must hold exactly one case name.
+    static TunnelMessage decode(const foundation::Data& data);
+};
+
+}  // namespace tarn

@@ -1,0 +1,41 @@
+#pragma once
+// Polls the running tunnel for the events captured since the last poll: while its owner keeps it reading,
+// a main-queue timer sends {"kind": {"events": {}}} every 0.2 s and each reply, decoded as a list of
+// Events::Proxy, goes to `reading` on the thread the reply arrived on. Failures (a refused send, no reply, a
+// reply that is not a list) are dropped; the next tick asks again. Replies are handed on in arrival order.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "App/Capture/TunnelManager.h"
+#include "App/Model/Events.h"
+#include "Platform/UI/MainQueue.h"
+
+namespace tarn {
+
+class TunnelReader : public std::enable_shared_from_this<TunnelReader> {
+public:
+    explicit TunnelReader(std::shared_ptr<TunnelManager> tunnelManager) : tunnelManager_(std::move(tunnelManager)) {}
+    ~TunnelReader();
+
+    std::function<void(std::vector<Events::Proxy>)> reading;
+    double timerInterval = 0.2;
+    double timerTolerance = 0.1;
+
+    // One poll.
+    void readTunnel();
+    void didReceiveEvents(const std::optional<foundation::Data>& data);
+
+    // A new repeating timer replaces the one held; at most one runs.
+    void startReading();
+    void stopReading();
+    bool isReading() const { return timer_ != nullptr; }
+
+private:
+    std::shared_ptr<TunnelManager> tunnelManager_;
+    std::shared_ptr<ui::Timer> timer_;
+};
+
+}  // namespace tarn

@@ -1,0 +1,395 @@
+#include "Platform/NetworkExtension/NetworkExtension.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Foundation/Coding.h"
+#include "Platform/Foundation/JSON.h"
+
+namespace ne {
+
+using foundation::Array;
+using foundation::Decoder;
+using foundation::KeyedDecoder;
+using foundation::KeyedEncoder;
+using foundation::Object;
+using foundation::Value;
+
+// ---- Saved configurations ----
+
+namespace {
+
+struct ServerRecord {
+    ProxyServer server;
+    void encode(KeyedEncoder& e) const {
+        e.encode("address", server.address);
+        e.encode("port", server.port);
+        e.encode("authenticationRequired", server.authenticationRequired);
+    }
+    static ServerRecord decode(const KeyedDecoder& d) {
+        return {{d.decode<std::string>("address"), d.decode<std::int64_t>("port"), d.decode<bool>("authenticationRequired")}};
+    }
+};
+
+struct SettingsRecord {
+    ProxySettings settings;
+    void encode(KeyedEncoder& e) const {
+        e.encode("httpEnabled", settings.httpEnabled);
+        if (settings.httpServer) e.encode("httpServer", ServerRecord{*settings.httpServer});
+        e.encode("httpsEnabled", settings.httpsEnabled);
+        if (settings.httpsServer) e.encode("httpsServer", ServerRecord{*settings.httpsServer});
+        e.encode("matchDomains", settings.matchDomains);
+        e.encodeIfPresent("exceptionList", settings.exceptionList);
+        e.encode("excludeSimpleHostnames", settings.excludeSimpleHostnames);
+        e.encode("autoProxyConfigurationEnabled", settings.autoProxyConfigurationEnabled);
+        e.encodeIfPresent("proxyAutoConfigurationJavaScript", settings.proxyAutoConfigurationJavaScript);
+    }
+    static SettingsRecord decode(const KeyedDecoder& d) {
+        ProxySettings s;
+        s.httpEnabled = d.decode<bool>("httpEnabled");
+        if (auto server = d.decodeIfPresent<ServerRecord>("httpServer")) s.httpServer = server->server;
+        s.httpsEnabled = d.decode<bool>("httpsEnabled");
+        if (auto server = d.decodeIfPresent<ServerRecord>("httpsServer")) s.httpsServer = server->server;
+        s.matchDomains = d.decode<std::vector<std::string>>("matchDomains");
+        s.exceptionList = d.decodeIfPresent<std::vector<std::string>>("exceptionList");
+        s.excludeSimpleHostnames = d.decode<bool>("excludeSimpleHostnames");
+        s.autoProxyConfigurationEnabled = d.decode<bool>("autoProxyConfigurationEnabled");
+        s.proxyAutoConfigurationJavaScript = d.decodeIfPresent<std::string>("proxyAutoConfigurationJavaScript");
+        return {s};
+    }
+};
+
+struct ProtocolRecord {
+    TunnelProviderProtocol protocol;
+    void encode(KeyedEncoder& e) const {
+        e.encode("serverAddress", protocol.serverAddress);
+        e.encode("providerBundleIdentifier", protocol.providerBundleIdentifier);
+        e.encodeValue("providerConfiguration", protocol.providerConfiguration);
+        e.encode("disconnectOnSleep", protocol.disconnectOnSleep);
+        if (protocol.proxySettings) e.encode("proxySettings", SettingsRecord{*protocol.proxySettings});
+    }
+    static ProtocolRecord decode(const KeyedDecoder& d) {
+        TunnelProviderProtocol p;
+        p.serverAddress = d.decode<std::string>("serverAddress");
+        p.providerBundleIdentifier = d.decode<std::string>("providerBundleIdentifier");
+        const Object* configuration = d.at("providerConfiguration").value().get<Object>();
+        if (!configuration) d.at("providerConfiguration").typeMismatch("a dictionary");
+        p.providerConfiguration = *configuration;
+        p.disconnectOnSleep = d.decode<bool>("disconnectOnSleep");
+        if (auto settings = d.decodeIfPresent<SettingsRecord>("proxySettings")) p.proxySettings = settings->settings;
+        return {p};
+    }
+};
+
+struct ConfigurationRecord {
+    std::string identifier;
+    std::string localizedDescription;
+    bool isEnabled = false;
+    std::optional<TunnelProviderProtocol> protocol;
+
+    void encode(KeyedEncoder& e) const {
+        e.encode("identifier", identifier);
+        e.encode("localizedDescription", localizedDescription);
+        e.encode("enabled", isEnabled);
+        if (protocol) e.encode("protocol", ProtocolRecord{*protocol});
+    }
+    static ConfigurationRecord decode(const KeyedDecoder& d) {
+        ConfigurationRecord r;
+        r.identifier = d.decode<std::string>("identifier");
+        r.localizedDescription = d.decode<std::string>("localizedDescription");
+        r.isEnabled = d.decode<bool>("enabled");
+        if (auto p = d.decodeIfPresent<ProtocolRecord>("protocol")) r.protocol = p->protocol;
+        return r;
+    }
+};
+
+std::mutex preferencesLock;
+std::optional<std::filesystem::path> preferencesOverride;
+
+std::filesystem::path currentPreferencesFile() {
+    std::lock_guard lock(preferencesLock);
+    if (preferencesOverride) return *preferencesOverride;
+    return foundation::UserDefaults::suiteFile("vpn-configurations").replace_extension(".json");
+}
+
+// The saved configurations; a missing file is an empty list, an unreadable one an error.
+std::vector<ConfigurationRecord> readConfigurations(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (!std::filesystem::exists(file)) return {};
+        throw VPNError(std::string(unreadablePreferencesDescription));
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return foundation::decode<std::vector<ConfigurationRecord>>(foundation::parseJSON(text.str()));
+    } catch (const foundation::DecodingError&) {
+        throw VPNError(std::string(unreadablePreferencesDescription));
+    }
+}
+
+void writeConfigurations(const std::filesystem::path& file, const std::vector<ConfigurationRecord>& records) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    ::chmod(file.parent_path().c_str(), 0700);
+    const std::string text = foundation::toJSON(foundation::encode(records), {.prettyPrinted = true});
+    const auto temporary = file.string() + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw VPNError("The VPN configuration could not be saved.");
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        throw VPNError("The VPN configuration could not be saved.");
+    }
+}
+
+// Read-modify-write of the file, one at a time in this process.
+std::mutex fileLock;
+
+}  // namespace
+
+struct PreferencesAccess {
+    static std::shared_ptr<TunnelProviderManager> make(const ConfigurationRecord& r) {
+        auto manager = std::make_shared<TunnelProviderManager>();
+        manager->identifier_ = r.identifier;
+        manager->localizedDescription = r.localizedDescription;
+        manager->isEnabled = r.isEnabled;
+        manager->protocolConfiguration = r.protocol;
+        return manager;
+    }
+    static ConfigurationRecord record(const TunnelProviderManager& m) {
+        return {m.identifier_, m.localizedDescription, m.isEnabled, m.protocolConfiguration};
+    }
+};
+
+// ---- Providers and connections ----
+
+namespace {
+
+std::mutex registryLock;
+std::map<std::string, ProviderFactory> providers;
+
+struct ObserverBox {
+    StatusObserver observer;
+};
+std::mutex observersLock;
+std::vector<std::weak_ptr<ObserverBox>> observers;
+
+}  // namespace
+
+struct TunnelProviderSession::State : std::enable_shared_from_this<TunnelProviderSession::State> {
+    std::string identifier;
+    mutable std::mutex lock;
+    VPNStatus status = VPNStatus::disconnected;
+    std::shared_ptr<PacketTunnelProvider> provider;
+    std::shared_ptr<dispatch::SerialQueue> queue = std::make_shared<dispatch::SerialQueue>();
+
+    void setStatus(VPNStatus next) {
+        {
+            std::lock_guard guard(lock);
+            if (status == next) return;
+            status = next;
+        }
+        dispatch::asyncOnMain([self = shared_from_this()] {
+            auto session = std::make_shared<TunnelProviderSession>(self);
+            std::vector<std::shared_ptr<ObserverBox>> live;
+            {
+                std::lock_guard guard(observersLock);
+                std::erase_if(observers, [](const auto& weak) { return weak.expired(); });
+                for (const auto& weak : observers)
+                    if (auto box = weak.lock()) live.push_back(box);
+            }
+            for (const auto& box : live) box->observer(session);
+        });
+    }
+};
+
+namespace {
+
+std::mutex sessionsLock;
+std::map<std::string, std::shared_ptr<TunnelProviderSession::State>> sessions;
+
+std::shared_ptr<TunnelProviderSession::State> sessionState(const std::string& identifier) {
+    std::lock_guard lock(sessionsLock);
+    auto& state = sessions[identifier];
+    if (!state) {
+        state = std::make_shared<TunnelProviderSession::State>();
+        state->identifier = identifier;
+    }
+    return state;
+}
+
+}  // namespace
+
+void registerProvider(const std::string& bundleIdentifier, ProviderFactory factory) {
+    std::lock_guard lock(registryLock);
+    providers[bundleIdentifier] = std::move(factory);
+}
+
+void unregisterProvider(const std::string& bundleIdentifier) {
+    std::lock_guard lock(registryLock);
+    providers.erase(bundleIdentifier);
+}
+
+std::shared_ptr<void> observeStatusChanges(StatusObserver observer) {
+    auto box = std::make_shared<ObserverBox>(ObserverBox{std::move(observer)});
+    std::lock_guard lock(observersLock);
+    observers.push_back(box);
+    return box;
+}
+
+VPNStatus TunnelProviderSession::status() const {
+    std::lock_guard lock(state_->lock);
+    return state_->status;
+}
+
+const std::string& TunnelProviderSession::configurationIdentifier() const { return state_->identifier; }
+
+void TunnelProviderSession::startVPNTunnel(const foundation::Object& options) {
+    std::optional<ConfigurationRecord> saved;
+    {
+        std::lock_guard lock(fileLock);
+        for (auto& record : readConfigurations(currentPreferencesFile()))
+            if (record.identifier == state_->identifier) saved = record;
+    }
+    if (!saved) throw VPNError("The VPN configuration is not saved.");
+    if (!saved->isEnabled) throw VPNError("The VPN configuration is disabled.");
+    ProviderFactory factory;
+    if (saved->protocol) {
+        std::lock_guard lock(registryLock);
+        auto found = providers.find(saved->protocol->providerBundleIdentifier);
+        if (found != providers.end()) factory = found->second;
+    }
+    if (!factory) throw VPNError("The VPN configuration is invalid.");
+
+    std::shared_ptr<PacketTunnelProvider> provider;
+    {
+        std::lock_guard lock(state_->lock);
+        if (state_->status != VPNStatus::disconnected && state_->status != VPNStatus::invalid) return;
+        provider = factory();
+        state_->provider = provider;
+    }
+    state_->setStatus(VPNStatus::connecting);
+    state_->queue->async([state = state_, provider, options] {
+        provider->startTunnel(options, [state, provider](std::optional<std::string> error) {
+            if (!error) {
+                state->setStatus(VPNStatus::connected);
+                return;
+            }
+            {
+                std::lock_guard lock(state->lock);
+                if (state->provider == provider) state->provider.reset();
+            }
+            state->setStatus(VPNStatus::disconnected);
+        });
+    });
+}
+
+void TunnelProviderSession::stopVPNTunnel() {
+    std::shared_ptr<PacketTunnelProvider> provider;
+    {
+        std::lock_guard lock(state_->lock);
+        if (state_->status != VPNStatus::connected && state_->status != VPNStatus::connecting &&
+            state_->status != VPNStatus::reasserting)
+            return;
+        provider = state_->provider;
+    }
+    state_->setStatus(VPNStatus::disconnecting);
+    state_->queue->async([state = state_, provider] {
+        auto finish = [state, provider] {
+            {
+                std::lock_guard lock(state->lock);
+                if (state->provider == provider) state->provider.reset();
+            }
+            state->setStatus(VPNStatus::disconnected);
+        };
+        if (provider) provider->stopTunnel(finish);
+        else finish();
+    });
+}
+
+bool TunnelProviderSession::sendProviderMessage(const foundation::Data& message,
+                                                std::function<void(std::optional<foundation::Data>)> reply) {
+    std::shared_ptr<PacketTunnelProvider> provider;
+    {
+        std::lock_guard lock(state_->lock);
+        if (state_->status != VPNStatus::connected || !state_->provider) return false;
+        provider = state_->provider;
+    }
+    state_->queue->async([provider, message, reply = std::move(reply)] { provider->handleAppMessage(message, reply); });
+    return true;
+}
+
+// ---- Managers ----
+
+TunnelProviderManager::TunnelProviderManager() : identifier_(foundation::UUID().uuidString()) {}
+
+std::filesystem::path TunnelProviderManager::preferencesFile() { return currentPreferencesFile(); }
+
+void TunnelProviderManager::setPreferencesFile(std::filesystem::path file) {
+    std::lock_guard lock(preferencesLock);
+    preferencesOverride = std::move(file);
+}
+
+void TunnelProviderManager::loadAllFromPreferences(LoadCompletion completion) {
+    std::optional<Managers> managers;
+    std::optional<VPNError> failure;
+    try {
+        std::lock_guard lock(fileLock);
+        Managers loaded;
+        for (const auto& record : readConfigurations(currentPreferencesFile()))
+            loaded.push_back(PreferencesAccess::make(record));
+        managers = std::move(loaded);
+    } catch (const VPNError& error) {
+        failure = error;
+    }
+    dispatch::asyncOnMain([completion = std::move(completion), managers, failure] { completion(managers, failure); });
+}
+
+void TunnelProviderManager::saveToPreferences(Completion completion) {
+    std::optional<VPNError> failure;
+    try {
+        std::lock_guard lock(fileLock);
+        const auto file = currentPreferencesFile();
+        auto records = readConfigurations(file);
+        auto record = PreferencesAccess::record(*this);
+        auto same = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.identifier == identifier_; });
+        if (same != records.end()) *same = record;
+        else records.push_back(record);
+        writeConfigurations(file, records);
+    } catch (const VPNError& error) {
+        failure = error;
+    }
+    dispatch::asyncOnMain([completion = std::move(completion), failure] { completion(failure); });
+}
+
+void TunnelProviderManager::removeFromPreferences(Completion completion) {
+    std::optional<VPNError> failure;
+    try {
+        std::lock_guard lock(fileLock);
+        const auto file = currentPreferencesFile();
+        auto records = readConfigurations(file);
+        const auto before = records.size();
+        std::erase_if(records, [&](const auto& r) { return r.identifier == identifier_; });
+        if (records.size() == before) throw VPNError("The VPN configuration is not saved.");
+        writeConfigurations(file, records);
+    } catch (const VPNError& error) {
+        failure = error;
+    }
+    dispatch::asyncOnMain([completion = std::move(completion), failure] { completion(failure); });
+}
+
+std::shared_ptr<TunnelProviderSession> TunnelProviderManager::connection() const {
+    return std::make_shared<TunnelProviderSession>(sessionState(identifier_));
+}
+
+}  // namespace ne
