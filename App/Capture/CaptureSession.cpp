@@ -1,0 +1,111 @@
+#include "App/Capture/CaptureSession.h"
+
+#include "App/Capture/Directories.h"
+
+namespace tarn {
+
+CaptureSession::CaptureSession(const Settings& settings, const std::filesystem::path& package) {
+    if (!std::filesystem::exists(package)) Document::createEmpty(package);
+    document_ = Document::make(package);
+    document_->open();
+    controller_ = SplitController::make(settings, document_, FileCache(appGroupDataDirectoryURL()));
+    controller_->listener.reconfigure = [this](const std::vector<Entry>& entries) {
+        if (!printing) return;
+        for (const auto& entry : entries) printing(line(entry));
+    };
+    // Log items at the levels the console shows.
+    controller_->listener.appendedLog = [this, &settings](const std::vector<LogItem>& items) {
+        if (!printing) return;
+        for (const auto& item : items) {
+            const bool shown = item.level == LogLevel::error  ? settings.consoleError()
+                               : item.level == LogLevel::info ? settings.consoleInfo()
+                                                              : settings.consoleDebug();
+            if (shown) printing(line(item));
+        }
+    };
+}
+
+CaptureSession::~CaptureSession() {
+    if (!stopped_) stop();
+}
+
+std::optional<std::string> CaptureSession::start(std::chrono::milliseconds limit) {
+    auto manager = controller_->tunnelManager();
+    // The initial load of the configurations completes on the main queue.
+    dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(20));
+    std::optional<std::string> failure;
+    bool answered = false;
+    auto started = [&](const TunnelManager::Result& result) {
+        answered = true;
+        if (const auto* text = std::get_if<std::string>(&result)) failure = *text;
+    };
+    if (!manager->status().installed) {
+        manager->install([&](const TunnelManager::Result& result) {
+            if (const auto* text = std::get_if<std::string>(&result)) {
+                answered = true;
+                failure = *text;
+                return;
+            }
+            manager->start(started);
+        });
+    } else {
+        manager->start(started);
+    }
+    const bool connected = dispatch::runMainUntil(
+        [&] { return (answered && failure) || manager->status().isConnected(); }, limit);
+    if (failure) return failure;
+    if (!connected) {
+        // A start that failed inside the tunnel ends disconnected.
+        return std::string("The tunnel did not connect.");
+    }
+    return std::nullopt;
+}
+
+void CaptureSession::stop() {
+    stopped_ = true;
+    auto manager = controller_->tunnelManager();
+    if (manager->status().isConnected()) {
+        controller_->tunnelReader()->stopReading();
+        controller_->tunnelReader()->readTunnel();
+        // The last reply, then its batch.
+        dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(200));
+        dispatch::runMainUntil([&] { return controller_->isIdle(); }, std::chrono::seconds(30));
+        manager->stopTunnel();
+        dispatch::runMainUntil([&] { return !manager->status().isConnected() && manager->status().installed &&
+                                            manager->status().installed->vpnStatus == ne::VPNStatus::disconnected; },
+                               std::chrono::seconds(10));
+    }
+    controller_->tunnelReader()->stopReading();
+    document_->close();
+}
+
+std::string CaptureSession::line(const Entry& entry) {
+    const auto& t = entry.transaction;
+    std::string url = t.request.uri;
+    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+        const bool defaultPort = (t.target.isSSL && t.target.port == 443) || (!t.target.isSSL && t.target.port == 80);
+        url = std::string(t.target.isSSL ? "https://" : "http://") + t.target.host +
+              (defaultPort ? "" : ":" + std::to_string(t.target.port)) + url;
+    }
+    std::string text = std::to_string(entry.number) + " " + t.request.method + " " + url;
+    if (t.response) {
+        text += " " + std::to_string(t.response->status);
+        text += " " + std::to_string(t.response->body.size().value_or(0)) + " bytes";
+    }
+    return text;
+}
+
+std::string CaptureSession::line(const LogItem& item) {
+    const char* level = item.level == LogLevel::error ? "error" : item.level == LogLevel::info ? "info" : "debug";
+    std::string text = std::string("[") + level + "] " + std::string(tarn::text(item.event));
+    if (item.address) text += " " + *item.address;
+    return text;
+}
+
+std::filesystem::path CaptureSession::newProjectPath(const std::filesystem::path& directory) {
+    auto candidate = directory / "Project.tarn";
+    for (int n = 2; std::filesystem::exists(candidate); ++n) candidate = directory / ("Project " + std::to_string(n) + ".tarn");
+    return candidate;
+}
+
+}  // namespace tarn

@@ -1,0 +1,48 @@
+#pragma once
+// The capture road without screens: opens (or creates) a project document, starts the tunnel with the
+// settings' options, takes every poll into the document, and prints one line per completed exchange and per
+// log item. Stopping polls once more, stops the tunnel and saves. Main thread.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "App/Capture/SplitController.h"
+
+namespace tarn {
+
+class CaptureSession {
+public:
+    // Creates the package when nothing is at the path; throws the document's error when what is there does not
+    // open (it is never overwritten).
+    CaptureSession(const Settings& settings, const std::filesystem::path& package);
+    ~CaptureSession();
+
+    std::function<void(const std::string&)> printing;
+
+    // Installs the configuration when needed, starts the tunnel and waits until it is connected; the failure's
+    // description otherwise.
+    std::optional<std::string> start(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Takes what the tunnel still holds, stops it, saves and closes the document.
+    void stop();
+
+    SplitController& controller() { return *controller_; }
+    const std::shared_ptr<Document>& document() const { return document_; }
+
+    // "12 GET http://host:8080/path 200 1,234 bytes" (the status and size when a response is there).
+    static std::string line(const Entry& entry);
+    // "[error] Memory usage at limit 127.0.0.1"
+    static std::string line(const LogItem& item);
+    // "Project.tarn", else "Project 2.tarn", ... : the first name free in the directory.
+    static std::filesystem::path newProjectPath(const std::filesystem::path& directory);
+
+private:
+    std::shared_ptr<Document> document_;
+    std::shared_ptr<SplitController> controller_;
+    bool stopped_ = false;
+};
+
+}  // namespace tarn

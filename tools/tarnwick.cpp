@@ -1,0 +1,71 @@
+// tarnwick: the app's programs without its screens.
+//
+//   tarnwick capture [PATH.tarn]
+//
+// Opens the project at PATH (or creates it; default: a new project in the user's documents directory), starts
+// the tunnel with the settings' options (the proxy listens on 127.0.0.1:8080), prints one line per captured
+// exchange and per log item, and on Ctrl-C takes the last events, stops the tunnel and saves the project.
+// Exit status: 0 after a clean stop, 1 when the project does not open or the tunnel does not start, 2 for
+// bad arguments.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include "App/Capture/CaptureSession.h"
+#include "App/Capture/Directories.h"
+#include "Platform/TunnelHost/TunnelHost.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) { stopRequested = 1; }
+
+int usage(const std::string& problem) {
+    std::cerr << "tarnwick: " << problem << "\nusage: tarnwick capture [PATH.tarn]\n";
+    return 2;
+}
+
+int capture(const std::filesystem::path& package) {
+    tarn::TunnelHost::registerAsProvider();
+    std::unique_ptr<tarn::CaptureSession> session;
+    try {
+        session = std::make_unique<tarn::CaptureSession>(tarn::Settings::shared(), package);
+    } catch (const std::exception& error) {
+        std::cerr << "tarnwick: " << package.string() << ": " << error.what() << "\n";
+        return 1;
+    }
+    session->printing = [](const std::string& line) {
+        std::fputs((line + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    };
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (auto failure = session->start()) {
+        std::cerr << "tarnwick: the tunnel did not start: " << *failure << "\n";
+        session->stop();
+        return 1;
+    }
+    std::cerr << "tarnwick: capturing into " << package.string() << " through 127.0.0.1:8080; Ctrl-C stops\n";
+    dispatch::runMainUntil([] { return stopRequested != 0; }, std::chrono::hours(24 * 365));
+    session->stop();
+    std::cerr << "tarnwick: saved " << package.string() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::string(argv[1]) != "capture") return usage("unknown or missing command");
+    if (argc > 3) return usage("too many arguments");
+    std::filesystem::path package;
+    try {
+        package = argc == 3 ? std::filesystem::path(argv[2])
+                            : tarn::CaptureSession::newProjectPath(tarn::documentsDirectoryURL());
+        if (argc == 2) std::filesystem::create_directories(package.parent_path());
+    } catch (const std::exception& error) {
+        return usage(error.what());
+    }
+    return capture(package);
+}
