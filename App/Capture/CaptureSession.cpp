@@ -51,13 +51,18 @@ std::optional<std::string> CaptureSession::start(std::chrono::milliseconds limit
     } else {
         manager->start(started);
     }
+    // A start that fails inside the tunnel goes through connecting back to disconnected.
+    bool sawConnecting = false;
     const bool connected = dispatch::runMainUntil(
-        [&] { return (answered && failure) || manager->status().isConnected(); }, limit);
+        [&] {
+            const auto& installed = manager->status().installed;
+            if (installed && installed->vpnStatus == ne::VPNStatus::connecting) sawConnecting = true;
+            const bool fellBack = sawConnecting && installed && installed->vpnStatus == ne::VPNStatus::disconnected;
+            return (answered && failure) || fellBack || manager->status().isConnected();
+        },
+        limit);
     if (failure) return failure;
-    if (!connected) {
-        // A start that failed inside the tunnel ends disconnected.
-        return std::string("The tunnel did not connect.");
-    }
+    if (!connected || !manager->status().isConnected()) return std::string("The tunnel did not connect.");
     return std::nullopt;
 }
 

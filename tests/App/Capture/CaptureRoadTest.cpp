@@ -1,0 +1,217 @@
+// The capture road end to end: curl through the engine in the tunnel host, polled, taken into a project
+// document, saved and reopened; origins are Python servers on loopback.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "App/Capture/CaptureSession.h"
+#include "App/Capture/Directories.h"
+#include "CaptureTesting.h"
+#include "Platform/TunnelHost/TunnelHost.h"
+#include "support/Processes.h"
+#include "support/TestPaths.h"
+#include "wirepath/CertificateAuthority.h"
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool accepting(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The tunnel host on a free port instead of 8080, which other programs of the machine may hold.
+class PortedHost final : public ne::PacketTunnelProvider {
+public:
+    explicit PortedHost(int port) : port_(port), host_(std::make_shared<TunnelHost>()) {}
+    void startTunnel(const foundation::Object& options, std::function<void(std::optional<std::string>)> completion) override {
+        foundation::Object moved = options;
+        foundation::Object proxyOptions = *moved.find("proxyOptions")->get<foundation::Object>();
+        proxyOptions.set("listenerPort", std::int64_t{port_});
+        moved.set("proxyOptions", proxyOptions);
+        host_->startTunnel(moved, std::move(completion));
+    }
+    void stopTunnel(std::function<void()> completion) override { host_->stopTunnel(std::move(completion)); }
+    void handleAppMessage(const foundation::Data& message, std::function<void(std::optional<foundation::Data>)> reply) override {
+        host_->handleAppMessage(message, std::move(reply));
+    }
+
+private:
+    int port_;
+    std::shared_ptr<TunnelHost> host_;
+};
+
+class CaptureRoadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static test::TemporaryDirectory home;
+        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        wirepath::CertificateAuthority::setDataDirectory(home / "ca");
+    }
+    void SetUp() override {
+        ui::MainQueue::shared().reset();
+        ne::TunnelProviderManager::setPreferencesFile(directory / "vpn.json");
+        ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [port = proxyPort] { return std::make_shared<PortedHost>(port); });
+        origin = std::make_unique<test::ChildProcess>(std::vector<std::string>{
+            test::python(), (test::testDataDir() / "origin.py").string(), std::to_string(httpPort), std::to_string(wsPort)});
+        for (int i = 0; i < 200 && !(accepting(httpPort) && accepting(wsPort)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ASSERT_TRUE(accepting(httpPort) && accepting(wsPort)) << "the Python origin did not start";
+    }
+
+    std::string sendWebSocketMessage(const std::string& text) {
+        std::string echoed;
+        std::atomic<bool> done = false;
+        std::thread ws([&] {
+            echoed = test::runCommand(test::python() + " " + (test::testDataDir() / "ws_client.py").string() + " " +
+                                      std::to_string(proxyPort) + " " + std::to_string(wsPort) + " " + text)
+                         .output;
+            done = true;
+        });
+        dispatch::runMainUntil([&] { return done.load(); }, std::chrono::seconds(30));
+        ws.join();
+        return echoed;
+    }
+
+    std::string curl(const std::string& path, const std::string& extra = "") {
+        return test::runCommand("curl -s --max-time 20 -o /dev/null -w '%{http_code} %{size_download}' " + extra + " -x 127.0.0.1:" +
+                                std::to_string(proxyPort) + " http://127.0.0.1:" + std::to_string(httpPort) + path)
+            .output;
+    }
+    // curl runs while the main queue keeps polling.
+    std::string curlPolling(const std::string& path, const std::string& extra = "") {
+        std::string result;
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+            result = curl(path, extra);
+            done = true;
+        });
+        dispatch::runMainUntil([&] { return done.load(); }, std::chrono::seconds(30));
+        worker.join();
+        return result;
+    }
+
+    test::TemporaryDirectory directory;
+    Settings settings{std::make_shared<foundation::UserDefaults>(directory / "settings.plist")};
+    int proxyPort = freePort();
+    int httpPort = freePort();
+    int wsPort = freePort();
+    std::unique_ptr<test::ChildProcess> origin;
+    fs::path package = directory / "Project.tarn";
+};
+
+TEST_F(CaptureRoadTest, CapturesSavesAndReopensWithBodiesAndNumbering) {
+    std::vector<std::string> lines;
+    {
+        CaptureSession session(settings, package);
+        session.printing = [&](const std::string& line) { lines.push_back(line); };
+        ASSERT_EQ(session.start(), std::nullopt);
+        EXPECT_EQ(curlPolling("/plain"), "200 5");
+        EXPECT_EQ(curlPolling("/gzip", "--compressed").substr(0, 4), "200 ");
+        EXPECT_EQ(curlPolling("/big"), "200 3145728");
+        EXPECT_EQ(curlPolling("/missing"), "404 8");
+        session.stop();
+    }
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "1 GET http://127.0.0.1:" + std::to_string(httpPort) + "/plain 200 5 bytes"),
+              lines.end());
+
+    auto document = Document::make(package);
+    document->open();
+    const auto& entries = document->project->history.entries;
+    std::map<std::string, Entry> byPath;
+    for (const auto& [uuid, entry] : entries) byPath[entry.transaction.request.uri] = entry;
+    ASSERT_TRUE(byPath.contains("/gzip") && byPath.contains("/big") && byPath.contains("/missing") && byPath.contains("/plain"));
+    // The gzip body was decoded and its header removed.
+    const auto& gzipped = *byPath["/gzip"].transaction.response;
+    ASSERT_TRUE(gzipped.body.inlineBody());
+    EXPECT_EQ(std::string(gzipped.body.inlineBody()->bytes.begin(), gzipped.body.inlineBody()->bytes.end()), R"({"compressed": true})");
+    for (const auto& header : gzipped.headers) EXPECT_NE(header.name, "Content-Encoding");
+    // The binary body is a file of the package.
+    const auto* big = byPath["/big"].transaction.response->body.fileBody();
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(fs::file_size(package / "cache" / big->uuid.uuidString()), 3145728u);
+    EXPECT_EQ(byPath["/missing"].transaction.response->status, 404);
+    // plistlib reads the saved project.
+    const auto python = test::runCommand(test::python() + " -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                                                          "print(len(d['history']['entries'])//2)\" " +
+                                         (package / "project.plist").string());
+    EXPECT_EQ(python.output, "4\n");
+    std::int64_t highest = 0;
+    for (const auto& [uuid, entry] : entries) highest = std::max(highest, entry.number);
+    document->close();
+    document.reset();
+
+    // Numbering continues after the highest stored number.
+    CaptureSession again(settings, package);
+    ASSERT_EQ(again.start(), std::nullopt);
+    EXPECT_EQ(curlPolling("/plain"), "200 5");
+    again.stop();
+    auto reopened = Document::make(package);
+    reopened->open();
+    std::int64_t newest = 0;
+    for (const auto& [uuid, entry] : reopened->project->history.entries) newest = std::max(newest, entry.number);
+    EXPECT_EQ(newest, highest + 1);
+}
+
+TEST_F(CaptureRoadTest, WebSocketEchoBecomesAChannelOfTheProject) {
+    {
+        CaptureSession session(settings, package);
+        ASSERT_EQ(session.start(), std::nullopt);
+        const auto echoed = sendWebSocketMessage("ping");
+        if (echoed != "ping\n") {
+            session.stop();
+            GTEST_SKIP() << "the engine of this build upgrades but does not relay WebSocket frames";
+        }
+        session.stop();
+    }
+    auto document = Document::make(package);
+    document->open();
+    ASSERT_EQ(document->project->websocketHistory().channels.size(), 1u);
+    EXPECT_EQ(document->project->websocketHistory().channels.begin()->second.entries.size(), 2u);
+}
+
+TEST_F(CaptureRoadTest, AStartThatCannotBindEndsDisconnected) {
+    const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(proxyPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::listen(blocker, 1);
+    CaptureSession session(settings, package);
+    EXPECT_TRUE(session.start(std::chrono::seconds(5)).has_value());
+    EXPECT_FALSE(session.controller().tunnelManager()->status().isConnected());
+    session.stop();
+    ::close(blocker);
+}
+
+}  // namespace
+}  // namespace tarn

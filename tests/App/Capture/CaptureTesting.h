@@ -1,0 +1,67 @@
+#pragma once
+// Shared helpers of the capture tests: a private temporary directory, and entries and events to feed.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "App/Model/Events.h"
+#include "Platform/Dispatch/Dispatch.h"
+
+namespace tarn::test {
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarn-capture-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return dispatch::runMainUntil(condition, limit);
+}
+
+inline HTTP::Request getRequest(std::string uri, HTTP::Body body = HTTP::Body::none()) {
+    HTTP::Request request;
+    request.uri = std::move(uri);
+    request.method = "GET";
+    request.headers = {{"Host", "example.test"}};
+    request.body = std::move(body);
+    return request;
+}
+
+inline HTTP::Response okResponse(HTTP::Body body = HTTP::Body::none(), HeaderList headers = {}) {
+    HTTP::Response response;
+    response.status = 200;
+    response.headers = std::move(headers);
+    response.body = std::move(body);
+    return response;
+}
+
+inline HTTP::Target target(std::string host = "example.test", bool isSSL = false) {
+    return {std::move(host), isSSL ? 443 : 80, isSSL};
+}
+
+inline Events::Proxy requestEvent(const foundation::UUID& uuid, HTTP::Request request = getRequest("/")) {
+    return {Event::Request{uuid, target(), std::move(request), {}}};
+}
+
+inline Events::Proxy responseEvent(const foundation::UUID& uuid, HTTP::Response response = okResponse()) {
+    return {Event::Response{uuid, std::move(response), {}}};
+}
+
+inline foundation::Data bytes(std::string_view text) { return foundation::Data(text.begin(), text.end()); }
+
+}  // namespace tarn::test

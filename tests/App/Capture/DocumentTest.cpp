@@ -1,0 +1,199 @@
+#include "App/Capture/Document.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "CaptureTesting.h"
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Entry entryWithFileResponse(const foundation::UUID& body) {
+    Entry entry;
+    entry.number = 1;
+    entry.transaction.request = test::getRequest("/");
+    entry.transaction.response = test::okResponse(HTTP::Body::file(body, Family::media, 5));
+    return entry;
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+    std::shared_ptr<Document> openNew() {
+        Document::createEmpty(package);
+        auto document = Document::make(package);
+        document->open();
+        return document;
+    }
+    test::TemporaryDirectory directory;
+    fs::path package = directory / "Project.tarn";
+};
+
+TEST_F(DocumentTest, NewPackageIsOwnerOnlyAndOpensWithTheDefaultProject) {
+    auto document = openNew();
+    ASSERT_TRUE(document->project);
+    EXPECT_EQ(document->project->testGroups().size(), 1u);
+    struct stat info {};
+    ASSERT_EQ(::stat(package.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((package / "project.plist").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(DocumentTest, PackagesThatDoNotOpenAreReportedAndLeftAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        bool decoderError;
+    };
+    const std::vector<Case> cases{
+        {"no cache folder", [](const fs::path& p) { fs::remove(p / "cache"); }, false},
+        {"no project.plist", [](const fs::path& p) { fs::remove(p / "project.plist"); }, false},
+        {"garbage project.plist", [](const fs::path& p) { writeFile(p / "project.plist", "not a plist"); }, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(package);
+        Document::createEmpty(package);
+        c.damage(package);
+        const auto before = fs::exists(package / "project.plist") ? readFile(package / "project.plist") : "";
+        auto document = Document::make(package);
+        if (c.decoderError) {
+            EXPECT_THROW(document->open(), foundation::DecodingError) << c.name;
+        } else {
+            try {
+                document->open();
+                ADD_FAILURE() << c.name << " opened";
+            } catch (const Document::DocumentError& error) {
+                EXPECT_STREQ(error.what(), "Project contents could not be read.");
+            }
+        }
+        EXPECT_FALSE(document->project) << c.name;
+        document->close();
+        if (fs::exists(package / "project.plist")) EXPECT_EQ(readFile(package / "project.plist"), before) << c.name;
+    }
+}
+
+TEST_F(DocumentTest, SecondOpenOfAnOpenPackageIsRefused) {
+    auto document = openNew();
+    auto second = Document::make(package);
+    EXPECT_THROW(second->open(), Document::LockedError);
+    document->close();
+    EXPECT_NO_THROW(second->open());
+}
+
+TEST_F(DocumentTest, ImportMovesTheBodyDurablyAndSaveKeepsIt) {
+    auto document = openNew();
+    const fs::path data = directory / "data";
+    fs::create_directory(data);
+    const foundation::UUID body;
+    writeFile(data / body.uuidString(), "bytes");
+    const auto entry = entryWithFileResponse(body);
+    document->project->history.entries[entry.uuid] = entry;
+    document->performAsynchronousFileAccess([document, source = data / body.uuidString()] { document->importCacheFile(source); });
+    document->waitForFileAccess();
+    // In the package before anything is saved, and gone from the shared directory.
+    EXPECT_EQ(readFile(package / "cache" / body.uuidString()), "bytes");
+    EXPECT_FALSE(fs::exists(data / body.uuidString()));
+
+    document->updateChangeCount();
+    document->close();
+    auto reopened = Document::make(package);
+    reopened->open();
+    EXPECT_EQ(reopened->project->history.entries.size(), 1u);
+    std::optional<foundation::Data> read;
+    reopened->performAsynchronousFileAccess([&] { reopened->readCacheFile(body.uuidString(), [&](auto bytes) { read = bytes; }); });
+    reopened->waitForFileAccess();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, test::bytes("bytes"));
+}
+
+TEST_F(DocumentTest, RemovedBodiesLeaveThePackageOnlyAtTheNextSave) {
+    auto document = openNew();
+    const foundation::UUID body;
+    writeFile(package / "cache" / body.uuidString(), "old");
+    document->close();
+    document = Document::make(package);
+    document->open();
+    document->removeBodyFile(entryWithFileResponse(body));
+    document->performAsynchronousFileAccess([document] { document->removeCacheFile("not-there"); });
+    document->waitForFileAccess();
+    EXPECT_TRUE(fs::exists(package / "cache" / body.uuidString()));
+    bool saved = false;
+    document->save([&](std::optional<std::string> failure) { saved = !failure; });
+    ASSERT_TRUE(test::waitFor([&] { return saved; }));
+    EXPECT_FALSE(fs::exists(package / "cache" / body.uuidString()));
+}
+
+TEST_F(DocumentTest, UnreadableImportLeavesSourceAndCacheAlone) {
+    auto document = openNew();
+    const fs::path missing = directory / foundation::UUID().uuidString();
+    document->performAsynchronousFileAccess([document, missing] { document->importCacheFile(missing); });
+    document->waitForFileAccess();
+    EXPECT_TRUE(fs::is_empty(package / "cache"));
+}
+
+TEST_F(DocumentTest, AutosaveWritesTheProjectAfterAChange) {
+    auto document = openNew();
+    document->autosaveDelay = 0.05;
+    const auto entry = entryWithFileResponse(foundation::UUID());
+    document->project->history.entries[entry.uuid] = entry;
+    document->updateChangeCount();
+    EXPECT_TRUE(document->hasUnsavedChanges());
+    ASSERT_TRUE(test::waitFor([&] { return !document->hasUnsavedChanges(); }));
+    document->close();
+    auto reopened = Document::make(package);
+    reopened->open();
+    EXPECT_EQ(reopened->project->history.entries.size(), 1u);
+}
+
+// A child saves a growing project over and over and is killed at an arbitrary moment: the package opens
+// every time, with a project that one of the saves wrote.
+TEST_F(DocumentTest, SurvivesAKillInTheMiddleOfASave) {
+    Document::createEmpty(package);
+    for (int round = 0; round < 5; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto document = Document::make(package);
+            try {
+                document->open();
+            } catch (...) {
+                ::_exit(3);
+            }
+            for (int i = 0;; ++i) {
+                Entry entry;
+                entry.number = i;
+                entry.transaction.request = test::getRequest(std::string(2000, 'x'));
+                document->project->history.entries[entry.uuid] = entry;
+                bool done = false;
+                document->save([&](auto) { done = true; });
+                dispatch::runMainUntil([&] { return done; }, std::chrono::seconds(5));
+            }
+        }
+        ::usleep(static_cast<useconds_t>(30000 + round * 17000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+        auto document = Document::make(package);
+        ASSERT_NO_THROW(document->open()) << "round " << round;
+        document->close();
+    }
+}
+
+}  // namespace
+}  // namespace tarn

@@ -1,0 +1,140 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "App/Capture/SplitController.h"
+#include "CaptureTesting.h"
+#include "FakeTunnel.h"
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::UUID;
+
+class IntakeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::MainQueue::shared().reset();
+        ne::TunnelProviderManager::setPreferencesFile(directory / "vpn.json");
+        script = test::FakeTunnel::install();
+        Document::createEmpty(directory / "Project.tarn");
+        document = Document::make(directory / "Project.tarn");
+        document->open();
+        controller = SplitController::make(settings, document, FileCache(directory / "data"));
+        controller->listener.reloadHistory = [this] { ++historyReloads; };
+        controller->listener.reconfigure = [this](const std::vector<Entry>& entries) { reconfigured.push_back(entries.size()); };
+        controller->listener.reloadSockets = [this] { ++socketReloads; };
+        controller->listener.appendedLog = [this](const std::vector<LogItem>& items) { logAppends.push_back(items.size()); };
+    }
+    void TearDown() override { controller->close(); }
+
+    void feed(std::vector<Events::Proxy> events) {
+        controller->handle(std::move(events));
+        ASSERT_TRUE(test::waitFor([&] { return controller->isIdle(); }));
+    }
+    Entry stored(const UUID& uuid) {
+        return *controller->entryStore().runAndWait([&](EntryStore& store) { return store.entry(uuid); });
+    }
+    void writeBodyFile(const UUID& uuid, std::string_view text) {
+        fs::create_directories(directory / "data");
+        std::ofstream(directory / "data" / uuid.uuidString()) << text;
+    }
+
+    test::TemporaryDirectory directory;
+    Settings settings{std::make_shared<foundation::UserDefaults>(directory / "settings.plist")};
+    std::shared_ptr<test::FakeTunnelScript> script;
+    std::shared_ptr<Document> document;
+    std::shared_ptr<SplitController> controller;
+    int historyReloads = 0;
+    int socketReloads = 0;
+    std::vector<std::size_t> reconfigured;
+    std::vector<std::size_t> logAppends;
+};
+
+TEST_F(IntakeTest, RequestAndResponseInOneBatchMakeOneEntryAndOneRefresh) {
+    const UUID uuid;
+    auto response = test::okResponse(HTTP::Body::none(), {{"Set-Cookie", "a=1"}});
+    feed({test::requestEvent(uuid), test::responseEvent(uuid, response)});
+    EXPECT_EQ(historyReloads, 1);
+    EXPECT_EQ(reconfigured, std::vector<std::size_t>{1});
+    EXPECT_EQ(stored(uuid).transaction.response->status, 200);
+    EXPECT_EQ(document->project->history.entries.at(uuid).transaction.response->status, 200);
+    EXPECT_TRUE(document->hasUnsavedChanges());
+    EXPECT_EQ(controller->cookieJar().runAndWait([](CookieJar& jar) { return jar.count(); }), 1u);
+}
+
+// Poll replies are taken strictly in order: a response whose request came in the reply before is completed
+// even while that reply's batch waits at the store.
+TEST_F(IntakeTest, BatchesRunInArrivalOrder) {
+    std::vector<UUID> uuids(50);
+    for (const auto& uuid : uuids) {
+        controller->handle({test::requestEvent(uuid)});
+        controller->handle({test::responseEvent(uuid)});
+    }
+    ASSERT_TRUE(test::waitFor([&] { return controller->isIdle(); }));
+    for (const auto& uuid : uuids) EXPECT_TRUE(stored(uuid).transaction.response) << uuid.uuidString();
+}
+
+TEST_F(IntakeTest, DroppedEventsChangeNothingAndLoseTheirBodyFiles) {
+    const UUID uuid, stray, duplicateBody, strayBody;
+    feed({test::requestEvent(uuid, test::getRequest("/first"))});
+    const int reloadsBefore = historyReloads;
+    writeBodyFile(duplicateBody, std::string(10, '\xff'));
+    writeBodyFile(strayBody, std::string(10, '\xff'));
+    auto duplicate = test::getRequest("/second", HTTP::Body::file(duplicateBody, Family::media, 10));
+    feed({test::requestEvent(uuid, duplicate), test::responseEvent(stray, test::okResponse(HTTP::Body::file(strayBody, Family::media, 10)))});
+    EXPECT_EQ(historyReloads, reloadsBefore);
+    EXPECT_EQ(stored(uuid).transaction.request.uri, "/first");
+    EXPECT_FALSE(fs::exists(directory / "data" / duplicateBody.uuidString()));
+    EXPECT_FALSE(fs::exists(directory / "data" / strayBody.uuidString()));
+}
+
+TEST_F(IntakeTest, BodyFilesMoveIntoTheDocument) {
+    const UUID uuid, body;
+    writeBodyFile(body, std::string(2000, '\xfe'));
+    feed({test::requestEvent(uuid), test::responseEvent(uuid, test::okResponse(HTTP::Body::file(body, Family::media, 2000)))});
+    document->waitForFileAccess();
+    EXPECT_FALSE(fs::exists(directory / "data" / body.uuidString()));
+    EXPECT_TRUE(fs::exists(directory / "Project.tarn" / "cache" / body.uuidString()));
+    EXPECT_EQ(stored(uuid).transaction.response->body, HTTP::Body::file(body, Family::media, 2000));
+}
+
+TEST_F(IntakeTest, WebSocketAndLogEvents) {
+    const UUID channel;
+    LogItem first, second;
+    feed({{Event::WebSocketOpen{channel, test::target(), "/ws", {}}}});
+    EXPECT_EQ(socketReloads, 0);
+    EXPECT_EQ(document->project->websocketHistory().channels.size(), 1u);
+    feed({{Event::WebSocketMessage{channel, Direction::outgoing, test::bytes("hi"), {}}},
+          {Event::WebSocketMessage{channel, Direction::incoming, test::bytes("hi"), {}}},
+          {Event::WebSocketMessage{UUID(), Direction::incoming, test::bytes("lost"), {}}},
+          {Event::WebSocketClose{channel, foundation::Date{9}}},
+          {Event::Log{first}},
+          {Event::Log{second}}});
+    EXPECT_EQ(socketReloads, 1);
+    EXPECT_EQ(historyReloads, 0);
+    EXPECT_EQ(logAppends, std::vector<std::size_t>{2});
+    const auto& saved = document->project->websocketHistory().channels.at(channel);
+    EXPECT_EQ(saved.entries.size(), 2u);
+    EXPECT_EQ(saved.metrics.closeDate, foundation::Date{9});
+}
+
+TEST_F(IntakeTest, PollFollowsTheTunnelStatus) {
+    auto manager = controller->tunnelManager();
+    dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(20));
+    std::optional<TunnelManager::Result> done;
+    manager->install([&](auto& r) { done = r; });
+    ASSERT_TRUE(test::waitFor([&] { return done.has_value(); }));
+    done.reset();
+    manager->start([&](auto& r) { done = r; });
+    ASSERT_TRUE(test::waitFor([&] { return controller->tunnelReader()->isReading(); }));
+    const UUID uuid;
+    script->replies.push_back(Events::encodePollReply({test::requestEvent(uuid)}));
+    ASSERT_TRUE(test::waitFor([&] { return document->project->history.entries.contains(uuid); }));
+    manager->stopTunnel();
+    ASSERT_TRUE(test::waitFor([&] { return !controller->tunnelReader()->isReading(); }));
+}
+
+}  // namespace
+}  // namespace tarn

@@ -1,0 +1,114 @@
+#include "App/Capture/Project.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "CaptureTesting.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "support/Processes.h"
+#include "support/TestPaths.h"
+
+namespace tarn {
+namespace {
+
+using foundation::Array;
+using foundation::Object;
+using foundation::Value;
+
+Entry entry(std::int64_t number) {
+    Entry e;
+    e.number = number;
+    e.transaction.request = test::getRequest("/" + std::to_string(number));
+    e.transaction.target = test::target();
+    return e;
+}
+
+Object encoded(const Project& project) { return *foundation::encode(project).get<Object>(); }
+
+TEST(ProjectTest, DefaultProjectWritesAllSixKeysWithEmptyAlternatingArrays) {
+    const auto object = encoded(Project::makeDefault());
+    for (auto key : {"history", "websocketHistory", "editors", "testGroups", "rewrites", "appVersion"})
+        EXPECT_TRUE(object.contains(key)) << key;
+    EXPECT_TRUE(object.find("history")->get<Object>()->find("entries")->get<Array>()->empty());
+    EXPECT_TRUE(object.find("websocketHistory")->get<Object>()->find("channels")->get<Array>()->empty());
+    const auto& groups = *object.find("testGroups")->get<Array>();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(*groups[0].get<Object>()->find("title")->get<std::string>(), "Test Series");
+}
+
+TEST(ProjectTest, RoundTripsEntriesThroughTheBinaryPropertyList) {
+    Project project = Project::makeDefault();
+    const auto first = entry(41);
+    project.history.entries[first.uuid] = first;
+    const auto data = foundation::toBinaryPropertyList(foundation::encode(project));
+    const auto back = foundation::decode<Project>(foundation::parsePropertyList(data));
+    ASSERT_EQ(back.history.entries.size(), 1u);
+    EXPECT_EQ(back.history.entries.at(first.uuid).number, 41);
+    EXPECT_EQ(back.appVersion, project.appVersion);
+}
+
+TEST(ProjectTest, RequiredFieldsFailTheProjectOptionalOnesReadEmpty) {
+    const Object complete = encoded(Project::makeDefault());
+    for (auto required : {"history", "editors", "appVersion"}) {
+        Object missing;
+        for (const auto& [key, value] : complete.members())
+            if (key != required) missing.set(key, value);
+        EXPECT_THROW(foundation::decode<Project>(Value(missing)), foundation::DecodingError) << required;
+    }
+    Object minimal{{"history", *complete.find("history")}, {"editors", Array{}}, {"appVersion", "7"}};
+    const auto project = foundation::decode<Project>(Value(minimal));
+    EXPECT_TRUE(project.websocketHistory().channels.empty());
+    EXPECT_TRUE(project.testGroups().empty());
+    EXPECT_TRUE(project.rewrites().empty());
+}
+
+TEST(ProjectTest, BrokenEntriesArrayFailsTheProject) {
+    const auto uuid = foundation::UUID().uuidString();
+    for (const Array& entries : {Array{Value(uuid)}, Array{Value("not-a-uuid"), foundation::encode(entry(1))}}) {
+        Object object = encoded(Project::makeDefault());
+        object.set("history", Object{{"entries", entries}});
+        EXPECT_THROW(foundation::decode<Project>(Value(object)), foundation::DecodingError);
+    }
+}
+
+// One unreadable rule or channel must not cost the saved ones: the stored value is written back as it was
+// until the field is edited.
+TEST(ProjectTest, UndecodableOptionalFieldIsWrittenBackUnchangedUntilEdited) {
+    Object object = encoded(Project::makeDefault());
+    const Value unreadableRules = Array{Value(Object{{"title", "kept"}}), Value(42)};
+    const Value unreadableChannels = Object{{"channels", Array{Value(foundation::UUID().uuidString()), Value("junk")}}};
+    object.set("rewrites", unreadableRules);
+    object.set("websocketHistory", unreadableChannels);
+
+    Project project = foundation::decode<Project>(Value(object));
+    EXPECT_TRUE(project.rewrites().empty());
+    EXPECT_TRUE(project.keepsStoredRewrites());
+    const Object rewritten = encoded(project);
+    EXPECT_EQ(*rewritten.find("rewrites"), unreadableRules);
+    EXPECT_EQ(*rewritten.find("websocketHistory"), unreadableChannels);
+
+    project.mutableRewrites().push_back(Rewrite::newRule("new"));
+    EXPECT_EQ(encoded(project).find("rewrites")->get<Array>()->size(), 1u);
+    EXPECT_EQ(*encoded(project).find("websocketHistory"), unreadableChannels);
+}
+
+TEST(ProjectTest, PythonPlistlibReadsTheProjectFile) {
+    test::TemporaryDirectory directory;
+    Project project = Project::makeDefault();
+    const auto first = entry(3);
+    project.history.entries[first.uuid] = first;
+    const auto data = foundation::toBinaryPropertyList(foundation::encode(project));
+    const auto file = directory / "project.plist";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    const auto result = test::runCommand(test::python() +
+                                         " -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                                         "e=d['history']['entries']; print(len(e), e[0], e[1]['number'], sorted(d))\" " +
+                                         file.string());
+    ASSERT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, "2 " + first.uuid.uuidString() +
+                                 " 3 ['appVersion', 'editors', 'history', 'rewrites', 'testGroups', 'websocketHistory']\n");
+}
+
+}  // namespace
+}  // namespace tarn

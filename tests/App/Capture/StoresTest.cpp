@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "App/Capture/ChannelEntryStore.h"
+#include "App/Capture/EntryStore.h"
+#include "App/Capture/LogStore.h"
+#include "CaptureTesting.h"
+
+namespace tarn {
+namespace {
+
+using foundation::UUID;
+
+Entry storedEntry(std::int64_t number) {
+    Entry entry;
+    entry.number = number;
+    entry.transaction.request = test::getRequest("/" + std::to_string(number));
+    entry.transaction.target = test::target();
+    return entry;
+}
+
+UUIDMap<Entry> storedEntries(std::initializer_list<std::int64_t> numbers) {
+    UUIDMap<Entry> entries;
+    for (auto number : numbers) {
+        auto entry = storedEntry(number);
+        entries[entry.uuid] = entry;
+    }
+    return entries;
+}
+
+std::vector<Column::SortOrder> byNumberAscending() { return {{Column::Kind::id, Column::SortOrder::Order::ascending}}; }
+
+TEST(EntryStoreTest, NumbersContinueAfterTheHighestStoredAndSurviveRefusalsAndClearing) {
+    EntryStore store(storedEntries({3, 41, 7}), Filter{}, {}, byNumberAscending());
+    const UUID first;
+    EXPECT_EQ(store.addRequest(first, test::target(), test::getRequest("/a"), {}).number, 42);
+    EXPECT_THROW(store.addRequest(first, test::target(), test::getRequest("/b"), {}), EntryStore::OutOfOrder);
+    EXPECT_EQ(store.entry(first)->transaction.request.uri, "/a");
+    EXPECT_EQ(store.addRequest(UUID(), test::target(), test::getRequest("/c"), {}).number, 43);
+    store.clear();
+    EXPECT_EQ(store.addRequest(UUID(), test::target(), test::getRequest("/d"), {}).number, 44);
+    EXPECT_EQ(EntryStore(UUIDMap<Entry>{}, Filter{}, {}, {}).addRequest(UUID(), test::target(), test::getRequest("/"), {}).number, 1);
+}
+
+TEST(EntryStoreTest, ResponsesCompleteKnownEntriesOnly) {
+    EntryStore store({}, Filter{}, {}, {});
+    const UUID uuid;
+    store.addRequest(uuid, test::target(), test::getRequest("/"), {});
+    EXPECT_FALSE(store.update(UUID(), test::okResponse(), {}));
+    HTTP::Metrics metrics;
+    metrics.countOfResponseBodyBytesReceived = 9;
+    auto second = test::okResponse();
+    second.status = 404;
+    store.update(uuid, test::okResponse(), {});
+    const auto updated = store.update(uuid, second, metrics);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->transaction.response->status, 404);
+    EXPECT_EQ(updated->transaction.metrics.countOfResponseBodyBytesReceived, 9);
+}
+
+TEST(EntryStoreTest, NewEntriesTakeTheFlagOfTheFirstMatchingRule) {
+    auto rule = [](Rewrite::Scheme scheme, Rewrite::Method method, std::string host, std::optional<std::string> uri,
+                   std::optional<Flag> flag) {
+        Rewrite r = Rewrite::newRule("rule");
+        r.isEnabled = true;
+        r.match = {scheme, std::move(host), std::move(uri), method};
+        r.flag = flag;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Rewrite> rules;
+        HTTP::Target target;
+        std::string method;
+        std::string uri;
+        std::optional<Flag> expected;
+    };
+    const auto any = Rewrite::Scheme::any;
+    const auto anyMethod = Rewrite::Method::any;
+    const std::vector<Case> cases{
+        {"first match decides, even without a flag",
+         {rule(any, anyMethod, "*", std::nullopt, std::nullopt), rule(any, anyMethod, "*", std::nullopt, Flag::red)},
+         test::target(), "GET", "/", std::nullopt},
+        {"https rule skips plain http", {rule(Rewrite::Scheme::https, anyMethod, "*", std::nullopt, Flag::red)},
+         test::target(), "GET", "/", std::nullopt},
+        {"method ignores letter case", {rule(any, Rewrite::Method::get, "*", std::nullopt, Flag::blue)}, test::target(),
+         "get", "/", Flag::blue},
+        {"host wildcard counts letter case", {rule(any, anyMethod, "Img*", std::nullopt, Flag::red)},
+         test::target("img1"), "GET", "/", std::nullopt},
+        {"uri prefix ignores letter case", {rule(any, anyMethod, "*", "/API", Flag::green)}, test::target(), "GET",
+         "/api/items", Flag::green},
+        {"empty uri prefix accepts nothing", {rule(any, anyMethod, "*", "", Flag::green)}, test::target(), "GET", "/x",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EntryStore store({}, Filter{}, c.rules, {});
+        auto request = test::getRequest(c.uri);
+        request.method = c.method;
+        EXPECT_EQ(store.addRequest(UUID(), c.target, request, {}).flag, c.expected) << c.name;
+    }
+}
+
+TEST(EntryStoreTest, FlagTogglesOnlyWhenEveryListedEntryHasIt) {
+    auto entries = storedEntries({1, 2, 3});
+    std::vector<UUID> uuids;
+    for (auto& [uuid, entry] : entries) uuids.push_back(uuid);
+    entries[uuids[0]].flag = entries[uuids[1]].flag = Flag::red;
+    EntryStore store(entries, Filter{}, {}, {});
+    store.setFlag(Flag::red, uuids);
+    for (const auto& uuid : uuids) EXPECT_EQ(store.entry(uuid)->flag, Flag::red);
+    store.setFlag(Flag::red, uuids);
+    for (const auto& uuid : uuids) EXPECT_EQ(store.entry(uuid)->flag, std::nullopt);
+    store.setFlag(Flag::red, {uuids[0]});
+    store.setFlag(Flag::red, {uuids[0], UUID()});
+    EXPECT_EQ(store.entry(uuids[0])->flag, Flag::red);
+}
+
+TEST(EntryStoreTest, RowsAreSortedLazilyAndReadsStayInRange) {
+    EntryStore store(storedEntries({5, 1, 3}), Filter{}, {}, byNumberAscending());
+    std::vector<std::int64_t> numbers;
+    for (const auto& entry : store.sortedEntries()) numbers.push_back(entry.number);
+    EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 3, 5}));
+    EXPECT_FALSE(store.entry(std::int64_t{3}));
+    EXPECT_FALSE(store.entry(std::int64_t{-1}));
+    EXPECT_EQ(store.entry(std::int64_t{0})->number, 1);
+}
+
+TEST(EntryStoreTest, NearestEntryPrefersDatedEntries) {
+    auto entries = storedEntries({1, 2});
+    auto dated = entries.begin()->first;
+    entries[dated].transaction.metrics.requestStartDate = foundation::Date{1000};
+    EntryStore store(entries, Filter{}, {}, {});
+    EXPECT_EQ(store.nearestEntry(foundation::Date{5000})->uuid, dated);
+    EXPECT_FALSE(EntryStore({}, Filter{}, {}, {}).nearestEntry(foundation::Date{}));
+}
+
+TEST(ChannelEntryStoreTest, NumbersRunAcrossChannelsAndContinueAfterStoredOnes) {
+    WebSocket::Channel stored;
+    stored.number = 7;
+    WebSocket::Entry message;
+    message.number = 42;
+    stored.entries[message.uuid] = message;
+    ChannelEntryStore store({{stored.uuid, stored}}, Filter{}, {});
+    const UUID a, b;
+    EXPECT_EQ(store.addChannel(a, test::target(), "/a", {}).number, 8);
+    EXPECT_EQ(store.addChannel(b, test::target(), "/b", {}).number, 9);
+    EXPECT_FALSE(store.addMessage(UUID(), Direction::incoming, test::bytes("x"), {}));
+    auto numberOfLast = [](const WebSocket::Channel& channel) {
+        std::int64_t highest = 0;
+        for (const auto& [uuid, entry] : channel.entries) highest = std::max(highest, entry.number);
+        return highest;
+    };
+    EXPECT_EQ(numberOfLast(*store.addMessage(a, Direction::incoming, test::bytes("1"), {})), 43);
+    EXPECT_EQ(numberOfLast(*store.addMessage(b, Direction::outgoing, test::bytes("2"), {})), 44);
+    store.clear();
+    EXPECT_EQ(store.addChannel(UUID(), test::target(), "/c", {}).number, 10);
+}
+
+TEST(ChannelEntryStoreTest, CloseSetsTheDateInTheChannelAndItsRows) {
+    ChannelEntryStore store({}, Filter{}, {});
+    const UUID channel;
+    store.addChannel(channel, test::target(), "/", {});
+    store.addMessage(channel, Direction::incoming, test::bytes("hello"), {});
+    const auto closed = store.closeChannel(channel, foundation::Date{77});
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->metrics.closeDate, foundation::Date{77});
+    ASSERT_EQ(store.sortedEntries().size(), 1u);
+    EXPECT_EQ(store.sortedEntries()[0].metrics.closeDate, foundation::Date{77});
+    EXPECT_EQ(store.sortedEntries()[0].entry.message.contentLength, 5);
+    EXPECT_FALSE(store.closeChannel(UUID(), {}));
+}
+
+TEST(LogStoreTest, LevelsFilterWithoutLosingItems) {
+    LogStore store(true, true, false);
+    LogItem debug, info;
+    debug.level = LogLevel::debug;
+    info.level = LogLevel::info;
+    store.append({debug, info});
+    ASSERT_EQ(store.filtered().size(), 1u);
+    EXPECT_EQ(store.filtered()[0].uuid, info.uuid);
+    store.setFilter(true, true, true);
+    ASSERT_EQ(store.filtered().size(), 2u);
+    EXPECT_EQ(store.filtered()[0].uuid, debug.uuid);
+    store.setFilter(true, true, false);
+    store.setFilter(true, true, true);
+    EXPECT_EQ(store.filtered().size(), 2u);
+    store.clear();
+    EXPECT_TRUE(store.items().empty());
+}
+
+}  // namespace
+}  // namespace tarn
