@@ -102,7 +102,9 @@ TEST_F(BodyStoringTest, InlineOrFileByLimitFamilyAndText) {
     for (const auto& c : cases) {
         const auto body = BodyStoring::storeBody(c.bytes, c.family, static_cast<std::int64_t>(c.bytes.size()), cache, c.limit);
         EXPECT_EQ(body.fileBody() != nullptr, c.expectFile) << c.name;
-        if (const auto* file = body.fileBody()) EXPECT_EQ(cache.read(file->uuid), c.bytes) << c.name;
+        if (const auto* file = body.fileBody()) {
+            EXPECT_EQ(cache.read(file->uuid), c.bytes) << c.name;
+        }
     }
     struct stat info {};
     ASSERT_EQ(::stat(cache.cacheURL().c_str(), &info), 0);

@@ -14,6 +14,7 @@
 #include "App/Capture/Directories.h"
 #include "CaptureTesting.h"
 #include "Platform/TunnelHost/TunnelHost.h"
+#include "support/Nginx.h"
 #include "support/Processes.h"
 #include "support/TestPaths.h"
 #include "wirepath/CertificateAuthority.h"
@@ -134,12 +135,25 @@ TEST_F(CaptureRoadTest, CapturesSavesAndReopensWithBodiesAndNumbering) {
         session.printing = [&](const std::string& line) { lines.push_back(line); };
         ASSERT_EQ(session.start(), std::nullopt);
         EXPECT_EQ(curlPolling("/plain"), "200 5");
+        test::Nginx nginx({{"page.html", 700}});
+        ASSERT_TRUE(nginx.isRunning());
+        std::string fromNginx;
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+            fromNginx = test::runCommand("curl -s --max-time 20 -o /dev/null -w '%{http_code} %{size_download}' -x 127.0.0.1:" +
+                                         std::to_string(proxyPort) + " http://127.0.0.1:" + std::to_string(nginx.port()) + "/page.html")
+                            .output;
+            done = true;
+        });
+        dispatch::runMainUntil([&] { return done.load(); }, std::chrono::seconds(30));
+        worker.join();
+        EXPECT_EQ(fromNginx, "200 700");
         EXPECT_EQ(curlPolling("/gzip", "--compressed").substr(0, 4), "200 ");
         EXPECT_EQ(curlPolling("/big"), "200 3145728");
         EXPECT_EQ(curlPolling("/missing"), "404 8");
         session.stop();
     }
-    ASSERT_GE(lines.size(), 4u);
+    ASSERT_GE(lines.size(), 5u);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "1 GET http://127.0.0.1:" + std::to_string(httpPort) + "/plain 200 5 bytes"),
               lines.end());
 
@@ -148,7 +162,9 @@ TEST_F(CaptureRoadTest, CapturesSavesAndReopensWithBodiesAndNumbering) {
     const auto& entries = document->project->history.entries;
     std::map<std::string, Entry> byPath;
     for (const auto& [uuid, entry] : entries) byPath[entry.transaction.request.uri] = entry;
-    ASSERT_TRUE(byPath.contains("/gzip") && byPath.contains("/big") && byPath.contains("/missing") && byPath.contains("/plain"));
+    ASSERT_TRUE(byPath.contains("/gzip") && byPath.contains("/big") && byPath.contains("/missing") && byPath.contains("/plain") &&
+                byPath.contains("/page.html"));
+    EXPECT_EQ(byPath["/page.html"].transaction.response->body.size(), 700);
     // The gzip body was decoded and its header removed.
     const auto& gzipped = *byPath["/gzip"].transaction.response;
     ASSERT_TRUE(gzipped.body.inlineBody());
@@ -163,7 +179,7 @@ TEST_F(CaptureRoadTest, CapturesSavesAndReopensWithBodiesAndNumbering) {
     const auto python = test::runCommand(test::python() + " -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
                                                           "print(len(d['history']['entries'])//2)\" " +
                                          (package / "project.plist").string());
-    EXPECT_EQ(python.output, "4\n");
+    EXPECT_EQ(python.output, "5\n");
     std::int64_t highest = 0;
     for (const auto& [uuid, entry] : entries) highest = std::max(highest, entry.number);
     document->close();

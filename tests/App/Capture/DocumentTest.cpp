@@ -83,7 +83,9 @@ TEST_F(DocumentTest, PackagesThatDoNotOpenAreReportedAndLeftAsTheyWere) {
         }
         EXPECT_FALSE(document->project) << c.name;
         document->close();
-        if (fs::exists(package / "project.plist")) EXPECT_EQ(readFile(package / "project.plist"), before) << c.name;
+        if (fs::exists(package / "project.plist")) {
+            EXPECT_EQ(readFile(package / "project.plist"), before) << c.name;
+        }
     }
 }
 
