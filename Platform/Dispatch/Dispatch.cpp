@@ -9,13 +9,17 @@ namespace dispatch {
 namespace {
 
 std::mutex inboxLock;
+std::condition_variable inboxWake;
 std::vector<std::function<void()>> inbox;
 
 }  // namespace
 
 void asyncOnMain(std::function<void()> work) {
-    std::lock_guard lock(inboxLock);
-    inbox.push_back(std::move(work));
+    {
+        std::lock_guard lock(inboxLock);
+        inbox.push_back(std::move(work));
+    }
+    inboxWake.notify_all();
 }
 
 std::size_t pumpMain() {
@@ -42,7 +46,9 @@ bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds l
         queue.advance(std::chrono::duration<double>(now - last).count());
         last = now;
         if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Wakes at once for work handed over by other threads, else soon enough for the queue's timers.
+        std::unique_lock lock(inboxLock);
+        inboxWake.wait_for(lock, std::chrono::milliseconds(2), [] { return !inbox.empty(); });
     }
 }
 
