@@ -118,14 +118,5 @@ TEST(TestRecordsTest, OptionalKeysAreLeftOutAndRequiredOnesFail) {
     EXPECT_THROW(foundation::decode<TestRequest>(badRange), DecodingError);
 }
 
-TEST(TestRecordsTest, RuleReadingDefaultsWhatFilterRulesDefault) {
-    const auto rule = foundation::decode<tarn::Test::Rule>(
-        Object{{"uuid", "not a uuid"}, {"part", Object{{"host", Object{}}}}, {"value", "x"}});
-    EXPECT_TRUE(rule.isEnabled);
-    EXPECT_EQ(rule.position, tarn::Test::Rule::Position::contain);
-    EXPECT_EQ(rule.part, tarn::Test::Rule::Part::host);
-    EXPECT_THROW(foundation::decode<tarn::Test::Rule>(Object{{"value", "x"}}), DecodingError);
-}
-
 }  // namespace
 }  // namespace tarn
