@@ -232,7 +232,7 @@ TEST_F(TlsHandlerPeerTest, ClientVerifiesAndTalksToOpensslServer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto loop = group_.next();
-        auto collector = std::make_shared<test::CollectingHandler>(*loop);
+        auto collector = std::make_shared<test::CollectingHandler>(*loop, c.expectedText);
         auto clientContext = clientContext_;
         std::string serverName = c.serverName;
         auto channel = ClientBootstrap(loop)
