@@ -93,6 +93,21 @@ TEST_F(TlsHandlerTest, HoldsEarlyWritesUntilTheHandshakeThenRelaysBothWays) {
     EXPECT_TRUE(server.takeErrors().empty());
 }
 
+TEST_F(TlsHandlerTest, ReadsHandshakeMessagesItselfWithoutAutoRead) {
+    ChannelOptions manualReads;
+    manualReads.autoRead = false;
+    TestChannel client{TlsHandler::client(clientContext_, "localhost"), manualReads};
+    TestChannel server{TlsHandler::server(serverContext_), manualReads};
+    int requested = server.readRequests();
+    server.writeInbound(client.readOutboundBytes());
+    EXPECT_EQ(server.readRequests(), requested + 1) << "the client's Finished is still to come";
+
+    client.writeInbound(server.readOutboundBytes());
+    server.writeInbound(client.readOutboundBytes());
+    EXPECT_EQ(countEvents<TLSHandshakeCompleted>(server.takeUserEvents()), 1);
+    EXPECT_EQ(server.readRequests(), requested + 1) << "after the handshake, reads are the application's to ask";
+}
+
 TEST_F(TlsHandlerTest, CloseSendsCloseNotifyAndThePeerClosesCleanly) {
     TestChannel client{TlsHandler::client(clientContext_, "localhost")};
     TestChannel server{TlsHandler::server(serverContext_)};
