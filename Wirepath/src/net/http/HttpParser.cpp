@@ -53,6 +53,18 @@ HttpErrc errcFor(llhttp_errno_t error) {
     }
 }
 
+// RFC 9110 5.6.2 token characters. llhttp (built lenient) lets a space before the colon through,
+// which would make "Host : a" a field no one recognises: a request-smuggling hazard.
+bool isToken(std::string_view name) {
+    if (name.empty()) return false;
+    for (unsigned char c : name) {
+        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                  std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+        if (!ok) return false;
+    }
+    return true;
+}
+
 // Counts head bytes against the bound; the extra byte per piece stands for its separator.
 int countHead(HttpParser::State& s, std::size_t length, std::size_t bound) {
     s.headBytes += length + 1;
@@ -101,6 +113,10 @@ struct HttpParser::Callbacks {
     }
     static int onHeaderValueComplete(llhttp_t* p) {
         auto& s = stateOf(p);
+        if (!isToken(s.field)) {
+            s.callbackError = HttpErrc::invalidHeaderToken;
+            return -1;
+        }
         (s.headersDone ? s.trailers : s.headers).add(std::move(s.field), std::move(s.value));
         s.field.clear();
         s.value.clear();
