@@ -1,0 +1,4 @@
+(key) @httpQueryName
+(value) @httpQueryValue
+
+["&" "="] @punctuation

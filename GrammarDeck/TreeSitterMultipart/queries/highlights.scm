@@ -1,0 +1,5 @@
+(delimiter) @comment
+(header_name) @httpHeaderName
+(header_value) @httpHeaderValue
+
+":" @punctuation
