@@ -40,15 +40,6 @@ Editor::Message Editor::Message::decode(const foundation::KeyedDecoder& d) {
             d.decodeIfPresent<double>("duration")};
 }
 
-void Editor::Sorting::encode(foundation::KeyedEncoder& e) const {
-    e.encode("key", key);
-    e.encode("order", order);
-}
-
-Editor::Sorting Editor::Sorting::decode(const foundation::KeyedDecoder& d) {
-    return {d.decode<Key>("key"), d.decode<Order>("order")};
-}
-
 std::int64_t currentTimestamp() {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();

@@ -2,7 +2,6 @@
 // A composed request: raw HTTP/1.x text the user edits, with the history of what was sent from it and
 // what came back. Kept in a project's list of editors and saved with the project.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "App/Editor/StoredRecord.h"
 #include "App/Model/HTTP.h"
+#include "App/Rules/EditorSorting.h"
 #include "Platform/Foundation/Coding.h"
 
 namespace tarn {
@@ -34,17 +34,7 @@ struct Editor {
     };
 
     // The order of the editors list, kept in the settings.
-    struct Sorting {
-        enum class Key { date, title };
-        enum class Order { ascending, descending };
-
-        Key key = Key::title;
-        Order order = Order::ascending;
-
-        void encode(foundation::KeyedEncoder& e) const;
-        static Sorting decode(const foundation::KeyedDecoder& d);
-        friend bool operator==(const Sorting&, const Sorting&) = default;
-    };
+    using Sorting = EditorSorting;
 
     std::int64_t id = 1;
     std::string title;
@@ -74,19 +64,3 @@ struct Editor {
 std::int64_t currentTimestamp();
 
 }  // namespace tarn
-
-template <> struct foundation::EnumCases<tarn::Editor::Sorting::Key> {
-    static constexpr EnumForm form = EnumForm::taggedUnion;
-    static constexpr std::array cases{
-        std::pair{tarn::Editor::Sorting::Key::date, std::string_view("date")},
-        std::pair{tarn::Editor::Sorting::Key::title, std::string_view("title")},
-    };
-};
-
-template <> struct foundation::EnumCases<tarn::Editor::Sorting::Order> {
-    static constexpr EnumForm form = EnumForm::taggedUnion;
-    static constexpr std::array cases{
-        std::pair{tarn::Editor::Sorting::Order::ascending, std::string_view("ascending")},
-        std::pair{tarn::Editor::Sorting::Order::descending, std::string_view("descending")},
-    };
-};

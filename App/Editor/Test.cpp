@@ -19,37 +19,13 @@ TestRequest TestRequest::decode(const KeyedDecoder& d) {
             d.decode<std::vector<Range>>("placeholders")};
 }
 
-void Test::Rule::encode(KeyedEncoder& e) const {
-    e.encode("uuid", uuid);
-    e.encode("isEnabled", isEnabled);
-    e.encode("part", part);
-    e.encode("position", position);
-    e.encode("value", value);
-}
-
-namespace {
-template <class T> T decodeOr(const KeyedDecoder& d, std::string_view key, T fallback) {
-    try {
-        return d.decodeIfPresent<T>(key).value_or(std::move(fallback));
-    } catch (const foundation::DecodingError&) {
-        return fallback;
-    }
-}
-}  // namespace
-
-Test::Rule Test::Rule::decode(const KeyedDecoder& d) {
-    Rule rule;
-    rule.uuid = decodeOr(d, "uuid", foundation::UUID());
-    rule.isEnabled = decodeOr(d, "isEnabled", true);
-    rule.part = d.decode<Part>("part");
-    rule.position = decodeOr(d, "position", Position::contain);
-    rule.value = d.decode<std::string>("value");
-    return rule;
-}
-
 Test Test::makeDefault() {
     Test test;
-    test.rules = {Rule{.part = Rule::Part::status, .position = Rule::Position::equal, .value = "200"}};
+    Rule status;
+    status.part = Rule::Part::status;
+    status.position = Rule::Position::equal;
+    status.value = "200";
+    test.rules = {status};
     return test;
 }
 

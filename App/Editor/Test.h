@@ -15,6 +15,7 @@
 #include "App/Editor/TestCase.h"
 #include "App/Editor/TestResult.h"
 #include "App/Model/HTTP.h"
+#include "App/Rules/Rule.h"
 #include "Platform/Foundation/Coding.h"
 
 namespace tarn {
@@ -42,28 +43,8 @@ struct Test {
     enum class Mode { serial, parallel };
     enum class Match { all, any };
 
-    // A condition on one part of an exchange, in the stored form the filter rules share: {"uuid",
-    // "isEnabled", "part", "position", "value"}; a missing or unreadable uuid, isEnabled or position is
-    // defaulted (a new uuid, true, contain), part and value are required. Identified by its uuid.
-    struct Rule {
-        enum class Part {
-            any, method, host, uri, status, requestHeader, requestBody, responseHeader, responseBody, socketMessage,
-            notes,
-        };
-        enum class Position {
-            equal, notEqual, prefix, suffix, contain, notContain, wildcard, notWildcard, regex, notRegex,
-        };
-
-        foundation::UUID uuid{};
-        bool isEnabled = true;
-        Part part = Part::any;
-        Position position = Position::contain;
-        std::string value{};
-
-        void encode(foundation::KeyedEncoder& e) const;
-        static Rule decode(const foundation::KeyedDecoder& d);
-        friend bool operator==(const Rule& a, const Rule& b) { return a.uuid == b.uuid; }
-    };
+    // A condition on one part of an exchange, shared with the filter rules.
+    using Rule = tarn::Rule;
 
     foundation::UUID uuid{};
     std::string title = "Test";
@@ -119,9 +100,6 @@ template <> struct std::hash<tarn::TestRequest> {
 template <> struct std::hash<tarn::Test> {
     std::size_t operator()(const tarn::Test& t) const noexcept { return std::hash<foundation::UUID>{}(t.uuid); }
 };
-template <> struct std::hash<tarn::Test::Rule> {
-    std::size_t operator()(const tarn::Test::Rule& r) const noexcept { return std::hash<foundation::UUID>{}(r.uuid); }
-};
 template <> struct std::hash<tarn::TestGroup> {
     std::size_t operator()(const tarn::TestGroup& g) const noexcept { return std::hash<foundation::UUID>{}(g.uuid); }
 };
@@ -149,40 +127,5 @@ template <> struct foundation::EnumCases<tarn::Test::Match> {
     static constexpr std::array cases{
         std::pair{tarn::Test::Match::all, std::string_view("all")},
         std::pair{tarn::Test::Match::any, std::string_view("any")},
-    };
-};
-
-template <> struct foundation::EnumCases<tarn::Test::Rule::Part> {
-    using P = tarn::Test::Rule::Part;
-    static constexpr EnumForm form = EnumForm::taggedUnion;
-    static constexpr std::array cases{
-        std::pair{P::any, std::string_view("any")},
-        std::pair{P::method, std::string_view("method")},
-        std::pair{P::host, std::string_view("host")},
-        std::pair{P::uri, std::string_view("uri")},
-        std::pair{P::status, std::string_view("status")},
-        std::pair{P::requestHeader, std::string_view("requestHeader")},
-        std::pair{P::requestBody, std::string_view("requestBody")},
-        std::pair{P::responseHeader, std::string_view("responseHeader")},
-        std::pair{P::responseBody, std::string_view("responseBody")},
-        std::pair{P::socketMessage, std::string_view("socketMessage")},
-        std::pair{P::notes, std::string_view("notes")},
-    };
-};
-
-template <> struct foundation::EnumCases<tarn::Test::Rule::Position> {
-    using P = tarn::Test::Rule::Position;
-    static constexpr EnumForm form = EnumForm::taggedUnion;
-    static constexpr std::array cases{
-        std::pair{P::equal, std::string_view("equal")},
-        std::pair{P::notEqual, std::string_view("notEqual")},
-        std::pair{P::prefix, std::string_view("prefix")},
-        std::pair{P::suffix, std::string_view("suffix")},
-        std::pair{P::contain, std::string_view("contain")},
-        std::pair{P::notContain, std::string_view("notContain")},
-        std::pair{P::wildcard, std::string_view("wildcard")},
-        std::pair{P::notWildcard, std::string_view("notWildcard")},
-        std::pair{P::regex, std::string_view("regex")},
-        std::pair{P::notRegex, std::string_view("notRegex")},
     };
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "App/Editor/Test.h"
+#include "App/Rules/Settings.h"
 #include "Platform/Foundation/UUID.h"
 
 namespace tarn {
@@ -86,8 +87,11 @@ struct TestReporter {
     std::optional<Report> report{};
 };
 
-// The settings a test run would read, with their defaults.
+// The settings a test run reads, with their defaults.
 struct TesterOptions {
+    // The nine values as the settings give them now (each getter supplies its default).
+    static TesterOptions read(const Settings& settings);
+
     bool testSetCookies = true;
     bool testUpdateCookieJar = true;
     bool testVerifyCertificate = true;

@@ -201,7 +201,8 @@ TEST_F(ConnectionTest, OperationsInTheWrongStateThrow) {
 }
 
 TEST_F(ConnectionTest, NetworkFailuresArePassedOnAsTheyCame) {
-    const auto refused = exchange(loop, {.port = test::freePort()});
+    const auto address = test::loopbackAddress();
+    const auto refused = exchange(loop, {.host = address, .port = test::freePort(address)});
     ASSERT_TRUE(refused.error);
     const auto& posix = std::get<Connection::NetworkError>(*refused.error);
     EXPECT_EQ(posix.domain, Connection::NetworkError::Domain::posix);
@@ -224,7 +225,8 @@ TEST_F(ConnectionTest, NginxAnswersPipelinedRequestsWithExactFraming) {
     std::string page;
     for (int i = 0; i < 400; ++i) page += "line " + std::to_string(i) + " of a page that compresses well\n";
     test::writeFile(folder.path() / "page.txt", bytes(page));
-    const auto port = test::freePort();
+    const auto address = test::loopbackAddress();
+    const auto port = test::freePort(address);
     std::ofstream(folder.path() / "nginx.conf")
         << "load_module /usr/lib/nginx/modules/ngx_http_brotli_filter_module.so;\n"
         << "daemon off; master_process off; worker_processes 1; pid " << (folder.path() / "nginx.pid").string() << ";\n"
@@ -235,20 +237,20 @@ TEST_F(ConnectionTest, NginxAnswersPipelinedRequestsWithExactFraming) {
         << " fastcgi_temp_path " << folder.path().string() << "; uwsgi_temp_path " << folder.path().string() << ";\n"
         << " scgi_temp_path " << folder.path().string() << ";\n"
         << " gzip on; gzip_types text/plain; gzip_min_length 1; brotli on; brotli_types text/plain;\n"
-        << " server { listen 127.0.0.1:" << port << "; root " << folder.path().string() << "; default_type text/plain;\n"
+        << " server { listen " << address << ":" << port << "; root " << folder.path().string() << "; default_type text/plain;\n"
         << "  location = /empty { return 204; }\n"
         << "  location = /cookie { add_header Set-Cookie \"session=abc; Path=/\"; return 200 \"cookie set\"; }\n"
         << " }\n}\n";
     test::ChildProcess nginx({"nginx", "-p", folder.path().string(), "-c", (folder.path() / "nginx.conf").string(),
                               "-e", (folder.path() / "error.log").string()});
-    ASSERT_TRUE(test::waitForPort(port));
+    ASSERT_TRUE(test::waitForPort(address, port));
 
     const std::string request = "GET /page.txt HTTP/1.1\r\nHost: a\r\nAccept-Encoding: gzip\r\n\r\n"
                                 "GET /page.txt HTTP/1.1\r\nHost: a\r\nAccept-Encoding: br\r\n\r\n"
                                 "HEAD /page.txt HTTP/1.1\r\nHost: a\r\n\r\n"
                                 "GET /empty HTTP/1.1\r\nHost: a\r\n\r\n"
                                 "GET /cookie HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
-    const auto result = exchange(loop, {.port = port, .request = request});
+    const auto result = exchange(loop, {.host = address, .port = port, .request = request});
     ASSERT_EQ(result.events, (Events{"open", "response 200", "response 200", "response 200", "response 204",
                                      "response 200", "close"}))
         << text(result.received).substr(0, 2000);
@@ -338,18 +340,19 @@ TEST_F(PythonServerTest, VerificationRefusesACertificateForAnotherName) {
 
 // openssl s_server's status page: HTTP/1.0 without a length, so the close ends it.
 TEST_F(PythonServerTest, OpensslServerWithASelfSignedCertificate) {
-    const auto port = test::freePort();
-    test::ChildProcess server({"openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port),
+    const auto address = test::loopbackAddress();
+    const auto port = test::freePort(address);
+    test::ChildProcess server({"openssl", "s_server", "-quiet", "-accept", address + ":" + std::to_string(port),
                                "-cert", certificates->pem("self"), "-key", certificates->key("self"), "-www"});
-    ASSERT_TRUE(test::waitForPort(port));
-    const auto verified = exchange(loop, {.host = "localhost", .port = port, .useTLS = true});
+    ASSERT_TRUE(test::waitForPort(address, port));
+    const auto verified = exchange(loop, {.host = address, .port = port, .useTLS = true});
     ASSERT_TRUE(verified.error);
     const auto& error = std::get<Connection::NetworkError>(*verified.error);
     EXPECT_EQ(error.domain, Connection::NetworkError::Domain::tls);
     EXPECT_EQ(error.description, "certificate verify failed: self-signed certificate");
     EXPECT_EQ(verified.events, (Events{"error certificate verify failed: self-signed certificate", "close"}));
 
-    const auto unverified = exchange(loop, {.host = "localhost", .port = port, .useTLS = true,
+    const auto unverified = exchange(loop, {.host = address, .port = port, .useTLS = true,
                                             .options = {.verifyCertificate = false}});
     EXPECT_EQ(unverified.events, (Events{"open", "response 200", "close"}));
     EXPECT_NE(body(unverified.responses.at(0)).find("s_server"), std::string::npos);

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <variant>
@@ -74,28 +75,40 @@ private:
     FILE* output_ = nullptr;
 };
 
-// A loopback port that was free a moment ago, for peers that must be told their port.
-inline std::uint16_t freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
+// A random address of the loopback network other than 127.0.0.1: peers that must be told a port listen there,
+// so that no other test's server can take that port between our finding it free and the peer binding it.
+inline std::string loopbackAddress() {
+    std::random_device random;
+    std::uniform_int_distribution<int> byte(1, 254);
+    return "127." + std::to_string(byte(random)) + "." + std::to_string(byte(random)) + "." +
+           std::to_string(byte(random));
 }
 
-// Waits up to ten seconds for something to accept connections on the loopback port.
-inline bool waitForPort(std::uint16_t port) {
+inline sockaddr_in socketAddress(const std::string& address, std::uint16_t port) {
+    sockaddr_in result{};
+    result.sin_family = AF_INET;
+    inet_pton(AF_INET, address.c_str(), &result.sin_addr);
+    result.sin_port = htons(port);
+    return result;
+}
+
+// A port of the address that was free a moment ago.
+inline std::uint16_t freePort(const std::string& address) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in bound = socketAddress(address, 0);
+    bind(fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound);
+    socklen_t length = sizeof bound;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+    close(fd);
+    return ntohs(bound.sin_port);
+}
+
+// Waits up to ten seconds for something to accept connections on the address and port.
+inline bool waitForPort(const std::string& address, std::uint16_t port) {
     for (int attempt = 0; attempt < 200; ++attempt) {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        const bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const sockaddr_in peer = socketAddress(address, port);
+        const bool accepted = connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0;
         close(fd);
         if (accepted) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -4,6 +4,7 @@
 
 #include "App/Editor/Test.h"
 #include "App/Editor/TestReport.h"
+#include "Support.h"
 
 namespace tarn {
 namespace {
@@ -118,13 +119,20 @@ TEST(TestRecordsTest, OptionalKeysAreLeftOutAndRequiredOnesFail) {
     EXPECT_THROW(foundation::decode<TestRequest>(badRange), DecodingError);
 }
 
-TEST(TestRecordsTest, RuleReadingDefaultsWhatFilterRulesDefault) {
-    const auto rule = foundation::decode<tarn::Test::Rule>(
-        Object{{"uuid", "not a uuid"}, {"part", Object{{"host", Object{}}}}, {"value", "x"}});
-    EXPECT_TRUE(rule.isEnabled);
-    EXPECT_EQ(rule.position, tarn::Test::Rule::Position::contain);
-    EXPECT_EQ(rule.part, tarn::Test::Rule::Part::host);
-    EXPECT_THROW(foundation::decode<tarn::Test::Rule>(Object{{"value", "x"}}), DecodingError);
+TEST(TestRecordsTest, TesterOptionsComeFromTheSettingsWithTheirDefaults) {
+    test::ScratchFolder folder;
+    auto preferences = std::make_shared<foundation::UserDefaults>(folder.path() / "suite.plist");
+    Settings settings(preferences);
+    EXPECT_EQ(TesterOptions::read(settings), TesterOptions{});
+    preferences->setInteger("testWorkerCount", 4);
+    preferences->setDouble("testThrottleInterval", 0.5);
+    preferences->setBool("testSetCookies", false);
+    preferences->setString("testConnectionTimeout", "not a number");
+    const auto options = TesterOptions::read(settings);
+    EXPECT_EQ(options.testWorkerCount, 4);
+    EXPECT_EQ(options.testThrottleInterval, 0.5);
+    EXPECT_FALSE(options.testSetCookies);
+    EXPECT_EQ(options.testConnectionTimeout, 10);
 }
 
 }  // namespace
