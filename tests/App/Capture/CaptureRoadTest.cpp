@@ -91,7 +91,7 @@ protected:
         std::string echoed;
         std::atomic<bool> done = false;
         std::thread ws([&] {
-            echoed = test::runCommand(test::python() + " " + (test::testDataDir() / "ws_client.py").string() + " " +
+            echoed = test::shell(test::python() + " " + (test::testDataDir() / "ws_client.py").string() + " " +
                                       std::to_string(proxyPort) + " " + std::to_string(wsPort) + " " + text)
                          .output;
             done = true;
@@ -102,7 +102,7 @@ protected:
     }
 
     std::string curl(const std::string& path, const std::string& extra = "") {
-        return test::runCommand("curl -s --max-time 20 -o /dev/null -w '%{http_code} %{size_download}' " + extra + " -x 127.0.0.1:" +
+        return test::shell("curl -s --max-time 20 -o /dev/null -w '%{http_code} %{size_download}' " + extra + " -x 127.0.0.1:" +
                                 std::to_string(proxyPort) + " http://127.0.0.1:" + std::to_string(httpPort) + path)
             .output;
     }
@@ -140,7 +140,7 @@ TEST_F(CaptureRoadTest, CapturesSavesAndReopensWithBodiesAndNumbering) {
         std::string fromNginx;
         std::atomic<bool> done = false;
         std::thread worker([&] {
-            fromNginx = test::runCommand("curl -s --max-time 20 -o /dev/null -w '%{http_code} %{size_download}' -x 127.0.0.1:" +
+            fromNginx = test::shell("curl -s --max-time 20 -o /dev/null -w '%{http_code} %{size_download}' -x 127.0.0.1:" +
                                          std::to_string(proxyPort) + " http://127.0.0.1:" + std::to_string(nginx.port()) + "/page.html")
                             .output;
             done = true;
@@ -176,7 +176,7 @@ TEST_F(CaptureRoadTest, CapturesSavesAndReopensWithBodiesAndNumbering) {
     EXPECT_EQ(fs::file_size(package / "cache" / big->uuid.uuidString()), 3145728u);
     EXPECT_EQ(byPath["/missing"].transaction.response->status, 404);
     // plistlib reads the saved project.
-    const auto python = test::runCommand(test::python() + " -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+    const auto python = test::shell(test::python() + " -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
                                                           "print(len(d['history']['entries'])//2)\" " +
                                          (package / "project.plist").string());
     EXPECT_EQ(python.output, "5\n");

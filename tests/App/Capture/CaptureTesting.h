@@ -1,7 +1,11 @@
 #pragma once
 // Shared helpers of the capture tests: a private temporary directory, and entries and events to feed.
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include <chrono>
 #include <filesystem>
@@ -28,6 +32,24 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+struct ShellResult {
+    int exitStatus = -1;
+    std::string output;  // standard output
+};
+
+// Runs a command line of the test's own making (paths and fixed texts) and captures its standard output.
+inline ShellResult shell(const std::string& command) {
+    ShellResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
 
 inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     return dispatch::runMainUntil(condition, limit);

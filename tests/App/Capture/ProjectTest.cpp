@@ -101,7 +101,7 @@ TEST(ProjectTest, PythonPlistlibReadsTheProjectFile) {
     const auto data = foundation::toBinaryPropertyList(foundation::encode(project));
     const auto file = directory / "project.plist";
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    const auto result = test::runCommand(test::python() +
+    const auto result = test::shell(test::python() +
                                          " -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
                                          "e=d['history']['entries']; print(len(e), e[0], e[1]['number'], sorted(d))\" " +
                                          file.string());
