@@ -6,7 +6,17 @@ namespace wirepath {
 
 using State = FileIOCoordinatorState;
 
-BodyFileWriter::BodyFileWriter(FileIO& fileIO, std::shared_ptr<void> keepAlive, EventLoop& loop)
+Future<FileHandle> PooledBodyFileIO::open(const std::filesystem::path& path, EventLoop& loop) {
+    return fileIO_.openForWriting(path, {.create = true, .truncate = true}, loop);
+}
+
+Future<void> PooledBodyFileIO::write(const FileHandle& file, ByteBuffer bytes, EventLoop& loop) {
+    return fileIO_.write(file, std::move(bytes), loop);
+}
+
+Future<void> PooledBodyFileIO::close(const FileHandle& file, EventLoop& loop) { return fileIO_.close(file, loop); }
+
+BodyFileWriter::BodyFileWriter(BodyFileIO& fileIO, std::shared_ptr<void> keepAlive, EventLoop& loop)
     : fileIO_(fileIO), keepAlive_(std::move(keepAlive)), loop_(loop.shared_from_this()), promise_(loop) {}
 
 void BodyFileWriter::start(const std::optional<std::filesystem::path>& directory, std::exception_ptr openError) {
@@ -32,7 +42,7 @@ void BodyFileWriter::perform(State::Action action) {
     std::visit(overloaded{
                    [&](State::OpenFile& open) {
                        auto self = shared_from_this();
-                       fileIO_.openForWriting(open.path, {.create = true, .truncate = true}, *loop_)
+                       fileIO_.open(open.path, *loop_)
                            .whenComplete([self](const Result<FileHandle>& opened) {
                                if (opened.isSuccess()) self->perform(self->state_.didOpenFile(opened.value()));
                                else self->perform(self->state_.didFailToOpen(opened.error()));

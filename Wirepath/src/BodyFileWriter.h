@@ -25,13 +25,35 @@
 
 namespace wirepath {
 
+// The file operations a body file needs: the proxy's FileIO (PooledBodyFileIO), or a stand-in in tests.
+class BodyFileIO {
+public:
+    virtual ~BodyFileIO() = default;
+    // Write-only, created with mode 0600 when missing, truncated to length 0.
+    virtual Future<FileHandle> open(const std::filesystem::path& path, EventLoop& loop) = 0;
+    // All of `bytes` at the file's current position.
+    virtual Future<void> write(const FileHandle& file, ByteBuffer bytes, EventLoop& loop) = 0;
+    virtual Future<void> close(const FileHandle& file, EventLoop& loop) = 0;
+};
+
+class PooledBodyFileIO final : public BodyFileIO {
+public:
+    explicit PooledBodyFileIO(FileIO& fileIO) : fileIO_(fileIO) {}
+    Future<FileHandle> open(const std::filesystem::path& path, EventLoop& loop) override;
+    Future<void> write(const FileHandle& file, ByteBuffer bytes, EventLoop& loop) override;
+    Future<void> close(const FileHandle& file, EventLoop& loop) override;
+
+private:
+    FileIO& fileIO_;
+};
+
 class BodyFileWriter : public std::enable_shared_from_this<BodyFileWriter> {
 public:
     static constexpr std::size_t kBacklogHighWater = 4 * 1024 * 1024;
     static constexpr std::size_t kBacklogLowWater = 1024 * 1024;
 
     // `keepAlive` is held until the last file operation has come back (the owner of `fileIO`).
-    BodyFileWriter(FileIO& fileIO, std::shared_ptr<void> keepAlive, EventLoop& loop);
+    BodyFileWriter(BodyFileIO& fileIO, std::shared_ptr<void> keepAlive, EventLoop& loop);
 
     // The file is named by `uuid` inside `directory`. Without a directory the open fails at once with
     // `openError`, as a missing directory would.
@@ -55,7 +77,7 @@ private:
     void closeAndComplete(std::optional<FileHandle> file, std::exception_ptr error);
     void updateBacklog();
 
-    FileIO& fileIO_;
+    BodyFileIO& fileIO_;
     std::shared_ptr<void> keepAlive_;
     std::shared_ptr<EventLoop> loop_;
     Promise<void> promise_;

@@ -8,7 +8,7 @@
 
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/UUID.h"
-#include "net/FileIO.h"
+#include "BodyFileWriter.h"
 #include "wirepath/LogItem.h"
 #include "wirepath/ProxyOptions.h"
 #include "wirepath/Transaction.h"
@@ -34,7 +34,7 @@ public:
     virtual std::shared_ptr<const ProxyOptions> options() const = 0;
     // Loaded afresh for every call; none means reports and log items are skipped.
     virtual std::shared_ptr<RecordingDelegate> delegate() const = 0;
-    virtual FileIO& fileIO() = 0;
+    virtual BodyFileIO& fileIO() = 0;
     virtual foundation::Date now() const { return foundation::Date::now(); }
 };
 
