@@ -29,7 +29,7 @@ struct ResponseReport {
 };
 using Report = std::variant<RequestReport, ResponseReport, LogItem>;
 
-class RecordingDelegateSpy final : public RecordingDelegate {
+class RecordingDelegateSpy final : public ProxyDelegate {
 public:
     void didReceiveRequest(const foundation::UUID& uuid, const Target& target, const Transaction::Request& request,
                            const Transaction::Metrics& metrics) override {
@@ -157,7 +157,7 @@ public:
         delegate_ = spy;
     }
     std::shared_ptr<const ProxyOptions> options() const override { return std::make_shared<ProxyOptions>(options_); }
-    std::shared_ptr<RecordingDelegate> delegate() const override { return delegate_; }
+    std::shared_ptr<ProxyDelegate> delegate() const override { return delegate_; }
     BodyFileIO& fileIO() override { return files; }
     foundation::Date now() const override {
         clock_ = clock_.addingTimeInterval(1);
@@ -177,7 +177,7 @@ public:
 
 private:
     ProxyOptions options_;
-    std::shared_ptr<RecordingDelegate> delegate_;
+    std::shared_ptr<ProxyDelegate> delegate_;
     mutable foundation::Date clock_{1000};
 };
 

@@ -12,6 +12,11 @@ RequestWriter::RequestWriter(std::shared_ptr<RecordingHost> host, std::optional<
       target_(std::move(target)),
       responseWriter_(std::move(responseWriter)) {}
 
+RequestWriter::RequestWriter(std::shared_ptr<Proxy> proxy, std::optional<SocketAddress> remoteAddress, Target target,
+                             std::shared_ptr<ResponseWriter> responseWriter)
+    : RequestWriter(std::make_shared<ProxyRecordingHost>(std::move(proxy)), std::move(remoteAddress), std::move(target),
+                    std::move(responseWriter)) {}
+
 void RequestWriter::handlerAdded(ChannelHandlerContext& ctx) { context_ = &ctx; }
 void RequestWriter::handlerRemoved(ChannelHandlerContext&) { context_ = nullptr; }
 

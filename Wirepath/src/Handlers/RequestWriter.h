@@ -25,6 +25,8 @@ class RequestWriter final : public ChannelHandler, public std::enable_shared_fro
 public:
     RequestWriter(std::shared_ptr<RecordingHost> host, std::optional<SocketAddress> remoteAddress, Target target,
                   std::shared_ptr<ResponseWriter> responseWriter);
+    RequestWriter(std::shared_ptr<Proxy> proxy, std::optional<SocketAddress> remoteAddress, Target target,
+                  std::shared_ptr<ResponseWriter> responseWriter);
 
     MessageKinds inboundIn() const override { return kHttpRequestParts; }
     MessageKinds inboundOut() const override { return kHttpRequestParts; }

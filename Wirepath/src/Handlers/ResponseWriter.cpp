@@ -7,6 +7,9 @@ namespace wirepath {
 ResponseWriter::ResponseWriter(std::shared_ptr<RecordingHost> host, std::string hostName)
     : host_(std::move(host)), hostName_(std::move(hostName)) {}
 
+ResponseWriter::ResponseWriter(std::shared_ptr<Proxy> proxy, std::string hostName)
+    : ResponseWriter(std::make_shared<ProxyRecordingHost>(std::move(proxy)), std::move(hostName)) {}
+
 void ResponseWriter::handlerAdded(ChannelHandlerContext& ctx) { context_ = &ctx; }
 void ResponseWriter::handlerRemoved(ChannelHandlerContext&) { context_ = nullptr; }
 

@@ -22,6 +22,7 @@ class TransactionCoordinator;
 class ResponseWriter final : public ChannelHandler, public std::enable_shared_from_this<ResponseWriter> {
 public:
     ResponseWriter(std::shared_ptr<RecordingHost> host, std::string hostName);
+    ResponseWriter(std::shared_ptr<Proxy> proxy, std::string hostName);
 
     MessageKinds inboundIn() const override { return kHttpResponseParts; }
     MessageKinds inboundOut() const override { return kHttpResponseParts; }
