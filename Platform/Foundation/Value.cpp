@@ -7,6 +7,12 @@
 
 namespace foundation {
 
+Object::~Object() = default;
+Object::Object(const Object&) = default;
+Object::Object(Object&&) noexcept = default;
+Object& Object::operator=(const Object&) = default;
+Object& Object::operator=(Object&&) noexcept = default;
+
 Object::Object(std::initializer_list<Member> members) {
     for (const auto& m : members) set(m.key, m.value);
 }

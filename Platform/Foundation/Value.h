@@ -24,9 +24,15 @@ class Object {
 public:
     Object() = default;
     Object(std::initializer_list<Member> members);
+    // Out of line, where Member is complete: some standard libraries need it for vector<Member>.
+    ~Object();
+    Object(const Object&);
+    Object(Object&&) noexcept;
+    Object& operator=(const Object&);
+    Object& operator=(Object&&) noexcept;
 
-    bool empty() const { return members_.empty(); }
-    std::size_t size() const { return members_.size(); }
+    bool empty() const;
+    std::size_t size() const;
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }
@@ -34,8 +40,8 @@ public:
     void set(std::string key, Value value);
     bool erase(std::string_view key);
 
-    auto begin() const { return members_.begin(); }
-    auto end() const { return members_.end(); }
+    std::vector<Member>::const_iterator begin() const;
+    std::vector<Member>::const_iterator end() const;
     const std::vector<Member>& members() const { return members_; }
 
     friend bool operator==(const Object& a, const Object& b);
@@ -88,6 +94,11 @@ struct Member {
     Value value;
     friend bool operator==(const Member& a, const Member& b) = default;
 };
+
+inline bool Object::empty() const { return members_.empty(); }
+inline std::size_t Object::size() const { return members_.size(); }
+inline std::vector<Member>::const_iterator Object::begin() const { return members_.begin(); }
+inline std::vector<Member>::const_iterator Object::end() const { return members_.end(); }
 
 std::string_view kindName(Value::Kind kind);
 

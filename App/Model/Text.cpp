@@ -1,0 +1,127 @@
+#include "App/Model/Text.h"
+
+#include <cmath>
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+namespace tarn {
+
+namespace {
+icu::UnicodeString unicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+bool isASCII(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+std::weak_ordering ordering(int result) {
+    if (result < 0) return std::weak_ordering::less;
+    if (result > 0) return std::weak_ordering::greater;
+    return std::weak_ordering::equivalent;
+}
+
+bool isDigit(UChar32 c) { return c >= '0' && c <= '9'; }
+
+bool isNewline(UChar32 c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+}  // namespace
+
+std::string lowercased(std::string_view text) {
+    if (isASCII(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    return utf8(unicode(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string uppercased(std::string_view text) {
+    if (isASCII(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return out;
+    }
+    return utf8(unicode(text).toUpper(icu::Locale::getRoot()));
+}
+
+std::string decodeUTF8Lossy(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) out += "\xEF\xBF\xBD";
+        else out.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    }
+    return out;
+}
+
+std::string decodeUTF8Lossy(std::span<const std::uint8_t> bytes) {
+    return decodeUTF8Lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::weak_ordering compareCaseInsensitive(std::string_view a, std::string_view b) {
+    return ordering(unicode(a).caseCompare(unicode(b), U_FOLD_CASE_DEFAULT));
+}
+
+std::weak_ordering compareNumeric(std::string_view a, std::string_view b) {
+    const icu::UnicodeString x = unicode(a), y = unicode(b);
+    int32_t i = 0, j = 0;
+    while (i < x.length() && j < y.length()) {
+        const UChar32 c = x.char32At(i), d = y.char32At(j);
+        if (isDigit(c) && isDigit(d)) {
+            int32_t ei = i, ej = j;
+            while (ei < x.length() && x[ei] >= u'0' && x[ei] <= u'9') ++ei;
+            while (ej < y.length() && y[ej] >= u'0' && y[ej] <= u'9') ++ej;
+            int32_t si = i, sj = j;
+            while (si < ei - 1 && x[si] == u'0') ++si;
+            while (sj < ej - 1 && y[sj] == u'0') ++sj;
+            if (ei - si != ej - sj) return ordering((ei - si) - (ej - sj));
+            for (int32_t k = 0; k < ei - si; ++k)
+                if (x[si + k] != y[sj + k]) return ordering(x[si + k] - y[sj + k]);
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (c != d) return ordering(c < d ? -1 : 1);
+        i = x.moveIndex32(i, 1);
+        j = y.moveIndex32(j, 1);
+    }
+    return ordering((x.length() - i) - (y.length() - j));
+}
+
+std::string joiningLines(std::string_view text) {
+    const icu::UnicodeString source = unicode(text);
+    icu::UnicodeString out;
+    for (int32_t i = 0; i < source.length(); i = source.moveIndex32(i, 1)) {
+        const UChar32 c = source.char32At(i);
+        out.append(isNewline(c) ? UChar32{' '} : c);
+    }
+    return utf8(out);
+}
+
+std::string durationMillisecondsText(double seconds) {
+    const double millis = std::trunc(seconds * 1000.0);
+    // Measured durations always fit; anything else must not reach an undefined conversion.
+    const bool fits = std::isfinite(millis) && millis >= -9223372036854775808.0 && millis < 9223372036854775808.0;
+    return std::to_string(fits ? static_cast<std::int64_t>(millis) : 0) + " ms";
+}
+
+}  // namespace tarn

@@ -1,0 +1,179 @@
+#include "App/Rules/TextMatching.h"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <vector>
+
+namespace tarn::text {
+
+namespace {
+
+// ICU match-engine steps per search; a step is on the order of a millisecond or less, so a runaway
+// pattern gives up after a fraction of a second.
+constexpr std::int32_t regexTimeLimit = 200;
+
+icu::UnicodeString unicode(std::string_view utf8) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
+}
+
+icu::UnicodeString decomposed(const icu::UnicodeString& s) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) return s;
+    icu::UnicodeString out = nfd->normalize(s, status);
+    return U_SUCCESS(status) ? out : s;
+}
+
+// Case-folded and decomposed: the form in which case-insensitive, canonically equivalent texts are equal.
+icu::UnicodeString searchKey(std::string_view utf8) {
+    icu::UnicodeString s = unicode(utf8);
+    s.foldCase(U_FOLD_CASE_DEFAULT);
+    return decomposed(s);
+}
+
+// Whether a match ending at `end` ends on a whole character: a combining mark after it would make the
+// matched letter a different, accented one.
+bool endsOnWholeCharacter(const icu::UnicodeString& s, std::int32_t end) {
+    return end >= s.length() || (U_GET_GC_MASK(s.char32At(end)) & U_GC_M_MASK) == 0;
+}
+
+// Whether the value occurs in the text (or, anchored, at its start) ending on a whole character.
+bool findWhole(const icu::UnicodeString& text, const icu::UnicodeString& value, bool anchoredAtStart) {
+    for (std::int32_t from = 0;;) {
+        const std::int32_t at = anchoredAtStart ? (text.startsWith(value) ? 0 : -1) : text.indexOf(value, from);
+        if (at < 0) return false;
+        if (endsOnWholeCharacter(text, at + value.length())) return true;
+        if (anchoredAtStart) return false;
+        from = at + 1;
+    }
+}
+
+std::vector<UChar32> codePoints(std::string_view utf8) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    icu::UnicodeString s = unicode(utf8);
+    if (U_SUCCESS(status)) {
+        icu::UnicodeString composed = nfc->normalize(s, status);
+        if (U_SUCCESS(status)) s = composed;
+    }
+    std::vector<UChar32> points;
+    points.reserve(static_cast<std::size_t>(s.length()));
+    for (std::int32_t i = 0; i < s.length(); i = s.moveIndex32(i, 1)) points.push_back(s.char32At(i));
+    return points;
+}
+
+}  // namespace
+
+bool equalsLowercased(std::string_view text, std::string_view value) {
+    icu::UnicodeString a = unicode(text);
+    icu::UnicodeString b = unicode(value);
+    a.toLower(icu::Locale::getRoot());
+    b.toLower(icu::Locale::getRoot());
+    return decomposed(a) == decomposed(b);
+}
+
+bool hasCaseInsensitivePrefix(std::string_view text, std::string_view prefix) {
+    if (prefix.empty()) return false;
+    return findWhole(searchKey(text), searchKey(prefix), true);
+}
+
+bool hasCaseInsensitiveSuffix(std::string_view text, std::string_view suffix) {
+    if (suffix.empty()) return false;
+    return searchKey(text).endsWith(searchKey(suffix));
+}
+
+bool containsCaseInsensitive(std::string_view text, std::string_view value) {
+    if (value.empty()) return false;
+    return findWhole(searchKey(text), searchKey(value), false);
+}
+
+bool matchesWildcard(std::string_view text, std::string_view pattern) {
+    const std::vector<UChar32> t = codePoints(text);
+    const std::vector<UChar32> p = codePoints(pattern);
+    // Greedy scan that, on a mismatch, lets the last "*" swallow one more character.
+    std::size_t ti = 0, pi = 0;
+    std::size_t starPi = p.size(), starTi = 0;
+    while (ti < t.size()) {
+        if (pi < p.size() && (p[pi] == U'?' || (p[pi] != U'*' && p[pi] == t[ti]))) {
+            ++ti;
+            ++pi;
+        } else if (pi < p.size() && p[pi] == U'*') {
+            starPi = pi++;
+            starTi = ti;
+        } else if (starPi != p.size()) {
+            pi = starPi + 1;
+            ti = ++starTi;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == U'*') ++pi;
+    return pi == p.size();
+}
+
+RegexResult searchRegex(std::string_view text, std::string_view pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(unicode(pattern), 0, parseError, status));
+    if (U_FAILURE(status) || !compiled) return RegexResult::invalidPattern;
+    const icu::UnicodeString subject = unicode(text);
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(subject, status));
+    if (U_FAILURE(status) || !matcher) return RegexResult::invalidPattern;
+    matcher->setTimeLimit(regexTimeLimit, status);
+    const bool found = matcher->find(status);
+    if (status == U_REGEX_TIME_OUT) return RegexResult::timedOut;
+    if (U_FAILURE(status)) return RegexResult::noMatch;
+    return found ? RegexResult::match : RegexResult::noMatch;
+}
+
+}  // namespace tarn::text
+
+namespace tarn::text {
+
+std::string decodeUTF8Lossy(const std::vector<std::uint8_t>& bytes) {
+    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string out;
+    unicode(raw).toUTF8String(out);
+    return out;
+}
+
+int compareCaseInsensitive(std::string_view a, std::string_view b) {
+    const std::int8_t order = unicode(a).caseCompare(unicode(b), U_FOLD_CASE_DEFAULT);
+    return order;
+}
+
+int compareNumeric(std::string_view a, std::string_view b) {
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            std::size_t ei = i, ej = j;
+            while (ei < a.size() && isDigit(a[ei])) ++ei;
+            while (ej < b.size() && isDigit(b[ej])) ++ej;
+            // Compare the runs by value: without leading zeros, the longer run is larger.
+            std::string_view ra = a.substr(i, ei - i), rb = b.substr(j, ej - j);
+            while (ra.size() > 1 && ra.front() == '0') ra.remove_prefix(1);
+            while (rb.size() > 1 && rb.front() == '0') rb.remove_prefix(1);
+            if (ra.size() != rb.size()) return ra.size() < rb.size() ? -1 : 1;
+            if (const int c = ra.compare(rb); c != 0) return c < 0 ? -1 : 1;
+            i = ei;
+            j = ej;
+        } else {
+            // UTF-8 byte order is code point order.
+            const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
+            if (ca != cb) return ca < cb ? -1 : 1;
+            ++i;
+            ++j;
+        }
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+}  // namespace tarn::text

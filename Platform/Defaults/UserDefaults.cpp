@@ -1,0 +1,220 @@
+#include "Platform/Defaults/UserDefaults.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "Platform/Foundation/PropertyList.h"
+
+namespace foundation {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void report(const std::string& line) { std::fprintf(stderr, "user defaults: %s\n", line.c_str()); }
+
+std::string errnoText() { return std::strerror(errno); }
+
+// Creates the missing directories of the path, each owner-only.
+bool makeOwnerOnlyDirectories(const fs::path& directory) {
+    if (directory.empty() || fs::exists(directory)) return true;
+    if (!makeOwnerOnlyDirectories(directory.parent_path())) return false;
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        report("cannot create " + directory.string() + ": " + errnoText());
+        return false;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const Data& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the bytes to a temporary file beside the target, flushes them and renames it over the target.
+bool replaceAtomically(const fs::path& target, const Data& bytes) {
+    std::string pattern = target.string() + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        report("cannot create a temporary file beside " + target.string() + ": " + errnoText());
+        return false;
+    }
+    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const std::string failure = written ? std::string() : errnoText();
+    if (::close(fd) != 0 || !written || ::rename(pattern.c_str(), target.c_str()) != 0) {
+        report("cannot write " + target.string() + ": " + (failure.empty() ? errnoText() : failure));
+        ::unlink(pattern.c_str());
+        return false;
+    }
+    // The rename itself is durable only once the directory is flushed.
+    const int dirFd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+std::optional<Data> readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+fs::path UserDefaults::suiteFile(std::string_view suiteName) {
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = fs::path(home) / ".config";
+    } else {
+        base = fs::current_path() / ".config";
+    }
+    return base / "tarnwick" / (std::string(suiteName) + ".plist");
+}
+
+UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
+    makeOwnerOnlyDirectories(file_.parent_path());
+    load();
+}
+
+void UserDefaults::load() {
+    std::error_code error;
+    if (!fs::exists(file_, error)) return;
+    if (auto bytes = readFile(file_)) {
+        try {
+            Value root = parsePropertyList(*bytes);
+            if (Object* object = root.get<Object>()) {
+                values_ = std::move(*object);
+                return;
+            }
+        } catch (const std::exception&) {
+            // Falls through to moving the file aside.
+        }
+    }
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    fs::path aside = file_.string() + ".unreadable-" + std::to_string(stamp);
+    for (int n = 1; fs::exists(aside, error); ++n)
+        aside = file_.string() + ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
+    fs::rename(file_, aside, error);
+    if (error) {
+        report("cannot move the unreadable " + file_.string() + " aside (" + error.message() +
+               "); changes stay in memory");
+        readOnly_ = true;
+        return;
+    }
+    report("moved the unreadable " + file_.string() + " to " + aside.string());
+    movedAside_ = aside;
+}
+
+void UserDefaults::persist() const {
+    if (readOnly_) return;
+    Data bytes;
+    try {
+        bytes = toBinaryPropertyList(values_);
+    } catch (const std::exception& e) {
+        report(std::string("cannot encode the suite: ") + e.what());
+        return;
+    }
+    replaceAtomically(file_, bytes);
+}
+
+std::optional<Value> UserDefaults::object(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    const Value* value = values_.find(key);
+    if (!value || value->isNull()) return std::nullopt;
+    return *value;
+}
+
+void UserDefaults::setObject(std::string_view key, Value value) {
+    std::lock_guard lock(mutex_);
+    if (value.isNull()) values_.erase(key);
+    else values_.set(std::string(key), std::move(value));
+    persist();
+}
+
+void UserDefaults::removeObject(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    if (values_.erase(key)) persist();
+}
+
+bool UserDefaults::boolValue(std::string_view key, bool fallback) const {
+    const auto value = object(key);
+    const bool* b = value ? value->get<bool>() : nullptr;
+    return b ? *b : fallback;
+}
+
+std::int64_t UserDefaults::integer(std::string_view key, std::int64_t fallback) const {
+    const auto value = object(key);
+    const std::int64_t* i = value ? value->get<std::int64_t>() : nullptr;
+    return i ? *i : fallback;
+}
+
+double UserDefaults::doubleValue(std::string_view key, double fallback) const {
+    const auto value = object(key);
+    if (!value) return fallback;
+    if (const double* d = value->get<double>()) return *d;
+    if (const std::int64_t* i = value->get<std::int64_t>()) return static_cast<double>(*i);
+    return fallback;
+}
+
+std::optional<std::string> UserDefaults::string(std::string_view key) const {
+    auto value = object(key);
+    if (std::string* s = value ? value->get<std::string>() : nullptr) return std::move(*s);
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> UserDefaults::stringArray(std::string_view key) const {
+    const auto value = object(key);
+    const Array* array = value ? value->get<Array>() : nullptr;
+    if (!array) return std::nullopt;
+    std::vector<std::string> strings;
+    strings.reserve(array->size());
+    for (const Value& item : *array) {
+        const std::string* s = item.get<std::string>();
+        if (!s) return std::nullopt;
+        strings.push_back(*s);
+    }
+    return strings;
+}
+
+std::optional<Data> UserDefaults::data(std::string_view key) const {
+    auto value = object(key);
+    if (Data* d = value ? value->get<Data>() : nullptr) return std::move(*d);
+    return std::nullopt;
+}
+
+void UserDefaults::setStringArray(std::string_view key, const std::vector<std::string>& value) {
+    Array array(value.begin(), value.end());
+    setObject(key, Value(std::move(array)));
+}
+
+Object UserDefaults::dictionary() const {
+    std::lock_guard lock(mutex_);
+    return values_;
+}
+
+}  // namespace foundation

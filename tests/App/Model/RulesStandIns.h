@@ -1,0 +1,81 @@
+#pragma once
+// The shapes of the rules model's Column, Rule and Filter that the entry operations read, for testing those
+// operations here. The rule matcher covers the positions these tests use, with their documented meaning.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "App/Model/Family.h"
+#include "App/Model/Flag.h"
+#include "App/Model/StringMatching.h"
+#include "App/Model/Text.h"
+#include "App/Model/WebSocket.h"
+#include "Platform/Foundation/UUID.h"
+
+namespace tarn::test {
+
+struct Column {
+    enum class Kind {
+        id, flag, host, httpMethod, url, statusCode, contentLength, family, hasParameters, requestStartDate,
+        remoteAddress, remotePort, isTLS, responseInterval, httpVersion, notes, direction, message, name,
+    };
+    struct SortOrder {
+        enum class Order { ascending, descending };
+        Kind kind;
+        Order order;
+    };
+};
+
+struct Rule {
+    enum class Part {
+        any, method, host, uri, status, requestHeader, requestBody, responseHeader, responseBody, socketMessage,
+        notes,
+    };
+    enum class Position { equal, notEqual, prefix, suffix, contain, notContain, wildcard, notWildcard, regex, notRegex };
+
+    foundation::UUID uuid;
+    bool isEnabled = true;
+    Part part = Part::any;
+    Position position = Position::contain;
+    std::string value;
+
+    bool matches(const std::string& text, Position p) const {
+        const bool contains = !value.empty() && lowercased(text).find(lowercased(value)) != std::string::npos;
+        switch (p) {
+            case Position::equal: return lowercased(text) == lowercased(value);
+            case Position::notEqual: return lowercased(text) != lowercased(value);
+            case Position::prefix: return hasCaseInsensitivePrefix(text, value);
+            case Position::suffix: return hasCaseInsensitiveSuffix(text, value);
+            case Position::contain: return contains;
+            case Position::notContain: return !contains;
+            case Position::wildcard: return matchesWildcard(text, value);
+            case Position::notWildcard: return !matchesWildcard(text, value);
+            case Position::regex: return matchesRegex(text, value);
+            case Position::notRegex: return !matchesRegex(text, value);
+        }
+        return false;
+    }
+};
+
+struct EnabledItem {
+    std::string name;
+    bool isEnabled = true;
+};
+
+enum class Statuses { oneHundreds, twoHundreds, threeHundreds, fourHundreds, fiveHundreds };
+
+struct Filter {
+    std::vector<Rule> rules{};
+    std::vector<EnabledItem> hosts{};
+    std::set<Statuses> statuses{};
+    std::set<Family> families{};
+    std::set<Flag> flags{};
+    std::set<Direction> directions{};
+    std::optional<std::string> searchText{};
+    bool isHTTP = false;
+    bool isRulesEnabled = false;
+};
+
+}  // namespace tarn::test

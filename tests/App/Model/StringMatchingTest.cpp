@@ -1,0 +1,61 @@
+#include "App/Model/StringMatching.h"
+
+#include <gtest/gtest.h>
+
+namespace tarn {
+namespace {
+
+TEST(StringMatchingTest, Wildcards) {
+    struct Case {
+        std::string_view text, pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"a.b.c", "*.b.c", true},   {"b.c", "*.b.c", false}, {"A.b.c", "*.B.C", false},
+        {"abc", "a?c", true},       {"ac", "a?c", false},    {"api.example.com", "*.example.com", true},
+        {"example.com", "*.example.com", false},            {"héllo", "h?llo", true},
+        {"", "*", true},            {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(matchesWildcard(c.text, c.pattern), c.matches) << c.text << " ~ " << c.pattern;
+}
+
+TEST(StringMatchingTest, RegularExpressions) {
+    EXPECT_TRUE(matchesRegex("abbc", "b+"));
+    EXPECT_FALSE(matchesRegex("abc", "("));
+    EXPECT_TRUE(matchesRegex("", "^$"));
+    EXPECT_FALSE(matchesRegex("ABC", "abc"));
+    // Catastrophic backtracking is cut off by the time limit instead of hanging.
+    EXPECT_FALSE(matchesRegex(std::string(40, 'a') + "!", "^(a+)+$"));
+}
+
+TEST(StringMatchingTest, AffixesIgnoreCaseButNotDiacritics) {
+    EXPECT_TRUE(hasCaseInsensitivePrefix("Content-Type", "content-"));
+    EXPECT_TRUE(hasCaseInsensitiveSuffix("Content-Type", "TYPE"));
+    EXPECT_FALSE(hasCaseInsensitivePrefix("café", "CAFE"));
+    EXPECT_FALSE(hasCaseInsensitivePrefix("abc", ""));
+}
+
+TEST(StringMatchingTest, FileNameStems) {
+    struct Case {
+        std::string_view uri;
+        std::optional<std::string> stem;
+    };
+    const Case cases[] = {
+        {"/api/items/users.json?page=2", "users"}, {"/download/", "download"}, {"/", std::nullopt},
+        {"", std::nullopt}, {"/a/b-c", "b"}, {"/a/.hidden", "hidden"}, {"/x/%%%", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fileNameStem(c.uri), c.stem) << c.uri;
+}
+
+TEST(StringMatchingTest, ByteRangesAreChecked) {
+    EXPECT_EQ(bytesSubstring("hello world", 0, 5), "hello");
+    std::string text = "hello there";
+    replaceBytes(text, 6, 11, "world");
+    EXPECT_EQ(text, "hello world");
+    EXPECT_THROW(bytesSubstring("hello", 3, 2), std::out_of_range);
+    EXPECT_THROW(bytesSubstring("hello", 0, 6), std::out_of_range);
+    EXPECT_THROW(replaceBytes(text, 12, 12, "x"), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace tarn

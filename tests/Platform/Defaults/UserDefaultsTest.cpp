@@ -1,0 +1,106 @@
+#include "Platform/Defaults/UserDefaults.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+using foundation::Data;
+using foundation::UserDefaults;
+using foundation::Value;
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("defaults-test-" + std::to_string(std::random_device{}()));
+        file_ = dir_ / "config" / "suite.plist";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static unsigned mode(const fs::path& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 0777;
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(UserDefaultsTest, ValuesSurviveReopeningInTheirOwnForms) {
+    {
+        UserDefaults suite(file_);
+        suite.setBool("flag", true);
+        suite.setInteger("count", 7);
+        suite.setDouble("fraction", 30.0);
+        suite.setString("name", "menlo");
+        suite.setStringArray("hosts", {"*", "*.test"});
+        suite.setData("record", Data{1, 2, 3});
+        suite.setInteger("gone", 1);
+        suite.removeObject("gone");
+    }
+    UserDefaults suite(file_);
+    EXPECT_TRUE(suite.boolValue("flag"));
+    EXPECT_EQ(suite.integer("count"), 7);
+    EXPECT_EQ(suite.doubleValue("fraction"), 30.0);
+    // A whole real stays a real on disk.
+    EXPECT_NE(suite.object("fraction")->get<double>(), nullptr);
+    EXPECT_EQ(suite.string("name"), "menlo");
+    EXPECT_EQ(suite.stringArray("hosts"), (std::vector<std::string>{"*", "*.test"}));
+    EXPECT_EQ(suite.data("record"), (Data{1, 2, 3}));
+    EXPECT_FALSE(suite.object("gone"));
+    EXPECT_EQ(suite.dictionary().size(), 6u);
+}
+
+TEST_F(UserDefaultsTest, ValuesOfAnotherTypeReadAsTheFallback) {
+    UserDefaults suite(file_);
+    suite.setString("count", "100");
+    suite.setInteger("flag", 1);
+    suite.setObject("hosts", Value(foundation::Array{Value("a"), Value(std::int64_t{2})}));
+    EXPECT_EQ(suite.integer("count", 100), 100);
+    EXPECT_FALSE(suite.boolValue("flag", false));
+    EXPECT_EQ(suite.doubleValue("count", 5), 5);
+    EXPECT_FALSE(suite.stringArray("hosts"));
+    EXPECT_FALSE(suite.data("count"));
+    EXPECT_FALSE(suite.string("flag"));
+    // An integer is a fine real.
+    EXPECT_EQ(suite.doubleValue("flag", 0), 1.0);
+}
+
+TEST_F(UserDefaultsTest, FileIsOwnerOnlyAndTheDirectoryToo) {
+    UserDefaults suite(file_);
+    suite.setString("password-holder", "x");
+    EXPECT_EQ(mode(file_), 0600u);
+    EXPECT_EQ(mode(file_.parent_path()), 0700u);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(file_.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideNotOverwritten) {
+    fs::create_directories(file_.parent_path());
+    const std::string garbage = "not a property list";
+    std::ofstream(file_) << garbage;
+
+    UserDefaults suite(file_);
+    ASSERT_TRUE(suite.movedAside());
+    EXPECT_TRUE(suite.dictionary().empty());
+    suite.setInteger("launchCount", 1);
+
+    std::ifstream aside(*suite.movedAside());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), garbage);
+    EXPECT_EQ(UserDefaults(file_).integer("launchCount"), 1);
+}
+
+TEST_F(UserDefaultsTest, SuiteFileFollowsTheConfigHome) {
+    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    EXPECT_EQ(UserDefaults::suiteFile("group.x"), dir_ / "tarnwick" / "group.x.plist");
+    ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    ::setenv("HOME", dir_.c_str(), 1);
+    EXPECT_EQ(UserDefaults::suiteFile("group.x"), dir_ / ".config" / "tarnwick" / "group.x.plist");
+}
+
+}  // namespace
