@@ -1,6 +1,8 @@
 #include "support/Processes.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +29,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
     args.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
+        // Dies with the test, and keeps no pipe of the test's open.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int devNull = ::open("/dev/null", O_RDWR);
+        ::dup2(devNull, STDIN_FILENO);
+        ::dup2(devNull, STDOUT_FILENO);
+        ::dup2(devNull, STDERR_FILENO);
         ::execvp(args[0], args.data());
         ::_exit(127);
     }

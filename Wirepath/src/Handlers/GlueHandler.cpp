@@ -12,7 +12,11 @@ std::pair<std::shared_ptr<GlueHandler>, std::shared_ptr<GlueHandler>> GlueHandle
     return {first, second};
 }
 
-void GlueHandler::handlerAdded(ChannelHandlerContext& ctx) { context_ = &ctx; }
+void GlueHandler::handlerAdded(ChannelHandlerContext& ctx) {
+    context_ = &ctx;
+    // The partner may have held a read while this half had no channel to write into yet.
+    if (partner_ && ctx.channel().isWritable()) partner_->partnerBecameWritable();
+}
 
 void GlueHandler::handlerRemoved(ChannelHandlerContext&) {
     context_ = nullptr;

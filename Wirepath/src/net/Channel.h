@@ -43,6 +43,8 @@ public:
 
     virtual bool isActive() const = 0;
     bool isWritable() const { return writable_; }
+    // Bytes written and not yet handed to the kernel.
+    virtual std::size_t queuedWriteBytes() const { return 0; }
     virtual std::optional<SocketAddress> localAddress() const = 0;
     virtual std::optional<SocketAddress> remoteAddress() const = 0;
     // Succeeds once the channel is fully closed and its pipeline torn down.

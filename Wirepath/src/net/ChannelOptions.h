@@ -2,6 +2,7 @@
 // Settings of a channel, and how much of it a close closes.
 
 #include <cstddef>
+#include <optional>
 
 namespace wirepath {
 
@@ -19,6 +20,7 @@ struct ChannelOptions {
     int backlog = 128;               // listen backlog (listening channels)
     int maxMessagesPerRead = 4;      // reads (or accepts) per read request
     AdaptiveReceiveBuffer receiveBuffer;
+    std::optional<int> sendBufferSize;     // SO_SNDBUF; the system's autotuning when unset
     bool autoRead = true;
     bool allowHalfClosure = false;   // an end of input fires ChannelInputClosed instead of closing
     std::size_t writeBufferLowWatermark = 32 * 1024;

@@ -66,7 +66,9 @@ struct AsioEventLoop::Impl {
     std::thread::id threadId;
     std::atomic<bool> stopped{false};
     // Open channels and armed timers, closed or cancelled by a graceful shutdown; loop thread only.
-    std::unordered_map<const Channel*, std::weak_ptr<Channel>> channels;
+    // The loop owns its open channels: a channel waiting for nothing (its reads held back) has no
+    // pending operation to keep it alive.
+    std::unordered_map<const Channel*, std::shared_ptr<Channel>> channels;
     std::unordered_map<detail::ScheduledState*, std::weak_ptr<detail::ScheduledState>> timers;
 };
 
@@ -138,9 +140,7 @@ void AsioEventLoop::shutdownGracefully() {
     if (!impl_->thread.joinable()) return;
     boost::asio::post(impl_->context, [this] {
         auto channels = impl_->channels;
-        for (auto& [_, weak] : channels) {
-            if (auto channel = weak.lock()) channel->close(CloseMode::all);
-        }
+        for (auto& [_, channel] : channels) channel->close(CloseMode::all);
         auto timers = impl_->timers;
         for (auto& [_, weak] : timers) {
             if (auto state = weak.lock()) {

@@ -59,7 +59,7 @@ public:
     // The io_context that serves sockets on this loop; none for a manual test loop.
     virtual boost::asio::io_context* ioContext() { return nullptr; }
 
-    // Open channels of this loop, closed by a graceful shutdown.
+    // Open channels of this loop, owned by it until they close and closed by a graceful shutdown.
     virtual void channelOpened(const std::shared_ptr<Channel>&) {}
     virtual void channelClosed(const Channel*) {}
 

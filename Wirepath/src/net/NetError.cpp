@@ -11,7 +11,6 @@ public:
         switch (static_cast<ChannelErrc>(value)) {
         case ChannelErrc::ioOnClosedChannel: return "I/O on a closed channel";
         case ChannelErrc::outputClosed: return "the channel's output is closed";
-        case ChannelErrc::inputClosed: return "the channel's input is closed";
         case ChannelErrc::connectTimeout: return "connect timed out";
         case ChannelErrc::unsupportedMessage: return "message type not supported by the channel";
         case ChannelErrc::handlerNotFound: return "handler not found in the pipeline";
@@ -20,7 +19,6 @@ public:
         case ChannelErrc::eventLoopShutdown: return "event loop is shut down";
         case ChannelErrc::blockingWaitOnEventLoop: return "blocking wait on an event-loop thread";
         case ChannelErrc::payloadTooLarge: return "decoder buffer exceeds its maximum size";
-        case ChannelErrc::promiseAbandoned: return "promise dropped without being completed";
         }
         return "unknown channel error";
     }

@@ -13,7 +13,6 @@ namespace wirepath {
 enum class ChannelErrc {
     ioOnClosedChannel = 1,   // an operation on a channel that is closed or closing
     outputClosed,            // a write after the output was shut down
-    inputClosed,             // a read request after the input was shut down
     connectTimeout,          // the connect did not complete within the bootstrap's timeout
     unsupportedMessage,      // a message reached the socket that is not a byte buffer
     handlerNotFound,         // a lookup or removal found no such handler
@@ -22,7 +21,6 @@ enum class ChannelErrc {
     eventLoopShutdown,       // work handed to a loop that has shut down
     blockingWaitOnEventLoop, // a blocking wait was attempted on an event-loop thread
     payloadTooLarge,         // a decoder's cumulation grew beyond its bound
-    promiseAbandoned,        // a promise was dropped without being completed
 };
 
 const std::error_category& channelCategory();

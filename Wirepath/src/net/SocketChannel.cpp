@@ -38,10 +38,14 @@ void SocketChannel::activate() {
     socket_.non_blocking(true, ignored);
     socket_.set_option(asio::ip::tcp::no_delay(options_.tcpNoDelay), ignored);
     if (options_.reuseAddress) socket_.set_option(asio::socket_base::reuse_address(true), ignored);
+    if (options_.sendBufferSize) socket_.set_option(asio::socket_base::send_buffer_size(*options_.sendBufferSize), ignored);
     if (auto endpoint = socket_.local_endpoint(ignored); !ignored) local_ = toSocketAddress(endpoint);
     if (auto endpoint = socket_.remote_endpoint(ignored); !ignored) remote_ = toSocketAddress(endpoint);
     state_ = State::active;
     loop_->channelOpened(shared_from_this());
+    // Writes flushed while the connect was under way go out now.
+    if (!flushed_.empty()) writeFlushed();
+    if (state_ != State::active) return;
     pipeline_->fireChannelActive();
     if (options_.autoRead && isActive()) pipeline_->read();
 }

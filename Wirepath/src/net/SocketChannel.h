@@ -20,6 +20,7 @@ public:
     bool isActive() const override { return state_ == State::active; }
     std::optional<SocketAddress> localAddress() const override { return local_; }
     std::optional<SocketAddress> remoteAddress() const override { return remote_; }
+    std::size_t queuedWriteBytes() const override { return queuedBytes_; }
 
     boost::asio::ip::tcp::socket& socket() { return socket_; }
     // On the channel's loop, once connected: applies the options, fires channelActive and starts reading.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/GluedRelay.h"
+#include "support/Nginx.h"
 #include "support/TestChannel.h"
 
 namespace wirepath {
@@ -82,6 +84,32 @@ TEST(GlueHandlerTest, AfterOneHalfLeavesReadsOnTheOtherAreDropped) {
     pair.upstream.writeInbound("late");
     EXPECT_FALSE(pair.client.readOutboundMessage());
     EXPECT_TRUE(pair.upstream.takeErrors().empty());
+}
+
+// A relay of two glued channels in front of nginx, read by a slow client: the relay holds its
+// upstream reads while the client's queue is full, so what it buffers stays near the watermark
+// however large the response.
+TEST(GlueHandlerTest, RelayToNginxKeepsMemoryBoundedForASlowReader) {
+    constexpr std::size_t kFileSize = 4 << 20;
+    tarn::test::Nginx nginx({{"big.bin", kFileSize}, {"small.txt", 100}});
+    if (!nginx.isRunning()) GTEST_SKIP() << "nginx could not be started";
+    // A small kernel send buffer toward the client, so the relay's own queue is what fills up.
+    ChannelOptions clientOptions;
+    clientOptions.sendBufferSize = 16 * 1024;
+    test::GluedRelay relay("127.0.0.1", nginx.port(), 1, clientOptions);
+    std::string base = "http://127.0.0.1:" + std::to_string(relay.port());
+
+    auto small = tarn::test::runCommand("curl -sS " + base + "/small.txt " + base + "/small.txt");
+    EXPECT_EQ(small.output.size(), 200u);
+
+    auto slow = tarn::test::runCommand("curl -sS --limit-rate 1M -o /dev/null -w '%{size_download}' " + base + "/big.bin");
+    EXPECT_EQ(slow.exitStatus, 0);
+    EXPECT_EQ(slow.output, std::to_string(kFileSize));
+    ChannelOptions defaults;
+    // High watermark plus at most one read burst beyond it.
+    std::size_t bound = defaults.writeBufferHighWatermark + defaults.maxMessagesPerRead * defaults.receiveBuffer.maximum;
+    EXPECT_GT(relay.maxQueuedToClient(), 0u);
+    EXPECT_LE(relay.maxQueuedToClient(), bound);
 }
 
 }  // namespace

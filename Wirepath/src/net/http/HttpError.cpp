@@ -20,9 +20,7 @@ public:
         case HttpErrc::headerSectionTooLarge: return "header section too large";
         case HttpErrc::incompleteMessage: return "the input ended inside a message";
         case HttpErrc::invalidMessage: return "malformed HTTP message";
-        case HttpErrc::unexpectedResponse: return "a response without a request";
         case HttpErrc::invalidCharacterInHead: return "CR or LF inside a start-line piece, header name or value";
-        case HttpErrc::unexpectedPart: return "an HTTP message part out of order";
         }
         return "unknown HTTP error";
     }

@@ -21,9 +21,7 @@ enum class HttpErrc {
     headerSectionTooLarge,   // the head exceeds the decoder's bound
     incompleteMessage,       // the input ended inside a message
     invalidMessage,          // any other parse error
-    unexpectedResponse,      // a response with no request outstanding
     invalidCharacterInHead,  // CR or LF inside a start-line piece, header name or value (encoders)
-    unexpectedPart,          // a part out of order (a body before a head, a head inside a message)
 };
 
 const std::error_category& httpCategory();
