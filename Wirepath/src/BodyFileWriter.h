@@ -49,8 +49,8 @@ private:
 
 class BodyFileWriter : public std::enable_shared_from_this<BodyFileWriter> {
 public:
-    static constexpr std::size_t kBacklogHighWater = 4 * 1024 * 1024;
-    static constexpr std::size_t kBacklogLowWater = 1024 * 1024;
+    static constexpr std::size_t kBacklogHighWater = 1024 * 1024;
+    static constexpr std::size_t kBacklogLowWater = 256 * 1024;
 
     // `keepAlive` is held until the last file operation has come back (the owner of `fileIO`).
     BodyFileWriter(BodyFileIO& fileIO, std::shared_ptr<void> keepAlive, EventLoop& loop);
