@@ -34,10 +34,4 @@ PairingFailed PairingFailed::decode(const KeyedDecoder& d) { return {d.decode<st
 
 }  // namespace DeviceMessage
 
-void Receiver::encode(KeyedEncoder& e) const {
-    e.encode("name", name);
-    e.encode("publicKey", publicKey);
-}
-Receiver Receiver::decode(const KeyedDecoder& d) { return {d.decode<std::string>("name"), d.decode<Data>("publicKey")}; }
-
 }  // namespace tarn

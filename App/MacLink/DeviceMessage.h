@@ -1,10 +1,11 @@
 #pragma once
-// The pairing messages and the paired receiver, each encoded as a binary property list whose keys are
+// The pairing messages, each encoded as a binary property list whose keys are
 // the field names.
 
 #include <optional>
 #include <string>
 
+#include "App/Rules/Receiver.h"
 #include "Platform/Foundation/Coding.h"
 #include "Platform/Foundation/PropertyList.h"
 
@@ -41,13 +42,6 @@ struct PairingFailed {
 
 }  // namespace DeviceMessage
 
-struct Receiver {
-    std::string name;
-    foundation::Data publicKey;
-    void encode(foundation::KeyedEncoder& e) const;
-    static Receiver decode(const foundation::KeyedDecoder& d);
-    friend bool operator==(const Receiver&, const Receiver&) = default;
-};
 
 // A record as the binary property list the link carries.
 template <class T> foundation::Data propertyListPayload(const T& record) {

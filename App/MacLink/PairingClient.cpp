@@ -9,6 +9,10 @@ constexpr std::size_t kChallengeSize = 32;
 template <class... F> struct overloaded : F... { using F::operator()...; };
 }  // namespace
 
+PairingClient::Environment PairingClient::environment(Settings& settings) {
+    return Environment{.deviceUUID = [&settings] { return settings.deviceUUID(); }};
+}
+
 std::shared_ptr<PairingClient> PairingClient::make(boost::asio::io_context& loop, network::Endpoint endpoint,
                                                    Environment environment) {
     return std::make_shared<PairingClient>(loop, std::move(endpoint), std::move(environment));

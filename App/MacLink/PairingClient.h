@@ -18,6 +18,7 @@
 #include "App/MacLink/DeviceConnection.h"
 #include "App/MacLink/DeviceMessage.h"
 #include "App/MacLink/PairingCrypto.h"
+#include "App/Rules/Settings.h"
 
 namespace tarn {
 
@@ -42,6 +43,10 @@ public:
             return tarn::randomBytes(n);
         };
     };
+
+    // The device's identifier from the settings (made and stored on first use), the machine's name and
+    // the system's random source.
+    static Environment environment(Settings& settings);
 
     static std::shared_ptr<PairingClient> make(boost::asio::io_context& loop, network::Endpoint endpoint,
                                                Environment environment);
