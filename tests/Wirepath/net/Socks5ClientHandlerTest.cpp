@@ -2,8 +2,10 @@
 
 #include "LoopbackHandlers.h"
 #include "PeerProcess.h"
+#include "TestCertificates.h"
 #include "net/Bootstrap.h"
 #include "net/NetError.h"
+#include "net/TlsHandler.h"
 #include "support/TestChannel.h"
 #include "support/TestPaths.h"
 
@@ -114,19 +116,26 @@ class Socks5ClientHandlerPeerTest : public ::testing::Test {
         std::filesystem::remove_all(directory_);
     }
 
-    // Connects to the SOCKS server, asks it for localhost:`targetPort`, and writes `request` at once.
-    std::pair<std::string, std::vector<std::exception_ptr>> fetch(int targetPort, const std::string& request) {
+    // Connects to the SOCKS server, asks it for localhost:`targetPort`, and writes `request` at once;
+    // with `tls`, the request goes through a TLS client behind the SOCKS handler, as upstream pipelines do.
+    std::pair<std::string, std::vector<std::exception_ptr>> fetch(int targetPort, const std::string& request,
+                                                                  std::shared_ptr<const TlsContext> tls = nullptr,
+                                                                  const std::string& awaited = {}) {
         auto loop = group_.next();
-        auto collector = std::make_shared<test::CollectingHandler>(*loop);
+        auto collector = std::make_shared<test::CollectingHandler>(*loop, awaited);
         auto channel = ClientBootstrap(loop)
-                           .initializer([collector, targetPort](Channel& ch) {
-                               return ch.pipeline().addHandlers(
-                                   {std::make_shared<Socks5ClientHandler>("localhost", targetPort), collector});
+                           .initializer([collector, targetPort, tls](Channel& ch) {
+                               std::vector<std::shared_ptr<ChannelHandler>> handlers{
+                                   std::make_shared<Socks5ClientHandler>("localhost", targetPort)};
+                               if (tls) handlers.push_back(TlsHandler::client(tls, "localhost"));
+                               handlers.push_back(collector);
+                               return ch.pipeline().addHandlers(std::move(handlers));
                            })
                            .connect("127.0.0.1", socksPort_)
                            .wait();
         channel->writeAndFlush(ByteBuffer::copyOf(request));
         std::string received = collector->finished().wait();
+        channel->close();
         channel->closeFuture().wait();
         return {received, collector->errors()};
     }
@@ -143,6 +152,23 @@ TEST_F(Socks5ClientHandlerPeerTest, FetchesThroughDante) {
     auto [response, errors] = fetch(originPort_, "GET /hello.txt HTTP/1.0\r\nHost: localhost\r\n\r\n");
     EXPECT_EQ(response.substr(0, 15), "HTTP/1.0 200 OK") << response;
     EXPECT_NE(response.find("\r\n\r\nthrough the tunnel"), std::string::npos) << response;
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Socks5ClientHandlerPeerTest, CarriesATlsHandshakeHeldUntilTheTunnelStands) {
+    test::TestAuthority authority;
+    test::writeCertificatePem(directory_ / "ca.pem", authority.ca.get());
+    test::writeCertificatePem(directory_ / "leaf.pem", authority.leaf.get());
+    test::writeKeyPem(directory_ / "leaf.key", authority.leafKey.get());
+    ::setenv("SSL_CERT_FILE", (directory_ / "ca.pem").c_str(), 1);
+    std::uint16_t tlsPort = test::freeLoopbackPort();
+    test::PeerProcess tlsServer({"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(tlsPort),
+                                 "-cert", (directory_ / "leaf.pem").string(), "-key",
+                                 (directory_ / "leaf.key").string(), "-rev"});
+    ASSERT_NE(tlsServer.readUntil("ACCEPT").find("ACCEPT"), std::string::npos);
+
+    auto [response, errors] = fetch(tlsPort, "tunnel\n", TlsContext::client({}), "lennut");
+    EXPECT_EQ(response.substr(0, 6), "lennut");
     EXPECT_TRUE(errors.empty());
 }
 

@@ -265,9 +265,13 @@ TEST_F(TlsEngineTest, RenegotiationFollowsTheSetting) {
     struct Case {
         const char* name;
         bool accepts;
-        bool survives;
+        bool renegotiated;
+        std::string received;
+        std::error_code clientError;
     };
-    const Case cases[] = {{"accepted", true, true}, {"refused", false, false}};
+    // OpenSSL servers treat the client's no_renegotiation alert as fatal and answer with an alert.
+    const Case cases[] = {{"accepted", true, true, "after", {}},
+                          {"refused", false, false, "", TlsError::protocolFailure}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SSL_CTX* tls12 = SSL_CTX_new(TLS_server_method());
@@ -285,22 +289,25 @@ TEST_F(TlsEngineTest, RenegotiationFollowsTheSetting) {
         }
         ASSERT_EQ(client.state(), TlsEngine::State::established);
 
+        // The server asks for a new handshake, drives it while reading, then sends application data.
         ASSERT_EQ(SSL_renegotiate(server.ssl.get()), 1);
         SSL_do_handshake(server.ssl.get());
         std::error_code error;
         std::string received;
         char buffer[100];
-        for (int round = 0; round < 6; ++round) {
+        for (int round = 0; round < 4; ++round) {
             client.receiveCiphertext(server.take());
             received += takePlaintext(client, error);
             server.give(takeCiphertext(client));
-            SSL_do_handshake(server.ssl.get());
-            int n = SSL_read(server.ssl.get(), buffer, sizeof buffer);
-            if (round == 3) SSL_write(server.ssl.get(), "after", 5);
-            (void)n;
+            SSL_read(server.ssl.get(), buffer, sizeof buffer);
         }
-        EXPECT_EQ(received == "after", c.survives) << received << " " << client.errorDetail();
-        EXPECT_EQ(SSL_renegotiate_pending(server.ssl.get()) == 0, c.survives);
+        SSL_write(server.ssl.get(), "after", 5);
+        client.receiveCiphertext(server.take());
+        received += takePlaintext(client, error);
+
+        EXPECT_EQ(received, c.received) << client.errorDetail();
+        EXPECT_EQ(error, c.clientError) << client.errorDetail();
+        EXPECT_EQ(SSL_renegotiate_pending(server.ssl.get()) == 0, c.renegotiated);
         ERR_clear_error();
     }
 }

@@ -93,6 +93,21 @@ TEST_F(TlsHandlerTest, HoldsEarlyWritesUntilTheHandshakeThenRelaysBothWays) {
     EXPECT_TRUE(server.takeErrors().empty());
 }
 
+TEST_F(TlsHandlerTest, ReadsHandshakeMessagesItselfWithoutAutoRead) {
+    ChannelOptions manualReads;
+    manualReads.autoRead = false;
+    TestChannel client{TlsHandler::client(clientContext_, "localhost"), manualReads};
+    TestChannel server{TlsHandler::server(serverContext_), manualReads};
+    int requested = server.readRequests();
+    server.writeInbound(client.readOutboundBytes());
+    EXPECT_EQ(server.readRequests(), requested + 1) << "the client's Finished is still to come";
+
+    client.writeInbound(server.readOutboundBytes());
+    server.writeInbound(client.readOutboundBytes());
+    EXPECT_EQ(countEvents<TLSHandshakeCompleted>(server.takeUserEvents()), 1);
+    EXPECT_EQ(server.readRequests(), requested + 1) << "after the handshake, reads are the application's to ask";
+}
+
 TEST_F(TlsHandlerTest, CloseSendsCloseNotifyAndThePeerClosesCleanly) {
     TestChannel client{TlsHandler::client(clientContext_, "localhost")};
     TestChannel server{TlsHandler::server(serverContext_)};
@@ -232,7 +247,7 @@ TEST_F(TlsHandlerPeerTest, ClientVerifiesAndTalksToOpensslServer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto loop = group_.next();
-        auto collector = std::make_shared<test::CollectingHandler>(*loop);
+        auto collector = std::make_shared<test::CollectingHandler>(*loop, c.expectedText);
         auto clientContext = clientContext_;
         std::string serverName = c.serverName;
         auto channel = ClientBootstrap(loop)
