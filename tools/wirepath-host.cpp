@@ -111,6 +111,23 @@ public:
                           {"response", foundation::encode(response)}, {"metrics", foundation::encode(metrics)}};
         });
     }
+    void didOpenWebSocket(const foundation::UUID& uuid, const wirepath::Target& target, const std::string& uri,
+                          const wirepath::WebSocket::Metrics& metrics) override {
+        print([&] {
+            return Object{{"call", "didOpenWebSocket"}, {"uuid", uuid.uuidString()}, {"target", foundation::encode(target)},
+                          {"uri", uri}, {"metrics", foundation::encode(metrics)}};
+        });
+    }
+    void didReceiveWebSocketMessage(const foundation::UUID& uuid, bool isFromClient, const foundation::Data& data,
+                                    foundation::Date date) override {
+        print([&] {
+            return Object{{"call", "didReceiveWebSocketMessage"}, {"uuid", uuid.uuidString()}, {"isFromClient", isFromClient},
+                          {"size", static_cast<std::int64_t>(data.size())}, {"data", data}, {"date", date}};
+        });
+    }
+    void didCloseWebSocket(const foundation::UUID& uuid, foundation::Date date) override {
+        print([&] { return Object{{"call", "didCloseWebSocket"}, {"uuid", uuid.uuidString()}, {"date", date}}; });
+    }
     void didOpenConnection(const foundation::UUID& uuid, const std::optional<std::string>& localAddress,
                            const std::optional<std::string>& remoteAddress) override {
         print([&] {

@@ -10,8 +10,13 @@
 #include "Handlers/ResponseWriter.h"
 #include "Handlers/StatisticsHandler.h"
 #include "Handlers/ValidatingSNIHandler.h"
+#include "Handlers/WebSocketUpgrader.h"
+#include "Handlers/WebSocketWriter.h"
 #include "UpstreamConnection.h"
 #include "net/TlsHandler.h"
+#include "net/WebSocketFrameDecoder.h"
+#include "net/WebSocketFrameEncoder.h"
+#include "net/WebSocketProtocolErrorHandler.h"
 #include "net/http/HttpRequestDecoder.h"
 #include "net/http/HttpRequestEncoder.h"
 #include "net/http/HttpResponseDecoder.h"
@@ -22,15 +27,24 @@
 namespace wirepath {
 
 namespace {
-// The event loops hold open channels weakly, so a channel with no read or write in flight (a
-// request waiting for its upstream connection) would be freed while open. Each channel of ours
-// holds itself through its own close future until it has closed.
-void keepUntilClosed(Channel& channel) {
-    channel.closeFuture().whenComplete([keep = channel.shared_from_this()](const Result<void>&) {});
-}
-
 Future<void> proxyGone(Channel& channel) {
     return Future<void>::failed(channel.eventLoop(), std::make_exception_ptr(std::runtime_error("the proxy is gone")));
+}
+
+template <class... Handlers> void removeEach(Pipeline& pipeline, std::vector<Future<void>>& removals) {
+    (removals.push_back(pipeline.removeHandler<Handlers>()), ...);
+}
+
+// Removes the first decoder of type D (nearest the socket), then the second when there is one. The
+// first hands the bytes it holds behind the upgrade on to the handler after it: the upgrader's hold
+// on the client side, the second decoder or the frame decoder on the upstream side; the second
+// hands them on to the frame decoder in turn. A decoder removed from inside its own decoding
+// leaves when that returns, so the second waits for the first.
+template <class D> Future<void> removeDecoders(Pipeline& pipeline) {
+    return pipeline.removeHandler<D>().flatMap([channel = pipeline.channel().shared_from_this()] {
+        if (!channel->pipeline().find<D>()) return Future<void>::succeeded(channel->eventLoop());
+        return channel->pipeline().removeHandler<D>();
+    });
 }
 }  // namespace
 
@@ -45,7 +59,6 @@ ChannelOptions connectionOptions() {
 
 Future<void> installListeningPipeline(Channel& listener, const std::shared_ptr<Proxy>& proxy) {
     if (!proxy) return proxyGone(listener);
-    keepUntilClosed(listener);
     return listener.pipeline().addHandlers({
         std::make_shared<ChannelLimiter>(proxy),
         std::make_shared<MemoryLimiter>(proxy),
@@ -54,7 +67,6 @@ Future<void> installListeningPipeline(Channel& listener, const std::shared_ptr<P
 
 Future<void> installAcceptedConnectionPipeline(Channel& client, const std::shared_ptr<Proxy>& proxy) {
     if (!proxy) return proxyGone(client);
-    keepUntilClosed(client);
     return client.pipeline().addHandlers({
         std::make_shared<HttpResponseEncoder>(),
         std::make_shared<HttpRequestDecoder>(),
@@ -67,7 +79,6 @@ Future<void> installAcceptedConnectionPipeline(Channel& client, const std::share
 
 Future<void> installUpstreamInitializer(Channel& upstream, const std::shared_ptr<const TlsContext>& clientContext,
                                         const UpstreamConnect& connect) {
-    keepUntilClosed(upstream);
     if (!connect.usesTLS) return Future<void>::succeeded(upstream.eventLoop());
     return upstream.pipeline().addLast(TlsHandler::client(clientContext, connect.serverName.value_or("")));
 }
@@ -103,7 +114,7 @@ Future<void> joinBlind(Channel& client, Channel& upstream) {
     return whenAllSucceed(std::vector{clientAdded, upstreamAdded}, client.eventLoop());
 }
 
-// Client side, behind IdleChannelCloser:  RequestWriter, GlueHandler.
+// Client side, behind IdleChannelCloser:  WebSocketUpgrader, RequestWriter, GlueHandler.
 // Upstream side, behind the initializer's TLS client:
 //   StatisticsHandler, HttpRequestEncoder, HttpResponseDecoder, ResponseWriter, ErrorHandler, GlueHandler.
 // The handlers that edit, hold and answer messages for the host sit between the codecs and the
@@ -113,6 +124,7 @@ Future<void> spliceInterceptionPipelines(Channel& client, Channel& upstream, con
     auto responseWriter = std::make_shared<ResponseWriter>(proxy, target.host);
     auto [clientGlue, upstreamGlue] = GlueHandler::matchedPair();
     auto clientAdded = client.pipeline().addHandlers({
+        std::make_shared<WebSocketUpgrader>(upstream.shared_from_this(), proxy, target),
         std::make_shared<RequestWriter>(proxy, upstream.remoteAddress(), target, responseWriter),
         clientGlue,
     });
@@ -125,6 +137,41 @@ Future<void> spliceInterceptionPipelines(Channel& client, Channel& upstream, con
         upstreamGlue,
     });
     return whenAllSucceed(std::vector{clientAdded, upstreamAdded}, client.eventLoop());
+}
+
+// Client side after the switch:
+//   [TLS server], WebSocketFrameEncoder, WebSocketFrameDecoder, WebSocketProtocolErrorHandler, WebSocketWriter, GlueHandler.
+// Upstream side: [upstream proxy, TLS client], StatisticsHandler, ErrorHandler, WebSocketFrameEncoder,
+//   WebSocketFrameDecoder, GlueHandler.
+// Everything happens in one turn of the loop, new handlers first and the decoders last, so the
+// bytes that came right behind the upgrade request or with the 101 reach the frame decoders.
+Future<void> switchToWebSocketFrames(Pipeline& client, Pipeline& upstream, std::shared_ptr<WebSocketWriter> recorder) {
+    auto& loop = client.channel().eventLoop();
+    auto clientGlue = client.find<GlueHandler>();
+    auto upstreamGlue = upstream.find<GlueHandler>();
+    if (!clientGlue || !upstreamGlue) return Future<void>::failed(loop, makeError(ChannelErrc::handlerNotFound, "GlueHandler"));
+
+    std::vector<Future<void>> changes;
+    changes.push_back(client.addHandlers(
+        {
+            std::make_shared<WebSocketFrameEncoder>(),
+            std::make_shared<WebSocketFrameDecoder>(kWebSocketMaxFrameSize),
+            std::make_shared<WebSocketProtocolErrorHandler>(),
+            std::move(recorder),
+        },
+        Place::before, clientGlue.get()));
+    changes.push_back(upstream.addHandlers(
+        {
+            std::make_shared<WebSocketFrameEncoder>(),
+            std::make_shared<WebSocketFrameDecoder>(kWebSocketMaxFrameSize),
+        },
+        Place::before, upstreamGlue.get()));
+    removeEach<HttpServerPipelineHandler, HttpServerProtocolErrorHandler, IdleChannelCloser, RequestWriter,
+               HttpResponseEncoder>(client, changes);
+    removeEach<HttpRequestEncoder, ResponseWriter>(upstream, changes);
+    changes.push_back(removeDecoders<HttpRequestDecoder>(client));
+    changes.push_back(removeDecoders<HttpResponseDecoder>(upstream));
+    return whenAllSucceed(changes, loop);
 }
 
 }  // namespace wirepath

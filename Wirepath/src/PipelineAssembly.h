@@ -16,6 +16,7 @@ class Proxy;
 class TlsContext;
 class TlsHandler;
 class ValidatingSNIHandler;
+class WebSocketWriter;
 struct UpstreamConnect;
 
 // Settings of accepted and upstream connections alike.
@@ -43,5 +44,10 @@ Future<void> joinBlind(Channel& client, Channel& upstream);
 // channels. Succeeds when both additions have.
 Future<void> spliceInterceptionPipelines(Channel& client, Channel& upstream, const std::shared_ptr<Proxy>& proxy,
                                          const Target& target);
+// An accepted WebSocket upgrade, run by the WebSocketUpgrader on the loop the two channels share:
+// the HTTP handlers leave both channels, the frame codec goes in before each GlueHandler, with the
+// protocol-error handler and `recorder` on the client side. Succeeds once every change has; the
+// upgrader, which holds what arrives meanwhile, leaves after that.
+Future<void> switchToWebSocketFrames(Pipeline& client, Pipeline& upstream, std::shared_ptr<WebSocketWriter> recorder);
 
 }  // namespace wirepath

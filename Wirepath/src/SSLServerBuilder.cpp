@@ -11,6 +11,9 @@
 #include <wirepath/CertificateAuthority.h>
 #include <wirepath/ProxyError.h>
 
+#include "net/TlsContext.h"
+#include "net/TlsHandler.h"
+
 namespace wirepath {
 namespace {
 
@@ -193,6 +196,12 @@ foundation::Data SSLServerBuilder::caCertificateData() const {
     foundation::Data bytes(der, der + length);
     OPENSSL_free(der);
     return bytes;
+}
+
+std::shared_ptr<TlsHandler> SSLServerBuilder::makeServerHandler(std::string_view host) const {
+    const ServerIdentity identity = makeServerIdentity(host);
+    const auto chain = identity.chain();
+    return TlsHandler::server(TlsContext::server(chain, identity.key.get()));
 }
 
 }  // namespace wirepath

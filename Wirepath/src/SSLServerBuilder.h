@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string_view>
 
 #include "CAPrivateKey.h"
@@ -21,6 +22,8 @@
 #include "Platform/Foundation/Value.h"
 
 namespace wirepath {
+
+class TlsHandler;
 
 // What a TLS server context needs to present a host's certificate: the chain, leaf first, and the key.
 struct ServerIdentity {
@@ -51,6 +54,10 @@ public:
     // A new leaf for the host with the chain and key to serve it: the leaf, then the CA certificate. This is
     // all an intercepted connection's TLS server context is made of.
     ServerIdentity makeServerIdentity(std::string_view host) const;
+
+    // A TLS server handler that presents a new leaf for the host: what an intercepted client connection's
+    // pipeline starts with. Throws as makeLeafCertificate does.
+    std::shared_ptr<TlsHandler> makeServerHandler(std::string_view host) const;
 
     // The subject of every CA certificate and the issuer of every certificate.
     static const X509_NAME* caName();

@@ -1,103 +1,328 @@
 #include "TransactionCoordinator.h"
 
-#include "ProxyLog.h"
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <string_view>
+
+#include "BodyFileWriter.h"
+#include "net/Channel.h"
+#include "net/Messages.h"
 
 namespace wirepath {
 
 namespace {
 
-std::vector<Header> headerRecords(const HttpHeaders& headers) {
+std::optional<std::int64_t> optionalPort(const std::optional<SocketAddress>& address) {
+    if (!address) return std::nullopt;
+    return address->port;
+}
+
+std::optional<std::string> optionalIP(const std::optional<SocketAddress>& address) {
+    if (!address) return std::nullopt;
+    return address->ip;
+}
+
+// The first piece of a content-type value split at ";", empty pieces dropped; spaces are kept.
+std::optional<std::string_view> mediaType(std::string_view value) {
+    while (!value.empty()) {
+        const std::size_t semicolon = value.find(';');
+        std::string_view piece = value.substr(0, semicolon);
+        if (!piece.empty()) return piece;
+        if (semicolon == std::string_view::npos) break;
+        value.remove_prefix(semicolon + 1);
+    }
+    return std::nullopt;
+}
+
+std::vector<Header> headerRecords(const HttpHeaders& headers, bool dropsTransferEncoding) {
     std::vector<Header> records;
     records.reserve(headers.size());
-    for (const auto& [name, value] : headers) records.push_back({name, value});
+    for (const auto& [name, value] : headers) {
+        if (dropsTransferEncoding && equalsIgnoringCase(name, "transfer-encoding")) continue;
+        records.push_back({name, value});
+    }
     return records;
 }
 
-std::optional<std::vector<Header>> trailerRecords(const std::optional<HttpHeaders>& trailers) {
-    if (!trailers) return std::nullopt;
-    return headerRecords(*trailers);
+void appendTo(coordinator::BufferedBody& body, const ByteBuffer& part) {
+    auto view = part.readableView();
+    body.storage.resize(body.writerIndex);
+    body.storage.insert(body.storage.end(), view.begin(), view.end());
+    body.writerIndex = body.storage.size();
 }
 
 }  // namespace
 
-TransactionCoordinator::TransactionCoordinator(std::shared_ptr<Proxy> proxy, std::optional<SocketAddress> localAddress,
+RequestHeadRecord recordedHead(const RequestHead& head) {
+    return {.method = head.method,
+            .uri = head.uri,
+            .versionMajor = head.version.major,
+            .versionMinor = head.version.minor,
+            .headers = headerRecords(head.headers, true)};
+}
+
+ResponseHeadRecord recordedHead(const ResponseHead& head) {
+    return {.status = head.status,
+            .versionMajor = head.version.major,
+            .versionMinor = head.version.minor,
+            .headers = headerRecords(head.headers, true)};
+}
+
+std::optional<std::vector<Header>> recordedTrailers(const std::optional<HttpHeaders>& trailers) {
+    if (!trailers) return std::nullopt;
+    return headerRecords(*trailers, false);
+}
+
+TransactionCoordinator::TransactionCoordinator(std::shared_ptr<RecordingHost> host,
                                                std::optional<SocketAddress> remoteAddress, Target target)
-    : proxy_(std::move(proxy)),
-      localAddress_(std::move(localAddress)),
-      remoteAddress_(std::move(remoteAddress)),
-      target_(std::move(target)) {}
+    : host_(std::move(host)), remoteAddress_(std::move(remoteAddress)), target_(std::move(target)) {}
 
-bool TransactionCoordinator::expect(Stage stage) {
-    if (stage_ == stage) return true;
-    logEvent(*proxy_, LogEvent::transactionCoordinatorIncorrectState, target_.host);
-    return false;
+bool TransactionCoordinator::shouldRecordBody(const ProxyOptions& options, const std::vector<Header>& headers) {
+    if (!options.writeContentTypesLimited) return true;
+    const Header* contentType = firstHeader(headers, "content-type");
+    if (!contentType) return false;
+    auto type = mediaType(contentType->value);
+    if (!type) return false;
+    return std::ranges::any_of(options.writeContentTypes,
+                               [&](const EnabledItem& item) { return item.isEnabled && item.name == *type; });
 }
 
-void TransactionCoordinator::append(coordinator::Body& body, const ByteBuffer& bytes) {
-    auto* buffered = std::get_if<coordinator::BufferedBody>(&body);
-    if (!buffered) return;
-    auto view = bytes.readableView();
-    buffered->storage.insert(buffered->storage.end(), view.begin(), view.end());
-    buffered->writerIndex = buffered->storage.size();
-}
-
-void TransactionCoordinator::requestHead(const RequestHead& head) {
-    if (!expect(Stage::awaitingRequest)) return;
-    stage_ = Stage::readingRequest;
-    recordsBodies_ = proxy_->delegate() != nullptr;
-    request_.head = {head.method, head.uri, head.version.major, head.version.minor, headerRecords(head.headers)};
-    if (recordsBodies_) request_.body = coordinator::BufferedBody{};
-    metrics_ = {};
-    metrics_.requestStartDate = foundation::Date::now();
-    if (localAddress_) {
-        metrics_.localAddress = localAddress_->ip;
-        metrics_.localPort = localAddress_->port;
+std::int64_t TransactionCoordinator::announcedLength(const std::vector<Header>& headers) {
+    const Header* contentLength = firstHeader(headers, "content-length");
+    if (!contentLength) return 0;
+    std::string_view text = contentLength->value;
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
     }
-    if (remoteAddress_) {
-        metrics_.remoteAddress = remoteAddress_->ip;
-        metrics_.remotePort = remoteAddress_->port;
+    if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return 0;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return 0;  // out of range
+    return negative ? 0 : value;
+}
+
+coordinator::Body TransactionCoordinator::decideBody(const std::vector<Header>& headers, BodyPolicy& policy, Side side,
+                                                     ChannelHandlerContext& ctx) {
+    const auto options = host_->options();
+    if (!shouldRecordBody(*options, headers)) return coordinator::NotKept{};
+    const std::int64_t announced = announcedLength(headers);
+    policy = BodyPolicy{};
+    if (options->fileStorageEnabled) {
+        policy.fileStorageEnabled = true;
+        policy.directory = options->fileStorageDirectory();
+        const std::int64_t threshold = std::max<std::int64_t>(options->fileStorageBodySize, -1);
+        if (announced > threshold) return startBodyFile(policy, side, ctx);
+        policy.inMemoryLimit = std::min(static_cast<std::size_t>(threshold), kMaxInMemoryBodySize);
     }
-    metrics_.networkProtocolName = "http/1.1";
+    coordinator::BufferedBody body;
+    body.storage.reserve(std::min(static_cast<std::size_t>(announced), kInitialBodyReserve));
+    return body;
 }
 
-void TransactionCoordinator::requestBody(const ByteBuffer& bytes) {
-    if (!expect(Stage::readingRequest)) return;
-    metrics_.countOfRequestBodyBytesSent += static_cast<std::int64_t>(bytes.readableBytes());
-    append(request_.body, bytes);
+coordinator::FileWrite TransactionCoordinator::startBodyFile(const BodyPolicy& policy, Side side,
+                                                             ChannelHandlerContext& ctx) {
+    auto writer = std::make_shared<BodyFileWriter>(host_->fileIO(), host_, ctx.eventLoop());
+    writer->onCloseFailed([host = host_, address = target_.host, uuid = writer->uuid()](std::exception_ptr error) {
+        std::cerr << "wirepath: cannot close body file " << uuid.uuidString() << ": " << describe(error) << '\n';
+        logEvent(*host, LogEvent::transactionCoordinatorIncorrectState, address);
+    });
+    std::weak_ptr<TransactionCoordinator> weakSelf = weak_from_this();
+    writer->onBacklogChanged([weakSelf, side](bool isBacklogged) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        const auto& handler = side == Side::request ? self->requestBacklogChanged_ : self->responseBacklogChanged_;
+        if (handler) handler(isBacklogged);
+    });
+    if (!policy.directory) {
+        std::cerr << "wirepath: fileStorageURL is not a local file URL; body file " << writer->uuid().uuidString()
+                  << " is not written\n";
+        logIncorrectState();
+    }
+    writer->start(policy.directory,
+                  policy.directory ? nullptr : makeError(std::errc::invalid_argument, "fileStorageURL is not a file URL"));
+    return {writer->uuid(), writer};
 }
 
-void TransactionCoordinator::requestEnd(const RequestEnd& end) {
-    if (!expect(Stage::readingRequest)) return;
-    stage_ = Stage::awaitingResponse;
-    request_.trailer = trailerRecords(end.trailers);
-    metrics_.requestEndDate = foundation::Date::now();
-    if (auto delegate = proxy_->delegate())
-        delegate->didReceiveRequest(uuid_, target_, Transaction::Request::from(request_, metrics_), metrics_);
+void TransactionCoordinator::recordBodyPart(coordinator::Body& body, const BodyPolicy& policy, Side side,
+                                            const ByteBuffer& part, ChannelHandlerContext& ctx) {
+    if (auto* file = std::get_if<coordinator::FileWrite>(&body)) {
+        file->writer->bodyPart(part);
+        return;
+    }
+    auto* memory = std::get_if<coordinator::BufferedBody>(&body);
+    if (!memory) return;
+    if (memory->readableBytes() + part.readableBytes() <= policy.inMemoryLimit) {
+        appendTo(*memory, part);
+        return;
+    }
+    if (!policy.fileStorageEnabled) {
+        body = coordinator::NotKept{};
+        return;
+    }
+    // Grown past the file threshold: what was gathered goes to a new body file first, then this part.
+    ByteBuffer gathered = ByteBuffer::copyOf(std::span<const std::uint8_t>(
+        memory->storage.data() + memory->readerIndex, memory->readableBytes()));
+    coordinator::FileWrite file = startBodyFile(policy, side, ctx);
+    if (!gathered.empty()) file.writer->bodyPart(std::move(gathered));
+    file.writer->bodyPart(part);
+    body = std::move(file);
 }
 
-void TransactionCoordinator::responseHead(const ResponseHead& head) {
-    if (!expect(Stage::awaitingResponse)) return;
-    stage_ = Stage::readingResponse;
-    response_.head = {head.status, head.version.major, head.version.minor, headerRecords(head.headers)};
-    if (recordsBodies_) response_.body = coordinator::BufferedBody{};
-    metrics_.responseStartDate = foundation::Date::now();
+void TransactionCoordinator::requestHead(RequestHeadRecord head, ChannelHandlerContext& ctx) {
+    if (std::holds_alternative<SendingAndReceiving>(state_)) return logIncorrectState();
+    SendingAndReceiving transaction;
+    transaction.request.body = decideBody(head.headers, requestPolicy_, Side::request, ctx);
+    transaction.request.head = std::move(head);
+    transaction.request.promise = ctx.makePromise();
+    requestChannel_ = &ctx.channel();
+    const auto localAddress = ctx.channel().localAddress();
+    transaction.metrics = Transaction::Metrics{.requestStartDate = host_->now(),
+                                               .localAddress = optionalIP(localAddress),
+                                               .localPort = optionalPort(localAddress),
+                                               .remoteAddress = optionalIP(remoteAddress_),
+                                               .remotePort = optionalPort(remoteAddress_),
+                                               .networkProtocolName = "http/1.1"};
+    state_ = std::move(transaction);
 }
 
-void TransactionCoordinator::responseBody(const ByteBuffer& bytes) {
-    if (!expect(Stage::readingResponse)) return;
-    metrics_.countOfResponseBodyBytesReceived += static_cast<std::int64_t>(bytes.readableBytes());
-    append(response_.body, bytes);
+void TransactionCoordinator::requestBody(const ByteBuffer& part, ChannelHandlerContext& ctx) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return logIncorrectState();
+    transaction->metrics.countOfRequestBodyBytesSent += static_cast<std::int64_t>(part.readableBytes());
+    recordBodyPart(transaction->request.body, requestPolicy_, Side::request, part, ctx);
 }
 
-void TransactionCoordinator::responseEnd(const ResponseEnd& end) {
-    if (!expect(Stage::readingResponse)) return;
-    stage_ = Stage::finished;
-    response_.trailer = trailerRecords(end.trailers);
-    metrics_.responseEndDate = foundation::Date::now();
-    if (metrics_.requestEndDate && metrics_.responseStartDate)
-        metrics_.responseInterval = metrics_.responseStartDate->timeIntervalSince(*metrics_.requestEndDate);
-    if (auto delegate = proxy_->delegate())
-        delegate->didReceiveResponse(uuid_, Transaction::Response::from(response_, metrics_), metrics_);
+void TransactionCoordinator::requestEnd(std::optional<std::vector<Header>> trailer, ChannelHandlerContext&) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return logIncorrectState();
+    transaction->metrics.requestEndDate = host_->now();
+    transaction->request.trailer = std::move(trailer);
+    if (auto* file = std::get_if<coordinator::FileWrite>(&transaction->request.body)) {
+        file->writer->end();
+        file->writer->completion().whenComplete([self = shared_from_this()](const Result<void>&) { self->reportRequest(); });
+        return;
+    }
+    reportRequest();
+}
+
+void TransactionCoordinator::reportRequest() {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return;
+    if (auto delegate = host_->delegate()) {
+        delegate->didReceiveRequest(transaction->uuid, target_,
+                                    Transaction::Request::from(transaction->request, transaction->metrics),
+                                    transaction->metrics);
+    }
+    transaction->request.promise.succeed();
+}
+
+void TransactionCoordinator::responseHead(ResponseHeadRecord head, ChannelHandlerContext& ctx) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return logIncorrectState();
+    coordinator::Response response;
+    response.body = decideBody(head.headers, responsePolicy_, Side::response, ctx);
+    response.head = std::move(head);
+    transaction->metrics.responseStartDate = host_->now();
+    transaction->response = std::move(response);
+}
+
+void TransactionCoordinator::responseBody(const ByteBuffer& part, ChannelHandlerContext& ctx) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction || !transaction->response) return logIncorrectState();
+    transaction->metrics.countOfResponseBodyBytesReceived += static_cast<std::int64_t>(part.readableBytes());
+    recordBodyPart(transaction->response->body, responsePolicy_, Side::response, part, ctx);
+}
+
+void TransactionCoordinator::responseEnd(std::optional<std::vector<Header>> trailer, ChannelHandlerContext& ctx) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction || !transaction->response) return logIncorrectState();
+    Transaction::Metrics metrics = transaction->metrics;
+    metrics.responseEndDate = host_->now();
+    if (metrics.requestEndDate && metrics.responseStartDate) {
+        metrics.responseInterval = metrics.responseStartDate->timeIntervalSince(*metrics.requestEndDate);
+    }
+    // Nothing changes the stored response after its end, so the report takes it; a body file stays reachable
+    // for an error that still has to abandon it.
+    coordinator::Response response = std::move(*transaction->response);
+    if (std::holds_alternative<coordinator::FileWrite>(response.body)) transaction->response->body = response.body;
+    response.trailer = std::move(trailer);
+
+    std::vector<Future<void>> awaited{transaction->request.promise.future()};
+    if (auto* file = std::get_if<coordinator::FileWrite>(&response.body)) {
+        file->writer->end();
+        awaited.push_back(file->writer->completion());
+    }
+    whenAllComplete(awaited, ctx.eventLoop())
+        .whenComplete([self = shared_from_this(), response = std::move(response), metrics = std::move(metrics)](
+                          const Result<std::vector<Result<void>>>&) { self->reportResponse(response, metrics); });
+}
+
+void TransactionCoordinator::reportResponse(const coordinator::Response& response, const Transaction::Metrics& metrics) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return;
+    if (auto delegate = host_->delegate()) {
+        delegate->didReceiveResponse(transaction->uuid, Transaction::Response::from(response, metrics), metrics);
+    }
+    state_ = Ready{};
+}
+
+void TransactionCoordinator::connectionClosed(ChannelHandlerContext& ctx) {
+    forEachBodyFile([](BodyFileWriter& writer) { writer.channelClosed(); });
+    abandonUnfinishedRequest(ctx);
+}
+
+void TransactionCoordinator::connectionFailed(std::exception_ptr error, ChannelHandlerContext& ctx) {
+    forEachBodyFile([&](BodyFileWriter& writer) { writer.failed(error); });
+    abandonUnfinishedRequest(ctx);
+}
+
+// A request whose client connection went away before its end is never reported, so a response report
+// waiting on its promise never comes. Dropping the promise frees that wait, which holds this coordinator:
+// otherwise the two would keep each other, and the response body, alive.
+void TransactionCoordinator::abandonUnfinishedRequest(ChannelHandlerContext& ctx) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction || transaction->metrics.requestEndDate || &ctx.channel() != requestChannel_) return;
+    transaction->request.promise = Promise<void>{};
+}
+
+void TransactionCoordinator::forEachBodyFile(const std::function<void(BodyFileWriter&)>& action) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return;
+    if (auto* file = std::get_if<coordinator::FileWrite>(&transaction->request.body)) action(*file->writer);
+    if (!transaction->response) return;
+    if (auto* file = std::get_if<coordinator::FileWrite>(&transaction->response->body)) action(*file->writer);
+}
+
+void TransactionCoordinator::onRequestBacklogChanged(std::function<void(bool)> handler) {
+    requestBacklogChanged_ = std::move(handler);
+}
+
+void TransactionCoordinator::onResponseBacklogChanged(std::function<void(bool)> handler) {
+    responseBacklogChanged_ = std::move(handler);
+}
+
+namespace {
+bool bodyIsBacklogged(const coordinator::Body& body) {
+    auto* file = std::get_if<coordinator::FileWrite>(&body);
+    return file && file->writer->isBacklogged();
+}
+}  // namespace
+
+bool TransactionCoordinator::isRequestBacklogged() const {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    return transaction && bodyIsBacklogged(transaction->request.body);
+}
+
+bool TransactionCoordinator::isResponseBacklogged() const {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    return transaction && transaction->response && bodyIsBacklogged(transaction->response->body);
+}
+
+void TransactionCoordinator::logIncorrectState() {
+    logEvent(*host_, LogEvent::transactionCoordinatorIncorrectState, target_.host);
 }
 
 }  // namespace wirepath

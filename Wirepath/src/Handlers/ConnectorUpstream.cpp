@@ -8,7 +8,6 @@
 #include "SSLServerBuilder.h"
 #include "UpstreamConnection.h"
 #include "net/Channel.h"
-#include "net/TlsContext.h"
 #include "net/TlsHandler.h"
 #include "wirepath/TextMatching.h"
 
@@ -63,9 +62,7 @@ Future<void> Connector::decideTLS(ChannelHandlerContext& ctx, const std::optiona
     }
     std::shared_ptr<TlsHandler> tlsServer;
     try {
-        auto identity = proxy_->sslServerBuilder().makeServerIdentity(decisionHost);
-        auto chain = identity.chain();
-        tlsServer = TlsHandler::server(TlsContext::server(chain, identity.key.get()));
+        tlsServer = proxy_->sslServerBuilder().makeServerHandler(decisionHost);
     } catch (...) {
         logEvent(*proxy_, LogEvent::cannotGenerateSSLCert, host);
         ctx.close();
