@@ -1,6 +1,8 @@
 #include "App/Rules/TunnelOptions.h"
 
 #include <gtest/gtest.h>
+#include <wirepath/CertificateAuthority.h>
+#include <wirepath/Proxy.h>
 #include <wirepath/ProxyOptions.h>
 
 #include <limits>
@@ -217,6 +219,20 @@ TEST_F(TunnelOptionsTest, EngineDecodesTheBuiltRecord) {
     const auto fromPlist = wirepath::ProxyOptions::fromDictionary(*plist.get<Object>()->find("proxyOptions"));
     EXPECT_EQ(fromPlist.rewrites.size(), 1u);
     EXPECT_EQ(fromPlist.hostResolutions.size(), 1u);
+}
+
+// The record the tunnel receives is enough to run the engine: a Proxy built from it starts listening.
+TEST_F(TunnelOptionsTest, ProxyStartsFromTheBuiltRecord) {
+    const auto caDirectory = std::filesystem::temp_directory_path() / ("tarnwick-ca-" + foundation::UUID().uuidString());
+    wirepath::CertificateAuthority::setDataDirectory(caDirectory);
+    Object proxyOptions = *build().startOptions().find("proxyOptions")->get<Object>();
+    proxyOptions.set("listenerPort", std::int64_t{0});  // any free port: 8080 may be taken on this machine
+    const auto proxy = wirepath::Proxy::make(proxyOptions);
+    proxy->start();
+    EXPECT_EQ(proxy->state(), wirepath::Proxy::State::listening);
+    EXPECT_TRUE(proxy->listeningPort().has_value());
+    proxy->stop();
+    std::filesystem::remove_all(caDirectory);
 }
 
 }  // namespace
