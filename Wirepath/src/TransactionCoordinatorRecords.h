@@ -3,19 +3,26 @@
 // trailer of a chunked message, and where the body is being collected. Transaction::Request::from and
 // Transaction::Response::from read the heads and bodies.
 
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
 #include "Platform/Foundation/UUID.h"
 #include "Platform/Foundation/Value.h"
+#include "net/Future.h"
 #include "wirepath/MessageHeads.h"
+
+namespace wirepath {
+class BodyFileWriter;
+}
 
 namespace wirepath::coordinator {
 
-// The writer of one body file, named by a UUID drawn for the file alone.
+// A body being written to a file, named by a UUID drawn for the file alone (the writer's own).
 struct FileWrite {
     foundation::UUID uuid{};
+    std::shared_ptr<BodyFileWriter> writer{};
 };
 
 // Body bytes collected in memory: the readable bytes lie between the reader and writer positions.
@@ -35,6 +42,8 @@ struct Request {
     RequestHeadRecord head{};
     std::optional<std::vector<Header>> trailer{};
     Body body = NotKept{};
+    // Fulfilled right after the request has been reported (or would have been, without a delegate).
+    Promise<void> promise{};
 };
 
 struct Response {

@@ -1,0 +1,36 @@
+#include "Handlers/ChannelLimiter.h"
+
+#include "ProxyLog.h"
+#include "net/Channel.h"
+
+namespace wirepath {
+
+namespace {
+std::optional<std::string> remoteText(const Channel& channel) {
+    auto address = channel.remoteAddress();
+    return address ? std::optional(address->description()) : std::nullopt;
+}
+}  // namespace
+
+void ChannelLimiter::channelRead(ChannelHandlerContext& ctx, Message message) {
+    auto* child = std::get_if<ChildChannel>(&message);
+    if (!child) return ctx.fireChannelRead(std::move(message));
+    auto options = proxy_->options();
+    if (options->channelLimitEnabled && connectionCount_ >= options->channelLimit) {
+        logEvent(*proxy_, LogEvent::channelCountAtLimit, remoteText(**child));
+        return;
+    }
+    ++connectionCount_;
+    auto self = std::static_pointer_cast<ChannelLimiter>(ctx.handlerPtr());
+    auto context = ctx.shared_from_this();
+    auto listener = ctx.channelPtr();
+    (*child)->closeFuture().hop(ctx.eventLoop()).whenComplete([self, context, listener](const Result<void>&) {
+        --self->connectionCount_;
+        auto current = self->proxy_->options();
+        if (!context->isRemoved() && (!current->channelLimitEnabled || self->connectionCount_ < current->channelLimit))
+            context->read();
+    });
+    ctx.fireChannelRead(std::move(message));
+}
+
+}  // namespace wirepath

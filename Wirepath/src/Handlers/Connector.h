@@ -1,0 +1,125 @@
+#pragma once
+// The front handler of every accepted client connection. It classifies the connection by its
+// first request and makes its upstream connection:
+//   CONNECT        answers "HTTP/1.0 200 OK", reads the TLS server name from the tunnel's first
+//                  bytes (ValidatingSNIHandler), then intercepts the TLS, joins the tunnel blind,
+//                  or proxies the plain HTTP it carries;
+//   plain request  connects upstream at once and rewrites the target to origin form;
+//   CA download    "GET http://wirepath.internal/ca.der" is answered with the CA certificate;
+//   refusals       no Host, a request aimed at the proxy itself, a CONNECT to the pseudo-host,
+//                  a port outside 1 to 65535: 400 and close.
+// What arrives while the upstream connection is made is held (reads pause above
+// kMaximumHeldBytes) and replayed, in order, into the installed pipeline when Connector leaves.
+// Connector therefore sees only the first request of a connection.
+// In: request parts (raw ByteBuffers on a tunnel once the HTTP decoder has gone). Out: response parts.
+// Sits behind the HTTP server handlers, ahead of IdleChannelCloser. Runs on its channel's loop,
+// and so does the upstream channel it makes: no locking.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Handlers/ValidatingSNIHandler.h"
+#include "net/Pipeline.h"
+#include "wirepath/Proxy.h"
+
+namespace wirepath {
+
+class Connector final : public ChannelHandler {
+public:
+    static constexpr std::size_t kMaximumHeldBytes = 1024 * 1024;
+
+    struct Idle {};
+    struct ConnectRequestReceived {
+        std::string host;
+        std::int64_t port = 0;
+    };
+    struct RequestHeadBeganConnecting {
+        std::vector<Message> pendingBytes;
+        std::string host;
+        bool targetTLS = false;
+    };
+    struct AwaitingRequestEnd {
+        std::vector<Message> pendingBytes;
+        std::shared_ptr<Channel> peerChannel;
+        std::string host;
+        bool targetTLS = false;
+    };
+    struct AwaitingPeerConnection {
+        std::vector<Message> pendingBytes;
+        std::string host;
+        bool targetTLS = false;
+        bool isExcludedTLS = false;
+    };
+    struct UpgradeComplete {
+        std::vector<Message> pendingBytes;
+        std::string host;
+        bool targetTLS = false;
+        bool isExcludedTLS = false;
+    };
+    struct CertificateRequested {};
+    struct Closed {};
+    using State = std::variant<ConnectRequestReceived, RequestHeadBeganConnecting, AwaitingRequestEnd,
+                               AwaitingPeerConnection, UpgradeComplete, Idle, CertificateRequested, Closed>;
+
+    explicit Connector(std::shared_ptr<Proxy> proxy) : proxy_(std::move(proxy)) {}
+
+    MessageKinds outboundIn() const override { return kHttpResponseParts; }
+    MessageKinds outboundOut() const override { return kHttpResponseParts; }
+
+    void channelRead(ChannelHandlerContext& ctx, Message message) override;
+    void channelInactive(ChannelHandlerContext& ctx) override;
+    void read(ChannelHandlerContext& ctx) override;
+    void removeHandler(ChannelHandlerContext& ctx, RemovalToken token) override;
+
+    const State& state() const { return state_; }
+
+    // The request target in origin form: path (or "/") and query of a URI reference; a target
+    // that is no URI reference stays as it is.
+    static std::string originForm(const std::string& target);
+    // A port written as a signed decimal integer; nothing for anything else.
+    static std::optional<std::int64_t> portNumber(std::string_view text);
+
+private:
+    // The front: classification of the first request.
+    void handleInitialRequestHead(ChannelHandlerContext& ctx, RequestHead head);
+    void handleConnectHead(ChannelHandlerContext& ctx, const RequestHead& head);
+    void handlePlainHead(ChannelHandlerContext& ctx, RequestHead head);
+    bool isAimedAtProxy(const std::string& host, std::int64_t port) const;
+    void sendErrorResponse(ChannelHandlerContext& ctx, int status);
+    void sendCACertificate(ChannelHandlerContext& ctx);
+    void completeConnect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port);
+    void sendConnectResponse(ChannelHandlerContext& ctx);
+    void hold(ChannelHandlerContext& ctx, std::vector<Message>& pending, Message message);
+
+    // The upstream connection (ConnectorUpstream.cpp).
+    Future<void> serverNameRead(ChannelHandlerContext& ctx, const ValidatingSNIResult& result, const std::string& host,
+                                std::int64_t port);
+    Future<void> decideTLS(ChannelHandlerContext& ctx, const std::optional<std::string>& serverName,
+                           const std::string& host, std::int64_t port);
+    bool shouldInterceptTLS(const std::string& host) const;
+    void connectTunnel(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port,
+                       const std::optional<std::string>& serverName, bool targetTLS);
+    void connect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port,
+                 const std::optional<std::string>& serverName, bool usesTLS);
+    void peerConnected(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& destinationHost);
+    void passThrough(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& host);
+    void configurePipelines(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& host,
+                            bool targetTLS);
+    void closeBoth(ChannelHandlerContext& ctx, const std::shared_ptr<Channel>& peer);
+
+    std::shared_ptr<Proxy> proxy_;
+    State state_ = Idle{};
+    // The port the client asked for, after a redirect: the Target's port.
+    std::int64_t targetPort_ = 0;
+    // The server-name reader is in place: raw bytes reaching Connector came out of the leaving
+    // request decoder and belong in front of the reader.
+    bool tunnelReaderInstalled_ = false;
+    std::size_t heldBytes_ = 0;
+    bool readHeld_ = false;
+};
+
+}  // namespace wirepath

@@ -1,0 +1,184 @@
+// Connector's upstream connection: the TLS decision for tunnels, the connect, and what happens
+// once the upstream channel is there (a blind join, or the splice of the recording pipelines).
+
+#include "Handlers/Connector.h"
+
+#include "PipelineAssembly.h"
+#include "ProxyLog.h"
+#include "SSLServerBuilder.h"
+#include "UpstreamConnection.h"
+#include "net/Channel.h"
+#include "net/TlsContext.h"
+#include "net/TlsHandler.h"
+#include "wirepath/TextMatching.h"
+
+namespace wirepath {
+
+Future<void> Connector::serverNameRead(ChannelHandlerContext& ctx, const ValidatingSNIResult& result,
+                                       const std::string& host, std::int64_t port) {
+    Future<void> changed = std::visit(
+        overloaded{
+            [&](const ValidatingSNIResult::Hostname& name) {
+                logEvent(*proxy_, LogEvent::sniHostnameParsed, name.name);
+                return decideTLS(ctx, name.name, host, port);
+            },
+            [&](const ValidatingSNIResult::Fallback&) {
+                logEvent(*proxy_, LogEvent::sniHostNameFallback, host);
+                return decideTLS(ctx, std::nullopt, host, port);
+            },
+            [&](const ValidatingSNIResult::Invalid&) {
+                // No TLS: the tunnel carries plain HTTP requests for the CONNECT host.
+                logEvent(*proxy_, LogEvent::sniParsingInvalid, host);
+                connectTunnel(ctx, host, port, std::nullopt, false);
+                auto reader = ctx.pipeline().find<ValidatingSNIHandler>();
+                return installTunnelDecoding(ctx.pipeline(), *reader, nullptr);
+            },
+        },
+        result.value);
+    auto self = std::static_pointer_cast<Connector>(ctx.handlerPtr());
+    auto context = ctx.shared_from_this();
+    auto channel = ctx.channelPtr();
+    changed.whenFailure([self, context, channel](std::exception_ptr) { self->closeBoth(*context, nullptr); });
+    return changed;
+}
+
+bool Connector::shouldInterceptTLS(const std::string& host) const {
+    auto options = proxy_->options();
+    if (!options->tlsProxyEnabled) return false;
+    for (const auto& item : options->tlsHostsExclude)
+        if (item.isEnabled && matchesWildcard(host, item.name)) return false;
+    for (const auto& item : options->tlsHostsInclude)
+        if (item.isEnabled && matchesWildcard(host, item.name)) return true;
+    return false;
+}
+
+Future<void> Connector::decideTLS(ChannelHandlerContext& ctx, const std::optional<std::string>& serverName,
+                                  const std::string& host, std::int64_t port) {
+    const std::string& decisionHost = serverName ? *serverName : host;
+    if (!shouldInterceptTLS(decisionHost)) {
+        // Blind: the client's TLS passes through a plain upstream connection unchanged.
+        state_ = AwaitingPeerConnection{{}, host, false, true};
+        connect(ctx, host, port, std::nullopt, false);
+        return removeHTTPHandlers(ctx.pipeline());
+    }
+    std::shared_ptr<TlsHandler> tlsServer;
+    try {
+        auto identity = proxy_->sslServerBuilder().makeServerIdentity(decisionHost);
+        auto chain = identity.chain();
+        tlsServer = TlsHandler::server(TlsContext::server(chain, identity.key.get()));
+    } catch (...) {
+        logEvent(*proxy_, LogEvent::cannotGenerateSSLCert, host);
+        ctx.close();
+        return Future<void>::succeeded(ctx.eventLoop());
+    }
+    connectTunnel(ctx, host, port, serverName, true);
+    auto reader = ctx.pipeline().find<ValidatingSNIHandler>();
+    return installTunnelDecoding(ctx.pipeline(), *reader, std::move(tlsServer));
+}
+
+void Connector::connectTunnel(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port,
+                              const std::optional<std::string>& serverName, bool targetTLS) {
+    if (proxy_->options()->forceTLS) {
+        logEvent(*proxy_, LogEvent::redirectedTLS, serverName);
+        targetTLS = true;
+    }
+    state_ = AwaitingPeerConnection{{}, serverName.value_or(host), targetTLS, false};
+    connect(ctx, host, port, serverName, targetTLS);
+}
+
+void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port,
+                        const std::optional<std::string>& serverName, bool usesTLS) {
+    auto options = proxy_->options();
+    UpstreamConnect plan{.destination = upstreamDestination(host, port, *options), .usesTLS = usesTLS, .serverName = {}};
+    for (const auto& [event, address] : plan.destination.steps) logEvent(*proxy_, event, address);
+    targetPort_ = plan.destination.port;
+    // The TLS client verifies the origin as the name the client asked for; the TLS layer sends it
+    // as the server name only when it is no address literal.
+    if (usesTLS) plan.serverName = connectableHost(serverName.value_or(host));
+    std::string reported = usesTLS && serverName ? *serverName : plan.destination.host;
+    auto self = std::static_pointer_cast<Connector>(ctx.handlerPtr());
+    auto context = ctx.shared_from_this();
+    auto channel = ctx.channelPtr();
+    connectUpstream(ctx.channel().eventLoopPtr(), *proxy_, plan)
+        .whenComplete([self, context, channel, usesTLS, reported, destinationHost = plan.destination.host](
+                          const Result<std::shared_ptr<Channel>>& result) {
+            auto& proxy = *self->proxy_;
+            if (!result.isSuccess()) {
+                logEvent(proxy, usesTLS ? LogEvent::sslClientConnectionFailed : LogEvent::clientConnectionFailed, reported);
+                self->state_ = Closed{};
+                context->close();
+                return;
+            }
+            auto peer = result.value();
+            if (context->isRemoved() || !context->channel().isActive()) {
+                // The client left while its upstream connection was being made.
+                peer->close();
+                return;
+            }
+            logEvent(proxy, usesTLS ? LogEvent::sslClientConnectionSuccess : LogEvent::clientConnectionSuccess, reported);
+            self->peerConnected(*context, std::move(peer), destinationHost);
+        });
+}
+
+void Connector::peerConnected(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer,
+                              const std::string& destinationHost) {
+    if (auto* waiting = std::get_if<AwaitingPeerConnection>(&state_)) {
+        UpgradeComplete next{std::move(waiting->pendingBytes), waiting->host, waiting->targetTLS, waiting->isExcludedTLS};
+        state_ = std::move(next);
+        auto& upgraded = std::get<UpgradeComplete>(state_);
+        if (upgraded.isExcludedTLS) passThrough(ctx, std::move(peer), upgraded.host);
+        else configurePipelines(ctx, std::move(peer), upgraded.host, upgraded.targetTLS);
+    } else if (auto* connecting = std::get_if<RequestHeadBeganConnecting>(&state_)) {
+        state_ = AwaitingRequestEnd{std::move(connecting->pendingBytes), std::move(peer), connecting->host,
+                                    connecting->targetTLS};
+    } else {
+        logEvent(*proxy_, LogEvent::connectInBadState, destinationHost);
+        closeBoth(ctx, peer);
+    }
+}
+
+void Connector::passThrough(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& host) {
+    auto self = std::static_pointer_cast<Connector>(ctx.handlerPtr());
+    auto context = ctx.shared_from_this();
+    auto channel = ctx.channelPtr();
+    removeHTTPHandlers(ctx.pipeline())
+        .flatMap([context, peer] { return joinBlind(context->channel(), *peer); })
+        .whenComplete([self, context, channel, peer, host](const Result<void>& joined) {
+            if (!joined.isSuccess()) {
+                logEvent(*self->proxy_, LogEvent::passThroughUpgradeFailed, host);
+                return self->closeBoth(*context, peer);
+            }
+            logEvent(*self->proxy_, LogEvent::passThroughUpgradeComplete, host);
+            context->pipeline().removeHandler(context);
+        });
+}
+
+void Connector::configurePipelines(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& host,
+                                   bool targetTLS) {
+    if (!peer->remoteAddress()) {
+        logEvent(*proxy_, LogEvent::noRemoteAddress, host);
+        return closeBoth(ctx, peer);
+    }
+    Target target{.host = host, .port = targetPort_, .isSSL = targetTLS};
+    auto self = std::static_pointer_cast<Connector>(ctx.handlerPtr());
+    auto context = ctx.shared_from_this();
+    auto channel = ctx.channelPtr();
+    spliceInterceptionPipelines(ctx.channel(), *peer, proxy_, target)
+        .whenComplete([self, context, channel, peer, host, targetTLS](const Result<void>& spliced) {
+            auto& proxy = *self->proxy_;
+            if (!spliced.isSuccess()) {
+                logEvent(proxy, targetTLS ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed, host);
+                return self->closeBoth(*context, peer);
+            }
+            logEvent(proxy, targetTLS ? LogEvent::httpsUpgradeComplete : LogEvent::httpUpgradeComplete, host);
+            context->pipeline().removeHandler(context);
+        });
+}
+
+void Connector::closeBoth(ChannelHandlerContext& ctx, const std::shared_ptr<Channel>& peer) {
+    state_ = Closed{};
+    if (peer) peer->close();
+    ctx.close();
+}
+
+}  // namespace wirepath

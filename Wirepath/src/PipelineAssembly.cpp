@@ -1,0 +1,130 @@
+#include "PipelineAssembly.h"
+
+#include "Handlers/ChannelLimiter.h"
+#include "Handlers/Connector.h"
+#include "Handlers/ErrorHandler.h"
+#include "Handlers/GlueHandler.h"
+#include "Handlers/IdleChannelCloser.h"
+#include "Handlers/MemoryLimiter.h"
+#include "Handlers/RequestWriter.h"
+#include "Handlers/ResponseWriter.h"
+#include "Handlers/StatisticsHandler.h"
+#include "Handlers/ValidatingSNIHandler.h"
+#include "UpstreamConnection.h"
+#include "net/TlsHandler.h"
+#include "net/http/HttpRequestDecoder.h"
+#include "net/http/HttpRequestEncoder.h"
+#include "net/http/HttpResponseDecoder.h"
+#include "net/http/HttpResponseEncoder.h"
+#include "net/http/HttpServerPipelineHandler.h"
+#include "net/http/HttpServerProtocolErrorHandler.h"
+
+namespace wirepath {
+
+namespace {
+// The event loops hold open channels weakly, so a channel with no read or write in flight (a
+// request waiting for its upstream connection) would be freed while open. Each channel of ours
+// holds itself through its own close future until it has closed.
+void keepUntilClosed(Channel& channel) {
+    channel.closeFuture().whenComplete([keep = channel.shared_from_this()](const Result<void>&) {});
+}
+
+Future<void> proxyGone(Channel& channel) {
+    return Future<void>::failed(channel.eventLoop(), std::make_exception_ptr(std::runtime_error("the proxy is gone")));
+}
+}  // namespace
+
+ChannelOptions connectionOptions() {
+    ChannelOptions options;
+    options.reuseAddress = true;
+    options.tcpNoDelay = true;
+    options.maxMessagesPerRead = 1;
+    options.receiveBuffer = {.minimum = 64, .initial = 1024, .maximum = 65536};
+    return options;
+}
+
+Future<void> installListeningPipeline(Channel& listener, const std::shared_ptr<Proxy>& proxy) {
+    if (!proxy) return proxyGone(listener);
+    keepUntilClosed(listener);
+    return listener.pipeline().addHandlers({
+        std::make_shared<ChannelLimiter>(proxy),
+        std::make_shared<MemoryLimiter>(proxy),
+    });
+}
+
+Future<void> installAcceptedConnectionPipeline(Channel& client, const std::shared_ptr<Proxy>& proxy) {
+    if (!proxy) return proxyGone(client);
+    keepUntilClosed(client);
+    return client.pipeline().addHandlers({
+        std::make_shared<HttpResponseEncoder>(),
+        std::make_shared<HttpRequestDecoder>(),
+        std::make_shared<HttpServerPipelineHandler>(),
+        std::make_shared<HttpServerProtocolErrorHandler>(),
+        std::make_shared<Connector>(proxy),
+        std::make_shared<IdleChannelCloser>(proxy),
+    });
+}
+
+Future<void> installUpstreamInitializer(Channel& upstream, const std::shared_ptr<const TlsContext>& clientContext,
+                                        const UpstreamConnect& connect) {
+    keepUntilClosed(upstream);
+    if (!connect.usesTLS) return Future<void>::succeeded(upstream.eventLoop());
+    return upstream.pipeline().addLast(TlsHandler::client(clientContext, connect.serverName.value_or("")));
+}
+
+Future<void> installServerNameReader(Pipeline& client, std::shared_ptr<ValidatingSNIHandler> reader) {
+    return client.addFirst(std::move(reader));
+}
+
+Future<void> installTunnelDecoding(Pipeline& client, const ValidatingSNIHandler& reader,
+                                   std::shared_ptr<TlsHandler> tlsServer) {
+    std::vector<std::shared_ptr<ChannelHandler>> handlers;
+    if (tlsServer) handlers.push_back(std::move(tlsServer));
+    handlers.push_back(std::make_shared<HttpRequestDecoder>());
+    return client.addHandlers(std::move(handlers), Place::after, &reader);
+}
+
+Future<void> removeHTTPHandlers(Pipeline& client) {
+    std::vector<Future<void>> removals{
+        client.removeHandler<HttpRequestDecoder>(),
+        client.removeHandler<HttpResponseEncoder>(),
+        client.removeHandler<HttpServerPipelineHandler>(),
+        client.removeHandler<HttpServerProtocolErrorHandler>(),
+        client.removeHandler<IdleChannelCloser>(),
+    };
+    auto& loop = client.channel().eventLoop();
+    return whenAllComplete(removals, loop).map([](const std::vector<Result<void>>&) {});
+}
+
+Future<void> joinBlind(Channel& client, Channel& upstream) {
+    auto [clientGlue, upstreamGlue] = GlueHandler::matchedPair();
+    auto clientAdded = client.pipeline().addLast(clientGlue);
+    auto upstreamAdded = upstream.pipeline().addLast(upstreamGlue);
+    return whenAllSucceed(std::vector{clientAdded, upstreamAdded}, client.eventLoop());
+}
+
+// Client side, behind IdleChannelCloser:  RequestWriter, GlueHandler.
+// Upstream side, behind the initializer's TLS client:
+//   StatisticsHandler, HttpRequestEncoder, HttpResponseDecoder, ResponseWriter, ErrorHandler, GlueHandler.
+// The handlers that edit, hold and answer messages for the host sit between the codecs and the
+// writers on each side; until they exist, messages go from the codecs straight to the writers.
+Future<void> spliceInterceptionPipelines(Channel& client, Channel& upstream, const std::shared_ptr<Proxy>& proxy,
+                                         const Target& target) {
+    auto responseWriter = std::make_shared<ResponseWriter>(proxy, target.host);
+    auto [clientGlue, upstreamGlue] = GlueHandler::matchedPair();
+    auto clientAdded = client.pipeline().addHandlers({
+        std::make_shared<RequestWriter>(proxy, upstream.remoteAddress(), target, responseWriter),
+        clientGlue,
+    });
+    auto upstreamAdded = upstream.pipeline().addHandlers({
+        std::make_shared<StatisticsHandler>(proxy),
+        std::make_shared<HttpRequestEncoder>(),
+        std::make_shared<HttpResponseDecoder>(),
+        responseWriter,
+        std::make_shared<ErrorHandler>(proxy),
+        upstreamGlue,
+    });
+    return whenAllSucceed(std::vector{clientAdded, upstreamAdded}, client.eventLoop());
+}
+
+}  // namespace wirepath

@@ -1,0 +1,47 @@
+#pragma once
+// Every handler order of the engine, one function per pipeline, and the named changes made while
+// a connection runs. PipelineAssembly.cpp reads top to bottom as the road of a connection.
+
+#include <memory>
+#include <optional>
+
+#include "net/Channel.h"
+#include "net/ChannelOptions.h"
+#include "net/Future.h"
+#include "wirepath/ValueRecords.h"
+
+namespace wirepath {
+
+class Proxy;
+class TlsContext;
+class TlsHandler;
+class ValidatingSNIHandler;
+struct UpstreamConnect;
+
+// Settings of accepted and upstream connections alike.
+ChannelOptions connectionOptions();
+
+// The listening channel: the two limiters.
+Future<void> installListeningPipeline(Channel& listener, const std::shared_ptr<Proxy>& proxy);
+// An accepted connection until its first request is classified.
+Future<void> installAcceptedConnectionPipeline(Channel& client, const std::shared_ptr<Proxy>& proxy);
+// An upstream channel before it connects: the TLS client toward the origin for TLS targets.
+Future<void> installUpstreamInitializer(Channel& upstream, const std::shared_ptr<const TlsContext>& clientContext,
+                                        const UpstreamConnect& connect);
+
+// At the end of a CONNECT: the server-name reader goes first, so the tunnel's raw bytes reach it.
+Future<void> installServerNameReader(Pipeline& client, std::shared_ptr<ValidatingSNIHandler> reader);
+// After the reader's result for a tunnel that is not blind: a request decoder behind the reader,
+// with the TLS server handler between them when the tunnel's TLS is intercepted.
+Future<void> installTunnelDecoding(Pipeline& client, const ValidatingSNIHandler& reader,
+                                   std::shared_ptr<TlsHandler> tlsServer);
+// For a blind tunnel: the HTTP handlers and the idle closer leave; succeeds whatever was there.
+Future<void> removeHTTPHandlers(Pipeline& client);
+// A blind tunnel: the glue pair relays raw bytes both ways.
+Future<void> joinBlind(Channel& client, Channel& upstream);
+// An intercepted (or plain HTTP) connection: the recording handlers and the glue pair on both
+// channels. Succeeds when both additions have.
+Future<void> spliceInterceptionPipelines(Channel& client, Channel& upstream, const std::shared_ptr<Proxy>& proxy,
+                                         const Target& target);
+
+}  // namespace wirepath

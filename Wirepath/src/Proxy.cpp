@@ -1,0 +1,173 @@
+#include "wirepath/Proxy.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "PipelineAssembly.h"
+#include "ProxyLog.h"
+#include "SSLServerBuilder.h"
+#include "net/BlockingPool.h"
+#include "net/Bootstrap.h"
+#include "net/EventLoop.h"
+#include "net/FileIO.h"
+#include "net/TlsContext.h"
+#include "wirepath/CertificateAuthority.h"
+
+namespace wirepath {
+
+namespace {
+
+class ProxyLifecycleCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "wirepath.proxy"; }
+    std::string message(int code) const override {
+        switch (static_cast<ProxyLifecycleError>(code)) {
+        case ProxyLifecycleError::invalidListenerAddress: return "The listener address is not an IP address literal.";
+        case ProxyLifecycleError::invalidListenerPort: return "The listener port is outside 0 to 65535.";
+        case ProxyLifecycleError::alreadyStopped: return "The proxy has been stopped and cannot be started again.";
+        }
+        return "Unknown proxy error.";
+    }
+};
+
+// Listening socket: one accept per read, a deep backlog. Accepted connections: small adaptive
+// receive buffers and one read per event, Nagle off on both.
+ChannelOptions listeningOptions() {
+    ChannelOptions options;
+    options.reuseAddress = true;
+    options.tcpNoDelay = true;
+    options.backlog = 8192;
+    options.maxMessagesPerRead = 1;
+    return options;
+}
+
+}  // namespace
+
+const std::error_category& proxyLifecycleCategory() {
+    static const ProxyLifecycleCategory category;
+    return category;
+}
+std::error_code make_error_code(ProxyLifecycleError error) { return {static_cast<int>(error), proxyLifecycleCategory()}; }
+
+struct Proxy::Impl {
+    std::unique_ptr<EventLoopGroup> loopGroup = std::make_unique<EventLoopGroup>(2);
+    BlockingPool threadPool{1};
+    std::once_flag fileIOMade;
+    std::unique_ptr<FileIO> fileIO;
+    std::shared_ptr<const TlsContext> sslClientContext;
+    std::shared_ptr<const SSLServerBuilder> sslServerBuilder;
+    // Swapped whole by update() while the loops read it.
+    std::atomic<std::shared_ptr<const Options>> options;
+    std::atomic<std::weak_ptr<ProxyDelegate>> delegate;
+
+    mutable std::mutex lifecycle;  // start() and stop() from host threads
+    State state = State::shutdown;
+    bool hasRun = false;
+    std::optional<SocketAddress> boundAddress;
+};
+
+std::shared_ptr<Proxy> Proxy::make(const foundation::Value& options) {
+    auto impl = std::make_unique<Impl>();
+    // The key is loaded (or made and stored) before the options are read.
+    impl->sslServerBuilder = CertificateAuthority::makeSSLServerBuilder();
+    auto decoded = std::make_shared<const Options>(Options::fromDictionary(options));
+    impl->sslClientContext = TlsContext::client(
+        {.verifiesCertificate = decoded->certificateVerification, .acceptsRenegotiation = decoded->renegotiationSupport});
+    impl->options.store(std::move(decoded));
+    impl->threadPool.start();
+    return std::shared_ptr<Proxy>(new Proxy(std::move(impl)));
+}
+
+Proxy::Proxy(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Proxy::~Proxy() { impl_->threadPool.shutdownGracefully(); }
+
+void Proxy::start() {
+    std::unique_lock lock(impl_->lifecycle);
+    if (impl_->hasRun && impl_->state == State::shutdown) throw std::system_error(ProxyLifecycleError::alreadyStopped);
+    if (impl_->state == State::listening) return;
+    auto current = options();
+    if (current->listenerPort < 0 || current->listenerPort > 65535)
+        throw std::system_error(ProxyLifecycleError::invalidListenerPort, std::to_string(current->listenerPort));
+    auto address = SocketAddress::fromLiteral(current->listenerAddress, static_cast<std::uint16_t>(current->listenerPort));
+    if (!address) throw std::system_error(ProxyLifecycleError::invalidListenerAddress, current->listenerAddress);
+
+    std::weak_ptr<Proxy> weakSelf = weak_from_this();
+    auto bound = ServerBootstrap(*impl_->loopGroup)
+                     .serverOptions(listeningOptions())
+                     .childOptions(connectionOptions())
+                     .serverInitializer([weakSelf](Channel& channel) { return installListeningPipeline(channel, weakSelf.lock()); })
+                     .childInitializer([weakSelf](Channel& channel) {
+                         return installAcceptedConnectionPipeline(channel, weakSelf.lock());
+                     })
+                     .bind(*address)
+                     .waitResult();
+    // A failed bind leaves the proxy stopped; a later start() may try again.
+    auto channel = bound.value();
+    impl_->state = State::listening;
+    impl_->hasRun = true;
+    impl_->boundAddress = channel->localAddress();
+    auto text = impl_->boundAddress ? impl_->boundAddress->description() : address->description();
+    lock.unlock();
+    logEvent(*this, LogEvent::proxyStarted, text);
+}
+
+void Proxy::stop() {
+    std::unique_lock lock(impl_->lifecycle);
+    if (impl_->state == State::shutdown) return;
+    impl_->state = State::shutdown;
+    auto text = impl_->boundAddress ? std::optional(impl_->boundAddress->description()) : std::nullopt;
+    impl_->boundAddress.reset();
+    impl_->threadPool.shutdownGracefully();
+    impl_->loopGroup->shutdownGracefully();
+    lock.unlock();
+    logEvent(*this, LogEvent::proxyStopped, text);
+}
+
+void Proxy::update(const foundation::Value& options) {
+    impl_->options.store(std::make_shared<const Options>(Options::fromDictionary(options)));
+}
+
+std::optional<foundation::Value> Proxy::encodedOptions() const {
+    auto encoded = options()->dictionary();
+    if (!encoded.isObject()) return std::nullopt;
+    return encoded;
+}
+
+Proxy::State Proxy::state() const {
+    std::lock_guard lock(impl_->lifecycle);
+    return impl_->state;
+}
+
+std::optional<std::string> Proxy::listeningAddress() const {
+    std::lock_guard lock(impl_->lifecycle);
+    if (!impl_->boundAddress) return std::nullopt;
+    return impl_->boundAddress->description();
+}
+
+std::optional<std::uint16_t> Proxy::listeningPort() const {
+    std::lock_guard lock(impl_->lifecycle);
+    if (!impl_->boundAddress) return std::nullopt;
+    return impl_->boundAddress->port;
+}
+
+std::shared_ptr<ProxyDelegate> Proxy::delegate() const { return impl_->delegate.load().lock(); }
+void Proxy::setDelegate(const std::shared_ptr<ProxyDelegate>& delegate) { impl_->delegate.store(delegate); }
+
+std::shared_ptr<const Proxy::Options> Proxy::options() const { return impl_->options.load(); }
+const std::shared_ptr<const TlsContext>& Proxy::sslClientContext() const { return impl_->sslClientContext; }
+const SSLServerBuilder& Proxy::sslServerBuilder() const { return *impl_->sslServerBuilder; }
+
+FileIO& Proxy::fileIO() {
+    std::call_once(impl_->fileIOMade, [this] { impl_->fileIO = std::make_unique<FileIO>(impl_->threadPool); });
+    return *impl_->fileIO;
+}
+
+std::vector<std::uint8_t> Proxy::caCertificateData() { return CertificateAuthority::caCertificateData(); }
+std::vector<std::uint8_t> Proxy::caPrivateKeyData() { return CertificateAuthority::caPrivateKeyData(); }
+void Proxy::importCAPrivateKey(std::span<const std::uint8_t> der) { CertificateAuthority::importCAPrivateKey(der); }
+void Proxy::resetCA() { CertificateAuthority::resetCA(); }
+std::filesystem::path Proxy::caKeyPEMPath() { return CertificateAuthority::caKeyPEMPath(); }
+std::filesystem::path Proxy::caKeyP12Path() { return CertificateAuthority::caKeyP12Path(); }
+
+}  // namespace wirepath

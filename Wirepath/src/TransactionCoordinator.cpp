@@ -1,0 +1,313 @@
+#include "TransactionCoordinator.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <string_view>
+
+#include "BodyFileWriter.h"
+#include "net/Channel.h"
+#include "net/Messages.h"
+
+namespace wirepath {
+
+namespace {
+
+std::optional<std::int64_t> optionalPort(const std::optional<SocketAddress>& address) {
+    if (!address) return std::nullopt;
+    return address->port;
+}
+
+std::optional<std::string> optionalIP(const std::optional<SocketAddress>& address) {
+    if (!address) return std::nullopt;
+    return address->ip;
+}
+
+// The first piece of a content-type value split at ";", empty pieces dropped; spaces are kept.
+std::optional<std::string_view> mediaType(std::string_view value) {
+    while (!value.empty()) {
+        const std::size_t semicolon = value.find(';');
+        std::string_view piece = value.substr(0, semicolon);
+        if (!piece.empty()) return piece;
+        if (semicolon == std::string_view::npos) break;
+        value.remove_prefix(semicolon + 1);
+    }
+    return std::nullopt;
+}
+
+std::vector<Header> headerRecords(const HttpHeaders& headers, bool dropsTransferEncoding) {
+    std::vector<Header> records;
+    records.reserve(headers.size());
+    for (const auto& [name, value] : headers) {
+        if (dropsTransferEncoding && equalsIgnoringCase(name, "transfer-encoding")) continue;
+        records.push_back({name, value});
+    }
+    return records;
+}
+
+void appendTo(coordinator::BufferedBody& body, const ByteBuffer& part) {
+    auto view = part.readableView();
+    body.storage.resize(body.writerIndex);
+    body.storage.insert(body.storage.end(), view.begin(), view.end());
+    body.writerIndex = body.storage.size();
+}
+
+}  // namespace
+
+RequestHeadRecord recordedHead(const RequestHead& head) {
+    return {.method = head.method,
+            .uri = head.uri,
+            .versionMajor = head.version.major,
+            .versionMinor = head.version.minor,
+            .headers = headerRecords(head.headers, true)};
+}
+
+ResponseHeadRecord recordedHead(const ResponseHead& head) {
+    return {.status = head.status,
+            .versionMajor = head.version.major,
+            .versionMinor = head.version.minor,
+            .headers = headerRecords(head.headers, true)};
+}
+
+std::optional<std::vector<Header>> recordedTrailers(const std::optional<HttpHeaders>& trailers) {
+    if (!trailers) return std::nullopt;
+    return headerRecords(*trailers, false);
+}
+
+TransactionCoordinator::TransactionCoordinator(std::shared_ptr<RecordingHost> host,
+                                               std::optional<SocketAddress> remoteAddress, Target target)
+    : host_(std::move(host)), remoteAddress_(std::move(remoteAddress)), target_(std::move(target)) {}
+
+bool TransactionCoordinator::shouldRecordBody(const ProxyOptions& options, const std::vector<Header>& headers) {
+    if (!options.writeContentTypesLimited) return true;
+    const Header* contentType = firstHeader(headers, "content-type");
+    if (!contentType) return false;
+    auto type = mediaType(contentType->value);
+    if (!type) return false;
+    return std::ranges::any_of(options.writeContentTypes,
+                               [&](const EnabledItem& item) { return item.isEnabled && item.name == *type; });
+}
+
+std::int64_t TransactionCoordinator::announcedLength(const std::vector<Header>& headers) {
+    const Header* contentLength = firstHeader(headers, "content-length");
+    if (!contentLength) return 0;
+    std::string_view text = contentLength->value;
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return 0;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return 0;  // out of range
+    return negative ? 0 : value;
+}
+
+coordinator::Body TransactionCoordinator::decideBody(const std::vector<Header>& headers, BodyPolicy& policy, Side side,
+                                                     ChannelHandlerContext& ctx) {
+    const auto options = host_->options();
+    if (!shouldRecordBody(*options, headers)) return coordinator::NotKept{};
+    const std::int64_t announced = announcedLength(headers);
+    policy = BodyPolicy{};
+    if (options->fileStorageEnabled) {
+        policy.fileStorageEnabled = true;
+        policy.directory = options->fileStorageDirectory();
+        const std::int64_t threshold = std::max<std::int64_t>(options->fileStorageBodySize, -1);
+        if (announced > threshold) return startBodyFile(policy, side, ctx);
+        policy.inMemoryLimit = std::min(static_cast<std::size_t>(threshold), kMaxInMemoryBodySize);
+    }
+    coordinator::BufferedBody body;
+    body.storage.reserve(std::min(static_cast<std::size_t>(announced), kInitialBodyReserve));
+    return body;
+}
+
+coordinator::FileWrite TransactionCoordinator::startBodyFile(const BodyPolicy& policy, Side side,
+                                                             ChannelHandlerContext& ctx) {
+    auto writer = std::make_shared<BodyFileWriter>(host_->fileIO(), host_, ctx.eventLoop());
+    writer->onCloseFailed([host = host_, address = target_.host, uuid = writer->uuid()](std::exception_ptr error) {
+        std::cerr << "wirepath: cannot close body file " << uuid.uuidString() << ": " << describe(error) << '\n';
+        logEvent(*host, LogEvent::transactionCoordinatorIncorrectState, address);
+    });
+    std::weak_ptr<TransactionCoordinator> weakSelf = weak_from_this();
+    writer->onBacklogChanged([weakSelf, side](bool isBacklogged) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        const auto& handler = side == Side::request ? self->requestBacklogChanged_ : self->responseBacklogChanged_;
+        if (handler) handler(isBacklogged);
+    });
+    if (!policy.directory) {
+        std::cerr << "wirepath: fileStorageURL is not a local file URL; body file " << writer->uuid().uuidString()
+                  << " is not written\n";
+        logIncorrectState();
+    }
+    writer->start(policy.directory,
+                  policy.directory ? nullptr : makeError(std::errc::invalid_argument, "fileStorageURL is not a file URL"));
+    return {writer->uuid(), writer};
+}
+
+void TransactionCoordinator::recordBodyPart(coordinator::Body& body, const BodyPolicy& policy, Side side,
+                                            const ByteBuffer& part, ChannelHandlerContext& ctx) {
+    if (auto* file = std::get_if<coordinator::FileWrite>(&body)) {
+        file->writer->bodyPart(part);
+        return;
+    }
+    auto* memory = std::get_if<coordinator::BufferedBody>(&body);
+    if (!memory) return;
+    if (memory->readableBytes() + part.readableBytes() <= policy.inMemoryLimit) {
+        appendTo(*memory, part);
+        return;
+    }
+    if (!policy.fileStorageEnabled) {
+        body = coordinator::NotKept{};
+        return;
+    }
+    // Grown past the file threshold: what was gathered goes to a new body file first, then this part.
+    ByteBuffer gathered = ByteBuffer::copyOf(std::span<const std::uint8_t>(
+        memory->storage.data() + memory->readerIndex, memory->readableBytes()));
+    coordinator::FileWrite file = startBodyFile(policy, side, ctx);
+    if (!gathered.empty()) file.writer->bodyPart(std::move(gathered));
+    file.writer->bodyPart(part);
+    body = std::move(file);
+}
+
+void TransactionCoordinator::requestHead(RequestHeadRecord head, ChannelHandlerContext& ctx) {
+    if (std::holds_alternative<SendingAndReceiving>(state_)) return logIncorrectState();
+    SendingAndReceiving transaction;
+    transaction.request.body = decideBody(head.headers, requestPolicy_, Side::request, ctx);
+    transaction.request.head = std::move(head);
+    transaction.request.promise = ctx.makePromise();
+    const auto localAddress = ctx.channel().localAddress();
+    transaction.metrics = Transaction::Metrics{.requestStartDate = host_->now(),
+                                               .localAddress = optionalIP(localAddress),
+                                               .localPort = optionalPort(localAddress),
+                                               .remoteAddress = optionalIP(remoteAddress_),
+                                               .remotePort = optionalPort(remoteAddress_),
+                                               .networkProtocolName = "http/1.1"};
+    state_ = std::move(transaction);
+}
+
+void TransactionCoordinator::requestBody(const ByteBuffer& part, ChannelHandlerContext& ctx) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return logIncorrectState();
+    transaction->metrics.countOfRequestBodyBytesSent += static_cast<std::int64_t>(part.readableBytes());
+    recordBodyPart(transaction->request.body, requestPolicy_, Side::request, part, ctx);
+}
+
+void TransactionCoordinator::requestEnd(std::optional<std::vector<Header>> trailer, ChannelHandlerContext&) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return logIncorrectState();
+    transaction->metrics.requestEndDate = host_->now();
+    transaction->request.trailer = std::move(trailer);
+    if (auto* file = std::get_if<coordinator::FileWrite>(&transaction->request.body)) {
+        file->writer->end();
+        file->writer->completion().whenComplete([self = shared_from_this()](const Result<void>&) { self->reportRequest(); });
+        return;
+    }
+    reportRequest();
+}
+
+void TransactionCoordinator::reportRequest() {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return;
+    if (auto delegate = host_->delegate()) {
+        delegate->didReceiveRequest(transaction->uuid, target_,
+                                    Transaction::Request::from(transaction->request, transaction->metrics),
+                                    transaction->metrics);
+    }
+    transaction->request.promise.succeed();
+}
+
+void TransactionCoordinator::responseHead(ResponseHeadRecord head, ChannelHandlerContext& ctx) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return logIncorrectState();
+    coordinator::Response response;
+    response.body = decideBody(head.headers, responsePolicy_, Side::response, ctx);
+    response.head = std::move(head);
+    transaction->metrics.responseStartDate = host_->now();
+    transaction->response = std::move(response);
+}
+
+void TransactionCoordinator::responseBody(const ByteBuffer& part, ChannelHandlerContext& ctx) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction || !transaction->response) return logIncorrectState();
+    transaction->metrics.countOfResponseBodyBytesReceived += static_cast<std::int64_t>(part.readableBytes());
+    recordBodyPart(transaction->response->body, responsePolicy_, Side::response, part, ctx);
+}
+
+void TransactionCoordinator::responseEnd(std::optional<std::vector<Header>> trailer, ChannelHandlerContext& ctx) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction || !transaction->response) return logIncorrectState();
+    Transaction::Metrics metrics = transaction->metrics;
+    metrics.responseEndDate = host_->now();
+    if (metrics.requestEndDate && metrics.responseStartDate) {
+        metrics.responseInterval = metrics.responseStartDate->timeIntervalSince(*metrics.requestEndDate);
+    }
+    coordinator::Response response = *transaction->response;
+    response.trailer = std::move(trailer);
+
+    std::vector<Future<void>> awaited{transaction->request.promise.future()};
+    if (auto* file = std::get_if<coordinator::FileWrite>(&response.body)) {
+        file->writer->end();
+        awaited.push_back(file->writer->completion());
+    }
+    whenAllComplete(awaited, ctx.eventLoop())
+        .whenComplete([self = shared_from_this(), response = std::move(response), metrics = std::move(metrics)](
+                          const Result<std::vector<Result<void>>>&) { self->reportResponse(response, metrics); });
+}
+
+void TransactionCoordinator::reportResponse(const coordinator::Response& response, const Transaction::Metrics& metrics) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return;
+    if (auto delegate = host_->delegate()) {
+        delegate->didReceiveResponse(transaction->uuid, Transaction::Response::from(response, metrics), metrics);
+    }
+    state_ = Ready{};
+}
+
+void TransactionCoordinator::connectionClosed(ChannelHandlerContext&) {
+    forEachBodyFile([](BodyFileWriter& writer) { writer.channelClosed(); });
+}
+
+void TransactionCoordinator::connectionFailed(std::exception_ptr error, ChannelHandlerContext&) {
+    forEachBodyFile([&](BodyFileWriter& writer) { writer.failed(error); });
+}
+
+void TransactionCoordinator::forEachBodyFile(const std::function<void(BodyFileWriter&)>& action) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return;
+    if (auto* file = std::get_if<coordinator::FileWrite>(&transaction->request.body)) action(*file->writer);
+    if (!transaction->response) return;
+    if (auto* file = std::get_if<coordinator::FileWrite>(&transaction->response->body)) action(*file->writer);
+}
+
+void TransactionCoordinator::onRequestBacklogChanged(std::function<void(bool)> handler) {
+    requestBacklogChanged_ = std::move(handler);
+}
+
+void TransactionCoordinator::onResponseBacklogChanged(std::function<void(bool)> handler) {
+    responseBacklogChanged_ = std::move(handler);
+}
+
+namespace {
+bool bodyIsBacklogged(const coordinator::Body& body) {
+    auto* file = std::get_if<coordinator::FileWrite>(&body);
+    return file && file->writer->isBacklogged();
+}
+}  // namespace
+
+bool TransactionCoordinator::isRequestBacklogged() const {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    return transaction && bodyIsBacklogged(transaction->request.body);
+}
+
+bool TransactionCoordinator::isResponseBacklogged() const {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    return transaction && transaction->response && bodyIsBacklogged(transaction->response->body);
+}
+
+void TransactionCoordinator::logIncorrectState() {
+    logEvent(*host_, LogEvent::transactionCoordinatorIncorrectState, target_.host);
+}
+
+}  // namespace wirepath

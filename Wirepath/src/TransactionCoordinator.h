@@ -1,0 +1,110 @@
+#pragma once
+// Records one HTTP/1.x exchange of a joined connection and reports it to the delegate: the request at its
+// end (once its body file is complete), then the response at its end (once the request was reported and
+// the response's body file is complete), both under one transaction UUID. A message that never ends is
+// not reported. The writers (RequestWriter, ResponseWriter) feed it every part they pass on; it never
+// passes parts on itself, and never delays them.
+//
+// Bodies are kept in memory, written to a body file, or not kept (their bytes are still counted):
+// - not kept when writeContentTypesLimited is on and the content type is not an enabled writeContentTypes
+//   name;
+// - a file when fileStorageEnabled is on and the announced content-length exceeds fileStorageBodySize;
+// - otherwise memory, with at most kInitialBodyReserve reserved up front. A body in memory that grows past
+//   fileStorageBodySize (file storage on) moves to a file; with file storage off, past kMaxInMemoryBodySize
+//   it is no longer kept.
+// Body files that fall behind the network ask the writer on that side to pause reading (onBacklogChanged).
+//
+// One instance per transaction, on the connection pair's event loop; no locking.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "RecordingHost.h"
+#include "TransactionCoordinatorRecords.h"
+#include "net/ByteBuffer.h"
+#include "net/Pipeline.h"
+#include "net/SocketAddress.h"
+
+namespace wirepath {
+
+class TransactionCoordinator : public std::enable_shared_from_this<TransactionCoordinator> {
+public:
+    static constexpr std::size_t kInitialBodyReserve = 256 * 1024;
+    static constexpr std::size_t kMaxInMemoryBodySize = 32 * 1024 * 1024;
+
+    TransactionCoordinator(std::shared_ptr<RecordingHost> host, std::optional<SocketAddress> remoteAddress, Target target);
+
+    // Each takes the calling writer's context: its loop makes the promises, its channel the local address.
+    void requestHead(RequestHeadRecord head, ChannelHandlerContext& ctx);
+    void requestBody(const ByteBuffer& part, ChannelHandlerContext& ctx);
+    void requestEnd(std::optional<std::vector<Header>> trailer, ChannelHandlerContext& ctx);
+    void responseHead(ResponseHeadRecord head, ChannelHandlerContext& ctx);
+    void responseBody(const ByteBuffer& part, ChannelHandlerContext& ctx);
+    void responseEnd(std::optional<std::vector<Header>> trailer, ChannelHandlerContext& ctx);
+    void connectionClosed(ChannelHandlerContext& ctx);
+    void connectionFailed(std::exception_ptr error, ChannelHandlerContext& ctx);
+
+    // Back-pressure of the request's and the response's body files (see BodyFileWriter).
+    void onRequestBacklogChanged(std::function<void(bool isBacklogged)> handler);
+    void onResponseBacklogChanged(std::function<void(bool isBacklogged)> handler);
+    bool isRequestBacklogged() const;
+    bool isResponseBacklogged() const;
+
+    // Whether a body with these headers is recorded at all under `options`.
+    static bool shouldRecordBody(const ProxyOptions& options, const std::vector<Header>& headers);
+    // The first content-length as a decimal integer with optional sign; 0 when missing, malformed, out of
+    // range or negative.
+    static std::int64_t announcedLength(const std::vector<Header>& headers);
+
+private:
+    enum class Side { request, response };
+
+    // How one message's body is kept, fixed at its head from the options of that moment.
+    struct BodyPolicy {
+        bool fileStorageEnabled = false;
+        std::size_t inMemoryLimit = kMaxInMemoryBodySize;  // beyond it: a file, or not kept
+        std::optional<std::filesystem::path> directory{};
+    };
+
+    struct Ready {};
+    struct SendingAndReceiving {
+        foundation::UUID uuid{};
+        coordinator::Request request{};
+        std::optional<coordinator::Response> response{};
+        Transaction::Metrics metrics{};
+    };
+
+    coordinator::Body decideBody(const std::vector<Header>& headers, BodyPolicy& policy, Side side,
+                                 ChannelHandlerContext& ctx);
+    coordinator::FileWrite startBodyFile(const BodyPolicy& policy, Side side, ChannelHandlerContext& ctx);
+    void recordBodyPart(coordinator::Body& body, const BodyPolicy& policy, Side side, const ByteBuffer& part,
+                        ChannelHandlerContext& ctx);
+    void reportRequest();
+    void reportResponse(const coordinator::Response& response, const Transaction::Metrics& metrics);
+    void forEachBodyFile(const std::function<void(BodyFileWriter&)>& action);
+    void logIncorrectState();
+
+    std::shared_ptr<RecordingHost> host_;
+    std::optional<SocketAddress> remoteAddress_;
+    Target target_;
+    std::variant<Ready, SendingAndReceiving> state_ = Ready{};
+    BodyPolicy requestPolicy_{};
+    BodyPolicy responsePolicy_{};
+    std::function<void(bool)> requestBacklogChanged_;
+    std::function<void(bool)> responseBacklogChanged_;
+};
+
+// What the writers hand the coordinator: the head without its "transfer-encoding" fields, which describe the
+// framing on the wire and not the recorded body; trailers as they came.
+RequestHeadRecord recordedHead(const RequestHead& head);
+ResponseHeadRecord recordedHead(const ResponseHead& head);
+std::optional<std::vector<Header>> recordedTrailers(const std::optional<HttpHeaders>& trailers);
+
+}  // namespace wirepath

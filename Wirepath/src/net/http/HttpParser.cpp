@@ -1,0 +1,249 @@
+#include "net/http/HttpParser.h"
+
+#include <llhttp.h>
+
+#include "net/http/HttpError.h"
+
+namespace wirepath::detail {
+
+struct HttpParser::State {
+    llhttp_t parser{};
+    llhttp_settings_t settings{};
+    HttpParser* owner = nullptr;
+
+    // The message being parsed.
+    std::string uri;
+    std::string reason;
+    std::string field;
+    std::string value;
+    HttpHeaders headers;
+    HttpHeaders trailers;
+    bool headersDone = false;
+    bool interim = false;  // a 1xx response other than 101: dropped
+    std::size_t headBytes = 0;
+    std::optional<HttpErrc> callbackError;
+
+    // The call to llhttp_execute under way: body parts are slices of this buffer.
+    ByteBuffer* buffer = nullptr;
+    const char* base = nullptr;
+    std::vector<Message> output;
+
+    bool paused = false;       // stopped after CONNECT or an upgrade; the bytes after it are held
+    bool pausedOnConnect = false;
+    bool failed = false;
+};
+
+namespace {
+
+HttpParser::State& stateOf(llhttp_t* parser) { return *static_cast<HttpParser::State*>(parser->data); }
+
+HttpErrc errcFor(llhttp_errno_t error) {
+    switch (error) {
+    case HPE_INVALID_METHOD: return HttpErrc::invalidMethod;
+    case HPE_INVALID_URL: return HttpErrc::invalidURI;
+    case HPE_INVALID_VERSION: return HttpErrc::invalidVersion;
+    case HPE_INVALID_STATUS: return HttpErrc::invalidStatus;
+    case HPE_INVALID_HEADER_TOKEN: return HttpErrc::invalidHeaderToken;
+    case HPE_INVALID_CONTENT_LENGTH: return HttpErrc::invalidContentLength;
+    case HPE_UNEXPECTED_CONTENT_LENGTH: return HttpErrc::unexpectedContentLength;
+    case HPE_INVALID_TRANSFER_ENCODING: return HttpErrc::invalidTransferEncoding;
+    case HPE_INVALID_CHUNK_SIZE: return HttpErrc::invalidChunkSize;
+    case HPE_INVALID_EOF_STATE: return HttpErrc::incompleteMessage;
+    default: return HttpErrc::invalidMessage;
+    }
+}
+
+// RFC 9110 5.6.2 token characters. llhttp (built lenient) lets a space before the colon through,
+// which would make "Host : a" a field no one recognises: a request-smuggling hazard.
+bool isToken(std::string_view name) {
+    if (name.empty()) return false;
+    for (unsigned char c : name) {
+        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                  std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Counts head bytes against the bound; the extra byte per piece stands for its separator.
+int countHead(HttpParser::State& s, std::size_t length, std::size_t bound) {
+    s.headBytes += length + 1;
+    if (s.headBytes > bound) {
+        s.callbackError = HttpErrc::headerSectionTooLarge;
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+struct HttpParser::Callbacks {
+    static int onMessageBegin(llhttp_t* p) {
+        auto& s = stateOf(p);
+        s.uri.clear();
+        s.reason.clear();
+        s.field.clear();
+        s.value.clear();
+        s.headers = HttpHeaders();
+        s.trailers = HttpHeaders();
+        s.headersDone = false;
+        s.interim = false;
+        s.headBytes = 0;
+        return 0;
+    }
+    static int onURL(llhttp_t* p, const char* at, std::size_t length) {
+        auto& s = stateOf(p);
+        s.uri.append(at, length);
+        return countHead(s, length, s.owner->options_.maximumHeadSize);
+    }
+    static int onStatus(llhttp_t* p, const char* at, std::size_t length) {
+        auto& s = stateOf(p);
+        s.reason.append(at, length);
+        return countHead(s, length, s.owner->options_.maximumHeadSize);
+    }
+    static int onHeaderField(llhttp_t* p, const char* at, std::size_t length) {
+        auto& s = stateOf(p);
+        s.field.append(at, length);
+        return countHead(s, length, s.owner->options_.maximumHeadSize);
+    }
+    static int onHeaderValue(llhttp_t* p, const char* at, std::size_t length) {
+        auto& s = stateOf(p);
+        s.value.append(at, length);
+        return countHead(s, length, s.owner->options_.maximumHeadSize);
+    }
+    static int onHeaderValueComplete(llhttp_t* p) {
+        auto& s = stateOf(p);
+        if (!isToken(s.field)) {
+            s.callbackError = HttpErrc::invalidHeaderToken;
+            return -1;
+        }
+        (s.headersDone ? s.trailers : s.headers).add(std::move(s.field), std::move(s.value));
+        s.field.clear();
+        s.value.clear();
+        return countHead(s, 3, s.owner->options_.maximumHeadSize);
+    }
+    static int onHeadersComplete(llhttp_t* p) {
+        auto& s = stateOf(p);
+        s.headersDone = true;
+        // Trailers get a bound of their own.
+        s.headBytes = 0;
+        HttpVersion version{p->http_major, p->http_minor};
+        if (s.owner->kind_ == Kind::request) {
+            s.pausedOnConnect = p->method == HTTP_CONNECT;
+            s.output.emplace_back(RequestHead{llhttp_method_name(static_cast<llhttp_method_t>(p->method)), std::move(s.uri),
+                                              version, std::move(s.headers)});
+            return 0;
+        }
+        int status = p->status_code;
+        if (status >= 100 && status < 200 && status != 101) {
+            s.interim = true;
+            return 0;
+        }
+        std::string method = "GET";
+        if (!s.owner->pendingMethods_.empty()) {
+            method = std::move(s.owner->pendingMethods_.front());
+            s.owner->pendingMethods_.pop_front();
+        }
+        s.output.emplace_back(ResponseHead{version, status, std::move(s.reason), std::move(s.headers)});
+        if (method == "CONNECT" && status >= 200 && status < 300) {
+            s.pausedOnConnect = true;
+            return 2;  // no body, and stop: the tunnel's bytes follow
+        }
+        if (method == "HEAD") return 1;
+        return 0;
+    }
+    static int onBody(llhttp_t* p, const char* at, std::size_t length) {
+        auto& s = stateOf(p);
+        s.output.emplace_back(s.buffer->slice(static_cast<std::size_t>(at - s.base), length));
+        return 0;
+    }
+    static int onMessageComplete(llhttp_t* p) {
+        auto& s = stateOf(p);
+        if (s.interim) {
+            s.interim = false;
+            return 0;
+        }
+        std::optional<HttpHeaders> trailers;
+        if (!s.trailers.empty()) trailers = std::move(s.trailers);
+        if (s.owner->kind_ == Kind::request) s.output.emplace_back(RequestEnd{std::move(trailers)});
+        else s.output.emplace_back(ResponseEnd{std::move(trailers)});
+        return 0;
+    }
+};
+
+HttpParser::HttpParser(Kind kind, HttpDecoderOptions options)
+    : kind_(kind), options_(options), state_(std::make_unique<State>()) {
+    auto& s = *state_;
+    s.owner = this;
+    llhttp_settings_init(&s.settings);
+    s.settings.on_message_begin = Callbacks::onMessageBegin;
+    s.settings.on_url = Callbacks::onURL;
+    s.settings.on_status = Callbacks::onStatus;
+    s.settings.on_header_field = Callbacks::onHeaderField;
+    s.settings.on_header_value = Callbacks::onHeaderValue;
+    s.settings.on_header_value_complete = Callbacks::onHeaderValueComplete;
+    s.settings.on_headers_complete = Callbacks::onHeadersComplete;
+    s.settings.on_body = Callbacks::onBody;
+    s.settings.on_message_complete = Callbacks::onMessageComplete;
+    llhttp_init(&s.parser, kind == Kind::request ? HTTP_REQUEST : HTTP_RESPONSE, &s.settings);
+    s.parser.data = &s;
+}
+
+HttpParser::~HttpParser() = default;
+
+DecodingState HttpParser::feed(ChannelHandlerContext& ctx, ByteBuffer& buffer) {
+    auto& s = *state_;
+    if (s.failed) {
+        buffer.moveReaderIndex(buffer.readableBytes());
+        return DecodingState::needMoreData;
+    }
+    if (s.paused) {
+        // More bytes after an Upgrade request while this decoder is still here: the upgrade did not
+        // happen, so they are HTTP again. A CONNECT tunnel's bytes are never parsed.
+        if (s.pausedOnConnect || kind_ == Kind::response) return DecodingState::needMoreData;
+        llhttp_resume_after_upgrade(&s.parser);
+        s.paused = false;
+    }
+    auto view = buffer.readableText();
+    s.buffer = &buffer;
+    s.base = view.data();
+    llhttp_errno_t result = llhttp_execute(&s.parser, view.data(), view.size());
+    std::size_t consumed = view.size();
+    if (result == HPE_PAUSED_UPGRADE) {
+        consumed = static_cast<std::size_t>(llhttp_get_error_pos(&s.parser) - view.data());
+        s.paused = true;
+    } else if (result != HPE_OK) {
+        s.failed = true;
+    }
+    s.buffer = nullptr;
+    buffer.moveReaderIndex(s.failed ? buffer.readableBytes() : consumed);
+    flushOutput(ctx);
+    if (s.failed) {
+        HttpErrc code = s.callbackError.value_or(errcFor(result));
+        fail(ctx, makeError(code, llhttp_get_error_reason(&s.parser) ? llhttp_get_error_reason(&s.parser) : ""));
+    }
+    return DecodingState::needMoreData;
+}
+
+void HttpParser::finish(ChannelHandlerContext& ctx, ByteBuffer& buffer, bool seenEOF) {
+    auto& s = *state_;
+    if (!seenEOF || s.failed || s.paused) return;
+    if (!buffer.empty()) feed(ctx, buffer);
+    if (s.failed || s.paused) return;
+    llhttp_errno_t result = llhttp_finish(&s.parser);
+    flushOutput(ctx);
+    if (result != HPE_OK) {
+        s.failed = true;
+        fail(ctx, makeError(errcFor(result)));
+    }
+}
+
+void HttpParser::flushOutput(ChannelHandlerContext& ctx) {
+    auto output = std::move(state_->output);
+    state_->output.clear();
+    for (auto& message : output) ctx.fireChannelRead(std::move(message));
+}
+
+void HttpParser::fail(ChannelHandlerContext& ctx, std::exception_ptr error) { ctx.fireErrorCaught(std::move(error)); }
+
+}  // namespace wirepath::detail

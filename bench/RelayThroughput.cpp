@@ -1,0 +1,72 @@
+// Throughput of a relay of two glued channels against a direct connection to nginx, measured
+// with wrk in one run, for small responses and for 1 MiB responses.
+//   RelayThroughput [seconds per measurement, default 5]
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "support/GluedRelay.h"
+#include "support/Nginx.h"
+
+namespace {
+
+struct Figures {
+    double requestsPerSecond = 0;
+    double bytesPerSecond = 0;
+};
+
+double scaled(double value, const std::string& unit) {
+    if (unit == "KB") return value * 1024;
+    if (unit == "MB") return value * 1024 * 1024;
+    if (unit == "GB") return value * 1024 * 1024 * 1024;
+    return value;
+}
+
+std::optional<Figures> runWrk(std::uint16_t port, const std::string& path, int seconds) {
+    auto result = tarn::test::runCommand("wrk -t2 -c32 -d" + std::to_string(seconds) + "s http://127.0.0.1:" +
+                                         std::to_string(port) + path + " 2>&1");
+    std::smatch match;
+    Figures figures;
+    static const std::regex requests(R"(Requests/sec:\s+([0-9.]+))");
+    static const std::regex transfer(R"(Transfer/sec:\s+([0-9.]+)([KMG]?B))");
+    if (!std::regex_search(result.output, match, requests)) {
+        std::fprintf(stderr, "wrk failed:\n%s\n", result.output.c_str());
+        return std::nullopt;
+    }
+    figures.requestsPerSecond = std::stod(match[1]);
+    if (std::regex_search(result.output, match, transfer)) figures.bytesPerSecond = scaled(std::stod(match[1]), match[2]);
+    if (result.output.find("Non-2xx") != std::string::npos || result.output.find("Socket errors") != std::string::npos) {
+        std::fprintf(stderr, "wrk saw errors:\n%s\n", result.output.c_str());
+    }
+    return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
+    if (!tarn::test::haveProgram("wrk") || !tarn::test::haveProgram("nginx")) {
+        std::puts("RelayThroughput: needs wrk and nginx (make setup)");
+        return 0;
+    }
+    tarn::test::Nginx nginx({{"small.txt", 128}, {"large.bin", 1 << 20}});
+    if (!nginx.isRunning()) {
+        std::puts("RelayThroughput: nginx did not start");
+        return 1;
+    }
+    wirepath::test::GluedRelay relay("127.0.0.1", nginx.port(), 2);
+    std::printf("%-18s %14s %14s %14s %14s %8s\n", "response", "direct req/s", "relay req/s", "direct MiB/s", "relay MiB/s",
+                "ratio");
+    for (const auto& [name, path] : {std::pair{"128 B", "/small.txt"}, std::pair{"1 MiB", "/large.bin"}}) {
+        auto direct = runWrk(nginx.port(), path, seconds);
+        auto relayed = runWrk(relay.port(), path, seconds);
+        if (!direct || !relayed) return 1;
+        std::printf("%-18s %14.0f %14.0f %14.1f %14.1f %8.2f\n", name, direct->requestsPerSecond, relayed->requestsPerSecond,
+                    direct->bytesPerSecond / (1 << 20), relayed->bytesPerSecond / (1 << 20),
+                    relayed->requestsPerSecond / direct->requestsPerSecond);
+    }
+    return 0;
+}

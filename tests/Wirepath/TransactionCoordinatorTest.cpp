@@ -1,0 +1,409 @@
+#include "TransactionCoordinator.h"
+
+#include <gtest/gtest.h>
+
+#include "Handlers/RequestWriter.h"
+#include "Handlers/ResponseWriter.h"
+#include "RecordingTesting.h"
+#include "support/TestChannel.h"
+
+namespace wirepath {
+namespace {
+
+using test::RequestReport;
+using test::ResponseReport;
+using test::TestChannel;
+using test::TestRecordingHost;
+using Body = Transaction::Body;
+
+// A joined connection pair with the two writers, reporting to a test host.
+struct Connection {
+    Connection() {
+        responseWriter = std::make_shared<ResponseWriter>(host, "origin.test");
+        requestWriter = std::make_shared<RequestWriter>(
+            host, SocketAddress{SocketAddress::Family::ipv4, "192.0.2.7", 8443}, Target{"origin.test", 8443, true},
+            responseWriter);
+        client.pipeline().addLast(requestWriter);
+        upstream.pipeline().addLast(responseWriter);
+        settle();
+    }
+    void settle() {
+        client.runPendingTasks();
+        upstream.runPendingTasks();
+    }
+
+    void request(RequestHead head, std::vector<std::string> parts = {}, bool ends = true) {
+        client.writeInbound(std::move(head));
+        for (const std::string& part : parts) client.writeInbound(ByteBuffer::copyOf(part));
+        if (ends) client.writeInbound(RequestEnd{});
+    }
+    void response(ResponseHead head, std::vector<std::string> parts = {}, bool ends = true) {
+        upstream.writeInbound(std::move(head));
+        for (const std::string& part : parts) upstream.writeInbound(ByteBuffer::copyOf(part));
+        if (ends) upstream.writeInbound(ResponseEnd{});
+    }
+
+    std::vector<RequestReport> requests() const { return host->spy->all<RequestReport>(); }
+    std::vector<ResponseReport> responses() const { return host->spy->all<ResponseReport>(); }
+
+    std::shared_ptr<TestRecordingHost> host = std::make_shared<TestRecordingHost>();
+    std::shared_ptr<ResponseWriter> responseWriter;
+    std::shared_ptr<RequestWriter> requestWriter;
+    TestChannel client;
+    TestChannel upstream;
+};
+
+RequestHead get(std::string uri = "/") { return {"GET", std::move(uri), {1, 1}, {{"Host", "origin.test"}}}; }
+RequestHead post(HttpHeaders headers) { return {"POST", "/upload", {1, 1}, std::move(headers)}; }
+ResponseHead ok(HttpHeaders headers = {}) { return {{1, 1}, 200, "OK", std::move(headers)}; }
+
+std::string fileName(const Body& body) {
+    auto* file = std::get_if<Body::File>(&body.content);
+    return file ? file->uuid.uuidString() : "";
+}
+std::string inMemory(const Body& body) {
+    auto* data = std::get_if<Body::InMemory>(&body.content);
+    return data ? std::string(data->bytes.begin(), data->bytes.end()) : "";
+}
+
+TEST(TransactionCoordinatorTest, ReportsRequestAtItsEndAndResponseAtItsEndUnderOneUUID) {
+    Connection c;
+    c.request(get("/a?b"));
+    ASSERT_EQ(c.host->spy->order(), std::vector<std::string>{"request"}) << "reported before the end is passed on";
+    auto head = c.client.readInbound<RequestHead>();
+    EXPECT_EQ(head->uri, "/a?b");
+    EXPECT_TRUE(c.client.readInbound<RequestEnd>());
+
+    c.response(ok({{"Content-Length", "5"}}), {"hel", "lo"});
+    ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
+
+    const RequestReport request = c.requests()[0];
+    const ResponseReport response = c.responses()[0];
+    EXPECT_EQ(request.uuid, response.uuid);
+    EXPECT_EQ(request.target.host, "origin.test");
+    EXPECT_EQ(request.request.method, "GET");
+    EXPECT_EQ(request.request.version, "1.1");
+    EXPECT_EQ(request.request.body, Body{Body::None{}}) << "an empty body is none";
+    EXPECT_EQ(response.response.status, 200);
+    EXPECT_EQ(inMemory(response.response.body), "hello");
+
+    const Transaction::Metrics& atRequest = request.metrics;
+    EXPECT_TRUE(atRequest.requestStartDate && atRequest.requestEndDate);
+    EXPECT_FALSE(atRequest.responseStartDate || atRequest.responseEndDate || atRequest.responseInterval);
+    EXPECT_EQ(atRequest.localAddress, "127.0.0.1");
+    EXPECT_EQ(atRequest.localPort, 8080);
+    EXPECT_EQ(atRequest.remoteAddress, "192.0.2.7");
+    EXPECT_EQ(atRequest.remotePort, 8443);
+    EXPECT_EQ(atRequest.networkProtocolName, "http/1.1");
+
+    const Transaction::Metrics& atResponse = response.metrics;
+    EXPECT_EQ(atResponse.countOfResponseBodyBytesReceived, 5);
+    ASSERT_TRUE(atResponse.responseInterval);
+    EXPECT_DOUBLE_EQ(*atResponse.responseInterval, atResponse.responseStartDate->timeIntervalSince(*atResponse.requestEndDate));
+    EXPECT_GT(*atResponse.responseInterval, 0);
+}
+
+TEST(TransactionCoordinatorTest, EarlyResponsesWaitForTheRequestReport) {
+    {
+        SCOPED_TRACE("response starts before the request ends and ends after it: negative interval");
+        Connection c;
+        c.request(post({{"Content-Length", "2"}}), {"ab"}, false);
+        c.response(ok(), {}, false);
+        c.client.writeInbound(RequestEnd{});
+        c.upstream.writeInbound(ResponseEnd{});
+        ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
+        ASSERT_TRUE(c.responses()[0].metrics.responseInterval);
+        EXPECT_LT(*c.responses()[0].metrics.responseInterval, 0);
+    }
+    {
+        SCOPED_TRACE("response ends before the request ends: reported after it, without an interval");
+        Connection c;
+        c.request(post({{"Content-Length", "2"}}), {"ab"}, false);
+        c.response(ok(), {"done"});
+        EXPECT_TRUE(c.host->spy->reports.empty());
+        c.client.writeInbound(RequestEnd{});
+        ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
+        EXPECT_FALSE(c.responses()[0].metrics.responseInterval);
+        EXPECT_EQ(inMemory(c.responses()[0].response.body), "done");
+        EXPECT_EQ(inMemory(c.requests()[0].request.body), "ab");
+    }
+}
+
+TEST(TransactionCoordinatorTest, MessagesThatNeverEndAreNotReported) {
+    Connection c;
+    c.request(post({{"Content-Length", "10"}}), {"abc"}, false);
+    c.client.closeFromPeer();
+    c.upstream.closeFromPeer();
+    c.settle();
+    EXPECT_TRUE(c.host->spy->reports.empty());
+
+    Connection d;
+    d.request(get());
+    d.response(ok({{"Content-Length", "10"}}), {"abc"}, false);
+    d.upstream.closeFromPeer();
+    d.settle();
+    EXPECT_EQ(d.host->spy->order(), std::vector<std::string>{"request"});
+}
+
+TEST(TransactionCoordinatorTest, KeepAliveGivesEachRequestItsOwnTransaction) {
+    Connection c;
+    c.request(get("/1"));
+    c.response(ok(), {"one"});
+    c.request(get("/2"));
+    c.response(ok(), {"two"});
+    ASSERT_EQ(c.requests().size(), 2u);
+    ASSERT_EQ(c.responses().size(), 2u);
+    EXPECT_NE(c.requests()[0].uuid, c.requests()[1].uuid);
+    EXPECT_EQ(c.responses()[1].uuid, c.requests()[1].uuid);
+    EXPECT_EQ(inMemory(c.responses()[1].response.body), "two");
+}
+
+TEST(TransactionCoordinatorTest, RecordsHeadsWithoutTransferEncodingButPassesThemOnUnchanged) {
+    Connection c;
+    c.request(post({{"Host", "origin.test"}, {"Transfer-Encoding", "chunked"}, {"X-A", "1"}}), {"ab", "cd"});
+    c.response(ok({{"transfer-encoding", "chunked"}}), {"x"});
+    EXPECT_EQ(c.client.readInbound<RequestHead>()->headers.first("Transfer-Encoding"), "chunked");
+    EXPECT_EQ(c.upstream.readInbound<ResponseHead>()->headers.first("transfer-encoding"), "chunked");
+
+    const std::vector<Header> recorded = c.requests()[0].request.headers;
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[0].name, "Host");
+    EXPECT_EQ(recorded[1].name, "X-A");
+    EXPECT_TRUE(c.responses()[0].response.headers.empty());
+    EXPECT_EQ(inMemory(c.requests()[0].request.body), "abcd") << "the body without its chunk framing";
+}
+
+TEST(TransactionCoordinatorTest, RecordsOnlyTheChosenContentTypesButCountsEveryByte) {
+    struct Case {
+        const char* name;
+        bool limited;
+        std::optional<std::string> contentType;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"an enabled type with parameters", true, "application/json; charset=utf-8", true},
+        {"case counts", true, "Application/JSON", false},
+        {"a disabled entry", true, "text/plain", false},
+        {"no content type", true, std::nullopt, false},
+        {"only separators", true, ";;", false},
+        {"not limited", false, "image/png", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Connection c;
+        c.host->mutableOptions().writeContentTypesLimited = k.limited;
+        c.host->mutableOptions().writeContentTypes = {{"application/json", true}, {"text/plain", false}};
+        HttpHeaders headers;
+        if (k.contentType) headers.add("Content-Type", *k.contentType);
+        c.request(get());
+        c.response(ok(headers), {"{}", "!"});
+        const ResponseReport report = c.responses().at(0);
+        EXPECT_EQ(inMemory(report.response.body), k.recorded ? "{}!" : "");
+        EXPECT_EQ(report.metrics.countOfResponseBodyBytesReceived, 3);
+    }
+}
+
+TEST(TransactionCoordinatorTest, AnnouncedLengthIsRangeChecked) {
+    struct Case {
+        const char* value;
+        std::int64_t length;
+    };
+    const Case cases[] = {{"1001", 1001},
+                          {"+1001", 1001},
+                          {"-5", 0},
+                          {"abc", 0},
+                          {"", 0},
+                          {"12abc", 0},
+                          {"9223372036854775807", 9223372036854775807},
+                          {"9223372036854775808", 0},
+                          {"99999999999999999999999", 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.value);
+        EXPECT_EQ(TransactionCoordinator::announcedLength({{"Content-Length", k.value}}), k.length);
+    }
+    EXPECT_EQ(TransactionCoordinator::announcedLength({}), 0);
+}
+
+TEST(TransactionCoordinatorTest, BodiesAnnouncedAboveTheThresholdGoToFilesOfTheirOwn) {
+    Connection c;
+    c.host->enableFileStorage(1000);
+    c.host->files.answersAtOnce = true;
+    c.request(post({{"Content-Length", "1000"}}), {std::string(1000, 'q')});
+    c.response(ok({{"Content-Length", "1001"}}), {std::string(600, 'a'), std::string(401, 'b')});
+
+    EXPECT_EQ(inMemory(c.requests()[0].request.body).size(), 1000u) << "a length equal to the threshold stays in memory";
+    const Body body = c.responses()[0].response.body;
+    ASSERT_NE(fileName(body), "");
+    EXPECT_EQ(std::get<Body::File>(body.content).size, 1001);
+    EXPECT_NE(fileName(body), c.responses()[0].uuid.uuidString()) << "the file has its own UUID";
+    const std::string path = "/recordings/" + fileName(body);
+    EXPECT_EQ(c.host->files.contents[path], std::string(600, 'a') + std::string(401, 'b'));
+    EXPECT_EQ(c.host->files.closes[path], 1);
+}
+
+// A request body in a file is reported once the file is complete; the response waits for that report.
+TEST(TransactionCoordinatorTest, FileBodiesHoldTheirReportsUntilTheFileIsComplete) {
+    Connection c;
+    c.host->enableFileStorage(4);
+    c.request(post({{"Content-Length", "6"}}), {"abc", "def"});
+    c.response(ok({{"Content-Length", "5"}}), {"12345"});
+    EXPECT_TRUE(c.host->spy->reports.empty());
+    EXPECT_TRUE(c.client.readInbound<RequestHead>()) << "the traffic is not held";
+
+    ASSERT_EQ(c.host->files.nextKind(), test::ScriptedFileIO::Kind::open);
+    c.host->files.completeAll();
+    ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
+    const RequestReport request = c.requests()[0];
+    EXPECT_EQ(std::get<Body::File>(request.request.body.content).size, 6);
+    EXPECT_TRUE(request.metrics.responseStartDate) << "the metrics as they stand when the file completes";
+    EXPECT_EQ(c.host->files.contents["/recordings/" + fileName(request.request.body)], "abcdef");
+    EXPECT_NE(fileName(request.request.body), fileName(c.responses()[0].response.body));
+}
+
+TEST(TransactionCoordinatorTest, UnfinishedFilesAreStillReportedOnceTheirMessageEnded) {
+    {
+        SCOPED_TRACE("the upstream closes after the end: the file completes normally");
+        Connection c;
+        c.host->enableFileStorage(0);
+        c.request(get());
+        c.response(ok({{"Content-Length", "3"}}), {"abc"});
+        c.upstream.closeFromPeer();
+        c.settle();
+        c.host->files.completeAll();
+        ASSERT_EQ(c.responses().size(), 1u);
+        EXPECT_EQ(c.host->files.contents["/recordings/" + fileName(c.responses()[0].response.body)], "abc");
+    }
+    {
+        SCOPED_TRACE("an error after the end abandons the file; the response is reported all the same");
+        Connection c;
+        c.host->enableFileStorage(0);
+        c.request(get());
+        c.response(ok({{"Content-Length", "3"}}), {"abc"});
+        c.host->files.complete();  // the open
+        c.upstream.channel().pipeline().fireErrorCaught(std::make_exception_ptr(std::runtime_error("reset")));
+        c.host->files.completeAll();
+        ASSERT_EQ(c.responses().size(), 1u);
+        EXPECT_EQ(std::get<Body::File>(c.responses()[0].response.body.content).size, 3);
+    }
+    {
+        SCOPED_TRACE("a file that cannot be opened still names its UUID");
+        Connection c;
+        c.host->enableFileStorage(0);
+        c.request(post({{"Content-Length", "3"}}), {"abc"});
+        c.host->files.fail("no such directory");
+        c.response(ok());
+        EXPECT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
+        EXPECT_NE(fileName(c.requests()[0].request.body), "");
+    }
+}
+
+// Bodies without an announced length grow in memory only so far.
+TEST(TransactionCoordinatorTest, InMemoryBodiesAreBounded) {
+    {
+        SCOPED_TRACE("file storage on: past fileStorageBodySize the body moves to a file, in order");
+        Connection c;
+        c.host->enableFileStorage(10);
+        c.host->files.answersAtOnce = true;
+        c.request(get());
+        c.response(ok({{"Transfer-Encoding", "chunked"}}), {"0123456", "789ab", "cdef"});
+        const Body body = c.responses()[0].response.body;
+        ASSERT_NE(fileName(body), "");
+        EXPECT_EQ(std::get<Body::File>(body.content).size, 16);
+        EXPECT_EQ(c.host->files.contents["/recordings/" + fileName(body)], "0123456789abcdef");
+    }
+    {
+        SCOPED_TRACE("file storage off: past the hard cap the body is no longer kept, the count stays exact");
+        Connection c;
+        c.request(get());
+        c.upstream.writeInbound(ok());
+        ByteBuffer mebibyte = ByteBuffer::copyOf(std::string(1024 * 1024, 'm'));
+        const std::size_t parts = TransactionCoordinator::kMaxInMemoryBodySize / mebibyte.readableBytes() + 1;
+        for (std::size_t i = 0; i < parts; ++i) c.upstream.writeInbound(mebibyte);
+        c.upstream.writeInbound(ResponseEnd{});
+        EXPECT_EQ(c.responses()[0].response.body, Body{Body::None{}});
+        EXPECT_EQ(c.responses()[0].metrics.countOfResponseBodyBytesReceived,
+                  static_cast<std::int64_t>(parts * mebibyte.readableBytes()));
+    }
+}
+
+// The disk falling behind the network pauses reading on that connection instead of queueing without bound.
+TEST(TransactionCoordinatorTest, SlowBodyFilesPauseReadingUntilTheyCatchUp) {
+    Connection c;
+    c.host->enableFileStorage(0);
+    c.request(get());
+    c.response(ok({{"Content-Length", "100000000"}}), {}, false);
+    c.host->files.complete();  // the open
+    ByteBuffer mebibyte = ByteBuffer::copyOf(std::string(1024 * 1024, 'm'));
+    for (int i = 0; i < 6; ++i) c.upstream.writeInbound(mebibyte);
+
+    const int before = c.upstream.readRequests();
+    c.upstream.channel().read();
+    c.settle();
+    EXPECT_EQ(c.upstream.readRequests(), before) << "held while more than the high-water mark waits";
+
+    while (!c.host->files.calls.empty()) c.host->files.complete();
+    c.settle();
+    EXPECT_EQ(c.upstream.readRequests(), before + 1) << "the held read is issued once the file caught up";
+    EXPECT_EQ(c.host->files.contents.begin()->second.size(), 6u * 1024 * 1024);
+}
+
+TEST(TransactionCoordinatorTest, PartsOutOfStateAreLoggedAndDiscarded) {
+    Connection c;
+    c.client.writeInbound(ByteBuffer::copyOf("stray"));
+    c.client.writeInbound(RequestEnd{});
+    c.upstream.writeInbound(ok());
+    c.upstream.writeInbound(ResponseEnd{});
+    EXPECT_FALSE(c.client.readInboundMessage());
+    EXPECT_FALSE(c.upstream.readInboundMessage());
+    EXPECT_EQ(c.host->spy->loggedEvents(),
+              (std::vector<LogEvent>{LogEvent::requestWriterIncorrectState, LogEvent::requestWriterIncorrectState,
+                                     LogEvent::responseWriterIncorrectState, LogEvent::responseWriterIncorrectState}));
+    const LogItem item = c.host->spy->all<LogItem>()[0];
+    EXPECT_EQ(item.level, LogLevel::error);
+    EXPECT_EQ(item.address, "origin.test");
+
+    // A request head while the previous response is still under way is recorded but never gets a response.
+    Connection d;
+    d.request(get("/1"));
+    d.upstream.writeInbound(ok());
+    d.request(get("/2"));
+    EXPECT_EQ(d.host->spy->order(), (std::vector<std::string>{"request", "log", "request"}));
+    EXPECT_EQ(d.host->spy->loggedEvents(), std::vector<LogEvent>{LogEvent::responseWriterIncorrectState});
+}
+
+TEST(TransactionCoordinatorTest, WithoutADelegateNothingIsReportedAndTheRecordingGoesOn) {
+    Connection c;
+    c.host->dropDelegate();
+    c.request(post({{"Content-Length", "1"}}), {"a"}, false);
+    c.response(ok(), {"early"});
+    c.client.writeInbound(RequestEnd{});
+    EXPECT_TRUE(c.host->spy->reports.empty());
+    EXPECT_TRUE(c.client.readInbound<RequestHead>());
+    EXPECT_TRUE(c.upstream.readInbound<ResponseHead>());
+}
+
+TEST(TransactionCoordinatorTest, UnusableFileURLsAndFailedClosesAreLogged) {
+    {
+        SCOPED_TRACE("fileStorageURL that is not a file URL");
+        Connection c;
+        c.host->enableFileStorage(0);
+        c.host->mutableOptions().fileStorageURL = "https://example.com/data/";
+        c.request(post({{"Content-Length", "3"}}), {"abc"});
+        EXPECT_TRUE(c.host->files.calls.empty()) << "nothing is opened";
+        EXPECT_EQ(c.host->spy->order(), (std::vector<std::string>{"log", "request"}));
+        EXPECT_EQ(c.host->spy->loggedEvents(), std::vector<LogEvent>{LogEvent::transactionCoordinatorIncorrectState});
+    }
+    {
+        SCOPED_TRACE("a close that fails");
+        Connection c;
+        c.host->enableFileStorage(0);
+        c.host->files.answersAtOnce = true;
+        c.host->files.failsCloses = true;
+        c.request(post({{"Content-Length", "3"}}), {"abc"});
+        EXPECT_EQ(c.host->spy->order(), (std::vector<std::string>{"log", "request"}));
+        EXPECT_EQ(c.host->spy->loggedEvents(), std::vector<LogEvent>{LogEvent::transactionCoordinatorIncorrectState});
+    }
+}
+
+}  // namespace
+}  // namespace wirepath

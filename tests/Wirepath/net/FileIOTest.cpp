@@ -1,0 +1,63 @@
+#include "net/FileIO.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace wirepath {
+namespace {
+
+TEST(FileIOTest, WritesOffTheLoopCompletesOnItAndCreatesPrivateFiles) {
+    EventLoopGroup group(1);
+    auto loop = group.next();
+    BlockingPool pool(1);
+    pool.start();
+    FileIO io(pool);
+    auto path = std::filesystem::temp_directory_path() / ("tarn-fileio-" + std::to_string(::getpid()));
+    std::filesystem::remove(path);
+
+    Promise<bool> completedOnLoop(*loop);
+    loop->execute([&] {
+        io.openForWriting(path, {.create = true, .truncate = true, .exclusive = true}, *loop)
+            .flatMap([&](FileHandle file) {
+                return io.write(file, ByteBuffer::copyOf("body "), *loop)
+                    .flatMap([&, file] { return io.write(file, ByteBuffer::copyOf("bytes"), *loop); })
+                    .flatMap([&, file] { return io.close(file, *loop); });
+            })
+            .whenComplete([&](const Result<void>& result) {
+                if (!result.isSuccess()) return completedOnLoop.fail(result.error());
+                completedOnLoop.succeed(loop->inEventLoop());
+            });
+    });
+    EXPECT_TRUE(completedOnLoop.future().wait());
+    std::stringstream content;
+    content << std::ifstream(path).rdbuf();
+    EXPECT_EQ(content.str(), "body bytes");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // An exclusive create of an existing file fails with the system's error.
+    auto again = io.openForWriting(path, {.create = true, .truncate = false, .exclusive = true}, *loop).waitResult();
+    auto code = errorCodeOf(again.error());
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, std::errc::file_exists);
+    std::filesystem::remove(path);
+    pool.shutdownGracefully();
+}
+
+TEST(FileIOTest, WorkSubmittedAfterShutdownFailsInsteadOfHanging) {
+    EventLoopGroup group(1);
+    BlockingPool pool(1);
+    pool.start();
+    pool.shutdownGracefully();
+    auto result = pool.submit(*group.next(), [] { return 1; }).waitResult();
+    EXPECT_TRUE(errorIs(result.error(), ChannelErrc::eventLoopShutdown));
+}
+
+}  // namespace
+}  // namespace wirepath

@@ -1,0 +1,132 @@
+#pragma once
+// A test peer run as a child process (openssl, danted, python3) in a process group of its own, with its
+// stdin and stdout on pipes; the destructor ends the group it started and reaps the child.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace wirepath::test {
+
+class PeerProcess {
+  public:
+    explicit PeerProcess(std::vector<std::string> arguments) {
+        int toChild[2];
+        int fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork");
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            ::dup2(toChild[0], STDIN_FILENO);
+            ::dup2(fromChild[1], STDOUT_FILENO);
+            ::dup2(fromChild[1], STDERR_FILENO);
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::setpgid(pid_, pid_);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        stdin_ = toChild[1];
+        stdout_ = fromChild[0];
+    }
+    ~PeerProcess() {
+        ::close(stdin_);
+        ::close(stdout_);
+        ::kill(-pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    void write(const std::string& text) {
+        if (::write(stdin_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            throw std::runtime_error("write to peer");
+        }
+    }
+    void closeInput() {
+        ::close(stdin_);
+        stdin_ = -1;
+    }
+
+    // Reads the peer's output until it contains `text` or `timeout` passes; returns all output so far.
+    std::string readUntil(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+        return readWhile([&] { return output_.find(text) == std::string::npos; }, timeout);
+    }
+    // What the peer printed within `timeout` (or until it closed its output), for failure messages.
+    std::string outputWithin(std::chrono::seconds timeout) {
+        return readWhile([] { return true; }, timeout);
+    }
+
+  private:
+    template <class Condition>
+    std::string readWhile(Condition condition, std::chrono::seconds timeout) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (condition()) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd descriptor{stdout_, POLLIN, 0};
+            if (::poll(&descriptor, 1, static_cast<int>(left.count())) <= 0) break;
+            char buffer[4096];
+            ssize_t n = ::read(stdout_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            output_.append(buffer, static_cast<std::size_t>(n));
+        }
+        return output_;
+    }
+
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    int stdout_ = -1;
+    std::string output_;
+};
+
+// A loopback port that was free a moment ago, for peers that must be told their port.
+inline std::uint16_t freeLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Waits until something accepts connections on the loopback port (a peer that has started listening).
+inline bool waitForListener(std::uint16_t port, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (connected) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace wirepath::test

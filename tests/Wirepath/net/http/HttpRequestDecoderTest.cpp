@@ -1,0 +1,105 @@
+#include "net/http/HttpRequestDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include "support/DecoderTesting.h"
+#include "net/http/HttpError.h"
+
+namespace wirepath {
+namespace {
+
+using test::TestChannel;
+
+constexpr std::string_view kPipelinedStream =
+    "GET /a?x=1 HTTP/1.1\r\nHost: example.test\r\nX-Mixed-Case: v1\r\nx-mixed-case: v2\r\nX-Empty:\r\n\r\n"
+    "POST /upload HTTP/1.1\r\nHost: example.test\r\nContent-Length: 5\r\n\r\nhello"
+    "put /chunks HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nwiki\r\n5;ext=1\r\npedia\r\n0\r\nX-Trailer: t\r\n\r\n";
+
+std::vector<Message> expectedMessages() {
+    return {
+        RequestHead{"GET", "/a?x=1", {1, 1}, {{"Host", "example.test"}, {"X-Mixed-Case", "v1"}, {"x-mixed-case", "v2"}, {"X-Empty", ""}}},
+        RequestEnd{},
+        RequestHead{"POST", "/upload", {1, 1}, {{"Host", "example.test"}, {"Content-Length", "5"}}},
+        ByteBuffer::copyOf("hello"),
+        RequestEnd{},
+        RequestHead{"PUT", "/chunks", {1, 0}, {{"Transfer-Encoding", "chunked"}}},
+        ByteBuffer::copyOf("wikipedia"),
+        RequestEnd{HttpHeaders{{"X-Trailer", "t"}}},
+    };
+}
+
+TEST(HttpRequestDecoderTest, DecodesPipelinedRequestsHoweverTheBytesAreSplit) {
+    // Lower-case methods are not HTTP; llhttp refuses them, so the third request is sent upper case.
+    std::string stream(kPipelinedStream);
+    stream.replace(stream.find("put"), 3, "PUT");
+    test::forEachSplit(stream, [](const std::vector<std::string_view>& pieces) {
+        TestChannel ch{std::make_shared<HttpRequestDecoder>()};
+        for (auto piece : pieces) ch.writeInbound(piece);
+        EXPECT_EQ(test::collectInbound(ch), expectedMessages()) << "pieces: " << pieces.size();
+        EXPECT_TRUE(ch.takeErrors().empty());
+    });
+}
+
+TEST(HttpRequestDecoderTest, MalformedRequestsFireTheirErrorOnce) {
+    struct Case {
+        std::string_view name;
+        std::string_view bytes;
+        HttpErrc expected;
+    };
+    const Case cases[] = {
+        {"version letters", "GET / HTTP/1.x\r\n\r\n", HttpErrc::invalidVersion},
+        {"space before colon", "GET / HTTP/1.1\r\nHost : a\r\n\r\n", HttpErrc::invalidHeaderToken},
+        {"bad content length", "POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", HttpErrc::invalidContentLength},
+        {"bad chunk size", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", HttpErrc::invalidChunkSize},
+        {"lower-case method", "get / HTTP/1.1\r\n\r\n", HttpErrc::invalidMethod},
+        {"head over the bound", "GET / HTTP/1.1\r\nX-Big: 0123456789012345678901234567890123456789\r\n\r\n",
+         HttpErrc::headerSectionTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestChannel ch{std::make_shared<HttpRequestDecoder>(HttpDecoderOptions{.maximumHeadSize = 48})};
+        ch.writeInbound(c.bytes);
+        ch.writeInbound("GET / HTTP/1.1\r\n\r\n");  // ignored after the error
+        auto errors = ch.takeErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errorIs(errors[0], c.expected)) << describe(errors[0]);
+        for (auto& message : test::collectInbound(ch)) EXPECT_FALSE(std::holds_alternative<RequestEnd>(message));
+    }
+}
+
+TEST(HttpRequestDecoderTest, ConnectStopsParsingAndHandsTheTunnelBytesOnAtRemoval) {
+    TestChannel ch{std::make_shared<HttpRequestDecoder>()};
+    ch.writeInbound("CONNECT example.test:443 HTTP/1.1\r\nHost: example.test:443\r\n\r\n\x16\x03\x01");
+    ch.writeInbound("GET / HTTP/1.1\r\n\r\n");  // tunnel bytes, not a request
+    auto messages = test::collectInbound(ch);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(std::get<RequestHead>(messages[0]).method, "CONNECT");
+    EXPECT_EQ(std::get<RequestHead>(messages[0]).uri, "example.test:443");
+
+    auto removed = ch.pipeline().removeHandler<HttpRequestDecoder>();
+    ch.runPendingTasks();
+    EXPECT_TRUE(removed.isDone());
+    EXPECT_EQ(ch.readInbound<ByteBuffer>()->toString(), "\x16\x03\x01GET / HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(ch.takeErrors().empty());
+}
+
+TEST(HttpRequestDecoderTest, AnUpgradeThatDoesNotHappenLetsTheNextRequestThrough) {
+    TestChannel ch{std::make_shared<HttpRequestDecoder>()};
+    ch.writeInbound("GET /ws HTTP/1.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n\r\n");
+    ch.writeInbound("GET /next HTTP/1.1\r\n\r\n");
+    auto messages = test::collectInbound(ch);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(std::get<RequestHead>(messages[2]).uri, "/next");
+}
+
+TEST(HttpRequestDecoderTest, InputEndingInsideABodyIsAnIncompleteMessage) {
+    TestChannel ch{std::make_shared<HttpRequestDecoder>()};
+    ch.writeInbound("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
+    ch.closeFromPeer();
+    auto errors = ch.takeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errorIs(errors[0], HttpErrc::incompleteMessage));
+}
+
+}  // namespace
+}  // namespace wirepath
