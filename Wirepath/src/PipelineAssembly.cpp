@@ -6,10 +6,17 @@
 #include "Handlers/GlueHandler.h"
 #include "Handlers/IdleChannelCloser.h"
 #include "Handlers/MemoryLimiter.h"
+#include "Handlers/RequestEditor.h"
+#include "Handlers/RequestInterceptor.h"
+#include "Handlers/RequestResponder.h"
 #include "Handlers/RequestWriter.h"
+#include "Handlers/ResponseEditor.h"
+#include "Handlers/ResponseInterceptor.h"
 #include "Handlers/ResponseWriter.h"
 #include "Handlers/StatisticsHandler.h"
 #include "Handlers/ValidatingSNIHandler.h"
+#include "LocalResponsePlan.h"
+#include "RecordingHost.h"
 #include "UpstreamConnection.h"
 #include "net/TlsHandler.h"
 #include "net/http/HttpRequestDecoder.h"
@@ -103,22 +110,34 @@ Future<void> joinBlind(Channel& client, Channel& upstream) {
     return whenAllSucceed(std::vector{clientAdded, upstreamAdded}, client.eventLoop());
 }
 
-// Client side, behind IdleChannelCloser:  RequestWriter, GlueHandler.
+// Client side, behind IdleChannelCloser:
+//   RequestEditor, RequestInterceptor, HttpRequestDecoder (the interceptor passes raw bytes), RequestWriter,
+//   GlueHandler.
 // Upstream side, behind the initializer's TLS client:
-//   StatisticsHandler, HttpRequestEncoder, HttpResponseDecoder, ResponseWriter, ErrorHandler, GlueHandler.
-// The handlers that edit, hold and answer messages for the host sit between the codecs and the
-// writers on each side; until they exist, messages go from the codecs straight to the writers.
+//   StatisticsHandler, HttpRequestEncoder, HttpResponseDecoder, ResponseEditor, RequestResponder,
+//   ResponseInterceptor, HttpResponseDecoder, ResponseWriter, ErrorHandler, GlueHandler.
 Future<void> spliceInterceptionPipelines(Channel& client, Channel& upstream, const std::shared_ptr<Proxy>& proxy,
                                          const Target& target) {
+    auto host = std::make_shared<ProxyRecordingHost>(proxy);
+    auto responseEditor = std::make_shared<ResponseEditor>(host, target.host);
+    auto responseInterceptor = std::make_shared<ResponseInterceptor>(host, target);
     auto responseWriter = std::make_shared<ResponseWriter>(proxy, target.host);
+    auto localResponses = std::make_shared<LocalResponsePlan>();
     auto [clientGlue, upstreamGlue] = GlueHandler::matchedPair();
     auto clientAdded = client.pipeline().addHandlers({
+        std::make_shared<RequestEditor>(host, target, responseEditor, localResponses),
+        std::make_shared<RequestInterceptor>(host, target, responseInterceptor),
+        std::make_shared<HttpRequestDecoder>(),
         std::make_shared<RequestWriter>(proxy, upstream.remoteAddress(), target, responseWriter),
         clientGlue,
     });
     auto upstreamAdded = upstream.pipeline().addHandlers({
         std::make_shared<StatisticsHandler>(proxy),
         std::make_shared<HttpRequestEncoder>(),
+        std::make_shared<HttpResponseDecoder>(),
+        responseEditor,
+        std::make_shared<RequestResponder>(host, target, localResponses),
+        responseInterceptor,
         std::make_shared<HttpResponseDecoder>(),
         responseWriter,
         std::make_shared<ErrorHandler>(proxy),
