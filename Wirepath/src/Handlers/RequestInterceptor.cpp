@@ -108,14 +108,11 @@ void RequestInterceptor::completeEdit(const Result<foundation::Data>& answer) {
     if (!std::holds_alternative<AwaitingData>(state_)) return log(LogEvent::requestInterceptorIncorrectState);
     ChannelHandlerContext& ctx = *context_;
     state_ = Ready{};
-    if (!answer.isSuccess()) {
-        ctx.close(CloseMode::all);
-    } else {
-        const foundation::Data& bytes = answer.value();
-        responseInterceptor_->setRequestHead(RawHTTPParser::parse(bytes));
-        ctx.fireChannelRead(ByteBuffer::copyOf(std::span<const std::uint8_t>(bytes.data(), bytes.size())));
-        ctx.fireChannelReadComplete();
-    }
+    if (!answer.isSuccess()) return ctx.close(CloseMode::all);
+    const foundation::Data& bytes = answer.value();
+    responseInterceptor_->setRequestHead(RawHTTPParser::parse(bytes));
+    ctx.fireChannelRead(ByteBuffer::copyOf(std::span<const std::uint8_t>(bytes.data(), bytes.size())));
+    ctx.fireChannelReadComplete();
     ctx.read();
 }
 

@@ -121,13 +121,10 @@ void ResponseInterceptor::completeEdit(const Result<foundation::Data>& answer) {
     if (!std::holds_alternative<AwaitingEditedData>(state_)) return log(LogEvent::responseInterceptorIncorrectState);
     ChannelHandlerContext& ctx = *context_;
     state_ = Ready{};
-    if (!answer.isSuccess()) {
-        ctx.close(CloseMode::all);
-    } else {
-        const foundation::Data& bytes = answer.value();
-        ctx.fireChannelRead(ByteBuffer::copyOf(std::span<const std::uint8_t>(bytes.data(), bytes.size())));
-        ctx.fireChannelReadComplete();
-    }
+    if (!answer.isSuccess()) return ctx.close(CloseMode::all);
+    const foundation::Data& bytes = answer.value();
+    ctx.fireChannelRead(ByteBuffer::copyOf(std::span<const std::uint8_t>(bytes.data(), bytes.size())));
+    ctx.fireChannelReadComplete();
     ctx.read();
 }
 
