@@ -13,6 +13,17 @@
 
 namespace {
 
+std::string outputOf(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+    ::pclose(pipe);
+    return output;
+}
+
 struct Figures {
     double requestsPerSecond = 0;
     double bytesPerSecond = 0;
@@ -26,20 +37,20 @@ double scaled(double value, const std::string& unit) {
 }
 
 std::optional<Figures> runWrk(std::uint16_t port, const std::string& path, int seconds) {
-    auto result = tarn::test::runCommand("wrk -t2 -c32 -d" + std::to_string(seconds) + "s http://127.0.0.1:" +
-                                         std::to_string(port) + path + " 2>&1");
+    std::string output = outputOf("wrk -t2 -c32 -d" + std::to_string(seconds) + "s http://127.0.0.1:" + std::to_string(port) + path +
+                                  " 2>&1");
     std::smatch match;
     Figures figures;
     static const std::regex requests(R"(Requests/sec:\s+([0-9.]+))");
     static const std::regex transfer(R"(Transfer/sec:\s+([0-9.]+)([KMG]?B))");
-    if (!std::regex_search(result.output, match, requests)) {
-        std::fprintf(stderr, "wrk failed:\n%s\n", result.output.c_str());
+    if (!std::regex_search(output, match, requests)) {
+        std::fprintf(stderr, "wrk failed:\n%s\n", output.c_str());
         return std::nullopt;
     }
     figures.requestsPerSecond = std::stod(match[1]);
-    if (std::regex_search(result.output, match, transfer)) figures.bytesPerSecond = scaled(std::stod(match[1]), match[2]);
-    if (result.output.find("Non-2xx") != std::string::npos || result.output.find("Socket errors") != std::string::npos) {
-        std::fprintf(stderr, "wrk saw errors:\n%s\n", result.output.c_str());
+    if (std::regex_search(output, match, transfer)) figures.bytesPerSecond = scaled(std::stod(match[1]), match[2]);
+    if (output.find("Non-2xx") != std::string::npos || output.find("Socket errors") != std::string::npos) {
+        std::fprintf(stderr, "wrk saw errors:\n%s\n", output.c_str());
     }
     return figures;
 }

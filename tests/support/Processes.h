@@ -1,5 +1,5 @@
 #pragma once
-// Running the outside programs that tests talk to (curl, wrk, nginx).
+// Outside programs that run beside a test or a benchmark (nginx).
 
 #include <sys/types.h>
 
@@ -7,14 +7,6 @@
 #include <vector>
 
 namespace tarn::test {
-
-struct CommandResult {
-    int exitStatus = -1;
-    std::string output;  // standard output
-};
-
-// Runs a shell command to completion and captures its standard output.
-CommandResult runCommand(const std::string& command);
 
 // A program started in the background, stopped (SIGTERM, then waited for) when this goes.
 class ChildProcess {

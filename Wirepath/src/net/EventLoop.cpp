@@ -24,14 +24,12 @@ struct ScheduledState {
     // Set for tasks that armed a timer on an Asio loop; touched on that loop only.
     std::unique_ptr<boost::asio::steady_timer> timer;
     EventLoop* loop = nullptr;
-    std::function<void()> onCancel;  // for the manual test loop
 };
 }  // namespace detail
 
 void Scheduled::cancel() {
     if (!state_) return;
     if (state_->cancelled.exchange(true)) return;
-    if (state_->onCancel) state_->onCancel();
     if (auto* loop = state_->loop) {
         // The timer lives on its loop; cancelling there wakes the wait so it does not hold the loop open.
         loop->execute([state = state_] {

@@ -254,7 +254,8 @@ void ServerSocketChannel::bindAndListen(const asio::ip::tcp::endpoint& endpoint)
     if (!error) acceptor_.listen(options_.backlog, error);
     if (!error) acceptor_.non_blocking(true, error);
     if (error) {
-        acceptor_.close(error);
+        error_code ignored;
+        acceptor_.close(ignored);
         throw NetError(std::error_code(error.value(), std::system_category()), "bind " + toSocketAddress(endpoint).description());
     }
     local_ = toSocketAddress(acceptor_.local_endpoint());

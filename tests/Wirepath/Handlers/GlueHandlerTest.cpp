@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CommandPeers.h"
 #include "support/GluedRelay.h"
 #include "support/Nginx.h"
 #include "support/TestChannel.h"

@@ -164,6 +164,14 @@ TEST_F(SocketChannelTest, ConnectToAClosedPortFailsWithTheSystemError) {
     EXPECT_EQ(*code, std::errc::connection_refused);
 }
 
+TEST_F(SocketChannelTest, BindingAPortInUseFailsWithTheSystemError) {
+    auto port = listen();
+    auto result = ServerBootstrap(group).bind(*SocketAddress::fromLiteral("127.0.0.1", port)).waitResult();
+    auto code = errorCodeOf(result.error());
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, std::errc::address_in_use);
+}
+
 TEST_F(SocketChannelTest, ClientResolvesNamesAndBothEndsSeeTheirAddresses) {
     auto port = listen();
     auto channel = ClientBootstrap(group.next()).connect("localhost", port).wait();

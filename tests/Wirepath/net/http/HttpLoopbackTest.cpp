@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "support/HttpEchoServer.h"
+#include "support/CommandPeers.h"
 #include "support/Processes.h"
 
 namespace wirepath {
