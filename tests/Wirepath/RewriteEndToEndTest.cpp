@@ -14,7 +14,7 @@
 
 #include "Platform/Foundation/JSON.h"
 #include "support/Nginx.h"
-#include "support/Processes.h"
+#include "support/CommandPeers.h"
 #include "support/TestPaths.h"
 #include "wirepath/ProxyOptions.h"
 
@@ -271,16 +271,22 @@ TEST_F(RewritingProxy, HeldMessagesAreEditedByTheInterceptCommand) {
 TEST_F(RewritingProxy, FailedEditClosesTheConnectionAndMessagesPastTheLimitsPassUnheld) {
     options_.interceptRequests = true;
     options_.interceptResponses = true;
+    options_.interceptRules = {{.isEnabled = true, .part = Rule::Part::uri, .position = Rule::Position::notContain,
+                                .value = "/warm-up"}};
     startHost("cat > /dev/null; exit 1");
-    EXPECT_EQ(curl(originURL("/refused")).exitStatus, 52);
+    EXPECT_EQ(curl(originURL("/refused")).exitStatus, 52);  // empty reply from server
 
-    // 5000001 declared bytes out, more than 100000 echoed back: neither is held, so the command never refuses.
+    // 5000001 declared bytes out and as many echoed back: neither is held, so the command never refuses.
+    // A first request that is not held opens the connection: the proxy holds the reads of a connection's
+    // first request at 1 MiB until its upstream connection is set up, and waits for that request's end.
     const fs::path upload = scratch_ / "upload";
     std::ofstream(upload) << std::string(5000001, 'u');
-    auto big = curl("-H 'Expect:' --data-binary @" + upload.string() + " " + originURL("/big"));
+    auto big = curl(originURL("/warm-up") + " --next -H 'Expect:' -o " + (scratch_ / "big").string() +
+                    " --data-binary @" + upload.string() + " " + originURL("/big"));
     ASSERT_EQ(big.exitStatus, 0);
-    EXPECT_TRUE(big.body.starts_with("POST /big HTTP/1.1\n")) << big.body.substr(0, 200);
-    EXPECT_TRUE(big.body.ends_with(std::string(5000001, 'u')));
+    const std::string echoed = contentsOf(scratch_ / "big");
+    EXPECT_TRUE(echoed.starts_with("POST /big HTTP/1.1\n")) << echoed.substr(0, 200);
+    EXPECT_TRUE(echoed.ends_with("\n\n" + std::string(5000001, 'u')));
 }
 
 }  // namespace

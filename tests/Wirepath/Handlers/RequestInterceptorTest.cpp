@@ -74,8 +74,10 @@ TEST(RequestInterceptorTest, PassesRequestsOnAsBytesFramedAsTheDecoderReadsThem)
               "1a\r\n" + std::string(26, 'a') + "\r\n0\r\nX-Checksum: 1\r\n\r\n");
     // A "chunked" that is not the last coding does not frame the body.
     c.request(post({{"Transfer-Encoding", "chunked, gzip"}}), {"raw"});
-    EXPECT_TRUE(InterceptingConnection::passedOn(c.client).ends_with("\r\n\r\nraw"));
-    EXPECT_TRUE(c.host->spy->events.empty());
+    EXPECT_EQ(InterceptingConnection::passedOn(c.client),
+              "POST /items HTTP/1.1\r\nHost: api.origin.test\r\nTransfer-Encoding: chunked, gzip\r\n\r\nraw");
+    // No response came between the two: the response interceptor keeps the first request and says so.
+    EXPECT_EQ(c.host->spy->events, std::vector{LogEvent::responseInterceptorIncorrectState});
 }
 
 TEST(RequestInterceptorTest, HeldRequestIsReplacedByTheHostsEdit) {
