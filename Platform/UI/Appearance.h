@@ -1,0 +1,175 @@
+#pragma once
+// Geometry and the named look of things: colours, fonts and images are kept by name (a system colour, a text
+// style, a symbol or asset name) because the renderer, not this layer, decides how they are drawn.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Colors/SystemColor.h"
+#include "Platform/Foundation/Value.h"
+
+namespace ui {
+
+using CGFloat = double;
+
+struct CGPoint {
+    CGFloat x = 0, y = 0;
+    friend bool operator==(const CGPoint&, const CGPoint&) = default;
+};
+struct CGSize {
+    CGFloat width = 0, height = 0;
+    friend bool operator==(const CGSize&, const CGSize&) = default;
+};
+struct CGRect {
+    CGPoint origin;
+    CGSize size;
+    static CGRect make(CGFloat x, CGFloat y, CGFloat w, CGFloat h) { return {{x, y}, {w, h}}; }
+    CGFloat minX() const { return origin.x; }
+    CGFloat minY() const { return origin.y; }
+    CGFloat maxX() const { return origin.x + size.width; }
+    CGFloat maxY() const { return origin.y + size.height; }
+    CGRect insetBy(CGFloat dx, CGFloat dy) const {
+        return make(origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy);
+    }
+    bool contains(CGPoint p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+    friend bool operator==(const CGRect&, const CGRect&) = default;
+};
+struct EdgeInsets {
+    CGFloat top = 0, left = 0, bottom = 0, right = 0;
+    friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
+};
+
+class Color {
+public:
+    Color() = default;
+    explicit Color(std::string name, double alpha = 1) : name_(std::move(name)), alpha_(alpha) {}
+    // The palette colours that records hand out by name.
+    Color(colors::SystemColor color) : name_(color.name) {}
+    // An asset colour of the app, e.g. "Keyboard".
+    static Color named(std::string name) { return Color("asset:" + std::move(name)); }
+
+    static Color clear() { return Color("clearColor"); }
+    static Color black() { return Color("blackColor"); }
+    static Color white() { return Color("whiteColor"); }
+    static Color label() { return Color("labelColor"); }
+    static Color secondaryLabel() { return Color("secondaryLabelColor"); }
+    static Color tertiaryLabel() { return Color("tertiaryLabelColor"); }
+    static Color link() { return Color("linkColor"); }
+    static Color separator() { return Color("separatorColor"); }
+    static Color systemBackground() { return Color("systemBackgroundColor"); }
+    static Color tint() { return Color("tintColor"); }
+    static Color systemGray() { return Color("systemGrayColor"); }
+    static Color systemGreen() { return Color("systemGreenColor"); }
+    static Color systemYellow() { return Color("systemYellowColor"); }
+    static Color systemOrange() { return Color("systemOrangeColor"); }
+    static Color systemRed() { return Color("systemRedColor"); }
+    static Color systemPurple() { return Color("systemPurpleColor"); }
+    static Color systemBlue() { return Color("systemBlueColor"); }
+
+    Color withAlphaComponent(double alpha) const { return Color(name_, alpha); }
+    const std::string& name() const { return name_; }
+    double alpha() const { return alpha_; }
+    foundation::Value encoded() const;
+    friend bool operator==(const Color&, const Color&) = default;
+
+private:
+    std::string name_;
+    double alpha_ = 1;
+};
+
+enum class TextStyle { largeTitle, title1, title2, title3, headline, subheadline, body, callout, footnote, caption1, caption2 };
+enum class FontWeight { regular, medium, semibold, bold };
+
+struct Font {
+    std::optional<TextStyle> textStyle;  // set for dynamic-type fonts
+    CGFloat pointSize = 17;
+    FontWeight weight = FontWeight::regular;
+    bool monospaced = false;
+    bool scaledForTextStyle = false;  // a fixed font scaled through font metrics
+
+    static Font preferredFont(TextStyle style);
+    static Font systemFont(CGFloat size, FontWeight weight = FontWeight::regular);
+    static Font monospacedSystemFont(CGFloat size, FontWeight weight);
+    std::string description() const;
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+// Scales a fixed font with the user's text size for a text style.
+struct FontMetrics {
+    TextStyle textStyle;
+    explicit FontMetrics(TextStyle style) : textStyle(style) {}
+    Font scaledFont(Font font) const;
+};
+
+enum class SymbolScale { unspecified, small, medium, large };
+
+struct SymbolConfiguration {
+    SymbolScale scale = SymbolScale::unspecified;
+    bool multicolor = false;
+    std::optional<TextStyle> textStyle;
+    static SymbolConfiguration withScale(SymbolScale scale) {
+        SymbolConfiguration configuration;
+        configuration.scale = scale;
+        return configuration;
+    }
+    static SymbolConfiguration preferringMulticolor() {
+        SymbolConfiguration configuration;
+        configuration.multicolor = true;
+        return configuration;
+    }
+    friend bool operator==(const SymbolConfiguration&, const SymbolConfiguration&) = default;
+};
+
+class Image {
+public:
+    static Image systemName(std::string name, SymbolConfiguration configuration = {});
+    static Image named(std::string name);
+    Image withConfiguration(SymbolConfiguration configuration) const;
+
+    const std::string& name() const { return name_; }
+    bool isSymbol() const { return isSymbol_; }
+    const SymbolConfiguration& configuration() const { return configuration_; }
+    std::string description() const;
+    friend bool operator==(const Image&, const Image&) = default;
+
+private:
+    std::string name_;
+    bool isSymbol_ = false;
+    SymbolConfiguration configuration_;
+};
+
+enum class TextAlignment { left = 0, center = 1, right = 2, justified = 3, natural = 4 };
+enum class LineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncatingHead, byTruncatingTail, byTruncatingMiddle };
+
+struct ParagraphStyle {
+    TextAlignment alignment = TextAlignment::natural;
+    LineBreakMode lineBreakMode = LineBreakMode::byWordWrapping;
+    friend bool operator==(const ParagraphStyle&, const ParagraphStyle&) = default;
+};
+
+// Styled text as runs; a run without attributes takes the label's own.
+struct AttributedString {
+    struct Run {
+        std::string text;
+        std::optional<Font> font;
+        std::optional<Color> foregroundColor;
+        std::optional<ParagraphStyle> paragraphStyle;
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+    std::vector<Run> runs;
+
+    AttributedString() = default;
+    explicit AttributedString(std::string text) { runs.push_back(Run{std::move(text), {}, {}, {}}); }
+    AttributedString& append(Run run) {
+        runs.push_back(std::move(run));
+        return *this;
+    }
+    std::string string() const;
+    foundation::Value encoded() const;
+    friend bool operator==(const AttributedString&, const AttributedString&) = default;
+};
+
+std::string textStyleName(TextStyle style);
+
+}  // namespace ui

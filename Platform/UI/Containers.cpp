@@ -1,0 +1,372 @@
+#include "Platform/UI/Containers.h"
+
+#include <algorithm>
+
+#include "Platform/UI/Window.h"
+
+namespace ui {
+
+namespace {
+constexpr CGFloat navigationBarHeight = 50;
+constexpr CGFloat tabBarHeight = 50;
+
+// Installs a child's view to fill a rectangle of the container's view.
+void install(View& container, ViewController& child, CGRect frame) {
+    auto view = child.viewShared();
+    if (view->superview() != &container) container.addSubview(view);
+    view->frame = frame;
+    view->layoutIfNeeded();
+}
+
+bool isOnScreen(const ViewController& controller) { return controller.isVisible(); }
+}  // namespace
+
+void NavigationBar::encodeProperties(foundation::Object& p) const {
+    View::encodeProperties(p);
+    if (NavigationController* owner = owner_.get()) {
+        if (ViewController* top = owner->topViewController()) {
+            auto title = top->navigationItem().title ? top->navigationItem().title : top->title();
+            if (title) p.set("title", *title);
+        }
+        p.set("showsBackButton", owner->viewControllers().size() > 1);
+    }
+}
+
+std::vector<const Node*> NavigationBar::childNodes() const {
+    std::vector<const Node*> nodes = View::childNodes();
+    if (NavigationController* owner = owner_.get()) {
+        if (ViewController* top = owner->topViewController()) nodes.push_back(&top->navigationItem());
+    }
+    return nodes;
+}
+
+std::vector<const Node*> Toolbar::childNodes() const {
+    std::vector<const Node*> nodes = View::childNodes();
+    if (NavigationController* owner = owner_.get()) {
+        if (ViewController* top = owner->topViewController()) {
+            for (const auto& item : top->toolbarItems) nodes.push_back(item.get());
+        }
+    }
+    return nodes;
+}
+
+NavigationController::NavigationController(std::shared_ptr<ViewController> rootViewController) {
+    if (rootViewController) addChild(std::move(rootViewController));
+}
+
+void NavigationController::loadView() {
+    ViewController::loadView();
+    navigationBar_ = std::make_shared<NavigationBar>(this);
+    toolbar_ = std::make_shared<Toolbar>(this);
+    view().addSubview(navigationBar_);
+    view().addSubview(toolbar_);
+    layoutTop();
+}
+
+NavigationBar& NavigationController::navigationBar() {
+    loadViewIfNeeded();
+    return *navigationBar_;
+}
+
+Toolbar& NavigationController::toolbar() {
+    loadViewIfNeeded();
+    return *toolbar_;
+}
+
+ViewController* NavigationController::topViewController() const {
+    return children().empty() ? nullptr : children().back().get();
+}
+
+ViewController* NavigationController::visibleViewController() const {
+    ViewController* top = topViewController();
+    if (!top) return nullptr;
+    ViewController* presented = top->presentedViewController();
+    return presented && presented != presentedViewController() ? presented : top;
+}
+
+void NavigationController::layoutTop() {
+    if (!isViewLoaded()) return;
+    View& container = view();
+    const CGRect bounds = container.bounds();
+    const CGFloat barHeight = isNavigationBarHidden ? 0 : navigationBarHeight;
+    const CGFloat toolbarHeight = isToolbarHidden ? 0 : navigationBarHeight;
+    navigationBar_->isHidden = isNavigationBarHidden;
+    navigationBar_->frame = CGRect::make(0, 0, bounds.size.width, barHeight);
+    toolbar_->isHidden = isToolbarHidden;
+    toolbar_->frame = CGRect::make(0, bounds.size.height - toolbarHeight, bounds.size.width, toolbarHeight);
+    if (ViewController* top = topViewController()) {
+        install(container, *top,
+                CGRect::make(0, barHeight, bounds.size.width, bounds.size.height - barHeight - toolbarHeight));
+    }
+}
+
+void NavigationController::showTop(ViewController* previous, bool animated) {
+    auto keep = weak_from_this().lock();
+    ViewController* top = topViewController();
+    const bool visible = isOnScreen(*this) || isBeingPresented();
+    if (previous && previous != top) {
+        if (visible) previous->beginAppearanceTransition(false, animated);
+        if (View* old = previous->viewIfLoaded(); old && old->superview() == viewIfLoaded()) old->removeFromSuperview();
+        if (visible) previous->endAppearanceTransition();
+    }
+    if (!top || top == previous) return;
+    if (isViewLoaded()) layoutTop();
+    if (visible) {
+        top->beginAppearanceTransition(true, animated);
+        top->endAppearanceTransition();
+    }
+}
+
+void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
+    // The previous top stays alive until its view has left.
+    std::shared_ptr<ViewController> previous = children().empty() ? nullptr : children().back();
+    for (const auto& child : std::vector(children())) child->removeFromParent();
+    for (auto& controller : controllers) addChild(controller);
+    showTop(previous.get(), animated);
+}
+
+void NavigationController::pushViewController(std::shared_ptr<ViewController> controller, bool animated) {
+    ViewController* previous = topViewController();
+    addChild(std::move(controller));
+    topViewController()->didMoveToParent(this);
+    showTop(previous, animated);
+}
+
+std::shared_ptr<ViewController> NavigationController::popViewController(bool animated) {
+    if (children().size() < 2) return nullptr;
+    auto popped = children().back();
+    popped->willMoveToParent(nullptr);
+    popped->removeFromParent();
+    ViewController* top = topViewController();
+    const bool visible = isOnScreen(*this);
+    if (visible) popped->beginAppearanceTransition(false, animated);
+    if (View* old = popped->viewIfLoaded()) old->removeFromSuperview();
+    if (visible) popped->endAppearanceTransition();
+    if (isViewLoaded()) layoutTop();
+    if (visible && top) {
+        top->beginAppearanceTransition(true, animated);
+        top->endAppearanceTransition();
+    }
+    return popped;
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewController(bool animated) {
+    std::vector<std::shared_ptr<ViewController>> popped;
+    while (children().size() > 1) popped.insert(popped.begin(), popViewController(animated));
+    return popped;
+}
+
+ViewController* NavigationController::visibleDescendant() {
+    ViewController* top = topViewController();
+    return top ? top->visibleDescendant() : this;
+}
+
+std::vector<ViewController*> NavigationController::appearanceChildren() const {
+    if (ViewController* top = topViewController()) return {top};
+    return {};
+}
+
+std::vector<const Node*> TabBar::childNodes() const {
+    std::vector<const Node*> nodes;
+    if (TabBarController* owner = owner_.get()) {
+        for (const auto& controller : owner->viewControllers()) appendNode(nodes, controller->tabBarItem.get());
+    }
+    return nodes;
+}
+
+void TabBarController::loadView() {
+    ViewController::loadView();
+    tabBar_ = std::make_shared<TabBar>(this);
+    view().addSubview(tabBar_);
+    showSelected();
+}
+
+TabBar& TabBarController::tabBar() {
+    loadViewIfNeeded();
+    return *tabBar_;
+}
+
+void TabBarController::encodeProperties(foundation::Object& p) const {
+    ViewController::encodeProperties(p);
+    p.set("selectedIndex", static_cast<std::int64_t>(selectedIndex_));
+}
+
+void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool) {
+    ViewController* previous = selectedViewController();
+    const bool visible = isOnScreen(*this);
+    if (previous && visible) previous->beginAppearanceTransition(false, false);
+    for (const auto& child : std::vector(children())) {
+        if (View* old = child->viewIfLoaded(); old && old->superview() == viewIfLoaded()) old->removeFromSuperview();
+        child->removeFromParent();
+    }
+    if (previous && visible) previous->endAppearanceTransition();
+    for (auto& controller : controllers) addChild(controller);
+    selectedIndex_ = 0;
+    showSelected();
+}
+
+ViewController* TabBarController::selectedViewController() const {
+    return selectedIndex_ < children().size() ? children()[selectedIndex_].get() : nullptr;
+}
+
+void TabBarController::setSelectedIndex(std::size_t index) {
+    if (index >= children().size() || index == selectedIndex_) return;
+    ViewController* previous = selectedViewController();
+    const bool visible = isOnScreen(*this);
+    if (previous) {
+        if (visible) previous->beginAppearanceTransition(false, false);
+        if (View* old = previous->viewIfLoaded(); old && old->superview() == viewIfLoaded()) old->removeFromSuperview();
+        if (visible) previous->endAppearanceTransition();
+    }
+    selectedIndex_ = index;
+    showSelected();
+}
+
+void TabBarController::showSelected() {
+    if (!isViewLoaded()) return;
+    ViewController* selected = selectedViewController();
+    const CGRect bounds = view().bounds();
+    tabBar_->frame = CGRect::make(0, bounds.size.height - tabBarHeight, bounds.size.width, tabBarHeight);
+    if (!selected) return;
+    install(view(), *selected, CGRect::make(0, 0, bounds.size.width, bounds.size.height - tabBarHeight));
+    if (isOnScreen(*this) && !selected->isVisible()) {
+        selected->beginAppearanceTransition(true, false);
+        selected->endAppearanceTransition();
+    }
+}
+
+void TabBarController::userSelectTab(std::size_t index) {
+    if (index >= children().size()) return;
+    ViewController& controller = *children()[index];
+    if (auto* d = delegate.get(); d && !d->tabBarControllerShouldSelect(*this, controller)) return;
+    setSelectedIndex(index);
+    if (auto* d = delegate.get()) d->tabBarControllerDidSelect(*this, controller);
+}
+
+ViewController* TabBarController::visibleDescendant() {
+    ViewController* selected = selectedViewController();
+    return selected ? selected->visibleDescendant() : this;
+}
+
+std::vector<ViewController*> TabBarController::appearanceChildren() const {
+    if (ViewController* selected = selectedViewController()) return {selected};
+    return {};
+}
+
+void SplitViewController::loadView() {
+    ViewController::loadView();
+    layoutColumns();
+}
+
+void SplitViewController::encodeProperties(foundation::Object& p) const {
+    ViewController::encodeProperties(p);
+    p.set("collapsed", isCollapsed());
+}
+
+std::shared_ptr<ViewController> SplitViewController::wrapped(Column column) const {
+    auto found = columns_.find(column);
+    return found == columns_.end() ? nullptr : found->second;
+}
+
+void SplitViewController::setViewController(std::shared_ptr<ViewController> controller, Column column) {
+    if (auto old = wrapped(column)) {
+        if (View* view = old->viewIfLoaded()) view->removeFromSuperview();
+        old->removeFromParent();
+    }
+    given_[column] = controller;
+    std::shared_ptr<ViewController> shown = controller;
+    if (column != Column::compact && controller && !std::dynamic_pointer_cast<NavigationController>(controller)) {
+        shown = std::make_shared<NavigationController>(controller);
+    }
+    columns_[column] = shown;
+    if (shown) addChild(shown);
+    layoutColumns();
+}
+
+ViewController* SplitViewController::viewController(Column column) const {
+    auto found = given_.find(column);
+    return found == given_.end() ? nullptr : found->second.get();
+}
+
+void SplitViewController::show(Column column) {
+    hidden_[column] = false;
+    layoutColumns();
+}
+
+void SplitViewController::hide(Column column) {
+    hidden_[column] = true;
+    layoutColumns();
+}
+
+bool SplitViewController::isColumnShown(Column column) const {
+    if (!wrapped(column)) return false;
+    if (isCollapsed()) return column == Column::compact;
+    if (column == Column::compact) return false;
+    auto found = hidden_.find(column);
+    return found == hidden_.end() || !found->second;
+}
+
+bool SplitViewController::isCollapsed() const { return traitCollection().horizontalSizeClass == SizeClass::compact; }
+
+std::vector<ViewController*> SplitViewController::appearanceChildren() const {
+    std::vector<ViewController*> shown;
+    for (Column column : {Column::primary, Column::supplementary, Column::secondary, Column::compact}) {
+        if (isColumnShown(column)) shown.push_back(wrapped(column).get());
+    }
+    return shown;
+}
+
+void SplitViewController::layoutColumns() {
+    if (!isViewLoaded()) return;
+    auto keep = weak_from_this().lock();
+    const CGRect bounds = view().bounds();
+    CGFloat x = 0;
+    for (Column column : {Column::primary, Column::supplementary, Column::secondary, Column::compact}) {
+        auto controller = wrapped(column);
+        if (!controller) continue;
+        if (!isColumnShown(column)) {
+            if (controller->isVisible()) {
+                controller->beginAppearanceTransition(false, false);
+                controller->endAppearanceTransition();
+            }
+            if (View* v = controller->viewIfLoaded(); v && v->superview() == viewIfLoaded()) v->removeFromSuperview();
+            continue;
+        }
+        const bool last = column == Column::secondary || column == Column::compact;
+        const CGFloat width = last ? bounds.size.width - x : preferredPrimaryColumnWidth;
+        install(view(), *controller, CGRect::make(x, 0, width, bounds.size.height));
+        x += width;
+        if (isVisible() && !controller->isVisible()) {
+            controller->beginAppearanceTransition(true, false);
+            controller->endAppearanceTransition();
+        }
+    }
+    const bool collapsed = isCollapsed();
+    if (wasCollapsed_ && *wasCollapsed_ != collapsed) {
+        if (auto* d = delegate.get()) {
+            if (collapsed) d->splitViewControllerDidCollapse(*this);
+            else d->splitViewControllerDidExpand(*this);
+        }
+    }
+    wasCollapsed_ = collapsed;
+}
+
+void SplitViewController::traitCollectionDidChange(const TraitCollection& previous) {
+    ViewController::traitCollectionDidChange(previous);
+    layoutColumns();
+}
+
+void SplitViewController::viewWillTransitionToSize(CGSize size, TransitionCoordinator& coordinator) {
+    for (ViewController* child : appearanceChildren()) child->viewWillTransitionToSize(size, coordinator);
+}
+
+ViewController* SplitViewController::visibleDescendant() {
+    if (isCollapsed()) {
+        auto compact = wrapped(Column::compact);
+        return compact ? compact->visibleDescendant() : this;
+    }
+    auto secondary = wrapped(Column::secondary);
+    return secondary ? secondary->visibleDescendant() : this;
+}
+
+}  // namespace ui

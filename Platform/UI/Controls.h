@@ -1,0 +1,334 @@
+#pragma once
+// Controls: views that turn touches and typing into actions (target-action by selector, or closures as actions).
+// The `user...` members are what a person does; they are the only way tests and the renderer drive a control.
+//
+// Enumerations keep the toolkit's case names; a case the toolkit calls `default` is called `standard` here.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/UI/Menu.h"
+#include "Platform/UI/View.h"
+
+namespace ui {
+
+namespace ControlEvent {
+constexpr unsigned touchDown = 1 << 0;
+constexpr unsigned touchUpInside = 1 << 6;
+constexpr unsigned valueChanged = 1 << 12;
+constexpr unsigned primaryActionTriggered = 1 << 13;
+constexpr unsigned menuActionTriggered = 1 << 14;
+constexpr unsigned editingDidBegin = 1 << 16;
+constexpr unsigned editingChanged = 1 << 17;
+constexpr unsigned editingDidEnd = 1 << 18;
+constexpr unsigned editingDidEndOnExit = 1 << 19;
+constexpr unsigned allEditingEvents = 0x000F0000;
+}  // namespace ControlEvent
+
+enum class ControlState { normal, highlighted, disabled, selected };
+enum class ContentHorizontalAlignment { center, left, right, fill, leading, trailing };
+
+class Control : public View {
+public:
+    std::string kind() const override { return "Control"; }
+    void encodeProperties(foundation::Object& properties) const override;
+
+    bool isEnabled = true;
+    bool isSelected = false;
+    bool isHighlighted = false;
+    ContentHorizontalAlignment contentHorizontalAlignment = ContentHorizontalAlignment::center;
+
+    // A null target sends the action along the responder chain from the first responder (or this control).
+    void addTarget(Responder* target, Selector action, unsigned events);
+    void removeTarget(Responder* target, const Selector& action, unsigned events);
+    void addAction(std::shared_ptr<Action> action, unsigned events);
+    void sendActions(unsigned events);
+    std::size_t targetCount(unsigned events) const;
+
+private:
+    struct TargetAction {
+        Weak<Responder> target;
+        bool targetsChain;
+        Selector action;
+        unsigned events;
+    };
+    std::vector<TargetAction> targets_;
+    std::vector<std::pair<std::shared_ptr<Action>, unsigned>> actions_;
+};
+
+enum class ButtonType { custom, system, close };
+
+struct ButtonConfiguration {
+    enum class Style { plain, tinted, gray, filled, bordered, borderedTinted, borderedProminent, borderless };
+    enum class Size { mini, small, medium, large };
+    enum class CornerStyle { dynamic, fixed, small, medium, large, capsule };
+    Style style = Style::plain;
+    std::optional<std::string> title;
+    std::optional<AttributedString> attributedTitle;
+    std::optional<std::string> subtitle;
+    std::optional<Image> image;
+    std::optional<SymbolConfiguration> preferredSymbolConfigurationForImage;
+    std::optional<Color> baseBackgroundColor;
+    std::optional<Color> baseForegroundColor;
+    Size buttonSize = Size::medium;
+    CornerStyle cornerStyle = CornerStyle::dynamic;
+    CGFloat imagePadding = 0;
+    EdgeInsets contentInsets;
+
+    static ButtonConfiguration plain() { return {}; }
+    static ButtonConfiguration tinted() { return withStyle(Style::tinted); }
+    static ButtonConfiguration gray() { return withStyle(Style::gray); }
+    static ButtonConfiguration filled() { return withStyle(Style::filled); }
+    static ButtonConfiguration bordered() { return withStyle(Style::bordered); }
+    static ButtonConfiguration borderedTinted() { return withStyle(Style::borderedTinted); }
+    static ButtonConfiguration borderedProminent() { return withStyle(Style::borderedProminent); }
+    static ButtonConfiguration borderless() { return withStyle(Style::borderless); }
+
+private:
+    static ButtonConfiguration withStyle(Style style) {
+        ButtonConfiguration configuration;
+        configuration.style = style;
+        return configuration;
+    }
+};
+
+class Button : public Control {
+public:
+    explicit Button(ButtonType type = ButtonType::custom);
+    // A system button that performs the action as its primary action and shows its title and image.
+    static std::shared_ptr<Button> make(ButtonType type, std::shared_ptr<Action> primaryAction = nullptr);
+    std::string kind() const override { return "Button"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    std::vector<const Node*> childNodes() const override;
+    void collectTexts(std::vector<std::string>& texts) const override;
+
+    ButtonType buttonType() const { return type_; }
+    void setTitle(std::optional<std::string> title, ControlState state);
+    std::optional<std::string> title(ControlState state) const;
+    void setAttributedTitle(std::optional<AttributedString> title, ControlState state);
+    std::optional<AttributedString> attributedTitle(ControlState state) const;
+    void setImage(std::optional<Image> image, ControlState state);
+    std::optional<Image> image(ControlState state) const;
+    void setTitleColor(std::optional<Color> color, ControlState state);
+    // What the button shows in its present state (falling back to the normal state, as the toolkit does).
+    std::optional<std::string> currentTitle() const;
+    std::optional<Image> currentImage() const;
+
+    Label& titleLabel() { return *titleLabel_; }
+    std::optional<ButtonConfiguration> configuration;
+    std::shared_ptr<Menu> menu;
+    bool showsMenuAsPrimaryAction = false;
+    bool changesSelectionAsPrimaryAction = false;
+    void sizeToFit() {}
+    std::shared_ptr<Action> primaryAction() const { return primaryAction_; }
+    void setPrimaryAction(std::shared_ptr<Action> action);
+
+    // A tap: a disabled button ignores it; a button whose menu is its primary action opens the menu (returned);
+    // otherwise the primary action runs and touch-up-inside is sent.
+    std::shared_ptr<Menu> userTap();
+
+private:
+    ControlState currentState() const;
+    ButtonType type_;
+    std::shared_ptr<Label> titleLabel_;
+    std::shared_ptr<Action> primaryAction_;
+    std::map<ControlState, std::string> titles_;
+    std::map<ControlState, AttributedString> attributedTitles_;
+    std::map<ControlState, Image> images_;
+    std::map<ControlState, Color> titleColors_;
+};
+
+class Switch : public Control {
+public:
+    std::string kind() const override { return "Switch"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    bool isOn() const { return isOn_; }
+    void setOn(bool on, bool animated = false);
+    std::optional<Color> onTintColor;
+    // Flips the switch and sends value-changed; a disabled switch does not move.
+    void userToggle();
+
+private:
+    bool isOn_ = false;
+};
+
+class Stepper : public Control {
+public:
+    std::string kind() const override { return "Stepper"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    double value = 0;
+    double minimumValue = 0;
+    double maximumValue = 100;
+    double stepValue = 1;
+    bool wraps = false;
+    void userIncrement() { step(stepValue); }
+    void userDecrement() { step(-stepValue); }
+
+private:
+    void step(double delta);
+};
+
+enum class KeyboardType { standard, asciiCapable, numbersAndPunctuation, URL, numberPad, phonePad, namePhonePad,
+                          emailAddress, decimalPad, twitter, webSearch, asciiCapableNumberPad };
+enum class TextAutocapitalizationType { none, words, sentences, allCharacters };
+enum class TextTriState { standard, no, yes };  // autocorrection, spell checking and the smart-typing types
+enum class ReturnKeyType { standard, go, google, join, next, route, search, send, yahoo, done, emergencyCall, continueKey };
+enum class TextFieldViewMode { never, whileEditing, unlessEditing, always };
+enum class TextFieldBorderStyle { none, line, bezel, roundedRect };
+
+// The keyboard and typing settings shared by text fields, text views and search bars.
+struct TextInputTraits {
+    KeyboardType keyboardType = KeyboardType::standard;
+    TextAutocapitalizationType autocapitalizationType = TextAutocapitalizationType::sentences;
+    TextTriState autocorrectionType = TextTriState::standard;
+    TextTriState spellCheckingType = TextTriState::standard;
+    TextTriState smartQuotesType = TextTriState::standard;
+    TextTriState smartDashesType = TextTriState::standard;
+    TextTriState smartInsertDeleteType = TextTriState::standard;
+    ReturnKeyType returnKeyType = ReturnKeyType::standard;
+    bool enablesReturnKeyAutomatically = false;
+    std::optional<std::string> textContentType;
+};
+
+class TextField;
+
+class TextFieldDelegate {
+public:
+    virtual ~TextFieldDelegate() = default;
+    virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
+    virtual void textFieldDidBeginEditing(TextField&) {}
+    virtual bool textFieldShouldEndEditing(TextField&) { return true; }
+    virtual void textFieldDidEndEditing(TextField&) {}
+    virtual bool textFieldShouldReturn(TextField&) { return true; }
+};
+
+// A field takes typed keys while it is first responder; Delete and the arrows reach it before key commands.
+class TextInput {
+public:
+    virtual ~TextInput() = default;
+    virtual void insertText(const std::string& text) = 0;
+    virtual void deleteBackward() = 0;
+    virtual void moveCaret(const std::string&) {}
+};
+
+class TextField : public Control, public TextInputTraits, public TextInput {
+public:
+    TextField() { autocapitalizationType = TextAutocapitalizationType::sentences; }
+    std::string kind() const override { return "TextField"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    void collectTexts(std::vector<std::string>& texts) const override;
+
+    // Like the toolkit's, a field's text is never absent: setting none makes it empty.
+    std::optional<std::string> text() const { return text_; }
+    void setText(std::optional<std::string> text) { text_ = text.value_or(""); }
+    std::optional<std::string> placeholder;
+    Font font = Font::preferredFont(TextStyle::body);
+    std::optional<Color> textColor;
+    TextAlignment textAlignment = TextAlignment::natural;
+    TextFieldViewMode clearButtonMode = TextFieldViewMode::never;
+    TextFieldBorderStyle borderStyle = TextFieldBorderStyle::none;
+    WeakDelegate<TextFieldDelegate> delegate;
+    std::shared_ptr<View> inputAccessoryView;
+    bool isEditing() const { return isFirstResponder(); }
+
+    bool canBecomeFirstResponder() const override { return isEnabled; }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    // Typing: the field must be editing (first responder); each change sends editing-changed.
+    void insertText(const std::string& typed) override;
+    void deleteBackward() override;
+    // Return: asks the delegate, then sends editing-did-end-on-exit.
+    void userPressReturn();
+    // The clear button: empties the field and sends editing-changed.
+    void userClear();
+
+private:
+    std::string text_;
+};
+
+class TextView;
+
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    virtual void textViewDidBeginEditing(TextView&) {}
+    virtual void textViewDidEndEditing(TextView&) {}
+    virtual void textViewDidChange(TextView&) {}
+};
+
+class ScrollView : public View {
+public:
+    std::string kind() const override { return "ScrollView"; }
+    CGPoint contentOffset;
+    EdgeInsets contentInset;
+    EdgeInsets verticalScrollIndicatorInsets;
+    bool isScrollEnabled = true;
+    bool alwaysBounceVertical = false;
+};
+
+class TextView : public ScrollView, public TextInputTraits, public TextInput {
+public:
+    std::string kind() const override { return "TextView"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    void collectTexts(std::vector<std::string>& texts) const override;
+
+    std::string text;
+    std::optional<AttributedString> attributedText;
+    Font font = Font::preferredFont(TextStyle::body);
+    std::optional<Color> textColor;
+    bool isEditable = true;
+    bool isSelectable = true;
+    EdgeInsets textContainerInset{8, 0, 8, 0};
+    WeakDelegate<TextViewDelegate> delegate;
+    std::shared_ptr<View> inputAccessoryView;
+
+    bool canBecomeFirstResponder() const override { return isEditable || isSelectable; }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    void insertText(const std::string& typed) override;
+    void deleteBackward() override;
+};
+
+class SearchBar;
+
+class SearchBarDelegate {
+public:
+    virtual ~SearchBarDelegate() = default;
+    virtual void searchBarTextDidChange(SearchBar&, const std::string&) {}
+    virtual void searchBarSearchButtonClicked(SearchBar&) {}
+    virtual void searchBarCancelButtonClicked(SearchBar&) {}
+};
+
+class SearchBar : public View, public TextInputTraits {
+public:
+    SearchBar();
+    std::string kind() const override { return "SearchBar"; }
+    void encodeProperties(foundation::Object& properties) const override;
+
+    std::string text() const { return searchTextField_->text().value_or(""); }
+    void setText(const std::string& text) { searchTextField_->setText(text); }
+    std::optional<std::string> placeholder;
+    bool showsCancelButton = false;
+    WeakDelegate<SearchBarDelegate> delegate;
+    TextField& searchTextField() { return *searchTextField_; }
+    // The bar's keyboard settings are its field's: they are copied over whenever the field starts editing.
+    void applyTraitsToField();
+
+private:
+    std::shared_ptr<TextField> searchTextField_;
+};
+
+enum class InputViewStyle { standard, keyboard };
+
+class InputView : public View {
+public:
+    InputView(CGRect frame, InputViewStyle style) : View(frame), inputViewStyle(style) {}
+    std::string kind() const override { return "InputView"; }
+    InputViewStyle inputViewStyle;
+};
+
+}  // namespace ui

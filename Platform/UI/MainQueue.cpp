@@ -1,0 +1,120 @@
+#include "Platform/UI/MainQueue.h"
+
+#include <algorithm>
+
+namespace ui {
+
+MainQueue& MainQueue::shared() {
+    static MainQueue queue;
+    return queue;
+}
+
+void MainQueue::async(std::function<void()> work) { asyncAfter(0, std::move(work)); }
+
+void MainQueue::asyncAfter(TimeInterval delay, std::function<void()> work) {
+    items_.push_back(Item{now_ + std::max(0.0, delay), sequence_++, std::move(work)});
+}
+
+bool MainQueue::runNextDue(TimeInterval limit) {
+    auto next = std::min_element(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        return a.due < b.due || (a.due == b.due && a.sequence < b.sequence);
+    });
+    if (next == items_.end() || next->due > limit) return false;
+    now_ = std::max(now_, next->due);
+    auto work = std::move(next->work);
+    items_.erase(next);
+    work();
+    return true;
+}
+
+std::size_t MainQueue::drain() {
+    std::size_t count = 0;
+    while (runNextDue(now_)) ++count;
+    return count;
+}
+
+void MainQueue::advance(TimeInterval seconds) {
+    const TimeInterval end = now_ + seconds;
+    while (runNextDue(end)) {}
+    now_ = end;
+}
+
+void MainQueue::reset() {
+    items_.clear();
+    now_ = 0;
+}
+
+void mainActorTask(std::function<void()> work) { MainQueue::shared().async(std::move(work)); }
+
+std::shared_ptr<Timer> Timer::scheduledTimer(TimeInterval interval, bool repeats, std::function<void(Timer&)> block) {
+    std::shared_ptr<Timer> timer(new Timer(interval, repeats, std::move(block)));
+    timer->schedule();
+    return timer;
+}
+
+Timer::Timer(TimeInterval interval, bool repeats, std::function<void(Timer&)> block)
+    : interval_(std::max(interval, 0.0001)), repeats_(repeats), block_(std::move(block)) {}
+
+void Timer::schedule() {
+    // The queued item owns the timer, so an unreferenced valid timer keeps firing until invalidated.
+    MainQueue::shared().asyncAfter(interval_, [self = shared_from_this(), generation = generation_] {
+        if (self->valid_ && self->generation_ == generation) self->fire();
+    });
+}
+
+void Timer::fire() {
+    if (!valid_) return;
+    auto keepAlive = shared_from_this();
+    ++generation_;
+    if (repeats_) {
+        schedule();
+    } else {
+        valid_ = false;
+    }
+    // Copied, so invalidating from inside the block does not destroy the running closure.
+    auto block = block_;
+    block(*this);
+}
+
+void Timer::invalidate() {
+    valid_ = false;
+    ++generation_;
+    block_ = nullptr;
+}
+
+NotificationCenter& NotificationCenter::defaultCenter() {
+    static NotificationCenter center;
+    return center;
+}
+
+void NotificationCenter::addObserver(const Node* observer, std::string name,
+                                     std::function<void(const Notification&)> handler) {
+    registrations_.push_back(Registration{std::move(name), observer->liveness(), std::move(handler)});
+}
+
+void NotificationCenter::removeObserver(const Node* observer) {
+    std::erase_if(registrations_, [&](const Registration& r) { return r.observer == observer->liveness(); });
+}
+
+void NotificationCenter::post(const Notification& notification) {
+    std::erase_if(registrations_, [](const Registration& r) { return r.observer->node == nullptr; });
+    // Handlers may add or remove observers; deliver to a copy of the matching registrations.
+    std::vector<Registration> matching;
+    for (const Registration& r : registrations_) {
+        if (r.name == notification.name) matching.push_back(r);
+    }
+    for (const Registration& r : matching) {
+        if (r.observer->node) r.handler(notification);
+    }
+}
+
+void NotificationCenter::post(std::string name, std::shared_ptr<void> object) {
+    post(Notification{std::move(name), std::move(object), {}});
+}
+
+std::size_t NotificationCenter::observerCount(const std::string& name) const {
+    return std::count_if(registrations_.begin(), registrations_.end(),
+                         [&](const Registration& r) { return r.name == name && r.observer->node; });
+}
+
+}  // namespace ui

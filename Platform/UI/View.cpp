@@ -1,0 +1,408 @@
+#include "Platform/UI/View.h"
+
+#include <algorithm>
+#include <map>
+
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
+
+namespace ui {
+
+namespace {
+bool isLength(LayoutAttribute attribute) {
+    return attribute == LayoutAttribute::width || attribute == LayoutAttribute::height;
+}
+
+CGFloat valueOf(const CGRect& rect, LayoutAttribute attribute) {
+    switch (attribute) {
+        case LayoutAttribute::top: return rect.minY();
+        case LayoutAttribute::bottom: return rect.maxY();
+        case LayoutAttribute::leading: return rect.minX();
+        case LayoutAttribute::trailing: return rect.maxX();
+        case LayoutAttribute::width: return rect.size.width;
+        case LayoutAttribute::height: return rect.size.height;
+        case LayoutAttribute::centerX: return rect.minX() + rect.size.width / 2;
+        case LayoutAttribute::centerY: return rect.minY() + rect.size.height / 2;
+    }
+    return 0;
+}
+
+// The rectangle of an anchor's view or guide in the coordinates of `space`, when the two share an ancestor.
+std::optional<CGRect> anchorRect(const LayoutAnchor& anchor, const View& space) {
+    View* view = anchor.view.get();
+    if (!view) return std::nullopt;
+    CGRect local = anchor.guide == LayoutGuideKind::bounds ? view->bounds()
+                   : anchor.guide == LayoutGuideKind::safeArea ? view->safeAreaLayoutGuide().layoutFrame()
+                   : anchor.guide == LayoutGuideKind::layoutMargins ? view->layoutMarginsGuide().layoutFrame()
+                                                                    : view->readableContentGuide().layoutFrame();
+    if (view == &space) return local;
+    if (view->isDescendant(&space)) return view->convertToAncestor(local, &space);
+    return std::nullopt;
+}
+}  // namespace
+
+std::shared_ptr<LayoutConstraint> LayoutAnchor::constraint(const LayoutAnchor& other, CGFloat constant) const {
+    return std::make_shared<LayoutConstraint>(*this, other, 1, constant);
+}
+
+std::shared_ptr<LayoutConstraint> LayoutAnchor::constraint(const LayoutAnchor& other, CGFloat multiplier,
+                                                           CGFloat constant) const {
+    return std::make_shared<LayoutConstraint>(*this, other, multiplier, constant);
+}
+
+std::shared_ptr<LayoutConstraint> LayoutAnchor::constraint(CGFloat constant) const {
+    return std::make_shared<LayoutConstraint>(*this, std::nullopt, 1, constant);
+}
+
+CGRect LayoutGuide::layoutFrame() const {
+    const CGRect bounds = owner_->bounds();
+    auto inset = [&](EdgeInsets e) {
+        return CGRect::make(e.left, e.top, std::max(0.0, bounds.size.width - e.left - e.right),
+                            std::max(0.0, bounds.size.height - e.top - e.bottom));
+    };
+    switch (kind_) {
+        case LayoutGuideKind::bounds: return bounds;
+        case LayoutGuideKind::safeArea: return inset(owner_->safeAreaInsets());
+        case LayoutGuideKind::layoutMargins: {
+            const EdgeInsets safe = owner_->safeAreaInsets(), margins = owner_->layoutMargins;
+            return inset({safe.top + margins.top, safe.left + margins.left, safe.bottom + margins.bottom,
+                          safe.right + margins.right});
+        }
+        case LayoutGuideKind::readableContent: {
+            // Readable width is capped so lines stay short on wide screens.
+            CGRect frame = owner_->layoutMarginsGuide().layoutFrame();
+            const CGFloat readable = std::min(frame.size.width, 672.0);
+            frame.origin.x += (frame.size.width - readable) / 2;
+            frame.size.width = readable;
+            return frame;
+        }
+    }
+    return bounds;
+}
+
+LayoutConstraint::LayoutConstraint(LayoutAnchor first, std::optional<LayoutAnchor> second, CGFloat multiplier,
+                                   CGFloat constantValue)
+    : constant(constantValue), first_(std::move(first)), second_(std::move(second)), multiplier_(multiplier) {}
+
+void LayoutConstraint::activate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
+    for (const auto& c : constraints) {
+        if (View* view = c->first_.view.get(); view && !c->isActive_) {
+            c->isActive_ = true;
+            view->constraints_.push_back(c);
+        }
+    }
+}
+
+void LayoutConstraint::deactivate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
+    for (const auto& c : constraints) {
+        c->isActive_ = false;
+        if (View* view = c->first_.view.get()) std::erase(view->constraints_, c);
+    }
+}
+
+void LayoutConstraint::setActive(bool active) {
+    if (active) activate({shared_from_this()});
+    else deactivate({shared_from_this()});
+}
+
+View::View(CGRect frameValue) : frame(frameValue) {}
+
+View::~View() {
+    for (auto& subview : subviews_) subview->superview_ = nullptr;
+}
+
+void View::addSubview(std::shared_ptr<View> view) { insertSubview(std::move(view), subviews_.size()); }
+
+void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
+    if (!view || view.get() == this) return;
+    if (View* old = view->superview()) {
+        auto keep = view;
+        std::erase(old->subviews_, keep);
+        if (old == this && index > subviews_.size()) index = subviews_.size();
+    }
+    view->superview_ = this;
+    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
+}
+
+void View::removeFromSuperview() {
+    View* parent = superview();
+    if (!parent) return;
+    auto keepAlive = sharedSelf<View>();
+    if (auto* stack = dynamic_cast<StackView*>(parent)) stack->removeArrangedSubview(keepAlive);
+    std::erase(parent->subviews_, keepAlive);
+    superview_ = nullptr;
+    if (Responder* first = firstResponder(); first) {
+        if (auto* firstView = dynamic_cast<View*>(first); firstView && firstView->isDescendant(this)) {
+            first->resignFirstResponder();
+        }
+    }
+}
+
+bool View::isDescendant(const View* ancestor) const {
+    for (const View* view = this; view; view = view->superview()) {
+        if (view == ancestor) return true;
+    }
+    return false;
+}
+
+void View::setOwningController(ViewController* controller) { owningController_ = controller; }
+
+Window* View::window() const {
+    const View* top = this;
+    while (top->superview()) top = top->superview();
+    return dynamic_cast<Window*>(const_cast<View*>(top));
+}
+
+Responder* View::nextResponder() const {
+    if (ViewController* controller = owningController()) return controller;
+    return superview();
+}
+
+Color View::effectiveTintColor() const {
+    for (const View* view = this; view; view = view->superview()) {
+        if (view->tintColor) return *view->tintColor;
+    }
+    return Color::systemBlue();
+}
+
+bool View::isHiddenInHierarchy() const {
+    for (const View* view = this; view; view = view->superview()) {
+        if (view->isHidden) return true;
+    }
+    return false;
+}
+
+EdgeInsets View::safeAreaInsets() const { return ownSafeAreaInsets_.value_or(EdgeInsets{}); }
+
+void View::addConstraint(std::shared_ptr<LayoutConstraint> constraint) { LayoutConstraint::activate({std::move(constraint)}); }
+
+void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
+    LayoutConstraint::activate(constraints);
+}
+
+void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
+    LayoutConstraint::deactivate({constraint});
+}
+
+std::optional<CGFloat> View::constrainedLength(LayoutAttribute attribute) const {
+    const LayoutConstraint* best = nullptr;
+    for (const auto& c : constraints_) {
+        if (c->firstAnchor().attribute != attribute || c->firstAnchor().guide != LayoutGuideKind::bounds) continue;
+        if (!best || c->priority > best->priority) best = c.get();
+    }
+    if (!best) return std::nullopt;
+    if (!best->secondAnchor()) return best->constant;
+    View* other = best->secondAnchor()->view.get();
+    if (!other) return std::nullopt;
+    auto rect = anchorRect(*best->secondAnchor(), *other);
+    return valueOf(*rect, best->secondAnchor()->attribute) * best->multiplier() + best->constant;
+}
+
+void View::layoutIfNeeded() { layoutSubviews(); }
+
+void View::layOutFromConstraints(View& subview) {
+    // Best (highest priority) target value per attribute, in this view's coordinates.
+    std::map<LayoutAttribute, std::pair<LayoutPriority, CGFloat>> targets;
+    for (const auto& c : subview.constraints_) {
+        if (c->firstAnchor().guide != LayoutGuideKind::bounds) continue;
+        CGFloat value;
+        if (!c->secondAnchor()) {
+            if (!isLength(c->firstAnchor().attribute)) continue;
+            value = c->constant;
+        } else {
+            auto rect = isLength(c->firstAnchor().attribute)
+                            ? (c->secondAnchor()->view ? anchorRect(*c->secondAnchor(), *c->secondAnchor()->view.get())
+                                                       : std::nullopt)
+                            : anchorRect(*c->secondAnchor(), *this);
+            if (!rect) continue;
+            value = valueOf(*rect, c->secondAnchor()->attribute) * c->multiplier() + c->constant;
+        }
+        auto found = targets.find(c->firstAnchor().attribute);
+        if (found != targets.end() && found->second.first >= c->priority) continue;
+        targets[c->firstAnchor().attribute] = {c->priority, value};
+    }
+    struct Target {
+        CGFloat value;
+        LayoutPriority priority;
+    };
+    auto get = [&](LayoutAttribute a) -> std::optional<Target> {
+        auto found = targets.find(a);
+        if (found == targets.end()) return std::nullopt;
+        return Target{found->second.second, found->second.first};
+    };
+    // Two edges and a length over-determine an axis: the lowest-priority one of the three gives way.
+    auto resolve = [](std::optional<Target> lo, std::optional<Target> hi, std::optional<Target> length,
+                      std::optional<Target> center, CGFloat& origin, CGFloat& size) {
+        if (lo && hi && length) {
+            const LayoutPriority weakest = std::min({lo->priority, hi->priority, length->priority});
+            if (length->priority == weakest) length.reset();
+            else if (hi->priority == weakest) hi.reset();
+            else lo.reset();
+        }
+        if (lo && hi) {
+            origin = lo->value;
+            size = std::max(0.0, hi->value - lo->value);
+            return;
+        }
+        if (length) size = length->value;
+        if (lo) origin = lo->value;
+        else if (hi) origin = hi->value - size;
+        else if (center) origin = center->value - size / 2;
+    };
+    CGRect frame = subview.frame;
+    resolve(get(LayoutAttribute::leading), get(LayoutAttribute::trailing), get(LayoutAttribute::width),
+            get(LayoutAttribute::centerX), frame.origin.x, frame.size.width);
+    resolve(get(LayoutAttribute::top), get(LayoutAttribute::bottom), get(LayoutAttribute::height),
+            get(LayoutAttribute::centerY), frame.origin.y, frame.size.height);
+    subview.frame = frame;
+}
+
+void View::layoutSubviews() {
+    for (const auto& subview : subviews_) {
+        layOutFromConstraints(*subview);
+        subview->layoutSubviews();
+    }
+}
+
+CGRect View::convertToAncestor(CGRect rect, const View* ancestor) const {
+    for (const View* view = this; view && view != ancestor; view = view->superview()) {
+        rect.origin.x += view->frame.origin.x;
+        rect.origin.y += view->frame.origin.y;
+    }
+    return rect;
+}
+
+void View::collectTexts(std::vector<std::string>& texts) const {
+    for (const auto& subview : subviews_) {
+        if (!subview->isHidden) subview->collectTexts(texts);
+    }
+}
+
+void View::encodeProperties(foundation::Object& p) const {
+    p.set("frame", foundation::Array{frame.origin.x, frame.origin.y, frame.size.width, frame.size.height});
+    if (isHidden) p.set("hidden", true);
+    if (alpha != 1) p.set("alpha", alpha);
+    if (tag != 0) p.set("tag", tag);
+    if (backgroundColor) p.set("backgroundColor", backgroundColor->encoded());
+    if (tintColor) p.set("tintColor", tintColor->encoded());
+    if (layer.borderWidth > 0) p.set("borderWidth", layer.borderWidth);
+    if (layer.borderColor) p.set("borderColor", layer.borderColor->encoded());
+    if (layer.cornerRadius > 0) p.set("cornerRadius", layer.cornerRadius);
+    if (accessibilityLabel) p.set("accessibilityLabel", *accessibilityLabel);
+}
+
+std::vector<const Node*> View::childNodes() const {
+    std::vector<const Node*> nodes;
+    for (const auto& subview : subviews_) nodes.push_back(subview.get());
+    return nodes;
+}
+
+void Label::setText(std::optional<std::string> text) {
+    text_ = std::move(text);
+    attributedText_.reset();
+}
+
+void Label::setAttributedText(std::optional<AttributedString> text) {
+    text_ = text ? std::optional<std::string>(text->string()) : std::nullopt;
+    attributedText_ = std::move(text);
+}
+
+void Label::collectTexts(std::vector<std::string>& texts) const {
+    if (text_ && !text_->empty()) texts.push_back(*text_);
+}
+
+void Label::encodeProperties(foundation::Object& p) const {
+    View::encodeProperties(p);
+    if (attributedText_) p.set("attributedText", attributedText_->encoded());
+    else if (text_) p.set("text", *text_);
+    p.set("font", font.description());
+    p.set("textColor", textColor.encoded());
+    if (textAlignment != TextAlignment::natural) p.set("textAlignment", static_cast<int>(textAlignment));
+    p.set("numberOfLines", numberOfLines);
+}
+
+void ImageView::encodeProperties(foundation::Object& p) const {
+    View::encodeProperties(p);
+    if (image) p.set("image", image->description());
+}
+
+StackView::StackView(std::vector<std::shared_ptr<View>> arrangedSubviews) {
+    for (auto& view : arrangedSubviews) addArrangedSubview(std::move(view));
+}
+
+void StackView::addArrangedSubview(std::shared_ptr<View> view) {
+    std::erase(arranged_, view);
+    arranged_.push_back(view);
+    if (view->superview() != this) addSubview(view);
+}
+
+void StackView::removeArrangedSubview(const std::shared_ptr<View>& view) { std::erase(arranged_, view); }
+
+void StackView::setCustomSpacing(CGFloat value, const View* after) {
+    std::erase_if(customSpacings_, [&](const auto& entry) { return entry.first.get() == after; });
+    customSpacings_.push_back({const_cast<View*>(after), value});
+}
+
+std::optional<CGFloat> StackView::customSpacing(const View* after) const {
+    for (const auto& [view, value] : customSpacings_) {
+        if (view.get() == after) return value;
+    }
+    return std::nullopt;
+}
+
+void StackView::layoutSubviews() {
+    std::vector<View*> visible;
+    for (const auto& view : arranged_) {
+        if (!view->isHidden) visible.push_back(view.get());
+    }
+    const bool horizontal = axis == LayoutAxis::horizontal;
+    const LayoutAttribute lengthAttribute = horizontal ? LayoutAttribute::width : LayoutAttribute::height;
+    const CGFloat total = horizontal ? frame.size.width : frame.size.height;
+    CGFloat gaps = 0;
+    for (std::size_t i = 0; i + 1 < visible.size(); ++i) gaps += customSpacing(visible[i]).value_or(spacing);
+
+    std::vector<std::optional<CGFloat>> lengths;
+    CGFloat fixed = 0;
+    std::size_t freeCount = 0;
+    for (View* view : visible) {
+        auto length = distribution == StackDistribution::fillEqually ? std::nullopt : view->constrainedLength(lengthAttribute);
+        lengths.push_back(length);
+        if (length) fixed += *length;
+        else ++freeCount;
+    }
+    const CGFloat share = freeCount ? std::max(0.0, total - gaps - fixed) / static_cast<CGFloat>(freeCount) : 0;
+    CGFloat position = 0;
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        const CGFloat length = lengths[i].value_or(share);
+        visible[i]->frame = horizontal ? CGRect::make(position, 0, length, frame.size.height)
+                                       : CGRect::make(0, position, frame.size.width, length);
+        position += length + customSpacing(visible[i]).value_or(spacing);
+    }
+    for (View* view : visible) view->layoutSubviews();
+    // Views added beside the arrangement follow their own constraints.
+    for (const auto& subview : subviews()) {
+        if (std::find(arranged_.begin(), arranged_.end(), subview) != arranged_.end()) continue;
+        layOutFromConstraints(*subview);
+        subview->layoutSubviews();
+    }
+}
+
+void StackView::encodeProperties(foundation::Object& p) const {
+    View::encodeProperties(p);
+    p.set("axis", axis == LayoutAxis::horizontal ? "horizontal" : "vertical");
+    p.set("spacing", spacing);
+}
+
+void ActivityIndicatorView::encodeProperties(foundation::Object& p) const {
+    View::encodeProperties(p);
+    p.set("style", style == ActivityIndicatorStyle::large ? "large" : "medium");
+    p.set("animating", isAnimating_);
+    if (color) p.set("color", color->encoded());
+}
+
+void VisualEffectView::encodeProperties(foundation::Object& p) const {
+    View::encodeProperties(p);
+    p.set("effect", effect);
+}
+
+}  // namespace ui

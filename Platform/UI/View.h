@@ -1,0 +1,285 @@
+#pragma once
+// Views, layout constraints and the views that only show things (labels, images, stacks, spinners).
+//
+// Layout is a small subset of constraint layout, enough for what screens state: a view's edges, centre and
+// lengths set equal to those of its superview, a layout guide of it, a sibling (or a view inside a sibling), or a
+// constant; the highest-priority active constraint of each attribute wins. Stack views lay out their arranged
+// subviews themselves. Screens never depend on pixels; frames exist so containers can decide by proportions.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/UI/Appearance.h"
+#include "Platform/UI/Responder.h"
+
+namespace ui {
+
+class View;
+class ViewController;
+class Window;
+
+using LayoutPriority = float;
+constexpr LayoutPriority layoutPriorityRequired = 1000;
+constexpr LayoutPriority layoutPriorityDefaultHigh = 750;
+constexpr LayoutPriority layoutPriorityDefaultLow = 250;
+
+enum class LayoutAxis { horizontal = 0, vertical = 1 };
+enum class LayoutAttribute { top, bottom, leading, trailing, width, height, centerX, centerY };
+enum class LayoutGuideKind { bounds, safeArea, layoutMargins, readableContent };
+
+class LayoutConstraint;
+
+// One attribute of a view or of one of its layout guides.
+struct LayoutAnchor {
+    Weak<View> view;
+    LayoutGuideKind guide = LayoutGuideKind::bounds;
+    LayoutAttribute attribute = LayoutAttribute::top;
+
+    std::shared_ptr<LayoutConstraint> constraint(const LayoutAnchor& other, CGFloat constant = 0) const;
+    std::shared_ptr<LayoutConstraint> constraint(const LayoutAnchor& other, CGFloat multiplier, CGFloat constant) const;
+    std::shared_ptr<LayoutConstraint> constraint(CGFloat constant) const;  // lengths only
+};
+
+class LayoutGuide {
+public:
+    LayoutGuide(View* owner, LayoutGuideKind kind) : owner_(owner), kind_(kind) {}
+    LayoutAnchor topAnchor() const { return anchor(LayoutAttribute::top); }
+    LayoutAnchor bottomAnchor() const { return anchor(LayoutAttribute::bottom); }
+    LayoutAnchor leadingAnchor() const { return anchor(LayoutAttribute::leading); }
+    LayoutAnchor trailingAnchor() const { return anchor(LayoutAttribute::trailing); }
+    LayoutAnchor widthAnchor() const { return anchor(LayoutAttribute::width); }
+    LayoutAnchor heightAnchor() const { return anchor(LayoutAttribute::height); }
+    LayoutAnchor centerXAnchor() const { return anchor(LayoutAttribute::centerX); }
+    LayoutAnchor centerYAnchor() const { return anchor(LayoutAttribute::centerY); }
+    // The guide's rectangle in its owner's coordinates.
+    CGRect layoutFrame() const;
+
+private:
+    LayoutAnchor anchor(LayoutAttribute attribute) const { return LayoutAnchor{owner_, kind_, attribute}; }
+    View* owner_;
+    LayoutGuideKind kind_;
+};
+
+class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
+public:
+    LayoutConstraint(LayoutAnchor first, std::optional<LayoutAnchor> second, CGFloat multiplier, CGFloat constant);
+
+    static void activate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+    static void deactivate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+
+    const LayoutAnchor& firstAnchor() const { return first_; }
+    const std::optional<LayoutAnchor>& secondAnchor() const { return second_; }
+    CGFloat multiplier() const { return multiplier_; }
+    CGFloat constant = 0;
+    LayoutPriority priority = layoutPriorityRequired;
+    bool isActive() const { return isActive_; }
+    void setActive(bool active);
+
+private:
+    LayoutAnchor first_;
+    std::optional<LayoutAnchor> second_;
+    CGFloat multiplier_;
+    bool isActive_ = false;
+};
+
+enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, center, top, bottom, left, right };
+
+// The parts of a view's backing layer that screens set.
+struct Layer {
+    CGFloat borderWidth = 0;
+    std::optional<Color> borderColor;
+    CGFloat cornerRadius = 0;
+    std::optional<Color> shadowColor;
+    float shadowOpacity = 0;
+    CGSize shadowOffset{0, -3};
+    CGFloat shadowRadius = 3;
+    bool masksToBounds = false;
+};
+
+class View : public Responder {
+public:
+    explicit View(CGRect frame = {});
+    ~View() override;
+    std::string kind() const override { return "View"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    std::vector<const Node*> childNodes() const override;
+
+    // Hierarchy
+    View* superview() const { return superview_.get(); }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    virtual void addSubview(std::shared_ptr<View> view);
+    void insertSubview(std::shared_ptr<View> view, std::size_t index);
+    void removeFromSuperview();
+    bool isDescendant(const View* ancestor) const;
+    Window* window() const;
+    // The controller whose root view this is; null for other views.
+    ViewController* owningController() const { return owningController_.get(); }
+    void setOwningController(ViewController* controller);
+    Responder* nextResponder() const override;
+
+    // Look
+    std::optional<Color> backgroundColor;
+    std::optional<Color> tintColor;
+    bool isHidden = false;
+    double alpha = 1;
+    int tag = 0;
+    bool isUserInteractionEnabled = true;
+    ContentMode contentMode = ContentMode::scaleToFill;
+    Layer layer;
+    std::optional<std::string> accessibilityLabel;
+    // Content hugging and compression resistance along each axis.
+    LayoutPriority huggingPriority[2] = {layoutPriorityDefaultLow, layoutPriorityDefaultLow};
+    LayoutPriority compressionResistancePriority[2] = {layoutPriorityDefaultHigh, layoutPriorityDefaultHigh};
+    void setContentHuggingPriority(LayoutPriority priority, LayoutAxis axis) { huggingPriority[int(axis)] = priority; }
+    void setContentCompressionResistancePriority(LayoutPriority priority, LayoutAxis axis) {
+        compressionResistancePriority[int(axis)] = priority;
+    }
+    // The colour a tinted view draws with: its own tint or its nearest ancestor's.
+    Color effectiveTintColor() const;
+    // Hidden itself or inside a hidden ancestor.
+    bool isHiddenInHierarchy() const;
+
+    // Geometry and layout
+    CGRect frame;
+    CGRect bounds() const { return CGRect{{0, 0}, frame.size}; }
+    EdgeInsets layoutMargins{8, 8, 8, 8};
+    EdgeInsets safeAreaInsets() const;
+    void setSafeAreaInsets(EdgeInsets insets) { ownSafeAreaInsets_ = insets; }
+    bool translatesAutoresizingMaskIntoConstraints = true;
+    LayoutGuide& safeAreaLayoutGuide() { return safeArea_; }
+    LayoutGuide& layoutMarginsGuide() { return margins_; }
+    LayoutGuide& readableContentGuide() { return readable_; }
+    LayoutAnchor topAnchor() { return anchor(LayoutAttribute::top); }
+    LayoutAnchor bottomAnchor() { return anchor(LayoutAttribute::bottom); }
+    LayoutAnchor leadingAnchor() { return anchor(LayoutAttribute::leading); }
+    LayoutAnchor trailingAnchor() { return anchor(LayoutAttribute::trailing); }
+    LayoutAnchor widthAnchor() { return anchor(LayoutAttribute::width); }
+    LayoutAnchor heightAnchor() { return anchor(LayoutAttribute::height); }
+    LayoutAnchor centerXAnchor() { return anchor(LayoutAttribute::centerX); }
+    LayoutAnchor centerYAnchor() { return anchor(LayoutAttribute::centerY); }
+    // Active constraints whose first anchor belongs to this view or to one of its guides.
+    const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+    void addConstraint(std::shared_ptr<LayoutConstraint> constraint);
+    void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+    void removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
+    // The length a constraint fixes for an attribute (width or height), by the highest active priority.
+    std::optional<CGFloat> constrainedLength(LayoutAttribute attribute) const;
+    // Lays out this view's subtree from its current frame.
+    void layoutIfNeeded();
+    virtual void layoutSubviews();
+    CGRect convertToAncestor(CGRect rect, const View* ancestor) const;
+    virtual bool pointInside(CGPoint point) const { return bounds().contains(point); }
+
+    // The tree of texts a user would read, in order (labels, buttons, fields); used by queries.
+    virtual void collectTexts(std::vector<std::string>& texts) const;
+
+protected:
+    // Sets a subview's frame from its active constraints, in this view's coordinates.
+    void layOutFromConstraints(View& subview);
+
+private:
+    friend class LayoutConstraint;
+    LayoutAnchor anchor(LayoutAttribute attribute) { return LayoutAnchor{this, LayoutGuideKind::bounds, attribute}; }
+
+    Weak<View> superview_;
+    Weak<ViewController> owningController_;
+    std::vector<std::shared_ptr<View>> subviews_;
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
+    std::optional<EdgeInsets> ownSafeAreaInsets_;
+    LayoutGuide safeArea_{this, LayoutGuideKind::safeArea};
+    LayoutGuide margins_{this, LayoutGuideKind::layoutMargins};
+    LayoutGuide readable_{this, LayoutGuideKind::readableContent};
+};
+
+class Label : public View {
+public:
+    Label() = default;
+    std::string kind() const override { return "Label"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    void collectTexts(std::vector<std::string>& texts) const override;
+
+    const std::optional<std::string>& text() const { return text_; }
+    void setText(std::optional<std::string> text);
+    const std::optional<AttributedString>& attributedText() const { return attributedText_; }
+    void setAttributedText(std::optional<AttributedString> text);
+
+    Font font = Font::preferredFont(TextStyle::body);
+    Color textColor = Color::label();
+    TextAlignment textAlignment = TextAlignment::natural;
+    int numberOfLines = 1;
+    LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail;
+    bool adjustsFontForContentSizeCategory = false;
+
+private:
+    std::optional<std::string> text_;
+    std::optional<AttributedString> attributedText_;
+};
+
+class ImageView : public View {
+public:
+    explicit ImageView(std::optional<Image> image = std::nullopt) : image(std::move(image)) {}
+    std::string kind() const override { return "ImageView"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    std::optional<Image> image;
+    std::optional<SymbolConfiguration> preferredSymbolConfiguration;
+};
+
+enum class StackDistribution { fill, fillEqually, fillProportionally, equalSpacing, equalCentering };
+enum class StackAlignment { fill, leading, firstBaseline, center, trailing, lastBaseline };
+
+class StackView : public View {
+public:
+    explicit StackView(std::vector<std::shared_ptr<View>> arrangedSubviews = {});
+    std::string kind() const override { return "StackView"; }
+    void encodeProperties(foundation::Object& properties) const override;
+
+    const std::vector<std::shared_ptr<View>>& arrangedSubviews() const { return arranged_; }
+    void addArrangedSubview(std::shared_ptr<View> view);
+    void removeArrangedSubview(const std::shared_ptr<View>& view);
+    void setCustomSpacing(CGFloat spacing, const View* after);
+    std::optional<CGFloat> customSpacing(const View* after) const;
+
+    LayoutAxis axis = LayoutAxis::horizontal;
+    StackDistribution distribution = StackDistribution::fill;
+    StackAlignment alignment = StackAlignment::fill;
+    CGFloat spacing = 0;
+
+    // Visible arranged views share the length along the axis: constrained lengths first, the rest split equally
+    // among the free ones (all equally for fillEqually); across the axis each fills the stack.
+    void layoutSubviews() override;
+
+private:
+    std::vector<std::shared_ptr<View>> arranged_;
+    std::vector<std::pair<Weak<View>, CGFloat>> customSpacings_;
+};
+
+enum class ActivityIndicatorStyle { medium, large };
+
+class ActivityIndicatorView : public View {
+public:
+    explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::medium) : style(style) {}
+    std::string kind() const override { return "ActivityIndicatorView"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    void startAnimating() { isAnimating_ = true; }
+    void stopAnimating() { isAnimating_ = false; }
+    bool isAnimating() const { return isAnimating_; }
+    ActivityIndicatorStyle style;
+    std::optional<Color> color;
+    bool hidesWhenStopped = true;
+
+private:
+    bool isAnimating_ = false;
+};
+
+// A view with a visual effect behind its content (blur); the effect is kept by name.
+class VisualEffectView : public View {
+public:
+    explicit VisualEffectView(std::string effect) : effect(std::move(effect)) {}
+    std::string kind() const override { return "VisualEffectView"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    std::string effect;
+};
+
+}  // namespace ui

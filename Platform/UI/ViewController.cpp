@@ -1,0 +1,336 @@
+#include "Platform/UI/ViewController.h"
+
+#include <iostream>
+
+#include "Platform/UI/Containers.h"
+#include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Window.h"
+
+namespace ui {
+
+namespace {
+std::vector<std::string> warnings;
+}
+
+void logWarning(const std::string& warning) {
+    std::cerr << warning << std::endl;
+    warnings.push_back(warning);
+}
+
+const std::vector<std::string>& warningLog() { return warnings; }
+
+void clearWarningLog() { warnings.clear(); }
+
+void SheetPresentationController::encodeProperties(foundation::Object& p) const {
+    foundation::Array names;
+    for (Detent d : detents) names.emplace_back(d == Detent::medium ? "medium" : "large");
+    p.set("detents", names);
+    if (selectedDetentIdentifier) p.set("selectedDetent", *selectedDetentIdentifier == Detent::medium ? "medium" : "large");
+    if (prefersGrabberVisible) p.set("grabber", true);
+}
+
+ViewController::ViewController() = default;
+
+ViewController::~ViewController() {
+    for (auto& child : children_) child->parent_ = nullptr;
+    if (presented_) presented_->presenter_ = nullptr;
+    if (view_) view_->setOwningController(nullptr);
+}
+
+void ViewController::encodeProperties(foundation::Object& p) const {
+    if (title_) p.set("title", *title_);
+    if (isEditing_) p.set("editing", true);
+    if (presentationController_) p.set("presentationStyle", static_cast<int>(modalPresentationStyle));
+}
+
+std::vector<const Node*> ViewController::childNodes() const {
+    std::vector<const Node*> nodes;
+    appendNode(nodes, navigationItem_.get());
+    appendNode(nodes, view_.get());
+    appendNode(nodes, presentationController_.get());
+    return nodes;
+}
+
+View& ViewController::view() { return *viewShared(); }
+
+std::shared_ptr<View> ViewController::viewShared() {
+    if (!view_ && !isLoadingView_) {
+        isLoadingView_ = true;
+        loadView();
+        if (!view_) setView(std::make_shared<View>());
+        isLoadingView_ = false;
+        viewDidLoad();
+    }
+    return view_;
+}
+
+void ViewController::setView(std::shared_ptr<View> view) {
+    if (view_) view_->setOwningController(nullptr);
+    view_ = std::move(view);
+    if (view_) view_->setOwningController(this);
+}
+
+void ViewController::loadView() { setView(std::make_shared<View>()); }
+
+NavigationItem& ViewController::navigationItem() {
+    if (!navigationItem_) navigationItem_ = std::make_shared<NavigationItem>();
+    return *navigationItem_;
+}
+
+void ViewController::viewWillAppear(bool) {}
+void ViewController::viewDidAppear(bool) {}
+void ViewController::viewWillDisappear(bool) {}
+void ViewController::viewDidDisappear(bool) {}
+
+void ViewController::viewWillTransitionToSize(CGSize size, TransitionCoordinator& coordinator) {
+    for (const auto& child : std::vector(children_)) child->viewWillTransitionToSize(size, coordinator);
+}
+
+void ViewController::traitCollectionDidChange(const TraitCollection& previous) {
+    for (const auto& child : std::vector(children_)) child->traitCollectionDidChange(previous);
+}
+
+TraitCollection ViewController::traitCollection() const {
+    if (view_) {
+        if (Window* window = view_->window()) return window->traitCollection();
+    }
+    return {};
+}
+
+std::vector<ViewController*> ViewController::appearanceChildren() const {
+    std::vector<ViewController*> result;
+    for (const auto& child : children_) result.push_back(child.get());
+    return result;
+}
+
+void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) {
+    auto keepAlive = weak_from_this().lock();
+    if (isAppearing) {
+        if (appearance_ == Appearance::appeared || appearance_ == Appearance::appearing) return;
+        appearance_ = Appearance::appearing;
+        loadViewIfNeeded();
+        viewWillAppear(animated);
+    } else {
+        if (appearance_ == Appearance::disappeared || appearance_ == Appearance::disappearing) return;
+        appearance_ = Appearance::disappearing;
+        viewWillDisappear(animated);
+    }
+    for (ViewController* child : appearanceChildren()) child->beginAppearanceTransition(isAppearing, animated);
+}
+
+void ViewController::endAppearanceTransition() {
+    auto keepAlive = weak_from_this().lock();
+    if (appearance_ == Appearance::appearing) {
+        appearance_ = Appearance::appeared;
+        viewDidAppear(false);
+    } else if (appearance_ == Appearance::disappearing) {
+        appearance_ = Appearance::disappeared;
+        viewDidDisappear(false);
+    }
+    for (ViewController* child : appearanceChildren()) child->endAppearanceTransition();
+}
+
+void ViewController::addChild(std::shared_ptr<ViewController> child) {
+    if (!child || child.get() == this) return;
+    if (child->parent()) child->removeFromParent();
+    child->willMoveToParent(this);
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+}
+
+void ViewController::removeFromParent() {
+    ViewController* oldParent = parent();
+    if (!oldParent) return;
+    auto keepAlive = std::static_pointer_cast<ViewController>(shared_from_this());
+    std::erase(oldParent->children_, keepAlive);
+    parent_ = nullptr;
+    didMoveToParent(nullptr);
+}
+
+NavigationController* ViewController::navigationController() const {
+    for (ViewController* p = parent(); p; p = p->parent()) {
+        if (auto* navigation = dynamic_cast<NavigationController*>(p)) return navigation;
+    }
+    return nullptr;
+}
+
+TabBarController* ViewController::tabBarController() const {
+    for (ViewController* p = parent(); p; p = p->parent()) {
+        if (auto* tabs = dynamic_cast<TabBarController*>(p)) return tabs;
+    }
+    return nullptr;
+}
+
+SplitViewController* ViewController::splitViewController() const {
+    for (ViewController* p = parent(); p; p = p->parent()) {
+        if (auto* split = dynamic_cast<SplitViewController*>(p)) return split;
+    }
+    return nullptr;
+}
+
+ViewController* ViewController::presentationContext() {
+    ViewController* context = this;
+    while (context->parent()) context = context->parent();
+    return context;
+}
+
+const ViewController* ViewController::presentationContext() const {
+    const ViewController* context = this;
+    while (context->parent()) context = context->parent();
+    return context;
+}
+
+ViewController* ViewController::presentedViewController() const { return presentationContext()->presented_.get(); }
+
+ViewController* ViewController::presentingViewController() const { return presentationContext()->presenter_.get(); }
+
+void ViewController::ensurePresentationController() {
+    if (presentationController_) return;
+    switch (modalPresentationStyle) {
+        case ModalPresentationStyle::automatic:
+        case ModalPresentationStyle::pageSheet:
+        case ModalPresentationStyle::formSheet:
+            presentationController_ = std::make_shared<SheetPresentationController>(this);
+            break;
+        case ModalPresentationStyle::popover:
+            presentationController_ = std::make_shared<PopoverPresentationController>(this);
+            break;
+        default:
+            presentationController_ = std::make_shared<PresentationController>(this);
+    }
+}
+
+SheetPresentationController* ViewController::sheetPresentationController() {
+    ensurePresentationController();
+    return dynamic_cast<SheetPresentationController*>(presentationController_.get());
+}
+
+PopoverPresentationController* ViewController::popoverPresentationController() {
+    ensurePresentationController();
+    return dynamic_cast<PopoverPresentationController*>(presentationController_.get());
+}
+
+PresentationController* ViewController::presentationController() {
+    ensurePresentationController();
+    return presentationController_.get();
+}
+
+void ViewController::present(std::shared_ptr<ViewController> controller, bool animated,
+                             std::function<void()> completion) {
+    ViewController* context = presentationContext();
+    auto describe = [](const ViewController* c) { return c->kind(); };
+    if (context->presented_) {
+        logWarning("Attempt to present " + describe(controller.get()) + " on " + describe(context) +
+                   " which is already presenting " + describe(context->presented_.get()));
+        return;
+    }
+    if (context->isBeingPresented_ || context->isBeingDismissed_) {
+        logWarning("Attempt to present " + describe(controller.get()) + " on " + describe(context) +
+                   " while a presentation is in progress");
+        return;
+    }
+    Window* window = context->isViewLoaded() ? context->view().window() : nullptr;
+    if (!window) {
+        logWarning("Attempt to present " + describe(controller.get()) + " on " + describe(context) +
+                   " whose view is not in the window hierarchy");
+        return;
+    }
+    if (controller->presenter_ || controller->parent()) {
+        logWarning("Application tried to present modally a view controller " + describe(controller.get()) +
+                   " that is already being presented");
+        return;
+    }
+    if (Responder* first = firstResponder(); first && dynamic_cast<View*>(first)) first->resignFirstResponder();
+
+    controller->ensurePresentationController();
+    context->presented_ = controller;
+    controller->presenter_ = context;
+    controller->isBeingPresented_ = true;
+    auto view = controller->viewShared();
+    view->frame = window->bounds();
+    window->addSubview(view);
+    view->layoutIfNeeded();
+    controller->beginAppearanceTransition(true, animated);
+    auto finish = [controller, completion = std::move(completion)] {
+        controller->isBeingPresented_ = false;
+        controller->endAppearanceTransition();
+        if (completion) completion();
+    };
+    if (animated) MainQueue::shared().async(std::move(finish));
+    else finish();
+}
+
+void ViewController::dismiss(bool animated, std::function<void()> completion) {
+    ViewController* context = presentationContext();
+    if (context->presented_) {
+        context->dismissPresented(animated, std::move(completion));
+    } else if (ViewController* presenter = context->presenter_.get()) {
+        presenter->dismissPresented(animated, std::move(completion));
+    } else if (completion) {
+        completion();
+    }
+}
+
+void ViewController::dismissPresented(bool animated, std::function<void()> completion) {
+    std::shared_ptr<ViewController> presented = presented_;
+    if (presented->isBeingDismissed_) {
+        logWarning("Attempt to dismiss " + presented->kind() + " while a dismissal is in progress");
+        return;
+    }
+    // Whatever the dismissed controller presents goes with it.
+    if (presented->presented_) presented->dismissPresented(false, {});
+    presented->isBeingDismissed_ = true;
+    if (Responder* first = firstResponder()) {
+        if (auto* firstView = dynamic_cast<View*>(first); firstView && firstView->isDescendant(presented->viewIfLoaded())) {
+            first->resignFirstResponder();
+        }
+    }
+    presented->beginAppearanceTransition(false, animated);
+    auto finish = [self = std::static_pointer_cast<ViewController>(shared_from_this()), presented,
+                   completion = std::move(completion)] {
+        if (View* view = presented->viewIfLoaded()) view->removeFromSuperview();
+        if (self->presented_ == presented) self->presented_ = nullptr;
+        presented->presenter_ = nullptr;
+        presented->isBeingDismissed_ = false;
+        presented->endAppearanceTransition();
+        if (completion) completion();
+    };
+    if (animated) MainQueue::shared().async(std::move(finish));
+    else finish();
+}
+
+void ViewController::show(std::shared_ptr<ViewController> controller) {
+    if (NavigationController* navigation = navigationController()) {
+        navigation->pushViewController(std::move(controller), true);
+    } else {
+        present(std::move(controller), true);
+    }
+}
+
+void ViewController::setEditing(bool editing, bool) {
+    isEditing_ = editing;
+    if (editButtonItem_) {
+        editButtonItem_->systemItem = editing ? BarButtonItem::SystemItem::done : BarButtonItem::SystemItem::edit;
+        editButtonItem_->style = editing ? BarButtonItem::Style::done : BarButtonItem::Style::plain;
+    }
+}
+
+std::shared_ptr<BarButtonItem> ViewController::editButtonItem() {
+    if (!editButtonItem_) {
+        Weak<ViewController> weakSelf(this);
+        editButtonItem_ = BarButtonItem::withSystemItem(
+            isEditing_ ? BarButtonItem::SystemItem::done : BarButtonItem::SystemItem::edit,
+            Action::make("", std::nullopt, [weakSelf](Action&) {
+                if (ViewController* self = weakSelf.get()) self->setEditing(!self->isEditing(), true);
+            }));
+    }
+    return editButtonItem_;
+}
+
+Responder* ViewController::nextResponder() const {
+    if (ViewController* presenter = presenter_.get()) return presenter;
+    if (view_ && view_->superview()) return view_->superview();
+    return parent();
+}
+
+}  // namespace ui

@@ -1,0 +1,237 @@
+#include "Platform/UI/TableView.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/UI/DiffableDataSource.h"
+#include "Platform/UI/Interaction.h"
+#include "Platform/UI/WindowFixture.h"
+
+namespace {
+
+using ui::IndexPath;
+
+struct Row {
+    int id;
+    std::string text;
+};
+
+// A table screen over a diffable data source whose rows are identified by id alone.
+class RowsController : public ui::TableViewController {
+public:
+    using DataSource = ui::TableViewDiffableDataSource<int, int>;
+
+    void viewDidLoad() override {
+        tableView().registerClass<ui::TableViewCell>("cell");
+        dataSource = std::make_shared<DataSource>(tableView(), [this](ui::TableView& table, const IndexPath& ip, int id) {
+            ++provided;
+            auto cell = table.dequeueReusableCell("cell", ip);
+            // Like the app's cells, this sets only what it has: a row without a text keeps the old one.
+            if (auto found = texts.find(id); found != texts.end()) cell->textLabel()->setText(found->second);
+            return cell;
+        });
+    }
+
+    void show(const std::vector<int>& ids) {
+        DataSource::Snapshot snapshot;
+        snapshot.appendSections({0});
+        snapshot.appendItems(ids);
+        dataSource->apply(snapshot);
+    }
+
+    std::vector<std::string> column() {
+        std::vector<std::string> rows;
+        for (const auto& texts : tableView().rowTexts()) rows.push_back(ui::joinTexts(texts));
+        return rows;
+    }
+
+    std::map<int, std::string> texts;
+    std::shared_ptr<DataSource> dataSource;
+    int provided = 0;
+};
+
+class TableViewTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        controller = show(std::make_shared<RowsController>());
+        controller->texts = {{1, "one"}, {2, "two"}, {3, "three"}};
+        controller->show({1, 2, 3});
+    }
+    std::shared_ptr<RowsController> controller;
+};
+
+TEST_F(TableViewTest, SnapshotsInsertDeleteAndMoveRowsKeepingTheCellsOfKeptRows) {
+    ui::TableViewCell* cellOfTwo = controller->tableView().cellForRowAt({0, 1});
+    controller->texts[4] = "four";
+    controller->provided = 0;
+    controller->show({4, 2, 1});
+
+    EXPECT_EQ(controller->column(), (std::vector<std::string>{"four", "two", "one"}));
+    EXPECT_EQ(controller->tableView().cellForRowAt({0, 1}), cellOfTwo) << "two stayed in place";
+    EXPECT_EQ(controller->provided, 2) << "four was inserted and one moved; two was not asked again";
+}
+
+TEST_F(TableViewTest, ReconfigureHandsBackTheRowsOwnCellAndReloadAFreshOne) {
+    ui::TableView& table = controller->tableView();
+    ui::TableViewCell* before = table.cellForRowAt({0, 0});
+    controller->texts[1] = "one, changed";
+    auto snapshot = controller->dataSource->snapshot();
+    snapshot.reconfigureItems({1});
+    controller->dataSource->apply(snapshot);
+    EXPECT_EQ(table.cellForRowAt({0, 0}), before);
+    EXPECT_EQ(controller->column()[0], "one, changed");
+
+    // A reload goes through the reuse pool: the recycled cell comes back with what it showed before when the
+    // provider sets nothing.
+    controller->texts.erase(2);
+    snapshot = controller->dataSource->snapshot();
+    snapshot.reloadItems({2});
+    controller->dataSource->apply(snapshot);
+    EXPECT_EQ(controller->column()[1], "two");
+}
+
+TEST_F(TableViewTest, ReusedCellsKeepTheirOldContents) {
+    controller->show({4});
+    EXPECT_EQ(controller->column(), (std::vector<std::string>{"one"})) << "item 4 got the recycled cell of row 0";
+}
+
+TEST_F(TableViewTest, InconsistentUpdatesFailLoudly) {
+    auto snapshot = controller->dataSource->snapshot();
+    snapshot.appendItems({2});
+    EXPECT_THROW(controller->dataSource->apply(snapshot), ui::InternalInconsistency) << "duplicate identifiers";
+
+    // The data source already shows three rows; claiming an insertion contradicts its count.
+    ui::TableView& table = controller->tableView();
+    try {
+        table.insertRows({{0, 3}}, ui::TableViewRowAnimation::automatic);
+        FAIL() << "expected an inconsistency";
+    } catch (const ui::InternalInconsistency& error) {
+        EXPECT_NE(std::string(error.what()).find("attempt to insert row"), std::string::npos) << error.what();
+    }
+    EXPECT_THROW(table.deleteRows({{0, 0}}, ui::TableViewRowAnimation::automatic), ui::InternalInconsistency);
+    EXPECT_THROW(table.dequeueReusableCell("unregistered", {0, 0}), ui::InternalInconsistency);
+}
+
+TEST_F(TableViewTest, TapsSelectOneRowOrToggleSeveralInEditingMode) {
+    struct Recorder : ui::View, ui::TableViewDelegate {
+        std::vector<std::string> calls;
+        void didSelectRowAt(ui::TableView&, const IndexPath& ip) override { calls.push_back("select " + std::to_string(ip.row)); }
+        void didDeselectRowAt(ui::TableView&, const IndexPath& ip) override {
+            calls.push_back("deselect " + std::to_string(ip.row));
+        }
+    };
+    auto recorder = std::make_shared<Recorder>();
+    ui::TableView& table = controller->tableView();
+    table.delegate = recorder.get();
+    table.allowsMultipleSelectionDuringEditing = true;
+
+    table.userTapRow({0, 0});
+    table.userTapRow({0, 2});
+    EXPECT_EQ(table.indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 2}}));
+    EXPECT_TRUE(table.cellForRowAt({0, 2})->isSelected());
+
+    controller->setEditing(true, true);
+    EXPECT_TRUE(table.indexPathsForSelectedRows().empty()) << "editing starts with no selection";
+    table.userTapRow({0, 0});
+    table.userTapRow({0, 1});
+    table.userTapRow({0, 0});
+    EXPECT_EQ(table.indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 1}}));
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"select 0", "deselect 0", "select 2", "select 0", "select 1",
+                                                         "deselect 0"}));
+
+    controller->texts.erase(1);
+    controller->show({2, 3});
+    EXPECT_EQ(table.indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 0}})) << "selection follows its row";
+}
+
+TEST_F(TableViewTest, SwipeAndContextMenuActionsComeFromTheDelegate) {
+    struct Actions : ui::View, ui::TableViewDelegate {
+        std::vector<std::string> performed;
+        std::optional<ui::SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAt(
+            ui::TableView&, const IndexPath& ip) override {
+            auto remove = ui::ContextualAction::make(ui::ContextualActionStyle::destructive, "Delete",
+                                                     [this, ip](ui::ContextualAction&, ui::View&, auto completion) {
+                                                         performed.push_back("delete " + std::to_string(ip.row));
+                                                         completion(true);
+                                                     });
+            return ui::SwipeActionsConfiguration{{remove}};
+        }
+        std::optional<ui::ContextMenuConfiguration> contextMenuConfigurationForRowAt(ui::TableView&, const IndexPath& ip,
+                                                                                     ui::CGPoint) override {
+            return ui::ContextMenuConfiguration{std::nullopt, [this, ip](auto) {
+                auto copy = ui::Action::make("Copy", std::nullopt, [this, ip](ui::Action&) {
+                    performed.push_back("copy " + std::to_string(ip.row));
+                });
+                return ui::Menu::make("", {copy});
+            }};
+        }
+    };
+    auto actions = std::make_shared<Actions>();
+    ui::TableView& table = controller->tableView();
+    table.delegate = actions.get();
+
+    EXPECT_EQ(table.userPerformSwipeAction({0, 1}, false, "Delete"), true);
+    EXPECT_FALSE(table.userSwipeRow({0, 1}, true)) << "no leading actions";
+    auto menu = table.userOpenContextMenu({0, 2});
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(ui::menuTitles(*menu), (std::vector<std::string>{"Copy"}));
+    EXPECT_TRUE(ui::chooseMenuPath(*menu, {"Copy"}));
+    EXPECT_EQ(actions->performed, (std::vector<std::string>{"delete 1", "copy 2"}));
+}
+
+TEST_F(TableViewTest, RowsDragOntoDropTargets) {
+    struct Drag : ui::View, ui::TableViewDragDelegate {
+        std::optional<std::vector<std::uint8_t>> itemsForBeginningDragAt(ui::TableView&, const IndexPath& ip) override {
+            return std::vector<std::uint8_t>{static_cast<std::uint8_t>(ip.row)};
+        }
+    };
+    struct Target : ui::DropTarget {
+        std::vector<std::uint8_t> received;
+        bool canHandleDrop(const std::vector<std::uint8_t>& payload) override { return payload.size() == 1; }
+        void performDrop(const std::vector<std::uint8_t>& payload) override { received = payload; }
+    };
+    auto drag = std::make_shared<Drag>();
+    Target target;
+    controller->tableView().dragDelegate = drag.get();
+    EXPECT_TRUE(controller->tableView().userDragRow({0, 2}, target));
+    EXPECT_EQ(target.received, (std::vector<std::uint8_t>{2}));
+}
+
+}  // namespace
+
+namespace {
+
+// A reorderable list kept in a plain vector, as the rule lists keep theirs.
+class ReorderController : public ui::TableViewController {
+public:
+    void viewDidLoad() override { tableView().registerClass<ui::TableViewCell>("cell"); }
+    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(names.size()); }
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& table, const IndexPath& ip) override {
+        ++asked;
+        auto cell = table.dequeueReusableCell("cell", ip);
+        cell->textLabel()->setText(names[static_cast<std::size_t>(ip.row)]);
+        return cell;
+    }
+    bool canMoveRowAt(ui::TableView&, const IndexPath&) override { return true; }
+    void moveRowAt(ui::TableView&, const IndexPath& from, const IndexPath& to) override {
+        auto name = names[static_cast<std::size_t>(from.row)];
+        names.erase(names.begin() + from.row);
+        names.insert(names.begin() + to.row, name);
+    }
+    std::vector<std::string> names{"a", "b", "c"};
+    int asked = 0;
+};
+
+TEST_F(WindowFixture, MovingARowInEditingModeMovesTheRecordAndItsCell) {
+    auto controller = show(std::make_shared<ReorderController>());
+    ui::TableView& table = controller->tableView();
+    EXPECT_FALSE(table.userMoveRow({0, 0}, {0, 2})) << "only in editing mode";
+    controller->setEditing(true, false);
+    const int askedBefore = controller->asked;
+    EXPECT_TRUE(table.userMoveRow({0, 0}, {0, 2}));
+    EXPECT_EQ(controller->names, (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(controller->asked, askedBefore);
+    EXPECT_EQ(ui::joinTexts(table.rowTexts()[2]), "a");
+}
+
+}  // namespace
