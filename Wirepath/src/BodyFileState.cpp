@@ -18,7 +18,7 @@ using S = FileIOCoordinatorState;
 }  // namespace
 
 std::exception_ptr endOfInputError() {
-    return makeError(ChannelErrc::inputClosed, "the connection closed before the body's end");
+    return makeError(std::errc::connection_aborted, "the connection closed before the body's end");
 }
 
 S::Action S::startOpening(std::filesystem::path path) {

@@ -29,13 +29,6 @@
 namespace wirepath {
 
 namespace {
-// The event loops hold open channels weakly, so a channel with no read or write in flight (a
-// request waiting for its upstream connection) would be freed while open. Each channel of ours
-// holds itself through its own close future until it has closed.
-void keepUntilClosed(Channel& channel) {
-    channel.closeFuture().whenComplete([keep = channel.shared_from_this()](const Result<void>&) {});
-}
-
 Future<void> proxyGone(Channel& channel) {
     return Future<void>::failed(channel.eventLoop(), std::make_exception_ptr(std::runtime_error("the proxy is gone")));
 }
@@ -52,7 +45,6 @@ ChannelOptions connectionOptions() {
 
 Future<void> installListeningPipeline(Channel& listener, const std::shared_ptr<Proxy>& proxy) {
     if (!proxy) return proxyGone(listener);
-    keepUntilClosed(listener);
     return listener.pipeline().addHandlers({
         std::make_shared<ChannelLimiter>(proxy),
         std::make_shared<MemoryLimiter>(proxy),
@@ -61,7 +53,6 @@ Future<void> installListeningPipeline(Channel& listener, const std::shared_ptr<P
 
 Future<void> installAcceptedConnectionPipeline(Channel& client, const std::shared_ptr<Proxy>& proxy) {
     if (!proxy) return proxyGone(client);
-    keepUntilClosed(client);
     return client.pipeline().addHandlers({
         std::make_shared<HttpResponseEncoder>(),
         std::make_shared<HttpRequestDecoder>(),
@@ -74,7 +65,6 @@ Future<void> installAcceptedConnectionPipeline(Channel& client, const std::share
 
 Future<void> installUpstreamInitializer(Channel& upstream, const std::shared_ptr<const TlsContext>& clientContext,
                                         const UpstreamConnect& connect) {
-    keepUntilClosed(upstream);
     if (!connect.usesTLS) return Future<void>::succeeded(upstream.eventLoop());
     return upstream.pipeline().addLast(TlsHandler::client(clientContext, connect.serverName.value_or("")));
 }

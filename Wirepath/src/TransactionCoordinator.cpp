@@ -177,6 +177,7 @@ void TransactionCoordinator::requestHead(RequestHeadRecord head, ChannelHandlerC
     transaction.request.body = decideBody(head.headers, requestPolicy_, Side::request, ctx);
     transaction.request.head = std::move(head);
     transaction.request.promise = ctx.makePromise();
+    requestChannel_ = &ctx.channel();
     const auto localAddress = ctx.channel().localAddress();
     transaction.metrics = Transaction::Metrics{.requestStartDate = host_->now(),
                                                .localAddress = optionalIP(localAddress),
@@ -243,7 +244,10 @@ void TransactionCoordinator::responseEnd(std::optional<std::vector<Header>> trai
     if (metrics.requestEndDate && metrics.responseStartDate) {
         metrics.responseInterval = metrics.responseStartDate->timeIntervalSince(*metrics.requestEndDate);
     }
-    coordinator::Response response = *transaction->response;
+    // Nothing changes the stored response after its end, so the report takes it; a body file stays reachable
+    // for an error that still has to abandon it.
+    coordinator::Response response = std::move(*transaction->response);
+    if (std::holds_alternative<coordinator::FileWrite>(response.body)) transaction->response->body = response.body;
     response.trailer = std::move(trailer);
 
     std::vector<Future<void>> awaited{transaction->request.promise.future()};
@@ -265,12 +269,23 @@ void TransactionCoordinator::reportResponse(const coordinator::Response& respons
     state_ = Ready{};
 }
 
-void TransactionCoordinator::connectionClosed(ChannelHandlerContext&) {
+void TransactionCoordinator::connectionClosed(ChannelHandlerContext& ctx) {
     forEachBodyFile([](BodyFileWriter& writer) { writer.channelClosed(); });
+    abandonUnfinishedRequest(ctx);
 }
 
-void TransactionCoordinator::connectionFailed(std::exception_ptr error, ChannelHandlerContext&) {
+void TransactionCoordinator::connectionFailed(std::exception_ptr error, ChannelHandlerContext& ctx) {
     forEachBodyFile([&](BodyFileWriter& writer) { writer.failed(error); });
+    abandonUnfinishedRequest(ctx);
+}
+
+// A request whose client connection went away before its end is never reported, so a response report
+// waiting on its promise never comes. Dropping the promise frees that wait, which holds this coordinator:
+// otherwise the two would keep each other, and the response body, alive.
+void TransactionCoordinator::abandonUnfinishedRequest(ChannelHandlerContext& ctx) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction || transaction->metrics.requestEndDate || &ctx.channel() != requestChannel_) return;
+    transaction->request.promise = Promise<void>{};
 }
 
 void TransactionCoordinator::forEachBodyFile(const std::function<void(BodyFileWriter&)>& action) {

@@ -89,12 +89,14 @@ private:
     void reportRequest();
     void reportResponse(const coordinator::Response& response, const Transaction::Metrics& metrics);
     void forEachBodyFile(const std::function<void(BodyFileWriter&)>& action);
+    void abandonUnfinishedRequest(ChannelHandlerContext& ctx);
     void logIncorrectState();
 
     std::shared_ptr<RecordingHost> host_;
     std::optional<SocketAddress> remoteAddress_;
     Target target_;
     std::variant<Ready, SendingAndReceiving> state_ = Ready{};
+    const Channel* requestChannel_ = nullptr;  // compared only: which side a close or error comes from
     BodyPolicy requestPolicy_{};
     BodyPolicy responsePolicy_{};
     std::function<void(bool)> requestBacklogChanged_;

@@ -405,5 +405,30 @@ TEST(TransactionCoordinatorTest, UnusableFileURLsAndFailedClosesAreLogged) {
     }
 }
 
+// An early response waits for its request's report; when the client goes away before the request ends,
+// that wait must not keep the coordinator (and the response body) alive.
+TEST(TransactionCoordinatorTest, AnAbandonedRequestReleasesTheResponseWaitingForIt) {
+    auto host = std::make_shared<TestRecordingHost>();
+    auto clientProbe = std::make_shared<ChannelHandler>();
+    auto upstreamProbe = std::make_shared<ChannelHandler>();
+    TestChannel client{clientProbe};
+    TestChannel upstream{upstreamProbe};
+    auto& clientContext = *client.pipeline().context(*clientProbe);
+    auto& upstreamContext = *upstream.pipeline().context(*upstreamProbe);
+
+    auto coordinator = std::make_shared<TransactionCoordinator>(host, std::nullopt, Target{"origin.test", 80, false});
+    std::weak_ptr<TransactionCoordinator> watched = coordinator;
+    coordinator->requestHead(recordedHead(post({{"Content-Length", "10"}})), clientContext);
+    coordinator->requestBody(ByteBuffer::copyOf("abc"), clientContext);
+    coordinator->responseHead(recordedHead(ok()), upstreamContext);
+    coordinator->responseBody(ByteBuffer::copyOf("early"), upstreamContext);
+    coordinator->responseEnd(std::nullopt, upstreamContext);
+    coordinator->connectionClosed(clientContext);
+    coordinator.reset();
+
+    EXPECT_TRUE(watched.expired());
+    EXPECT_TRUE(host->spy->reports.empty());
+}
+
 }  // namespace
 }  // namespace wirepath

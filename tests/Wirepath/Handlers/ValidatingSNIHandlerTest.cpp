@@ -60,9 +60,9 @@ TEST(ValidatingSNIHandlerTest, TellsNamesFallbacksAndPlainHttpApart) {
         {"a name above 253 bytes", clientHello(std::string(254, 'a').c_str()), Result{Result::Fallback{}}},
         {"spread over two records", splitIntoTwoRecords(named, 40), Result{Result::Hostname{"origin.test"}}},
         {"plain HTTP", "GET / HTTP/1.1\r\n", Result{Result::Invalid{}}},
-        {"major version 2", "\x16\x02\x01\x00\x05hello", Result{Result::Invalid{}}},
+        {"major version 2", std::string("\x16\x02\x01\x00\x05hello", 10), Result{Result::Invalid{}}},
         {"not a client_hello", std::string("\x16\x03\x01\x00\x04\x02\x00\x00\x00", 9), Result{Result::Invalid{}}},
-        {"four bytes wait", "\x16\x03\x01\x00", std::nullopt},
+        {"four bytes wait", std::string("\x16\x03\x01\x00", 4), std::nullopt},
         {"a header waits for its record", std::string("\x16\x03\x01\x00\x30", 5), std::nullopt},
         {"the first of two records waits", splitIntoTwoRecords(named, 40).substr(0, 50), std::nullopt},
     };
