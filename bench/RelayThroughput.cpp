@@ -2,11 +2,13 @@
 // with wrk in one run, for small responses and for 1 MiB responses.
 //   RelayThroughput [seconds per measurement, default 5]
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/GluedRelay.h"
 #include "support/Nginx.h"
@@ -55,6 +57,12 @@ std::optional<Figures> runWrk(std::uint16_t port, const std::string& path, int s
     return figures;
 }
 
+Figures median(std::vector<Figures> rounds) {
+    std::sort(rounds.begin(), rounds.end(),
+              [](const Figures& a, const Figures& b) { return a.requestsPerSecond < b.requestsPerSecond; });
+    return rounds[rounds.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,13 +79,22 @@ int main(int argc, char** argv) {
     wirepath::test::GluedRelay relay("127.0.0.1", nginx.port(), 2);
     std::printf("%-18s %14s %14s %14s %14s %8s\n", "response", "direct req/s", "relay req/s", "direct MiB/s", "relay MiB/s",
                 "ratio");
+    // The machine is shared: rounds alternate between direct and relayed, and the medians are compared.
+    constexpr int kRounds = 3;
     for (const auto& [name, path] : {std::pair{"128 B", "/small.txt"}, std::pair{"1 MiB", "/large.bin"}}) {
-        auto direct = runWrk(nginx.port(), path, seconds);
-        auto relayed = runWrk(relay.port(), path, seconds);
-        if (!direct || !relayed) return 1;
-        std::printf("%-18s %14.0f %14.0f %14.1f %14.1f %8.2f\n", name, direct->requestsPerSecond, relayed->requestsPerSecond,
-                    direct->bytesPerSecond / (1 << 20), relayed->bytesPerSecond / (1 << 20),
-                    relayed->requestsPerSecond / direct->requestsPerSecond);
+        std::vector<Figures> directRounds, relayRounds;
+        for (int round = 0; round < kRounds; ++round) {
+            auto d = runWrk(nginx.port(), path, seconds);
+            auto r = runWrk(relay.port(), path, seconds);
+            if (!d || !r) return 1;
+            directRounds.push_back(*d);
+            relayRounds.push_back(*r);
+        }
+        auto direct = median(directRounds);
+        auto relayed = median(relayRounds);
+        std::printf("%-18s %14.0f %14.0f %14.1f %14.1f %8.2f\n", name, direct.requestsPerSecond, relayed.requestsPerSecond,
+                    direct.bytesPerSecond / (1 << 20), relayed.bytesPerSecond / (1 << 20),
+                    relayed.requestsPerSecond / direct.requestsPerSecond);
     }
     return 0;
 }

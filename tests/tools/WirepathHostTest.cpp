@@ -15,6 +15,7 @@
 
 #include "Platform/Foundation/JSON.h"
 #include "Wirepath/net/PeerProcess.h"
+#include "support/CommandPeers.h"
 #include "support/Processes.h"
 #include "support/TestPaths.h"
 
