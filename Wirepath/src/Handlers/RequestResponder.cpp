@@ -39,7 +39,15 @@ void RequestResponder::write(ChannelHandlerContext& ctx, Message message, Promis
                        State finished = std::exchange(state_, Ready{});
                        if (auto* responding = std::get_if<Respond>(&finished)) {
                            settle(promise);
-                           return respond(ctx, *responding);
+                           // Answered in a later turn of the loop, as an origin would: this end can
+                           // be the second request decoder's, which overtakes the client's own end on
+                           // its way through the handlers ahead of this one (the WebSocket upgrader
+                           // drops a response that comes before the request it answers has ended).
+                           ctx.eventLoop().execute([this, context = ctx.shared_from_this(),
+                                                    answer = std::move(*responding)] {
+                               if (!context->isRemoved()) respond(*context, answer);
+                           });
+                           return;
                        }
                        ctx.write(std::move(message), std::move(promise));
                    },

@@ -1,8 +1,8 @@
 #pragma once
 // Answers a request from a match-and-replace rule instead of sending it to the origin. The request
 // editor decides, once per request, whether a rule answers it (LocalResponsePlan); this handler swallows
-// such a request on its way out and, at its end, passes the rule's response inbound as if the origin had
-// sent it: HTTP/1.1, the rule's status and headers, "content-length" set to the body's size, the body
+// such a request on its way out and, after its end (in a later turn of the loop), passes the rule's
+// response inbound as if the origin had sent it: HTTP/1.1, the rule's status and headers, "content-length" set to the body's size, the body
 // (none for a HEAD request), the end, then a read-complete.
 // Outbound in: RequestHead, ByteBuffer (body part), RequestEnd; written on, or swallowed.
 // Inbound: the origin's response parts pass through untouched.

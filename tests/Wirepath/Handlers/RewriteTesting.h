@@ -61,6 +61,7 @@ struct RewritingConnection {
         return inboundAtUpstreamTail();
     }
     std::vector<Message> inboundAtUpstreamTail() {
+        upstream.runPendingTasks();  // a local response is passed on in a later turn of the loop
         std::vector<Message> out;
         while (auto message = upstream.readInboundMessage()) out.push_back(std::move(*message));
         return out;
