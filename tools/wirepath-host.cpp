@@ -1,24 +1,34 @@
 // wirepath-host: runs the engine from an options file until SIGINT or SIGTERM, printing every
 // delegate call as one JSON line on standard output.
 //
-//   wirepath-host [--options FILE] [--ca-dir DIR] [--quiet]
+//   wirepath-host [--options FILE] [--ca-dir DIR] [--quiet] [--intercept-command CMD]
 //
 // FILE holds the options dictionary as JSON (default: default-options.json next to the program).
 // --ca-dir keeps the certificate authority's key in DIR. --quiet keeps the recording delegate but
-// prints nothing, as an app would run. Exit status: 0 after a clean stop, 1 when the proxy cannot
-// start, 2 for bad arguments or a bad options file.
+// prints nothing, as an app would run. --intercept-command answers held requests and responses: CMD
+// runs through /bin/sh for each one with the held raw HTTP/1.x message on its standard input, and its
+// standard output replaces the message; a non-zero exit refuses it, which closes the connection. The
+// traffic reaches the command on its standard input only, never on its command line. Without it, held
+// messages are released unchanged. Exit status: 0 after a clean stop, 1 when the proxy cannot start,
+// 2 for bad arguments or a bad options file.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "Platform/Foundation/Coding.h"
 #include "Platform/Foundation/JSON.h"
@@ -91,10 +101,115 @@ constexpr std::array<std::string_view, wirepath::logEventCount> kEventNames{
     "noRemoteAddress",
 };
 
+extern "C" char** environ;
+
+// Runs the user's command for one held message, on a thread of its own so the event loop never waits:
+// the message goes to its standard input, its standard output is the answer.
+class InterceptCommand {
+public:
+    explicit InterceptCommand(std::string command) : command_(std::move(command)) {}
+
+    void answer(foundation::Data message, wirepath::InterceptPromise promise) const {
+        std::thread([command = command_, message = std::move(message), promise = std::move(promise)] {
+            try {
+                promise.succeed(run(command, message));
+            } catch (const std::exception&) {
+                promise.fail(std::current_exception());
+            }
+        }).detach();
+    }
+
+private:
+    static foundation::Data run(const std::string& command, const foundation::Data& input) {
+        int toChild[2], fromChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+        if (pipe2(fromChild, O_CLOEXEC) != 0) {
+            close(toChild[0]);
+            close(toChild[1]);
+            throw std::runtime_error("cannot make a pipe");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+        // The command starts with the signals this program blocks or ignores back to normal.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none, pipeSignal;
+        sigemptyset(&none);
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        std::string shell = "/bin/sh", flag = "-c", script = command;
+        char* argv[] = {shell.data(), flag.data(), script.data(), nullptr};
+        pid_t pid = -1;
+        int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        close(toChild[0]);
+        close(fromChild[1]);
+        if (spawned != 0) {
+            close(toChild[1]);
+            close(fromChild[0]);
+            throw std::runtime_error("cannot run the intercept command");
+        }
+        // Written from a second thread, so a command that answers before reading all of it cannot stall us.
+        std::thread writer([fd = toChild[1], &input] {
+            std::size_t written = 0;
+            while (written < input.size()) {
+                ssize_t n = write(fd, input.data() + written, input.size() - written);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                written += static_cast<std::size_t>(n);
+            }
+            close(fd);
+        });
+        foundation::Data output;
+        std::uint8_t buffer[65536];
+        while (true) {
+            ssize_t n = read(fromChild[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            output.insert(output.end(), buffer, buffer + n);
+        }
+        close(fromChild[0]);
+        writer.join();
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            throw std::runtime_error("the intercept command refused the message");
+        }
+        return output;
+    }
+
+    std::string command_;
+};
+
 // Prints each call as one line; calls come from both event loops, so lines are written whole.
 class PrintingDelegate final : public wirepath::ProxyDelegate {
 public:
-    explicit PrintingDelegate(bool quiet) : quiet_(quiet) {}
+    PrintingDelegate(bool quiet, std::optional<InterceptCommand> interceptCommand)
+        : quiet_(quiet), interceptCommand_(std::move(interceptCommand)) {}
+
+    void interceptRequest(const wirepath::Target& target, const std::string& method, const std::string& uri,
+                          const foundation::Data& data, wirepath::InterceptPromise promise) override {
+        print([&] {
+            return Object{{"call", "interceptRequest"}, {"target", foundation::encode(target)}, {"method", method},
+                          {"uri", uri}};
+        });
+        release(data, std::move(promise));
+    }
+    void interceptResponse(const wirepath::Target& target, const std::optional<std::string>& method,
+                           const std::optional<std::string>& uri, std::int64_t status, const foundation::Data& data,
+                           wirepath::InterceptPromise promise) override {
+        print([&] {
+            return Object{{"call", "interceptResponse"}, {"target", foundation::encode(target)}, {"method", orNull(method)},
+                          {"uri", orNull(uri)}, {"status", status}};
+        });
+        release(data, std::move(promise));
+    }
 
     void didReceiveRequest(const foundation::UUID& uuid, const wirepath::Target& target,
                            const wirepath::Transaction::Request& request,
@@ -158,6 +273,11 @@ public:
     }
 
 private:
+    void release(const foundation::Data& data, wirepath::InterceptPromise promise) {
+        if (interceptCommand_) return interceptCommand_->answer(data, std::move(promise));
+        promise.succeed(data);
+    }
+
     static Value orNull(const std::optional<std::string>& text) { return text ? Value(*text) : Value(nullptr); }
 
     template <class Build> void print(Build build) {
@@ -169,11 +289,12 @@ private:
     }
 
     bool quiet_;
+    std::optional<InterceptCommand> interceptCommand_;
     std::mutex mutex_;
 };
 
 int usage(const std::string& problem) {
-    std::cerr << "wirepath-host: " << problem << "\nusage: wirepath-host [--options FILE] [--ca-dir DIR] [--quiet]\n";
+    std::cerr << "wirepath-host: " << problem << "\nusage: wirepath-host [--options FILE] [--ca-dir DIR] [--quiet] [--intercept-command CMD]\n";
     return 2;
 }
 
@@ -189,9 +310,11 @@ int main(int argc, char** argv) {
     std::filesystem::path optionsFile;
     std::optional<std::filesystem::path> caDirectory;
     bool quiet = false;
+    std::optional<InterceptCommand> interceptCommand;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--quiet") quiet = true;
+        else if (argument == "--intercept-command" && i + 1 < argc) interceptCommand.emplace(argv[++i]);
         else if ((argument == "--options" || argument == "--ca-dir") && i + 1 < argc) {
             (argument == "--options" ? optionsFile : caDirectory.emplace()) = argv[++i];
         } else return usage("unknown or incomplete argument: " + argument);
@@ -222,7 +345,7 @@ int main(int argc, char** argv) {
         std::cerr << "wirepath-host: cannot make the proxy: " << error.what() << "\n";
         return 1;
     }
-    auto delegate = std::make_shared<PrintingDelegate>(quiet);
+    auto delegate = std::make_shared<PrintingDelegate>(quiet, std::move(interceptCommand));
     proxy->setDelegate(delegate);
     try {
         proxy->start();

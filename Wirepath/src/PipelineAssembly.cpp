@@ -6,12 +6,19 @@
 #include "Handlers/GlueHandler.h"
 #include "Handlers/IdleChannelCloser.h"
 #include "Handlers/MemoryLimiter.h"
+#include "Handlers/RequestEditor.h"
+#include "Handlers/RequestInterceptor.h"
+#include "Handlers/RequestResponder.h"
 #include "Handlers/RequestWriter.h"
+#include "Handlers/ResponseEditor.h"
+#include "Handlers/ResponseInterceptor.h"
 #include "Handlers/ResponseWriter.h"
 #include "Handlers/StatisticsHandler.h"
 #include "Handlers/ValidatingSNIHandler.h"
 #include "Handlers/WebSocketUpgrader.h"
 #include "Handlers/WebSocketWriter.h"
+#include "LocalResponsePlan.h"
+#include "RecordingHost.h"
 #include "UpstreamConnection.h"
 #include "net/TlsHandler.h"
 #include "net/WebSocketFrameDecoder.h"
@@ -114,23 +121,35 @@ Future<void> joinBlind(Channel& client, Channel& upstream) {
     return whenAllSucceed(std::vector{clientAdded, upstreamAdded}, client.eventLoop());
 }
 
-// Client side, behind IdleChannelCloser:  WebSocketUpgrader, RequestWriter, GlueHandler.
+// Client side, behind IdleChannelCloser:
+//   WebSocketUpgrader, RequestEditor, RequestInterceptor, HttpRequestDecoder (the interceptor passes raw
+//   bytes), RequestWriter, GlueHandler.
 // Upstream side, behind the initializer's TLS client:
-//   StatisticsHandler, HttpRequestEncoder, HttpResponseDecoder, ResponseWriter, ErrorHandler, GlueHandler.
-// The handlers that edit, hold and answer messages for the host sit between the codecs and the
-// writers on each side; until they exist, messages go from the codecs straight to the writers.
+//   StatisticsHandler, HttpRequestEncoder, HttpResponseDecoder, ResponseEditor, RequestResponder,
+//   ResponseInterceptor, HttpResponseDecoder, ResponseWriter, ErrorHandler, GlueHandler.
 Future<void> spliceInterceptionPipelines(Channel& client, Channel& upstream, const std::shared_ptr<Proxy>& proxy,
                                          const Target& target) {
+    auto host = std::make_shared<ProxyRecordingHost>(proxy);
+    auto responseEditor = std::make_shared<ResponseEditor>(host, target.host);
+    auto responseInterceptor = std::make_shared<ResponseInterceptor>(host, target);
     auto responseWriter = std::make_shared<ResponseWriter>(proxy, target.host);
+    auto localResponses = std::make_shared<LocalResponsePlan>();
     auto [clientGlue, upstreamGlue] = GlueHandler::matchedPair();
     auto clientAdded = client.pipeline().addHandlers({
         std::make_shared<WebSocketUpgrader>(upstream.shared_from_this(), proxy, target),
+        std::make_shared<RequestEditor>(host, target, responseEditor, localResponses),
+        std::make_shared<RequestInterceptor>(host, target, responseInterceptor),
+        std::make_shared<HttpRequestDecoder>(),
         std::make_shared<RequestWriter>(proxy, upstream.remoteAddress(), target, responseWriter),
         clientGlue,
     });
     auto upstreamAdded = upstream.pipeline().addHandlers({
         std::make_shared<StatisticsHandler>(proxy),
         std::make_shared<HttpRequestEncoder>(),
+        std::make_shared<HttpResponseDecoder>(),
+        responseEditor,
+        std::make_shared<RequestResponder>(host, target, localResponses),
+        responseInterceptor,
         std::make_shared<HttpResponseDecoder>(),
         responseWriter,
         std::make_shared<ErrorHandler>(proxy),
@@ -166,9 +185,10 @@ Future<void> switchToWebSocketFrames(Pipeline& client, Pipeline& upstream, std::
             std::make_shared<WebSocketFrameDecoder>(kWebSocketMaxFrameSize),
         },
         Place::before, upstreamGlue.get()));
-    removeEach<HttpServerPipelineHandler, HttpServerProtocolErrorHandler, IdleChannelCloser, RequestWriter,
-               HttpResponseEncoder>(client, changes);
-    removeEach<HttpRequestEncoder, ResponseWriter>(upstream, changes);
+    removeEach<HttpServerPipelineHandler, HttpServerProtocolErrorHandler, IdleChannelCloser, RequestEditor,
+               RequestInterceptor, RequestWriter, HttpResponseEncoder>(client, changes);
+    removeEach<HttpRequestEncoder, ResponseEditor, RequestResponder, ResponseInterceptor, ResponseWriter>(upstream,
+                                                                                                        changes);
     changes.push_back(removeDecoders<HttpRequestDecoder>(client));
     changes.push_back(removeDecoders<HttpResponseDecoder>(upstream));
     return whenAllSucceed(changes, loop);

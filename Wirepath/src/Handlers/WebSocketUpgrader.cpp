@@ -74,7 +74,14 @@ void WebSocketUpgrader::write(ChannelHandlerContext& ctx, Message message, Promi
     RequestHead requestHead = std::move(receiving->requestHead);
     state_ = Upgrading{};
     ctx.writeAndFlush(std::move(message));
-    upgradePipelines(ctx, std::move(requestHead), std::move(promise));
+    // This end comes from the upstream's second response decoder, which decodes the 101 as the
+    // interceptor re-serialized it, while the first decoder is still passing the 101's own end on
+    // through the response handlers. The switch waits until that has unwound: removed any earlier,
+    // those handlers would let that end through to the client's socket, past its HTTP encoder.
+    ctx.eventLoop().execute([this, context = ctx.shared_from_this(), requestHead = std::move(requestHead),
+                             promise = std::move(promise)]() mutable {
+        upgradePipelines(*context, std::move(requestHead), std::move(promise));
+    });
 }
 
 void WebSocketUpgrader::upgradePipelines(ChannelHandlerContext& ctx, RequestHead requestHead, Promise<void> promise) {

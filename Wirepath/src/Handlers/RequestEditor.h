@@ -1,0 +1,72 @@
+#pragma once
+// Applies the request side of the match-and-replace rules. Every request head loses the proxy headers
+// (and, by the options, gets "connection: close" and loses its cache validators); the first enabled rule
+// that matches then forwards, edits, drops or has the local responder answer the request, and the
+// response editor of the same connection learns which rule governs the response.
+// In:  RequestHead, ByteBuffer (body part), RequestEnd.   Out: the same, edited.
+// A body replaced by text replacements is held until the request's end, up to `replaceMaxSize` bytes;
+// a longer one is released as it came and streams on. Parts out of order are logged
+// (requestEditorIncorrectState) and discarded.
+// Sits after the WebSocket upgrader's place, before RequestInterceptor. Runs on the connection's loop.
+
+#include <memory>
+#include <variant>
+
+#include "LocalResponsePlan.h"
+#include "MessageEditRules.h"
+#include "RecordingHost.h"
+#include "net/Pipeline.h"
+
+namespace wirepath {
+
+class ResponseEditor;
+
+class RequestEditor final : public ChannelHandler {
+public:
+    RequestEditor(std::shared_ptr<RecordingHost> host, Target target, std::shared_ptr<ResponseEditor> responseEditor,
+                  std::shared_ptr<LocalResponsePlan> localResponses, EditLimits limits = {});
+
+    MessageKinds inboundIn() const override { return kHttpRequestParts; }
+    MessageKinds inboundOut() const override { return kHttpRequestParts; }
+
+    void channelRead(ChannelHandlerContext& ctx, Message message) override;
+
+private:
+    struct Ready {};
+    struct ForwardHead {};
+    struct ForwardBody {};
+    struct DropHead {};
+    struct DropBody {};
+    struct EditHead {
+        Rewrite::Request::Edit edit;
+    };
+    struct EditBody {
+        Rewrite::Request::Edit edit;
+    };
+    struct ReplaceHead {
+        Rewrite::Request::Edit edit;
+        RequestHead head;
+    };
+    struct ReplaceBody {
+        Rewrite::Request::Edit edit;
+        RequestHead head;
+        ByteBuffer body;
+    };
+    using State = std::variant<ReplaceHead, ReplaceBody, EditHead, EditBody, Ready, ForwardHead, ForwardBody, DropHead,
+                               DropBody>;
+
+    void readHead(ChannelHandlerContext& ctx, RequestHead head);
+    void readBody(ChannelHandlerContext& ctx, ByteBuffer part);
+    void readEnd(ChannelHandlerContext& ctx, RequestEnd end);
+    void edit(ChannelHandlerContext& ctx, const Rewrite& rule, RequestHead head);
+    void log(LogEvent event);
+
+    std::shared_ptr<RecordingHost> host_;
+    Target target_;
+    std::shared_ptr<ResponseEditor> responseEditor_;
+    std::shared_ptr<LocalResponsePlan> localResponses_;
+    EditLimits limits_;
+    State state_ = Ready{};
+};
+
+}  // namespace wirepath
