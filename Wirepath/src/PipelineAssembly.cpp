@@ -4,6 +4,7 @@
 #include "Handlers/Connector.h"
 #include "Handlers/ErrorHandler.h"
 #include "Handlers/GlueHandler.h"
+#include "Handlers/HTTPProxyConnector.h"
 #include "Handlers/IdleChannelCloser.h"
 #include "Handlers/MemoryLimiter.h"
 #include "Handlers/RequestEditor.h"
@@ -20,6 +21,7 @@
 #include "LocalResponsePlan.h"
 #include "RecordingHost.h"
 #include "UpstreamConnection.h"
+#include "net/Socks5ClientHandler.h"
 #include "net/TlsHandler.h"
 #include "net/WebSocketFrameDecoder.h"
 #include "net/WebSocketFrameEncoder.h"
@@ -84,10 +86,33 @@ Future<void> installAcceptedConnectionPipeline(Channel& client, const std::share
     });
 }
 
+// From the socket: Socks5ClientHandler, HttpRequestEncoder, HttpResponseDecoder, HTTPProxyConnector,
+// TlsHandler. The TLS handshake runs through the tunnels set up ahead of it, its writes held until
+// they stand.
 Future<void> installUpstreamInitializer(Channel& upstream, const std::shared_ptr<const TlsContext>& clientContext,
-                                        const UpstreamConnect& connect) {
-    if (!connect.usesTLS) return Future<void>::succeeded(upstream.eventLoop());
-    return upstream.pipeline().addLast(TlsHandler::client(clientContext, connect.serverName.value_or("")));
+                                        const UpstreamConnect& connect, EventLoop::Instant deadline) {
+    const auto& destination = connect.destination;
+    std::vector<std::shared_ptr<ChannelHandler>> handlers;
+    if (connect.socksProxy) {
+        // With a CONNECT proxy too, the SOCKS proxy carries the connection to it.
+        const auto& target = connect.connectProxy ? connect.connectProxy->host : destination.host;
+        auto port = connect.connectProxy ? connect.connectProxy->port : destination.port;
+        handlers.push_back(std::make_shared<Socks5ClientHandler>(connectableHost(target), static_cast<int>(port), deadline));
+    }
+    if (connect.connectProxy) {
+        auto encoder = std::make_shared<HttpRequestEncoder>();
+        auto decoder = std::make_shared<HttpResponseDecoder>();
+        HttpHeaders fields;
+        if (auto authorization = proxyAuthorization(*connect.connectProxy)) fields.add(authorization->first, authorization->second);
+        handlers.push_back(encoder);
+        handlers.push_back(decoder);
+        handlers.push_back(std::make_shared<HTTPProxyConnector>(destination.host, destination.port, std::move(fields),
+                                                                std::vector<std::shared_ptr<ChannelHandler>>{encoder, decoder},
+                                                                deadline));
+    }
+    if (connect.usesTLS) handlers.push_back(TlsHandler::client(clientContext, connect.serverName.value_or("")));
+    if (handlers.empty()) return Future<void>::succeeded(upstream.eventLoop());
+    return upstream.pipeline().addHandlers(std::move(handlers));
 }
 
 Future<void> installServerNameReader(Pipeline& client, std::shared_ptr<ValidatingSNIHandler> reader) {

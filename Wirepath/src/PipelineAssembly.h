@@ -7,6 +7,7 @@
 
 #include "net/Channel.h"
 #include "net/ChannelOptions.h"
+#include "net/EventLoop.h"
 #include "net/Future.h"
 #include "wirepath/ValueRecords.h"
 
@@ -26,9 +27,11 @@ ChannelOptions connectionOptions();
 Future<void> installListeningPipeline(Channel& listener, const std::shared_ptr<Proxy>& proxy);
 // An accepted connection until its first request is classified.
 Future<void> installAcceptedConnectionPipeline(Channel& client, const std::shared_ptr<Proxy>& proxy);
-// An upstream channel before it connects: the TLS client toward the origin for TLS targets.
+// An upstream channel before it connects: the SOCKS5 handshake, the CONNECT handshake (request
+// encoder, response decoder, HTTPProxyConnector), each when its proxy is set and bounded by
+// `deadline`, then the TLS client toward the origin for TLS targets.
 Future<void> installUpstreamInitializer(Channel& upstream, const std::shared_ptr<const TlsContext>& clientContext,
-                                        const UpstreamConnect& connect);
+                                        const UpstreamConnect& connect, EventLoop::Instant deadline);
 
 // At the end of a CONNECT: the server-name reader goes first, so the tunnel's raw bytes reach it.
 Future<void> installServerNameReader(Pipeline& client, std::shared_ptr<ValidatingSNIHandler> reader);

@@ -1,7 +1,9 @@
 #include "UpstreamConnection.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "Platform/Foundation/Base64.h"
 #include "PipelineAssembly.h"
 #include "net/Bootstrap.h"
 #include "net/NetError.h"
@@ -34,6 +36,33 @@ UpstreamDestination upstreamDestination(const std::string& host, std::int64_t po
     return destination;
 }
 
+std::optional<HttpHeaders::Field> proxyAuthorization(const HTTPProxyConfiguration& proxy) {
+    if (!proxy.isAuthenticationEnabled || !proxy.username || !proxy.password) return std::nullopt;
+    std::string credentials = *proxy.username + ":" + *proxy.password;
+    bool isASCII = std::all_of(credentials.begin(), credentials.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!isASCII) return std::nullopt;
+    return HttpHeaders::Field{"Proxy-Authorization",
+                              "Basic " + foundation::base64Encode(foundation::Data(credentials.begin(), credentials.end()))};
+}
+
+UpstreamConnect planUpstreamConnect(const std::string& host, std::int64_t port, bool usesTLS, const ProxyOptions& options) {
+    UpstreamConnect plan{.destination = upstreamDestination(host, port, options),
+                         .usesTLS = usesTLS,
+                         .serverName = std::nullopt,
+                         .socksProxy = std::nullopt,
+                         .connectProxy = std::nullopt};
+    if (options.socksProxy.isEnabled) plan.socksProxy = options.socksProxy;
+    const auto& connectProxy = usesTLS ? options.httpsProxy : options.httpProxy;
+    if (connectProxy.isEnabled) plan.connectProxy = connectProxy;
+    return plan;
+}
+
+std::chrono::nanoseconds connectTimeout(const ProxyOptions& options) {
+    if (!options.connectionTimeoutEnabled) return std::chrono::seconds(10);
+    constexpr auto maxSeconds = std::numeric_limits<std::int64_t>::max() / 1'000'000'000;
+    return std::chrono::seconds(std::clamp<std::int64_t>(options.connectionTimeout, 0, maxSeconds));
+}
+
 std::string connectableHost(const std::string& host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
     return host;
@@ -41,26 +70,40 @@ std::string connectableHost(const std::string& host) {
 
 Future<std::shared_ptr<Channel>> connectUpstream(const std::shared_ptr<EventLoop>& loop, const Proxy& proxy,
                                                  const UpstreamConnect& connect) {
-    const auto& destination = connect.destination;
-    if (destination.port < 1 || destination.port > 65535) {
+    auto refuse = [&](const std::string& what, std::int64_t port) {
         return Future<std::shared_ptr<Channel>>::failed(
-            *loop, std::make_exception_ptr(std::invalid_argument("port out of range: " + std::to_string(destination.port))));
+            *loop, std::make_exception_ptr(std::invalid_argument(what + " port out of range: " + std::to_string(port))));
+    };
+    // The first hop: the SOCKS proxy, else the CONNECT proxy, else the destination itself.
+    std::string host = connect.destination.host;
+    std::int64_t port = connect.destination.port;
+    std::string hop = "destination";
+    if (connect.socksProxy) {
+        host = connect.socksProxy->host;
+        port = connect.socksProxy->port;
+        hop = "SOCKS proxy";
+    } else if (connect.connectProxy) {
+        host = connect.connectProxy->host;
+        port = connect.connectProxy->port;
+        hop = "CONNECT proxy";
     }
-    auto options = proxy.options();
-    std::chrono::nanoseconds timeout = std::chrono::seconds(10);
-    if (options->connectionTimeoutEnabled) {
-        constexpr auto maxSeconds = std::numeric_limits<std::int64_t>::max() / 1'000'000'000;
-        auto seconds = std::clamp<std::int64_t>(options->connectionTimeout, 0, maxSeconds);
-        timeout = std::chrono::seconds(seconds);
+    if (port < 1 || port > 65535) return refuse(hop, port);
+    if (connect.socksProxy && connect.connectProxy && (connect.connectProxy->port < 1 || connect.connectProxy->port > 65535)) {
+        return refuse("CONNECT proxy", connect.connectProxy->port);
     }
-    auto initializer = [context = proxy.sslClientContext(), connect](Channel& channel) {
-        return installUpstreamInitializer(channel, context, connect);
+    auto timeout = connectTimeout(*proxy.options());
+    auto initializer = [context = proxy.sslClientContext(), connect, timeout](Channel& channel) {
+        // One budget from the connect's start: a silent proxy fails the connection at the deadline.
+        auto now = channel.eventLoop().now();
+        auto delay = std::chrono::duration_cast<EventLoop::Clock::duration>(timeout);
+        auto deadline = delay >= EventLoop::never() - now ? EventLoop::never() : now + delay;
+        return installUpstreamInitializer(channel, context, connect, deadline);
     };
     return ClientBootstrap(loop)
         .options(connectionOptions())
         .connectTimeout(timeout)
         .initializer(initializer)
-        .connect(connectableHost(destination.host), static_cast<std::uint16_t>(destination.port));
+        .connect(connectableHost(host), static_cast<std::uint16_t>(port));
 }
 
 }  // namespace wirepath

@@ -86,8 +86,12 @@ void Connector::connectTunnel(ChannelHandlerContext& ctx, const std::string& hos
 void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port,
                         const std::optional<std::string>& serverName, bool usesTLS) {
     auto options = proxy_->options();
-    UpstreamConnect plan{.destination = upstreamDestination(host, port, *options), .usesTLS = usesTLS, .serverName = {}};
+    UpstreamConnect plan = planUpstreamConnect(host, port, usesTLS, *options);
     for (const auto& [event, address] : plan.destination.steps) logEvent(*proxy_, event, address);
+    if (plan.socksProxy) logEvent(*proxy_, LogEvent::proxiedUpstreamSocks, plan.destination.host);
+    if (plan.connectProxy) {
+        logEvent(*proxy_, usesTLS ? LogEvent::proxiedUpstreamHttps : LogEvent::proxiedUpstreamHttp, plan.destination.host);
+    }
     targetPort_ = plan.destination.port;
     // The TLS client verifies the origin as the name the client asked for; the TLS layer sends it
     // as the server name only when it is no address literal.

@@ -10,6 +10,7 @@ void Socks5ClientHandler::handlerAdded(ChannelHandlerContext& ctx) {
 }
 
 void Socks5ClientHandler::handlerRemoved(ChannelHandlerContext&) {
+    cancelTimer();
     failHeldWrites(makeError(ChannelErrc::ioOnClosedChannel, "the SOCKS5 handler left before the tunnel stood"));
 }
 
@@ -56,6 +57,7 @@ void Socks5ClientHandler::channelRead(ChannelHandlerContext& ctx, Message messag
     }
     if (!reply.empty()) send(ctx, std::move(reply));
     if (handshake_.state() == Socks5Handshake::State::established) {
+        cancelTimer();
         ctx.fireUserEvent(SOCKSProxyEstablished{});
         ctx.pipeline().removeHandler(ctx.handler());
     }
@@ -95,6 +97,10 @@ bool Socks5ClientHandler::isHandshaking() const {
 
 void Socks5ClientHandler::startHandshake(ChannelHandlerContext& ctx) {
     if (handshake_.state() != Socks5Handshake::State::initial) return;
+    auto context = ctx.shared_from_this();
+    timer_ = ctx.eventLoop().scheduleAt(deadline_, [this, context] {
+        if (!context->isRemoved() && isHandshaking()) fail(*context, Socks5Error::handshakeTimeout);
+    });
     std::vector<std::uint8_t> greeting;
     if (std::error_code error = handshake_.start(greeting)) {
         fail(ctx, error);
@@ -110,12 +116,15 @@ void Socks5ClientHandler::send(ChannelHandlerContext& ctx, std::vector<std::uint
 void Socks5ClientHandler::fail(ChannelHandlerContext& ctx, std::error_code error) {
     if (failed_) return;
     failed_ = true;
+    cancelTimer();
     received_ = {};
     std::exception_ptr failure = std::make_exception_ptr(NetError(error));
     failHeldWrites(failure);
     ctx.fireErrorCaught(failure);
     ctx.close();
 }
+
+void Socks5ClientHandler::cancelTimer() { timer_.cancel(); }
 
 void Socks5ClientHandler::failHeldWrites(const std::exception_ptr& error) {
     for (auto& held : std::exchange(heldWrites_, {})) {

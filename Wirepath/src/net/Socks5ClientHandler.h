@@ -6,10 +6,12 @@
 // Out: anything. Writes (and flushes) made before the tunnel stands are held, then released in order as
 //      the handler leaves; their promises complete with the real writes.
 // A refusal or a malformed answer fails the held writes, fires errorCaught with a NetError carrying the
-// Socks5Error, and closes the channel; so does an end of the connection before the reply.
+// Socks5Error, and closes the channel; so do an end of the connection before the reply and a handshake
+// still unfinished at `deadline` (a silent server must not hold the connection forever).
 // Sits first in an upstream pipeline, ahead of the CONNECT proxy and TLS handlers:
-//   pipeline.addLast(std::make_shared<Socks5ClientHandler>("example.com", 443));
+//   pipeline.addLast(std::make_shared<Socks5ClientHandler>("example.com", 443, loop.now() + 10s));
 
+#include "net/EventLoop.h"
 #include "net/Pipeline.h"
 #include "net/Socks5Handshake.h"
 
@@ -21,7 +23,8 @@ namespace wirepath {
 
 class Socks5ClientHandler final : public ChannelHandler {
   public:
-    Socks5ClientHandler(std::string host, int port) : handshake_(std::move(host), port) {}
+    Socks5ClientHandler(std::string host, int port, EventLoop::Instant deadline = EventLoop::never())
+        : handshake_(std::move(host), port), deadline_(deadline) {}
 
     MessageKinds inboundIn() const override { return kindBit(MessageKind::bytes); }
     MessageKinds inboundOut() const override { return kindBit(MessageKind::bytes); }
@@ -42,8 +45,11 @@ class Socks5ClientHandler final : public ChannelHandler {
     void send(ChannelHandlerContext& ctx, std::vector<std::uint8_t> bytes);
     void fail(ChannelHandlerContext& ctx, std::error_code error);
     void failHeldWrites(const std::exception_ptr& error);
+    void cancelTimer();
 
     Socks5Handshake handshake_;
+    EventLoop::Instant deadline_;
+    Scheduled timer_;
     ByteBuffer received_;
     std::vector<std::pair<Message, Promise<void>>> heldWrites_;
     bool flushHeld_ = false;

@@ -32,6 +32,7 @@ class Socks5ErrorCategory final : public std::error_category {
         case Socks5Error::unknownReply: return "SOCKS5 server sent an unknown reply code";
         case Socks5Error::invalidAddressType: return "SOCKS5 reply has an invalid address type";
         case Socks5Error::closedDuringHandshake: return "connection closed during the SOCKS5 handshake";
+        case Socks5Error::handshakeTimeout: return "SOCKS5 handshake timed out";
         }
         return "unknown SOCKS5 error";
     }

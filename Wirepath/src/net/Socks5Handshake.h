@@ -35,6 +35,7 @@ enum class Socks5Error {
     unknownReply,              // any other reply code
     invalidAddressType,        // a reply address type other than 1, 3 or 4
     closedDuringHandshake,     // the connection ended before the reply
+    handshakeTimeout,          // the server did not complete the handshake by the deadline
 };
 
 const std::error_category& socks5ErrorCategory() noexcept;

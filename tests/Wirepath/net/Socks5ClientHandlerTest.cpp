@@ -84,6 +84,30 @@ TEST(Socks5ClientHandlerTest, FailureFailsHeldWritesAndCloses) {
     }
 }
 
+// A server that accepts the connection and never answers must not hold it (and the client behind it) forever.
+TEST(Socks5ClientHandlerTest, AnUnfinishedHandshakeFailsAtTheDeadline) {
+    using namespace std::chrono_literals;
+    TestChannel silent{std::make_shared<Socks5ClientHandler>("example.com", 443, EventLoop::Instant{} + 10s)};
+    Future<void> held = silent.writeOutbound(ByteBuffer::copyOf("never sent"));
+    silent.writeInbound(kSelected);
+    silent.advanceTime(9s);
+    EXPECT_TRUE(silent.isActive());
+    silent.advanceTime(1s);
+    EXPECT_FALSE(silent.isActive());
+    ASSERT_TRUE(held.isDone());
+    EXPECT_TRUE(errorIs(held.waitResult().error(), Socks5Error::handshakeTimeout));
+    std::vector<std::exception_ptr> errors = silent.takeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errorIs(errors[0], Socks5Error::handshakeTimeout)) << describe(errors[0]);
+
+    TestChannel prompt{std::make_shared<Socks5ClientHandler>("example.com", 443, EventLoop::Instant{} + 10s)};
+    prompt.writeInbound(kSelected);
+    prompt.writeInbound(kSucceeded);
+    prompt.advanceTime(60s);
+    EXPECT_TRUE(prompt.isActive()) << "the deadline ends with the handshake";
+    EXPECT_TRUE(prompt.takeErrors().empty());
+}
+
 // A fetch through a real SOCKS5 server (dante) from a real origin (Python's http.server), both on loopback.
 class Socks5ClientHandlerPeerTest : public ::testing::Test {
   protected:
