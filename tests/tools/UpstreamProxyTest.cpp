@@ -159,7 +159,7 @@ protected:
     std::unique_ptr<PeerProcess> dante_;
 };
 
-TEST_F(UpstreamProxyTest, SquidCarriesPlainAndInterceptedConnectionsWithTheRightPassword) {
+TEST_F(UpstreamProxyTest, SquidCarriesPlainInterceptedAndBlindConnectionsWithTheRightPassword) {
     startSquid();
     startInterceptingHost(Object{{"httpProxy", connectProxy(squidPort_, "secret")}, {"httpsProxy", connectProxy(squidPort_, "secret")}});
 
@@ -184,6 +184,14 @@ TEST_F(UpstreamProxyTest, SquidCarriesPlainAndInterceptedConnectionsWithTheRight
     auto access = squidAccessLog();
     EXPECT_NE(access.find("CONNECT 127.0.0.1:" + std::to_string(plainPort_) + " tarn"), std::string::npos) << access;
     EXPECT_NE(access.find("CONNECT 127.0.0.1:" + std::to_string(tlsPort_) + " tarn"), std::string::npos) << access;
+
+    // A blind tunnel has no TLS of its own: it goes through httpProxy, the client's TLS passing unchanged.
+    host_.reset();
+    startHost(Object{{"httpProxy", connectProxy(squidPort_, "secret")}, {"httpsProxy", connectProxy(squidPort_, "wrong")}});
+    EXPECT_EQ(runCommand("curl -sS -m 20 --cacert " + path("origin.pem") + proxy() + tlsURL("/index.html") + " 2>&1").output, "hello\n");
+    log = hostOutputWith("\"name\":\"passThroughUpgradeComplete\"");
+    EXPECT_EQ(logLines(log, "proxiedUpstreamHttp").size(), 1u) << log;
+    EXPECT_TRUE(logLines(log, "proxiedUpstreamHttps").empty()) << log;
 }
 
 TEST_F(UpstreamProxyTest, AWrongPasswordIsRefusedWith407AndTheClientsConnectionCloses) {
