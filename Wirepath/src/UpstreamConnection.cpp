@@ -70,26 +70,25 @@ std::string connectableHost(const std::string& host) {
 
 Future<std::shared_ptr<Channel>> connectUpstream(const std::shared_ptr<EventLoop>& loop, const Proxy& proxy,
                                                  const UpstreamConnect& connect) {
-    auto refuse = [&](const std::string& what, std::int64_t port) {
-        return Future<std::shared_ptr<Channel>>::failed(
-            *loop, std::make_exception_ptr(std::invalid_argument(what + " port out of range: " + std::to_string(port))));
-    };
+    // Every port on the way, not only the first hop's, must be one a socket or a handshake can carry.
+    std::vector<std::pair<const char*, std::int64_t>> ports{{"destination", connect.destination.port}};
+    if (connect.connectProxy) ports.emplace_back("CONNECT proxy", connect.connectProxy->port);
+    if (connect.socksProxy) ports.emplace_back("SOCKS proxy", connect.socksProxy->port);
+    for (const auto& [what, port] : ports) {
+        if (port < 1 || port > 65535) {
+            return Future<std::shared_ptr<Channel>>::failed(
+                *loop, std::make_exception_ptr(std::invalid_argument(std::string(what) + " port out of range: " + std::to_string(port))));
+        }
+    }
     // The first hop: the SOCKS proxy, else the CONNECT proxy, else the destination itself.
     std::string host = connect.destination.host;
     std::int64_t port = connect.destination.port;
-    std::string hop = "destination";
     if (connect.socksProxy) {
         host = connect.socksProxy->host;
         port = connect.socksProxy->port;
-        hop = "SOCKS proxy";
     } else if (connect.connectProxy) {
         host = connect.connectProxy->host;
         port = connect.connectProxy->port;
-        hop = "CONNECT proxy";
-    }
-    if (port < 1 || port > 65535) return refuse(hop, port);
-    if (connect.socksProxy && connect.connectProxy && (connect.connectProxy->port < 1 || connect.connectProxy->port > 65535)) {
-        return refuse("CONNECT proxy", connect.connectProxy->port);
     }
     auto timeout = connectTimeout(*proxy.options());
     auto initializer = [context = proxy.sslClientContext(), connect, timeout](Channel& channel) {
