@@ -107,9 +107,12 @@ void HTTPProxyConnector::channelActive(ChannelHandlerContext& ctx) {
 
 void HTTPProxyConnector::sendConnect(ChannelHandlerContext& ctx) {
     if (!std::holds_alternative<Initialized>(state_)) return;
-    auto context = ctx.shared_from_this();
-    Scheduled timer = ctx.eventLoop().scheduleAt(deadline_, [this, context] {
-        if (!context->isRemoved()) handshakeTimedOut(*context);
+    // Weak: a timer waiting on its loop must not keep the pipeline, and so the loop, alive. The
+    // context owns this handler, so a live context means a live handler.
+    std::weak_ptr<ChannelHandlerContext> weakContext = ctx.shared_from_this();
+    Scheduled timer = ctx.eventLoop().scheduleAt(deadline_, [this, weakContext] {
+        auto context = weakContext.lock();
+        if (context && !context->isRemoved()) handshakeTimedOut(*context);
     });
     state_ = ConnectSent{timer};
     ctx.write(RequestHead{.method = "CONNECT", .uri = requestTarget(host_, port_), .version = {1, 1}, .headers = headers_});

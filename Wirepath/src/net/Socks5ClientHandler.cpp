@@ -97,9 +97,11 @@ bool Socks5ClientHandler::isHandshaking() const {
 
 void Socks5ClientHandler::startHandshake(ChannelHandlerContext& ctx) {
     if (handshake_.state() != Socks5Handshake::State::initial) return;
-    auto context = ctx.shared_from_this();
-    timer_ = ctx.eventLoop().scheduleAt(deadline_, [this, context] {
-        if (!context->isRemoved() && isHandshaking()) fail(*context, Socks5Error::handshakeTimeout);
+    // Weak: a pending timer must not keep the pipeline alive; a live context means a live handler.
+    std::weak_ptr<ChannelHandlerContext> weakContext = ctx.shared_from_this();
+    timer_ = ctx.eventLoop().scheduleAt(deadline_, [this, weakContext] {
+        auto context = weakContext.lock();
+        if (context && !context->isRemoved() && isHandshaking()) fail(*context, Socks5Error::handshakeTimeout);
     });
     std::vector<std::uint8_t> greeting;
     if (std::error_code error = handshake_.start(greeting)) {

@@ -136,6 +136,9 @@ TEST(HTTPProxyConnectorTest, RefusalsFailHeldAndLaterWritesAndCloseTheChannel) {
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), c.expected);
         EXPECT_TRUE(error->description().starts_with(c.descriptionStart)) << error->description();
+        auto* failed = std::get_if<HTTPProxyConnector::Failed>(&h.connector->state());
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->error.kind(), c.expected);
         EXPECT_FALSE(h.channel->isActive());
         EXPECT_EQ(h.channel->readOutboundBytes(), "");
 
