@@ -223,6 +223,18 @@ TEST_F(InterceptionTest, OriginIsVerifiedByChainAndNameOnlyWhileVerificationIsOn
     }
 }
 
+// Some clients (Go programs given a Host with a port) send "host:port" as their server name. No certificate
+// names that, so it is taken as no name: the CONNECT host decides, and the origin is verified under it.
+TEST_F(InterceptionTest, ServerNameWithAPortIsTakenAsNoName) {
+    startHost(interceptEverything(), trustOrigin());
+    auto shown = showCertificates("origin.test:" + std::to_string(tlsPort_));
+    EXPECT_NE(shown.output.find(" 0 s:O = Tarnwick, OU = Tarnwick, CN = origin.test\n"), std::string::npos) << shown.output;
+    EXPECT_NE(shown.output.find("\r\n\r\nhello\n"), std::string::npos) << shown.output;
+    auto log = hostOutputWith("\"call\":\"didReceiveResponse\"");
+    EXPECT_NE(log.find("\"name\":\"sniHostNameFallback\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("tlsHandshakeFailed"), std::string::npos);
+}
+
 TEST_F(InterceptionTest, ForceTLSCarriesPlainRequestsToTheOriginOverTLS) {
     startHost(Object{{"forceTLS", true}}, trustOrigin());
     // nginx's TLS port answers a plain request with 400; "hello" can only have come over TLS.
