@@ -4,6 +4,11 @@
 # Prints requests per second, the proxy's share of direct, the added median latency and the
 # proxy's peak memory. The host runs with its recording delegate but prints nothing (--quiet).
 #
+# Then HTTPS against nginx's TLS server, with hey: keep-alive requests per second through an
+# intercepting proxy against a blind tunnel through the proxy to the same origin; new connections
+# per second (no keep-alive) intercepted against direct TLS; and the intercepting proxy's CPU time
+# per new intercepted connection, from its /proc/<pid>/stat before and after that run.
+#
 #   bench/proxy-throughput.sh [BUILD_DIR]      (make bench runs the copy in build/bench)
 set -euo pipefail
 
@@ -13,7 +18,7 @@ build=${1:-$(cd "$here/.." && pwd)}
 host="$build/tools/wirepath-host"
 options="$build/tools/default-options.json"
 duration=${DURATION:-5s}
-for program in wrk nginx curl; do
+for program in wrk nginx curl openssl; do
     command -v "$program" >/dev/null || [ -x "/usr/sbin/$program" ] || { echo "skipped: $program is not installed"; exit 0; }
 done
 [ -x "$host" ] || { echo "skipped: $host is not built"; exit 0; }
@@ -31,8 +36,11 @@ free_port() { /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("12
 wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.05; done; return 1; }
 
 origin=$(free_port)
+tlsorigin=$(free_port)
 proxy=$(free_port)
 mkdir -p "$work/www"
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=origin.test \
+    -addext subjectAltName=DNS:origin.test -keyout "$work/origin.key" -out "$work/origin.pem" 2>/dev/null
 head -c 100 /dev/zero | tr '\0' a > "$work/www/100.bin"
 head -c 1048576 /dev/zero | tr '\0' b > "$work/www/1m.bin"
 chmod -R a+rX "$work"  # nginx's workers may run as another user
@@ -41,7 +49,9 @@ worker_processes 2; daemon off; pid $work/nginx.pid; error_log $work/error.log;
 events { worker_connections 1024; }
 http { access_log off; client_body_temp_path $work/b; proxy_temp_path $work/p; fastcgi_temp_path $work/f;
   uwsgi_temp_path $work/u; scgi_temp_path $work/s; keepalive_requests 1000000;
-  server { listen 127.0.0.1:$origin; root $work/www; } }
+  server { listen 127.0.0.1:$origin; root $work/www; }
+  server { listen 127.0.0.1:$tlsorigin ssl; root $work/www;
+    ssl_certificate $work/origin.pem; ssl_certificate_key $work/origin.key; } }
 CONF
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
 "$nginx" -c "$work/nginx.conf" -p "$work" -e "$work/error.log" &
@@ -75,3 +85,59 @@ viaproxy=$(wrk -t1 -c1 -d"$duration" --latency -s "$work/via-proxy.lua" "http://
 printf 'median latency, one connection, 100 bytes: direct %s us, through the proxy %s us, added %s us\n' \
     "$direct" "$viaproxy" "$(awk -v a="$viaproxy" -v b="$direct" 'BEGIN {printf "%.0f", a-b}')"
 printf 'proxy peak memory: %s\n' "$(awk '/VmHWM/ {print $2, $3}' "/proc/$hostpid/status")"
+
+command -v hey >/dev/null || { echo "HTTPS rows skipped: hey is not installed"; exit 0; }
+
+# Two more hosts: one intercepting every TLS tunnel, one passing them all through blind. Both know
+# origin.test as 127.0.0.1 and trust the origin's certificate.
+start_https_host() {  # name, tlsProxyEnabled; sets port and hostpid
+    port=$(free_port)
+    /usr/bin/python3 - "$options" "$work/$1.json" "$port" "$2" <<'PY'
+import json, sys
+source, target, port, intercept = sys.argv[1:]
+o = json.load(open(source))
+o.update(listenerPort=int(port), tlsProxyEnabled=intercept == "true",
+         tlsHostsInclude=[{"name": "*", "isEnabled": True}],
+         hostResolutions=[{"host": "origin.test", "resolution": "127.0.0.1", "isEnabled": True}])
+json.dump(o, open(target, "w"))
+PY
+    SSL_CERT_FILE="$work/origin.pem" "$host" --quiet --options "$work/$1.json" --ca-dir "$work/ca" &
+    hostpid=$!
+    pids+=($hostpid)
+}
+start_https_host intercepting true
+intercepting=$port interceptingpid=$hostpid
+start_https_host blind false
+blind=$port
+wait_port "$tlsorigin" && wait_port "$intercepting" && wait_port "$blind"
+# hey trusts the proxy's CA and the origin through Go's SSL_CERT_FILE.
+curl -sS -x "http://127.0.0.1:$intercepting" -o "$work/ca.der" http://wirepath.internal/ca.der
+{ openssl x509 -inform der -in "$work/ca.der"; cat "$work/origin.pem"; } > "$work/trust.pem"
+export SSL_CERT_FILE="$work/trust.pem"
+
+# hey's summary: requests per second, and the count of 200 answers; anything else is reported.
+hey_run() {
+    hey -z "$duration" -c 32 "$@" > "$work/hey.txt"
+    grep -A5 'Error distribution' "$work/hey.txt" >&2 || true
+    grep -E '^\s*\[[0-9]+\]' "$work/hey.txt" | grep -v '\[200\]' >&2 || true
+    awk '/Requests\/sec/ {rps=$2} /\[200\]/ {ok=$2} END {print rps, ok+0}' "$work/hey.txt"
+}
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+url="https://origin.test:$tlsorigin/100.bin"
+
+echo
+printf '%-32s %12s %12s %8s\n' 'HTTPS, 100 bytes' blind-req/s intercepted ratio
+read -r blindrps _ < <(hey_run -x "http://127.0.0.1:$blind" "$url")
+read -r interceptedrps _ < <(hey_run -x "http://127.0.0.1:$intercepting" "$url")
+printf '%-32s %12s %12s %7.0f%%\n' 'keep-alive, through the proxy' "$blindrps" "$interceptedrps" \
+    "$(awk -v a="$interceptedrps" -v b="$blindrps" 'BEGIN {print 100*a/b}')"
+
+printf '%-32s %12s %12s %8s\n' 'HTTPS, new connections' direct-conn/s intercepted ratio
+read -r directcps _ < <(hey_run -disable-keepalive -host "origin.test:$tlsorigin" "https://127.0.0.1:$tlsorigin/100.bin")
+before=$(cpu_ticks "$interceptingpid")
+read -r interceptedcps connections < <(hey_run -disable-keepalive -x "http://127.0.0.1:$intercepting" "$url")
+after=$(cpu_ticks "$interceptingpid")
+printf '%-32s %12s %12s %7.0f%%\n' 'one request per connection' "$directcps" "$interceptedcps" \
+    "$(awk -v a="$interceptedcps" -v b="$directcps" 'BEGIN {print 100*a/b}')"
+printf 'proxy CPU per new intercepted connection: %s ms (%s connections)\n' \
+    "$(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v n="$connections" 'BEGIN {printf "%.2f", 1000*t/hz/n}')" "$connections"

@@ -60,7 +60,7 @@ void addExtension(X509* certificate, int nid, void* value, bool isCritical) {
 }
 
 // Version, serial, validity from one reading of the clock, names and public key.
-openssl::X509Ptr startCertificate(const CAPrivateKey& key, const X509_NAME* subject, long lifetimeSeconds) {
+openssl::X509Ptr startCertificate(EVP_PKEY* publicKey, const X509_NAME* subject, long lifetimeSeconds) {
     openssl::X509Ptr certificate(X509_new());
     require(certificate != nullptr);
     const std::time_t now = std::time(nullptr);
@@ -70,16 +70,50 @@ openssl::X509Ptr startCertificate(const CAPrivateKey& key, const X509_NAME* subj
             ASN1_TIME_adj(X509_getm_notAfter(certificate.get()), now, 0, lifetimeSeconds) != nullptr &&
             X509_set_issuer_name(certificate.get(), SSLServerBuilder::caName()) == 1 &&
             X509_set_subject_name(certificate.get(), subject) == 1 &&
-            X509_set_pubkey(certificate.get(), key.key()) == 1);
+            X509_set_pubkey(certificate.get(), publicKey) == 1);
     return certificate;
 }
 
-// Signs, then reloads the certificate from its DER: the reloaded object keeps that encoding, so sharing it
-// between threads never re-encodes it.
-openssl::X509Ptr signCertificate(openssl::X509Ptr certificate, const CAPrivateKey& key) {
-    require(X509_sign(certificate.get(), key.key(), EVP_sha256()) > 0);
+// The CA's EC public key, rebuilt from the CA certificate as a key of OpenSSL's built-in kind rather than a
+// provider's. X509_set_pubkey encodes such a key directly, while a provider key goes through an encoder and
+// a decoder that OpenSSL 3.0 looks up afresh each time: most of the cost of a leaf. Made for each leaf, so no
+// key object is shared between connections. Empty for an RSA key, which keeps the provider key.
+openssl::EVPKeyPtr directlyEncodedPublicKey(const X509* ca) {
+    ASN1_OBJECT* keyType = nullptr;
+    const unsigned char* point = nullptr;
+    int pointLength = 0;
+    X509_ALGOR* algorithm = nullptr;
+    if (X509_PUBKEY_get0_param(&keyType, &point, &pointLength, &algorithm, X509_get_X509_PUBKEY(ca)) != 1 ||
+        OBJ_obj2nid(keyType) != NID_X9_62_id_ecPublicKey) {
+        return nullptr;
+    }
+    int parameterType = V_ASN1_UNDEF;
+    const void* curve = nullptr;
+    X509_ALGOR_get0(nullptr, &parameterType, &curve, algorithm);
+    if (parameterType != V_ASN1_OBJECT) return nullptr;
+    // ECParameters naming a curve are the DER of the curve's identifier.
+    unsigned char* parameters = nullptr;
+    const int parametersLength = i2d_ASN1_OBJECT(static_cast<const ASN1_OBJECT*>(curve), &parameters);
+    if (parametersLength <= 0) return nullptr;
+    const unsigned char* cursor = parameters;
+    openssl::EVPKeyPtr key(d2i_KeyParams(EVP_PKEY_EC, nullptr, &cursor, parametersLength));
+    OPENSSL_free(parameters);
+    EVP_PKEY* withPoint = key.get();
+    cursor = point;
+    if (key == nullptr || d2i_PublicKey(EVP_PKEY_EC, &withPoint, &cursor, pointLength) == nullptr) return nullptr;
+    return key;
+}
+
+void signCertificate(X509* certificate, const CAPrivateKey& key) {
+    require(X509_sign(certificate, key.key(), EVP_sha256()) > 0);
+}
+
+// Reloads a certificate from its DER: the reloaded object keeps that encoding, so sharing it between
+// threads never re-encodes it. Only the CA certificate is shared; a leaf serves one connection, and
+// skipping its reload saves a key decoding on every intercepted connection.
+openssl::X509Ptr reloaded(const X509* certificate) {
     unsigned char* der = nullptr;
-    const int length = i2d_X509(certificate.get(), &der);
+    const int length = i2d_X509(certificate, &der);
     require(length > 0);
     const unsigned char* cursor = der;
     openssl::X509Ptr loaded(d2i_X509(nullptr, &cursor, length));
@@ -144,7 +178,7 @@ SSLServerBuilder::SSLServerBuilder(PrivateKey privateKey)
     : privateKey_(std::move(privateKey)), caCert_(makeCACertificate()) {}
 
 openssl::X509Ptr SSLServerBuilder::makeCACertificate() const {
-    openssl::X509Ptr certificate = startCertificate(privateKey_, caName(), kCALifetimeSeconds);
+    openssl::X509Ptr certificate = startCertificate(privateKey_.key(), caName(), kCALifetimeSeconds);
 
     BasicConstraintsPtr constraints(BASIC_CONSTRAINTS_new());
     require(constraints != nullptr);
@@ -155,7 +189,8 @@ openssl::X509Ptr SSLServerBuilder::makeCACertificate() const {
     require(usage != nullptr && ASN1_BIT_STRING_set_bit(usage.get(), 5, 1) == 1);  // bit 5: keyCertSign
     addExtension(certificate.get(), NID_key_usage, usage.get(), false);
 
-    return signCertificate(std::move(certificate), privateKey_);
+    signCertificate(certificate.get(), privateKey_);
+    return reloaded(certificate.get());
 }
 
 openssl::X509Ptr SSLServerBuilder::makeLeafCertificate(std::string_view host) const {
@@ -167,7 +202,9 @@ openssl::X509Ptr SSLServerBuilder::makeLeafCertificate(std::string_view host) co
         {NID_organizationalUnitName, "Tarnwick"},
         {NID_commonName, host},
     });
-    openssl::X509Ptr certificate = startCertificate(privateKey_, subject.get(), kLeafLifetimeSeconds);
+    const openssl::EVPKeyPtr publicKey = directlyEncodedPublicKey(caCert_.get());
+    openssl::X509Ptr certificate =
+        startCertificate(publicKey ? publicKey.get() : privateKey_.key(), subject.get(), kLeafLifetimeSeconds);
 
     ExtendedKeyUsagePtr purposes(sk_ASN1_OBJECT_new_null());
     require(purposes != nullptr && sk_ASN1_OBJECT_push(purposes.get(), OBJ_nid2obj(NID_server_auth)) > 0);
@@ -182,7 +219,8 @@ openssl::X509Ptr SSLServerBuilder::makeLeafCertificate(std::string_view host) co
     }
     addExtension(certificate.get(), NID_subject_alt_name, names.get(), false);
 
-    return signCertificate(std::move(certificate), privateKey_);
+    signCertificate(certificate.get(), privateKey_);
+    return certificate;
 }
 
 ServerIdentity SSLServerBuilder::makeServerIdentity(std::string_view host) const {

@@ -1,5 +1,7 @@
 #include "Handlers/ValidatingSNIHandler.h"
 
+#include "wirepath/TextMatching.h"
+
 #include <cstdint>
 
 namespace wirepath {
@@ -108,7 +110,9 @@ bool ValidatingSNIHandler::isUsableServerName(std::string_view name) {
     if (name.empty() || name.size() > 253) return false;
     for (char c : name)
         if (c <= 0x20 || c >= 0x7f) return false;
-    return true;
+    // Some clients send "host:port"; no certificate can name that, and verifying the origin against it
+    // always fails, while the CONNECT host is the same host. A colon belongs only in an IPv6 address.
+    return name.find(':') == std::string_view::npos || isIPv6Literal(name);
 }
 
 std::optional<ValidatingSNIResult> ValidatingSNIHandler::parse(std::span<const std::uint8_t> bytes) {

@@ -51,7 +51,7 @@ public:
 
     // The outcome for these first bytes of a tunnel; nothing while more bytes are needed.
     static std::optional<ValidatingSNIResult> parse(std::span<const std::uint8_t> bytes);
-    // A usable server name: 1 to 253 printable ASCII characters.
+    // A usable server name: 1 to 253 printable ASCII characters, with a colon only in an IPv6 address.
     static bool isUsableServerName(std::string_view name);
 
 protected:

@@ -38,6 +38,11 @@ std::shared_ptr<const TlsContext> TlsContext::server(std::span<X509* const> chai
     }
     if (SSL_CTX_use_PrivateKey(context, key) != 1) failConfiguration("cannot use the private key");
     if (SSL_CTX_check_private_key(context) != 1) failConfiguration("the key does not match the certificate");
+    // A server context serves one intercepted connection: a ticket or cached session it issued could never
+    // be resumed by a later connection, whose context has other keys, so issuing them is work for nothing.
+    SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+    SSL_CTX_set_options(context, SSL_OP_NO_TICKET);
+    if (SSL_CTX_set_num_tickets(context, 0) != 1) failConfiguration("cannot switch session tickets off");
     return result;
 }
 

@@ -25,6 +25,7 @@ class TlsContext {
     enum class Role { client, server };
 
     // `chain` starts with the leaf; throws TlsFailure(configurationFailed) when OpenSSL refuses any part.
+    // Made for one connection: it issues no session tickets and keeps no session cache.
     static std::shared_ptr<const TlsContext> server(std::span<X509* const> chain, EVP_PKEY* key);
     static std::shared_ptr<const TlsContext> client(const TlsClientConfiguration& configuration);
 

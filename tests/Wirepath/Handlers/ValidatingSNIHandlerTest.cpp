@@ -58,6 +58,8 @@ TEST(ValidatingSNIHandlerTest, TellsNamesFallbacksAndPlainHttpApart) {
         {"an address as server name", clientHello("10.0.0.1"), Result{Result::Hostname{"10.0.0.1"}}},
         {"a name with a space is no host name", clientHello("bad name"), Result{Result::Fallback{}}},
         {"a name above 253 bytes", clientHello(std::string(254, 'a').c_str()), Result{Result::Fallback{}}},
+        {"a name with a port is no host name", clientHello("origin.test:8443"), Result{Result::Fallback{}}},
+        {"an IPv6 address as server name", clientHello("::1"), Result{Result::Hostname{"::1"}}},
         {"spread over two records", splitIntoTwoRecords(named, 40), Result{Result::Hostname{"origin.test"}}},
         {"plain HTTP", "GET / HTTP/1.1\r\n", Result{Result::Invalid{}}},
         {"major version 2", std::string("\x16\x02\x01\x00\x05hello", 10), Result{Result::Invalid{}}},
