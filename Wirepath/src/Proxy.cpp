@@ -1,11 +1,11 @@
 #include "wirepath/Proxy.h"
 
-#include <atomic>
 #include <mutex>
 
 #include "PipelineAssembly.h"
 #include "ProxyLog.h"
 #include "SSLServerBuilder.h"
+#include "SharedRecord.h"
 #include "net/BlockingPool.h"
 #include "net/Bootstrap.h"
 #include "net/EventLoop.h"
@@ -56,9 +56,9 @@ struct Proxy::Impl {
     std::unique_ptr<FileIO> fileIO;
     std::shared_ptr<const TlsContext> sslClientContext;
     std::shared_ptr<const SSLServerBuilder> sslServerBuilder;
-    // Swapped whole by update() while the loops read it.
-    std::atomic<std::shared_ptr<const Options>> options;
-    std::atomic<std::weak_ptr<ProxyDelegate>> delegate;
+    // Replaced whole by update() and setDelegate() while the loops read them.
+    SharedRecord<std::shared_ptr<const Options>> options{nullptr};
+    SharedRecord<std::weak_ptr<ProxyDelegate>> delegate{{}};
 
     mutable std::mutex lifecycle;  // start() and stop() from host threads
     State state = State::shutdown;

@@ -6,7 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ProxyTestSupport.h"
+#include "support/HttpEchoServer.h"
 
 namespace wirepath {
 namespace {
@@ -125,6 +129,112 @@ TEST(ProxyTest, ConstructionRefusesBadOptionsNamingTheKey) {
     } catch (const foundation::DecodingError& error) {
         EXPECT_NE(std::string(error.what()).find("forceTLS"), std::string::npos) << error.what();
     }
+}
+
+// One keep-alive connection to the proxy, speaking just enough HTTP/1.1 for the echo origin's answers.
+class ProxyClient {
+public:
+    explicit ProxyClient(std::uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        timeval timeout{10, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    }
+    ~ProxyClient() { ::close(fd_); }
+    ProxyClient(const ProxyClient&) = delete;
+    ProxyClient& operator=(const ProxyClient&) = delete;
+
+    // The response body, or what went wrong.
+    std::string get(const std::string& host, const std::string& path) {
+        if (!connected_) return "not connected";
+        std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+        if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return "send failed";
+        std::size_t headEnd;
+        while ((headEnd = received_.find("\r\n\r\n")) == std::string::npos)
+            if (!receiveMore()) return "closed in the head: " + received_;
+        auto lengthAt = received_.find("Content-Length: ");
+        if (lengthAt == std::string::npos || lengthAt > headEnd) return "no length: " + received_;
+        std::size_t length = std::stoul(received_.substr(lengthAt + 16));
+        while (received_.size() < headEnd + 4 + length)
+            if (!receiveMore()) return "closed in the body: " + received_;
+        std::string body = received_.substr(headEnd + 4, length);
+        received_.erase(0, headEnd + 4 + length);
+        return body;
+    }
+
+private:
+    bool receiveMore() {
+        char chunk[4096];
+        ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        received_.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int fd_ = -1;
+    bool connected_ = false;
+    std::string received_;
+};
+
+// Counts what both event loops report.
+class CountingDelegate final : public ProxyDelegate {
+public:
+    void log(const LogItem&) override { ++items; }
+    std::atomic<int> items{0};
+};
+
+// The host's thread replaces the options and the delegate over and over while the limiters, Connector
+// and the recording handlers read them on both event loops; run under ThreadSanitizer this is the
+// check that every reader sees one whole record.
+TEST(ProxyTest, OptionsAndDelegateReplacedWhileRequestsRun) {
+    test::HttpEchoServer origin;
+    const std::string host = "origin.test:" + std::to_string(origin.port());
+    Object resolveOrigin{{"host", "origin.test"}, {"resolution", "127.0.0.1"}, {"isEnabled", true}};
+    Object base{{"fileStorageEnabled", false}, {"hostResolutions", foundation::Array{resolveOrigin}}};
+    auto proxy = makeTestProxy(base);
+    proxy->start();
+
+    // Two records that serve the same road, differing in fields each connection reads.
+    Object changed = base;
+    changed.set("hostResolutions",
+                foundation::Array{Object{{"host", "*.nowhere.test"}, {"resolution", "10.0.0.1"}, {"isEnabled", true}}, resolveOrigin});
+    changed.set("channelLimitEnabled", true);
+    changed.set("channelLimit", std::int64_t{1000});
+    changed.set("memoryLimitEnabled", false);
+    changed.set("closeIdleChannels", true);
+    changed.set("idleChannelTimeout", 60);
+    changed.set("writeContentTypesLimited", true);
+    const foundation::Value records[] = {test::defaultOptions(base), test::defaultOptions(changed)};
+
+    std::atomic<bool> done{false};
+    std::atomic<int> updates{0};
+    auto delegate = std::make_shared<CountingDelegate>();
+    std::thread updater([&] {
+        while (!done) {
+            int turn = updates++;
+            proxy->update(records[turn % 2]);
+            proxy->setDelegate(turn % 3 ? delegate : nullptr);
+        }
+    });
+    // Fresh connections and kept-alive ones; the first wrong answer ends the run.
+    std::string mismatch;
+    for (int connection = 0; connection < 60 && mismatch.empty(); ++connection) {
+        ProxyClient client(*proxy->listeningPort());
+        for (int request = 0; request < 3 && mismatch.empty(); ++request) {
+            std::string path = "/" + std::to_string(connection) + "/" + std::to_string(request);
+            if (auto answer = client.get(host, path); answer != "GET " + path + "\n") mismatch = path + ": " + answer;
+        }
+    }
+    done = true;
+    updater.join();
+    proxy->stop();
+    EXPECT_EQ(mismatch, "");
+    EXPECT_GT(updates, 60);
+    EXPECT_GT(delegate->items, 0);
 }
 
 }  // namespace

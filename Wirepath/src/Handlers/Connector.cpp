@@ -93,12 +93,13 @@ void Connector::channelRead(ChannelHandlerContext& ctx, Message message) {
             [&](AwaitingRequestEnd& s) {
                 if (isHead) return incorrect();
                 hold(ctx, s.pendingBytes, std::move(message));
-                if (!isEnd) return;
+                if (!isEnd) return configurePipelinesBeforeRequestEnd(ctx);
+                // Without its peer the installation is under way already.
                 auto peer = std::move(s.peerChannel);
                 auto host = s.host;
                 bool targetTLS = s.targetTLS;
                 state_ = UpgradeComplete{std::move(s.pendingBytes), host, targetTLS, false};
-                configurePipelines(ctx, std::move(peer), host, targetTLS);
+                if (peer) configurePipelines(ctx, std::move(peer), host, targetTLS);
             },
             [&](AwaitingPeerConnection& s) { hold(ctx, s.pendingBytes, std::move(message)); },
             [&](UpgradeComplete& s) { hold(ctx, s.pendingBytes, std::move(message)); },
@@ -134,9 +135,13 @@ void Connector::channelInactive(ChannelHandlerContext& ctx) {
 }
 
 void Connector::removeHandler(ChannelHandlerContext& ctx, RemovalToken token) {
-    if (auto* upgraded = std::get_if<UpgradeComplete>(&state_); upgraded && !upgraded->pendingBytes.empty()) {
-        auto pending = std::move(upgraded->pendingBytes);
-        upgraded->pendingBytes.clear();
+    std::vector<Message>* held = nullptr;
+    if (auto* upgraded = std::get_if<UpgradeComplete>(&state_)) held = &upgraded->pendingBytes;
+    else if (auto* waiting = std::get_if<AwaitingRequestEnd>(&state_)) held = &waiting->pendingBytes;
+    if (held && !held->empty()) {
+        // Installed before the request's end: the rest of it follows through the new handlers.
+        auto pending = std::move(*held);
+        held->clear();
         for (auto& message : pending) ctx.fireChannelRead(std::move(message));
         ctx.fireChannelReadComplete();
     }

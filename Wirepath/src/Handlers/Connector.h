@@ -10,12 +10,16 @@
 //                  a port outside 1 to 65535: 400 and close.
 // What arrives while the upstream connection is made is held (reads pause above
 // kMaximumHeldBytes) and replayed, in order, into the installed pipeline when Connector leaves.
+// A plain request waits for its end before the pipelines go in, unless its held bytes pass the
+// bound while the upstream channel is connected: its end would then never come, so the pipelines
+// go in at once and the rest of the body follows through them.
 // Connector therefore sees only the first request of a connection.
 // In: request parts (raw ByteBuffers on a tunnel once the HTTP decoder has gone). Out: response parts.
 // Sits behind the HTTP server handlers, ahead of IdleChannelCloser. Runs on its channel's loop,
 // and so does the upstream channel it makes: no locking.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "Handlers/ValidatingSNIHandler.h"
+#include "UpstreamConnection.h"
 #include "net/Pipeline.h"
 #include "wirepath/Proxy.h"
 
@@ -42,6 +47,8 @@ public:
         std::string host;
         bool targetTLS = false;
     };
+    // The upstream channel is connected; the request has not ended yet. `peerChannel` is empty
+    // once it has been handed to the pipeline installation before the end (past the bound).
     struct AwaitingRequestEnd {
         std::vector<Message> pendingBytes;
         std::shared_ptr<Channel> peerChannel;
@@ -65,7 +72,12 @@ public:
     using State = std::variant<ConnectRequestReceived, RequestHeadBeganConnecting, AwaitingRequestEnd,
                                AwaitingPeerConnection, UpgradeComplete, Idle, CertificateRequested, Closed>;
 
-    explicit Connector(std::shared_ptr<Proxy> proxy) : proxy_(std::move(proxy)) {}
+    // Opens the upstream channel: connectUpstream, or an in-memory stand-in in handler tests.
+    using UpstreamConnector = std::function<Future<std::shared_ptr<Channel>>(const std::shared_ptr<EventLoop>&,
+                                                                             const Proxy&, const UpstreamConnect&)>;
+
+    explicit Connector(std::shared_ptr<Proxy> proxy, UpstreamConnector connectUpstream = wirepath::connectUpstream)
+        : proxy_(std::move(proxy)), connectUpstream_(std::move(connectUpstream)) {}
 
     MessageKinds outboundIn() const override { return kHttpResponseParts; }
     MessageKinds outboundOut() const override { return kHttpResponseParts; }
@@ -109,9 +121,11 @@ private:
     void passThrough(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& host);
     void configurePipelines(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& host,
                             bool targetTLS);
+    void configurePipelinesBeforeRequestEnd(ChannelHandlerContext& ctx);
     void closeBoth(ChannelHandlerContext& ctx, const std::shared_ptr<Channel>& peer);
 
     std::shared_ptr<Proxy> proxy_;
+    UpstreamConnector connectUpstream_;
     State state_ = Idle{};
     // The port the client asked for, after a redirect: the Target's port.
     std::int64_t targetPort_ = 0;

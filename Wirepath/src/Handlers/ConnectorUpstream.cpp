@@ -100,7 +100,7 @@ void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std
     auto self = std::static_pointer_cast<Connector>(ctx.handlerPtr());
     auto context = ctx.shared_from_this();
     auto channel = ctx.channelPtr();
-    connectUpstream(ctx.channel().eventLoopPtr(), *proxy_, plan)
+    connectUpstream_(ctx.channel().eventLoopPtr(), *proxy_, plan)
         .whenComplete([self, context, channel, usesTLS, reported, destinationHost = plan.destination.host](
                           const Result<std::shared_ptr<Channel>>& result) {
             auto& proxy = *self->proxy_;
@@ -132,6 +132,7 @@ void Connector::peerConnected(ChannelHandlerContext& ctx, std::shared_ptr<Channe
     } else if (auto* connecting = std::get_if<RequestHeadBeganConnecting>(&state_)) {
         state_ = AwaitingRequestEnd{std::move(connecting->pendingBytes), std::move(peer), connecting->host,
                                     connecting->targetTLS};
+        configurePipelinesBeforeRequestEnd(ctx);
     } else {
         logEvent(*proxy_, LogEvent::connectInBadState, destinationHost);
         closeBoth(ctx, peer);
@@ -174,6 +175,16 @@ void Connector::configurePipelines(ChannelHandlerContext& ctx, std::shared_ptr<C
             logEvent(proxy, targetTLS ? LogEvent::httpsUpgradeComplete : LogEvent::httpUpgradeComplete, host);
             context->pipeline().removeHandler(context);
         });
+}
+
+// Reads pause while more than kMaximumHeldBytes are held, so a request whose body outgrows the
+// bound would never see its end: it gets its pipelines at once, and the rest of its body follows.
+void Connector::configurePipelinesBeforeRequestEnd(ChannelHandlerContext& ctx) {
+    auto* waiting = std::get_if<AwaitingRequestEnd>(&state_);
+    if (!waiting || !waiting->peerChannel || heldBytes_ <= kMaximumHeldBytes) return;
+    auto peer = std::move(waiting->peerChannel);
+    auto host = waiting->host;
+    configurePipelines(ctx, std::move(peer), host, waiting->targetTLS);
 }
 
 void Connector::closeBoth(ChannelHandlerContext& ctx, const std::shared_ptr<Channel>& peer) {

@@ -15,6 +15,8 @@ using boost::system::error_code;
 namespace {
 // How many queued buffers one gather write hands to the kernel.
 constexpr std::size_t kMaxGather = 64;
+// The most a read waiting between messages asks for (and holds meanwhile).
+constexpr std::size_t kBetweenMessagesReceiveSize = 2048;
 
 std::exception_ptr systemError(const error_code& error) {
     return std::make_exception_ptr(NetError(std::error_code(error.value(), std::system_category()), error.message()));
@@ -50,9 +52,24 @@ void SocketChannel::activate() {
     if (options_.autoRead && isActive()) pipeline_->read();
 }
 
+// Two ways to wait. While data streams in (the last read filled its buffer) the channel waits for
+// readability and then reads as much as it may. Otherwise the connection is probably between
+// messages: it waits with a small buffer in hand, which spares the reactor re-arming its registration
+// for each wait and keeps what an idle connection holds small.
 void SocketChannel::doRead() {
     if (state_ != State::active || inputShut_ || readArmed_) return;
     readArmed_ = true;
+    if (!lastReadFilled_) {
+        std::size_t size = std::min(receiveSize_, kBetweenMessagesReceiveSize);
+        ByteBuffer buffer(size);
+        auto* data = buffer.writablePointer();
+        socket_.async_receive(asio::buffer(data, size),
+                              [self = std::static_pointer_cast<SocketChannel>(shared_from_this()),
+                               buffer = std::move(buffer)](const error_code& error, std::size_t n) mutable {
+                                  self->onReceived(std::move(buffer), error, n);
+                              });
+        return;
+    }
     socket_.async_wait(asio::socket_base::wait_read,
                        [self = std::static_pointer_cast<SocketChannel>(shared_from_this())](const error_code& error) {
                            self->onReadable(error);
@@ -92,13 +109,9 @@ void SocketChannel::onReadable(const error_code& waitError) {
             closeNow(systemError(error));
             return;
         }
-        buffer.moveWriterIndex(n);
-        // Adaptive sizing: grow after a full read, shrink after a small one.
-        bool filled = n == receiveSize_;
-        if (filled) receiveSize_ = std::min(receiveSize_ * 2, options_.receiveBuffer.maximum);
-        else if (n < receiveSize_ / 4) receiveSize_ = std::max(receiveSize_ / 2, options_.receiveBuffer.minimum);
+        bool filled = false;
         readSomething = true;
-        pipeline_->fireChannelRead(std::move(buffer));
+        if (!deliver(std::move(buffer), n, filled)) break;
         if (!filled) {
             drained = true;
             break;
@@ -111,6 +124,42 @@ void SocketChannel::onReadable(const error_code& waitError) {
         return;
     }
     if (options_.autoRead) pipeline_->read();
+}
+
+void SocketChannel::onReceived(ByteBuffer buffer, const error_code& error, std::size_t n) {
+    readArmed_ = false;
+    if (state_ != State::active || inputShut_ || error == asio::error::operation_aborted) return;
+    if (error == asio::error::eof) {
+        if (options_.allowHalfClosure) {
+            inputShut_ = true;
+            pipeline_->fireUserEvent(ChannelInputClosed{});
+            if (outputShut_) closeNow();
+        } else {
+            closeNow();
+        }
+        return;
+    }
+    if (error) return closeNow(systemError(error));
+    bool filled = false;
+    deliver(std::move(buffer), n, filled);
+    pipeline_->fireChannelReadComplete();
+    if (state_ != State::active || inputShut_) return;
+    if (options_.autoRead) pipeline_->read();
+}
+
+bool SocketChannel::deliver(ByteBuffer buffer, std::size_t n, bool& filled) {
+    std::size_t requested = buffer.capacity();
+    buffer.moveWriterIndex(n);
+    // Adaptive sizing: grow after a full read of the full size, shrink after a small one.
+    filled = n == requested;
+    if (filled) {
+        if (requested == receiveSize_) receiveSize_ = std::min(receiveSize_ * 2, options_.receiveBuffer.maximum);
+    } else if (n < receiveSize_ / 4) {
+        receiveSize_ = std::max(receiveSize_ / 2, options_.receiveBuffer.minimum);
+    }
+    lastReadFilled_ = filled;
+    pipeline_->fireChannelRead(std::move(buffer));
+    return state_ == State::active && !inputShut_;
 }
 
 void SocketChannel::doWrite(Message message, Promise<void> promise) {

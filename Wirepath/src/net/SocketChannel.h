@@ -43,6 +43,9 @@ private:
         Promise<void> promise;
     };
     void onReadable(const boost::system::error_code& error);
+    void onReceived(ByteBuffer buffer, const boost::system::error_code& error, std::size_t n);
+    // One received chunk through the pipeline, with the receive size adapted; false when the channel stopped.
+    bool deliver(ByteBuffer buffer, std::size_t n, bool& filled);
     void writeFlushed();
     void shutdownOutputNow();
     void failWrites(std::deque<PendingWrite>& writes, const std::exception_ptr& error);
@@ -59,6 +62,8 @@ private:
     bool writeArmed_ = false;
     bool inWriteLoop_ = false;
     std::size_t receiveSize_;
+    // The last read filled its buffer: more is likely waiting.
+    bool lastReadFilled_ = false;
     std::deque<PendingWrite> unflushed_;
     std::deque<PendingWrite> flushed_;
     std::size_t queuedBytes_ = 0;
