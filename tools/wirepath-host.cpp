@@ -345,6 +345,13 @@ int main(int argc, char** argv) {
         std::cerr << "wirepath-host: cannot make the proxy: " << error.what() << "\n";
         return 1;
     }
+    // The engine writes large bodies into this directory but never makes it: that is the host's part.
+    if (auto bodies = proxy->options()->fileStorageDirectory()) {
+        std::error_code error;
+        if (std::filesystem::create_directories(*bodies, error))
+            std::filesystem::permissions(*bodies, std::filesystem::perms::owner_all, error);
+        if (error) std::cerr << "wirepath-host: cannot make the body-file directory " << bodies->string() << ": " << error.message() << "\n";
+    }
     auto delegate = std::make_shared<PrintingDelegate>(quiet, std::move(interceptCommand));
     proxy->setDelegate(delegate);
     try {

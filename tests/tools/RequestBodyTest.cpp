@@ -83,6 +83,17 @@ TEST_F(RequestBodyTest, BodiesBeyondTheHeldBoundReachTheOriginWhole) {
         auto result = runCommand("curl -sS -m 20" + proxy() + c.arguments + " 2>&1");
         EXPECT_EQ(result.output, expected);
     }
+
+    // The bodies were kept in files, in the directory the host made for them.
+    std::size_t wholeFiles = 0;
+    for (int attempt = 0; attempt < 100 && wholeFiles < std::size(cases); ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        wholeFiles = 0;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(directory_ / "bodies", error))
+            if (entry.file_size() == body.size()) ++wholeFiles;
+    }
+    EXPECT_EQ(wholeFiles, std::size(cases));
 }
 
 }  // namespace
