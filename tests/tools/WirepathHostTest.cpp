@@ -30,6 +30,17 @@ TEST_F(WirepathHostTest, PlainRequestsReachTheOriginAndTheDelegateHearsEveryExch
     EXPECT_EQ(initialRequests, 5u) << "the kept-alive connection is classified once";
 }
 
+TEST_F(WirepathHostTest, AnOriginsAnswerBeforeTheUploadEndsReachesTheClient) {
+    startHost();
+    // nginx refuses a body over 1 MiB with 413 as soon as it has read the request head.
+    writeText(directory_ / "upload.bin", std::string(3 * 1024 * 1024, 'u'));
+    auto status = curl("-H 'Expect:' --data-binary @" + path("upload.bin") + " -o /dev/null -w '%{http_code}' " + plainURL("/index.html"));
+    EXPECT_EQ(status, "413");
+    auto log = hostOutputWith("\"call\":\"didReceiveResponse\"");
+    EXPECT_NE(log.find("\"status\":413"), std::string::npos) << log;
+    EXPECT_EQ(log.find("websocketUpgraderIncorrectState"), std::string::npos) << log;
+}
+
 TEST_F(WirepathHostTest, BlindTunnelCarriesTheClientsOwnTls) {
     startHost();
     EXPECT_EQ(runCommand("curl -sS -m 20 --cacert " + path("origin.pem") + proxy() + tlsURL("/index.html")).output, "hello\n");

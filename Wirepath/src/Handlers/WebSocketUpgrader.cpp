@@ -34,11 +34,15 @@ void WebSocketUpgrader::channelRead(ChannelHandlerContext& ctx, Message message)
     if (auto* head = std::get_if<RequestHead>(&message)) {
         if (!std::holds_alternative<AwaitingRequest>(state_)) return logIncorrectState();
         head->headers.remove("sec-websocket-extensions");
-        state_ = SendingRequest{*head, isWebSocketUpgrade(head->headers)};
+        state_ = SendingRequest{*head, isWebSocketUpgrade(head->headers), false};
+    } else if (auto* early = std::get_if<ReceivingResponse>(&state_); early && !early->requestEnded) {
+        // The rest of a request the origin has begun to answer.
+        if (std::holds_alternative<RequestEnd>(message)) early->requestEnded = true;
     } else if (std::holds_alternative<RequestEnd>(message)) {
         auto* sending = std::get_if<SendingRequest>(&state_);
         if (!sending) return logIncorrectState();
-        state_ = AwaitingResponse{std::move(sending->requestHead), sending->requestedUpgrade};
+        if (sending->isAnswered) state_ = AwaitingRequest{};
+        else state_ = AwaitingResponse{std::move(sending->requestHead), sending->requestedUpgrade};
     } else if (!std::holds_alternative<SendingRequest>(state_)) {
         return logIncorrectState();
     }
@@ -51,13 +55,18 @@ void WebSocketUpgrader::write(ChannelHandlerContext& ctx, Message message, Promi
         return;
     }
     if (auto* head = std::get_if<ResponseHead>(&message)) {
+        if (auto* sending = std::get_if<SendingRequest>(&state_); sending && !sending->isAnswered) {
+            // An answer before the request's end is never an accepted upgrade.
+            state_ = ReceivingResponse{std::move(sending->requestHead), false, false};
+            return ctx.write(std::move(message), std::move(promise));
+        }
         auto* awaiting = std::get_if<AwaitingResponse>(&state_);
         if (!awaiting) {
             logIncorrectState();
             return promise.fail(droppedWrite());
         }
         bool isUpgraded = awaiting->requestedUpgrade && head->status == 101 && isWebSocketUpgrade(head->headers);
-        state_ = ReceivingResponse{std::move(awaiting->requestHead), isUpgraded};
+        state_ = ReceivingResponse{std::move(awaiting->requestHead), isUpgraded, true};
         return ctx.write(std::move(message), std::move(promise));
     }
     auto* receiving = std::get_if<ReceivingResponse>(&state_);
@@ -67,7 +76,8 @@ void WebSocketUpgrader::write(ChannelHandlerContext& ctx, Message message, Promi
     }
     if (!std::holds_alternative<ResponseEnd>(message)) return ctx.write(std::move(message), std::move(promise));
     if (!receiving->isUpgraded) {
-        state_ = AwaitingRequest{};
+        if (receiving->requestEnded) state_ = AwaitingRequest{};
+        else state_ = SendingRequest{std::move(receiving->requestHead), false, true};
         return ctx.writeAndFlush(std::move(message), std::move(promise));
     }
     // From here on nothing passes: the end of the 101 goes out through the HTTP encoder still in place.

@@ -4,7 +4,9 @@
 // (switchToWebSocketFrames), installing a WebSocketWriter, and then leaves. It removes every
 // "sec-websocket-extensions" request header, so no extension is negotiated through the proxy.
 // In: request parts, passed on (a part its state does not expect is logged and dropped).
-// Out: response parts, passed on likewise; only a response's end is flushed.
+// Out: response parts, passed on likewise; only a response's end is flushed. An origin may answer
+// before the request has ended (a 413 or 401 to an upload): that response passes as an ordinary
+// one, and the rest of the request still goes on to the origin.
 // While the pipelines are being switched everything that reaches it is held, and replayed when it
 // leaves: reads into the new frame decoder first, then writes toward the client's socket.
 // Sits on the client channel right after the IdleChannelCloser, ahead of every handler that edits
@@ -26,6 +28,8 @@ public:
     struct SendingRequest {
         RequestHead requestHead;
         bool requestedUpgrade = false;
+        // The origin has already answered in full; the request's end closes the exchange.
+        bool isAnswered = false;
     };
     struct AwaitingResponse {
         RequestHead requestHead;
@@ -34,6 +38,8 @@ public:
     struct ReceivingResponse {
         RequestHead requestHead;
         bool isUpgraded = false;
+        // False while an early answer passes and the request is still being sent.
+        bool requestEnded = true;
     };
     // A write held while upgrading keeps its promise, which the replay hands on.
     struct HeldWrite {

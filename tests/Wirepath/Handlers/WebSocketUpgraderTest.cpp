@@ -139,7 +139,7 @@ TEST(WebSocketUpgraderTest, PartsOutOfOrderAreLoggedAndDroppedWithoutChangingSta
     EXPECT_TRUE(failed(s.channel.writeOutbound(response(200)))) << "a dropped write's promise fails";
 
     s.channel.writeInbound(request(kUpgradeHeaders));
-    s.channel.writeOutbound(response(101, kAccepted));  // before the request has ended
+    s.channel.writeOutbound(ByteBuffer::copyOf("body before a head"));
     s.channel.writeInbound(RequestEnd{});
     s.channel.writeInbound(request({}));  // pipelined before the response
     s.channel.writeOutbound(ResponseEnd{});
@@ -151,6 +151,38 @@ TEST(WebSocketUpgraderTest, PartsOutOfOrderAreLoggedAndDroppedWithoutChangingSta
     EXPECT_FALSE(s.channel.readOutboundMessage());
     EXPECT_EQ(s.delegate->logs, std::vector<LogEvent>(6, LogEvent::websocketUpgraderIncorrectState));
     EXPECT_TRUE(s.channel.isActive());
+}
+
+TEST(WebSocketUpgraderTest, AnAnswerBeforeTheRequestsEndPassesAndTheRestOfTheRequestFollows) {
+    struct Case {
+        std::string_view name;
+        bool requestEndsFirst;  // ... before the early answer's own end
+    };
+    for (const Case& c : {Case{"answer ends last", true}, Case{"request ends last", false}}) {
+        SCOPED_TRACE(c.name);
+        SingleChannel s;
+        s.channel.writeInbound(request(kUpgradeHeaders));
+        s.channel.writeInbound(ByteBuffer::copyOf("upload, part one"));
+        // Even a 101 that would accept the upgrade is an ordinary answer this early.
+        s.channel.writeOutbound(response(101, kAccepted));
+        s.channel.writeOutbound(ByteBuffer::copyOf("too large"));
+        s.channel.writeInbound(ByteBuffer::copyOf("upload, part two"));
+        if (c.requestEndsFirst) s.channel.writeInbound(RequestEnd{});
+        EXPECT_TRUE(succeeded(s.channel.writeOutbound(ResponseEnd{})));
+        if (!c.requestEndsFirst) s.channel.writeInbound(RequestEnd{});
+
+        EXPECT_TRUE(std::holds_alternative<WebSocketUpgrader::AwaitingRequest>(s.upgrader->state()));
+        int passed = 0;
+        while (s.channel.readInboundMessage()) ++passed;
+        while (s.channel.readOutboundMessage()) ++passed;
+        EXPECT_EQ(passed, 7) << "every part of both messages passed";
+        EXPECT_TRUE(s.delegate->logs.empty());
+
+        // The next exchange on the connection is examined afresh.
+        s.channel.writeInbound(request(kUpgradeHeaders));
+        s.channel.writeInbound(RequestEnd{});
+        EXPECT_TRUE(std::holds_alternative<WebSocketUpgrader::AwaitingResponse>(s.upgrader->state()));
+    }
 }
 
 TEST(WebSocketUpgraderTest, AFailedSwitchIsLoggedAndClosesTheClient) {
