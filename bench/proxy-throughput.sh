@@ -56,7 +56,9 @@ CONF
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
 "$nginx" -c "$work/nginx.conf" -p "$work" -e "$work/error.log" &
 pids+=($!)
-sed "s/\"listenerPort\": 8080/\"listenerPort\": $proxy/" "$options" > "$work/options.json"
+# Large bodies go to files, as in the app, inside the run's own directory.
+sed -e "s/\"listenerPort\": 8080/\"listenerPort\": $proxy/" \
+    -e "s|\"fileStorageURL\": \"[^\"]*\"|\"fileStorageURL\": \"file://$work/bodies/\"|" "$options" > "$work/options.json"
 "$host" --quiet --options "$work/options.json" --ca-dir "$work/ca" &
 hostpid=$!
 pids+=($hostpid)
@@ -98,7 +100,8 @@ source, target, port, intercept = sys.argv[1:]
 o = json.load(open(source))
 o.update(listenerPort=int(port), tlsProxyEnabled=intercept == "true",
          tlsHostsInclude=[{"name": "*", "isEnabled": True}],
-         hostResolutions=[{"host": "origin.test", "resolution": "127.0.0.1", "isEnabled": True}])
+         hostResolutions=[{"host": "origin.test", "resolution": "127.0.0.1", "isEnabled": True}],
+         fileStorageURL="file://" + target.rsplit("/", 1)[0] + "/bodies/")
 json.dump(o, open(target, "w"))
 PY
     SSL_CERT_FILE="$work/origin.pem" "$host" --quiet --options "$work/$1.json" --ca-dir "$work/ca" &
