@@ -20,6 +20,7 @@ struct Deleter {
 };
 
 using EVPKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
+using EVPMDPtr = std::unique_ptr<EVP_MD, Deleter<EVP_MD_free>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
 using X509NamePtr = std::unique_ptr<X509_NAME, Deleter<X509_NAME_free>>;
 using BIOPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;

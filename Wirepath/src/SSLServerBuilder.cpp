@@ -76,8 +76,8 @@ openssl::X509Ptr startCertificate(EVP_PKEY* publicKey, const X509_NAME* subject,
 
 // The CA's EC public key, rebuilt from the CA certificate as a key of OpenSSL's built-in kind rather than a
 // provider's. X509_set_pubkey encodes such a key directly, while a provider key goes through an encoder and
-// a decoder that OpenSSL 3.0 looks up afresh each time: most of the cost of a leaf. Made for each leaf, so no
-// key object is shared between connections. Empty for an RSA key, which keeps the provider key.
+// a decoder that OpenSSL 3.0 looks up afresh each time: most of the cost of a leaf. Empty for an RSA key,
+// which keeps the provider key.
 openssl::EVPKeyPtr directlyEncodedPublicKey(const X509* ca) {
     ASN1_OBJECT* keyType = nullptr;
     const unsigned char* point = nullptr;
@@ -104,8 +104,8 @@ openssl::EVPKeyPtr directlyEncodedPublicKey(const X509* ca) {
     return key;
 }
 
-void signCertificate(X509* certificate, const CAPrivateKey& key) {
-    require(X509_sign(certificate, key.key(), EVP_sha256()) > 0);
+void signCertificate(X509* certificate, const CAPrivateKey& key, const EVP_MD* sha256) {
+    require(X509_sign(certificate, key.key(), sha256) > 0);
 }
 
 // Reloads a certificate from its DER: the reloaded object keeps that encoding, so sharing it between
@@ -175,7 +175,12 @@ const X509_NAME* SSLServerBuilder::caName() {
 }
 
 SSLServerBuilder::SSLServerBuilder(PrivateKey privateKey)
-    : privateKey_(std::move(privateKey)), caCert_(makeCACertificate()) {}
+    : privateKey_(std::move(privateKey)), sha256_(EVP_MD_fetch(nullptr, "SHA256", nullptr)) {
+    require(sha256_ != nullptr);
+    caCert_ = makeCACertificate();
+    leafPublicKey_ = directlyEncodedPublicKey(caCert_.get());
+    if (leafPublicKey_ == nullptr) leafPublicKey_ = openssl::share(privateKey_.key());
+}
 
 openssl::X509Ptr SSLServerBuilder::makeCACertificate() const {
     openssl::X509Ptr certificate = startCertificate(privateKey_.key(), caName(), kCALifetimeSeconds);
@@ -189,7 +194,7 @@ openssl::X509Ptr SSLServerBuilder::makeCACertificate() const {
     require(usage != nullptr && ASN1_BIT_STRING_set_bit(usage.get(), 5, 1) == 1);  // bit 5: keyCertSign
     addExtension(certificate.get(), NID_key_usage, usage.get(), false);
 
-    signCertificate(certificate.get(), privateKey_);
+    signCertificate(certificate.get(), privateKey_, sha256_.get());
     return reloaded(certificate.get());
 }
 
@@ -202,9 +207,7 @@ openssl::X509Ptr SSLServerBuilder::makeLeafCertificate(std::string_view host) co
         {NID_organizationalUnitName, "Tarnwick"},
         {NID_commonName, host},
     });
-    const openssl::EVPKeyPtr publicKey = directlyEncodedPublicKey(caCert_.get());
-    openssl::X509Ptr certificate =
-        startCertificate(publicKey ? publicKey.get() : privateKey_.key(), subject.get(), kLeafLifetimeSeconds);
+    openssl::X509Ptr certificate = startCertificate(leafPublicKey_.get(), subject.get(), kLeafLifetimeSeconds);
 
     ExtendedKeyUsagePtr purposes(sk_ASN1_OBJECT_new_null());
     require(purposes != nullptr && sk_ASN1_OBJECT_push(purposes.get(), OBJ_nid2obj(NID_server_auth)) > 0);
@@ -219,7 +222,7 @@ openssl::X509Ptr SSLServerBuilder::makeLeafCertificate(std::string_view host) co
     }
     addExtension(certificate.get(), NID_subject_alt_name, names.get(), false);
 
-    signCertificate(certificate.get(), privateKey_);
+    signCertificate(certificate.get(), privateKey_, sha256_.get());
     return certificate;
 }
 

@@ -66,7 +66,13 @@ private:
     openssl::X509Ptr makeCACertificate() const;
 
     PrivateKey privateKey_;
+    // Fetched once: the implicit fetch behind EVP_sha256() looks the digest up again for every signature.
+    openssl::EVPMDPtr sha256_;
     openssl::X509Ptr caCert_;
+    // The public key every leaf carries, made once from the CA certificate. Leaves and their TLS contexts
+    // only read it; the provider form OpenSSL makes of it to compare it with the private key is cached in
+    // the key under the key's own lock, so it is made once instead of once per connection.
+    openssl::EVPKeyPtr leafPublicKey_;
 };
 
 // A certificate's serial number from 20 random bytes: leading zero bytes dropped, read as an unsigned
