@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 
+#include "net/TlsContext.h"
 #include "support/CommandPeers.h"
 #include <wirepath/CertificateAuthority.h>
 
@@ -333,13 +334,19 @@ TEST_F(SSLServerBuilderTest, ClientsAcceptTheServedChain) {
               0);
 }
 
-// The builder is shared by the connections of both event loops.
+// The builder is shared by the connections of both event loops, and so is the public key all its leaves carry:
+// making a server context from a leaf compares that key with the private key on every thread at once.
 TEST_F(SSLServerBuilderTest, IssuesLeavesFromSeveralThreadsAtOnce) {
     std::vector<std::vector<foundation::Data>> issued(4);
     std::vector<std::thread> threads;
     for (auto& mine : issued) {
         threads.emplace_back([&mine] {
-            for (int i = 0; i < 25; ++i) mine.push_back(derOf(p256_->makeServerIdentity("a.test").leaf.get()));
+            for (int i = 0; i < 25; ++i) {
+                const ServerIdentity identity = p256_->makeServerIdentity("a.test");
+                const auto chain = identity.chain();
+                EXPECT_NO_THROW(TlsContext::server(chain, identity.key.get()));
+                mine.push_back(derOf(identity.leaf.get()));
+            }
         });
     }
     for (auto& thread : threads) thread.join();
