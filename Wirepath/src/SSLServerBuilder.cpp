@@ -32,18 +32,24 @@ void require(bool done) {
     if (!done) throw std::system_error(CertificateError::certificateNotBuilt, openssl::takeErrors());
 }
 
+using NameAttributes = std::initializer_list<std::pair<int, std::string_view>>;
+
 // One attribute per relative distinguished name, each a UTF8String whatever its characters.
-openssl::X509NamePtr makeName(std::initializer_list<std::pair<int, std::string_view>> attributes) {
-    openssl::X509NamePtr name(X509_NAME_new());
-    require(name != nullptr);
+void addNameEntries(X509_NAME* name, NameAttributes attributes) {
     for (const auto& [nid, value] : attributes) {
         X509_NAME_ENTRY* entry = X509_NAME_ENTRY_create_by_NID(
             nullptr, nid, V_ASN1_UTF8STRING, reinterpret_cast<const unsigned char*>(value.data()),
             static_cast<int>(value.size()));
-        const bool added = entry != nullptr && X509_NAME_add_entry(name.get(), entry, -1, 0) == 1;
+        const bool added = entry != nullptr && X509_NAME_add_entry(name, entry, -1, 0) == 1;
         X509_NAME_ENTRY_free(entry);
         require(added);
     }
+}
+
+openssl::X509NamePtr makeName(NameAttributes attributes) {
+    openssl::X509NamePtr name(X509_NAME_new());
+    require(name != nullptr);
+    addNameEntries(name.get(), attributes);
     // Encoding now fills the name's cached DER, so later copies only read it, from any thread.
     require(i2d_X509_NAME(name.get(), nullptr) > 0);
     return name;
@@ -59,8 +65,8 @@ void addExtension(X509* certificate, int nid, void* value, bool isCritical) {
     require(X509_add1_ext_i2d(certificate, nid, value, isCritical ? 1 : 0, X509V3_ADD_DEFAULT) == 1);
 }
 
-// Version, serial, validity from one reading of the clock, names and public key.
-openssl::X509Ptr startCertificate(EVP_PKEY* publicKey, const X509_NAME* subject, long lifetimeSeconds) {
+// Version, serial, validity from one reading of the clock, issuer and public key. The subject starts empty.
+openssl::X509Ptr startCertificate(EVP_PKEY* publicKey, long lifetimeSeconds) {
     openssl::X509Ptr certificate(X509_new());
     require(certificate != nullptr);
     const std::time_t now = std::time(nullptr);
@@ -69,7 +75,6 @@ openssl::X509Ptr startCertificate(EVP_PKEY* publicKey, const X509_NAME* subject,
             ASN1_TIME_adj(X509_getm_notBefore(certificate.get()), now, 0, -kBackdateSeconds) != nullptr &&
             ASN1_TIME_adj(X509_getm_notAfter(certificate.get()), now, 0, lifetimeSeconds) != nullptr &&
             X509_set_issuer_name(certificate.get(), SSLServerBuilder::caName()) == 1 &&
-            X509_set_subject_name(certificate.get(), subject) == 1 &&
             X509_set_pubkey(certificate.get(), publicKey) == 1);
     return certificate;
 }
@@ -183,7 +188,8 @@ SSLServerBuilder::SSLServerBuilder(PrivateKey privateKey)
 }
 
 openssl::X509Ptr SSLServerBuilder::makeCACertificate() const {
-    openssl::X509Ptr certificate = startCertificate(privateKey_.key(), caName(), kCALifetimeSeconds);
+    openssl::X509Ptr certificate = startCertificate(privateKey_.key(), kCALifetimeSeconds);
+    require(X509_set_subject_name(certificate.get(), caName()) == 1);
 
     BasicConstraintsPtr constraints(BASIC_CONSTRAINTS_new());
     require(constraints != nullptr);
@@ -202,12 +208,13 @@ openssl::X509Ptr SSLServerBuilder::makeLeafCertificate(std::string_view host) co
     if (!isCertificateHostName(host)) {
         throw std::system_error(CertificateError::invalidHostName, "\"" + std::string(host.substr(0, 64)) + "\"");
     }
-    const openssl::X509NamePtr subject = makeName({
+    openssl::X509Ptr certificate = startCertificate(leafPublicKey_.get(), kLeafLifetimeSeconds);
+    // Filled in place: a name made apart would be copied into the certificate, an encoding and a decoding.
+    addNameEntries(X509_get_subject_name(certificate.get()), {
         {NID_organizationName, "Tarnwick"},
         {NID_organizationalUnitName, "Tarnwick"},
         {NID_commonName, host},
     });
-    openssl::X509Ptr certificate = startCertificate(leafPublicKey_.get(), subject.get(), kLeafLifetimeSeconds);
 
     ExtendedKeyUsagePtr purposes(sk_ASN1_OBJECT_new_null());
     require(purposes != nullptr && sk_ASN1_OBJECT_push(purposes.get(), OBJ_nid2obj(NID_server_auth)) > 0);
