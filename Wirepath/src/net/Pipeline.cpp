@@ -3,6 +3,9 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
 
 #include "net/Channel.h"
 
@@ -78,11 +81,17 @@ bool declares(MessageKinds kinds) { return kinds != kAnyMessage; }
 }  // namespace
 
 std::string handlerTypeName(const ChannelHandler& handler) {
+    // Every connection adds dozens of handlers of a few types; demangling each name again would cost more
+    // than the rest of adding it, so each thread keeps the names it has made.
+    thread_local std::unordered_map<std::type_index, std::string> names;
+    const std::type_index type(typeid(handler));
+    if (auto known = names.find(type); known != names.end()) return known->second;
     const char* mangled = typeid(handler).name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;
     std::free(demangled);
+    names.emplace(type, name);
     return name;
 }
 
