@@ -32,18 +32,18 @@ S::Action S::didReceiveBodyPart(ByteBuffer part) {
         overloaded{
             [&](OpeningFile& s) -> Action {
                 if (s.queue.seenEnd) brokenInvariant("a body part after the end", *this);
-                s.queue.bufferedWrites.push_back(std::move(part));
+                s.queue.push(std::move(part));
                 return Nothing{};
             },
             [&](ReadyToWrite& s) -> Action {
                 Writing next{std::move(s.file), {}};
-                next.queue.bufferedWrites.push_back(std::move(part));
+                next.queue.push(std::move(part));
                 state_ = std::move(next);
                 return StartWriting{};
             },
             [&](Writing& s) -> Action {
                 if (s.queue.seenEnd) brokenInvariant("a body part after the end", *this);
-                s.queue.bufferedWrites.push_back(std::move(part));
+                s.queue.push(std::move(part));
                 return Nothing{};
             },
             [&](Idle&) -> Action { brokenInvariant("a body part", *this); },
@@ -203,6 +203,7 @@ S::NextWrite S::takeNextWrite() {
     if (!writing || writing->queue.bufferedWrites.empty()) brokenInvariant("takeNextWrite", *this);
     NextWrite next{writing->file, std::move(writing->queue.bufferedWrites.front())};
     writing->queue.bufferedWrites.pop_front();
+    writing->queue.bytes -= next.bytes.readableBytes();
     return next;
 }
 
@@ -210,10 +211,7 @@ std::size_t S::queuedBytes() const {
     const Queue* queue = nullptr;
     if (auto* s = std::get_if<OpeningFile>(&state_)) queue = &s->queue;
     if (auto* s = std::get_if<Writing>(&state_)) queue = &s->queue;
-    if (!queue) return 0;
-    std::size_t total = 0;
-    for (const ByteBuffer& part : queue->bufferedWrites) total += part.readableBytes();
-    return total;
+    return queue ? queue->bytes : 0;
 }
 
 std::string S::description() const {

@@ -30,6 +30,12 @@ public:
     struct Queue {
         std::deque<ByteBuffer> bufferedWrites{};
         bool seenEnd = false;
+        std::size_t bytes = 0;  // readable bytes of bufferedWrites
+
+        void push(ByteBuffer part) {
+            bytes += part.readableBytes();
+            bufferedWrites.push_back(std::move(part));
+        }
     };
 
     struct Idle {};

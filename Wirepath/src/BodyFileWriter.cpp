@@ -1,5 +1,7 @@
 #include "BodyFileWriter.h"
 
+#include <utility>
+
 #include "net/Messages.h"
 
 namespace wirepath {
@@ -31,7 +33,7 @@ void BodyFileWriter::start(const std::optional<std::filesystem::path>& directory
 
 void BodyFileWriter::bodyPart(ByteBuffer part) {
     perform(state_.didReceiveBodyPart(std::move(part)));
-    updateBacklog();
+    updateWaitingBytes();
 }
 
 void BodyFileWriter::end() { perform(state_.didReceiveEnd()); }
@@ -46,7 +48,7 @@ void BodyFileWriter::perform(State::Action action) {
                            .whenComplete([self](const Result<FileHandle>& opened) {
                                if (opened.isSuccess()) self->perform(self->state_.didOpenFile(opened.value()));
                                else self->perform(self->state_.didFailToOpen(opened.error()));
-                               self->updateBacklog();
+                               self->updateWaitingBytes();
                            });
                    },
                    [&](State::StartWriting&) {
@@ -57,7 +59,7 @@ void BodyFileWriter::perform(State::Action action) {
                            self->bytesInFlight_ = 0;
                            if (written.isSuccess()) self->perform(self->state_.didWrite());
                            else self->perform(self->state_.didFailToWrite(written.error()));
-                           self->updateBacklog();
+                           self->updateWaitingBytes();
                        });
                    },
                    [&](State::CloseAndComplete& done) { closeAndComplete(std::move(done.file), done.error); },
@@ -70,7 +72,7 @@ void BodyFileWriter::perform(State::Action action) {
                    [](State::Nothing&) {},
                },
                action);
-    updateBacklog();
+    updateWaitingBytes();
 }
 
 // The promise completes after the close, so whoever is told of the file finds it closed.
@@ -87,12 +89,11 @@ void BodyFileWriter::closeAndComplete(std::optional<FileHandle> file, std::excep
     });
 }
 
-void BodyFileWriter::updateBacklog() {
+void BodyFileWriter::updateWaitingBytes() {
     const std::size_t waiting = state_.queuedBytes() + bytesInFlight_;
-    const bool backlogged = backlogged_ ? waiting >= kBacklogLowWater : waiting > kBacklogHighWater;
-    if (backlogged == backlogged_) return;
-    backlogged_ = backlogged;
-    if (backlogChanged_) backlogChanged_(backlogged);
+    if (waiting == waitingBytes_) return;
+    const std::size_t before = std::exchange(waitingBytes_, waiting);
+    if (waitingBytesChanged_) waitingBytesChanged_(before, waiting);
 }
 
 }  // namespace wirepath

@@ -8,8 +8,9 @@
 // file was abandoned (open or write failed, the channel closed before the end, an error reached the writer).
 // It completes exactly once. A failed close is handed to onCloseFailed and does not change the outcome.
 //
-// Back-pressure: when the bytes waiting for the disk pass kBacklogHighWater, onBacklogChanged(true) asks the
-// owner to stop reading; below kBacklogLowWater (or once the file is finished) onBacklogChanged(false).
+// Back-pressure: every change of the bytes waiting for the disk (queued or being written) is reported to
+// onWaitingBytesChanged, ending at 0 once the file is finished or abandoned; the owner sums them per channel
+// (BodyFileBacklog) and stops reading while too much waits.
 
 #include <cstddef>
 #include <filesystem>
@@ -49,9 +50,6 @@ private:
 
 class BodyFileWriter : public std::enable_shared_from_this<BodyFileWriter> {
 public:
-    static constexpr std::size_t kBacklogHighWater = 1024 * 1024;
-    static constexpr std::size_t kBacklogLowWater = 256 * 1024;
-
     // `keepAlive` is held until the last file operation has come back (the owner of `fileIO`).
     BodyFileWriter(BodyFileIO& fileIO, std::shared_ptr<void> keepAlive, EventLoop& loop);
 
@@ -66,16 +64,18 @@ public:
 
     const foundation::UUID& uuid() const { return uuid_; }
     Future<void> completion() const { return promise_.future(); }
-    bool isBacklogged() const { return backlogged_; }
+    std::size_t waitingBytes() const { return waitingBytes_; }
     std::string description() const { return state_.description(); }
 
-    void onBacklogChanged(std::function<void(bool isBacklogged)> handler) { backlogChanged_ = std::move(handler); }
+    void onWaitingBytesChanged(std::function<void(std::size_t before, std::size_t after)> handler) {
+        waitingBytesChanged_ = std::move(handler);
+    }
     void onCloseFailed(std::function<void(std::exception_ptr)> handler) { closeFailed_ = std::move(handler); }
 
 private:
     void perform(FileIOCoordinatorState::Action action);
     void closeAndComplete(std::optional<FileHandle> file, std::exception_ptr error);
-    void updateBacklog();
+    void updateWaitingBytes();
 
     BodyFileIO& fileIO_;
     std::shared_ptr<void> keepAlive_;
@@ -84,8 +84,8 @@ private:
     foundation::UUID uuid_{};
     FileIOCoordinatorState state_{};
     std::size_t bytesInFlight_ = 0;
-    bool backlogged_ = false;
-    std::function<void(bool)> backlogChanged_;
+    std::size_t waitingBytes_ = 0;
+    std::function<void(std::size_t, std::size_t)> waitingBytesChanged_;
     std::function<void(std::exception_ptr)> closeFailed_;
 };
 

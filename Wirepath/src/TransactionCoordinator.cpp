@@ -129,13 +129,8 @@ coordinator::FileWrite TransactionCoordinator::startBodyFile(const BodyPolicy& p
         std::cerr << "wirepath: cannot close body file " << uuid.uuidString() << ": " << describe(error) << '\n';
         logEvent(*host, LogEvent::transactionCoordinatorIncorrectState, address);
     });
-    std::weak_ptr<TransactionCoordinator> weakSelf = weak_from_this();
-    writer->onBacklogChanged([weakSelf, side](bool isBacklogged) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        const auto& handler = side == Side::request ? self->requestBacklogChanged_ : self->responseBacklogChanged_;
-        if (handler) handler(isBacklogged);
-    });
+    // The writer keeps its own copy: its bytes must be counted off even if this coordinator goes first.
+    writer->onWaitingBytesChanged(side == Side::request ? requestBacklogChanged_ : responseBacklogChanged_);
     if (!policy.directory) {
         std::cerr << "wirepath: fileStorageURL is not a local file URL; body file " << writer->uuid().uuidString()
                   << " is not written\n";
@@ -296,29 +291,12 @@ void TransactionCoordinator::forEachBodyFile(const std::function<void(BodyFileWr
     if (auto* file = std::get_if<coordinator::FileWrite>(&transaction->response->body)) action(*file->writer);
 }
 
-void TransactionCoordinator::onRequestBacklogChanged(std::function<void(bool)> handler) {
+void TransactionCoordinator::onRequestBacklogChanged(BacklogHandler handler) {
     requestBacklogChanged_ = std::move(handler);
 }
 
-void TransactionCoordinator::onResponseBacklogChanged(std::function<void(bool)> handler) {
+void TransactionCoordinator::onResponseBacklogChanged(BacklogHandler handler) {
     responseBacklogChanged_ = std::move(handler);
-}
-
-namespace {
-bool bodyIsBacklogged(const coordinator::Body& body) {
-    auto* file = std::get_if<coordinator::FileWrite>(&body);
-    return file && file->writer->isBacklogged();
-}
-}  // namespace
-
-bool TransactionCoordinator::isRequestBacklogged() const {
-    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
-    return transaction && bodyIsBacklogged(transaction->request.body);
-}
-
-bool TransactionCoordinator::isResponseBacklogged() const {
-    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
-    return transaction && transaction->response && bodyIsBacklogged(transaction->response->body);
 }
 
 void TransactionCoordinator::logIncorrectState() {

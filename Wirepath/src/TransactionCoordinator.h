@@ -12,7 +12,8 @@
 // - otherwise memory, with at most kInitialBodyReserve reserved up front. A body in memory that grows past
 //   fileStorageBodySize (file storage on) moves to a file; with file storage off, past kMaxInMemoryBodySize
 //   it is no longer kept.
-// Body files that fall behind the network ask the writer on that side to pause reading (onBacklogChanged).
+// Each body file reports the bytes it has waiting for the disk to the writer on its side
+// (onRequestBacklogChanged, onResponseBacklogChanged), which pauses reading while too much waits.
 //
 // One instance per transaction, on the connection pair's event loop; no locking.
 
@@ -51,11 +52,11 @@ public:
     void connectionClosed(ChannelHandlerContext& ctx);
     void connectionFailed(std::exception_ptr error, ChannelHandlerContext& ctx);
 
-    // Back-pressure of the request's and the response's body files (see BodyFileWriter).
-    void onRequestBacklogChanged(std::function<void(bool isBacklogged)> handler);
-    void onResponseBacklogChanged(std::function<void(bool isBacklogged)> handler);
-    bool isRequestBacklogged() const;
-    bool isResponseBacklogged() const;
+    // Back-pressure of the request's and the response's body files: each change of a file's waiting bytes
+    // (see BodyFileWriter). Set before the message's head; files made earlier keep the handler they got.
+    using BacklogHandler = std::function<void(std::size_t before, std::size_t after)>;
+    void onRequestBacklogChanged(BacklogHandler handler);
+    void onResponseBacklogChanged(BacklogHandler handler);
 
     // Whether a body with these headers is recorded at all under `options`.
     static bool shouldRecordBody(const ProxyOptions& options, const std::vector<Header>& headers);
@@ -99,8 +100,8 @@ private:
     const Channel* requestChannel_ = nullptr;  // compared only: which side a close or error comes from
     BodyPolicy requestPolicy_{};
     BodyPolicy responsePolicy_{};
-    std::function<void(bool)> requestBacklogChanged_;
-    std::function<void(bool)> responseBacklogChanged_;
+    BacklogHandler requestBacklogChanged_;
+    BacklogHandler responseBacklogChanged_;
 };
 
 // What the writers hand the coordinator: the head without its "transfer-encoding" fields, which describe the

@@ -347,6 +347,37 @@ TEST(TransactionCoordinatorTest, SlowBodyFilesPauseReadingUntilTheyCatchUp) {
     EXPECT_EQ(c.host->files.contents.begin()->second.size(), 6u * 1024 * 1024);
 }
 
+// On a keep-alive connection each response's file may stay under the mark on its own while the files of
+// the responses before it are still being written: the mark is for all of the connection's files together.
+TEST(TransactionCoordinatorTest, TheBacklogSpansEveryBodyFileOfTheConnection) {
+    Connection c;
+    c.host->enableFileStorage(0);
+    const std::string body(512 * 1024, 'k');
+    const int before = c.upstream.readRequests();
+    for (int exchange = 0; exchange < 3; ++exchange) {
+        c.request(get("/" + std::to_string(exchange)));
+        c.response(ok({{"Content-Length", std::to_string(body.size())}}), {body});
+    }
+    c.upstream.channel().read();
+    c.settle();
+    EXPECT_EQ(c.upstream.readRequests(), before) << "1.5 MiB waits in three files, none above the mark alone";
+    EXPECT_TRUE(c.responses().empty());
+
+    c.host->files.completeAll();
+    c.settle();
+    EXPECT_EQ(c.upstream.readRequests(), before + 1) << "the held read is issued once the files caught up";
+    ASSERT_EQ(c.responses().size(), 3u);
+    for (const ResponseReport& response : c.responses()) {
+        EXPECT_EQ(c.host->files.contents["/recordings/" + fileName(response.response.body)], body);
+    }
+
+    c.request(get("/after"));
+    c.response(ok({{"Content-Length", "4"}}), {"done"});
+    c.upstream.channel().read();
+    c.settle();
+    EXPECT_EQ(c.upstream.readRequests(), before + 2) << "finished files leave nothing counted";
+}
+
 TEST(TransactionCoordinatorTest, PartsOutOfStateAreLoggedAndDiscarded) {
     Connection c;
     c.client.writeInbound(ByteBuffer::copyOf("stray"));

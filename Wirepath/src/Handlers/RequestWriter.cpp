@@ -28,8 +28,8 @@ void RequestWriter::channelRead(ChannelHandlerContext& ctx, Message message) {
                 if (sending) return false;
                 auto coordinator = std::make_shared<TransactionCoordinator>(host_, remoteAddress_, target_);
                 std::weak_ptr<RequestWriter> weakSelf = weak_from_this();
-                coordinator->onRequestBacklogChanged([weakSelf](bool isBacklogged) {
-                    if (auto self = weakSelf.lock()) self->backlog_.backlogChanged(isBacklogged, self->context_);
+                coordinator->onRequestBacklogChanged([weakSelf](std::size_t before, std::size_t after) {
+                    if (auto self = weakSelf.lock()) self->backlog_.waitingBytesChanged(before, after, self->context_);
                 });
                 coordinator->requestHead(recordedHead(head), ctx);
                 responseWriter_->awaitResponse(coordinator);

@@ -4,7 +4,7 @@
 // In:  RequestHead, ByteBuffer (body part), RequestEnd; passed on unchanged after recording.
 // The coordinator gets a copy of the head without "transfer-encoding" fields. A part that does not fit
 // the state is logged (requestWriterIncorrectState) and discarded. Reads of the client connection are held
-// while the request's body file is behind the network.
+// while the body files of its requests, together, are behind the network (BodyFileBacklog).
 // Sits after the second request decoder, before InboundForwarder. Runs on the pair's event loop.
 
 #include <memory>

@@ -16,8 +16,8 @@ void ResponseWriter::handlerRemoved(ChannelHandlerContext&) { context_ = nullptr
 void ResponseWriter::awaitResponse(std::shared_ptr<TransactionCoordinator> coordinator) {
     if (!std::holds_alternative<Ready>(state_)) return logIncorrectState();
     std::weak_ptr<ResponseWriter> weakSelf = weak_from_this();
-    coordinator->onResponseBacklogChanged([weakSelf](bool isBacklogged) {
-        if (auto self = weakSelf.lock()) self->backlog_.backlogChanged(isBacklogged, self->context_);
+    coordinator->onResponseBacklogChanged([weakSelf](std::size_t before, std::size_t after) {
+        if (auto self = weakSelf.lock()) self->backlog_.waitingBytesChanged(before, after, self->context_);
     });
     state_ = AwaitingResponse{std::move(coordinator)};
 }

@@ -4,7 +4,7 @@
 // In:  ResponseHead, ByteBuffer (body part), ResponseEnd; passed on unchanged after recording.
 // The coordinator gets a copy of the head without "transfer-encoding" fields. A part that does not fit
 // the state is logged (responseWriterIncorrectState) and discarded. Reads of the upstream connection are
-// held while the response's body file is behind the network.
+// held while the body files of its responses, together, are behind the network (BodyFileBacklog).
 // Sits after the second response decoder, before ErrorHandler. Runs on the pair's event loop.
 
 #include <memory>
