@@ -106,12 +106,8 @@ protected:
         squid_ = std::make_unique<PeerProcess>(std::vector<std::string>{kSquid, "-N", "-f", d + "/squid.conf"});
         ASSERT_TRUE(waitForListener(squidPort_)) << squid_->outputWithin(std::chrono::seconds(1));
     }
-    std::string squidAccessLog() {
-        std::ifstream file(directory_ / "squid" / "access.log");
-        std::stringstream content;
-        content << file.rdbuf();
-        return content.str();
-    }
+    // squid logs a tunnel when it ends, which may come a little after the client has its answer.
+    std::string squidAccessLog(const std::vector<std::string>& awaited) { return fileWith(directory_ / "squid" / "access.log", awaited); }
 
     // dante on loopback without authentication, logging every connection it makes.
     void startDante() {
@@ -130,11 +126,22 @@ protected:
         dante_ = std::make_unique<PeerProcess>(std::vector<std::string>{kDante, "-f", path("danted.conf")});
         ASSERT_TRUE(waitForListener(dantePort_)) << dante_->outputWithin(std::chrono::seconds(1));
     }
-    std::string danteLog() {
-        std::ifstream file(directory_ / "danted.log");
-        std::stringstream content;
-        content << file.rdbuf();
-        return content.str();
+    std::string danteLog(const std::vector<std::string>& awaited) { return fileWith(directory_ / "danted.log", awaited); }
+
+    // The file's text once it holds every awaited text, or after ten seconds.
+    static std::string fileWith(const fs::path& file, const std::vector<std::string>& awaited) {
+        std::string text;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            std::ifstream stream(file);
+            std::stringstream content;
+            content << stream.rdbuf();
+            text = content.str();
+            bool complete = true;
+            for (const auto& each : awaited) complete = complete && text.find(each) != std::string::npos;
+            if (complete) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return text;
     }
 
     // Interception of every TLS tunnel, with the origin's certificate trusted by the host.
@@ -181,9 +188,11 @@ TEST_F(UpstreamProxyTest, SquidCarriesPlainInterceptedAndBlindConnectionsWithThe
               std::string::npos) << "the recorded target is the origin, not the proxy";
 
     // squid saw both tunnels, authenticated as "tarn".
-    auto access = squidAccessLog();
-    EXPECT_NE(access.find("CONNECT 127.0.0.1:" + std::to_string(plainPort_) + " tarn"), std::string::npos) << access;
-    EXPECT_NE(access.find("CONNECT 127.0.0.1:" + std::to_string(tlsPort_) + " tarn"), std::string::npos) << access;
+    const std::string plainTunnel = "CONNECT 127.0.0.1:" + std::to_string(plainPort_) + " tarn";
+    const std::string tlsTunnel = "CONNECT 127.0.0.1:" + std::to_string(tlsPort_) + " tarn";
+    auto access = squidAccessLog({plainTunnel, tlsTunnel});
+    EXPECT_NE(access.find(plainTunnel), std::string::npos) << access;
+    EXPECT_NE(access.find(tlsTunnel), std::string::npos) << access;
 
     // A blind tunnel has no TLS of its own: it goes through httpProxy, the client's TLS passing unchanged.
     host_.reset();
@@ -210,7 +219,7 @@ TEST_F(UpstreamProxyTest, AWrongPasswordIsRefusedWith407AndTheClientsConnectionC
     auto log = hostOutputWith("\"name\":\"proxiedUpstreamHttps\"");
     EXPECT_EQ(logLines(log, "proxiedUpstreamHttp").size(), 1u) << log;
     EXPECT_EQ(log.find("\"call\":\"didReceiveResponse\""), std::string::npos) << "nothing reached the origin";
-    auto access = squidAccessLog();
+    auto access = squidAccessLog({"TCP_DENIED/407 "});
     EXPECT_NE(access.find("TCP_DENIED/407 "), std::string::npos) << access;
     EXPECT_EQ(access.find("TCP_TUNNEL"), std::string::npos) << access;
 }
@@ -231,9 +240,11 @@ TEST_F(UpstreamProxyTest, Socks5ThroughDante) {
         EXPECT_NE(line.find("\"address\":\"127.0.0.1\""), std::string::npos) << line;
     }
     EXPECT_TRUE(logLines(log, "proxiedUpstreamHttp").empty());
-    auto dante = danteLog();
-    EXPECT_NE(dante.find("127.0.0.1." + std::to_string(plainPort_)), std::string::npos) << dante;
-    EXPECT_NE(dante.find("127.0.0.1." + std::to_string(tlsPort_)), std::string::npos) << dante;
+    const std::string plainOrigin = "127.0.0.1." + std::to_string(plainPort_);
+    const std::string tlsOrigin = "127.0.0.1." + std::to_string(tlsPort_);
+    auto dante = danteLog({plainOrigin, tlsOrigin});
+    EXPECT_NE(dante.find(plainOrigin), std::string::npos) << dante;
+    EXPECT_NE(dante.find(tlsOrigin), std::string::npos) << dante;
 }
 
 TEST_F(UpstreamProxyTest, Socks5CarriesTheConnectionToSquidWhichTunnelsToTheOrigin) {
@@ -258,12 +269,14 @@ TEST_F(UpstreamProxyTest, Socks5CarriesTheConnectionToSquidWhichTunnelsToTheOrig
     EXPECT_LT(socksAt, httpAt);
     EXPECT_EQ(logLines(log, "proxiedUpstreamSocks").size(), 2u);
     // dante connected to squid only; squid tunnelled to the origin.
-    auto dante = danteLog();
+    auto dante = danteLog({"127.0.0.1." + std::to_string(squidPort_)});
     EXPECT_NE(dante.find("127.0.0.1." + std::to_string(squidPort_)), std::string::npos) << dante;
     EXPECT_EQ(dante.find("127.0.0.1." + std::to_string(plainPort_)), std::string::npos) << dante;
-    auto access = squidAccessLog();
-    EXPECT_NE(access.find("CONNECT 127.0.0.1:" + std::to_string(plainPort_) + " tarn"), std::string::npos) << access;
-    EXPECT_NE(access.find("CONNECT 127.0.0.1:" + std::to_string(tlsPort_) + " tarn"), std::string::npos) << access;
+    const std::string plainTunnel = "CONNECT 127.0.0.1:" + std::to_string(plainPort_) + " tarn";
+    const std::string tlsTunnel = "CONNECT 127.0.0.1:" + std::to_string(tlsPort_) + " tarn";
+    auto access = squidAccessLog({plainTunnel, tlsTunnel});
+    EXPECT_NE(access.find(plainTunnel), std::string::npos) << access;
+    EXPECT_NE(access.find(tlsTunnel), std::string::npos) << access;
 }
 
 // A proxy that accepts the connection and never answers used to hold the client forever.
