@@ -12,10 +12,11 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
+#include "EndToEndTesting.h"
 #include "Platform/Foundation/Coding.h"
 #include "Platform/Foundation/JSON.h"
+#include "support/CommandPeers.h"
 #include "support/TestPaths.h"
 #include "wirepath/ProxyOptions.h"
 #include "wirepath/Transaction.h"
@@ -27,75 +28,10 @@ using namespace std::chrono_literals;
 using foundation::Value;
 namespace fs = std::filesystem;
 using Body = Transaction::Body;
-
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "wirepath-recording-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// A shell command line run in the background, stopped with SIGTERM (and waited for) when this goes.
-class Background {
-public:
-    explicit Background(const std::string& commandLine) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::execl("/bin/sh", "sh", "-c", ("exec " + commandLine).c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    ~Background() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    Background(const Background&) = delete;
-    Background& operator=(const Background&) = delete;
-
-private:
-    pid_t pid_ = -1;
-};
-
-std::string contentsOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string sha256(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
-
-// Polls until `ready` holds; false after ten seconds.
-template <class F> bool eventually(F ready) {
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return ready();
-}
+using tarn::test::ScratchDirectory;
+using test::Background;
+using test::contentsOf;
+using test::eventually;
 
 const Value& field(const Value& object, std::string_view key) {
     static const Value null;
@@ -250,7 +186,7 @@ TEST(RecordingEndToEndTest, LargeDownloadGoesToAPrivateBodyFileWithTheOriginsByt
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(sha256(contentsOf(path)), sha256(download));
+    EXPECT_EQ(tarn::test::sha256Hex(contentsOf(path)), tarn::test::sha256Hex(download));
 }
 
 TEST(RecordingEndToEndTest, KeepAliveGivesOneTransactionPerRequest) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EndToEndTesting.h"
 #include "Platform/Foundation/JSON.h"
 #include "support/Nginx.h"
 #include "support/CommandPeers.h"
@@ -26,43 +27,9 @@ using foundation::Value;
 namespace fs = std::filesystem;
 using Action = Rewrite::Request::Action;
 using ResponseAction = Rewrite::Response::Action;
-
-std::string contentsOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-template <class F> bool eventually(F ready) {
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return ready();
-}
-
-// A shell command line run in the background, stopped with SIGTERM (and waited for) when this goes.
-class Background {
-public:
-    explicit Background(const std::string& commandLine) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::execl("/bin/sh", "sh", "-c", ("exec " + commandLine).c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    ~Background() {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    Background(const Background&) = delete;
-    Background& operator=(const Background&) = delete;
-
-private:
-    pid_t pid_ = -1;
-};
+using test::Background;
+using test::contentsOf;
+using test::eventually;
 
 struct CurlResult {
     int exitStatus = -1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "EndToEndTesting.h"
 #include "Platform/Foundation/JSON.h"
 #include "net/PeerProcess.h"
 #include "support/CommandPeers.h"
@@ -23,15 +24,9 @@ namespace fs = std::filesystem;
 using foundation::Object;
 using foundation::Value;
 using test::PeerProcess;
+using test::contentsOf;
 
 void writeText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-
-std::string contentsOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const Value* field(const Value& object, std::string_view key) { return object.get<Object>()->find(key); }
 

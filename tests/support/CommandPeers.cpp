@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 namespace tarn::test {
 
@@ -48,6 +49,19 @@ std::string readFile(const std::filesystem::path& file) {
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
     const std::string bytes = readFile(file);
     return {bytes.begin(), bytes.end()};
+}
+
+std::string sha256Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 0xf];
+    }
+    return hex;
 }
 
 CommandResult runCommand(const std::string& command) {

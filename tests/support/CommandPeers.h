@@ -29,6 +29,8 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes);
 void writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 std::string readFile(const std::filesystem::path& file);
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
+// Lower-case hex SHA-256 of `bytes`: a short stand-in for large bodies in comparisons and failure messages.
+std::string sha256Hex(const std::string& bytes);
 
 struct CommandResult {
     int exitStatus;

@@ -37,6 +37,21 @@ inline constexpr std::string_view kBadRequest = "HTTP/1.1 400 Bad Request\r\nCon
 
 inline void writeText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
+// The file's text once `ready` holds for it, or after ten seconds (for logs a peer is still writing).
+template <class Ready>
+std::string fileTextOnce(const fs::path& file, Ready ready) {
+    std::string text;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        std::ifstream stream(file);
+        std::stringstream content;
+        content << stream.rdbuf();
+        text = content.str();
+        if (ready(text)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return text;
+}
+
 // A connected loopback socket for requests curl will not send.
 class RawClient {
 public:
@@ -144,16 +159,7 @@ protected:
     std::string tlsURL(const std::string& path) const { return "https://origin.test:" + std::to_string(tlsPort_) + path; }
     // Waits for the host to print `text`, and returns everything it printed so far.
     std::string hostOutputWith(const std::string& text) {
-        std::string output;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            std::ifstream file(path("host.log"));
-            std::stringstream content;
-            content << file.rdbuf();
-            output = content.str();
-            if (output.find(text) != std::string::npos) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return output;
+        return fileTextOnce(path("host.log"), [&](const std::string& output) { return output.find(text) != std::string::npos; });
     }
     std::string curl(const std::string& arguments) { return runCommand("curl -sS -m 20" + proxy() + arguments).output; }
 

@@ -68,13 +68,7 @@ protected:
     }
     // Waits until the host has printed `count` lines holding `text`; returns its output.
     std::string hostOutputWithCount(const std::string& text, std::size_t count) {
-        std::string output;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            output = hostOutputWith(text);
-            if (occurrences(output, text) >= count) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return output;
+        return fileTextOnce(path("host.log"), [&](const std::string& output) { return occurrences(output, text) >= count; });
     }
     static std::size_t occurrences(const std::string& output, const std::string& text) {
         std::size_t count = 0;

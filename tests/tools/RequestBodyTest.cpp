@@ -2,26 +2,13 @@
 // each road a request takes: a plain proxy request, a tunnel carrying plain HTTP, an intercepted TLS
 // tunnel. The origin (Python's http.server) answers with the length and digest of what it received.
 
-#include <openssl/evp.h>
-
 #include "tools/HostTestFixture.h"
 
 namespace {
 
 using namespace host_test;
 
-std::string sha256Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 0xf];
-    }
-    return hex;
-}
+using tarn::test::sha256Hex;
 
 class RequestBodyTest : public WirepathHostTest {
 protected:

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -130,18 +131,9 @@ protected:
 
     // The file's text once it holds every awaited text, or after ten seconds.
     static std::string fileWith(const fs::path& file, const std::vector<std::string>& awaited) {
-        std::string text;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            std::ifstream stream(file);
-            std::stringstream content;
-            content << stream.rdbuf();
-            text = content.str();
-            bool complete = true;
-            for (const auto& each : awaited) complete = complete && text.find(each) != std::string::npos;
-            if (complete) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return text;
+        return fileTextOnce(file, [&](const std::string& text) {
+            return std::all_of(awaited.begin(), awaited.end(), [&](const std::string& each) { return text.find(each) != std::string::npos; });
+        });
     }
 
     // Interception of every TLS tunnel, with the origin's certificate trusted by the host.
