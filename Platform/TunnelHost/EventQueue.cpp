@@ -16,6 +16,11 @@ void removeBodyFile(const std::filesystem::path& directory, const HTTP::Body& bo
     }
 }
 
+void removeBodyFiles(const std::filesystem::path& directory, const Events::Proxy& event) {
+    if (const auto* request = std::get_if<Event::Request>(&event.value)) removeBodyFile(directory, request->request.body);
+    if (const auto* response = std::get_if<Event::Response>(&event.value)) removeBodyFile(directory, response->response.body);
+}
+
 }  // namespace
 
 std::size_t EventQueue::cost(const Events::Proxy& event) {
@@ -32,11 +37,9 @@ std::size_t EventQueue::cost(const Events::Proxy& event) {
 }
 
 void EventQueue::dropOldest() {
-    auto& oldest = events_[head_];
-    bytes_ -= cost(oldest);
-    if (auto* request = std::get_if<Event::Request>(&oldest.value)) removeBodyFile(dataDirectory_, request->request.body);
-    if (auto* response = std::get_if<Event::Response>(&oldest.value)) removeBodyFile(dataDirectory_, response->response.body);
-    ++head_;
+    bytes_ -= cost(events_.front());
+    removeBodyFiles(dataDirectory_, events_.front());
+    events_.pop_front();
     ++dropped_;
 }
 
@@ -44,14 +47,13 @@ void EventQueue::push(Events::Proxy event) {
     std::lock_guard lock(lock_);
     const std::size_t size = cost(event);
     bool dropped = false;
-    while (head_ < events_.size() && (events_.size() - head_ >= maxCount_ || bytes_ + size > maxBytes_)) {
+    while (!events_.empty() && (events_.size() >= maxCount_ || bytes_ + size > maxBytes_)) {
         dropOldest();
         dropped = true;
     }
     if (size > maxBytes_) {
         // An event larger than the whole queue cannot be kept at all.
-        if (auto* request = std::get_if<Event::Request>(&event.value)) removeBodyFile(dataDirectory_, request->request.body);
-        if (auto* response = std::get_if<Event::Response>(&event.value)) removeBodyFile(dataDirectory_, response->response.body);
+        removeBodyFiles(dataDirectory_, event);
         ++dropped_;
         dropped = true;
     } else {
@@ -69,20 +71,12 @@ void EventQueue::push(Events::Proxy event) {
         bytes_ += cost(notice);
         events_.push_back(std::move(notice));
     }
-    // Keeps the dropped prefix from growing without bound.
-    if (head_ > 1024 && head_ * 2 > events_.size()) {
-        events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(head_));
-        head_ = 0;
-    }
 }
 
 std::vector<Events::Proxy> EventQueue::take() {
     std::lock_guard lock(lock_);
-    std::vector<Events::Proxy> taken;
-    taken.reserve(events_.size() - head_);
-    std::move(events_.begin() + static_cast<std::ptrdiff_t>(head_), events_.end(), std::back_inserter(taken));
+    std::vector<Events::Proxy> taken(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()));
     events_.clear();
-    head_ = 0;
     bytes_ = 0;
     reportedOverflow_ = false;
     return taken;

@@ -4,6 +4,7 @@
 // the queue. Body files of dropped events are removed. Safe to use from any thread.
 
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -32,8 +33,7 @@ private:
     std::size_t maxBytes_;
     std::filesystem::path dataDirectory_;
     mutable std::mutex lock_;
-    std::vector<Events::Proxy> events_;
-    std::size_t head_ = 0;
+    std::deque<Events::Proxy> events_;
     std::size_t bytes_ = 0;
     std::size_t dropped_ = 0;
     bool reportedOverflow_ = false;

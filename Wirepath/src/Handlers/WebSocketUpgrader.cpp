@@ -112,10 +112,6 @@ void WebSocketUpgrader::upgradePipelines(ChannelHandlerContext& ctx, RequestHead
 }
 
 void WebSocketUpgrader::removeHandler(ChannelHandlerContext& ctx, RemovalToken token) {
-    replayPendingAndLeave(ctx, std::move(token));
-}
-
-void WebSocketUpgrader::replayPendingAndLeave(ChannelHandlerContext& ctx, RemovalToken token) {
     if (auto* upgrading = std::get_if<Upgrading>(&state_)) {
         auto reads = std::move(upgrading->pendingReads);
         auto writes = std::move(upgrading->pendingWrites);

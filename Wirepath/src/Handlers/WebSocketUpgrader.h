@@ -65,7 +65,6 @@ public:
 
 private:
     void upgradePipelines(ChannelHandlerContext& ctx, RequestHead requestHead, Promise<void> promise);
-    void replayPendingAndLeave(ChannelHandlerContext& ctx, RemovalToken token);
     void logIncorrectState();
 
     std::shared_ptr<Channel> peerChannel_;

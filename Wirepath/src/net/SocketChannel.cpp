@@ -95,13 +95,7 @@ void SocketChannel::onReadable(const error_code& waitError) {
         }
         if (error == asio::error::eof) {
             if (readSomething) pipeline_->fireChannelReadComplete();
-            if (options_.allowHalfClosure) {
-                inputShut_ = true;
-                pipeline_->fireUserEvent(ChannelInputClosed{});
-                if (outputShut_) closeNow();
-            } else {
-                closeNow();
-            }
+            inputEnded();
             return;
         }
         if (error) {
@@ -129,16 +123,7 @@ void SocketChannel::onReadable(const error_code& waitError) {
 void SocketChannel::onReceived(ByteBuffer buffer, const error_code& error, std::size_t n) {
     readArmed_ = false;
     if (state_ != State::active || inputShut_ || error == asio::error::operation_aborted) return;
-    if (error == asio::error::eof) {
-        if (options_.allowHalfClosure) {
-            inputShut_ = true;
-            pipeline_->fireUserEvent(ChannelInputClosed{});
-            if (outputShut_) closeNow();
-        } else {
-            closeNow();
-        }
-        return;
-    }
+    if (error == asio::error::eof) return inputEnded();
     if (error) return closeNow(systemError(error));
     bool filled = false;
     deliver(std::move(buffer), n, filled);
@@ -160,6 +145,16 @@ bool SocketChannel::deliver(ByteBuffer buffer, std::size_t n, bool& filled) {
     lastReadFilled_ = filled;
     pipeline_->fireChannelRead(std::move(buffer));
     return state_ == State::active && !inputShut_;
+}
+
+void SocketChannel::inputEnded() {
+    if (options_.allowHalfClosure) {
+        inputShut_ = true;
+        pipeline_->fireUserEvent(ChannelInputClosed{});
+        if (outputShut_) closeNow();
+    } else {
+        closeNow();
+    }
 }
 
 void SocketChannel::doWrite(Message message, Promise<void> promise) {

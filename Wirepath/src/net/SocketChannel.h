@@ -46,6 +46,8 @@ private:
     void onReceived(ByteBuffer buffer, const boost::system::error_code& error, std::size_t n);
     // One received chunk through the pipeline, with the receive size adapted; false when the channel stopped.
     bool deliver(ByteBuffer buffer, std::size_t n, bool& filled);
+    // The peer ended its side: half closed when the options allow it, else closed.
+    void inputEnded();
     void writeFlushed();
     void shutdownOutputNow();
     void failWrites(std::deque<PendingWrite>& writes, const std::exception_ptr& error);
