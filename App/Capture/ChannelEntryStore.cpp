@@ -157,7 +157,8 @@ std::optional<std::size_t> ChannelEntryStore::index(const foundation::UUID& uuid
 
 std::set<std::string> ChannelEntryStore::hosts() const {
     std::set<std::string> hosts;
-    for (const auto& r : allRows()) hosts.insert(r.target.host);
+    for (const auto& [uuid, channel] : channels_)
+        if (!channel.entries.empty()) hosts.insert(channel.target.host);
     return hosts;
 }
 

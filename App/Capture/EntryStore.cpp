@@ -9,7 +9,7 @@ namespace tarn {
 
 namespace {
 
-bool passes(const Entry& entry, const Filter& filter) { return !filtered(std::vector<Entry>{entry}, filter).empty(); }
+bool passes(const Entry& entry, const Filter& filter) { return !filtered(std::span(&entry, 1), filter).empty(); }
 
 }  // namespace
 

@@ -74,7 +74,7 @@ std::optional<bool> Entry::areInIncreasingOrder(const Entry& a, const Entry& b, 
     return ascending ? order < 0 : order > 0;
 }
 
-template <class Filter> std::vector<Entry> filtered(const std::vector<Entry>& entries, const Filter& filter) {
+template <class Filter> std::vector<Entry> filtered(std::span<const Entry> entries, const Filter& filter) {
     using Rule = std::decay_t<decltype(*std::begin(filter.rules))>;
     std::vector<const Entry*> kept;
     kept.reserve(entries.size());

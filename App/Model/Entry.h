@@ -8,6 +8,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ struct Entry {
 };
 
 // The entries that pass the history filter, in their given order.
-template <class Filter> std::vector<Entry> filtered(const std::vector<Entry>& entries, const Filter& filter);
+template <class Filter> std::vector<Entry> filtered(std::span<const Entry> entries, const Filter& filter);
 
 // Sorts by the sort orders, each consulted when the ones before it tie. Entries that tie on every order
 // keep their order: the comparison is a strict weak ordering and the sort is stable.

@@ -1,6 +1,6 @@
 #include "App/Rules/ChannelEntryFiltering.h"
 
-#include "App/Rules/TextMatching.h"
+#include "App/Model/Text.h"
 
 namespace tarn::WebSocket {
 
@@ -8,7 +8,7 @@ std::optional<std::string> text(const ChannelEntry& row, Rule::Part part) {
     switch (part) {
         case Rule::Part::host: return row.target.host;
         case Rule::Part::uri: return row.uri;
-        case Rule::Part::socketMessage: return text::decodeUTF8Lossy(row.entry.message.data);
+        case Rule::Part::socketMessage: return decodeUTF8Lossy(row.entry.message.data);
         case Rule::Part::notes: return row.entry.notes.value_or("");
         case Rule::Part::any:
         case Rule::Part::method:
@@ -50,31 +50,33 @@ std::vector<ChannelEntry> filtered(const std::vector<ChannelEntry>& rows, const 
 
 namespace {
 
-template <class T> int threeWay(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <class T> std::weak_ordering threeWay(const T& a, const T& b) {
+    if (a < b) return std::weak_ordering::less;
+    return b < a ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+}
 
 // Unflagged first, then the flags in case order.
 int flagRank(const std::optional<Flag>& flag) { return flag ? static_cast<int>(*flag) + 1 : 0; }
 
-std::optional<int> compare(const ChannelEntry& a, const ChannelEntry& b, Column::Kind kind) {
+std::optional<std::weak_ordering> compare(const ChannelEntry& a, const ChannelEntry& b, Column::Kind kind) {
     using K = Column::Kind;
     const Entry& ea = a.entry;
     const Entry& eb = b.entry;
     switch (kind) {
         case K::id: return threeWay(ea.number, eb.number);
         case K::flag: return threeWay(flagRank(ea.flag), flagRank(eb.flag));
-        case K::host: return text::compareCaseInsensitive(a.target.host, b.target.host);
-        case K::url: return text::compareCaseInsensitive(a.uri, b.uri);
+        case K::host: return compareCaseInsensitive(a.target.host, b.target.host);
+        case K::url: return compareCaseInsensitive(a.uri, b.uri);
         case K::contentLength: return threeWay(ea.message.contentLength, eb.message.contentLength);
         case K::requestStartDate: return threeWay(ea.message.date, eb.message.date);
         case K::remoteAddress:
-            return text::compareNumeric(a.metrics.remoteAddress.value_or(""), b.metrics.remoteAddress.value_or(""));
+            return compareNumeric(a.metrics.remoteAddress.value_or(""), b.metrics.remoteAddress.value_or(""));
         case K::remotePort: return threeWay(a.target.port, b.target.port);
         case K::isTLS: return threeWay(a.target.isSSL, b.target.isSSL);
-        case K::notes: return text::compareCaseInsensitive(ea.notes.value_or(""), eb.notes.value_or(""));
+        case K::notes: return compareCaseInsensitive(ea.notes.value_or(""), eb.notes.value_or(""));
         case K::direction: return threeWay(ea.message.direction, eb.message.direction);
         case K::message:
-            return text::compareCaseInsensitive(text::decodeUTF8Lossy(ea.message.data),
-                                                text::decodeUTF8Lossy(eb.message.data));
+            return compareCaseInsensitive(decodeUTF8Lossy(ea.message.data), decodeUTF8Lossy(eb.message.data));
         default: return std::nullopt;
     }
 }

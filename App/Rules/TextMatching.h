@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tarn::text {
 
@@ -27,18 +26,5 @@ enum class RegexResult { match, noMatch, invalidPattern, timedOut };
 // Searches the ICU regular expression anywhere in the text (no options). Each search is bounded by the ICU
 // match-engine time limit, so a pathological pattern gives up instead of stalling its caller.
 RegexResult searchRegex(std::string_view text, std::string_view pattern);
-
-}  // namespace tarn::text
-
-namespace tarn::text {
-
-// Bytes read as UTF-8, each invalid sequence replaced by U+FFFD.
-std::string decodeUTF8Lossy(const std::vector<std::uint8_t>& bytes);
-
-// Three-way comparisons (negative, zero, positive).
-// Letter case ignored, no locale: texts that differ only in case are equal.
-int compareCaseInsensitive(std::string_view a, std::string_view b);
-// Runs of decimal digits compare by value ("10.0.0.9" < "10.0.0.10"); letter case counts.
-int compareNumeric(std::string_view a, std::string_view b);
 
 }  // namespace tarn::text
