@@ -12,6 +12,7 @@
 #include "Platform/UserNotifications/UserNotifications.h"
 #include "wirepath/CertificateAuthority.h"
 #include "wirepath/Proxy.h"
+#include "wirepath/ProxyOptions.h"
 
 namespace tarn {
 
@@ -71,23 +72,6 @@ HTTP::Response convert(const wirepath::Transaction::Response& response) {
 std::int64_t fileBytes(const wirepath::Transaction::Body& body) {
     const auto* file = std::get_if<wirepath::Transaction::Body::File>(&body.content);
     return file ? file->size : 0;
-}
-
-// The local directory of a "file://" URL text, percent escapes undone.
-std::filesystem::path directoryOfURL(std::string_view url) {
-    if (url.starts_with("file://")) url.remove_prefix(7);
-    if (url.starts_with("localhost/")) url.remove_prefix(9);
-    std::string path;
-    for (std::size_t i = 0; i < url.size(); ++i) {
-        if (url[i] == '%' && i + 2 < url.size() && std::isxdigit(static_cast<unsigned char>(url[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(url[i + 2]))) {
-            path.push_back(static_cast<char>(std::stoi(std::string(url.substr(i + 1, 2)), nullptr, 16)));
-            i += 2;
-        } else {
-            path.push_back(url[i]);
-        }
-    }
-    return path;
 }
 
 // Removes the body files an earlier run left behind: files named by a UUID text.
@@ -176,14 +160,18 @@ void TunnelHost::startTunnel(const foundation::Object& options, std::function<vo
     std::shared_ptr<wirepath::Proxy> proxy;
     try {
         decoded = foundation::decode<TunnelOptions>(foundation::Value(options));
+        const foundation::Value engineOptions = foundation::encode(decoded.proxyOptions);
         std::filesystem::path dataDirectory;
         if (decoded.proxyOptions.fileStorageEnabled) {
-            dataDirectory = directoryOfURL(decoded.proxyOptions.fileStorageURL);
-            std::filesystem::create_directories(dataDirectory);
-            ::chmod(dataDirectory.c_str(), 0700);
-            clearEarlierRuns(dataDirectory);
+            // The directory the engine writes body files into, read the way the engine reads it.
+            if (auto directory = wirepath::ProxyOptions::fromDictionary(engineOptions).fileStorageDirectory()) {
+                dataDirectory = *directory;
+                std::filesystem::create_directories(dataDirectory);
+                ::chmod(dataDirectory.c_str(), 0700);
+                clearEarlierRuns(dataDirectory);
+            }
         }
-        proxy = wirepath::Proxy::make(foundation::encode(decoded.proxyOptions));
+        proxy = wirepath::Proxy::make(engineOptions);
         {
             std::lock_guard lock(lock_);
             queue_ = std::make_unique<EventQueue>(limits_.maxQueuedEvents, limits_.maxQueuedBytes, dataDirectory);
