@@ -86,14 +86,6 @@ public:
     virtual void didDeselectItemAt(CollectionView&, const IndexPath&) {}
 };
 
-struct DropProposal {
-    enum class Operation { cancel, forbidden, copy, move };
-    enum class Intent { unspecified, insertAtDestinationIndexPath, insertIntoDestinationIndexPath, automatic };
-    Operation operation = Operation::cancel;
-    Intent intent = Intent::unspecified;
-    friend bool operator==(const DropProposal&, const DropProposal&) = default;
-};
-
 class CollectionViewDropDelegate {
 public:
     virtual ~CollectionViewDropDelegate() = default;

@@ -78,6 +78,7 @@ std::vector<std::string> alertActionTitles(const AlertController& alert) {
 bool userDismissSheet(ViewController& presented) {
     if (!presented.presentingViewController() || presented.isModalInPresentation) return false;
     PresentationController* presentation = presented.presentationController();
+    if (!presentation->isDismissableBySwipe()) return false;
     auto* delegate = presentation->delegate.get();
     if (delegate && !delegate->presentationControllerShouldDismiss(*presentation)) return false;
     if (delegate) delegate->presentationControllerWillDismiss(*presentation);
