@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/UI/Gesture.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Window.h"
 
@@ -204,6 +205,33 @@ void TextInput::cut() {
     textDidChange();
 }
 
+bool TextInput::isEditAction(const Selector& action) {
+    return action == "undo:" || action == "redo:" || action == "cut:" || action == "copy:" || action == "paste:" ||
+           action == "selectAll:";
+}
+
+bool TextInput::canPerformEditAction(const Selector& action) const {
+    auto* self = const_cast<TextInput*>(this);
+    if (!dynamic_cast<const Responder*>(this) || !dynamic_cast<const Responder*>(this)->isFirstResponder()) return false;
+    const bool selection = selectedRange().length > 0;
+    if (action == "undo:") return acceptsEdits() && self->undoManager_.canUndo();
+    if (action == "redo:") return acceptsEdits() && self->undoManager_.canRedo();
+    if (action == "cut:") return acceptsEdits() && selection && !isSecure();
+    if (action == "copy:") return selection && !isSecure();
+    if (action == "paste:") return acceptsEdits() && Pasteboard::general().string.has_value();
+    if (action == "selectAll:") return !editableText().empty();
+    return false;
+}
+
+void TextInput::defineEditActions(Responder& responder) {
+    responder.defineAction("undo:", [this](Sender) { undo(); });
+    responder.defineAction("redo:", [this](Sender) { redo(); });
+    responder.defineAction("cut:", [this](Sender) { cut(); });
+    responder.defineAction("copy:", [this](Sender) { copy(); });
+    responder.defineAction("paste:", [this](Sender) { paste(); });
+    responder.defineAction("selectAll:", [this](Sender) { selectAll(); });
+}
+
 namespace detail {
 // The keyboard comes up when a text input becomes first responder and goes down when none follows it.
 void firstResponderChanged(Responder* previous, Responder* next) {
@@ -354,6 +382,7 @@ std::optional<Image> Button::currentImage() const {
 
 std::shared_ptr<Menu> Button::userTap() {
     if (!isEnabled || isHiddenInHierarchy()) return nullptr;
+    if (!deliverTouch(*this, {frame.size.width / 2, frame.size.height / 2}, true)) return nullptr;
     if (showsMenuAsPrimaryAction && menu) return menu;
     if (changesSelectionAsPrimaryAction) isSelected = !isSelected;
     if (primaryAction_) primaryAction_->performWithSender(this);
@@ -392,6 +421,7 @@ void Switch::setOn(bool on, bool) { isOn_ = on; }
 
 void Switch::userToggle() {
     if (!isEnabled) return;
+    if (!deliverTouch(*this, {frame.size.width / 2, frame.size.height / 2}, true)) return;
     isOn_ = !isOn_;
     sendActions(ControlEvent::valueChanged);
 }

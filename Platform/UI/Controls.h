@@ -253,6 +253,10 @@ public:
     void cut();
     // Single-line inputs drop the line breaks of what is typed or pasted into them.
     virtual bool isSingleLine() const { return false; }
+    // The Edit menu's actions ("undo:", "redo:", "cut:", "copy:", "paste:", "selectAll:"), which the input
+    // performs while it is first responder and they apply.
+    static bool isEditAction(const Selector& action);
+    bool canPerformEditAction(const Selector& action) const;
 
 protected:
     virtual std::string& editableText() = 0;
@@ -261,6 +265,7 @@ protected:
     virtual bool isSecure() const { return false; }
     virtual void textDidChange() = 0;
     virtual Node& textOwner() = 0;
+    void defineEditActions(Responder& responder);
     // Replaces a range, caret after the replacement, registering the undo (typing runs undo as one step).
     void replace(TextRange range, const std::string& replacement, bool typing);
 
@@ -277,7 +282,13 @@ private:
 
 class TextField : public Control, public TextInputTraits, public TextInput {
 public:
-    TextField() { autocapitalizationType = TextAutocapitalizationType::sentences; }
+    TextField() {
+        autocapitalizationType = TextAutocapitalizationType::sentences;
+        defineEditActions(*this);
+    }
+    bool canPerformAction(const Selector& action, Sender sender) const override {
+        return isEditAction(action) ? canPerformEditAction(action) : Control::canPerformAction(action, sender);
+    }
     std::string kind() const override { return "TextField"; }
     void encodeProperties(foundation::Object& properties) const override;
     void collectTexts(std::vector<std::string>& texts) const override;
@@ -330,6 +341,10 @@ public:
 
 class TextView : public ScrollView, public TextInputTraits, public TextInput {
 public:
+    TextView() { defineEditActions(*this); }
+    bool canPerformAction(const Selector& action, Sender sender) const override {
+        return isEditAction(action) ? canPerformEditAction(action) : ScrollView::canPerformAction(action, sender);
+    }
     std::string kind() const override { return "TextView"; }
     void encodeProperties(foundation::Object& properties) const override;
     void collectTexts(std::vector<std::string>& texts) const override;
