@@ -97,6 +97,31 @@ fs::path bringIn(const fs::path& source, const fs::path& folder, ImportMode mode
     return *copied;
 }
 
+// The order a user expects of names: letters without regard to case, runs of digits by their value
+// ("Project 2" before "Project 10").
+bool namesInOrder(const std::string& a, const std::string& b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+        if (std::isdigit(x) && std::isdigit(y)) {
+            const std::size_t si = i, sj = j;
+            while (i < a.size() && std::isdigit(static_cast<unsigned char>(a[i]))) ++i;
+            while (j < b.size() && std::isdigit(static_cast<unsigned char>(b[j]))) ++j;
+            std::string_view da(a.data() + si, i - si), db(b.data() + sj, j - sj);
+            while (da.size() > 1 && da.front() == '0') da.remove_prefix(1);
+            while (db.size() > 1 && db.front() == '0') db.remove_prefix(1);
+            if (da.size() != db.size()) return da.size() < db.size();
+            if (da != db) return da < db;
+            continue;
+        }
+        if (std::tolower(x) != std::tolower(y)) return std::tolower(x) < std::tolower(y);
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) return a.size() - i < b.size() - j;
+    return a < b;
+}
+
 bool isInside(const fs::path& url, const fs::path& folder) {
     std::error_code error;
     const fs::path relative = fs::weakly_canonical(url, error).lexically_relative(fs::weakly_canonical(folder, error));
@@ -188,7 +213,11 @@ std::vector<DocumentBrowserViewController::Item> DocumentBrowserViewController::
         if (auto found = transitions_.find(url); found != transitions_.end()) item.isLoading = found->second->loadingProgress != nullptr;
         listed.push_back(std::move(item));
     }
-    std::sort(listed.begin(), listed.end(), [](const Item& a, const Item& b) { return a.url < b.url; });
+    std::sort(listed.begin(), listed.end(), [](const Item& a, const Item& b) {
+        const std::string stemA = a.url.stem().string(), stemB = b.url.stem().string();
+        if (stemA != stemB) return namesInOrder(stemA, stemB);
+        return a.url.extension() < b.url.extension();
+    });
     return listed;
 }
 

@@ -125,7 +125,8 @@ public:
     // "New Document" (Command-N) while creation is allowed.
     std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
 
-    // What the browser lists: the documents it opens in the folder being browsed, by name.
+    // What the browser lists: the documents it opens in the folder being browsed, by name (without regard to
+    // case, numbers by value).
     struct Item {
         std::string name;  // without the extension unless extensions are shown
         std::filesystem::path url;
