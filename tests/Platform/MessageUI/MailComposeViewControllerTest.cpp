@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/UI/Interaction.h"
+#include "Platform/UI/Serialization.h"
 #include "Platform/UI/WindowFixture.h"
 
 namespace messageui {
@@ -49,6 +50,10 @@ TEST_F(MailComposeTest, ShowsWhatTheAppSet) {
     EXPECT_EQ(ui::visibleTexts(composer->view()),
               (std::vector<std::string>{"Cancel", "Send", "To: support@example.com", "Subject: Tarnwick",
                                         "OS version: 6.1.0\n\n\n"}));
+    const std::string json = ui::serializeToJSON(*window);
+    EXPECT_EQ(json, ui::serializeToJSON(*window));
+    EXPECT_NE(json.find(R"("kind":"MailComposeViewController")"), std::string::npos);
+    EXPECT_NE(json.find(R"("toRecipients":["support@example.com"],"subject":"Tarnwick")"), std::string::npos);
 }
 
 TEST_F(MailComposeTest, EachEndIsReportedToTheDelegate) {
