@@ -102,6 +102,17 @@ std::optional<std::string> decoded(const std::optional<std::string>& text) {
     return decode(*text);
 }
 
+std::optional<std::string> encoded(const std::optional<std::string>& text, std::uint8_t set) {
+    if (!text) return std::nullopt;
+    return encode(*text, set);
+}
+
+bool assignIfEncoded(std::optional<std::string>& component, std::optional<std::string> text, std::uint8_t set) {
+    if (text && !isEncoded(*text, set)) return false;
+    component = std::move(text);
+    return true;
+}
+
 bool isScheme(std::string_view text) {
     if (text.empty() || !inSet(text[0], kAlpha)) return false;
     for (char c : text.substr(1))
@@ -211,12 +222,10 @@ std::optional<URLComponents> URLComponents::parse(std::string_view text) {
 }
 
 std::optional<std::string> URLComponents::user() const { return decoded(user_); }
-void URLComponents::setUser(const std::optional<std::string>& user) {
-    user_ = user ? std::optional(encode(*user, kUserSet)) : std::nullopt;
-}
+void URLComponents::setUser(const std::optional<std::string>& user) { user_ = encoded(user, kUserSet); }
 std::optional<std::string> URLComponents::password() const { return decoded(password_); }
 void URLComponents::setPassword(const std::optional<std::string>& password) {
-    password_ = password ? std::optional(encode(*password, kPasswordSet)) : std::nullopt;
+    password_ = encoded(password, kPasswordSet);
 }
 
 std::optional<std::string> URLComponents::host() const {
@@ -234,23 +243,17 @@ void URLComponents::setHost(const std::optional<std::string>& host) {
 std::string URLComponents::path() const { return decode(path_); }
 void URLComponents::setPath(std::string_view path) { path_ = encode(path, kPathSet); }
 std::optional<std::string> URLComponents::query() const { return decoded(query_); }
-void URLComponents::setQuery(const std::optional<std::string>& query) {
-    query_ = query ? std::optional(encode(*query, kQuerySet)) : std::nullopt;
-}
+void URLComponents::setQuery(const std::optional<std::string>& query) { query_ = encoded(query, kQuerySet); }
 std::optional<std::string> URLComponents::fragment() const { return decoded(fragment_); }
 void URLComponents::setFragment(const std::optional<std::string>& fragment) {
-    fragment_ = fragment ? std::optional(encode(*fragment, kQuerySet)) : std::nullopt;
+    fragment_ = encoded(fragment, kQuerySet);
 }
 
 bool URLComponents::setPercentEncodedUser(std::optional<std::string> user) {
-    if (user && !isEncoded(*user, kUserSet)) return false;
-    user_ = std::move(user);
-    return true;
+    return assignIfEncoded(user_, std::move(user), kUserSet);
 }
 bool URLComponents::setPercentEncodedPassword(std::optional<std::string> password) {
-    if (password && !isEncoded(*password, kPasswordSet)) return false;
-    password_ = std::move(password);
-    return true;
+    return assignIfEncoded(password_, std::move(password), kPasswordSet);
 }
 bool URLComponents::setPercentEncodedHost(std::optional<std::string> host) {
     if (host && !isEncodedHost(*host)) return false;
@@ -263,14 +266,10 @@ bool URLComponents::setPercentEncodedPath(std::string path) {
     return true;
 }
 bool URLComponents::setPercentEncodedQuery(std::optional<std::string> query) {
-    if (query && !isEncoded(*query, kQuerySet)) return false;
-    query_ = std::move(query);
-    return true;
+    return assignIfEncoded(query_, std::move(query), kQuerySet);
 }
 bool URLComponents::setPercentEncodedFragment(std::optional<std::string> fragment) {
-    if (fragment && !isEncoded(*fragment, kQuerySet)) return false;
-    fragment_ = std::move(fragment);
-    return true;
+    return assignIfEncoded(fragment_, std::move(fragment), kQuerySet);
 }
 
 std::optional<std::vector<URLQueryItem>> URLComponents::queryItems() const {
