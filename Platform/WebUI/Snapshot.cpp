@@ -79,6 +79,17 @@ void addDerived(const ui::Node& n, foundation::Object& p) {
     }
     if (auto* collection = dynamic_cast<const ui::CollectionView*>(&n)) {
         if (collection->dropDelegate) p.set("takesDrops", true);
+        // Which cell shows which item: the page names items by section and row.
+        auto& list = const_cast<ui::CollectionView&>(*collection);
+        foundation::Array items;
+        for (int section = 0, sections = list.numberOfSections(); section < sections; ++section) {
+            for (int item = 0, count = list.numberOfItemsInSection(section); item < count; ++item) {
+                if (ui::CollectionViewCell* cell = list.cellForItemAt({section, item})) {
+                    items.emplace_back(foundation::Array{idOf(cell), section, item});
+                }
+            }
+        }
+        p.set("items", std::move(items));
         return;
     }
     if (auto* bar = dynamic_cast<const ui::TabBar*>(&n)) {
