@@ -274,6 +274,15 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
     if (!node) return std::nullopt;
     auto keepAlive = node->weak_from_this().lock();
 
+    // The size the page draws a scroll view at: its viewport, so tables display the rows on the page.
+    if (what == "viewport") {
+        if (auto* scroll = dynamic_cast<ui::ScrollView*>(node)) {
+            const double width = number(a, "width").value_or(0), height = number(a, "height").value_or(0);
+            if (width > 0 && height > 0 && width < 100000 && height < 100000) scroll->setRenderedSize(ui::CGSize{width, height});
+        }
+        return std::nullopt;
+    }
+
     if (auto* table = dynamic_cast<ui::TableView*>(node)) return tableAction(*table, what, a, snapshot, context);
     if (auto* list = dynamic_cast<ui::CollectionView*>(node)) return collectionAction(*list, what, a);
     if (auto* field = dynamic_cast<ui::TextField*>(node)) {

@@ -40,10 +40,10 @@ class App {
     this.renderer = new Renderer(this, this.stage);
     this.dark = matchMedia('(prefers-color-scheme: dark)');
     this.dark.addEventListener('change', () => this.sendSize());
-    addEventListener('resize', () => {
+    new ResizeObserver(() => {
       clearTimeout(this.resizeTimer);
-      this.resizeTimer = setTimeout(() => this.sendSize(), 50);
-    });
+      this.resizeTimer = setTimeout(() => this.sendSize(), 30);
+    }).observe(this.stage);
     addEventListener('keydown', (event) => this.keyDown(event), true);
     this.connect();
   }

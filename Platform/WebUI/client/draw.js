@@ -1055,6 +1055,14 @@ function syncScroll(entry, offset) {
 }
 
 function bindScroll(renderer, entry, id) {
+  // The size the page shows the list at is its viewport in the app: rows are made for what is visible.
+  let reported = '';
+  new ResizeObserver(() => {
+    const width = Math.round(entry.el.clientWidth), height = Math.round(entry.el.clientHeight);
+    if (!width || !height || reported === `${width}x${height}`) return;
+    reported = `${width}x${height}`;
+    renderer.act(id, 'viewport', { width, height });
+  }).observe(entry.el);
   let pending = false;
   entry.el.addEventListener('scroll', () => {
     if (entry.ignoreScroll) {
