@@ -95,3 +95,14 @@ export function scratch(prefix) {
   const dir = mkdtempSync(join(tmpdir(), prefix));
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
+
+// Waits until a function evaluated in the page holds (the page's policy forbids evaluating strings, which
+// Playwright's own waiting for functions does).
+export async function until(page, predicate, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(predicate)) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${predicate}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}

@@ -14,7 +14,9 @@ const VIEWS = new Set([
   'TableView', 'TableViewCell', 'TableViewHeaderFooterView', 'CollectionView', 'CollectionViewCell', 'ScrollView',
   'WebView',
 ]);
-const FRAME_CONTAINERS = new Set(['NavigationController', 'SplitViewController', 'TabBarController']);
+// Containers are drawn by their own arrangement (bars above and below, columns side by side), which holds
+// whatever size the page has, rather than by the frames of their last layout.
+const CONTAINERS = { NavigationController: 'navcontainer', TabBarController: 'tabcontainer', SplitViewController: 'splitcontainer' };
 const GROWS = new Set(['TableView', 'CollectionView', 'ScrollView', 'WebView', 'TextView']);
 const SYSTEM_ITEMS = {
   done: 'Done', cancel: 'Cancel', edit: 'Edit', save: 'Save', add: 'Add', compose: 'Compose', reply: 'Reply',
@@ -186,6 +188,8 @@ export class Renderer {
       if (e) wanted.push(e);
     }
     syncChildren(container, wanted, entry);
+    // A view holding something that fills (a table, a text) fills its place too.
+    entry.el.classList.toggle('holdsgrow', mode === 'flow' && wanted.some((e) => !e.hidden && (e.classList.contains('grow') || e.classList.contains('holdsgrow'))));
   }
 
   viewChildren(node) {
@@ -408,7 +412,7 @@ const CREATE = {
   },
   VisualEffectView(entry) { entry.el = element('div', 'view effect'); },
   NavigationBar(entry) {
-    entry.el = element('header', 'navbar');
+    entry.el = element('header', 'navbar', { role: 'navigation' });
     entry.back = element('button', 'back', { type: 'button' });
     entry.leading = element('div', 'items leading');
     entry.heading = element('h1', 'navtitle');
@@ -700,7 +704,16 @@ const UPDATE = {
 const LAYOUT = {
   View(entry, node) {
     const controller = controllerOf(this, node);
-    if (controller && FRAME_CONTAINERS.has(controller.draw)) return { ids: this.viewChildren(node), mode: 'frame' };
+    const container = controller && CONTAINERS[controller.draw];
+    for (const name of Object.values(CONTAINERS)) entry.el.classList.toggle(name, name === container);
+    if (container) {
+      if (controller.draw === 'SplitViewController') {
+        entry.el.style.setProperty('--primary', `${controller.props.primaryWidth ?? 320}px`);
+        entry.el.classList.toggle('collapsed', !!controller.props.collapsed);
+      }
+      entry.framedChildren = false;
+      return { ids: this.viewChildren(node), mode: 'flow' };
+    }
     return this.flowOrFrames(entry, node);
   },
   Window(entry, node, ctx) {
