@@ -1,5 +1,6 @@
 #include "App/Rewrites/CookieController.h"
 
+#include "App/Rewrites/RowLooks.h"
 #include "App/Shell/Alerts.h"
 #include "App/Shell/SharedCells.h"
 #include "Platform/UI/Interaction.h"
@@ -64,18 +65,7 @@ std::optional<std::string> CookieController::titleForFooterInSection(ui::TableVi
 std::shared_ptr<ui::TableViewCell> CookieController::cellForRowAt(ui::TableView& table, const ui::IndexPath& indexPath) {
     if (indexPath.section == 3) {
         auto cell = table.dequeueReusableCell(defaultCell, indexPath);
-        ui::Label& text = *cell->textLabel();
-        text.setText("Host-Only");
-        text.font = ui::Font::preferredFont(ui::TextStyle::body);
-        text.textColor = ui::Color::label();
-        text.textAlignment = ui::TextAlignment::left;
-        auto toggle = std::make_shared<ui::Switch>();
-        toggle->setOn(cookie.hostOnly);
-        toggle->accessibilityLabel = "Host-Only";
-        toggle->addTarget(this, "hostOnly:", ui::ControlEvent::valueChanged);
-        cell->setAccessoryView(toggle);
-        cell->selectionStyle = ui::TableViewCellSelectionStyle::none;
-        cell->accessoryType = ui::TableViewCellAccessoryType::none;
+        configureSwitchRow(*cell, "Host-Only", cookie.hostOnly, this, "hostOnly:");
         return cell;
     }
     const Field& field = fieldAt(indexPath);

@@ -5,6 +5,7 @@
 
 #include "App/Capture/TunnelManager.h"
 #include "App/Rewrites/CookieController.h"
+#include "App/Rewrites/RowLooks.h"
 #include "App/Shell/Alerts.h"
 #include "App/Shell/SharedCells.h"
 #include "App/Shell/SharedViews.h"
@@ -200,15 +201,10 @@ std::optional<ui::SwipeActionsConfiguration> CookieJarController::trailingSwipeA
     ui::TableView&, const ui::IndexPath& indexPath) {
     auto cookie = dataSource().itemIdentifierFor(indexPath);
     if (!cookie) return std::nullopt;
-    auto remove = ui::ContextualAction::make(
-        ui::ContextualActionStyle::destructive, "Delete",
-        [weak = ui::Weak<CookieJarController>(this), cookie = *cookie](ui::ContextualAction&, ui::View&,
-                                                                       std::function<void(bool)> completion) {
-            completion(true);
-            if (weak) weak->deleteCookie(cookie);
-        });
-    remove->image = ui::Image::systemName("trash");
-    remove->backgroundColor = ui::Color::systemRed();
+    auto remove = swipeAction(ui::ContextualActionStyle::destructive, "Delete", "trash", ui::Color::systemRed(),
+                              [weak = ui::Weak<CookieJarController>(this), cookie = *cookie] {
+                                  if (weak) weak->deleteCookie(cookie);
+                              });
     return ui::SwipeActionsConfiguration{{remove}, true};
 }
 

@@ -3,6 +3,7 @@
 #include "App/Rewrites/RequestEditController.h"
 #include "App/Rewrites/RequestRespondController.h"
 #include "App/Rewrites/ResponseEditController.h"
+#include "App/Rewrites/RowLooks.h"
 #include "App/Shell/Alerts.h"
 #include "App/Shell/FlagsCell.h"
 #include "App/Shell/SharedCells.h"
@@ -19,12 +20,6 @@ const std::vector<std::string> methodOptions{"Any", "GET", "POST", "PUT", "PATCH
 
 ui::Font fieldFont() {
     return ui::FontMetrics(ui::TextStyle::body).scaledFont(ui::Font::monospacedSystemFont(15, ui::FontWeight::regular));
-}
-
-void markRow(ui::TableViewCell& cell, bool checked) {
-    cell.imageView()->image =
-        ui::Image::systemName(checked ? "checkmark.circle.fill" : "circle", ui::SymbolConfiguration::preferringMulticolor());
-    cell.imageView()->tintColor = checked ? ui::Color::link() : ui::Color::tertiaryLabel();
 }
 
 }  // namespace
@@ -94,19 +89,7 @@ std::optional<std::string> RewriteController::titleForFooterInSection(ui::TableV
 std::shared_ptr<ui::TableViewCell> RewriteController::cellForRowAt(ui::TableView& table, const ui::IndexPath& indexPath) {
     if (indexPath.section == general && indexPath.row == 0) {
         auto cell = table.dequeueReusableCell(defaultCell, indexPath);
-        cell->imageView()->image.reset();
-        ui::Label& text = *cell->textLabel();
-        text.setText("Enable");
-        text.font = ui::Font::preferredFont(ui::TextStyle::body);
-        text.textColor = ui::Color::label();
-        text.textAlignment = ui::TextAlignment::left;
-        auto toggle = std::make_shared<ui::Switch>();
-        toggle->setOn(rewrite.isEnabled);
-        toggle->accessibilityLabel = "Enable";
-        toggle->addTarget(this, "enabled:", ui::ControlEvent::valueChanged);
-        cell->setAccessoryView(toggle);
-        cell->selectionStyle = ui::TableViewCellSelectionStyle::none;
-        cell->accessoryType = ui::TableViewCellAccessoryType::none;
+        configureSwitchRow(*cell, "Enable", rewrite.isEnabled, this, "enabled:");
         return cell;
     }
     if (indexPath.section == general || (indexPath.section == match && indexPath.row >= 2)) return fieldCell(table, indexPath);
@@ -222,7 +205,7 @@ std::shared_ptr<ui::TableViewCell> RewriteController::actionRow(ui::TableView& t
         hasEditor = action == Rewrite::Response::Action::edit;
     }
     cell->detailTextLabel()->textColor = ui::Color::secondaryLabel();
-    markRow(*cell, checked);
+    showChecked(*cell, checked);
     cell->accessoryType =
         hasEditor ? ui::TableViewCellAccessoryType::detailDisclosureButton : ui::TableViewCellAccessoryType::none;
     cell->selectionStyle = ui::TableViewCellSelectionStyle::standard;
@@ -232,7 +215,7 @@ std::shared_ptr<ui::TableViewCell> RewriteController::actionRow(ui::TableView& t
 void RewriteController::markActionRows(int section, int checkedRow) {
     ui::TableView& table = tableView();
     for (int row = 0; row < table.numberOfRowsInSection(section); ++row)
-        if (ui::TableViewCell* cell = table.cellForRowAt({section, row})) markRow(*cell, row == checkedRow);
+        if (ui::TableViewCell* cell = table.cellForRowAt({section, row})) showChecked(*cell, row == checkedRow);
 }
 
 void RewriteController::didSelectRowAt(ui::TableView& table, const ui::IndexPath& indexPath) {
@@ -253,37 +236,25 @@ void RewriteController::didSelectRowAt(ui::TableView& table, const ui::IndexPath
     }
 }
 
+template <class Editor, class Value> void RewriteController::pushEditor(Value Rewrite::*part) {
+    auto editor = std::make_shared<Editor>(rewrite.*part);
+    editor->updating = [weak = ui::Weak<RewriteController>(this), part](const Value& value) {
+        if (!weak) return;
+        weak->rewrite.*part = value;
+        weak->changed();
+    };
+    show(editor);
+}
+
 void RewriteController::accessoryButtonTappedForRowWith(ui::TableView&, const ui::IndexPath& indexPath) {
-    ui::Weak<RewriteController> weak(this);
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (indexPath.section == requestActions && row < Rewrite::Request::allActions.size()) {
         const auto action = Rewrite::Request::allActions[row];
-        if (action == Rewrite::Request::Action::edit) {
-            auto editor = std::make_shared<RequestEditController>(rewrite.requestEdit);
-            editor->updating = [weak](const Rewrite::Request::Edit& edit) {
-                if (!weak) return;
-                weak->rewrite.requestEdit = edit;
-                weak->changed();
-            };
-            show(editor);
-        } else if (action == Rewrite::Request::Action::respond) {
-            auto editor = std::make_shared<RequestRespondController>(rewrite.requestResponse);
-            editor->updating = [weak](const Rewrite::Request::Response& response) {
-                if (!weak) return;
-                weak->rewrite.requestResponse = response;
-                weak->changed();
-            };
-            show(editor);
-        }
+        if (action == Rewrite::Request::Action::edit) pushEditor<RequestEditController>(&Rewrite::requestEdit);
+        else if (action == Rewrite::Request::Action::respond) pushEditor<RequestRespondController>(&Rewrite::requestResponse);
     } else if (indexPath.section == responseActions && row < Rewrite::Response::allActions.size() &&
                Rewrite::Response::allActions[row] == Rewrite::Response::Action::edit) {
-        auto editor = std::make_shared<ResponseEditController>(rewrite.responseEdit);
-        editor->updating = [weak](const Rewrite::Response::Edit& edit) {
-            if (!weak) return;
-            weak->rewrite.responseEdit = edit;
-            weak->changed();
-        };
-        show(editor);
+        pushEditor<ResponseEditController>(&Rewrite::responseEdit);
     }
 }
 

@@ -52,6 +52,8 @@ private:
     std::shared_ptr<ui::TableViewCell> menuRow(ui::TableView&, const ui::IndexPath&);
     std::shared_ptr<ui::TableViewCell> actionRow(ui::TableView&, const ui::IndexPath&);
     void markActionRows(int section, int checkedRow);
+    // Pushes the editor of one part of the rule; its changes go into that part and on to `updating`.
+    template <class Editor, class Value> void pushEditor(Value Rewrite::*part);
     static bool forwardsResponse(Rewrite::Request::Action action);
 };
 

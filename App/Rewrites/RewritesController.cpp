@@ -4,6 +4,7 @@
 
 #include "App/Capture/TunnelManager.h"
 #include "App/Rewrites/RewriteController.h"
+#include "App/Rewrites/RowLooks.h"
 #include "App/Shell/Alerts.h"
 #include "App/Shell/SharedCells.h"
 #include "App/Shell/SharedViews.h"
@@ -237,28 +238,10 @@ std::optional<std::string> RewritesController::titleForFooterInSection(ui::Table
     return std::nullopt;
 }
 
-void RewritesController::configureRuleImage(ui::TableViewCell& cell, bool isEnabled) const {
-    cell.imageView()->image = ui::Image::systemName(isEnabled ? "checkmark.circle.fill" : "circle",
-                                                    ui::SymbolConfiguration::preferringMulticolor());
-    cell.imageView()->tintColor = isEnabled ? ui::Color::link() : ui::Color::tertiaryLabel();
-}
-
 std::shared_ptr<ui::TableViewCell> RewritesController::cellForRowAt(ui::TableView& table, const ui::IndexPath& indexPath) {
     if (indexPath.section == 0) {
         auto cell = table.dequeueReusableCell(defaultCell, indexPath);
-        cell->imageView()->image.reset();
-        ui::Label& text = *cell->textLabel();
-        text.setText("Use Rules Saved in Project");
-        text.font = ui::Font::preferredFont(ui::TextStyle::body);
-        text.textColor = ui::Color::label();
-        text.textAlignment = ui::TextAlignment::left;
-        auto toggle = std::make_shared<ui::Switch>();
-        toggle->setOn(settings.rewritesUseProject());
-        toggle->accessibilityLabel = "Use Rules Saved in Project";
-        toggle->addTarget(this, "rewritesUseProject:", ui::ControlEvent::valueChanged);
-        cell->setAccessoryView(toggle);
-        cell->selectionStyle = ui::TableViewCellSelectionStyle::none;
-        cell->accessoryType = ui::TableViewCellAccessoryType::none;
+        configureSwitchRow(*cell, "Use Rules Saved in Project", settings.rewritesUseProject(), this, "rewritesUseProject:");
         return cell;
     }
     auto cell = table.dequeueReusableCell(subtitleCell, indexPath);
@@ -270,7 +253,7 @@ std::shared_ptr<ui::TableViewCell> RewritesController::cellForRowAt(ui::TableVie
     detail.textColor = ui::Color::secondaryLabel();
     detail.textAlignment = ui::TextAlignment::left;
     detail.numberOfLines = 1;
-    configureRuleImage(*cell, rule.isEnabled);
+    showChecked(*cell, rule.isEnabled);
     cell->accessoryType = ui::TableViewCellAccessoryType::detailDisclosureButton;
     return cell;
 }
@@ -289,22 +272,17 @@ void RewritesController::didSelectRowAt(ui::TableView& table, const ui::IndexPat
     rule.isEnabled = !rule.isEnabled;
     saveRewrites();
     post({updatedSettings, updatedRewrites, updatedProxyOptions});
-    if (ui::TableViewCell* cell = table.cellForRowAt(indexPath)) configureRuleImage(*cell, rewrites.at(index).isEnabled);
+    if (ui::TableViewCell* cell = table.cellForRowAt(indexPath)) showChecked(*cell, rewrites.at(index).isEnabled);
 }
 
 std::optional<ui::SwipeActionsConfiguration> RewritesController::leadingSwipeActionsConfigurationForRowAt(
     ui::TableView&, const ui::IndexPath& indexPath) {
     const auto identity = identityAt(indexPath);
     if (!identity) return std::nullopt;
-    auto rename = ui::ContextualAction::make(
-        ui::ContextualActionStyle::normal, "Rename",
-        [weak = ui::Weak<RewritesController>(this), id = *identity](ui::ContextualAction&, ui::View&,
-                                                                      std::function<void(bool)> completion) {
-            completion(true);
-            if (weak) weak->renameRewrite(id);
-        });
-    rename->image = ui::Image::systemName("pencil");
-    rename->backgroundColor = ui::Color::systemBlue();
+    auto rename = swipeAction(ui::ContextualActionStyle::normal, "Rename", "pencil", ui::Color::systemBlue(),
+                              [weak = ui::Weak<RewritesController>(this), id = *identity] {
+                                  if (weak) weak->renameRewrite(id);
+                              });
     return ui::SwipeActionsConfiguration{{rename}, true};
 }
 
@@ -312,15 +290,10 @@ std::optional<ui::SwipeActionsConfiguration> RewritesController::trailingSwipeAc
     ui::TableView&, const ui::IndexPath& indexPath) {
     const auto identity = identityAt(indexPath);
     if (!identity) return std::nullopt;
-    auto remove = ui::ContextualAction::make(
-        ui::ContextualActionStyle::destructive, "Delete",
-        [weak = ui::Weak<RewritesController>(this), id = *identity](ui::ContextualAction&, ui::View&,
-                                                                      std::function<void(bool)> completion) {
-            completion(true);
-            if (weak) weak->deleteRewrite(id);
-        });
-    remove->image = ui::Image::systemName("trash");
-    remove->backgroundColor = ui::Color::systemRed();
+    auto remove = swipeAction(ui::ContextualActionStyle::destructive, "Delete", "trash", ui::Color::systemRed(),
+                              [weak = ui::Weak<RewritesController>(this), id = *identity] {
+                                  if (weak) weak->deleteRewrite(id);
+                              });
     return ui::SwipeActionsConfiguration{{remove}, true};
 }
 

@@ -79,7 +79,6 @@ public:
 private:
     void reloadFromStore();
     void updateBackgroundView();
-    void configureRuleImage(ui::TableViewCell& cell, bool isEnabled) const;
     void post(std::initializer_list<std::string_view> names) const;
     std::optional<Identity> identityAt(const ui::IndexPath& indexPath) const;
 };

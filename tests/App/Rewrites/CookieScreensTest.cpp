@@ -154,7 +154,9 @@ TEST_F(CookieScreensTest, EditingACookieReplacesIt) {
     EXPECT_EQ(screen->tableView().rowTexts(0), (Rows{{"other", "x"}, {"token", "1"}}));
     for (const Cookie& cookie : jarCookies()) {
         EXPECT_NE(cookie.name, "id");
-        if (cookie.name == "token") EXPECT_EQ(cookie.path, "/app");
+        if (cookie.name == "token") {
+            EXPECT_EQ(cookie.path, "/app");
+        }
     }
 }
 
@@ -212,8 +214,11 @@ TEST_F(CookieScreensTest, RestoreFromHistoryKeepsTheLatestAssignment) {
     EXPECT_EQ(notifications.take(), (std::vector<std::string>{"updatedCookieJar"}));
     EXPECT_EQ(sections(*screen), (std::vector<std::string>{"other.test", "shop.test"}));
     EXPECT_EQ(screen->tableView().rowTexts(1), (Rows{{"cart", "1"}, {"s", "newest"}}));
-    for (const Cookie& cookie : jarCookies())
-        if (cookie.name == "cart") EXPECT_EQ(cookie.path, "/cart");
+    for (const Cookie& cookie : jarCookies()) {
+        if (cookie.name == "cart") {
+            EXPECT_EQ(cookie.path, "/cart");
+        }
+    }
 
     document->project->history.entries.clear();
     chooseFromMenu(*screen, "Restore from History");

@@ -87,7 +87,9 @@ TEST_F(RewriteControllerTest, FieldsCommitWhenTheyEndEditing) {
         enter(field(*editor, c.row), c.typed);
         EXPECT_EQ(field(*editor, c.row).text(), c.shown);
         ASSERT_EQ(updates.size(), c.stored ? 1u : 0u);
-        if (c.stored) EXPECT_EQ(c.read(updates.back()), *c.stored);
+        if (c.stored) {
+            EXPECT_EQ(c.read(updates.back()), *c.stored);
+        }
     }
     EXPECT_EQ(editor->title(), " New Title");
     EXPECT_EQ(displayURL(editor->rewrite.match), "http(s):// API.Example.com");

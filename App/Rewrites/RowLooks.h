@@ -1,0 +1,23 @@
+#pragma once
+// Row looks and actions the rule and cookie screens share.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/UI/TableView.h"
+
+namespace tarn {
+
+// A plain row with a title and a switch as its accessory that sends `action` to `target` when switched.
+void configureSwitchRow(ui::TableViewCell& cell, const std::string& title, bool isOn, ui::Responder* target,
+                        const ui::Selector& action);
+// The filled check mark of a chosen or enabled row, or the empty circle.
+void showChecked(ui::TableViewCell& cell, bool checked);
+// A swipe action that reports itself done, then runs `perform`.
+std::shared_ptr<ui::ContextualAction> swipeAction(ui::ContextualActionStyle style, const std::string& title,
+                                                  const std::string& symbol, ui::Color background,
+                                                  std::function<void()> perform);
+
+}  // namespace tarn
