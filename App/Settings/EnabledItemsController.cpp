@@ -7,15 +7,16 @@
 
 namespace tarn {
 
-void sortByName(std::vector<EnabledItem>& items) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const EnabledItem& a, const EnabledItem& b) { return localizedStandardLess(a.name, b.name); });
-}
+namespace {
+bool byName(const EnabledItem& a, const EnabledItem& b) { return localizedStandardLess(a.name, b.name); }
+}  // namespace
+
+void sortByName(std::vector<EnabledItem>& items) { std::stable_sort(items.begin(), items.end(), byName); }
 
 std::optional<std::size_t> firstIndexOfName(const std::vector<EnabledItem>& items, std::string_view name) {
-    for (std::size_t index = 0; index < items.size(); ++index)
-        if (items[index].name == name) return index;
-    return std::nullopt;
+    const auto found = std::find_if(items.begin(), items.end(), [name](const EnabledItem& item) { return item.name == name; });
+    if (found == items.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - items.begin());
 }
 
 EnabledItemsController::EnabledItemsController(std::string name, std::string namePlural, std::string placeholder,
@@ -49,14 +50,12 @@ std::optional<std::string> EnabledItemsController::titleForFooterInSection(ui::T
 std::shared_ptr<ui::TableViewCell> EnabledItemsController::cellForRowAt(ui::TableView& table, const ui::IndexPath& indexPath) {
     auto cell = table.dequeueReusableCell(defaultCell, indexPath);
     styleText(*cell);
-    const auto row = static_cast<std::size_t>(indexPath.row);
     if (indexPath.section == 1) {
         cell->textLabel()->setText("Restore All Defaults");
-        cell->imageView()->image.reset();
-        cell->imageView()->tintColor.reset();
-    } else if (row < items.size()) {
-        cell->textLabel()->setText(items[row].name);
-        showEnabled(*cell, items[row].isEnabled);
+    } else if (isItem(indexPath)) {
+        const EnabledItem& item = items[static_cast<std::size_t>(indexPath.row)];
+        cell->textLabel()->setText(item.name);
+        showEnabled(*cell, item.isEnabled);
     } else {
         cell->textLabel()->setText(addRowTitle());
         showAddImage(*cell);
@@ -66,15 +65,15 @@ std::shared_ptr<ui::TableViewCell> EnabledItemsController::cellForRowAt(ui::Tabl
 
 void EnabledItemsController::didSelectRowAt(ui::TableView& table, const ui::IndexPath& indexPath) {
     table.deselectRow(indexPath, true);
-    const auto row = static_cast<std::size_t>(indexPath.row);
     if (indexPath.section == 1) {
         if (!defaults) return;
         items = *defaults;
         table.reloadData();
         changed();
-    } else if (row < items.size()) {
-        items[row].isEnabled = !items[row].isEnabled;
-        if (ui::TableViewCell* cell = table.cellForRowAt(indexPath)) showEnabled(*cell, items[row].isEnabled);
+    } else if (isItem(indexPath)) {
+        EnabledItem& item = items[static_cast<std::size_t>(indexPath.row)];
+        item.isEnabled = !item.isEnabled;
+        if (ui::TableViewCell* cell = table.cellForRowAt(indexPath)) showEnabled(*cell, item.isEnabled);
         changed();
     } else {
         add();
@@ -82,10 +81,9 @@ void EnabledItemsController::didSelectRowAt(ui::TableView& table, const ui::Inde
 }
 
 void EnabledItemsController::add() {
-    showTextFieldAlert(*this, addPromptTitle(), std::nullopt, std::nullopt, itemPlaceholder, ui::TextAutocapitalizationType::none,
-                       ui::KeyboardType::URL, nullptr, [weak = ui::Weak<EnabledItemsController>(this)](std::string text) {
-                           if (weak) weak->addItem(text);
-                       });
+    promptForText(addPromptTitle(), std::nullopt, itemPlaceholder, [](ListEditorController& self, std::string text) {
+        static_cast<EnabledItemsController&>(self).addItem(text);
+    });
 }
 
 void EnabledItemsController::addItem(const std::string& name) {
@@ -93,22 +91,9 @@ void EnabledItemsController::addItem(const std::string& name) {
         showAlert(*this, "Item already exists", std::nullopt);
         return;
     }
-    const auto [index, othersKeptOrder] = appendSorted(items, EnabledItem{name, true}, [](const EnabledItem& a, const EnabledItem& b) {
-        return localizedStandardLess(a.name, b.name);
-    });
+    const auto [index, othersKeptOrder] = appendSorted(items, EnabledItem{name, true}, byName);
     showAddedRow(index, othersKeptOrder);
     changed();
-}
-
-std::optional<ui::SwipeActionsConfiguration> EnabledItemsController::trailingSwipeActionsConfigurationForRowAt(
-    ui::TableView&, const ui::IndexPath& indexPath) {
-    if (indexPath.section != 0 || static_cast<std::size_t>(indexPath.row) >= items.size()) return std::nullopt;
-    return deleteActions([weak = ui::Weak<EnabledItemsController>(this), indexPath] {
-        if (!weak || static_cast<std::size_t>(indexPath.row) >= weak->items.size()) return;
-        weak->items.erase(weak->items.begin() + indexPath.row);
-        weak->tableView().deleteRows({indexPath}, ui::TableViewRowAnimation::automatic);
-        weak->changed();
-    });
 }
 
 }  // namespace tarn

@@ -39,17 +39,19 @@ public:
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView&, const ui::IndexPath&) override;
     std::optional<std::string> titleForFooterInSection(ui::TableView&, int section) override;
     void didSelectRowAt(ui::TableView&, const ui::IndexPath&) override;
-    std::optional<ui::SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAt(ui::TableView&,
-                                                                                           const ui::IndexPath&) override;
+    std::optional<ui::SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAt(
+        ui::TableView&, const ui::IndexPath& indexPath) override {
+        return deleteSwipe(indexPath);
+    }
 
-    // What "OK" of the add prompt does with its text.
+    // What "OK" of the add prompt does with its text: refuses a name already there, else adds it and sorts.
     void addItem(const std::string& name);
 
 protected:
     void add() override;
-
-private:
-    void changed();
+    std::size_t itemCount() const override { return items.size(); }
+    void removeItem(std::size_t index) override { items.erase(items.begin() + static_cast<std::ptrdiff_t>(index)); }
+    void changed() override;
 };
 
 }  // namespace tarn

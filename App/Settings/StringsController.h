@@ -32,26 +32,17 @@ public:
     int numberOfRowsInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView&, const ui::IndexPath&) override;
     void didSelectRowAt(ui::TableView&, const ui::IndexPath&) override;
-    ui::TableViewCellEditingStyle editingStyleForRowAt(ui::TableView&, const ui::IndexPath&) override;
-    void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style, const ui::IndexPath&) override;
-    bool canMoveRowAt(ui::TableView&, const ui::IndexPath&) override;
-    void moveRowAt(ui::TableView&, const ui::IndexPath& from, const ui::IndexPath& to) override;
-    ui::IndexPath targetIndexPathForMoveFromRowAt(ui::TableView& table, const ui::IndexPath& from, const ui::IndexPath& proposed) {
-        return moveTarget(table, from, proposed);
-    }
 
-    // What "OK" of the add prompt does with its text.
+    // What "OK" of the add prompt does with its text: refuses a string already there, else adds it and sorts.
     void addString(const std::string& text);
 
 protected:
     void add() override;
-
-private:
-    void edit(std::size_t index);
-    bool isString(const ui::IndexPath& indexPath) const {
-        return indexPath.section == 0 && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < strings.size();
-    }
-    void changed();
+    std::size_t itemCount() const override { return strings.size(); }
+    void removeItem(std::size_t index) override { strings.erase(strings.begin() + static_cast<std::ptrdiff_t>(index)); }
+    void moveItem(std::size_t from, std::size_t to) override { moveElement(strings, from, to); }
+    bool allowsMove() const override { return allowMove; }
+    void changed() override;
 };
 
 }  // namespace tarn
