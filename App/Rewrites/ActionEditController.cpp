@@ -4,9 +4,9 @@
 #include <charconv>
 
 #include "App/Model/Text.h"
+#include "App/Rewrites/RowLooks.h"
 #include "App/Shell/Alerts.h"
 #include "App/Shell/SharedCells.h"
-#include "Platform/UI/Interaction.h"
 #include "Platform/UI/Window.h"
 
 namespace tarn {
@@ -32,19 +32,25 @@ void styleTexts(ui::TableViewCell& cell) {
 
 }  // namespace
 
-ActionEditController::ActionEditController(std::string screenTitle, std::vector<SectionSpec> sections)
-    : ui::TableViewController(ui::TableViewStyle::insetGrouped), sections_(std::move(sections)) {
+ActionEditController::ActionEditController(std::string screenTitle, std::vector<SectionSpec> sections,
+                                           ui::CGFloat hiddenSectionHeight)
+    : ui::TableViewController(ui::TableViewStyle::insetGrouped),
+      sections_(std::move(sections)),
+      hiddenSectionHeight_(hiddenSectionHeight) {
     setTitle(std::move(screenTitle));
-    defineAction("tapped:", [this](ui::Sender) { ui::userEndEditing(view()); });
+    defineAction("tapped:", [this](ui::Sender) { view().endEditing(true); });
     defineAction("done:", [this](ui::Sender) { dismiss(true); });
 }
 
 void ActionEditController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     navigationItem().largeTitleDisplayMode = ui::NavigationItem::LargeTitleDisplayMode::never;
+    addEndEditingTap(*this);
     ui::TableView& table = tableView();
     table.setEditing(true, false);
     table.allowsSelectionDuringEditing = true;
+    table.sectionHeaderHeight = 20;
+    table.sectionFooterHeight = 20;
     table.registerClass<ui::TableViewCell>(defaultCell);
     table.registerClass<DetailCell>(detailCell);
     table.registerClass<SelectionCell>(selectionCell);
@@ -166,6 +172,14 @@ std::optional<std::string> ActionEditController::titleForFooterInSection(ui::Tab
             return std::nullopt;
         default: return sections_.at(static_cast<std::size_t>(section)).footer;
     }
+}
+
+std::optional<ui::CGFloat> ActionEditController::hiddenHeight(int section) const {
+    const SectionKind kind = kindOf(section);
+    if ((kind == SectionKind::uriContent && *fields.uriOption == Rewrite::URIOption::original) ||
+        (kind == SectionKind::bodyContent && *fields.bodyOption == Rewrite::BodyOption::original))
+        return hiddenSectionHeight_;
+    return std::nullopt;
 }
 
 void ActionEditController::configureTextField(ui::TextField& field, std::string placeholder, ui::KeyboardType keyboard) const {
@@ -311,7 +325,7 @@ void ActionEditController::chooseOption(const ui::IndexPath& indexPath) {
     else *fields.bodyOption = Rewrite::allBodyOptions.at(row);
     changed();
     // The option's content sits in the section right below its options.
-    table.reloadData();
+    table.reloadSections({indexPath.section + 1}, ui::TableViewRowAnimation::fade);
 }
 
 void ActionEditController::promptAdd(int section) {

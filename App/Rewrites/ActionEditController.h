@@ -48,7 +48,11 @@ public:
     ui::TableViewCellEditingStyle editingStyleForRowAt(ui::TableView&, const ui::IndexPath&) override;
     void didSelectRowAt(ui::TableView&, const ui::IndexPath&) override;
     // Where a dragged list row lands: within its own list and above the "Add" row, else back where it was.
-    ui::IndexPath targetIndexPathForMoveFromRowAt(ui::TableView&, const ui::IndexPath& from, const ui::IndexPath& proposed);
+    ui::IndexPath targetIndexPathForMoveFromRowAt(ui::TableView&, const ui::IndexPath& from,
+                                                  const ui::IndexPath& proposed) override;
+    // The section of an option's content takes no room while the option keeps the original.
+    std::optional<ui::CGFloat> heightForHeaderInSection(ui::TableView&, int section) override { return hiddenHeight(section); }
+    std::optional<ui::CGFloat> heightForFooterInSection(ui::TableView&, int section) override { return hiddenHeight(section); }
 
 protected:
     struct Fields {
@@ -61,7 +65,8 @@ protected:
         foundation::Data* bodyData = nullptr;
     };
 
-    ActionEditController(std::string screenTitle, std::vector<SectionSpec> sections);
+    // `hiddenSectionHeight`: the header and footer height of a content section with nothing to show.
+    ActionEditController(std::string screenTitle, std::vector<SectionSpec> sections, ui::CGFloat hiddenSectionHeight);
 
     Fields fields;
     // Calls the screen's `updating` with the whole working copy.
@@ -100,8 +105,10 @@ private:
     void promptAdd(int section);
     void promptEdit(const ui::IndexPath& indexPath);
     void configureTextField(ui::TextField& field, std::string placeholder, ui::KeyboardType keyboard) const;
+    std::optional<ui::CGFloat> hiddenHeight(int section) const;
 
     std::vector<SectionSpec> sections_;
+    ui::CGFloat hiddenSectionHeight_;
     // The body text as its row shows it: ending the field with this text stores nothing.
     std::string shownBody_;
 };

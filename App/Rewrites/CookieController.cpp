@@ -3,7 +3,6 @@
 #include "App/Rewrites/RowLooks.h"
 #include "App/Shell/Alerts.h"
 #include "App/Shell/SharedCells.h"
-#include "Platform/UI/Interaction.h"
 
 namespace tarn {
 
@@ -36,7 +35,7 @@ CookieController::CookieController(Cookie cookieValue)
     defineAction("hostOnly:", [this](ui::Sender sender) {
         if (auto* toggle = dynamic_cast<ui::Switch*>(sender)) cookie.hostOnly = toggle->isOn();
     });
-    defineAction("tapped:", [this](ui::Sender) { ui::userEndEditing(view()); });
+    defineAction("tapped:", [this](ui::Sender) { view().endEditing(true); });
 }
 
 CookieController::~CookieController() { ui::printDeinit("CookieController"); }
@@ -44,6 +43,7 @@ CookieController::~CookieController() { ui::printDeinit("CookieController"); }
 void CookieController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     setTitle("Cookie");
+    addEndEditingTap(*this);
     navigationItem().setLeftBarButtonItem(ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::cancel, this, "cancel:"));
     navigationItem().setRightBarButtonItem(ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::save, this, "save:"));
     tableView().registerClass<ui::TableViewCell>(defaultCell);

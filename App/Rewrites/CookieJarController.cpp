@@ -7,6 +7,7 @@
 #include "App/Rewrites/CookieController.h"
 #include "App/Rewrites/RowLooks.h"
 #include "App/Shell/Alerts.h"
+#include "App/Shell/ReviewPrompt.h"
 #include "App/Shell/SharedCells.h"
 #include "App/Shell/SharedViews.h"
 #include "Platform/UI/Containers.h"
@@ -19,8 +20,12 @@ std::optional<std::string> CookieJarTableViewDiffableDataSource::titleForHeaderI
     return sections[static_cast<std::size_t>(section)];
 }
 
-CookieJarController::CookieJarController(std::shared_ptr<Document> documentValue, std::shared_ptr<Actor<CookieJar>> jar)
-    : ui::TableViewController(ui::TableViewStyle::plain), document(std::move(documentValue)), cookieJar(std::move(jar)) {
+CookieJarController::CookieJarController(std::shared_ptr<Document> documentValue, std::shared_ptr<Actor<CookieJar>> jar,
+                                         Settings& settingsValue)
+    : ui::TableViewController(ui::TableViewStyle::plain),
+      document(std::move(documentValue)),
+      cookieJar(std::move(jar)),
+      settings(settingsValue) {
     ui::NotificationCenter::defaultCenter().addObserver(
         this, std::string(updatedCookieJar), [weak = ui::Weak<CookieJarController>(this)](const ui::Notification&) {
             ui::mainActorTask([weak] {
@@ -87,7 +92,14 @@ void CookieJarController::viewDidLoad() {
     });
 }
 
-void CookieJarController::viewDidAppear(bool animated) { ui::TableViewController::viewDidAppear(animated); }
+void CookieJarController::viewDidAppear(bool animated) {
+    ui::TableViewController::viewDidAppear(animated);
+    ui::MainQueue::shared().asyncAfter(1.0, [weak = ui::Weak<CookieJarController>(this)] {
+        if (!weak) return;
+        if (ui::WindowScene* scene = ui::Application::shared().foregroundActiveWindowScene())
+            requestReviewIfNeeded(weak->settings, *scene);
+    });
+}
 
 std::vector<std::shared_ptr<ui::KeyCommand>> CookieJarController::keyCommands() const { return closeKeyCommands(); }
 

@@ -12,6 +12,7 @@
 #include "App/Capture/Actor.h"
 #include "App/Capture/Document.h"
 #include "App/Rewrites/CookieJar.h"
+#include "App/Rules/Settings.h"
 #include "Platform/UI/DiffableDataSource.h"
 
 namespace tarn {
@@ -25,12 +26,14 @@ public:
 
 class CookieJarController : public ui::TableViewController {
 public:
-    CookieJarController(std::shared_ptr<Document> document, std::shared_ptr<Actor<CookieJar>> cookieJar);
+    CookieJarController(std::shared_ptr<Document> document, std::shared_ptr<Actor<CookieJar>> cookieJar,
+                        Settings& settings = Settings::shared());
     ~CookieJarController() override;
     std::string kind() const override { return "CookieJarController"; }
 
     const std::shared_ptr<Document> document;
     const std::shared_ptr<Actor<CookieJar>> cookieJar;
+    Settings& settings;
     const std::string subtitleCell = "subtitle";
     CookieJarTableViewDiffableDataSource& dataSource();
 

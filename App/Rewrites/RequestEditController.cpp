@@ -1,5 +1,7 @@
 #include "App/Rewrites/RequestEditController.h"
 
+#include <limits>
+
 namespace tarn {
 
 namespace {
@@ -11,7 +13,9 @@ RequestEditController::RequestEditController(Rewrite::Request::Edit editValue)
                                             {SectionKind::uriContent, std::nullopt, std::nullopt},
                                             {SectionKind::headers, "Headers", headersFooter},
                                             {SectionKind::bodyOptions, "Body", std::nullopt},
-                                            {SectionKind::bodyContent, std::nullopt, std::nullopt}}),
+                                            {SectionKind::bodyContent, std::nullopt, std::nullopt}},
+                           // The smallest positive height: a hidden section takes no visible room.
+                           std::numeric_limits<ui::CGFloat>::min()),
       edit(std::move(editValue)) {
     fields = {&edit.uriOption, &edit.uri, &edit.uriReplaces, &edit.headers, &edit.bodyOption, &edit.bodyReplaces, &edit.bodyData};
 }

@@ -13,7 +13,8 @@ RequestRespondController::RequestRespondController(Rewrite::Request::Response re
            {SectionKind::headers, "Headers", "Add headers to the response message. Set correct Content-Type according to body data."},
            {SectionKind::body, "Body",
             "Insert body data. Body data should be no more than 1 MB in size. Content-Length header is automatically set "
-            "to correct value."}}),
+            "to correct value."}},
+          0),
       response(std::move(responseValue)) {
     if (!isValidStatus(response.status)) response.status = fallbackStatus;
     fields.headers = &response.headers;

@@ -8,7 +8,8 @@ ResponseEditController::ResponseEditController(Rewrite::Response::Edit editValue
                             {SectionKind::headers, "Headers",
                              "Add new and replace existing header values. Set to an empty value to remove a header."},
                             {SectionKind::bodyOptions, "Body", std::nullopt},
-                            {SectionKind::bodyContent, std::nullopt, std::nullopt}}),
+                            {SectionKind::bodyContent, std::nullopt, std::nullopt}},
+                           0),
       edit(std::move(editValue)) {
     if (edit.status && !isValidStatus(*edit.status)) edit.status.reset();
     fields.headers = &edit.headers;

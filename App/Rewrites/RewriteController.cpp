@@ -7,7 +7,6 @@
 #include "App/Shell/Alerts.h"
 #include "App/Shell/FlagsCell.h"
 #include "App/Shell/SharedCells.h"
-#include "Platform/UI/Interaction.h"
 
 namespace tarn {
 
@@ -30,7 +29,7 @@ RewriteController::RewriteController(Rewrite rewriteValue)
         rewrite.isEnabled = !rewrite.isEnabled;
         changed();
     });
-    defineAction("tapped:", [this](ui::Sender) { ui::userEndEditing(view()); });
+    defineAction("tapped:", [this](ui::Sender) { view().endEditing(true); });
     defineAction("done:", [this](ui::Sender) { dismiss(true); });
 }
 
@@ -40,6 +39,7 @@ void RewriteController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     setTitle(rewrite.title);
     navigationItem().largeTitleDisplayMode = ui::NavigationItem::LargeTitleDisplayMode::never;
+    addEndEditingTap(*this);
     ui::TableView& table = tableView();
     table.registerClass<ui::TableViewCell>(defaultCell);
     table.registerClass<SubtitleCell>(subtitleCell);

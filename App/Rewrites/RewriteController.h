@@ -39,7 +39,7 @@ public:
     std::optional<std::string> titleForHeaderInSection(ui::TableView&, int section) override;
     std::optional<std::string> titleForFooterInSection(ui::TableView&, int section) override;
     void didSelectRowAt(ui::TableView&, const ui::IndexPath&) override;
-    void accessoryButtonTappedForRowWith(ui::TableView&, const ui::IndexPath&);
+    void accessoryButtonTappedForRowWith(ui::TableView&, const ui::IndexPath&) override;
 
     // Field commits, as the rows' fields end editing.
     void commitTitle(const std::optional<std::string>& text);

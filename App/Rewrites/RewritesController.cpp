@@ -1,5 +1,6 @@
 #include "App/Rewrites/RewritesController.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "App/Capture/TunnelManager.h"
@@ -29,7 +30,7 @@ RewritesController::RewritesController(std::shared_ptr<Document> documentValue, 
         settings.setRewritesUseProject(!settings.rewritesUseProject());
         reloadFromStore();
         post({updatedRewrites, updatedProxyOptions});
-        tableView().reloadData();
+        tableView().reloadSections({1}, ui::TableViewRowAnimation::automatic);
         updateBackgroundView();
     });
 }
@@ -46,6 +47,7 @@ void RewritesController::viewDidLoad() {
     ui::TableView& table = tableView();
     table.dragInteractionEnabled = true;
     table.dragDelegate = this;
+    table.dropDelegate = this;
     table.registerClass<ui::TableViewCell>(defaultCell);
     table.registerClass<SubtitleCell>(subtitleCell);
     reloadFromStore();
@@ -155,7 +157,7 @@ void RewritesController::deleteRewrite(Identity identity) {
     saveRewrites();
     post({updatedSettings, updatedProxyOptions});
     if (rewrites.empty()) {
-        tableView().reloadData();
+        tableView().reloadSections({1}, ui::TableViewRowAnimation::automatic);
         updateBackgroundView();
     } else {
         tableView().deleteRows({{1, static_cast<int>(*index)}}, ui::TableViewRowAnimation::automatic);
@@ -313,13 +315,37 @@ void RewritesController::accessoryButtonTappedForRowWith(ui::TableView&, const u
     if (identityAt(indexPath)) editRewrite(static_cast<std::size_t>(indexPath.row));
 }
 
-std::optional<std::vector<std::uint8_t>> RewritesController::itemsForBeginningDragAt(ui::TableView&,
-                                                                                     const ui::IndexPath& indexPath) {
-    if (!identityAt(indexPath)) return std::nullopt;
-    const std::int64_t row = indexPath.row;
-    std::vector<std::uint8_t> bytes(sizeof row);
-    std::memcpy(bytes.data(), &row, sizeof row);
-    return bytes;
+std::vector<ui::DragItem> RewritesController::itemsForBeginningDragSession(ui::TableView&, const ui::DragSession&,
+                                                                           const ui::IndexPath& indexPath) {
+    const auto identity = identityAt(indexPath);
+    if (!identity) return {};
+    ui::DragItem item;
+    item.data.resize(sizeof *identity);
+    std::memcpy(item.data.data(), &*identity, sizeof *identity);
+    item.isLocalOnly = true;
+    return {item};
+}
+
+ui::DropProposal RewritesController::dropSessionDidUpdate(ui::TableView&, const std::vector<ui::DragItem>&,
+                                                          std::optional<ui::IndexPath> destination) {
+    using Proposal = ui::DropProposal;
+    if (!destination) return {Proposal::Operation::cancel, Proposal::Intent::unspecified};
+    if (destination->section == 1) return {Proposal::Operation::move, Proposal::Intent::insertAtDestinationIndexPath};
+    return {Proposal::Operation::cancel, Proposal::Intent::automatic};
+}
+
+void RewritesController::performDrop(ui::TableView& table, const std::vector<ui::DragItem>& items,
+                                     std::optional<ui::IndexPath> destination, const ui::DropProposal&) {
+    if (!destination || destination->section != 1 || items.size() != 1 || items[0].data.size() != sizeof(Identity)) return;
+    Identity identity;
+    std::memcpy(&identity, items[0].data.data(), sizeof identity);
+    // A rule of another list, or one this list no longer holds, is not moved.
+    const auto from = rewrites.indexOf(identity);
+    if (!from || rewrites.empty()) return;
+    const std::size_t to = std::min(static_cast<std::size_t>(std::max(destination->row, 0)), rewrites.size() - 1);
+    if (to == *from) return;
+    moveRewrite(*from, to);
+    table.moveRow({1, static_cast<int>(*from)}, {1, static_cast<int>(to)});
 }
 
 }  // namespace tarn

@@ -20,7 +20,9 @@
 
 namespace tarn {
 
-class RewritesController : public ui::TableViewController, public ui::TableViewDragDelegate {
+class RewritesController : public ui::TableViewController,
+                           public ui::TableViewDragDelegate,
+                           public ui::TableViewDropDelegate {
 public:
     using Identity = RewriteList::Identity;
 
@@ -73,8 +75,13 @@ public:
                                                                                            const ui::IndexPath&) override;
     std::optional<ui::ContextMenuConfiguration> contextMenuConfigurationForRowAt(ui::TableView&, const ui::IndexPath&,
                                                                                  ui::CGPoint) override;
-    void accessoryButtonTappedForRowWith(ui::TableView&, const ui::IndexPath&);
-    std::optional<std::vector<std::uint8_t>> itemsForBeginningDragAt(ui::TableView&, const ui::IndexPath&) override;
+    void accessoryButtonTappedForRowWith(ui::TableView&, const ui::IndexPath&) override;
+    // A rule row drags its rule's identity, for this process only; drops reorder the rules.
+    std::vector<ui::DragItem> itemsForBeginningDragSession(ui::TableView&, const ui::DragSession&, const ui::IndexPath&) override;
+    ui::DropProposal dropSessionDidUpdate(ui::TableView&, const std::vector<ui::DragItem>&,
+                                          std::optional<ui::IndexPath> destination) override;
+    void performDrop(ui::TableView&, const std::vector<ui::DragItem>& items, std::optional<ui::IndexPath> destination,
+                     const ui::DropProposal& proposal) override;
 
 private:
     void reloadFromStore();

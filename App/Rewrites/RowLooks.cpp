@@ -1,5 +1,7 @@
 #include "App/Rewrites/RowLooks.h"
 
+#include "Platform/UI/Gesture.h"
+
 namespace tarn {
 
 void configureSwitchRow(ui::TableViewCell& cell, const std::string& title, bool isOn, ui::Responder* target,
@@ -23,6 +25,12 @@ void showChecked(ui::TableViewCell& cell, bool checked) {
     cell.imageView()->image =
         ui::Image::systemName(checked ? "checkmark.circle.fill" : "circle", ui::SymbolConfiguration::preferringMulticolor());
     cell.imageView()->tintColor = checked ? ui::Color::link() : ui::Color::tertiaryLabel();
+}
+
+void addEndEditingTap(ui::ViewController& screen) {
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(&screen, "tapped:");
+    tap->cancelsTouchesInView = false;
+    screen.view().addGestureRecognizer(tap);
 }
 
 std::shared_ptr<ui::ContextualAction> swipeAction(ui::ContextualActionStyle style, const std::string& title,

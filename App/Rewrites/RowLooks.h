@@ -15,6 +15,9 @@ void configureSwitchRow(ui::TableViewCell& cell, const std::string& title, bool 
                         const ui::Selector& action);
 // The filled check mark of a chosen or enabled row, or the empty circle.
 void showChecked(ui::TableViewCell& cell, bool checked);
+// A tap anywhere on the screen's view that ends editing (the action `tapped:`) and leaves the touch to the view,
+// so that a tap outside a field commits it.
+void addEndEditingTap(ui::ViewController& screen);
 // A swipe action that reports itself done, then runs `perform`.
 std::shared_ptr<ui::ContextualAction> swipeAction(ui::ContextualActionStyle style, const std::string& title,
                                                   const std::string& symbol, ui::Color background,

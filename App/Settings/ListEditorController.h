@@ -32,7 +32,8 @@ public:
     bool canMoveRowAt(ui::TableView&, const ui::IndexPath& indexPath) override { return allowsMove() && isItem(indexPath); }
     void moveRowAt(ui::TableView&, const ui::IndexPath& from, const ui::IndexPath& to) override;
     // Where a dragged item lands: never on or below the Add row, never in another section.
-    ui::IndexPath targetIndexPathForMoveFromRowAt(ui::TableView& table, const ui::IndexPath& from, const ui::IndexPath& proposed);
+    ui::IndexPath targetIndexPathForMoveFromRowAt(ui::TableView& table, const ui::IndexPath& from,
+                                                  const ui::IndexPath& proposed) override;
 
 protected:
     ListEditorController(std::string itemName, std::string itemNamePlural, ui::TableViewStyle style);

@@ -77,10 +77,25 @@ TEST_F(ActionEditorsTest, ListRowsAreAddedEditedAndMovedWithinTheirList) {
     answer({"X-Two", "2"});
     EXPECT_EQ(table.rowTexts(2), (Rows{{"X-One", "1"}, {"X-Two", "2"}, {"Add Header"}}));
 
-    EXPECT_TRUE(table.userMoveRow({2, 0}, {2, 1}));
+    // A header dropped on the Add row lands above it; one dropped in another section goes back.
+    EXPECT_TRUE(table.userMoveRow({2, 0}, {2, 2}));
+    EXPECT_EQ(table.rowTexts(2), (Rows{{"X-Two", "2"}, {"X-One", "1"}, {"Add Header"}}));
     EXPECT_EQ(requestEdits.back().headers.front().name, "X-Two");
-    EXPECT_FALSE(table.userMoveRow({2, 0}, {4, 0}));
+    const std::size_t updatesBefore = requestEdits.size();
+    table.userMoveRow({2, 0}, {4, 0});
+    table.userMoveRow({2, 1}, {0, 1});
+    EXPECT_EQ(table.rowTexts(2), (Rows{{"X-Two", "2"}, {"X-One", "1"}, {"Add Header"}}));
+    EXPECT_EQ(table.rowTexts(0), (Rows{{"Original"}, {"Custom"}, {"Match and Replace"}}));
+    EXPECT_EQ(requestEdits.size(), updatesBefore);
     EXPECT_FALSE(table.userMoveRow({2, 2}, {2, 0})) << "the Add row stays last";
+
+    EXPECT_TRUE(table.userTapEditingControl({2, 0}));
+    EXPECT_EQ(table.rowTexts(2), (Rows{{"X-One", "1"}, {"Add Header"}}));
+    EXPECT_EQ(requestEdits.back().headers.size(), 1u);
+    EXPECT_TRUE(table.userTapEditingControl({2, 1}));
+    drain();
+    EXPECT_EQ(alert()->title(), "Add Header");
+    answer({}, "Cancel");
 
     table.userTapRow({3, 2});
     table.userTapRow({4, 0});
@@ -91,6 +106,25 @@ TEST_F(ActionEditorsTest, ListRowsAreAddedEditedAndMovedWithinTheirList) {
     EXPECT_EQ(requestEdits.back().bodyReplaces[0].match, "/a+/");
     EXPECT_EQ(table.footerTitle(4), "Add rules to replace specific strings. Use /text/ to match using a regular expression. "
                                     "Body data is only processed when it can be decoded to UTF-8 string.");
+}
+
+// Header fields feed the head of a request or response: a line break typed or pasted into them never reaches the
+// rule, so no rule can smuggle a header line of its own.
+TEST_F(ActionEditorsTest, HeaderFieldsHoldOneLine) {
+    auto screen = open<RequestRespondController>(Rewrite::Request::Response{}, responses);
+    screen->tableView().userTapRow({1, 0});
+    drain();
+    ui::AlertController* prompt = alert();
+    ASSERT_NE(prompt, nullptr);
+    ui::userType(*prompt->textFields()[0], "X-A\r\nInjected: 1");
+    ui::Pasteboard::general().string = "value\nSet-Cookie: stolen=1";
+    ui::userType(*prompt->textFields()[1], "");
+    prompt->textFields()[1]->paste();
+    ASSERT_TRUE(prompt->userTapAction("OK"));
+    drain();
+    ASSERT_EQ(responses.back().headers.size(), 1u);
+    EXPECT_EQ(responses.back().headers[0].name, "X-AInjected: 1");
+    EXPECT_EQ(responses.back().headers[0].value, "valueSet-Cookie: stolen=1");
 }
 
 // Only statuses a status line can carry are kept; anything else is no status (an edit) or 200 (a local response).
@@ -157,12 +191,12 @@ TEST_F(ActionEditorsTest, FocusingABinaryBodyChangesNothing) {
     EXPECT_EQ(body.text, "\xEF\xBF\xBD\xEF\xBF\xBDok\xEF\xBF\xBD");
 
     ui::userType(body, "");
-    ui::userEndEditing(screen->view());
+    tapOutside(*screen);
     EXPECT_TRUE(responses.empty());
     EXPECT_EQ(screen->response.bodyData, response.bodyData);
 
     ui::userType(body, "!");
-    ui::userEndEditing(screen->view());
+    tapOutside(*screen);
     ASSERT_EQ(responses.size(), 1u);
     const std::string typed = "\xEF\xBF\xBD\xEF\xBF\xBDok\xEF\xBF\xBD!";
     EXPECT_EQ(responses[0].bodyData, foundation::Data(typed.begin(), typed.end()));

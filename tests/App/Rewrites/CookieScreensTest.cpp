@@ -108,14 +108,14 @@ TEST_F(CookieScreensTest, AddedCookieIsValidatedThenStored) {
     answer({});
     EXPECT_EQ(field(*form, {0, 0}).text(), " shop.test") << "the form keeps what was typed";
 
-    ui::userType(field(*form, {1, 0}), "session");
+    ui::userType(field(*form, {1, 0}), "ses\r\nsion");
     form->navigationItem().rightBarButtonItem()->userTap();
     settle();
     EXPECT_EQ(editor(), nullptr);
     const auto cookies = jarCookies();
     ASSERT_EQ(cookies.size(), 1u);
     EXPECT_EQ(cookies[0].domain, " shop.test") << "blanks are kept as typed";
-    EXPECT_EQ(cookies[0].name, "session");
+    EXPECT_EQ(cookies[0].name, "session") << "a cookie field holds one line";
     EXPECT_EQ(cookies[0].path, "");
     EXPECT_FALSE(cookies[0].hostOnly);
     EXPECT_EQ(notifications.take(), (std::vector<std::string>{"updatedCookieJar"}));

@@ -121,7 +121,7 @@ TEST_F(RewriteControllerTest, MenusFlagsAndTheSwitchChangeTheRuleAtOnce) {
 // An action editor's changes land in the rule, also when its action is not the current one.
 TEST_F(RewriteControllerTest, ActionEditorsHandTheirChangesToTheRule) {
     auto editor = openEditor(Rewrite::newRule("R"));
-    editor->accessoryButtonTappedForRowWith(editor->tableView(), {3, 2});
+    ASSERT_TRUE(editor->tableView().userTapAccessoryButton({3, 2}));
     drain();
     auto* respond = dynamic_cast<RequestRespondController*>(topScreen());
     ASSERT_NE(respond, nullptr);
@@ -132,7 +132,7 @@ TEST_F(RewriteControllerTest, ActionEditorsHandTheirChangesToTheRule) {
     EXPECT_EQ(updates.back().requestAction, Request::Action::forward);
 
     navigation()->popViewController(false);
-    editor->accessoryButtonTappedForRowWith(editor->tableView(), {3, 1});
+    ASSERT_TRUE(editor->tableView().userTapAccessoryButton({3, 1}));
     drain();
     auto* requestEdit = dynamic_cast<RequestEditController*>(topScreen());
     ASSERT_NE(requestEdit, nullptr);
@@ -140,7 +140,7 @@ TEST_F(RewriteControllerTest, ActionEditorsHandTheirChangesToTheRule) {
     EXPECT_EQ(updates.back().requestEdit.uriOption, Rewrite::URIOption::custom);
 
     navigation()->popViewController(false);
-    editor->accessoryButtonTappedForRowWith(editor->tableView(), {4, 1});
+    ASSERT_TRUE(editor->tableView().userTapAccessoryButton({4, 1}));
     drain();
     auto* responseEdit = dynamic_cast<ResponseEditController*>(topScreen());
     ASSERT_NE(responseEdit, nullptr);

@@ -91,8 +91,7 @@ protected:
 
     // Pushes the editor of the rule at a row of the list, or of an action at a row of the rule editor.
     template <class Screen> Screen& openFrom(ui::TableViewController& screen, ui::IndexPath row) {
-        if (auto* list = dynamic_cast<RewritesController*>(&screen)) list->accessoryButtonTappedForRowWith(list->tableView(), row);
-        else dynamic_cast<RewriteController&>(screen).accessoryButtonTappedForRowWith(screen.tableView(), row);
+        EXPECT_TRUE(screen.tableView().userTapAccessoryButton(row));
         drain();
         auto* opened = dynamic_cast<Screen*>(topScreen());
         EXPECT_NE(opened, nullptr);
@@ -129,7 +128,7 @@ TEST_F(RewriteRoadTest, RulesMadeOnTheScreensRewriteLiveTraffic) {
     respond.tableView().userTapRow({1, 0});
     answer({"X-Mocked", "yes"});
     ui::userType(*cellAt<TextViewCell>(respond, {2, 0}).textView, "mocked body");
-    ui::userEndEditing(respond.view());
+    tapOutside(respond);
     back();
     dynamic_cast<ui::Switch&>(*cellAt(mock, {0, 0}).accessoryView()).userToggle();
     back();
@@ -151,7 +150,7 @@ TEST_F(RewriteRoadTest, RulesMadeOnTheScreensRewriteLiveTraffic) {
     answer({"X-Added", "by the rule"});
     requestEdit.tableView().userTapRow({3, 1});
     ui::userType(*cellAt<TextViewCell>(requestEdit, {4, 0}).textView, "replaced");
-    ui::userEndEditing(requestEdit.view());
+    tapOutside(requestEdit);
     back();
     edit.tableView().userTapRow({4, 1});
     auto& responseEdit = openFrom<ResponseEditController>(edit, {4, 1});

@@ -172,7 +172,7 @@ TEST_F(RewritesControllerTest, DuplicateThenEditChangesTheRightRule) {
     ASSERT_TRUE(ui::chooseMenuPath(*table(*list).userOpenContextMenu({1, 0}), {"Duplicate"}));
     ASSERT_EQ(rowTitles(*list), (std::vector<std::string>{"A copy", "A", "B"}));
 
-    list->accessoryButtonTappedForRowWith(table(*list), {1, 1});
+    ASSERT_TRUE(table(*list).userTapAccessoryButton({1, 1}));
     drain();
     auto* editor = dynamic_cast<RewriteController*>(topScreen());
     ASSERT_NE(editor, nullptr);
@@ -244,21 +244,32 @@ TEST_F(RewritesControllerTest, ItemsThisVersionCannotReadAreWrittenBackUnchanged
               Value(Array{foundation::encode(rule("P")), unreadable, foundation::encode(rule("Q", true))}));
 }
 
-TEST_F(RewritesControllerTest, MovesStayAmongTheRules) {
+// Rules are reordered by dragging; a drop on the switch row, or past the rows, is refused.
+TEST_F(RewritesControllerTest, DraggedRulesMoveOnlyAmongTheRules) {
     settings.setRewrites({rule("A"), rule("B"), rule("C")});
     auto list = openList();
-    EXPECT_TRUE(table(*list).userMoveRow({1, 0}, {1, 2}));
+    ui::TableView& rows = table(*list);
+    EXPECT_TRUE(rows.userBeginDrag({0, 0}).empty());
+    const auto dragged = rows.userBeginDrag({1, 0});
+    ASSERT_EQ(dragged.size(), 1u);
+    EXPECT_TRUE(dragged[0].isLocalOnly);
+
+    using Proposal = ui::DropProposal;
+    EXPECT_EQ(rows.userDragOver(dragged, std::nullopt), (Proposal{Proposal::Operation::cancel, Proposal::Intent::unspecified}));
+    EXPECT_EQ(rows.userDragOver(dragged, ui::IndexPath{0, 0}), (Proposal{Proposal::Operation::cancel, Proposal::Intent::automatic}));
+    EXPECT_FALSE(rows.userDrop(dragged, ui::IndexPath{0, 0}));
+    EXPECT_TRUE(notifications.take().empty());
+
+    EXPECT_TRUE(rows.userDrop(dragged, ui::IndexPath{1, 2}));
     EXPECT_EQ(notifications.take(), (std::vector<std::string>{"updatedProxyOptions"}));
     EXPECT_EQ(titles(settingsRules()), (std::vector<std::string>{"B", "C", "A"}));
-    EXPECT_FALSE(table(*list).userMoveRow({1, 0}, {0, 0}));
-    EXPECT_FALSE(table(*list).userMoveRow({0, 0}, {1, 0}));
-    EXPECT_EQ(titles(settingsRules()), (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_EQ(rowTitles(*list), (std::vector<std::string>{"B", "C", "A"}));
 }
 
 TEST_F(RewritesControllerTest, EscapeClosesTheListAndItsEditor) {
     settings.setRewrites({rule("A")});
     auto list = openList();
-    list->accessoryButtonTappedForRowWith(table(*list), {1, 0});
+    ASSERT_TRUE(table(*list).userTapAccessoryButton({1, 0}));
     drain();
     ASSERT_NE(dynamic_cast<RewriteController*>(topScreen()), nullptr);
     ui::clearDeinitRecord();

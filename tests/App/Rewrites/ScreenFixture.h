@@ -14,6 +14,7 @@
 #include "App/Capture/TunnelManager.h"
 #include "App/Rules/Settings.h"
 #include "Platform/UI/Containers.h"
+#include "Platform/UI/Gesture.h"
 #include "Platform/UI/Interaction.h"
 #include "Platform/UI/WindowFixture.h"
 
@@ -83,7 +84,9 @@ protected:
         ui::userType(field, text);
         window->pressKey(ui::KeyInput::enter);
     }
-    // The text field of a row, for rows built of a caption and a field.
+    // A tap on the screen's background, away from every field.
+    void tapOutside(ui::ViewController& screen) { ui::userTap(screen.view(), {1, 1}); }
+    // The cell of a row, as its class.
     template <class Cell = ui::TableViewCell> Cell& cellAt(ui::TableViewController& screen, ui::IndexPath indexPath) {
         auto* cell = dynamic_cast<Cell*>(screen.tableView().cellForRowAt(indexPath));
         EXPECT_NE(cell, nullptr) << "no such cell at " << indexPath.section << "/" << indexPath.row;

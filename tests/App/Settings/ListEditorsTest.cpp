@@ -133,6 +133,13 @@ TEST_F(ListEditorsTest, StringsEditMoveWithinTheListAndSortOnAdd) {
     EXPECT_EQ(updates.back(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(table.rowTexts(0), (Rows{{"a"}, {"b"}, {"c"}, {"Add host"}}));
 
+    // A string dropped on the Add row lands above it.
+    EXPECT_TRUE(table.userMoveRow({0, 0}, {0, 3}));
+    EXPECT_EQ(updates.back(), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_TRUE(table.userTapEditingControl({0, 1}));
+    EXPECT_EQ(updates.back(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(table.rowTexts(0), (Rows{{"b"}, {"a"}, {"Add host"}}));
+
     screen->allowMove = false;
     EXPECT_FALSE(table.userMoveRow({0, 0}, {0, 1}));
 }
@@ -165,6 +172,11 @@ TEST_F(ListEditorsTest, KeyValuePairsAddEditAndMoveWithoutSorting) {
     EXPECT_TRUE(table.userMoveRow({0, 1}, {0, 0}));
     EXPECT_EQ(updates.back()[0].value, "");
     EXPECT_EQ(table.rowTexts(0).back(), (std::vector<std::string>{"Add Resolution"}));
+    EXPECT_TRUE(table.userTapEditingControl({0, 0}));
+    EXPECT_EQ(updates.back(), (std::vector<KeyValueController::Item>{{"a.test", "10.0.0.1", false}}));
+    EXPECT_TRUE(table.userTapEditingControl({0, 1}));
+    drain();
+    EXPECT_EQ(alert()->title(), "Add Resolution");
 }
 
 TEST_F(ListEditorsTest, EnabledKeyValuePairsSwitchAddAndDelete) {
