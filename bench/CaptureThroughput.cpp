@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "App/Capture/CaptureSession.h"
-#include "Platform/TunnelHost/TunnelHost.h"
+#include "TunnelHost/TunnelHost.h"
 #include "support/Nginx.h"
 #include "wirepath/CertificateAuthority.h"
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     {
         tarn::CaptureSession session(settings, home / "Project.tarn");
         std::size_t completed = 0;
-        session.controller().listener.reconfigure = [&](const std::vector<tarn::Entry>& entries) { completed += entries.size(); };
+        session.capture().listener.reconfigure = [&](const std::vector<tarn::Entry>& entries) { completed += entries.size(); };
         if (auto failure = session.start()) {
             std::fprintf(stderr, "the tunnel did not start: %s\n", failure->c_str());
             return 1;

@@ -13,7 +13,7 @@
 #include "App/Capture/CaptureSession.h"
 #include "App/Capture/Directories.h"
 #include "CaptureTesting.h"
-#include "Platform/TunnelHost/TunnelHost.h"
+#include "TunnelHost/TunnelHost.h"
 #include "support/Nginx.h"
 #include "support/Processes.h"
 #include "support/TestPaths.h"
@@ -224,7 +224,7 @@ TEST_F(CaptureRoadTest, AStartThatCannotBindEndsDisconnected) {
     ::listen(blocker, 1);
     CaptureSession session(settings, package);
     EXPECT_TRUE(session.start(std::chrono::seconds(5)).has_value());
-    EXPECT_FALSE(session.controller().tunnelManager()->status().isConnected());
+    EXPECT_FALSE(session.capture().tunnelManager()->status().isConnected());
     session.stop();
     ::close(blocker);
 }

@@ -1,4 +1,4 @@
-#include "App/Capture/SplitController.h"
+#include "App/Capture/DocumentCapture.h"
 
 #include <iostream>
 
@@ -6,12 +6,12 @@
 
 namespace tarn {
 
-struct SplitController::Observer final : ui::Node {
-    std::string kind() const override { return "SplitControllerObserver"; }
+struct DocumentCapture::Observer final : ui::Node {
+    std::string kind() const override { return "DocumentCaptureObserver"; }
 };
 
 // The working state of one poll reply.
-struct SplitController::Batch {
+struct DocumentCapture::Batch {
     std::vector<Events::Proxy> events;
     std::size_t next = 0;
     bool historyChanged = false;
@@ -21,30 +21,30 @@ struct SplitController::Batch {
     std::vector<LogItem> batchLogItems;
 };
 
-std::shared_ptr<SplitController> SplitController::make(const Settings& settings, std::shared_ptr<Document> document,
+std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document> document, Settings& settings,
                                                        FileCache fileCache) {
-    std::shared_ptr<SplitController> controller(new SplitController(settings, std::move(document), std::move(fileCache)));
-    std::weak_ptr<SplitController> weak = controller;
-    controller->tunnelReader_->reading = [weak](std::vector<Events::Proxy> events) {
+    std::shared_ptr<DocumentCapture> capture(new DocumentCapture(std::move(document), settings, std::move(fileCache)));
+    std::weak_ptr<DocumentCapture> weak = capture;
+    capture->tunnelReader_->reading = [weak](std::vector<Events::Proxy> events) {
         // Replies arrive on the tunnel's queue in order; the main queue keeps that order.
         dispatch::asyncOnMain([weak, events = std::move(events)]() mutable {
             if (auto self = weak.lock()) self->handle(std::move(events));
         });
     };
     auto& center = ui::NotificationCenter::defaultCenter();
-    center.addObserver(controller->observer_.get(), std::string(updatedProxyStatus), [weak](const ui::Notification& n) {
+    center.addObserver(capture->observer_.get(), std::string(updatedProxyStatus), [weak](const ui::Notification& n) {
         if (auto self = weak.lock()) self->proxyStatusDidChange(n.objectAs<TunnelManager::Status>().get());
     });
-    center.addObserver(controller->observer_.get(), std::string(updatedProxyOptions), [weak](const ui::Notification&) {
+    center.addObserver(capture->observer_.get(), std::string(updatedProxyOptions), [weak](const ui::Notification&) {
         if (auto self = weak.lock()) self->proxyOptionsDidChange();
     });
-    center.addObserver(controller->observer_.get(), std::string(updatedRewrites), [weak](const ui::Notification&) {
+    center.addObserver(capture->observer_.get(), std::string(updatedRewrites), [weak](const ui::Notification&) {
         if (auto self = weak.lock()) self->rewritesDidChange();
     });
-    return controller;
+    return capture;
 }
 
-SplitController::SplitController(const Settings& settings, std::shared_ptr<Document> document, FileCache fileCache)
+DocumentCapture::DocumentCapture(std::shared_ptr<Document> document, Settings& settings, FileCache fileCache)
     : settings_(settings),
       document_(std::move(document)),
       tunnelManager_(TunnelManager::make(settings, document_, false)),
@@ -52,52 +52,52 @@ SplitController::SplitController(const Settings& settings, std::shared_ptr<Docum
       fileCache_(std::move(fileCache)),
       observer_(std::make_shared<Observer>()) {
     const Project* stored = document_->project ? &*document_->project : nullptr;
-    entryStore_ = std::make_unique<Actor<EntryStore>>(stored ? stored->history.entries : UUIDMap<Entry>{},
+    entryStore_ = std::make_shared<Actor<EntryStore>>(stored ? stored->history.entries : UUIDMap<Entry>{},
                                                       settings_.filter(), currentRewrites(), settings_.sortOrders());
-    channelEntryStore_ = std::make_unique<Actor<ChannelEntryStore>>(
+    channelEntryStore_ = std::make_shared<Actor<ChannelEntryStore>>(
         stored ? stored->websocketHistory().channels : UUIDMap<WebSocket::Channel>{}, settings_.websocketFilter(),
         settings_.websocketSortOrders());
-    cookieJar_ = std::make_unique<Actor<CookieJar>>();
-    logStore_ = std::make_unique<Actor<LogStore>>(settings_.consoleError(), settings_.consoleInfo(), settings_.consoleDebug());
+    cookieJar_ = std::make_shared<Actor<CookieJar>>();
+    logStore_ = std::make_shared<Actor<LogStore>>(settings_.consoleError(), settings_.consoleInfo(), settings_.consoleDebug());
     proxyOptionsDidChange();
 }
 
-SplitController::~SplitController() { ui::NotificationCenter::defaultCenter().removeObserver(observer_.get()); }
+DocumentCapture::~DocumentCapture() { ui::NotificationCenter::defaultCenter().removeObserver(observer_.get()); }
 
-std::vector<Rewrite> SplitController::currentRewrites() const {
+std::vector<Rewrite> DocumentCapture::currentRewrites() const {
     if (settings_.rewritesUseProject()) return document_->project ? document_->project->rewrites() : std::vector<Rewrite>{};
     return settings_.rewrites();
 }
 
-void SplitController::proxyStatusDidChange(const TunnelManager::Status* status) {
+void DocumentCapture::proxyStatusDidChange(const TunnelManager::Status* status) {
     if (!status) return;
     if (status->isConnected()) tunnelReader_->startReading();
     else tunnelReader_->stopReading();
 }
 
-void SplitController::proxyOptionsDidChange() {
+void DocumentCapture::proxyOptionsDidChange() {
     if (settings_.textSizeLimitEnabled()) textSizeLimit_ = settings_.textSizeLimit();
     else textSizeLimit_.reset();
 }
 
-void SplitController::rewritesDidChange() {
+void DocumentCapture::rewritesDidChange() {
     entryStore_->run([rewrites = currentRewrites()](EntryStore& store) { store.setRewrites(rewrites); },
                      [self = shared_from_this()] {});
 }
 
-void SplitController::close() {
+void DocumentCapture::close() {
     tunnelManager_->stopTunnel();
     tunnelReader_->stopReading();
     document_->close();
 }
 
-void SplitController::handle(std::vector<Events::Proxy> events) {
+void DocumentCapture::handle(std::vector<Events::Proxy> events) {
     if (events.empty()) return;
     pendingBatches_.push_back(std::move(events));
     if (!batchRunning_) startNextBatch();
 }
 
-void SplitController::startNextBatch() {
+void DocumentCapture::startNextBatch() {
     if (pendingBatches_.empty()) {
         batchRunning_ = false;
         return;
@@ -109,14 +109,14 @@ void SplitController::startNextBatch() {
     step(batch);
 }
 
-void SplitController::importBodyFile(const HTTP::Body& body) {
+void DocumentCapture::importBodyFile(const HTTP::Body& body) {
     const auto* file = body.fileBody();
     if (!file) return;
     document_->performAsynchronousFileAccess(
         [document = document_, source = fileCache_.url(file->uuid)] { document->importCacheFile(source); });
 }
 
-void SplitController::discardBodyFile(const HTTP::Body& body) {
+void DocumentCapture::discardBodyFile(const HTTP::Body& body) {
     if (const auto* file = body.fileBody()) {
         std::error_code ignored;
         std::filesystem::remove(fileCache_.url(file->uuid), ignored);
@@ -124,7 +124,7 @@ void SplitController::discardBodyFile(const HTTP::Body& body) {
 }
 
 // Takes the batch's next event; each event finishes (store, then document) before the next starts.
-void SplitController::step(const std::shared_ptr<Batch>& batch) {
+void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
     if (batch->next == batch->events.size()) return finish(batch);
     auto self = shared_from_this();
     auto& event = batch->events[batch->next++];
@@ -222,7 +222,7 @@ void SplitController::step(const std::shared_ptr<Batch>& batch) {
 }
 
 // The refreshes of one batch, in order, then the next batch.
-void SplitController::finish(const std::shared_ptr<Batch>& batch) {
+void DocumentCapture::finish(const std::shared_ptr<Batch>& batch) {
     if (batch->historyChanged && listener.reloadHistory) listener.reloadHistory();
     if (!batch->updatedEntries.empty() && listener.reconfigure) listener.reconfigure(batch->updatedEntries);
     if (batch->socketsChanged && listener.reloadSockets) listener.reloadSockets();

@@ -1,4 +1,4 @@
-#include "Platform/TunnelHost/TunnelHost.h"
+#include "TunnelHost/TunnelHost.h"
 
 #include <sys/stat.h>
 

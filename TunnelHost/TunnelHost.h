@@ -16,7 +16,7 @@
 #include "App/Rules/TunnelOptions.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/NetworkExtension/NetworkExtension.h"
-#include "Platform/TunnelHost/EventQueue.h"
+#include "TunnelHost/EventQueue.h"
 
 namespace wirepath {
 class Proxy;

@@ -1,12 +1,14 @@
 #pragma once
-// The owner of everything that captures into one open project document: its tunnel manager and reader, the
-// three stores (each an Actor), the cookie jar, the body-file directory, and the poll that follows the
-// tunnel's status. Each poll reply becomes one batch of the intake: its events are taken one after another
-// into the stores and the document, and the lists are refreshed once per batch.
+// Everything that captures into one open project document, without a screen: its tunnel manager and reader,
+// the stores (each an Actor), the cookie jar, the body-file directory, and the poll that follows the tunnel's
+// status. Each poll reply becomes one batch of the intake: its events are taken one after another into the
+// stores and the document, and the lists are refreshed once per batch.
 //
-// Main thread. Batches run strictly in arrival order, one after another, so a response is never dropped
-// because its request's batch was still waiting at a store. Screens (or the capture tool) listen through
-// `Listener`, which stands for the history and WebSocket lists' refresh calls.
+// The document's split screen owns one and shares its stores with the screens that show them (each screen
+// holds the stores it uses); the capture tool owns one without screens. Main thread. Batches run strictly in
+// arrival order, one after another, so a response is never dropped because its request's batch was still
+// waiting at a store. The owner listens through `Listener`, which stands for the history and WebSocket
+// lists' refresh calls.
 
 #include <deque>
 #include <functional>
@@ -16,6 +18,7 @@
 
 #include "App/Capture/Actor.h"
 #include "App/Capture/ChannelEntryStore.h"
+#include "App/Capture/Directories.h"
 #include "App/Capture/Document.h"
 #include "App/Capture/EntryStore.h"
 #include "App/Capture/FileCache.h"
@@ -28,7 +31,7 @@
 
 namespace tarn {
 
-class SplitController : public std::enable_shared_from_this<SplitController> {
+class DocumentCapture : public std::enable_shared_from_this<DocumentCapture> {
 public:
     struct Listener {
         std::function<void()> reloadHistory;
@@ -38,20 +41,21 @@ public:
     };
 
     // Builds the stores from the document's project and registers for the status, options and rules
-    // notifications. `fileCache` is the shared "data" directory.
-    static std::shared_ptr<SplitController> make(const Settings& settings, std::shared_ptr<Document> document,
-                                                 FileCache fileCache);
-    ~SplitController();
+    // notifications. `fileCache` reads the shared "data" directory the tunnel writes body files into.
+    static std::shared_ptr<DocumentCapture> make(std::shared_ptr<Document> document, Settings& settings = Settings::shared(),
+                                                 FileCache fileCache = FileCache(appGroupDataDirectoryURL()));
+    ~DocumentCapture();
 
     Listener listener;
 
     const std::shared_ptr<Document>& document() const { return document_; }
     const std::shared_ptr<TunnelManager>& tunnelManager() const { return tunnelManager_; }
     const std::shared_ptr<TunnelReader>& tunnelReader() const { return tunnelReader_; }
-    Actor<EntryStore>& entryStore() { return *entryStore_; }
-    Actor<ChannelEntryStore>& channelEntryStore() { return *channelEntryStore_; }
-    Actor<LogStore>& logStore() { return *logStore_; }
-    Actor<CookieJar>& cookieJar() { return *cookieJar_; }
+    Settings& settings() const { return settings_; }
+    const std::shared_ptr<Actor<EntryStore>>& entryStore() const { return entryStore_; }
+    const std::shared_ptr<Actor<ChannelEntryStore>>& channelEntryStore() const { return channelEntryStore_; }
+    const std::shared_ptr<Actor<LogStore>>& logStore() const { return logStore_; }
+    const std::shared_ptr<Actor<CookieJar>>& cookieJar() const { return cookieJar_; }
     const FileCache& fileCache() const { return fileCache_; }
     std::optional<std::int64_t> textSizeLimit() const { return textSizeLimit_; }
 
@@ -72,7 +76,7 @@ public:
 private:
     struct Batch;
     struct Observer;
-    SplitController(const Settings& settings, std::shared_ptr<Document> document, FileCache fileCache);
+    DocumentCapture(std::shared_ptr<Document> document, Settings& settings, FileCache fileCache);
     void startNextBatch();
     void step(const std::shared_ptr<Batch>& batch);
     void finish(const std::shared_ptr<Batch>& batch);
@@ -80,7 +84,7 @@ private:
     void discardBodyFile(const HTTP::Body& body);
     Project* project() { return document_->project ? &*document_->project : nullptr; }
 
-    const Settings& settings_;
+    Settings& settings_;
     std::shared_ptr<Document> document_;
     std::shared_ptr<TunnelManager> tunnelManager_;
     std::shared_ptr<TunnelReader> tunnelReader_;
@@ -89,10 +93,10 @@ private:
     std::deque<std::vector<Events::Proxy>> pendingBatches_;
     bool batchRunning_ = false;
     std::shared_ptr<Observer> observer_;
-    std::unique_ptr<Actor<EntryStore>> entryStore_;
-    std::unique_ptr<Actor<ChannelEntryStore>> channelEntryStore_;
-    std::unique_ptr<Actor<CookieJar>> cookieJar_;
-    std::unique_ptr<Actor<LogStore>> logStore_;
+    std::shared_ptr<Actor<EntryStore>> entryStore_;
+    std::shared_ptr<Actor<ChannelEntryStore>> channelEntryStore_;
+    std::shared_ptr<Actor<CookieJar>> cookieJar_;
+    std::shared_ptr<Actor<LogStore>> logStore_;
 };
 
 }  // namespace tarn

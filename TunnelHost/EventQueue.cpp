@@ -1,4 +1,4 @@
-#include "Platform/TunnelHost/EventQueue.h"
+#include "TunnelHost/EventQueue.h"
 
 namespace tarn {
 

@@ -1,5 +1,7 @@
 #pragma once
 // A packet-tunnel provider for tests: answers as the test scripts it, and records the messages it gets.
+// "events" takes the next scripted reply (an empty list when none is left). A "reset" message, which the app
+// never sends, is the fixtures' barrier: answered with nothing and not recorded.
 
 #include <deque>
 #include <mutex>
@@ -47,6 +49,7 @@ public:
     void stopTunnel(std::function<void()> completion) override { completion(); }
     void handleAppMessage(const foundation::Data& data, std::function<void(std::optional<foundation::Data>)> reply) override {
         const auto message = TunnelMessage::decode(data);
+        if (message.kind == TunnelMessage::Kind::reset) return reply(std::nullopt);
         std::optional<foundation::Data> answer;
         {
             std::lock_guard guard(script_->lock);

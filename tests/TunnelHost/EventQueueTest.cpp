@@ -1,10 +1,10 @@
-#include "Platform/TunnelHost/EventQueue.h"
+#include "TunnelHost/EventQueue.h"
 
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "CaptureTesting.h"
+#include "App/Capture/CaptureTesting.h"
 
 namespace tarn {
 namespace {
