@@ -4,14 +4,15 @@
 #include "App/Rewrites/RequestRespondController.h"
 #include "App/Rewrites/ResponseEditController.h"
 #include "App/Shell/SharedCells.h"
-#include "ScreenFixture.h"
+#include "ScreenActions.h"
+#include "support/ScreenFixture.h"
 
 namespace tarn {
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-class ActionEditorsTest : public test::ScreenFixture {
+class ActionEditorsTest : public test::ScreenActions<test::ScreenFixture> {
 protected:
     template <class Screen, class Value> std::shared_ptr<Screen> open(Value value, std::vector<Value>& updates) {
         auto screen = std::make_shared<Screen>(std::move(value));

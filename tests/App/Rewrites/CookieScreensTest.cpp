@@ -3,7 +3,8 @@
 #include "App/Rewrites/CookieController.h"
 #include "App/Rewrites/CookieJarController.h"
 #include "App/Shell/SharedCells.h"
-#include "ScreenFixture.h"
+#include "ScreenActions.h"
+#include "support/ScreenFixture.h"
 
 namespace tarn {
 namespace {
@@ -33,27 +34,19 @@ Cookie typed(std::string name, std::string value, std::string domain, bool hostO
     return cookie;
 }
 
-class CookieScreensTest : public test::ScreenFixture {
+class CookieScreensTest : public test::ScreenActions<test::ScreenFixture> {
 protected:
     std::shared_ptr<CookieJarController> openJar() {
-        auto screen = present(std::make_shared<CookieJarController>(document, jar));
+        auto screen = present(std::make_shared<CookieJarController>(document, capture->cookieJar(), settings));
         settle();
         notifications.take();
         return screen;
     }
-    // Lets every hop between the main queue and the jar finish.
-    void settle() {
-        for (int round = 0; round < 4; ++round) {
-            jar->runAndWait([](CookieJar&) {});
-            dispatch::pumpMain();
-            drain();
-        }
-    }
     void store(std::vector<Cookie> cookies) {
-        jar->runAndWait([&](CookieJar& j) { j.store(cookies); });
+        capture->cookieJar()->runAndWait([&](CookieJar& j) { j.store(cookies); });
     }
     std::vector<Cookie> jarCookies() {
-        return jar->runAndWait([](CookieJar& j) { return j.allCookies(); });
+        return capture->cookieJar()->runAndWait([](CookieJar& j) { return j.allCookies(); });
     }
     std::vector<std::string> sections(CookieJarController& screen) {
         std::vector<std::string> titles;
@@ -68,8 +61,6 @@ protected:
         ASSERT_TRUE(ui::chooseMenuPath(*menu, {title}));
         drain();
     }
-
-    std::shared_ptr<Actor<CookieJar>> jar = std::make_shared<Actor<CookieJar>>();
 };
 
 TEST_F(CookieScreensTest, CookiesShowByDomainInCodePointOrder) {

@@ -7,7 +7,8 @@
 #include "App/Rewrites/ResponseEditController.h"
 #include "App/Shell/FlagsCell.h"
 #include "App/Shell/SharedCells.h"
-#include "ScreenFixture.h"
+#include "ScreenActions.h"
+#include "support/ScreenFixture.h"
 
 namespace tarn {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using Request = Rewrite::Request;
 using Response = Rewrite::Response;
 
-class RewriteControllerTest : public test::ScreenFixture {
+class RewriteControllerTest : public test::ScreenActions<test::ScreenFixture> {
 protected:
     std::shared_ptr<RewriteController> openEditor(Rewrite rule) {
         auto editor = std::make_shared<RewriteController>(std::move(rule));

@@ -12,8 +12,10 @@
 #include "App/Rewrites/RewriteController.h"
 #include "App/Rewrites/RewritesController.h"
 #include "App/Shell/SharedCells.h"
-#include "Platform/TunnelHost/TunnelHost.h"
-#include "ScreenFixture.h"
+#include "TunnelHost/TunnelHost.h"
+#include "App/Capture/CaptureTesting.h"
+#include "ScreenActions.h"
+#include "support/TemporaryDirectory.h"
 #include "Wirepath/net/PeerProcess.h"
 #include "support/Processes.h"
 #include "support/TestPaths.h"
@@ -43,7 +45,7 @@ private:
     std::shared_ptr<TunnelHost> host_ = std::make_shared<TunnelHost>();
 };
 
-class RewriteRoadTest : public test::ScreenFixture {
+class RewriteRoadTest : public test::ScreenActions<WindowFixture> {
 protected:
     static void SetUpTestSuite() {
         static test::TemporaryDirectory home;
@@ -52,7 +54,7 @@ protected:
         wirepath::CertificateAuthority::setDataDirectory(home / "ca");
     }
     void SetUp() override {
-        test::ScreenFixture::SetUp();
+        ScreenActions::SetUp();
         ne::TunnelProviderManager::setPreferencesFile(directory / "vpn.json");
         ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [port = proxyPort] { return std::make_shared<PortedHost>(port); });
         origin = std::make_unique<test::ChildProcess>(std::vector<std::string>{
@@ -61,7 +63,7 @@ protected:
     }
     void TearDown() override {
         ne::unregisterProvider(std::string(tunnelProviderBundleIdentifier));
-        test::ScreenFixture::TearDown();
+        ScreenActions::TearDown();
     }
 
     // curl through the proxy while the main queue runs; the status line, the headers and the body.
@@ -103,6 +105,8 @@ protected:
     }
     ui::TextField& field(ui::TableViewController& screen, ui::IndexPath row) { return *cellAt<TextFieldCell>(screen, row).textField; }
 
+    test::TemporaryDirectory directory;
+    Settings settings{std::make_shared<foundation::UserDefaults>(directory / "settings.plist")};
     int proxyPort = wirepath::test::freeLoopbackPort();
     int originPort = wirepath::test::freeLoopbackPort();
     std::unique_ptr<test::ChildProcess> origin;

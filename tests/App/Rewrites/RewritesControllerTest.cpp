@@ -4,7 +4,8 @@
 
 #include "App/Rewrites/RewriteController.h"
 #include "App/Rules/PropertyListItems.h"
-#include "ScreenFixture.h"
+#include "ScreenActions.h"
+#include "support/ScreenFixture.h"
 
 namespace tarn {
 namespace {
@@ -24,7 +25,7 @@ std::vector<std::string> titles(const std::vector<Rewrite>& rules) {
     return result;
 }
 
-class RewritesControllerTest : public test::ScreenFixture {
+class RewritesControllerTest : public test::ScreenActions<test::ScreenFixture> {
 protected:
     std::shared_ptr<RewritesController> openList() {
         auto list = present(std::make_shared<RewritesController>(document, settings));
@@ -228,19 +229,17 @@ TEST_F(RewritesControllerTest, ItemsThisVersionCannotReadAreWrittenBackUnchanged
     ASSERT_EQ(titles(readable), (std::vector<std::string>{"A"}));
     EXPECT_TRUE(readable[0].isEnabled);
 
-    // The project's store keeps its unreadable rules the same way, through a save and a reopening.
+    // The project's store keeps its unreadable rules the same way, also through the project's file form.
     const Value unreadable = foundation::Object{{"title", "from a later version"}};
     document->project->setStoredRewrites(Array{foundation::encode(rule("P")), unreadable, foundation::encode(rule("Q"))},
                                          {rule("P"), rule("Q")});
     toggleStore(*list);
     EXPECT_EQ(rowTitles(*list), (std::vector<std::string>{"P", "Q"}));
     table(*list).userTapRow({1, 1});
-    document->close();
-    document = Document::make(directory / "Project.tarn");
-    document->open();
-    EXPECT_EQ(titles(document->project->rewrites()), (std::vector<std::string>{"P", "Q"}));
-    EXPECT_TRUE(document->project->rewrites()[1].isEnabled);
-    EXPECT_EQ(*document->project->storedRewrites(),
+    const Project reread = foundation::decode<Project>(foundation::encode(*document->project));
+    EXPECT_EQ(titles(reread.rewrites()), (std::vector<std::string>{"P", "Q"}));
+    EXPECT_TRUE(reread.rewrites()[1].isEnabled);
+    EXPECT_EQ(*reread.storedRewrites(),
               Value(Array{foundation::encode(rule("P")), unreadable, foundation::encode(rule("Q", true))}));
 }
 

@@ -1,18 +1,16 @@
 #pragma once
-// Screens of the rules and the cookie jar in a window, over a temporary settings suite and an open project
-// document, presented in a navigation controller as the app presents them. A recorder keeps the change
+// What the tests of the rule and cookie screens do on top of a window fixture: present a screen in a navigation
+// controller as the app does, answer prompts, type into fields, tap outside them, and record the change
 // notifications in the order they were posted.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "App/Capture/CaptureTesting.h"
-#include "App/Capture/Document.h"
 #include "App/Capture/TunnelManager.h"
-#include "App/Rules/Settings.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/Interaction.h"
@@ -35,24 +33,17 @@ public:
     std::vector<std::string> names;
 };
 
-class ScreenFixture : public WindowFixture {
+template <class Fixture> class ScreenActions : public Fixture {
 protected:
     void SetUp() override {
-        WindowFixture::SetUp();
-        Document::createEmpty(directory / "Project.tarn");
-        document = Document::make(directory / "Project.tarn");
-        document->open();
-        show(root);
-    }
-    void TearDown() override {
-        WindowFixture::TearDown();
-        document->close();
+        Fixture::SetUp();
+        this->show(root);
     }
 
     // Presents the screen inside a navigation controller, as the app does.
     template <class Screen> std::shared_ptr<Screen> present(std::shared_ptr<Screen> screen) {
         root->present(std::make_shared<ui::NavigationController>(screen), false);
-        drain();
+        this->drain();
         return screen;
     }
     ui::NavigationController* navigation() { return dynamic_cast<ui::NavigationController*>(root->presentedViewController()); }
@@ -60,29 +51,29 @@ protected:
 
     // The alert on top, if any.
     ui::AlertController* alert() {
-        const auto chain = window->presentationChain();
+        const auto chain = this->window->presentationChain();
         return chain.empty() ? nullptr : dynamic_cast<ui::AlertController*>(chain.back());
     }
     // Fills the alert's fields in order (each replacing what it held) and taps the button.
     void answer(const std::vector<std::string>& texts, const std::string& button = "OK") {
-        drain();
+        this->drain();
         ui::AlertController* prompt = alert();
         ASSERT_NE(prompt, nullptr) << "no alert is shown";
         for (std::size_t i = 0; i < texts.size(); ++i) {
             ui::TextField& field = *prompt->textFields().at(i);
-            field.setText("");
+            ui::userType(field, "");
+            field.userClear();
             ui::userType(field, texts[i]);
         }
         ASSERT_TRUE(prompt->userTapAction(button)) << button;
-        drain();
+        this->drain();
     }
-
     // Replaces a field's text as a user does (focus, clear, type) and ends with Return.
     void enter(ui::TextField& field, const std::string& text) {
         ui::userType(field, "");
         field.userClear();
         ui::userType(field, text);
-        window->pressKey(ui::KeyInput::enter);
+        this->window->pressKey(ui::KeyInput::enter);
     }
     // A tap on the screen's background, away from every field.
     void tapOutside(ui::ViewController& screen) { ui::userTap(screen.view(), {1, 1}); }
@@ -93,9 +84,6 @@ protected:
         return *cell;
     }
 
-    TemporaryDirectory directory;
-    Settings settings{std::make_shared<foundation::UserDefaults>(directory / "settings.plist")};
-    std::shared_ptr<Document> document;
     std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
     NotificationRecorder notifications;
 };
