@@ -12,38 +12,17 @@
 #include "App/Rewrites/RewriteController.h"
 #include "App/Rewrites/RewritesController.h"
 #include "App/Shell/SharedCells.h"
-#include "TunnelHost/TunnelHost.h"
 #include "App/Capture/CaptureTesting.h"
 #include "ScreenActions.h"
 #include "support/TemporaryDirectory.h"
 #include "Wirepath/net/PeerProcess.h"
+#include "support/PortedTunnelHost.h"
 #include "support/Processes.h"
 #include "support/TestPaths.h"
 #include "wirepath/CertificateAuthority.h"
 
 namespace tarn {
 namespace {
-
-// The tunnel host listening on a free port instead of 8080, which other programs may hold.
-class PortedHost final : public ne::PacketTunnelProvider {
-public:
-    explicit PortedHost(int port) : port_(port) {}
-    void startTunnel(const foundation::Object& options, std::function<void(std::optional<std::string>)> completion) override {
-        foundation::Object moved = options;
-        foundation::Object proxyOptions = *moved.find("proxyOptions")->get<foundation::Object>();
-        proxyOptions.set("listenerPort", std::int64_t{port_});
-        moved.set("proxyOptions", proxyOptions);
-        host_->startTunnel(moved, std::move(completion));
-    }
-    void stopTunnel(std::function<void()> completion) override { host_->stopTunnel(std::move(completion)); }
-    void handleAppMessage(const foundation::Data& message, std::function<void(std::optional<foundation::Data>)> reply) override {
-        host_->handleAppMessage(message, std::move(reply));
-    }
-
-private:
-    int port_;
-    std::shared_ptr<TunnelHost> host_ = std::make_shared<TunnelHost>();
-};
 
 class RewriteRoadTest : public test::ScreenActions<WindowFixture> {
 protected:
@@ -56,7 +35,7 @@ protected:
     void SetUp() override {
         ScreenActions::SetUp();
         ne::TunnelProviderManager::setPreferencesFile(directory / "vpn.json");
-        ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [port = proxyPort] { return std::make_shared<PortedHost>(port); });
+        ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [port = proxyPort] { return std::make_shared<test::PortedTunnelHost>(port); });
         origin = std::make_unique<test::ChildProcess>(std::vector<std::string>{
             test::python(), (test::testDataDir() / "rewrite_origin.py").string(), std::to_string(originPort)});
         ASSERT_TRUE(wirepath::test::waitForListener(static_cast<std::uint16_t>(originPort))) << "the Python origin did not start";

@@ -1,0 +1,32 @@
+#pragma once
+// The tunnel host listening on a given port instead of 8080, which other programs of the machine may hold.
+// Register it under the tunnel's provider identifier:
+//   ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [port] { return std::make_shared<PortedTunnelHost>(port); });
+
+#include <memory>
+
+#include "TunnelHost/TunnelHost.h"
+
+namespace tarn::test {
+
+class PortedTunnelHost final : public ne::PacketTunnelProvider {
+public:
+    explicit PortedTunnelHost(int port) : port_(port) {}
+    void startTunnel(const foundation::Object& options, std::function<void(std::optional<std::string>)> completion) override {
+        foundation::Object moved = options;
+        foundation::Object proxyOptions = *moved.find("proxyOptions")->get<foundation::Object>();
+        proxyOptions.set("listenerPort", std::int64_t{port_});
+        moved.set("proxyOptions", proxyOptions);
+        host_->startTunnel(moved, std::move(completion));
+    }
+    void stopTunnel(std::function<void()> completion) override { host_->stopTunnel(std::move(completion)); }
+    void handleAppMessage(const foundation::Data& message, std::function<void(std::optional<foundation::Data>)> reply) override {
+        host_->handleAppMessage(message, std::move(reply));
+    }
+
+private:
+    int port_;
+    std::shared_ptr<TunnelHost> host_ = std::make_shared<TunnelHost>();
+};
+
+}  // namespace tarn::test
