@@ -219,5 +219,31 @@ TEST_F(CookieScreensTest, RestoreFromHistoryKeepsTheLatestAssignment) {
     EXPECT_EQ(jarCookies().size(), 3u);
 }
 
+// A second after the screen appears, the rating prompt asks for a review when the app is active and has been
+// launched often enough, and not again within 360 days.
+TEST_F(CookieScreensTest, TheScreenAsksForAReviewOnlyWhenDue) {
+    ui::Application::shared().reset();
+    auto scene = ui::Application::shared().connectScene(nullptr);
+    for (int launch = 0; launch < 10; ++launch) settings.countLaunch();
+    openJar();
+    advance(1.0);
+    EXPECT_EQ(ui::Application::shared().reviewRequests, 0) << "ten launches are not enough";
+
+    root->dismiss(false);
+    settings.countLaunch();
+    openJar();
+    advance(0.5);
+    EXPECT_EQ(ui::Application::shared().reviewRequests, 0);
+    advance(0.5);
+    EXPECT_EQ(ui::Application::shared().reviewRequests, 1);
+    EXPECT_TRUE(settings.lastPromptedReview().has_value());
+
+    root->dismiss(false);
+    openJar();
+    advance(1.0);
+    EXPECT_EQ(ui::Application::shared().reviewRequests, 1);
+    ui::Application::shared().reset();
+}
+
 }  // namespace
 }  // namespace tarn
