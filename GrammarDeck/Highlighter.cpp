@@ -1,6 +1,7 @@
 #include "GrammarDeck/Highlighter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <regex>
 #include <stdexcept>
@@ -155,7 +156,7 @@ public:
 
     void paint(const TreeSitterLanguage& language, const std::vector<TSRange>& ranges, int depth) {
         if (stopped_ || (stopped_ = limits_.isReached())) return;
-        Tree tree = parse(language.language(), text_, ranges, limits_.deadline);
+        Tree tree = parse(language.language(), text_, ranges, limits_);
         if (!tree) {
             stopped_ = limits_.isReached();
             return;
@@ -260,22 +261,25 @@ private:
 }  // namespace
 
 bool HighlightLimits::isReached() const {
-    if (cancelled && cancelled->load(std::memory_order_relaxed)) return true;
+    if (cancellationFlag && std::atomic_ref<std::size_t>(*cancellationFlag).load(std::memory_order_relaxed) != 0)
+        return true;
     return deadline && std::chrono::steady_clock::now() >= *deadline;
 }
 
 Tree parse(const TSLanguage* language, std::string_view text, const std::vector<TSRange>& ranges,
-           std::optional<std::chrono::steady_clock::time_point> deadline) {
+           const HighlightLimits& limits) {
     std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
     if (!ts_parser_set_language(parser.get(), language))
         throw std::invalid_argument("The grammar's language version is not supported by the parser runtime.");
     if (!ranges.empty())
         ts_parser_set_included_ranges(parser.get(), ranges.data(), static_cast<std::uint32_t>(ranges.size()));
-    if (deadline) {
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(*deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return nullptr;
-        ts_parser_set_timeout_micros(parser.get(), static_cast<std::uint64_t>(left.count()));
+    if (limits.isReached()) return nullptr;
+    if (limits.deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(*limits.deadline -
+                                                                                std::chrono::steady_clock::now());
+        ts_parser_set_timeout_micros(parser.get(), static_cast<std::uint64_t>(std::max<std::int64_t>(left.count(), 1)));
     }
+    ts_parser_set_cancellation_flag(parser.get(), limits.cancellationFlag);
     return Tree(ts_parser_parse_string(parser.get(), nullptr, text.data(), static_cast<std::uint32_t>(text.size())));
 }
 

@@ -5,7 +5,6 @@
 // pattern of the query wins (so a JSON key keeps string.special.key over string). Injected layers are drawn
 // over the layer that injects them.
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -26,11 +25,12 @@ struct TreeDeleter {
 };
 using Tree = std::unique_ptr<TSTree, TreeDeleter>;
 
-// Bounds on one highlighting: it gives up once the deadline has passed or `cancelled` is set (read between
-// query matches and layers; a parse stops at the deadline by itself).
+// Bounds on one highlighting: it gives up once the deadline has passed or the cancellation flag is non-zero.
+// The flag is the parser runtime's own: another thread sets it through std::atomic_ref, and parsing, query
+// matching and the layers of injections all stop soon after.
 struct HighlightLimits {
     std::optional<std::chrono::steady_clock::time_point> deadline;
-    const std::atomic<bool>* cancelled = nullptr;
+    std::size_t* cancellationFlag = nullptr;
 
     bool isReached() const;
 };
@@ -38,7 +38,7 @@ struct HighlightLimits {
 // Parses `text` (UTF-8) with `language`, limited to `ranges` when any are given. Never fails on bad input:
 // what does not follow the grammar becomes error nodes. Null only when a deadline passes first.
 Tree parse(const TSLanguage* language, std::string_view text, const std::vector<TSRange>& ranges = {},
-           std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+           const HighlightLimits& limits = {});
 
 // One highlighted byte range [start, end) of the text.
 struct Highlight {

@@ -141,12 +141,23 @@ TEST_F(HighlighterTest, LimitsStopTheHighlightingWithoutAPartialResult) {
     auto provider = [this](std::string_view name) { return catalog_.language(name); };
     const auto now = std::chrono::steady_clock::now();
 
-    std::atomic<bool> cancelled{true};
-    EXPECT_EQ(grammardeck::highlight(text, http_, provider, {.deadline = std::nullopt, .cancelled = &cancelled}), std::nullopt);
-    EXPECT_EQ(grammardeck::highlight(text, http_, provider, {.deadline = now, .cancelled = nullptr}), std::nullopt);
+    std::size_t cancelled = 1;
+    EXPECT_EQ(grammardeck::highlight(text, http_, provider, {.deadline = std::nullopt, .cancellationFlag = &cancelled}),
+              std::nullopt);
+    EXPECT_EQ(grammardeck::highlight(text, http_, provider, {.deadline = now, .cancellationFlag = nullptr}), std::nullopt);
 
-    cancelled = false;
-    auto within = grammardeck::highlight(text, http_, provider, {.deadline = now + std::chrono::hours(1), .cancelled = &cancelled});
+    // Set while the message is highlighted, before the body's own parse.
+    cancelled = 0;
+    auto cancelOnInjection = [&](std::string_view name) {
+        std::atomic_ref<std::size_t>(cancelled).store(1);
+        return catalog_.language(name);
+    };
+    EXPECT_EQ(grammardeck::highlight(text, http_, cancelOnInjection, {.deadline = std::nullopt, .cancellationFlag = &cancelled}),
+              std::nullopt);
+
+    cancelled = 0;
+    auto within = grammardeck::highlight(text, http_, provider,
+                                         {.deadline = now + std::chrono::hours(1), .cancellationFlag = &cancelled});
     ASSERT_TRUE(within.has_value());
     EXPECT_EQ(*within, grammardeck::highlight(text, http_, provider));
     EXPECT_EQ(within->back(), (Highlight{static_cast<std::uint32_t>(text.size() - 2),
