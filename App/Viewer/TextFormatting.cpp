@@ -325,7 +325,7 @@ private:
 
 }  // namespace
 
-std::optional<std::string> decodeUTF8Strict(std::string_view bytes) {
+bool isValidUTF8(std::string_view bytes) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const auto length = static_cast<std::int64_t>(bytes.size());
     for (std::int64_t i = 0; i < length;) {
@@ -338,14 +338,19 @@ std::optional<std::string> decodeUTF8Strict(std::string_view bytes) {
         std::int32_t offset = 0;
         UChar32 c;
         U8_NEXT(s + i, offset, window, c);
-        if (c < 0) return std::nullopt;
+        if (c < 0) return false;
         i += offset;
     }
+    return true;
+}
+
+std::optional<std::string> decodeUTF8Strict(std::string_view bytes) {
+    if (!isValidUTF8(bytes)) return std::nullopt;
     return std::string(bytes);
 }
 
 std::optional<std::string> prettyPrintedJSON(std::string_view bytes) {
-    if (!decodeUTF8Strict(bytes)) return std::nullopt;
+    if (!isValidUTF8(bytes)) return std::nullopt;
     return JSONPrinter(bytes).print();
 }
 

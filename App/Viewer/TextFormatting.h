@@ -11,7 +11,9 @@
 
 namespace tarn {
 
-// The bytes as text when they are valid UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
+// Whether the bytes are valid UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
+bool isValidUTF8(std::string_view bytes);
+// The bytes as text when they are valid UTF-8.
 std::optional<std::string> decodeUTF8Strict(std::string_view bytes);
 
 // Nesting deeper than this is not printed.
