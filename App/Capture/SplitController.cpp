@@ -33,7 +33,7 @@ std::shared_ptr<SplitController> SplitController::make(const Settings& settings,
     };
     auto& center = ui::NotificationCenter::defaultCenter();
     center.addObserver(controller->observer_.get(), std::string(updatedProxyStatus), [weak](const ui::Notification& n) {
-        if (auto self = weak.lock()) self->proxyStatusDidChange(static_cast<const TunnelManager::Status*>(n.object.get()));
+        if (auto self = weak.lock()) self->proxyStatusDidChange(n.objectAs<TunnelManager::Status>().get());
     });
     center.addObserver(controller->observer_.get(), std::string(updatedProxyOptions), [weak](const ui::Notification&) {
         if (auto self = weak.lock()) self->proxyOptionsDidChange();
