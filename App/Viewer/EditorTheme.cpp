@@ -180,8 +180,13 @@ ui::Color color(const ColorName& name) {
     return name.isAsset ? ui::Color::named(std::string(name.name)) : ui::Color(std::string(name.name));
 }
 
+bool hasAsset(std::string_view name) {
+    defineThemeColors();
+    return ui::ColorCatalog::shared().contains(std::string(name));
+}
+
 ui::Color storedColor(const ColorName& name) {
-    if (name.isAsset && !hasThemeColorAsset(name.name))
+    if (name.isAsset && !hasAsset(name.name))
         throw std::logic_error("The app has no colour named " + std::string(name.name) + ".");
     return color(name);
 }
@@ -210,7 +215,7 @@ std::optional<ui::Color> EditorTheme::color(std::string_view captureName) const 
     const auto highlight = highlightName(captureName);
     if (!highlight) return std::nullopt;
     const auto& name = palette_.highlights[static_cast<std::size_t>(*highlight)];
-    if (!name || (name->isAsset && !hasThemeColorAsset(name->name))) return std::nullopt;
+    if (!name || (name->isAsset && !hasAsset(name->name))) return std::nullopt;
     return tarn::color(*name);
 }
 

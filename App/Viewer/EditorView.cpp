@@ -66,13 +66,36 @@ EditorView::EditorView(Settings& settingsValue)
 
 EditorView::~EditorView() { ui::NotificationCenter::defaultCenter().removeObserver(this); }
 
+std::string_view EditorView::fontFamily(EditorFont font) {
+    switch (font) {
+        case EditorFont::firaCode: return "Fira Code";
+        case EditorFont::iaWriterMono: return "iA Writer Mono S";
+        case EditorFont::ibmPlexMono: return "IBM Plex Mono";
+        case EditorFont::jetbrainsMono: return "JetBrains Mono";
+        case EditorFont::menlo: return "Menlo";
+        case EditorFont::monaspaceNeon: return "Monaspace Neon";
+        case EditorFont::notoMono: return "Noto Mono";
+        case EditorFont::recMonoDuotone: return "Rec Mono Duotone";
+        case EditorFont::sourceCodePro: return "Source Code Pro";
+    }
+    return "Menlo";
+}
+
 ui::Font EditorView::makeFont() const {
     const auto size = static_cast<ui::CGFloat>(settings.appearanceFontSize());
-    return ui::Font::monospacedSystemFont(size, ui::FontWeight::regular);
+    if (settings.appearanceSystemFont()) return ui::Font::monospacedSystemFont(size, ui::FontWeight::regular);
+    return ui::FontMetrics(ui::TextStyle::body)
+        .scaledFont(ui::Font::named(std::string(fontFamily(settings.appearanceFont())), size));
 }
 
 std::shared_ptr<const EditorTheme> EditorView::makeTheme() const {
-    return makeEditorTheme(settings.appearanceEditorTheme(), false, makeFont());
+    const bool isDark = ui::TraitCollection::current().userInterfaceStyle == ui::UserInterfaceStyle::dark;
+    return makeEditorTheme(settings.appearanceEditorTheme(), isDark, makeFont());
+}
+
+void EditorView::traitCollectionDidChange(const ui::TraitCollection& previous) {
+    ui::View::traitCollectionDidChange(previous);
+    if (traitCollection().hasDifferentColorAppearance(previous)) applyTheme();
 }
 
 void EditorView::applyTheme() {
@@ -121,7 +144,7 @@ void EditorView::install(TextViewState state, bool isEdit) {
     }
     pending_.reset();
     textView->layoutIfNeeded();
-    textView->contentOffset = {textView->contentOffset.x, -textView->safeAreaInsets().top};
+    textView->setContentOffset({textView->contentOffset().x, -textView->safeAreaInsets().top});
     textView->install(std::move(state));
 }
 

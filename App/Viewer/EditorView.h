@@ -49,10 +49,16 @@ public:
 
     // Rebuilds the theme and applies the appearance settings (line numbers, invisibles, wrapping).
     void applyTheme();
+    // The theme of the setting in the app's current appearance (the key window's, not this view's).
     std::shared_ptr<const EditorTheme> makeTheme() const;
+    // The monospaced system font of the set size, or the chosen family at that size scaled with the user's
+    // text size.
     ui::Font makeFont() const;
+    static std::string_view fontFamily(EditorFont font);
 
     void textViewDidChange(ui::TextView& textView) override;
+    // A switch between light and dark rebuilds the theme; other trait changes do not.
+    void traitCollectionDidChange(const ui::TraitCollection& previous) override;
 
     // Waits until the states queued so far are prepared; their installation still waits for the main queue.
     void waitForPreparation() { queue_.waitUntilIdle(); }

@@ -6,6 +6,8 @@ void HighlightedTextView::install(TextViewState state) {
     text = std::move(state.text);
     runs_ = std::move(state.runs);
     highlighting_ = state.highlighting;
+    setSelectedRange({0, 0});
+    undoManager().removeAllActions();
 }
 
 void HighlightedTextView::replaceRuns(std::vector<HighlightRun> runs, Highlighting highlighting) {

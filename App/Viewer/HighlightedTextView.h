@@ -40,14 +40,11 @@ public:
     bool isLineWrappingEnabled = true;
     double verticalOverscrollFactor = 0;
     bool isFindInteractionEnabled = false;
-    bool isDirectionalLockEnabled = false;
-    bool showsVerticalScrollIndicator = true;
-    bool showsHorizontalScrollIndicator = true;
     std::optional<ui::Color> insertionPointColor;
     std::optional<ui::Color> selectionBarColor;
     std::optional<ui::Color> selectionHighlightColor;
 
-    // Shows a prepared state: its text and runs.
+    // Shows a prepared state: its text and runs, the caret at the start and no undo history.
     void install(TextViewState state);
     // New runs for the text as it stands (highlighting again after an edit).
     void replaceRuns(std::vector<HighlightRun> runs, Highlighting highlighting);

@@ -56,54 +56,12 @@ namespace {
 // html, form, script, json, xml, css and text: bodies the viewer shows as text whatever their bytes.
 bool isTextFamily(Family family) { return family != Family::font && family != Family::media && family != Family::other; }
 
-std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            decoded += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        auto hex = [](char c) -> int {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            return -1;
-        };
-        const int high = hex(text[i + 1]), low = hex(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return decoded;
-}
-
 }  // namespace
 
 std::optional<std::vector<QueryItem>> queryItems(std::string_view uri) {
-    const auto fragment = uri.find('#');
-    if (fragment != std::string_view::npos) uri = uri.substr(0, fragment);
-    const auto question = uri.find('?');
-    if (question == std::string_view::npos) return std::vector<QueryItem>{};
-    std::string_view query = uri.substr(question + 1);
-    std::vector<QueryItem> items;
-    if (query.empty()) return items;
-    for (std::size_t start = 0; start <= query.size();) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string_view::npos) end = query.size();
-        const std::string_view item = query.substr(start, end - start);
-        const auto equals = item.find('=');
-        auto name = percentDecoded(item.substr(0, equals));
-        if (!name) return std::nullopt;
-        std::optional<std::string> value;
-        if (equals != std::string_view::npos) {
-            value = percentDecoded(item.substr(equals + 1));
-            if (!value) return std::nullopt;
-        }
-        items.push_back({std::move(*name), std::move(value)});
-        start = end + 1;
-    }
-    return items;
+    const auto components = foundation::URLComponents::parse(uri);
+    if (!components) return std::nullopt;
+    return components->queryItems().value_or(std::vector<QueryItem>{});
 }
 
 MessageModeController::MessageModeController(std::shared_ptr<Document> documentValue, Message::Mode preferredModeValue,

@@ -21,6 +21,7 @@ ParameterListController::~ParameterListController() { ui::printDeinit("Parameter
 
 void ParameterListController::loadView() {
     ui::TableViewController::loadView();
+    tableView().rowHeight = ui::TableView::automaticDimension;
     tableView().estimatedRowHeight = 44;
     tableView().registerClass<MultilineCell>(multilineCell);
     tableView().registerClass<TextFieldCell>(fieldCell);

@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "App/Model/HTTP.h"
+#include "Platform/Foundation/URL.h"
 #include "Platform/UI/TableView.h"
 
 namespace tarn {
 
 // One item of a URI's query, as decoded: a name, and a value unless the item had no "=".
-struct QueryItem {
-    std::string name;
-    std::optional<std::string> value;
-    friend bool operator==(const QueryItem&, const QueryItem&) = default;
-};
+using QueryItem = foundation::URLQueryItem;
 
 class ParameterListController : public ui::TableViewController {
 public:

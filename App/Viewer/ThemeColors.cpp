@@ -1,7 +1,10 @@
 #include "App/Viewer/ThemeColors.h"
 
-#include <algorithm>
 #include <array>
+#include <mutex>
+#include <string>
+
+#include "Platform/UI/Appearance.h"
 
 namespace tarn {
 
@@ -129,8 +132,19 @@ constexpr std::array kAssets = std::to_array<ThemeColorAsset>({
 
 std::span<const ThemeColorAsset> themeColorAssets() { return kAssets; }
 
-bool hasThemeColorAsset(std::string_view name) {
-    return std::any_of(kAssets.begin(), kAssets.end(), [name](const ThemeColorAsset& a) { return a.name == name; });
+void defineThemeColors() {
+    static std::once_flag defined;
+    std::call_once(defined, [] {
+        const auto rgba = [](std::uint32_t value) {
+            return ui::RGBA{((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0, 1};
+        };
+        auto& catalog = ui::ColorCatalog::shared();
+        for (const ThemeColorAsset& asset : kAssets) {
+            std::optional<ui::RGBA> dark;
+            if (asset.dark) dark = rgba(*asset.dark);
+            catalog.define(std::string(asset.name), rgba(asset.light), dark);
+        }
+    });
 }
 
 }  // namespace tarn

@@ -16,6 +16,7 @@ struct ThemeColorAsset {
 };
 
 std::span<const ThemeColorAsset> themeColorAssets();
-bool hasThemeColorAsset(std::string_view name);
+// Defines them in the colour catalogue; the first call does, later ones return at once.
+void defineThemeColors();
 
 }  // namespace tarn

@@ -137,9 +137,11 @@ TEST_F(EditorViewTest, TheSendAccessoryTypesSendsAndHides) {
     ASSERT_EQ(items.size(), 9u);
     auto key = [&](std::size_t index) { return std::dynamic_pointer_cast<ui::Button>(items[index]); };
     EXPECT_EQ(key(2)->currentTitle(), ":");
-    key(4)->userTap();  // "?"
-    EXPECT_EQ(editor->textView->text, "GET /path?");
-    EXPECT_EQ(updates, std::vector<std::string>{"GET /path?"});
+    EXPECT_EQ(editor->textView->selectedRange(), (ui::TextRange{0, 0}));
+    editor->textView->setSelectedRange({5, 4});  // "path"
+    key(4)->userTap();                            // "?"
+    EXPECT_EQ(editor->textView->text, "GET /?");
+    EXPECT_EQ(updates, std::vector<std::string>{"GET /?"});
 
     EXPECT_EQ(key(8)->currentTitle(), "Send");
     key(8)->userTap();

@@ -173,6 +173,8 @@ TEST_F(MessageModeControllerTest, EditsReachTheEmbeddingScreenAsUTF8) {
     viewer->show(Message{request("/", {{"Host", "h"}})}, false, true);
     settle();
     auto& textView = *viewer->messageViewController->editorView->textView;
+    ASSERT_TRUE(textView.becomeFirstResponder());
+    textView.moveCaret(ui::KeyInput::downArrow);
     ui::userType(textView, "é");
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates.back(), data("GET / HTTP/1.1\r\nHost: h\r\n\r\né"));
