@@ -3,6 +3,7 @@
 #include "App/Model/Text.h"
 #include "App/Shell/Alerts.h"
 #include "App/Shell/SharedViews.h"
+#include "App/Viewer/RenderControllers.h"
 #include "App/Viewer/TextFormatting.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Window.h"
@@ -31,6 +32,16 @@ public:
     void showXMLAsync(std::optional<foundation::Data> bytes) {
         deliver<MessageViewController>(
             [bytes = std::move(bytes)](MessageViewController& child) mutable { child.showXML(std::move(bytes)); });
+    }
+    void showImageAsync(std::optional<foundation::Data> bytes) {
+        deliver<ImageController>(
+            [bytes = std::move(bytes)](ImageController& child) mutable { child.showImage(std::move(bytes)); });
+    }
+    void showHTMLAsync(std::optional<foundation::Data> bytes) {
+        deliver<WebController>([bytes = std::move(bytes)](WebController& child) mutable { child.showHTML(std::move(bytes)); });
+    }
+    void showFontAsync(std::optional<foundation::Data> bytes) {
+        deliver<FontController>([bytes = std::move(bytes)](FontController& child) mutable { child.showFont(std::move(bytes)); });
     }
 
 private:
@@ -206,9 +217,27 @@ void MessageModeController::showRender(const Message& message) {
             message.showXML(*document, display);
             return;
         }
-        case RenderKind::image:
-        case RenderKind::web:
-        case RenderKind::font: return;
+        case RenderKind::image: {
+            auto child = std::make_shared<ImageController>();
+            auto display = nextDisplay(child);
+            setState({State::Kind::image, child});
+            message.showImage(*document, display);
+            return;
+        }
+        case RenderKind::web: {
+            auto child = std::make_shared<WebController>();
+            auto display = nextDisplay(child);
+            setState({State::Kind::html, child});
+            message.showHTML(*document, display);
+            return;
+        }
+        case RenderKind::font: {
+            auto child = std::make_shared<FontController>();
+            auto display = nextDisplay(child);
+            setState({State::Kind::font, child});
+            message.showFont(*document, display);
+            return;
+        }
     }
 }
 
@@ -220,9 +249,9 @@ void MessageModeController::clear() {
             listController->message = ParameterListController::Message::none();
             listController->tableView().reloadData();
             break;
-        case State::Kind::image:
-        case State::Kind::html:
-        case State::Kind::font: break;
+        case State::Kind::image: std::static_pointer_cast<ImageController>(state.child)->clearImage(); break;
+        case State::Kind::html: std::static_pointer_cast<WebController>(state.child)->clearPage(); break;
+        case State::Kind::font: std::static_pointer_cast<FontController>(state.child)->showFailure(); break;
     }
     optionsView->update(Message::Mode::text, false, std::nullopt);
     optionsView->setTitle(std::nullopt, {});

@@ -58,13 +58,23 @@ void ImageController::showImageAsync(std::optional<foundation::Data> bytes) {
 
 void ImageController::showImage(std::optional<foundation::Data> bytes) {
     if (!bytes) return;
-    decodingQueue().async([weak = ui::Weak<ImageController>(this), bytes = std::move(*bytes)]() mutable {
+    const std::uint64_t decoding = ++decoding_;
+    decodingQueue().async([weak = ui::Weak<ImageController>(this), decoding, bytes = std::move(*bytes)]() mutable {
         std::optional<BitmapImageView::Bitmap> bitmap;
-        if (auto image = graphics::Image::decode(bytes)) bitmap = BitmapImageView::Bitmap{std::move(bytes), image->width(), image->height()};
-        dispatch::asyncOnMain([weak, bitmap = std::move(bitmap)]() mutable {
-            if (auto* self = weak.get()) self->imageView->bitmap = std::move(bitmap);
+        if (auto image = graphics::Image::decode(bytes))
+            bitmap = BitmapImageView::Bitmap{std::move(bytes), image->width(), image->height()};
+        dispatch::asyncOnMain([weak, decoding, bitmap = std::move(bitmap)]() mutable {
+            auto* self = weak.get();
+            if (self && self->decoding_ == decoding) self->imageView->bitmap = std::move(bitmap);
         });
     });
+}
+
+void ImageController::waitForDecoding() { decodingQueue().sync(); }
+
+void ImageController::clearImage() {
+    ++decoding_;
+    imageView->bitmap.reset();
 }
 
 std::vector<ui::DragItem> ImageController::itemsForBeginningSession(ui::DragInteraction&, const ui::DragSession&) {
@@ -105,14 +115,23 @@ void WebController::showHTML(std::optional<foundation::Data> bytes) {
     if (!bytes) return;
     auto html = decodeUTF8Strict({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
     if (!html) return;
+    loadOwnPage(std::move(*html));
+}
+
+void WebController::clearPage() { loadOwnPage(std::string()); }
+
+void WebController::loadOwnPage(std::string html) {
     loadViewIfNeeded();
-    webView->loadHTMLString(std::move(*html), std::nullopt);
+    isLoadingOwnPage_ = true;
+    webView->loadHTMLString(std::move(html), std::nullopt);
+    isLoadingOwnPage_ = false;
 }
 
 void WebController::decidePolicyForNavigationAction(webkit::WebView&, const webkit::NavigationAction& action,
                                                     std::function<void(webkit::NavigationActionPolicy)> decisionHandler) {
-    // The page's own HTML arrives as about:blank; any other address, even by a redirect, would be a fetch.
-    const bool isOwnPage = action.navigationType == webkit::NavigationType::other && action.url == "about:blank";
+    // Only the load this controller starts itself; a navigation the page asks for, even one of type other (a
+    // redirect), would fetch.
+    const bool isOwnPage = isLoadingOwnPage_ && action.navigationType == webkit::NavigationType::other;
     decisionHandler(isOwnPage ? webkit::NavigationActionPolicy::allow : webkit::NavigationActionPolicy::cancel);
 }
 

@@ -48,9 +48,16 @@ public:
     void showImageAsync(std::optional<foundation::Data> bytes);
     // No bytes change nothing; bytes that do not decode leave the view without an image.
     void showImage(std::optional<foundation::Data> bytes);
+    // No image, and none from a decoding still under way.
+    void clearImage();
+    // Waits for the decodings queued so far (their results still go through the main queue); for tests.
+    static void waitForDecoding();
 
     // Dragging offers the image, only while there is one.
     std::vector<ui::DragItem> itemsForBeginningSession(ui::DragInteraction&, const ui::DragSession&) override;
+
+private:
+    std::uint64_t decoding_ = 0;
 };
 
 class WebController : public ui::ViewController, public webkit::NavigationDelegate {
@@ -68,10 +75,16 @@ public:
     void showHTMLAsync(std::optional<foundation::Data> bytes);
     // UTF-8 bytes are loaded as HTML without a base URL; no bytes, or bytes that are not UTF-8, change nothing.
     void showHTML(std::optional<foundation::Data> bytes);
+    // An empty page.
+    void clearPage();
 
     // Only the page's own HTML loads; links, forms, reloads, history and redirects are cancelled.
     void decidePolicyForNavigationAction(webkit::WebView& webView, const webkit::NavigationAction& action,
                                          std::function<void(webkit::NavigationActionPolicy)> decisionHandler) override;
+
+private:
+    void loadOwnPage(std::string html);
+    bool isLoadingOwnPage_ = false;
 };
 
 // A label drawing its text in a font given by its file's bytes.

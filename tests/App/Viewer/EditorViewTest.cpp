@@ -91,6 +91,50 @@ TEST_F(EditorViewTest, TheThemeAndTheAppearanceSettingsFollowTheirNotification) 
     EXPECT_FALSE(view.isLineWrappingEnabled);
 }
 
+// Dark appearance picks the dark variant and recolours the text shown; a size change keeps the theme.
+TEST_F(EditorViewTest, TheThemeFollowsTheSwitchToDark) {
+    auto editor = makeEditor();
+    editor->setText("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"key\": 1}", EditorView::Language::http);
+    settleEditor(*editor);
+    const auto light = editor->theme;
+
+    window->resize({600, 768});
+    EXPECT_EQ(editor->theme, light);
+
+    window->userSwitchAppearance(ui::UserInterfaceStyle::dark);
+    settleEditor(*editor);
+    EXPECT_EQ(editor->theme->name(), "XcodeThemeDark");
+    EXPECT_EQ(colorAt(*editor->textView, "\"key\""), ui::Color::named("XcodeGreenLight"));
+    EXPECT_EQ(colorAt(*editor->textView, "200"), ui::Color::named("XcodeYellow"));
+    EXPECT_EQ(ui::Color::named("XcodeGreenLight").resolved(editor->traitCollection()).has_value(), true);
+
+    settings.setAppearanceEditorTheme(EditorThemeKind::red);
+    ui::NotificationCenter::defaultCenter().post(std::string(updatedAppearance));
+    EXPECT_EQ(editor->theme->name(), "RedTheme");
+    window->userSwitchAppearance(ui::UserInterfaceStyle::light);
+    EXPECT_EQ(editor->theme->name(), "RedTheme");
+}
+
+// A named family follows the user's text size; the system font keeps its size.
+TEST_F(EditorViewTest, FontsFollowTheSettings) {
+    auto editor = makeEditor();
+    settings.setAppearanceFontSize(16);
+    EXPECT_EQ(editor->makeFont(), ui::Font::monospacedSystemFont(16, ui::FontWeight::regular));
+    EXPECT_FALSE(editor->makeFont().scaledForTextStyle);
+
+    settings.setAppearanceSystemFont(false);
+    settings.setAppearanceFont(EditorFont::jetbrainsMono);
+    const ui::Font font = editor->makeFont();
+    EXPECT_EQ(font.family, "JetBrains Mono");
+    EXPECT_EQ(font.pointSize, 16);
+    EXPECT_TRUE(font.scaledForTextStyle);
+
+    settings.setAppearanceEditorTheme(EditorThemeKind::monochrome);
+    ui::NotificationCenter::defaultCenter().post(std::string(updatedAppearance));
+    EXPECT_EQ(editor->theme->font, font);
+    EXPECT_EQ(editor->theme->lineNumberFont, ui::Font::monospacedSystemFont(14, ui::FontWeight::regular));
+}
+
 TEST_F(EditorViewTest, InteractionModes) {
     using Idiom = ui::Device::UserInterfaceIdiom;
     struct Case {

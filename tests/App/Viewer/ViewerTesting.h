@@ -12,6 +12,7 @@
 #include "App/Capture/CaptureTesting.h"
 #include "App/Capture/Document.h"
 #include "App/Viewer/MessageModeController.h"
+#include "App/Viewer/RenderControllers.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Interaction.h"
 #include "Platform/UI/MainQueue.h"
@@ -54,6 +55,7 @@ protected:
     void settle() {
         for (int round = 0; round < 100; ++round) {
             document->waitForFileAccess();
+            ImageController::waitForDecoding();
             for (const auto& weak : viewers)
                 if (auto viewer = weak.lock()) viewer->messageViewController->editorView->waitForPreparation();
             const std::size_t ran = dispatch::pumpMain() + ui::MainQueue::shared().drain();
