@@ -824,7 +824,12 @@ void TableView::scrollToRow(const IndexPath& indexPath, TableViewScrollPosition 
     const EdgeInsets inset = adjustedContentInset();
     CGPoint offset = contentOffset();
     switch (position) {
-        case TableViewScrollPosition::top: offset.y = rect.minY() - inset.top; break;
+        case TableViewScrollPosition::top: {
+            // In a plain table the row comes to rest under its section's floating header.
+            const SectionState& section = sections_[static_cast<std::size_t>(indexPath.section)];
+            offset.y = rect.minY() - inset.top - (style == TableViewStyle::plain ? section.headerHeight : 0);
+            break;
+        }
         case TableViewScrollPosition::middle: offset.y = rect.minY() + rect.size.height / 2 - height / 2; break;
         case TableViewScrollPosition::bottom: offset.y = rect.maxY() - height + inset.bottom; break;
         case TableViewScrollPosition::none:
