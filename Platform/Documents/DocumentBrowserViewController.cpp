@@ -165,7 +165,7 @@ DocumentBrowserViewController::DocumentBrowserViewController()
     : DocumentBrowserViewController(declaredDocumentTypes()) {}
 
 DocumentBrowserViewController::DocumentBrowserViewController(std::vector<std::string> fileExtensions)
-    : extensions_(std::move(fileExtensions)), directory_(userDocumentsDirectory()) {
+    : extensions_(std::move(fileExtensions)), root_(userDocumentsDirectory()), directory_(root_) {
     defineAction("createDocument:", [this](ui::Sender) {
         if (allowsDocumentCreation) requestDocumentCreation();
     });
@@ -238,14 +238,13 @@ void DocumentBrowserViewController::revealDocument(const fs::path& url, bool imp
     std::optional<fs::path> revealed;
     std::optional<std::string> failure;
     std::error_code error;
-    const fs::path root = userDocumentsDirectory();
     if (!fs::exists(fs::symlink_status(url, error))) {
         failure = "The document \"" + url.filename().string() + "\" could not be found.";
-    } else if (isInside(url, root)) {
+    } else if (isInside(url, root_)) {
         revealed = url;
     } else if (importIfNeeded) {
         try {
-            revealed = bringIn(url, root, ImportMode::copy);
+            revealed = bringIn(url, root_, ImportMode::copy);
         } catch (const ImportError& e) {
             failure = e.what();
         }

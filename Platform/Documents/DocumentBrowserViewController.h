@@ -149,6 +149,7 @@ private:
     void importDocument(const std::filesystem::path& source, ImportMode mode);
 
     std::vector<std::string> extensions_;
+    std::filesystem::path root_;  // the documents folder when the browser was made
     std::filesystem::path directory_;
     std::map<std::filesystem::path, std::shared_ptr<DocumentBrowserTransitionController>> transitions_;
 };

@@ -17,8 +17,10 @@ bool startsWith(const foundation::Data& bytes, std::string_view signature) {
     return bytes.size() >= signature.size() && std::memcmp(bytes.data(), signature.data(), signature.size()) == 0;
 }
 
-bool fits(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixelCount) {
-    return width > 0 && height > 0 && width * height <= maxPixelCount;
+bool fits(std::int64_t width, std::int64_t height, std::uint64_t maxPixelCount) {
+    if (width <= 0 || height <= 0) return false;
+    const auto w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
+    return w <= maxPixelCount && h <= maxPixelCount / w;
 }
 
 // libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back into the decoder

@@ -137,9 +137,9 @@ std::vector<ConfigurationRecord> readConfigurations(const std::filesystem::path&
 }
 
 void writeConfigurations(const std::filesystem::path& file, const std::vector<ConfigurationRecord>& records) {
+    // A folder made here is the owner's alone; one that exists already keeps the mode its owner gave it.
     std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    ::chmod(file.parent_path().c_str(), 0700);
+    if (std::filesystem::create_directories(file.parent_path(), error)) ::chmod(file.parent_path().c_str(), 0700);
     const std::string text = foundation::toJSON(foundation::encode(records), {.prettyPrinted = true});
     const auto temporary = file.string() + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

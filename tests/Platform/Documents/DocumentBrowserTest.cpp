@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <fstream>
 
 #include "Platform/Documents/DocumentViewController.h"
@@ -63,7 +65,13 @@ class DocumentBrowserTest : public WindowFixture {
 protected:
     void SetUp() override {
         WindowFixture::SetUp();
-        fs::remove_all(root);
+        std::string pattern = (fs::path(::testing::TempDir()) / "document-browser-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
+        root = pattern;
+        documents = root / "Documents";
+        caches = root / "Caches";
+        elsewhere = root / "Elsewhere";
+        delegate = std::make_shared<Delegate>(caches / "Project.tarn");
         fs::create_directories(documents);
         fs::create_directories(caches);
         fs::create_directories(elsewhere);
@@ -79,11 +87,9 @@ protected:
         fs::remove_all(root);
     }
 
-    const fs::path root = fs::path(::testing::TempDir()) / "document-browser-test";
-    const fs::path documents = root / "Documents";
-    const fs::path caches = root / "Caches";
-    const fs::path elsewhere = root / "Elsewhere";
-    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>(caches / "Project.tarn");
+    // A folder of the test's own: tests run in parallel processes.
+    fs::path root, documents, caches, elsewhere;
+    std::shared_ptr<Delegate> delegate;
     // Made once the documents folder is set.
     std::shared_ptr<DocumentBrowserViewController> browser;
 };

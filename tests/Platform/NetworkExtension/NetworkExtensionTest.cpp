@@ -1,6 +1,7 @@
 #include "Platform/NetworkExtension/NetworkExtension.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/MainQueue.h"
@@ -23,11 +24,16 @@ class NetworkExtensionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::MainQueue::shared().reset();
-        TunnelProviderManager::setPreferencesFile(std::filesystem::path(::testing::TempDir()) / "ne-test-configurations.json");
-        std::filesystem::remove(TunnelProviderManager::preferencesFile());
+        std::string pattern = (std::filesystem::path(::testing::TempDir()) / "vpn-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
+        directory = pattern;
+        TunnelProviderManager::setPreferencesFile(directory / "configurations" / "vpn-configurations.json");
         registerProvider("test.tunnel", [] { return std::make_shared<InstantTunnel>(); });
     }
-    void TearDown() override { unregisterProvider("test.tunnel"); }
+    void TearDown() override {
+        unregisterProvider("test.tunnel");
+        std::filesystem::remove_all(directory);
+    }
 
     std::shared_ptr<TunnelProviderSession> savedConnection() {
         auto manager = std::make_shared<TunnelProviderManager>();
@@ -39,6 +45,8 @@ protected:
         return manager->connection();
     }
 
+    std::filesystem::path directory;
+
     static bool reaches(const TunnelProviderSession& connection, VPNStatus status) {
         return dispatch::runMainUntil([&] { return connection.status() == status; }, std::chrono::seconds(5));
     }
@@ -46,6 +54,8 @@ protected:
 
 TEST_F(NetworkExtensionTest, TheConnectedDateIsKeptWhileConnected) {
     auto connection = savedConnection();
+    // The folder the configurations are saved in was made for them, so it is the owner's alone.
+    EXPECT_EQ(std::filesystem::status(directory / "configurations").permissions(), std::filesystem::perms::owner_all);
     EXPECT_EQ(connection->connectedDate(), std::nullopt);
 
     const auto before = foundation::Date::now();
