@@ -115,7 +115,7 @@ void EditorView::applyTheme() {
 }
 
 void EditorView::setText(std::string text, Language language) {
-    setText([text = std::move(text)] { return text; }, language);
+    setText([text = std::make_shared<const std::string>(std::move(text))] { return *text; }, language);
 }
 
 void EditorView::setText(TextSource text, Language language) {

@@ -13,10 +13,11 @@ std::string_view asText(const foundation::Data& bytes) {
 }
 
 // The text of a rendered body: its printed form, else the bytes themselves when they are text, else nothing.
+// The bytes are shared, not copied, by the text view's copies of its source.
 EditorView::TextSource renderedText(std::optional<foundation::Data> bytes,
                                     std::optional<std::string> (*print)(std::string_view)) {
-    return [bytes = std::move(bytes), print]() -> std::string {
-        if (!bytes) return {};
+    if (!bytes) return [] { return std::string(); };
+    return [bytes = std::make_shared<const foundation::Data>(std::move(*bytes)), print]() -> std::string {
         if (auto printed = print(asText(*bytes))) return std::move(*printed);
         return decodeUTF8Strict(asText(*bytes)).value_or("");
     };
@@ -77,7 +78,8 @@ void MessageViewController::showXMLAsync(std::optional<foundation::Data> bytes) 
 
 void MessageViewController::showRawText(foundation::Data bytes, bool isEditable) {
     const bool canEdit = isEditable && isValidUTF8(asText(bytes));
-    editorView->setText([bytes = std::move(bytes)] { return decodeUTF8Lossy(bytes); }, EditorView::Language::http);
+    editorView->setText([bytes = std::make_shared<const foundation::Data>(std::move(bytes))] { return decodeUTF8Lossy(*bytes); },
+                        EditorView::Language::http);
     editorView->setInteraction(canEdit ? EditorView::Interaction::editable : EditorView::Interaction::selectable);
 }
 

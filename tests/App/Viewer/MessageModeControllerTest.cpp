@@ -237,6 +237,16 @@ TEST_F(MessageModeControllerTest, TheBarsButtonsReachTheEmbeddingScreen) {
                                viewer->optionsView->backButton, viewer->optionsView->nextButton})
         button->userTap();
     EXPECT_EQ(calls, (std::vector<std::string>{"send", "close", "back", "next"}));
+
+    // The keyboard accessory's Send of an editable request on a phone.
+    ui::Device::current().userInterfaceIdiom = ui::Device::UserInterfaceIdiom::phone;
+    viewer->show(Message{request("/", {{"Host", "h"}})}, false, true);
+    settle();
+    const auto& editor = *viewer->messageViewController->editorView;
+    ASSERT_EQ(editor.textView->inputAccessoryView, editor.inputAccessory);
+    std::dynamic_pointer_cast<ui::Button>(editor.inputAccessory->items().back())->userTap();
+    EXPECT_EQ(calls.back(), "send");
+    EXPECT_EQ(calls.size(), 5u);
 }
 
 TEST_F(MessageModeControllerTest, TheViewerReportsItsEnd) {
