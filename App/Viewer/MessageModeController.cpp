@@ -204,40 +204,23 @@ void MessageModeController::showList(const Message& message) {
 void MessageModeController::showRender(const Message& message) {
     const auto renderKind = message.renderKind();
     if (!renderKind) return;
+    // The child goes on screen first; then its loader starts, inline bodies at once, files on the file queue.
+    const auto renderIn = [this, &message](State::Kind kind, std::shared_ptr<ui::ViewController> child, auto load) {
+        auto display = nextDisplay(child);
+        setState({kind, std::move(child)});
+        (message.*load)(*document, display);
+    };
     switch (*renderKind) {
-        case RenderKind::json: {
-            auto display = nextDisplay(messageViewController);
-            setState({State::Kind::text, messageViewController});
-            message.showJSON(*document, display);
-            return;
-        }
-        case RenderKind::xml: {
-            auto display = nextDisplay(messageViewController);
-            setState({State::Kind::text, messageViewController});
-            message.showXML(*document, display);
-            return;
-        }
-        case RenderKind::image: {
-            auto child = std::make_shared<ImageController>();
-            auto display = nextDisplay(child);
-            setState({State::Kind::image, child});
-            message.showImage(*document, display);
-            return;
-        }
-        case RenderKind::web: {
-            auto child = std::make_shared<WebController>();
-            auto display = nextDisplay(child);
-            setState({State::Kind::html, child});
-            message.showHTML(*document, display);
-            return;
-        }
-        case RenderKind::font: {
-            auto child = std::make_shared<FontController>();
-            auto display = nextDisplay(child);
-            setState({State::Kind::font, child});
-            message.showFont(*document, display);
-            return;
-        }
+        case RenderKind::json:
+            return renderIn(State::Kind::text, messageViewController, &Message::showJSON<Display>);
+        case RenderKind::xml:
+            return renderIn(State::Kind::text, messageViewController, &Message::showXML<Display>);
+        case RenderKind::image:
+            return renderIn(State::Kind::image, std::make_shared<ImageController>(), &Message::showImage<Display>);
+        case RenderKind::web:
+            return renderIn(State::Kind::html, std::make_shared<WebController>(), &Message::showHTML<Display>);
+        case RenderKind::font:
+            return renderIn(State::Kind::font, std::make_shared<FontController>(), &Message::showFont<Display>);
     }
 }
 

@@ -27,8 +27,6 @@ protected:
         drain();
         return dynamic_cast<ui::AlertController*>(window->visibleViewController());
     }
-
-    void drain() { ui::MainQueue::shared().drain(); }
 };
 
 using Rows = std::vector<std::vector<std::string>>;

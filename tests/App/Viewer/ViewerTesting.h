@@ -17,29 +17,25 @@
 #include "Platform/UI/Interaction.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Window.h"
+#include "Platform/UI/WindowFixture.h"
 
 namespace tarn::test {
 
-class ViewerFixture : public ::testing::Test {
+class ViewerFixture : public ::WindowFixture {
 protected:
     void SetUp() override {
-        ui::MainQueue::shared().reset();
-        ui::clearWarningLog();
-        ui::clearDeinitRecord();
-        window->makeKeyAndVisible();
+        WindowFixture::SetUp();
         Document::createEmpty(directory / "Project.tarn");
         document = Document::make(directory / "Project.tarn");
         document->open();
     }
 
     void TearDown() override {
-        if (ui::Responder* first = ui::firstResponder()) first->resignFirstResponder();
         window->setRootViewController(nullptr);
         settle();
         document->close();
-        ui::MainQueue::shared().reset();
         ui::Device::current().userInterfaceIdiom = ui::Device::UserInterfaceIdiom::pad;
-        ui::Pasteboard::general().clear();
+        WindowFixture::TearDown();
     }
 
     // A viewer as the window's root, its view loaded and on screen.
@@ -103,7 +99,6 @@ protected:
     TemporaryDirectory directory;
     Settings settings{std::make_shared<foundation::UserDefaults>(directory / "settings.plist")};
     std::shared_ptr<Document> document;
-    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::CGRect::make(0, 0, 1024, 768));
     std::vector<std::weak_ptr<MessageModeController>> viewers;
 };
 
