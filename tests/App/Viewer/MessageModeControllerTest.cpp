@@ -47,6 +47,31 @@ TEST_F(MessageModeControllerTest, AJSONBodyFileIsRenderedOnceTheCacheIsRead) {
     EXPECT_EQ(key->color, ui::Color::named("XcodeGreen"));
 }
 
+// What does not print is shown as written, in the same language; what is not text is not shown.
+TEST_F(MessageModeControllerTest, RenderedBodiesThatDoNotPrintAreShownAsWritten) {
+    struct Case {
+        std::string_view name;
+        Family family;
+        std::string body;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"JSON string", Family::json, R"("only a string")", R"("only a string")"},
+        {"JSON number", Family::json, "12.50", "12.50"},
+        {"JSON not UTF-8", Family::json, "[\"\xFF\"]", ""},
+        {"XML", Family::xml, "<a><b>x</b></a>", "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<a>\n\t<b>x</b>\n</a>"},
+        {"XML that does not parse", Family::xml, "<a><b></a>", "<a><b></a>"},
+    };
+    auto viewer = makeViewer(Mode::render);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewer->show(Message{response(HTTP::Body::inlineData(data(c.body), c.family), c.family)}, false, false);
+        settle();
+        EXPECT_EQ(shownText(*viewer), c.expected);
+        EXPECT_FALSE(viewer->messageViewController->editorView->textView->isEditable);
+    }
+}
+
 // The first message's body file is still being read when the second message is shown.
 TEST_F(MessageModeControllerTest, ABodyThatArrivesAfterANewerShowIsDropped) {
     auto viewer = makeViewer(Mode::render);
