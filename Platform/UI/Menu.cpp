@@ -239,21 +239,18 @@ bool MenuBuilder::insertSiblingAfter(std::shared_ptr<Menu> menu, const std::stri
 }
 
 bool MenuBuilder::insertChildAtStart(std::shared_ptr<MenuElement> element, const std::string& identifier) {
-    auto changed = rewrite(*root_, identifier, [&](auto& children, std::size_t i) {
-        auto target = std::static_pointer_cast<Menu>(children[i]);
-        auto inner = target->children;
-        inner.insert(inner.begin(), element);
-        children[i] = target->replacingChildren(std::move(inner));
-    });
-    if (changed) root_ = changed;
-    return changed != nullptr;
+    return insertChild(std::move(element), identifier, true);
 }
 
 bool MenuBuilder::insertChildAtEnd(std::shared_ptr<MenuElement> element, const std::string& identifier) {
+    return insertChild(std::move(element), identifier, false);
+}
+
+bool MenuBuilder::insertChild(std::shared_ptr<MenuElement> element, const std::string& identifier, bool atStart) {
     auto changed = rewrite(*root_, identifier, [&](auto& children, std::size_t i) {
         auto target = std::static_pointer_cast<Menu>(children[i]);
         auto inner = target->children;
-        inner.push_back(element);
+        inner.insert(atStart ? inner.begin() : inner.end(), element);
         children[i] = target->replacingChildren(std::move(inner));
     });
     if (changed) root_ = changed;

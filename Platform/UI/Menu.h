@@ -223,6 +223,7 @@ public:
 
 private:
     explicit MenuBuilder(std::shared_ptr<Menu> root) : root_(std::move(root)) {}
+    bool insertChild(std::shared_ptr<MenuElement> element, const std::string& identifier, bool atStart);
     std::shared_ptr<Menu> root_;
 };
 

@@ -202,7 +202,7 @@ TEST_F(SystemTest, ScenesConnectActivateGoToTheBackgroundAndOpenURLs) {
     EXPECT_EQ(application.foregroundActiveWindowScene(), nullptr);
     EXPECT_EQ(scene->activationState(), ui::WindowScene::ActivationState::background);
     application.userBecomeActive();
-    application.userOpenURLs({{"file:///docs/Project.tarn"}});
+    application.userOpenURLs({ui::URLContext{"file:///docs/Project.tarn", std::nullopt, false}});
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"connect 0", "active", "background", "active",
                                                          "open file:///docs/Project.tarn"}));
     EXPECT_EQ(posted, (std::vector<std::string>{ui::SystemNotification::applicationDidEnterBackground,
