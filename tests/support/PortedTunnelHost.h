@@ -3,9 +3,13 @@
 // Register it under the tunnel's provider identifier:
 //   ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [port] { return std::make_shared<PortedTunnelHost>(port); });
 
+#include <stdlib.h>
+
 #include <memory>
 
 #include "TunnelHost/TunnelHost.h"
+#include "support/TemporaryDirectory.h"
+#include "wirepath/CertificateAuthority.h"
 
 namespace tarn::test {
 
@@ -28,5 +32,14 @@ private:
     int port_;
     std::shared_ptr<TunnelHost> host_ = std::make_shared<TunnelHost>();
 };
+
+// Points the data and cache folders, and the certificate authority's key, at a temporary folder kept for the
+// rest of the process, so that no run touches the user's own.
+inline void useTemporaryHome() {
+    static TemporaryDirectory home;
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    wirepath::CertificateAuthority::setDataDirectory(home / "ca");
+}
 
 }  // namespace tarn::test

@@ -17,7 +17,6 @@
 #include "support/PortedTunnelHost.h"
 #include "support/Processes.h"
 #include "support/TestPaths.h"
-#include "wirepath/CertificateAuthority.h"
 
 namespace tarn {
 namespace {
@@ -49,12 +48,7 @@ bool accepting(int port) {
 
 class CaptureRoadTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static test::TemporaryDirectory home;
-        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        wirepath::CertificateAuthority::setDataDirectory(home / "ca");
-    }
+    static void SetUpTestSuite() { test::useTemporaryHome(); }
     void SetUp() override {
         ui::MainQueue::shared().reset();
         ne::TunnelProviderManager::setPreferencesFile(directory / "vpn.json");
