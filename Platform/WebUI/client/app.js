@@ -101,10 +101,14 @@ class App {
         this.renderer.reset();
         this.draw();
         break;
-      case 'patch':
+      case 'patch': {
+        const started = performance.now();
         this.applyPatch(message);
         this.draw();
+        // How long patches take to draw, for profiling and the benchmark.
+        performance.measure('patch', { start: started });
         break;
+      }
       case 'palette':
         this.palette = message.palette;
         this.renderer.invalidateColors();

@@ -5,6 +5,7 @@
 // Prints the page's address on a line of its own, then one line per thing the person did ("event switch on")
 // and, with --append, adds R rows a second in batches of a tenth of that, printing the host's figures after
 // each batch ("stats {...}"). Runs until SIGINT or SIGTERM.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -47,7 +48,9 @@ int main(int argc, char** argv) {
             if (host.clientCount() == 0) return;
             demo.appendRows(batch);
             const auto& s = host.statistics();
-            std::cout << "stats {\"rows\":" << demo.rowCount() << ",\"patches\":" << s.patches << ",\"patchBytes\":" << s.patchBytes
+            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count();
+            std::cout << "stats {\"time\":" << now << ",\"rows\":" << demo.rowCount() << ",\"patches\":" << s.patches << ",\"patchBytes\":" << s.patchBytes
                       << ",\"snapshotSeconds\":" << s.snapshotSeconds << "}" << std::endl;
         });
     }

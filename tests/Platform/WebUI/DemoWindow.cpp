@@ -57,6 +57,8 @@ class DemoController : public ui::ViewController, public ui::TableViewDataSource
 public:
     explicit DemoController(Options options) {
         for (int i = 1; i <= options.rows; ++i) numbers_.push_back(i);
+        all_ = numbers_;
+        last_ = options.rows;
         defineAction("reload:", [this](ui::Sender) { events.push_back("reload"); });
     }
     std::string kind() const override { return "DemoController"; }
@@ -115,9 +117,13 @@ public:
                                                                   ui::SheetPresentationController::Detent::large};
             present(navigation, true);
         }));
+        auto filter = std::make_shared<ui::TextField>();
+        filter->placeholder = "Filter";
+        filter->addAction(ui::Action::make("", std::nullopt, [this, filter](ui::Action&) { applyFilter(filter->text().value_or("")); }),
+                          ui::ControlEvent::editingChanged);
         auto gear = ui::Button::make(ui::ButtonType::system, ui::Action::make("", ui::Image::systemName("gearshape"),
                                                                              [this](ui::Action&) { events.push_back("settings"); }));
-        for (const auto& control : std::vector<std::shared_ptr<ui::View>>{captureLabel, capture, stepper, count, name, alert, actions, sheet, gear}) {
+        for (const auto& control : std::vector<std::shared_ptr<ui::View>>{captureLabel, capture, stepper, count, name, filter, alert, actions, sheet, gear}) {
             controls->addArrangedSubview(control);
         }
         column->addArrangedSubview(controls);
@@ -153,13 +159,25 @@ public:
     }
 
     void append(int count) {
-        const int first = static_cast<int>(numbers_.size());
         std::vector<ui::IndexPath> added;
         for (int i = 0; i < count; ++i) {
-            numbers_.push_back(first + i + 1);
-            added.push_back({0, first + i});
+            const int number = ++last_;
+            all_.push_back(number);
+            if (!filter_.empty() && rowTitle(number).find(filter_) == std::string::npos) continue;
+            added.push_back({0, static_cast<int>(numbers_.size())});
+            numbers_.push_back(number);
         }
-        if (table->window()) table->insertRows(added, ui::TableViewRowAnimation::none);
+        if (table->window() && !added.empty()) table->insertRows(added, ui::TableViewRowAnimation::none);
+    }
+    // Keeps the rows whose title holds the text, as a history's filter does.
+    void applyFilter(const std::string& text) {
+        filter_ = text;
+        numbers_.clear();
+        for (int number : all_) {
+            if (text.empty() || rowTitle(number).find(text) != std::string::npos) numbers_.push_back(number);
+        }
+        table->reloadData();
+        events.push_back("filtered " + std::to_string(numbers_.size()));
     }
     int rows() const { return static_cast<int>(numbers_.size()); }
 
@@ -213,11 +231,15 @@ private:
     };
 
     void remove(ui::TableView& tableView, const ui::IndexPath& ip) {
+        std::erase(all_, numbers_[static_cast<std::size_t>(ip.row)]);
         numbers_.erase(numbers_.begin() + ip.row);
         tableView.deleteRows({ip}, ui::TableViewRowAnimation::automatic);
     }
 
     std::vector<int> numbers_;
+    std::vector<int> all_;
+    int last_ = 0;
+    std::string filter_;
 };
 
 Demo makeDemo(Options options) {
