@@ -128,10 +128,6 @@ foundation::Value swipeAnswer(const std::optional<ui::SwipeActionsConfiguration>
 std::optional<foundation::Value> tableAction(ui::TableView& table, const std::string& what, const foundation::Object& a,
                                              const Snapshot& snapshot, ActionContext& context) {
     auto ip = indexPath(a);
-    if (what == "scroll") {
-        table.userScroll({number(a, "x").value_or(0), number(a, "y").value_or(0)});
-        return std::nullopt;
-    }
     if (!ip) return std::nullopt;
     if (what == "row") table.userTapRow(*ip);
     else if (what == "focusRow") table.userFocusRow(*ip);
@@ -162,10 +158,6 @@ std::optional<foundation::Value> tableAction(ui::TableView& table, const std::st
 
 std::optional<foundation::Value> collectionAction(ui::CollectionView& list, const std::string& what, const foundation::Object& a) {
     auto ip = indexPath(a);
-    if (what == "scroll") {
-        list.userScroll({number(a, "x").value_or(0), number(a, "y").value_or(0)});
-        return std::nullopt;
-    }
     if (!ip) return std::nullopt;
     if (what == "row") list.userTapItem(*ip);
     else if (what == "outline") list.userTapOutlineDisclosure(*ip);
@@ -274,12 +266,15 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
     if (!node) return std::nullopt;
     auto keepAlive = node->weak_from_this().lock();
 
-    // The size the page draws a scroll view at: its viewport, so tables display the rows on the page.
-    if (what == "viewport") {
-        if (auto* scroll = dynamic_cast<ui::ScrollView*>(node)) {
-            const double width = number(a, "width").value_or(0), height = number(a, "height").value_or(0);
-            if (width > 0 && height > 0 && width < 100000 && height < 100000) scroll->setRenderedSize(ui::CGSize{width, height});
+    // Scrolling, and the size the page draws a scroll view at: its viewport, so tables display the rows on the
+    // page.
+    if (auto* scroll = dynamic_cast<ui::ScrollView*>(node); scroll && (what == "scroll" || what == "viewport")) {
+        if (what == "scroll") {
+            scroll->userScroll({number(a, "x").value_or(0), number(a, "y").value_or(0)});
+            return std::nullopt;
         }
+        const double width = number(a, "width").value_or(0), height = number(a, "height").value_or(0);
+        if (width > 0 && height > 0 && width < 100000 && height < 100000) scroll->setRenderedSize(ui::CGSize{width, height});
         return std::nullopt;
     }
 
@@ -290,8 +285,7 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
         return std::nullopt;
     }
     if (auto* textView = dynamic_cast<ui::TextView*>(node)) {
-        if (what == "scroll") textView->userScroll({number(a, "x").value_or(0), number(a, "y").value_or(0)});
-        else textAction(*textView, *textView, what, a);
+        textAction(*textView, *textView, what, a);
         return std::nullopt;
     }
     if (auto* button = dynamic_cast<ui::Button*>(node)) {

@@ -342,15 +342,20 @@ function labelText(renderer, ids) {
   return texts.join(' ');
 }
 
+// A button showing a symbol's glyph and a title.
+function titledButton(entry, className) {
+  entry.el = element('button', className, { type: 'button' });
+  entry.glyph = element('span', 'glyph', { 'aria-hidden': 'true' });
+  entry.title = element('span', 'title');
+  entry.el.append(entry.glyph, entry.title);
+}
+
 const CREATE = {
   View(entry) { entry.el = element('div', 'view'); },
   Window(entry) { entry.el = element('div', 'window'); },
   Label(entry) { entry.el = element('div', 'label'); },
   Button(entry, node) {
-    entry.el = element('button', 'button', { type: 'button' });
-    entry.glyph = element('span', 'glyph', { 'aria-hidden': 'true' });
-    entry.title = element('span', 'title');
-    entry.el.append(entry.glyph, entry.title);
+    titledButton(entry, 'button');
     entry.container = element('span', 'keep');
     entry.el.addEventListener('click', (event) => {
       const rect = entry.el.getBoundingClientRect();
@@ -464,10 +469,7 @@ const CREATE = {
   },
   ScrollView(entry) { entry.el = element('div', 'scroll'); },
   BarButtonItem(entry, node) {
-    entry.el = element('button', 'baritem', { type: 'button' });
-    entry.glyph = element('span', 'glyph', { 'aria-hidden': 'true' });
-    entry.title = element('span', 'title');
-    entry.el.append(entry.glyph, entry.title);
+    titledButton(entry, 'baritem');
     const open = (what, x, y) => {
       const seq = this.act(node.id, what);
       this.app.expect(seq, (menu) => this.app.popups.showMenu(menu, { x, y }));
