@@ -141,6 +141,15 @@ describe('the page draws the interface layer', () => {
 
     await page.setViewportSize({ width: 600, height: 800 });
     await page.waitForSelector('.window.compact');
+    // In compact width the share sheet's popover comes as a sheet along the bottom.
+    await page.getByRole('button', { name: 'Share' }).click();
+    const share = page.getByRole('dialog', { name: 'Share' });
+    await share.waitFor();
+    assert.ok(await share.evaluate((e) => e.classList.contains('style-pageSheet')));
+    await shot(page, 'demo-compact-sheet');
+    await share.getByRole('button', { name: 'Copy' }).click();
+    await demo.event('shared copyToPasteboard completed');
+    await share.waitFor({ state: 'detached' });
     await page.emulateMedia({ colorScheme: 'dark' });
     await until(page, () => document.documentElement.dataset.theme === 'dark');
     const window = await page.locator('.window').evaluate((e) => getComputedStyle(e).backgroundColor);

@@ -117,13 +117,22 @@ public:
                                                                   ui::SheetPresentationController::Detent::large};
             present(navigation, true);
         }));
+        auto share = ui::Button::make(ui::ButtonType::system, ui::Action::make("Share", std::nullopt, [this](ui::Action&) {
+            auto sheet = std::make_shared<ui::ActivityViewController>(
+                std::vector<ui::ActivityItem>{{ui::ActivityItem::Kind::text, "GET https://example.test/items/1"}});
+            sheet->setTitle("Share");
+            sheet->completionWithItemsHandler = [this](std::optional<std::string> type, bool completed) {
+                events.push_back("shared " + type.value_or("nothing") + (completed ? " completed" : ""));
+            };
+            present(sheet, true);
+        }));
         auto filter = std::make_shared<ui::TextField>();
         filter->placeholder = "Filter";
         filter->addAction(ui::Action::make("", std::nullopt, [this, filter](ui::Action&) { applyFilter(filter->text().value_or("")); }),
                           ui::ControlEvent::editingChanged);
         auto gear = ui::Button::make(ui::ButtonType::system, ui::Action::make("", ui::Image::systemName("gearshape"),
                                                                              [this](ui::Action&) { events.push_back("settings"); }));
-        for (const auto& control : std::vector<std::shared_ptr<ui::View>>{captureLabel, capture, stepper, count, name, filter, alert, actions, sheet, gear}) {
+        for (const auto& control : std::vector<std::shared_ptr<ui::View>>{captureLabel, capture, stepper, count, name, filter, alert, actions, sheet, share, gear}) {
             controls->addArrangedSubview(control);
         }
         column->addArrangedSubview(controls);
