@@ -127,6 +127,15 @@ describe('the page draws the interface layer', () => {
     assert.ok(refusals.some((p) => /Loading the image 'http:\/\/127\.0\.0\.1:9\/pixel\.png' violates/.test(p)), refusals.join('\n'));
     assert.equal(await frame.getByText('Script ran').count(), 0);
     await shot(page, 'demo-sheet');
+    // A sidebar list: options by name, a disclosure that hides and shows the rows under its header.
+    const tools = sheet.getByRole('tree', { name: 'Tools' });
+    assert.equal(await tools.getByRole('treeitem').count(), 3);
+    assert.equal(await tools.getByRole('treeitem', { name: 'Sockets' }).count(), 1);
+    await tools.getByRole('button', { name: 'Collapse' }).click();
+    await tools.getByRole('treeitem', { name: 'History' }).waitFor({ state: 'detached' });
+    await tools.getByRole('button', { name: 'Expand' }).click();
+    await tools.getByRole('treeitem', { name: 'History' }).click();
+    await until(page, () => document.querySelector('[role=treeitem][aria-selected=true]')?.textContent.includes('History'));
     await sheet.getByRole('button', { name: 'Sheet Height' }).click();
     await until(page, () => document.querySelector('[role=dialog]').getBoundingClientRect().height < 500);
     await sheet.getByRole('button', { name: 'Done' }).click();

@@ -200,7 +200,7 @@ class App {
         input = 'z';
         shift = true;
       }
-    } else if ((input === '\r' || input === ' ') && !command && target.closest?.('button, [role=row], [role=option], [role=menuitem]')) {
+    } else if ((input === '\r' || input === ' ') && !command && target.closest?.('button, [role=row], [role=option], [role=treeitem], [role=menuitem]')) {
       return;
     } else if (input === ' ' && !command) {
       return;

@@ -18,6 +18,7 @@ const VIEWS = new Set([
 // whatever size the page has, rather than by the frames of their last layout.
 const CONTAINERS = { NavigationController: 'navcontainer', TabBarController: 'tabcontainer', SplitViewController: 'splitcontainer' };
 const GROWS = new Set(['TableView', 'CollectionView', 'ScrollView', 'WebView', 'TextView']);
+const ROW_ROLES = 'button, input, textarea, [role=row], [role=option], [role=treeitem]';
 const SYSTEM_ITEMS = {
   done: 'Done', cancel: 'Cancel', edit: 'Edit', save: 'Save', add: 'Add', compose: 'Compose', reply: 'Reply',
   action: 'Share', organize: 'Organize', bookmarks: 'Bookmarks', search: 'Search', refresh: 'Refresh', stop: 'Stop',
@@ -220,7 +221,7 @@ export class Renderer {
         return { x: Math.round(event.clientX - rect.left), y: Math.round(event.clientY - rect.top) };
       };
       entry.el.addEventListener('click', (event) => {
-        if (!entry.taps || event.defaultPrevented || event.target.closest('button, input, textarea, [role=row], [role=option]')) return;
+        if (!entry.taps || event.defaultPrevented || event.target.closest(ROW_ROLES)) return;
         event.preventDefault();
         this.act(node.id, 'tap', point(event));
       });
@@ -456,7 +457,7 @@ const CREATE = {
   },
   CollectionViewCell(entry, node) {
     entry.el = element('div', 'item', { role: 'option', tabindex: '-1' });
-    entry.outline = element('button', 'outline', { type: 'button' });
+    entry.outline = element('button', 'outline keep', { type: 'button' });
     entry.config = element('div', 'config');
     entry.el.append(entry.outline);
     entry.before = entry.config;
@@ -641,10 +642,15 @@ const UPDATE = {
     const p = node.props;
     setAttr(entry.el, 'aria-label', p.accessibilityLabel ?? 'List');
     entry.el.classList.toggle('sidebar', p.appearance === 3 || p.appearance === 4);
+    // Lists with collapsible rows are trees (their disclosures stay reachable); others are list boxes.
+    const outline = node.children.some((id) => this.node(id)?.props.outlineDisclosure || this.node(id)?.props.indentationLevel);
+    setAttr(entry.el, 'role', outline ? 'tree' : 'listbox');
+    entry.outline = outline;
     syncScroll(entry, p.contentOffset);
   },
   CollectionViewCell(entry, node, ctx) {
     const p = node.props;
+    setAttr(entry.el, 'role', this.entries.get(entry.list)?.outline ? 'treeitem' : 'option');
     entry.where = () => {
       const place = this.node(entry.list)?.props.items?.find((item) => item[0] === node.id);
       return { table: entry.list, section: place?.[1] ?? 0, row: place?.[2] ?? 0 };

@@ -1,6 +1,7 @@
 #include "DemoWindow.h"
 
 #include "Platform/UI/AlertController.h"
+#include "Platform/UI/CollectionView.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/WebKit/WebView.h"
@@ -13,6 +14,31 @@ std::string rowTitle(int number) {
     // Captured texts may look like markup; the page shows them as text.
     return number == 3 ? "<img src=x onerror=alert(1)> Row 3" : "Row " + std::to_string(number);
 }
+
+// A sidebar-like list: a "Tools" header whose disclosure shows or hides its rows.
+class ToolsList : public ui::Node, public ui::CollectionViewDataSource {
+public:
+    std::string kind() const override { return "ToolsList"; }
+    int numberOfItemsInSection(ui::CollectionView&, int) override { return expanded ? 3 : 1; }
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& list, const ui::IndexPath& ip) override {
+        auto cell = list.dequeueConfiguredReusableCell(registration, ip, ip.row);
+        return cell;
+    }
+    void toggleOutlineAt(ui::CollectionView& list, const ui::IndexPath&) override {
+        expanded = !expanded;
+        list.reloadData();
+    }
+    bool expanded = true;
+    ui::CellRegistration<ui::CollectionViewListCell, int> registration{[this](ui::CollectionViewListCell& cell, const ui::IndexPath&, const int& row) {
+        ui::ListContentConfiguration content;
+        static const char* titles[] = {"Tools", "History", "Sockets"};
+        content.text = titles[row];
+        cell.contentConfiguration = content;
+        cell.indentationLevel = row == 0 ? 0 : 1;
+        cell.accessories = row == 0 ? std::vector<ui::CellAccessory>{ui::CellAccessory::outlineDisclosure()} : std::vector<ui::CellAccessory>{};
+        cell.isExpanded = row == 0 ? std::optional<bool>(expanded) : std::nullopt;
+    }};
+};
 
 class SheetController : public ui::ViewController {
 public:
@@ -40,7 +66,12 @@ public:
                             "<img src='http://127.0.0.1:9/pixel.png' alt='remote'>",
                             std::nullopt);
         auto symbol = std::make_shared<ui::ImageView>(ui::Image::systemName("flag.fill"));
+        auto list = std::make_shared<ui::CollectionView>();
+        list->listConfiguration.appearance = ui::ListConfiguration::Appearance::sidebar;
+        list->dataSource = tools.get();
+        list->accessibilityLabel = "Tools";
         stack->addArrangedSubview(symbol);
+        stack->addArrangedSubview(list);
         stack->addArrangedSubview(text);
         stack->addArrangedSubview(web);
         root.addSubview(stack);
@@ -49,6 +80,7 @@ public:
             ui::BarButtonItem::SystemItem::done, ui::Action::make("", std::nullopt, [this](ui::Action&) { dismiss(true); })));
     }
     std::shared_ptr<webkit::WebView> web;
+    std::shared_ptr<ToolsList> tools = std::make_shared<ToolsList>();
 };
 
 }  // namespace
