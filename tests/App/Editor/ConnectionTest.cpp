@@ -140,6 +140,15 @@ TEST_F(ConnectionTest, ServerClosingWithoutAnswerIsReportedAsClosed) {
     EXPECT_TRUE(result.received.empty());
 }
 
+// A server that streams more than the bound: the exchange ends with an error and keeps what fitted.
+TEST_F(ConnectionTest, AnswerPastTheBoundEndsTheExchange) {
+    auto server = Server::start(loop, {Server::Write{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n"},
+                                       Server::Pause{30ms}, Server::Write{std::string(100, 'x')}});
+    const auto result = exchange(loop, {.port = server->port(), .options = {.maximumResponseLength = 80}});
+    EXPECT_EQ(result.events, (Events{"open", "error Response is too large.", "close"}));
+    EXPECT_EQ(result.received.size(), 80u);
+}
+
 TEST_F(ConnectionTest, TimeoutCoversConnectingAndTheWaitForAnAnswer) {
     auto silent = Server::start(loop, {});
     const auto afterSend = exchange(loop, {.port = silent->port(), .options = {.timeoutInterval = 0.2}});
@@ -336,6 +345,24 @@ TEST_F(PythonServerTest, VerificationRefusesACertificateForAnotherName) {
     const auto unverified = exchange(loop, {.host = "localhost", .port = port, .useTLS = true,
                                             .options = {.verifyCertificate = false}});
     EXPECT_EQ(unverified.events, (Events{"open", "response 200", "close"}));
+}
+
+// A reset is the socket's failure, over TLS as well as plain.
+TEST_F(PythonServerTest, AResetIsAPOSIXFailure) {
+    std::uint16_t plainPort = 0, tlsPort = 0;
+    const auto plain = serve(std::nullopt, plainPort);
+    const auto tls = serve("localhost", tlsPort);
+    for (const bool useTLS : {false, true}) {
+        SCOPED_TRACE(useTLS ? "TLS" : "plain");
+        const auto result = exchange(loop, {.host = "localhost", .port = useTLS ? tlsPort : plainPort, .useTLS = useTLS,
+                                            .request = "GET /reset HTTP/1.1\r\nHost: localhost\r\n\r\n"});
+        ASSERT_TRUE(result.error);
+        const auto* error = std::get_if<Connection::NetworkError>(&*result.error);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain, Connection::NetworkError::Domain::posix);
+        EXPECT_EQ(error->code, ECONNRESET);
+        EXPECT_EQ(result.events.back(), "close");
+    }
 }
 
 // openssl s_server's status page: HTTP/1.0 without a length, so the close ends it.
