@@ -7,9 +7,11 @@
 #include "App/Model/Encoding.h"
 #include "App/Model/RawMessage.h"
 #include "App/Shell/Alerts.h"
+#include "App/Shell/ReviewPrompt.h"
 #include "App/Viewer/EditorView.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Window.h"
 
 namespace tarn {
 
@@ -158,6 +160,15 @@ std::shared_ptr<ui::Menu> EditorController::makeMenu() {
 void EditorController::viewWillAppear(bool animated) {
     StackController::viewWillAppear(animated);
     navigationItem().scrollEdgeAppearance = ui::NavigationBarAppearance{ui::NavigationBarAppearance::Background::opaque};
+}
+
+void EditorController::viewDidAppear(bool animated) {
+    StackController::viewDidAppear(animated);
+    ui::MainQueue::shared().asyncAfter(1.0, [weak = ui::Weak<EditorController>(this)] {
+        if (!weak) return;
+        if (ui::WindowScene* scene = ui::Application::shared().foregroundActiveWindowScene())
+            requestReviewIfNeeded(weak->settings, *scene);
+    });
 }
 
 Connection* EditorController::currentConnection() const {

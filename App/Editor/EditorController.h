@@ -66,6 +66,8 @@ public:
     const std::shared_ptr<ui::BarButtonItem> forwardItem;
 
     void viewWillAppear(bool animated) override;
+    // A second after, the rating prompt, which decides by itself whether to ask.
+    void viewDidAppear(bool animated) override;
 
     // Sending and receiving.
     void sendRequest();
