@@ -406,19 +406,14 @@ void EditorController::updateDraft(const foundation::Data& data) {
     notifyUpdating();
 }
 
-void EditorController::goBack() {
-    if (!isIdle() || editor.messageIndex == 0) return;
-    editor.messageIndex -= 1;
-    editor.draft.reset();
-    setState(state);
-    updateRequestView();
-    updateResponseView();
-    notifyUpdating();
-}
+void EditorController::goBack() { moveInHistory(-1); }
 
-void EditorController::goForward() {
-    if (!isIdle() || editor.messageIndex >= static_cast<std::int64_t>(editor.messages.size()) - 1) return;
-    editor.messageIndex += 1;
+void EditorController::goForward() { moveInHistory(1); }
+
+void EditorController::moveInHistory(std::int64_t step) {
+    const std::int64_t index = editor.messageIndex + step;
+    if (!isIdle() || index < 0 || index >= static_cast<std::int64_t>(editor.messages.size())) return;
+    editor.messageIndex = index;
     editor.draft.reset();
     setState(state);
     updateRequestView();

@@ -100,6 +100,8 @@ private:
                      Settings& settings);
     static Viewers makeViewers(const std::shared_ptr<Document>& document, Settings& settings);
     std::shared_ptr<ui::Menu> makeMenu();
+    // Shows the entry `step` places away, dropping the draft; only while idle.
+    void moveInHistory(std::int64_t step);
     const Editor::Message& currentMessage() const { return editor.draft ? *editor.draft : editor.shownMessage(); }
     Editor::Message& shownEntry() { return editor.messages[static_cast<std::size_t>(editor.messageIndex)]; }
     // The connection of the exchange in progress; none while idle.

@@ -282,34 +282,32 @@ void EditorsController::didSelectRowAt(ui::TableView& table, const ui::IndexPath
     openEditor(sortedEditors.at(static_cast<std::size_t>(indexPath.row)));
 }
 
+std::optional<ui::SwipeActionsConfiguration> EditorsController::swipeAction(
+    const ui::IndexPath& indexPath, ui::ContextualActionStyle style, const std::string& title, const std::string& image,
+    ui::Color color, void (EditorsController::*operation)(std::int64_t)) {
+    const std::int64_t id = sortedEditors.at(static_cast<std::size_t>(indexPath.row)).id;
+    auto action = ui::ContextualAction::make(
+        style, title,
+        [weak = ui::Weak<EditorsController>(this), id, operation](ui::ContextualAction&, ui::View&,
+                                                                  std::function<void(bool)> completion) {
+            completion(true);
+            if (EditorsController* self = weak.get()) (self->*operation)(id);
+        });
+    action->image = ui::Image::systemName(image);
+    action->backgroundColor = color;
+    return ui::SwipeActionsConfiguration{{action}, true};
+}
+
 std::optional<ui::SwipeActionsConfiguration> EditorsController::leadingSwipeActionsConfigurationForRowAt(
     ui::TableView&, const ui::IndexPath& indexPath) {
-    const std::int64_t id = sortedEditors.at(static_cast<std::size_t>(indexPath.row)).id;
-    ui::Weak<EditorsController> weak(this);
-    auto rename = ui::ContextualAction::make(
-        ui::ContextualActionStyle::normal, "Rename",
-        [weak, id](ui::ContextualAction&, ui::View&, std::function<void(bool)> completion) {
-            completion(true);
-            if (EditorsController* self = weak.get()) self->renameEditor(id);
-        });
-    rename->image = ui::Image::systemName("pencil");
-    rename->backgroundColor = ui::Color::systemBlue();
-    return ui::SwipeActionsConfiguration{{rename}, true};
+    return swipeAction(indexPath, ui::ContextualActionStyle::normal, "Rename", "pencil", ui::Color::systemBlue(),
+                       &EditorsController::renameEditor);
 }
 
 std::optional<ui::SwipeActionsConfiguration> EditorsController::trailingSwipeActionsConfigurationForRowAt(
     ui::TableView&, const ui::IndexPath& indexPath) {
-    const std::int64_t id = sortedEditors.at(static_cast<std::size_t>(indexPath.row)).id;
-    ui::Weak<EditorsController> weak(this);
-    auto remove = ui::ContextualAction::make(
-        ui::ContextualActionStyle::destructive, "Delete",
-        [weak, id](ui::ContextualAction&, ui::View&, std::function<void(bool)> completion) {
-            completion(true);
-            if (EditorsController* self = weak.get()) self->deleteEditor(id);
-        });
-    remove->image = ui::Image::systemName("trash");
-    remove->backgroundColor = ui::Color::systemRed();
-    return ui::SwipeActionsConfiguration{{remove}, true};
+    return swipeAction(indexPath, ui::ContextualActionStyle::destructive, "Delete", "trash", ui::Color::systemRed(),
+                       &EditorsController::deleteEditor);
 }
 
 std::optional<ui::ContextMenuConfiguration> EditorsController::contextMenuConfigurationForRowAt(

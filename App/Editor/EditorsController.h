@@ -79,6 +79,10 @@ private:
     std::optional<int> row(std::int64_t id) const;
     void resort();
     void markChanged();
+    // One action on the row's editor, performed on a full swipe.
+    std::optional<ui::SwipeActionsConfiguration> swipeAction(const ui::IndexPath& indexPath, ui::ContextualActionStyle style,
+                                                             const std::string& title, const std::string& image,
+                                                             ui::Color color, void (EditorsController::*operation)(std::int64_t));
 };
 
 }  // namespace tarn

@@ -285,29 +285,13 @@ TEST_F(ConnectionTest, NginxAnswersPipelinedRequestsWithExactFraming) {
 // names only.
 class PythonServerTest : public ConnectionTest {
 protected:
-    static void SetUpTestSuite() {
-        folder = new test::ScratchFolder;
-        certificates = new test::Certificates(folder->path());
-        setenv("SSL_CERT_FILE", certificates->pem("ca").c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        unsetenv("SSL_CERT_FILE");
-        delete certificates;
-        delete folder;
-    }
+    static void SetUpTestSuite() { trusted = new test::TrustedCertificates; }
+    static void TearDownTestSuite() { delete trusted; }
     static std::unique_ptr<test::ChildProcess> serve(std::optional<std::string> certificate, std::uint16_t& port) {
-        std::vector<std::string> command{test::python(), (test::testDataDir() / "peer_server.py").string()};
-        if (certificate) {
-            command.push_back(certificates->pem(*certificate));
-            command.push_back(certificates->key(*certificate));
-        }
-        auto process = std::make_unique<test::ChildProcess>(command, true);
-        port = static_cast<std::uint16_t>(std::atoi(process->readLine().c_str()));
-        return process;
+        return test::servePython(trusted->certificates, std::move(certificate), port);
     }
 
-    static inline test::ScratchFolder* folder = nullptr;
-    static inline test::Certificates* certificates = nullptr;
+    static inline test::TrustedCertificates* trusted = nullptr;
 };
 
 TEST_F(PythonServerTest, PlainAndTLSExchanges) {
@@ -370,7 +354,7 @@ TEST_F(PythonServerTest, OpensslServerWithASelfSignedCertificate) {
     const auto address = test::loopbackAddress();
     const auto port = test::freePort(address);
     test::ChildProcess server({"openssl", "s_server", "-quiet", "-accept", address + ":" + std::to_string(port),
-                               "-cert", certificates->pem("self"), "-key", certificates->key("self"), "-www"});
+                               "-cert", trusted->certificates.pem("self"), "-key", trusted->certificates.key("self"), "-www"});
     ASSERT_TRUE(test::waitForPort(address, port));
     const auto verified = exchange(loop, {.host = address, .port = port, .useTLS = true});
     ASSERT_TRUE(verified.error);

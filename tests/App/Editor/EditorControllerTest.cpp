@@ -24,26 +24,14 @@ bool contains(const std::string& haystack, const std::string& needle) { return h
 
 class EditorControllerTest : public test::EditorScreenFixture {
 protected:
-    static void SetUpTestSuite() {
-        folder = new test::ScratchFolder;
-        certificates = new test::Certificates(folder->path());
-        setenv("SSL_CERT_FILE", certificates->pem("ca").c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        unsetenv("SSL_CERT_FILE");
-        delete certificates;
-        delete folder;
-    }
+    static void SetUpTestSuite() { trusted = new test::TrustedCertificates; }
+    static void TearDownTestSuite() { delete trusted; }
 
     // Python's http.server, plain or over TLS with the named certificate; its port.
     std::uint16_t serve(std::optional<std::string> certificate = std::nullopt) {
-        std::vector<std::string> command{test::python(), (test::testDataDir() / "peer_server.py").string()};
-        if (certificate) {
-            command.push_back(certificates->pem(*certificate));
-            command.push_back(certificates->key(*certificate));
-        }
-        peers.push_back(std::make_unique<test::ChildProcess>(command, true));
-        return static_cast<std::uint16_t>(std::atoi(peers.back()->readLine().c_str()));
+        std::uint16_t port = 0;
+        peers.push_back(test::servePython(trusted->certificates, std::move(certificate), port));
+        return port;
     }
 
     ui::TextView& requestText(EditorController& screen) {
@@ -68,8 +56,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<test::ChildProcess>> peers;
-    static inline test::ScratchFolder* folder = nullptr;
-    static inline test::Certificates* certificates = nullptr;
+    static inline test::TrustedCertificates* trusted = nullptr;
 };
 
 // What the screen shows of the exchange: the entry, the response view, the summary, the arrows and the bars.

@@ -1,7 +1,7 @@
 #pragma once
-// A window over a real project document for the request editor's screens: a temporary package, settings in a
-// suite of the test's own, the document's cookie jar, the main menu's "Send Request" key command, and helpers
-// that run the main loop (the main queue, the connections' context and what other threads hand over).
+// The screen fixture for the request editor's screens: its document, settings and the capture's cookie jar, the
+// main menu's "Send Request" key command, and helpers that run the main loop (the main queue, the connections'
+// context and what other threads hand over) with the editors' text preparation.
 
 #include <gtest/gtest.h>
 
@@ -21,18 +21,15 @@
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/Window.h"
-#include "Platform/UI/WindowFixture.h"
-#include "support/TemporaryDirectory.h"
+#include "support/ScreenFixture.h"
 
 namespace tarn::test {
 
-class EditorScreenFixture : public ::WindowFixture {
+class EditorScreenFixture : public ScreenFixture {
 protected:
     void SetUp() override {
-        WindowFixture::SetUp();
-        Document::createEmpty(directory / "Project.tarn");
-        document = Document::make(directory / "Project.tarn");
-        document->open();
+        ScreenFixture::SetUp();
+        cookieJar = capture->cookieJar();
         // The main menu's key command, as the app's menu builder adds it.
         ui::Application::shared().mainMenu = ui::Menu::make(
             "", {ui::Menu::make("Editor", {ui::KeyCommand::make("Send Request", "sendAction:", ui::KeyInput::enter,
@@ -43,24 +40,27 @@ protected:
         if (ui::Responder* first = ui::firstResponder()) first->resignFirstResponder();
         window->setRootViewController(nullptr);
         settle();
-        document->close();
-        WindowFixture::TearDown();
+        ScreenFixture::TearDown();
     }
 
-    // Runs the main loop until nothing is left to do now (timers and sockets that are not ready wait).
+    // Runs the main loop until nothing is left to do now, the request editors' text preparation included
+    // (timers and sockets that are not ready wait).
     void settle() {
-        for (int round = 0; round < 200; ++round) {
-            document->waitForFileAccess();
-            for (const auto& weak : screens) {
-                if (auto screen = weak.lock()) {
-                    screen->requestController->messageViewController->editorView->waitForPreparation();
-                    screen->responseController->messageViewController->editorView->waitForPreparation();
-                }
-            }
-            cookieJar->runAndWait([](CookieJar&) {});
+        for (int round = 0; round < 100; ++round) {
+            waitForTextPreparation();
+            ScreenFixture::settle();
+            // What the last turns showed is prepared on the text views' queues and installed on the main queue.
+            waitForTextPreparation();
             if (dispatch::pumpMain() + ui::MainQueue::shared().drain() == 0) return;
         }
         FAIL() << "the screen did not settle";
+    }
+
+    // Waits for the text views in the window.
+    void waitForTextPreparation() { waitForTextPreparation(*window); }
+    static void waitForTextPreparation(ui::View& view) {
+        if (auto* editorView = dynamic_cast<EditorView*>(&view)) editorView->waitForPreparation();
+        for (const auto& subview : view.subviews()) waitForTextPreparation(*subview);
     }
 
     // Runs the main loop in real time until the condition holds; false after the limit.
@@ -76,7 +76,6 @@ protected:
         auto screen = std::make_shared<EditorController>(document, cookieJar, std::move(editor), settings);
         screen->updating = [this](const Editor& changed) { reported.push_back(changed); };
         window->setRootViewController(std::make_shared<ui::NavigationController>(screen));
-        screens.push_back(screen);
         settle();
         return screen;
     }
@@ -98,11 +97,7 @@ protected:
         return viewer.messageViewController->editorView->textView->text;
     }
 
-    TemporaryDirectory directory;
-    Settings settings{std::make_shared<foundation::UserDefaults>(directory / "settings.plist")};
-    std::shared_ptr<Document> document;
-    CookieJarActor cookieJar = std::make_shared<Actor<CookieJar>>();
-    std::vector<std::weak_ptr<EditorController>> screens;
+    CookieJarActor cookieJar;
     std::vector<Editor> reported;
 };
 

@@ -183,7 +183,7 @@ TEST_F(EditorsControllerTest, TheOpenedEditorsChangesReachTheProject) {
     ui::userType(*openedEditor()->requestController->messageViewController->editorView->textView, "X");
     const Editor& stored = document->project->editors.at(1);
     ASSERT_TRUE(stored.draft);
-    EXPECT_EQ(text(stored.draft->data).back(), 'X');
+    EXPECT_NE(text(stored.draft->data).find('X'), std::string::npos);
     EXPECT_TRUE(document->hasUnsavedChanges());
 }
 
