@@ -301,12 +301,13 @@ private:
                     response.keep_alive(false);
                     break;
             }
-            if (request.method() == http::verb::head) {
-                response.content_length(response.body().size());
-                response.body().clear();
-                response.set(http::field::content_length, std::to_string(response.body().size()));
-            }
             response.prepare_payload();
+            if (request.method() == http::verb::head) {
+                // The length of what a GET would carry, without it.
+                const auto length = response.body().size();
+                response.body().clear();
+                response.content_length(length);
+            }
             auto shared = std::make_shared<http::response<http::string_body>>(std::move(response));
             http::async_write(stream_, *shared, [self = shared_from_this(), shared](beast::error_code error, std::size_t) {
                 if (error || !shared->keep_alive()) {

@@ -91,6 +91,11 @@ describe('the page draws the interface layer', () => {
     await page.getByRole('grid').click({ position: { x: 5, y: 5 } });
     await page.keyboard.press('Control+r');
     await demo.event('reload');
+
+    // A row dragged onto a list that takes drops.
+    await page.getByRole('row', { name: /Row 6 GET/ }).dragTo(page.getByRole('listbox', { name: 'Pinned' }));
+    await demo.event('pinned Row 6');
+    await page.getByRole('listbox', { name: 'Pinned' }).getByRole('option', { name: 'Row 6' }).waitFor();
   });
 
   test('alerts are dialogs whose buttons answer them', async () => {

@@ -1134,13 +1134,21 @@ function bindRow(renderer, entry) {
     const seq = renderer.act(table, 'rowMenu', { section, row, x: event.clientX - stage.left, y: event.clientY - stage.top });
     renderer.app.expect(seq, (menu) => renderer.app.popups.showMenu(menu, { x: event.clientX, y: event.clientY }));
   });
+  // A sideways drag reveals the row's swipe actions (all the way across performs the first); rows of tables
+  // that drag go with any other drag.
   let start = null;
+  const reveal = (leading) => {
+    const { table, section, row } = where();
+    const seq = renderer.act(table, 'swipe', { section, row, leading });
+    renderer.app.expect(seq, (answer) => renderer.showSwipe(answer));
+  };
   e.addEventListener('pointerdown', (event) => {
-    if (event.button !== 0 || e.draggable) return;
+    if (event.button !== 0) return;
     start = { x: event.clientX, y: event.clientY, asked: false };
   });
   e.addEventListener('pointermove', (event) => {
     if (!start || start.asked) return;
+    start.last = { x: event.clientX, y: event.clientY };
     const dx = event.clientX - start.x, dy = event.clientY - start.y;
     if (Math.abs(dx) > 40 && Math.abs(dx) > 2 * Math.abs(dy)) {
       start.asked = true;
@@ -1154,16 +1162,23 @@ function bindRow(renderer, entry) {
     start = null;
     if (!s.asked) return;
     const { table, section, row } = where();
-    const full = Math.abs(event.clientX - s.x) > e.clientWidth * 0.6;
-    const fields = { section, row, leading: s.leading };
-    if (full) {
-      renderer.act(table, 'fullSwipe', fields);
+    if (Math.abs(event.clientX - s.x) > e.clientWidth * 0.6) {
+      renderer.act(table, 'fullSwipe', { section, row, leading: s.leading });
       return;
     }
-    const seq = renderer.act(table, 'swipe', fields);
-    renderer.app.expect(seq, (answer) => renderer.showSwipe(answer));
+    reveal(s.leading);
   });
   e.addEventListener('dragstart', (event) => {
+    const at = start?.last ?? { x: event.clientX, y: event.clientY };
+    const dx = start ? at.x - start.x : 0, dy = start ? at.y - start.y : 0;
+    if (dx !== 0 && Math.abs(dx) > 2 * Math.abs(dy)) {
+      // Sideways is a swipe, not a drag.
+      event.preventDefault();
+      entry.swiped = true;
+      start = null;
+      reveal(dx > 0);
+      return;
+    }
     const { table, section, row } = where();
     event.dataTransfer.setData('application/x-tarnwick-row', JSON.stringify({ node: table, section, row }));
     event.dataTransfer.effectAllowed = 'copyMove';

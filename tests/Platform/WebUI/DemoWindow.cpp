@@ -40,6 +40,32 @@ public:
     }};
 };
 
+// Rows dropped here are pinned by their titles.
+class PinnedList : public ui::Node, public ui::CollectionViewDataSource, public ui::CollectionViewDropDelegate {
+public:
+    std::string kind() const override { return "PinnedList"; }
+    int numberOfItemsInSection(ui::CollectionView&, int) override { return static_cast<int>(titles.size()); }
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& list, const ui::IndexPath& ip) override {
+        return list.dequeueConfiguredReusableCell(registration, ip, titles[static_cast<std::size_t>(ip.row)]);
+    }
+    ui::DropProposal dropSessionDidUpdate(ui::CollectionView&, std::optional<ui::IndexPath>) override {
+        return {ui::DropProposal::Operation::copy, ui::DropProposal::Intent::insertAtDestinationIndexPath};
+    }
+    void performDrop(ui::CollectionView& list, std::optional<ui::IndexPath>, const std::vector<std::uint8_t>& payload) override {
+        titles.emplace_back(payload.begin(), payload.end());
+        if (dropped) dropped(titles.back());
+        list.reloadData();
+    }
+    std::vector<std::string> titles{"Pinned"};
+    std::function<void(const std::string&)> dropped;
+    ui::CellRegistration<ui::CollectionViewListCell, std::string> registration{
+        [](ui::CollectionViewListCell& cell, const ui::IndexPath&, const std::string& title) {
+            ui::ListContentConfiguration content;
+            content.text = title;
+            cell.contentConfiguration = content;
+        }};
+};
+
 class SheetController : public ui::ViewController {
 public:
     std::string kind() const override { return "SheetController"; }
@@ -85,7 +111,8 @@ public:
 
 }  // namespace
 
-class DemoController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class DemoController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate,
+                       public ui::TableViewDragDelegate {
 public:
     explicit DemoController(Options options) {
         for (int i = 1; i <= options.rows; ++i) numbers_.push_back(i);
@@ -150,13 +177,13 @@ public:
             present(navigation, true);
         }));
         auto share = ui::Button::make(ui::ButtonType::system, ui::Action::make("Share", std::nullopt, [this](ui::Action&) {
-            auto sheet = std::make_shared<ui::ActivityViewController>(
+            auto shareSheet = std::make_shared<ui::ActivityViewController>(
                 std::vector<ui::ActivityItem>{{ui::ActivityItem::Kind::text, "GET https://example.test/items/1"}});
-            sheet->setTitle("Share");
-            sheet->completionWithItemsHandler = [this](std::optional<std::string> type, bool completed) {
+            shareSheet->setTitle("Share");
+            shareSheet->completionWithItemsHandler = [this](std::optional<std::string> type, bool completed) {
                 events.push_back("shared " + type.value_or("nothing") + (completed ? " completed" : ""));
             };
-            present(sheet, true);
+            present(shareSheet, true);
         }));
         auto filter = std::make_shared<ui::TextField>();
         filter->placeholder = "Filter";
@@ -171,6 +198,14 @@ public:
 
         table->dataSource = this;
         table->delegate = this;
+        table->dragDelegate = this;
+        pinned->dropped = [this](const std::string& title) { events.push_back("pinned " + title); };
+        auto pins = std::make_shared<ui::CollectionView>();
+        pins->dataSource = pinned.get();
+        pins->dropDelegate = pinned.get();
+        pins->accessibilityLabel = "Pinned";
+        pins->frame = ui::CGRect::make(0, 0, 200, 44);
+        controls->addArrangedSubview(pins);
         table->rowHeight = 44;
         table->registerClass<Cell>("row");
         column->addArrangedSubview(table);
@@ -262,7 +297,13 @@ public:
         return ui::SwipeActionsConfiguration{{deletion}, true};
     }
 
+    std::vector<ui::DragItem> itemsForBeginningDragSession(ui::TableView&, const ui::DragSession&, const ui::IndexPath& ip) override {
+        const std::string title = rowTitle(numbers_[static_cast<std::size_t>(ip.row)]);
+        return {ui::DragItem{std::vector<std::uint8_t>(title.begin(), title.end()), "public.text", true}};
+    }
+
     std::shared_ptr<ui::TextField> name;
+    std::shared_ptr<PinnedList> pinned = std::make_shared<PinnedList>();
 
 private:
     class Cell : public ui::TableViewCell {
