@@ -9,6 +9,7 @@
 
 #include "App/Capture/TunnelManager.h"
 #include "App/Capture/TunnelMessage.h"
+#include "App/Model/Events.h"
 #include "Platform/NetworkExtension/NetworkExtension.h"
 
 namespace tarn::test {
