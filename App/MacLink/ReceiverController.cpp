@@ -233,7 +233,7 @@ void ReceiverController::applyProxyStatus(const TunnelManager::Status& status) {
     if (isEnded_) return;
     if (!status.installed) {
         setState(Error{kNotInstalled});
-        if (!presentedViewController()) showInstallGuide();
+        if (isViewLoaded() && view().window() && !presentedViewController()) showInstallGuide();
     } else if (status.installed->vpnStatus == ne::VPNStatus::disconnected && !std::holds_alternative<Error>(state_)) {
         setState(Idle{});
     }

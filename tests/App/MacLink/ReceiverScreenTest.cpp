@@ -96,6 +96,7 @@ TEST_F(ReceiverScreenTest, WithoutAConfigurationTheInstallGuideOpensOnTheScreens
     auto* install = dynamic_cast<InstallProxyController*>(guide->topViewController());
     ASSERT_NE(install, nullptr);
     EXPECT_EQ(install->tunnelManager, screen->tunnelManager);
+    EXPECT_TRUE(screen->isPolling()) << "a tunnel the guide starts shows its status";
 }
 
 // End Session used to stop only a connected tunnel: one still connecting went on starting after the screen
