@@ -162,6 +162,15 @@ void TunnelManager::stopTunnel() {
     if (status_.isConnected()) status_.installed->manager->connection()->stopVPNTunnel();
 }
 
+bool TunnelManager::claimsRunningTunnel() {
+    auto starter = tunnelStarter.lock();
+    if (!starter) {
+        tunnelStarter = weak_from_this();
+        return true;
+    }
+    return starter.get() == this;
+}
+
 TunnelOptions TunnelManager::makeTunnelOptions() const {
     TunnelOptionsSources sources;
     if (document_ && document_->project) sources.documentRewrites = document_->project->rewrites();

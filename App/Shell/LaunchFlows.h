@@ -1,0 +1,64 @@
+#pragma once
+// The steps the two first screens share (the document browser before 18, the launch screen from 18 on):
+// creating a new project, opening one, a failed import, the settings and Send to Mac screens, and keeping the
+// recording live activity in step with the tunnel.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "App/Capture/Document.h"
+#include "App/Capture/TunnelManager.h"
+#include "App/Rules/Settings.h"
+#include "Platform/Documents/DocumentBrowserViewController.h"
+#include "Platform/Documents/DocumentViewController.h"
+#include "Platform/UI/MainQueue.h"
+
+namespace tarn {
+
+// Where new projects are written before the browser moves them in: the app's caches directory, made (0700)
+// when missing. Nothing when it cannot be found or made. `setNewDocumentDirectory` puts it elsewhere.
+std::optional<std::filesystem::path> newDocumentDirectory();
+void setNewDocumentDirectory(std::optional<std::filesystem::path> directory);
+
+// Writes a new empty project into the caches directory under a name not taken yet ("Project.tarn",
+// "Project 2.tarn", ...), never into what is there, and hands it to the import handler to be moved in. A
+// failure shows the OK alert "Error" from the presenter and brings in nothing.
+void createNewDocument(ui::ViewController& presenter, const documents::ImportHandler& importHandler);
+
+// Opens a project package while the browser shows it as loading; the completion runs on the main queue with
+// the opened document, or none when it does not open.
+void openProjectDocument(documents::DocumentBrowserViewController& browser, const std::filesystem::path& url,
+                         std::function<void(std::shared_ptr<Document>)> completion);
+
+// The OK alert "Failed to import document" with the error's description.
+void showFailedImport(ui::ViewController& presenter, const std::optional<std::string>& error);
+
+// The settings root on a tunnel manager of its own, in a navigation controller.
+std::shared_ptr<ui::ViewController> makeSettingsScreen(Settings& settings);
+// The paired Mac's screen (modal, form sheet), or the pairing screen whose success stores the new receiver
+// and calls `paired`.
+std::shared_ptr<ui::ViewController> makeSendToMacScreen(Settings& settings, std::function<void()> paired);
+// What the presenter shows once a Mac is paired.
+void showPairingComplete(ui::ViewController& presenter);
+
+// The recording live activity follows the tunnel: a connected status starts one unless one is running; any
+// other status, or none installed, ends them all.
+void followTunnelStatus(const ui::Notification& notification);
+
+// A project package that a document view controller opens as its own document.
+class OpenableProject final : public documents::OpenableDocument {
+public:
+    explicit OpenableProject(std::shared_ptr<Document> document) : document_(std::move(document)) {}
+    const std::filesystem::path& fileURL() const override { return document_->fileURL(); }
+    bool isOpen() const override { return document_->isOpen(); }
+    void open(std::function<void(bool)> completion) override;
+    const std::shared_ptr<Document>& document() const { return document_; }
+
+private:
+    std::shared_ptr<Document> document_;
+};
+
+}  // namespace tarn
