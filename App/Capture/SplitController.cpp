@@ -125,19 +125,17 @@ void SplitController::show(const std::optional<Sidebar::Item>& item) {
 
 void SplitController::close() {
     if (tunnelManager()->claimsRunningTunnel()) tunnelManager()->stopTunnel();
-    auto finish = [captured = capture, closed = documentClosed_] {
-        ui::mainActorTask([captured, closed] {
-            if (*closed) return;
-            *closed = true;
-            captured->close();
-        });
+    auto closeNow = [captured = capture, closed = documentClosed_] {
+        if (*closed) return;
+        *closed = true;
+        captured->close();
     };
     ui::ViewController* presenter = presentingViewController();
-    // Not presented, or already on its way out: nothing more to wait for.
-    if (!presenter || isBeingDismissed()) return finish();
+    // Not presented, or already on its way out under someone else's dismissal: nothing to wait for.
+    if (!presenter || isBeingDismissed()) return closeNow();
     // The presenter takes this screen down together with whatever it presents.
-    presenter->dismiss(true, finish);
-    if (!isBeingDismissed() && presentingViewController()) finish();
+    presenter->dismiss(true, [closeNow] { ui::mainActorTask(closeNow); });
+    if (!isBeingDismissed() && presentingViewController()) closeNow();
 }
 
 void SplitController::closeDocument() {

@@ -9,13 +9,23 @@ TabBarController::TabBarController(std::shared_ptr<Document> documentValue, std:
       historyController(std::make_shared<HistoryController>(document, tunnelManager, entryStore, cookieJar, logStore)),
       socketsController(std::make_shared<SocketsController>(document, tunnelManager, channelEntryStore, logStore)),
       editorsController(std::make_shared<EditorsController>(document, tunnelManager, cookieJar)) {
-    historyController->tabBarItem = std::make_shared<ui::TabBarItem>("History", ui::Image::systemName("clock.arrow.circlepath"), 0);
-    socketsController->tabBarItem = std::make_shared<ui::TabBarItem>("Sockets", ui::Image::systemName("arrow.left.arrow.right"), 0);
-    editorsController->tabBarItem = std::make_shared<ui::TabBarItem>("Editors", ui::Image::systemName("square.and.pencil"), 0);
-    setViewControllers({std::make_shared<ui::NavigationController>(historyController),
-                        std::make_shared<ui::NavigationController>(socketsController),
-                        std::make_shared<ui::NavigationController>(editorsController)},
-                       false);
+    // The tab bar shows its navigation controllers' items; each is the root screen's, as the toolkit does.
+    struct Tab {
+        std::shared_ptr<ui::ViewController> screen;
+        const char* title;
+        const char* symbol;
+    };
+    const Tab tabs[] = {{historyController, "History", "clock.arrow.circlepath"},
+                        {socketsController, "Sockets", "arrow.left.arrow.right"},
+                        {editorsController, "Editors", "square.and.pencil"}};
+    std::vector<std::shared_ptr<ui::ViewController>> navigations;
+    for (const Tab& tab : tabs) {
+        tab.screen->tabBarItem = std::make_shared<ui::TabBarItem>(tab.title, ui::Image::systemName(tab.symbol), 0);
+        auto navigation = std::make_shared<ui::NavigationController>(tab.screen);
+        navigation->tabBarItem = tab.screen->tabBarItem;
+        navigations.push_back(navigation);
+    }
+    setViewControllers(std::move(navigations), false);
     delegate = this;
     defineAction("close", [this](ui::Sender) {
         if (closing) closing();
