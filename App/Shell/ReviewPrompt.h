@@ -1,6 +1,7 @@
 #pragma once
-// The App Store rating prompt. A few screens schedule it one second after they appear; it asks only from the
-// eleventh launch on and at most once in 360 days, and counts a request whether or not the system shows one.
+// The app's rating prompt: asks the system for a review in a window scene at most once in 360 days, and only
+// after the app has been launched at least 11 times. The time of a request is recorded whether or not the
+// system shows anything. Several screens schedule it one second after they appear.
 
 #include <cstdint>
 
@@ -9,13 +10,9 @@
 
 namespace tarn {
 
-// Seconds between two prompts.
-inline constexpr std::int64_t reviewPromptInterval = 31'104'000;
-
-// Asks for a rating in the scene when the launch count and the last prompt allow it, recording `now` (whole
-// seconds since 1970) first.
-void requestReviewIfNeeded(ui::WindowScene& scene, Settings& settings, std::int64_t now);
-void requestReviewIfNeeded(ui::WindowScene& scene, Settings& settings);
+void requestReviewIfNeeded(Settings& settings, ui::WindowScene& scene);
+// The same at `now`, in whole seconds since 1970.
+void requestReviewIfNeeded(Settings& settings, ui::WindowScene& scene, std::int64_t now);
 
 // One second from now, on the main queue: the prompt in the foreground-active scene, when there is one.
 void scheduleReviewPrompt(Settings& settings);
