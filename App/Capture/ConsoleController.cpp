@@ -97,6 +97,7 @@ void ConsoleController::viewDidLoad() {
     navigationItem().leftBarButtonItems = std::move(left);
     auto trash = ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::trash, this, "trash:");
     trash->tintColor = ui::Color::systemRed();
+    trash->accessibilityLabel = "Delete";
     navigationItem().rightBarButtonItems = {
         ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::close, this, "done:"), trash};
 
