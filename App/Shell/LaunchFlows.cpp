@@ -23,15 +23,28 @@ std::optional<fs::path>& directoryOverride() {
     return directory;
 }
 
-// Reserves a fresh folder for the package: mkdir fails on anything already there, so a leftover of an
-// earlier attempt is never written into.
+constexpr std::string_view stagingPrefix = "new-";
+
+// Reserves a fresh package folder named "Project.tarn", so that every new project starts with that name:
+// in the folder itself, or, when something is already there (left by an earlier attempt), in a private folder
+// of its own. mkdir fails on anything already there, so nothing left behind is ever written into.
 std::optional<fs::path> reservePackage(const fs::path& folder) {
-    for (int number = 1; number < 10000; ++number) {
-        const fs::path candidate = folder / (number == 1 ? "Project.tarn" : "Project " + std::to_string(number) + ".tarn");
-        if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
-        if (errno != EEXIST) return std::nullopt;
+    const fs::path plain = folder / "Project.tarn";
+    if (::mkdir(plain.c_str(), 0700) == 0) return plain;
+    if (errno != EEXIST) return std::nullopt;
+    std::string staging = (folder / (std::string(stagingPrefix) + "XXXXXX")).string();
+    if (!::mkdtemp(staging.data())) return std::nullopt;
+    const fs::path package = fs::path(staging) / "Project.tarn";
+    if (::mkdir(package.c_str(), 0700) != 0) return std::nullopt;
+    return package;
+}
+
+// Private folders whose package has been moved away; rmdir leaves any that still hold something.
+void removeEmptyStagingFolders(const fs::path& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().starts_with(stagingPrefix)) ::rmdir(entry.path().c_str());
     }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -61,6 +74,7 @@ void createNewDocument(ui::ViewController& presenter, const documents::ImportHan
         importHandler(std::nullopt, documents::ImportMode::none);
         return;
     }
+    removeEmptyStagingFolders(*folder);
     std::optional<std::string> failure;
     const auto target = reservePackage(*folder);
     if (!target) {
@@ -113,6 +127,7 @@ std::shared_ptr<ui::ViewController> makeSendToMacScreen(Settings& settings, std:
         auto screen = std::make_shared<ReceiverController>(*receiver);
         screen->isModalInPresentation = true;
         auto navigation = std::make_shared<ui::NavigationController>(screen);
+        navigation->isModalInPresentation = true;
         navigation->modalPresentationStyle = ui::ModalPresentationStyle::formSheet;
         return navigation;
     }

@@ -23,9 +23,9 @@ namespace tarn {
 std::optional<std::filesystem::path> newDocumentDirectory();
 void setNewDocumentDirectory(std::optional<std::filesystem::path> directory);
 
-// Writes a new empty project into the caches directory under a name not taken yet ("Project.tarn",
-// "Project 2.tarn", ...), never into what is there, and hands it to the import handler to be moved in. A
-// failure shows the OK alert "Error" from the presenter and brings in nothing.
+// Writes a new empty project "Project.tarn" into the caches directory, in a place not taken yet (never into
+// what an earlier attempt left there), and hands it to the import handler to be moved in. A failure shows the
+// OK alert "Error" from the presenter and brings in nothing.
 void createNewDocument(ui::ViewController& presenter, const documents::ImportHandler& importHandler);
 
 // Opens a project package while the browser shows it as loading; the completion runs on the main queue with
