@@ -11,6 +11,7 @@
 #include <openssl/x509v3.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -135,6 +136,15 @@ NetworkAccessCheck::Response readResponse(SSL* ssl) {
     return response;
 }
 
+// Every certificate of the PEM files in the folder; a file that does not read adds nothing.
+void addUserTrust(X509_STORE* store, const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (!entry.is_regular_file(error)) continue;
+        if (X509_STORE_load_file(store, entry.path().c_str()) != 1) ERR_clear_error();
+    }
+}
+
 NetworkAccessCheck::Response request(const NetworkAccessCheck& check) {
     const Target target = parseHTTPS(check.url);
     Socket socket(check.proxyHost, check.proxyPort, check.timeout);
@@ -148,6 +158,7 @@ NetworkAccessCheck::Response request(const NetworkAccessCheck& check) {
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
     if (!context || SSL_CTX_set_default_verify_paths(context.get()) != 1)
         throw Failure{sslFailure("The system's trust store could not be loaded", nullptr)};
+    addUserTrust(SSL_CTX_get_cert_store(context.get()), check.userTrustDirectory);
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
     std::unique_ptr<SSL, decltype(&SSL_free)> ssl(SSL_new(context.get()), SSL_free);
     SSL_set_fd(ssl.get(), socket.fd());
@@ -169,6 +180,14 @@ NetworkAccessCheck::Response request(const NetworkAccessCheck& check) {
 }
 
 }  // namespace
+
+std::filesystem::path NetworkAccessCheck::defaultUserTrustDirectory() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = data && *data ? std::filesystem::path(data)
+                                                     : std::filesystem::path(home && *home ? home : "/") / ".local/share";
+    return base / "tarnwick" / "trusted";
+}
 
 NetworkAccessCheck::Result NetworkAccessCheck::run() const {
     ERR_clear_error();

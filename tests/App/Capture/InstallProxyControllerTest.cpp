@@ -74,6 +74,7 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     check.url = "https://origin.test:" + std::to_string(origin.port()) + "/";
     check.proxyPort = static_cast<std::uint16_t>(port);
     check.timeout = std::chrono::seconds(10);
+    check.userTrustDirectory = directory.path() / "trusted";
     // A trust store without the proxy's authority.
     ::setenv("SSL_CERT_FILE", path("origin.pem").c_str(), 1);
 
@@ -108,15 +109,17 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     dispatch::pumpMain();
     EXPECT_TRUE(connected());
 
-    // The user trusts the authority and comes back: the status is posted again and the check passes.
+    // The user installs the authority among their trusted certificates and comes back: the status is posted
+    // again and the check passes.
     const auto authority = wirepath::CertificateAuthority::caCertificateData();
     const unsigned char* der = authority.data();
     std::unique_ptr<X509, decltype(&X509_free)> certificate(d2i_X509(nullptr, &der, static_cast<long>(authority.size())), X509_free);
-    FILE* pem = std::fopen(path("authority.pem").c_str(), "w");
+    std::filesystem::create_directories(check.userTrustDirectory);
+    FILE* pem = std::fopen((check.userTrustDirectory / "Tarnwick CA.pem").c_str(), "w");
     ASSERT_NE(pem, nullptr);
     PEM_write_X509(pem, certificate.get());
     std::fclose(pem);
-    ::setenv("SSL_CERT_FILE", path("authority.pem").c_str(), 1);
+    test::writeFile(check.userTrustDirectory / "notes.txt", "not a certificate");
     TunnelManager::postStatus(manager->status());
     EXPECT_EQ(guide->state(), State::checkingTrustedCa);
     EXPECT_EQ(row(1), "Checking Trusted CA...");
