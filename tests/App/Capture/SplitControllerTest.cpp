@@ -98,6 +98,15 @@ TEST_F(SplitControllerTest, OpensOnTheHistoryWithToolsAndTheProjectsEditorsSorte
     ASSERT_NE(shownEditor(), nullptr);
     EXPECT_EQ(shownEditor()->id, 2);
     EXPECT_FALSE(split->sidebar->collectionView().userTapItem({1, 0})) << "headers are not selectable";
+
+    // Back in the foreground, the configurations are read again and the status posted afresh.
+    int posted = 0;
+    auto observer = std::make_shared<ui::View>();
+    ui::NotificationCenter::defaultCenter().addObserver(observer.get(), std::string(updatedProxyStatus),
+                                                        [&](const ui::Notification&) { ++posted; });
+    ui::Application::shared().userBecomeActive();
+    settle();
+    EXPECT_GE(posted, 1);
 }
 
 TEST_F(SplitControllerTest, SortActionsCycleTheOrderAndTheMenuShowsWhatIsCurrent) {
@@ -266,6 +275,23 @@ TEST_F(SplitControllerTest, PasteFromURLKeepsTheEncodedPathAndQueryAndDropsTheFr
         EXPECT_EQ(editors[0].target, c.target);
         EXPECT_EQ(text(editors[0].messages[0].data), c.request);
     }
+}
+
+TEST_F(SplitControllerTest, AddEditorAsksForATargetAndOpensItsDefaultRequest) {
+    open();
+    ASSERT_TRUE(choose("Add Editor"));
+    auto* navigation = dynamic_cast<ui::NavigationController*>(split->presentedViewController());
+    ASSERT_NE(navigation, nullptr);
+    auto* target = dynamic_cast<TargetController*>(navigation->topViewController());
+    ASSERT_NE(target, nullptr);
+    ui::userType(target->hostField(), "api.example.com");
+    target->navigationItem().rightBarButtonItem()->userTap();
+    settle();
+    const auto editors = readableEditors(*document->project);
+    ASSERT_EQ(editors.size(), 1u);
+    EXPECT_EQ(editors[0].target, (HTTP::Target{"api.example.com", 443, true}));
+    EXPECT_EQ(text(editors[0].messages[0].data), "GET / HTTP/1.1\nHost: api.example.com\nConnection: close\n");
+    EXPECT_EQ(split->sidebar->selectedItem(), Item::editor({1, "Editor 1", "square.and.pencil"}));
 }
 
 TEST_F(SplitControllerTest, ANewEditorsIDNeverOverflows) {
