@@ -72,6 +72,7 @@ public:
 private:
     struct Observer;
     void closeDocument();
+    void sortEditors(EditorSorting::Key key);
     void markChanged();
     void editorsChanged();
 

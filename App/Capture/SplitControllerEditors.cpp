@@ -110,19 +110,15 @@ void SplitController::updateEditorsMenu() {
     sidebar->update({Tool::history, Tool::websocket}, sortedEditors(editors, sorting), true);
 }
 
-void SplitController::sortEditorsByName() {
-    const EditorSorting current = settings.editorSorting();
-    const bool wasDescendingByName = current.key == EditorSorting::Key::title && current.order == EditorSorting::Order::descending;
-    settings.setEditorSorting({EditorSorting::Key::title,
-                               wasDescendingByName ? EditorSorting::Order::ascending : EditorSorting::Order::descending});
-    updateEditorsMenu();
-}
+void SplitController::sortEditorsByName() { sortEditors(EditorSorting::Key::title); }
 
-void SplitController::sortEditorsByDate() {
+void SplitController::sortEditorsByDate() { sortEditors(EditorSorting::Key::date); }
+
+// A key chosen again turns a descending order ascending; anything else sorts descending by it.
+void SplitController::sortEditors(EditorSorting::Key key) {
     const EditorSorting current = settings.editorSorting();
-    const bool wasDescendingByDate = current.key == EditorSorting::Key::date && current.order == EditorSorting::Order::descending;
-    settings.setEditorSorting({EditorSorting::Key::date,
-                               wasDescendingByDate ? EditorSorting::Order::ascending : EditorSorting::Order::descending});
+    const bool wasDescending = current.key == key && current.order == EditorSorting::Order::descending;
+    settings.setEditorSorting({key, wasDescending ? EditorSorting::Order::ascending : EditorSorting::Order::descending});
     updateEditorsMenu();
 }
 

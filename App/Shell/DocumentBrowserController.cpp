@@ -71,19 +71,4 @@ void DocumentBrowserController::didRequestDocumentCreation(documents::DocumentBr
     createNewDocument(*this, importHandler);
 }
 
-void DocumentBrowserController::didPickDocuments(documents::DocumentBrowserViewController&,
-                                                 const std::vector<std::filesystem::path>& urls) {
-    if (!urls.empty()) openDocument(urls.front(), true);
-}
-
-void DocumentBrowserController::didImportDocument(documents::DocumentBrowserViewController&, const std::filesystem::path&,
-                                                  const std::filesystem::path& destination) {
-    openDocument(destination, true);
-}
-
-void DocumentBrowserController::failedToImportDocument(documents::DocumentBrowserViewController&, const std::filesystem::path&,
-                                                       const std::optional<std::string>& error) {
-    showFailedImport(*this, error);
-}
-
 }  // namespace tarn

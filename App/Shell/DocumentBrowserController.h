@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "App/Rules/Settings.h"
+#include "App/Shell/LaunchFlows.h"
 #include "Platform/Documents/DocumentBrowserViewController.h"
 
 namespace tarn {
 
-class DocumentBrowserController : public documents::DocumentBrowserViewController,
-                                  public documents::DocumentBrowserDelegate {
+class DocumentBrowserController : public documents::DocumentBrowserViewController, public ProjectBrowserDelegate {
 public:
     explicit DocumentBrowserController(Settings& settings = Settings::shared());
     ~DocumentBrowserController() override;
@@ -26,14 +26,12 @@ public:
 
     void settingsAction();
     void receiverAction();
-    void openDocument(const std::filesystem::path& url, bool animated);
-
+    void openDocument(const std::filesystem::path& url, bool animated) override;
     void didRequestDocumentCreation(documents::DocumentBrowserViewController&, documents::ImportHandler importHandler) override;
-    void didPickDocuments(documents::DocumentBrowserViewController&, const std::vector<std::filesystem::path>& urls) override;
-    void didImportDocument(documents::DocumentBrowserViewController&, const std::filesystem::path&,
-                           const std::filesystem::path& destination) override;
-    void failedToImportDocument(documents::DocumentBrowserViewController&, const std::filesystem::path&,
-                                const std::optional<std::string>& error) override;
+
+protected:
+    ui::ViewController& alertPresenter() override { return *this; }
+    documents::DocumentBrowserViewController& revealingBrowser() override { return *this; }
 };
 
 }  // namespace tarn

@@ -74,18 +74,6 @@ void DocumentController::openDocument(const std::filesystem::path& url, bool ani
     });
 }
 
-void DocumentController::open(const foundation::URL& url) {
-    if (!url.isFileURL()) return;
-    launchBrowser().revealDocument(url.filePath(), true,
-                                   [weak = ui::Weak<DocumentController>(this)](std::optional<std::filesystem::path> revealed,
-                                                                               std::optional<std::string> error) {
-                                       DocumentController* self = weak.get();
-                                       if (!self) return;
-                                       if (revealed) self->openDocument(*revealed, true);
-                                       else if (error) showAlert(*self, "Error", *error);
-                                   });
-}
-
 void DocumentController::documentDidOpen() {
     documents::DocumentViewController::documentDidOpen();
     auto project = std::dynamic_pointer_cast<OpenableProject>(document());
@@ -93,21 +81,6 @@ void DocumentController::documentDidOpen() {
     auto split = std::make_shared<SplitController>(project->document(), settings);
     split->modalPresentationStyle = ui::ModalPresentationStyle::overFullScreen;
     presentOverBrowser(split);
-}
-
-void DocumentController::didPickDocuments(documents::DocumentBrowserViewController&,
-                                          const std::vector<std::filesystem::path>& urls) {
-    if (!urls.empty()) openDocument(urls.front(), true);
-}
-
-void DocumentController::didImportDocument(documents::DocumentBrowserViewController&, const std::filesystem::path&,
-                                           const std::filesystem::path& destination) {
-    openDocument(destination, true);
-}
-
-void DocumentController::failedToImportDocument(documents::DocumentBrowserViewController&, const std::filesystem::path&,
-                                                const std::optional<std::string>& error) {
-    showFailedImport(*this, error);
 }
 
 }  // namespace tarn

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "App/Rules/Settings.h"
+#include "App/Shell/LaunchFlows.h"
 #include "Platform/Documents/DocumentViewController.h"
-#include "Platform/Foundation/URL.h"
 
 namespace tarn {
 
-class DocumentController : public documents::DocumentViewController, public documents::DocumentBrowserDelegate {
+class DocumentController : public documents::DocumentViewController, public ProjectBrowserDelegate {
 public:
     // The launch actions' creation intents.
     static constexpr std::string_view newDocumentIntent = "newDocument";
@@ -27,16 +27,12 @@ public:
     Settings& settings;
     documents::DocumentBrowserViewController& launchBrowser() const { return *launchOptions().browserViewController(); }
 
-    // A document handed over by another app.
-    void open(const foundation::URL& url);
-    void openDocument(const std::filesystem::path& url, bool animated);
-
+    void openDocument(const std::filesystem::path& url, bool animated) override;
     void didRequestDocumentCreation(documents::DocumentBrowserViewController&, documents::ImportHandler importHandler) override;
-    void didPickDocuments(documents::DocumentBrowserViewController&, const std::vector<std::filesystem::path>& urls) override;
-    void didImportDocument(documents::DocumentBrowserViewController&, const std::filesystem::path&,
-                           const std::filesystem::path& destination) override;
-    void failedToImportDocument(documents::DocumentBrowserViewController&, const std::filesystem::path&,
-                                const std::optional<std::string>& error) override;
+
+protected:
+    ui::ViewController& alertPresenter() override { return *this; }
+    documents::DocumentBrowserViewController& revealingBrowser() override { return launchBrowser(); }
 
 private:
     // The launch screen's way of presenting: the screen grows from the document target view.

@@ -113,10 +113,6 @@ void openProjectDocument(documents::DocumentBrowserViewController& browser, cons
     });
 }
 
-void showFailedImport(ui::ViewController& presenter, const std::optional<std::string>& error) {
-    showAlert(presenter, "Failed to import document", error);
-}
-
 std::shared_ptr<ui::ViewController> makeSettingsScreen(Settings& settings) {
     auto tunnelManager = TunnelManager::make(settings, nullptr, false);
     return std::make_shared<ui::NavigationController>(std::make_shared<SettingsController>(tunnelManager));
@@ -160,6 +156,33 @@ void followTunnelStatus(const ui::Notification& notification) {
     }
     // Marked as ending at once, so that a connection coming straight back starts an activity of its own.
     activities.endActivities(activities.currentActivities());
+}
+
+void ProjectBrowserDelegate::open(const foundation::URL& url) {
+    if (!url.isFileURL()) return;
+    // The screen that presents the alerts is the delegate itself: while it lives, so does this.
+    ui::Weak<ui::ViewController> presenter(&alertPresenter());
+    revealingBrowser().revealDocument(url.filePath(), true,
+                                      [this, presenter](std::optional<std::filesystem::path> revealed, std::optional<std::string> error) {
+                                          ui::ViewController* screen = presenter.get();
+                                          if (!screen) return;
+                                          if (revealed) openDocument(*revealed, true);
+                                          else if (error) showAlert(*screen, "Error", *error);
+                                      });
+}
+
+void ProjectBrowserDelegate::didPickDocuments(documents::DocumentBrowserViewController&, const std::vector<fs::path>& urls) {
+    if (!urls.empty()) openDocument(urls.front(), true);
+}
+
+void ProjectBrowserDelegate::didImportDocument(documents::DocumentBrowserViewController&, const fs::path&,
+                                               const fs::path& destination) {
+    openDocument(destination, true);
+}
+
+void ProjectBrowserDelegate::failedToImportDocument(documents::DocumentBrowserViewController&, const fs::path&,
+                                                    const std::optional<std::string>& error) {
+    showAlert(alertPresenter(), "Failed to import document", error);
 }
 
 void OpenableProject::open(std::function<void(bool)> completion) {

@@ -14,6 +14,7 @@
 #include "App/Rules/Settings.h"
 #include "Platform/Documents/DocumentBrowserViewController.h"
 #include "Platform/Documents/DocumentViewController.h"
+#include "Platform/Foundation/URL.h"
 #include "Platform/UI/MainQueue.h"
 
 namespace tarn {
@@ -33,9 +34,6 @@ void createNewDocument(ui::ViewController& presenter, const documents::ImportHan
 void openProjectDocument(documents::DocumentBrowserViewController& browser, const std::filesystem::path& url,
                          std::function<void(std::shared_ptr<Document>)> completion);
 
-// The OK alert "Failed to import document" with the error's description.
-void showFailedImport(ui::ViewController& presenter, const std::optional<std::string>& error);
-
 // The settings root on a tunnel manager of its own, in a navigation controller.
 std::shared_ptr<ui::ViewController> makeSettingsScreen(Settings& settings);
 // The paired Mac's screen (modal, form sheet), or the pairing screen whose success stores the new receiver
@@ -47,6 +45,26 @@ void showPairingComplete(ui::ViewController& presenter);
 // The recording live activity follows the tunnel: a connected status starts one unless one is running; any
 // other status, or none installed, ends them all.
 void followTunnelStatus(const ui::Notification& notification);
+
+// What the two first screens answer alike as the browser's delegate: a picked or imported document opens, a
+// failed import shows its alert, and a document handed over by another app is revealed (imported when it lies
+// elsewhere) and opened.
+class ProjectBrowserDelegate : public documents::DocumentBrowserDelegate {
+public:
+    virtual void openDocument(const std::filesystem::path& url, bool animated) = 0;
+    void open(const foundation::URL& url);
+
+    void didPickDocuments(documents::DocumentBrowserViewController&, const std::vector<std::filesystem::path>& urls) override;
+    void didImportDocument(documents::DocumentBrowserViewController&, const std::filesystem::path&,
+                           const std::filesystem::path& destination) override;
+    void failedToImportDocument(documents::DocumentBrowserViewController&, const std::filesystem::path&,
+                                const std::optional<std::string>& error) override;
+
+protected:
+    // The screen that shows the alerts, and the browser that reveals documents.
+    virtual ui::ViewController& alertPresenter() = 0;
+    virtual documents::DocumentBrowserViewController& revealingBrowser() = 0;
+};
 
 // A project package that a document view controller opens as its own document.
 class OpenableProject final : public documents::OpenableDocument {

@@ -1,7 +1,6 @@
 #include "App/Shell/SceneDelegate.h"
 
 #include "App/Capture/Notifications.h"
-#include "App/Shell/Alerts.h"
 #include "App/Shell/DocumentBrowserController.h"
 #include "App/Shell/DocumentController.h"
 #include "App/Shell/NotificationNames.h"
@@ -40,16 +39,7 @@ void SceneDelegate::sceneOpenURLContexts(ui::WindowScene&, const std::vector<ui:
         if (auto* launch = dynamic_cast<DocumentController*>(navigation->viewControllers().front().get())) launch->open(*url);
         return;
     }
-    auto* browser = dynamic_cast<DocumentBrowserController*>(window->rootViewController());
-    if (!browser || !url->isFileURL()) return;
-    browser->revealDocument(url->filePath(), true,
-                            [weak = ui::Weak<DocumentBrowserController>(browser)](std::optional<std::filesystem::path> revealed,
-                                                                                  std::optional<std::string> error) {
-                                DocumentBrowserController* self = weak.get();
-                                if (!self) return;
-                                if (revealed) self->openDocument(*revealed, true);
-                                else if (error) showAlert(*self, "Error", *error);
-                            });
+    if (auto* browser = dynamic_cast<DocumentBrowserController*>(window->rootViewController())) browser->open(*url);
 }
 
 }  // namespace tarn

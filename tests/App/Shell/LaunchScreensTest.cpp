@@ -19,6 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+ui::URLContext urlContext(std::string url) {
+    ui::URLContext context;
+    context.url = std::move(url);
+    return context;
+}
+
 class LaunchScreensTest : public test::ShellFixture {
 protected:
     // Launches on the given system version and returns the scene's window.
@@ -196,10 +202,10 @@ TEST_F(LaunchScreensTest, ADocumentHandedOverIsImportedAndOpenedOnEitherVersion)
         SCOPED_TRACE(version);
         ui::Application::shared().reset();
         launch(version);
-        ui::Application::shared().userOpenURLs({{"https://example.com/Shared.tarn"}});
+        ui::Application::shared().userOpenURLs({urlContext("https://example.com/Shared.tarn")});
         pump();
         EXPECT_EQ(presented(), nullptr) << "not a file";
-        ui::Application::shared().userOpenURLs({{foundation::URL::fileURL(directory / "Shared.tarn").absoluteString()}});
+        ui::Application::shared().userOpenURLs({urlContext(foundation::URL::fileURL(directory / "Shared.tarn").absoluteString())});
         pump();
         auto* split = dynamic_cast<SplitController*>(presented());
         ASSERT_NE(split, nullptr);
