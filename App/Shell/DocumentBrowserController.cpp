@@ -1,7 +1,5 @@
 #include "App/Shell/DocumentBrowserController.h"
 
-#include "App/Capture/SplitController.h"
-#include "App/Shell/Alerts.h"
 #include "App/Shell/LaunchFlows.h"
 #include "Platform/UI/Window.h"
 
@@ -51,19 +49,13 @@ void DocumentBrowserController::receiverAction() {
 }
 
 void DocumentBrowserController::openDocument(const std::filesystem::path& url, bool animated) {
-    openProjectDocument(*this, url, [weak = ui::Weak<DocumentBrowserController>(this), url, animated](std::shared_ptr<Document> document) {
-        DocumentBrowserController* self = weak.get();
-        if (!self) return;
-        if (!document) {
-            showAlert(*self, "Error", "There was an error opening the document.");
-            return;
-        }
-        auto split = std::make_shared<SplitController>(document, self->settings);
-        split->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
-        self->shownTransitionController = self->transitionController(url);
-        self->shownTransitionController->targetView = &split->view();
-        self->present(split, animated);
-    });
+    openProjectDocument(*this, url, *this, "There was an error opening the document.", settings,
+                        [this, url, animated](std::shared_ptr<SplitController> split) {
+                            split->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+                            shownTransitionController = transitionController(url);
+                            shownTransitionController->targetView = &split->view();
+                            present(split, animated);
+                        });
 }
 
 void DocumentBrowserController::didRequestDocumentCreation(documents::DocumentBrowserViewController&,

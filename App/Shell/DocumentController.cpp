@@ -1,7 +1,5 @@
 #include "App/Shell/DocumentController.h"
 
-#include "App/Capture/SplitController.h"
-#include "App/Shell/Alerts.h"
 #include "App/Shell/LaunchFlows.h"
 
 namespace tarn {
@@ -60,18 +58,12 @@ void DocumentController::didRequestDocumentCreation(documents::DocumentBrowserVi
 }
 
 void DocumentController::openDocument(const std::filesystem::path& url, bool animated) {
-    openProjectDocument(launchBrowser(), url, [weak = ui::Weak<DocumentController>(this), animated](std::shared_ptr<Document> document) {
-        DocumentController* self = weak.get();
-        if (!self) return;
-        if (!document) {
-            showAlert(*self, "Error", "There was an error opening the project.");
-            return;
-        }
-        auto split = std::make_shared<SplitController>(document, self->settings);
-        split->modalPresentationStyle = ui::ModalPresentationStyle::overFullScreen;
-        split->isModalInPresentation = true;
-        self->launchBrowser().present(split, animated);
-    });
+    openProjectDocument(launchBrowser(), url, *this, "There was an error opening the project.", settings,
+                        [this, animated](std::shared_ptr<SplitController> split) {
+                            split->modalPresentationStyle = ui::ModalPresentationStyle::overFullScreen;
+                            split->isModalInPresentation = true;
+                            launchBrowser().present(split, animated);
+                        });
 }
 
 void DocumentController::documentDidOpen() {

@@ -97,19 +97,24 @@ void createNewDocument(ui::ViewController& presenter, const documents::ImportHan
 }
 
 void openProjectDocument(documents::DocumentBrowserViewController& browser, const fs::path& url,
-                         std::function<void(std::shared_ptr<Document>)> completion) {
+                         ui::ViewController& presenter, std::string failure, Settings& settings,
+                         std::function<void(std::shared_ptr<SplitController>)> opened) {
     auto document = Document::make(url);
     auto transition = browser.transitionController(url);
     transition->loadingProgress = std::make_shared<documents::Progress>();
-    ui::mainActorTask([document, transition, completion = std::move(completion)] {
-        bool opened = false;
+    ui::mainActorTask([document, transition, screen = ui::Weak<ui::ViewController>(&presenter), failure = std::move(failure),
+                       &settings, opened = std::move(opened)] {
+        bool isOpen = false;
         try {
             document->open();
-            opened = true;
+            isOpen = true;
         } catch (const std::exception&) {
         }
         transition->loadingProgress = nullptr;
-        completion(opened ? document : nullptr);
+        ui::ViewController* presenting = screen.get();
+        if (!presenting) return;
+        if (!isOpen) return showAlert(*presenting, "Error", failure);
+        opened(std::make_shared<SplitController>(document, settings));
     });
 }
 

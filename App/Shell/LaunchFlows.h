@@ -10,6 +10,7 @@
 #include <string>
 
 #include "App/Capture/Document.h"
+#include "App/Capture/SplitController.h"
 #include "App/Capture/TunnelManager.h"
 #include "App/Rules/Settings.h"
 #include "Platform/Documents/DocumentBrowserViewController.h"
@@ -29,10 +30,12 @@ void setNewDocumentDirectory(std::optional<std::filesystem::path> directory);
 // OK alert "Error" from the presenter and brings in nothing.
 void createNewDocument(ui::ViewController& presenter, const documents::ImportHandler& importHandler);
 
-// Opens a project package while the browser shows it as loading; the completion runs on the main queue with
-// the opened document, or none when it does not open.
+// Opens a project package while the browser shows it as loading, then hands its split screen (over the
+// settings) to `opened` on the main queue. A document that does not open shows the OK alert "Error" with
+// `failure` from the presenter instead; nothing happens once the presenter is gone.
 void openProjectDocument(documents::DocumentBrowserViewController& browser, const std::filesystem::path& url,
-                         std::function<void(std::shared_ptr<Document>)> completion);
+                         ui::ViewController& presenter, std::string failure, Settings& settings,
+                         std::function<void(std::shared_ptr<SplitController>)> opened);
 
 // The settings root on a tunnel manager of its own, in a navigation controller.
 std::shared_ptr<ui::ViewController> makeSettingsScreen(Settings& settings);
