@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -136,6 +138,30 @@ NetworkAccessCheck::Response readResponse(SSL* ssl) {
     return response;
 }
 
+// OpenSSL writes to the socket without MSG_NOSIGNAL, so a proxy or origin that hangs up would raise SIGPIPE
+// and end the app. The signal is held back on the checking thread, and one that arrived is taken, not left.
+class BrokenPipeHold {
+public:
+    BrokenPipeHold() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~BrokenPipeHold() {
+        if (!sigismember(&previous_, SIGPIPE)) {
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {}
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    BrokenPipeHold(const BrokenPipeHold&) = delete;
+    BrokenPipeHold& operator=(const BrokenPipeHold&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+};
+
 // Every certificate of the PEM files in the folder; a file that does not read adds nothing.
 void addUserTrust(X509_STORE* store, const std::filesystem::path& folder) {
     std::error_code error;
@@ -190,6 +216,7 @@ std::filesystem::path NetworkAccessCheck::defaultUserTrustDirectory() {
 }
 
 NetworkAccessCheck::Result NetworkAccessCheck::run() const {
+    const BrokenPipeHold hold;
     ERR_clear_error();
     try {
         return request(*this);
