@@ -18,7 +18,8 @@ SplitController::SplitController(std::shared_ptr<DocumentCapture> captureValue)
       capture(std::move(captureValue)),
       sidebar(std::make_shared<Sidebar>()),
       tabBar(std::make_shared<TabBarController>(capture->document(), capture->tunnelManager(), capture->entryStore(),
-                                                capture->channelEntryStore(), capture->cookieJar(), capture->logStore())),
+                                                capture->channelEntryStore(), capture->cookieJar(), capture->logStore(),
+                                                settings)),
       historyController(std::make_shared<HistoryStackController>(capture->document(), capture->tunnelManager(),
                                                                  capture->entryStore(), capture->cookieJar(),
                                                                  capture->logStore())),
@@ -114,7 +115,7 @@ void SplitController::show(const std::optional<Sidebar::Item>& item) {
     } else if (const Sidebar::Model* model = item->editorModel()) {
         Editor* editor = document()->project ? findEditor(*document()->project, model->id) : nullptr;
         if (!editor) return;
-        auto editorScreen = std::make_shared<EditorController>(document(), capture->cookieJar(), *editor);
+        auto editorScreen = std::make_shared<EditorController>(document(), capture->cookieJar(), *editor, settings);
         editorScreen->updating = [weak = ui::Weak<SplitController>(this)](const Editor& edited) {
             if (SplitController* self = weak.get()) self->updateEditor(edited);
         };

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "App/Capture/DocumentCapture.h"
+#include "App/Editor/EditorController.h"
 #include "App/Shell/Placeholders.h"
 #include "App/Shell/Sidebar.h"
 #include "App/Shell/TabBarController.h"
@@ -80,13 +81,5 @@ private:
     std::shared_ptr<Observer> observer_;
     std::shared_ptr<bool> documentClosed_ = std::make_shared<bool>(false);
 };
-
-// The editor a pasted URL gives: its target and the path with query, percent-encoded as written, without the
-// fragment. Nothing for text that is not an http or https URL with a host.
-struct PastedURL {
-    HTTP::Target target;
-    std::string path;
-};
-std::optional<PastedURL> editorTargetFromPastedText(const std::string& text);
 
 }  // namespace tarn

@@ -5,8 +5,8 @@
 #include "App/Capture/SplitController.h"
 #include "App/Shell/Alerts.h"
 #include "App/Shell/ProjectEditors.h"
-#include "App/Shell/SelectionController.h"
-#include "Platform/Foundation/URL.h"
+#include "App/Editor/EditorList.h"
+#include "App/Editor/TargetController.h"
 #include "Platform/UI/Interaction.h"
 
 namespace tarn {
@@ -14,15 +14,6 @@ namespace tarn {
 namespace {
 
 constexpr std::string_view editorSymbol = "square.and.pencil";
-
-std::vector<Editor> sortedEditors(std::vector<Editor> editors, const EditorSorting& sorting) {
-    const bool ascending = sorting.order == EditorSorting::Order::ascending;
-    std::stable_sort(editors.begin(), editors.end(), [&](const Editor& a, const Editor& b) {
-        if (sorting.key == EditorSorting::Key::date) return ascending ? a.timestamp < b.timestamp : a.timestamp > b.timestamp;
-        return ascending ? localizedStandardLess(a.title, b.title) : localizedStandardLess(b.title, a.title);
-    });
-    return editors;
-}
 
 // The raw bytes of a recorded request: its head, a blank line and its body, a body file read from the
 // document's "cache" folder (the head alone when it cannot be read). The completion runs on the main queue.
@@ -40,33 +31,7 @@ void requestData(const std::shared_ptr<Document>& document, const HTTP::Request&
     });
 }
 
-bool hasControlCharacter(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7f || byte == ' ';
-    });
-}
-
 }  // namespace
-
-std::optional<PastedURL> editorTargetFromPastedText(const std::string& text) {
-    const auto components = foundation::URLComponents::parse(text);
-    if (!components) return std::nullopt;
-    const auto host = components->host();
-    // The host goes into the request's "Host" line as it is: nothing that could end or split that line.
-    if (!host || host->empty() || hasControlCharacter(*host)) return std::nullopt;
-    std::string scheme = components->scheme().value_or("https");
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (scheme != "http" && scheme != "https") return std::nullopt;
-    const bool isSSL = scheme == "https";
-    PastedURL pasted;
-    pasted.target = HTTP::Target{*host, components->port().value_or(isSSL ? 443 : 80), isSSL};
-    // Encoded as written, so that an escape such as "%0D%0A" stays three characters in the request line;
-    // the fragment never travels in a request.
-    pasted.path = components->percentEncodedPath();
-    if (const auto& query = components->percentEncodedQuery()) pasted.path += "?" + *query;
-    return pasted;
-}
 
 void SplitController::updateEditorsMenu() {
     using ui::Action;
@@ -114,16 +79,13 @@ void SplitController::sortEditorsByName() { sortEditors(EditorSorting::Key::titl
 
 void SplitController::sortEditorsByDate() { sortEditors(EditorSorting::Key::date); }
 
-// A key chosen again turns a descending order ascending; anything else sorts descending by it.
 void SplitController::sortEditors(EditorSorting::Key key) {
-    const EditorSorting current = settings.editorSorting();
-    const bool wasDescending = current.key == key && current.order == EditorSorting::Order::descending;
-    settings.setEditorSorting({key, wasDescending ? EditorSorting::Order::ascending : EditorSorting::Order::descending});
+    settings.setEditorSorting(nextSorting(settings.editorSorting(), key));
     updateEditorsMenu();
 }
 
 void SplitController::newEditorFromTarget() {
-    auto target = std::make_shared<TargetController>(settings, "", 443, true);
+    auto target = std::make_shared<TargetController>(std::nullopt);
     target->updating = [weak = ui::Weak<SplitController>(this)](const HTTP::Target& chosen) {
         SplitController* self = weak.get();
         if (!self) return;
@@ -135,10 +97,10 @@ void SplitController::newEditorFromTarget() {
 void SplitController::newEditorFromClipboard() {
     const auto& text = ui::Pasteboard::general().string;
     if (!text) return;
-    const auto pasted = editorTargetFromPastedText(*text);
+    const auto pasted = pastedTarget(*text);
     if (!pasted) return;
     addEditor(pasted->target,
-              Editor::Message::defaultRequest(pasted->target.host, pasted->path, settings.editorConnectionClose()));
+              Editor::Message::defaultRequest(pasted->hostHeader, pasted->path, settings.editorConnectionClose()));
 }
 
 void SplitController::editRequest(const Entry& entry) {

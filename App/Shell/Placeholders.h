@@ -1,8 +1,8 @@
 #pragma once
-// Stand-ins for the screens an open document shows that are built elsewhere in the app (the history and
-// WebSocket lists, the editors list and editor, the settings, Send to Mac and the target editor). Each has the
-// initializer, fields and operations its users call, and shows a plain list or form, enough to use the app.
-// When the real screen lands, its alias below is replaced by the real header and its stand-in removed.
+// Stand-ins for screens built elsewhere in the app that the shell shows (the history and WebSocket lists,
+// the settings and Send to Mac). Each has the initializer, fields and operations its users call, and shows a
+// plain list, enough to use the app. When the real screen lands, its alias below is replaced by the real
+// header and its stand-in removed.
 
 #include <functional>
 #include <memory>
@@ -16,10 +16,9 @@
 #include "App/Capture/EntryStore.h"
 #include "App/Capture/LogStore.h"
 #include "App/Capture/TunnelManager.h"
-#include "App/Editor/Editor.h"
+#include "App/Editor/SettingsPlaceholderController.h"
 #include "App/Rewrites/CookieJar.h"
 #include "App/Rules/Receiver.h"
-#include "App/Rules/Settings.h"
 #include "Platform/UI/TableView.h"
 
 namespace tarn {
@@ -58,6 +57,7 @@ public:
                                  EntryStoreActor entryStore, CookieJarActor cookieJar, LogStoreActor logStore,
                                  std::string className = "PlaceholderHistoryController");
     std::function<void(const Entry&)> editingEntry;
+    void viewDidLoad() override;
     void reloadData(bool animatingDifferences);
     void reconfigure(const std::vector<Entry>& entries);
 
@@ -78,6 +78,7 @@ public:
     PlaceholderSocketsController(std::shared_ptr<Document> document, std::shared_ptr<TunnelManager> tunnelManager,
                                  ChannelEntryStoreActor entryStore, LogStoreActor logStore,
                                  std::string className = "PlaceholderSocketsController");
+    void viewDidLoad() override;
     void reloadRows(bool animated);
     void reloadEntries(bool animated) { reloadRows(animated); }
 
@@ -93,48 +94,6 @@ public:
                                        std::move(logStore), "PlaceholderSocketsStackController") {}
 };
 
-// One editor's title and request text.
-class PlaceholderEditorController : public ui::ViewController {
-public:
-    PlaceholderEditorController(std::shared_ptr<Document> document, CookieJarActor cookieJar, Editor editor);
-    ~PlaceholderEditorController() override;
-    std::string kind() const override { return "PlaceholderEditorController"; }
-    void loadView() override;
-    const Editor& editor() const { return editor_; }
-    std::function<void(const Editor&)> updating;
-
-private:
-    Editor editor_;
-};
-
-// The project's editors, in stored order; a tap opens one.
-class PlaceholderEditorsController : public PlaceholderListController {
-public:
-    PlaceholderEditorsController(std::shared_ptr<Document> document, std::shared_ptr<TunnelManager> tunnelManager,
-                                 CookieJarActor cookieJar);
-    std::function<void()> updating;
-    void viewDidLoad() override;
-    void reloadEditors();
-    // Back to the list, then the editor with the highest id.
-    void openLatestEditor();
-    void didSelectRowAt(ui::TableView& table, const ui::IndexPath& indexPath) override;
-
-private:
-    void open(const Editor& editor, bool animated);
-    std::shared_ptr<Document> document_;
-    CookieJarActor cookieJar_;
-    std::vector<Editor> editors_;
-};
-
-class PlaceholderSettingsController : public PlaceholderListController {
-public:
-    explicit PlaceholderSettingsController(std::shared_ptr<TunnelManager> tunnelManager);
-    const std::shared_ptr<TunnelManager>& tunnelManager() const { return tunnelManager_; }
-
-private:
-    std::shared_ptr<TunnelManager> tunnelManager_;
-};
-
 class PlaceholderReceiverController : public PlaceholderListController {
 public:
     explicit PlaceholderReceiverController(Receiver receiver);
@@ -146,32 +105,12 @@ public:
     std::function<void(const Receiver&)> pairing;
 };
 
-// A host field and Done, which reports the target.
-class PlaceholderTargetController : public ui::ViewController {
-public:
-    PlaceholderTargetController(Settings& settings, std::string host, std::int64_t port, bool isSSL);
-    ~PlaceholderTargetController() override;
-    std::string kind() const override { return "PlaceholderTargetController"; }
-    void loadView() override;
-    void viewDidLoad() override;
-    std::function<void(const HTTP::Target&)> updating;
-    ui::TextField& hostField() { return *hostField_; }
-
-private:
-    std::shared_ptr<ui::TextField> hostField_;
-    std::int64_t port_;
-    bool isSSL_;
-};
-
 using HistoryController = PlaceholderHistoryController;
 using HistoryStackController = PlaceholderHistoryStackController;
 using SocketsController = PlaceholderSocketsController;
 using SocketsStackController = PlaceholderSocketsStackController;
-using EditorsController = PlaceholderEditorsController;
-using EditorController = PlaceholderEditorController;
-using SettingsController = PlaceholderSettingsController;
+using SettingsController = SettingsPlaceholderController;
 using ReceiverController = PlaceholderReceiverController;
 using PairingController = PlaceholderPairingController;
-using TargetController = PlaceholderTargetController;
 
 }  // namespace tarn

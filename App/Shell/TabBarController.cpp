@@ -4,11 +4,11 @@ namespace tarn {
 
 TabBarController::TabBarController(std::shared_ptr<Document> documentValue, std::shared_ptr<TunnelManager> tunnelManager,
                                    EntryStoreActor entryStore, ChannelEntryStoreActor channelEntryStore,
-                                   CookieJarActor cookieJar, LogStoreActor logStore)
+                                   CookieJarActor cookieJar, LogStoreActor logStore, Settings& settings)
     : document(std::move(documentValue)),
       historyController(std::make_shared<HistoryController>(document, tunnelManager, entryStore, cookieJar, logStore)),
       socketsController(std::make_shared<SocketsController>(document, tunnelManager, channelEntryStore, logStore)),
-      editorsController(std::make_shared<EditorsController>(document, tunnelManager, cookieJar)) {
+      editorsController(std::make_shared<EditorsController>(document, tunnelManager, cookieJar, settings)) {
     // The tab bar shows its navigation controllers' items; each is the root screen's, as the toolkit does.
     struct Tab {
         std::shared_ptr<ui::ViewController> screen;

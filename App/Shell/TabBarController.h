@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "App/Editor/EditorsController.h"
 #include "App/Shell/Placeholders.h"
 #include "Platform/UI/Containers.h"
 
@@ -16,7 +17,7 @@ class TabBarController : public ui::TabBarController, public ui::TabBarControlle
 public:
     TabBarController(std::shared_ptr<Document> document, std::shared_ptr<TunnelManager> tunnelManager,
                      EntryStoreActor entryStore, ChannelEntryStoreActor channelEntryStore, CookieJarActor cookieJar,
-                     LogStoreActor logStore);
+                     LogStoreActor logStore, Settings& settings = Settings::shared());
     ~TabBarController() override;
 
     const std::shared_ptr<Document> document;

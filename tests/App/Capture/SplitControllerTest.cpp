@@ -6,7 +6,9 @@
 
 #include <limits>
 
+#include "App/Editor/TargetController.h"
 #include "App/Shell/ProjectEditors.h"
+#include "App/Shell/SharedCells.h"
 #include "CaptureTesting.h"
 #include "Platform/UI/Interaction.h"
 #include "support/ScreenFixture.h"
@@ -56,7 +58,7 @@ protected:
     ui::ViewController* secondary() { return split->secondaryController->topViewController(); }
     const Editor* shownEditor() {
         auto* screen = dynamic_cast<EditorController*>(secondary());
-        return screen ? &screen->editor() : nullptr;
+        return screen ? &screen->editor : nullptr;
     }
     ui::AlertController* alert() { return dynamic_cast<ui::AlertController*>(split->presentedViewController()); }
     void swipe(int row, bool leading) {
@@ -250,7 +252,7 @@ TEST_F(SplitControllerTest, PasteFromURLKeepsTheEncodedPathAndQueryAndDropsTheFr
     const Case cases[] = {
         {"https with port", "https://api.example.com:8443/a/b?x=1#top", HTTP::Target{"api.example.com", 8443, true},
          "GET /a/b?x=1 HTTP/1.1\nHost: api.example.com\n"},
-        {"http, host alone", "http://example.com", HTTP::Target{"example.com", 80, false}, "GET  HTTP/1.1\nHost: example.com\n"},
+        {"http, host alone", "http://example.com", HTTP::Target{"example.com", 80, false}, "GET / HTTP/1.1\nHost: example.com\n"},
         {"no scheme, two slashes", "//example.com/p", HTTP::Target{"example.com", 443, true}, "GET /p HTTP/1.1\nHost: example.com\n"},
         {"escaped line breaks stay escaped", "https://example.com/a%0D%0AX-Injected:%201?q=%0D%0Ab",
          HTTP::Target{"example.com", 443, true}, "GET /a%0D%0AX-Injected:%201?q=%0D%0Ab HTTP/1.1\nHost: example.com\n"},
@@ -284,7 +286,9 @@ TEST_F(SplitControllerTest, AddEditorAsksForATargetAndOpensItsDefaultRequest) {
     ASSERT_NE(navigation, nullptr);
     auto* target = dynamic_cast<TargetController*>(navigation->topViewController());
     ASSERT_NE(target, nullptr);
-    ui::userType(target->hostField(), "api.example.com");
+    auto* hostCell = dynamic_cast<TextFieldCell*>(target->tableView().cellForRowAt({0, 0}));
+    ASSERT_NE(hostCell, nullptr);
+    ui::userType(*hostCell->textField, "api.example.com");
     target->navigationItem().rightBarButtonItem()->userTap();
     settle();
     const auto editors = readableEditors(*document->project);
@@ -352,7 +356,7 @@ TEST_F(SplitControllerTest, EditingAnEntryInCompactWidthLandsOnTheEditorsTabWith
     EXPECT_EQ(split->tabBar->selectedIndex(), 2u);
     auto* editorScreen = dynamic_cast<EditorController*>(window->visibleViewController());
     ASSERT_NE(editorScreen, nullptr);
-    EXPECT_EQ(editorScreen->editor().id, 5);
+    EXPECT_EQ(editorScreen->editor.id, 5);
     EXPECT_EQ(sidebarRows(1), (std::vector<std::string>{"Editors", "Editor 5", "Older"})) << "the sidebar was rebuilt";
 }
 
@@ -370,7 +374,7 @@ TEST_F(SplitControllerTest, CloseStopsTheTunnelThisDocumentStartedAndEveryScreen
     const auto& deinits = ui::deinitRecord();
     for (const char* name : {"SplitController", "Sidebar", "TabBarController", "PlaceholderHistoryStackController",
                              "PlaceholderSocketsStackController", "PlaceholderHistoryController",
-                             "PlaceholderSocketsController", "PlaceholderEditorsController"}) {
+                             "PlaceholderSocketsController", "EditorsController"}) {
         EXPECT_NE(std::find(deinits.begin(), deinits.end(), name), deinits.end()) << name;
     }
 }
