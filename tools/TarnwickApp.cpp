@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "App/Capture/CaptureSession.h"
-#include "App/Capture/Directories.h"
-#include "App/Capture/Document.h"
-#include "Platform/Documents/DocumentViewController.h"
+#include "App/Capture/SplitController.h"
+#include "App/Shell/AppDelegate.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Window.h"
@@ -58,42 +58,42 @@ void openInBrowser(const std::string& url) {
     posix_spawn_file_actions_destroy(&actions);
 }
 
-// Until the app's own start-up screens are here: the document launch screen over the user's documents,
-// creating new projects.
-class LaunchDelegate : public ui::Node, public documents::DocumentBrowserDelegate {
-public:
-    std::string kind() const override { return "LaunchDelegate"; }
-    void didRequestDocumentCreation(documents::DocumentBrowserViewController&, documents::ImportHandler importHandler) override {
-        std::error_code error;
-        std::filesystem::create_directories(cachesDirectoryURL(), error);
-        const auto url = CaptureSession::newProjectPath(cachesDirectoryURL());
-        try {
-            Document::createEmpty(url);
-        } catch (const std::exception&) {
-            importHandler(std::nullopt, documents::ImportMode::none);
-            return;
-        }
-        importHandler(url, documents::ImportMode::move);
-    }
-};
-
 struct Launched {
     std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::Node> keepAlive;
+    std::shared_ptr<ui::WindowScene> scene;
 };
 
+// The app's start-up: its delegate launches and one scene connects, whose window shows the first screen.
 Launched launchInterface() {
-    documents::setDeclaredDocumentTypes({"tarn"});
-    auto delegate = std::make_shared<LaunchDelegate>();
-    auto launch = std::make_shared<documents::DocumentViewController>();
-    launch->launchOptions().title = "Tarnwick";
-    launch->launchOptions().primaryAction = launch->launchOptions().createDocumentAction(documents::defaultCreationIntent);
-    launch->launchOptions().primaryAction->title = "New Document";
-    launch->launchOptions().browserViewController()->delegate = delegate.get();
-    auto window = std::make_shared<ui::Window>(ui::Screen::main().bounds);
-    window->setRootViewController(std::make_shared<ui::NavigationController>(launch));
-    window->makeKeyAndVisible();
-    return {window, delegate};
+    auto scene = launchApplication();
+    return {scene->windows().front(), scene};
+}
+
+// The split screens of the open documents: in the window's controllers and everything they present.
+void collectDocuments(ui::ViewController* controller, std::vector<std::shared_ptr<SplitController>>& found) {
+    if (!controller) return;
+    if (auto* split = dynamic_cast<SplitController*>(controller)) found.push_back(split->sharedSelf<SplitController>());
+    for (const auto& child : controller->children()) collectDocuments(child.get(), found);
+    if (ui::ViewController* presented = controller->presentedViewController(); presented && presented->presentingViewController() == controller) {
+        collectDocuments(presented, found);
+    }
+}
+
+// Closes every open document as its Close does: a tunnel it started stops, the screen goes, the document is
+// saved and released.
+void closeDocuments(ui::Window& window) {
+    std::vector<std::shared_ptr<SplitController>> open;
+    collectDocuments(window.rootViewController(), open);
+    for (const auto& split : open) split->close();
+    dispatch::runMainUntil(
+        [&] {
+            return std::all_of(open.begin(), open.end(), [](const auto& split) {
+                return !split->presentingViewController() && !split->isBeingDismissed();
+            });
+        },
+        std::chrono::seconds(5));
+    // The tunnel's stop and the closing's last work finish on the next turns.
+    dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(300));
 }
 
 }  // namespace
@@ -133,6 +133,7 @@ int runApp(int argc, char** argv) {
     if (openBrowser) openInBrowser(host.url());
     host.runMainLoop([] { return stopRequested != 0; });
     host.stop();
+    closeDocuments(*launched.window);
     launched.window->setRootViewController(nullptr);
     ui::MainQueue::shared().drain();
     std::cerr << "tarnwick: stopped\n";

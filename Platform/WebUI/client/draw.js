@@ -1008,6 +1008,7 @@ function decorate(renderer, entry, node, controller, ctx) {
     entry.before.hidden = false;
     const title = element('h1', 'launchtitle');
     title.textContent = p.launchTitle ?? '';
+    title.hidden = !p.launchTitle;
     const actions = controller.children.map((id) => renderer.node(id)).filter((n) => n?.draw === 'Action').map((action, index) => {
       const button = element('button', index === 0 ? 'launchaction primary' : 'launchaction', { type: 'button' });
       button.textContent = action.props.title;
