@@ -290,9 +290,9 @@ TEST_F(UpstreamProxyTest, ASilentUpstreamProxyEndsTheConnectionAtTheConnectionTi
         host_.reset();
         startHost(changes);
         auto started = std::chrono::steady_clock::now();
-        auto result = fetchPlain("/index.html");
+        auto result = runCommand("curl -sS -m 20 -o /dev/null -w '%{http_code}'" + proxy() + plainURL("/index.html") + " 2>&1");
         auto waited = std::chrono::steady_clock::now() - started;
-        EXPECT_EQ(result.exitStatus, 52) << result.output;
+        EXPECT_EQ(result.output, "504") << "the handshake's deadline answers Gateway Timeout";
         EXPECT_GE(waited, std::chrono::milliseconds(1500));
         EXPECT_LT(waited, std::chrono::seconds(8)) << "the deadline, not curl's own 20 s limit, ended it";
     }
