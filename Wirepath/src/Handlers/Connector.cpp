@@ -347,6 +347,8 @@ void Connector::handlePlainHead(ChannelHandlerContext& ctx, RequestHead head) {
     head.uri = originForm(head.uri);
     head.headers.replaceOrAdd("Host", target->hostField);
     plainAuthority_ = target->authority();
+    auto expectations = head.headers.tokens("expect");
+    expectsContinue_ = std::find(expectations.begin(), expectations.end(), "100-continue") != expectations.end();
     std::vector<Message> pending;
     pending.emplace_back(std::move(head));
     state_ = RequestHeadBeganConnecting{std::move(pending), host, options->forceTLS};

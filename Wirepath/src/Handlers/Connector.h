@@ -189,6 +189,8 @@ private:
     std::optional<Scheduled> silenceTimer_;
     // A request has gone upstream and its response has not begun.
     bool awaitingResponse_ = false;
+    // The plain request being connected waits for "100 Continue" before it sends its body.
+    bool expectsContinue_ = false;
     // The route of the plain request whose upstream connection is being made.
     std::optional<std::string> plainAuthority_;
 };

@@ -249,9 +249,10 @@ void Connector::spliced(ChannelHandlerContext& ctx, const std::shared_ptr<Channe
 
 // Reads pause while more than kMaximumHeldBytes are held, so a request whose body outgrows the
 // bound would never see its end: it gets its pipelines at once, and the rest of its body follows.
+// So does a request whose client waits for the origin's "100 Continue" before it sends its body.
 void Connector::configurePipelinesBeforeRequestEnd(ChannelHandlerContext& ctx) {
     auto* waiting = std::get_if<AwaitingRequestEnd>(&state_);
-    if (!waiting || !waiting->peerChannel || heldBytes_ <= kMaximumHeldBytes) return;
+    if (!waiting || !waiting->peerChannel || (heldBytes_ <= kMaximumHeldBytes && !expectsContinue_)) return;
     auto peer = std::move(waiting->peerChannel);
     auto host = waiting->host;
     configurePipelines(ctx, std::move(peer), host, waiting->targetTLS);
