@@ -107,6 +107,7 @@ Future<void> installUpstreamInitializer(Channel& upstream, const std::shared_ptr
         auto port = connect.connectProxy ? connect.connectProxy->port : destination.port;
         handlers.push_back(std::make_shared<Socks5ClientHandler>(connectableHost(target), static_cast<int>(port), deadline));
     }
+    std::optional<Future<void>> connectProxyDone;
     if (connect.connectProxy) {
         auto encoder = std::make_shared<HttpRequestEncoder>();
         auto decoder = std::make_shared<HttpResponseDecoder>();
@@ -114,12 +115,20 @@ Future<void> installUpstreamInitializer(Channel& upstream, const std::shared_ptr
         if (auto authorization = proxyAuthorization(*connect.connectProxy)) fields.add(authorization->first, authorization->second);
         handlers.push_back(encoder);
         handlers.push_back(decoder);
+        Promise<void> handshake;
+        if (connect.holdsReads) {
+            handshake = Promise<void>(upstream.eventLoop());
+            connectProxyDone = handshake.future();
+        }
         handlers.push_back(std::make_shared<HTTPProxyConnector>(destination.host, destination.port, std::move(fields),
                                                                 std::vector<std::shared_ptr<ChannelHandler>>{encoder, decoder},
-                                                                deadline));
+                                                                deadline, std::move(handshake)));
     }
     if (connect.usesTLS) handlers.push_back(TlsHandler::client(clientContext, connect.serverName.value_or("")));
-    if (connect.holdsReads) handlers.push_back(std::make_shared<UpstreamReadHold>());
+    if (connect.holdsReads) {
+        handlers.push_back(std::make_shared<UpstreamReadHold>(Promise<void>(upstream.eventLoop()), connect.socksProxy.has_value(),
+                                                              std::move(connectProxyDone)));
+    }
     if (handlers.empty()) return Future<void>::succeeded(upstream.eventLoop());
     return upstream.pipeline().addHandlers(std::move(handlers));
 }

@@ -232,9 +232,23 @@ void Connector::upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr err
     if (!std::holds_alternative<Forwarding>(state_)) return ctx.close();
     if (awaitingResponse_) {
         if (!error) return sendErrorResponse(ctx, 502, "The upstream server closed the connection before it answered.");
-        return sendErrorResponse(ctx, isTimeout(error) ? 504 : 502, describe(error));
+        return sendErrorResponse(ctx, isTimeout(error) ? 504 : 502, failureReason(error));
     }
     ctx.close();
+}
+
+// The reason an upstream failed, as the client reads it.
+std::string Connector::failureReason(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const HTTPProxyConnector::Error& e) {
+        // Its description names the site that raised it; the client needs only the text.
+        std::string text = e.description();
+        if (auto site = text.rfind(" ("); site != std::string::npos && text.ends_with(")")) text.resize(site);
+        return text;
+    } catch (...) {
+    }
+    return describe(error);
 }
 
 void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr error) {
@@ -247,7 +261,7 @@ void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr err
         return ctx.close();
     }
     // A CONNECT is answered in plain HTTP; inside an intercepted tunnel the answer goes through its TLS.
-    sendErrorResponse(ctx, isTimeout(error) ? 504 : 502, describe(error));
+    sendErrorResponse(ctx, isTimeout(error) ? 504 : 502, failureReason(error));
 }
 
 void Connector::hold(ChannelHandlerContext&, std::vector<Message>& pending, Message message) {

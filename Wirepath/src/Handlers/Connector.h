@@ -129,6 +129,8 @@ public:
     static std::optional<Route> route(const RequestHead& head, std::int64_t defaultPort);
     // Whether the first bytes of a tunnel begin like an HTTP request line (a method token and a space).
     static bool looksLikeHTTPRequest(std::span<const std::uint8_t> bytes);
+    // Why an upstream connection failed, as the text of a 502 or 504 answer.
+    static std::string failureReason(const std::exception_ptr& error);
 
 private:
     // The front: classification of the first request.
@@ -187,6 +189,8 @@ private:
     std::string tunnelHost_;
     std::int64_t tunnelPort_ = 0;
     std::optional<Scheduled> silenceTimer_;
+    // What the tunnel's connect logs, held until the road that uses the channel is known.
+    std::vector<std::pair<LogEvent, std::string>> tunnelLog_;
     // A request has gone upstream and its response has not begun.
     bool awaitingResponse_ = false;
     // The plain request being connected waits for "100 Continue" before it sends its body.

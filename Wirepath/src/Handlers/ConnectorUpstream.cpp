@@ -105,13 +105,12 @@ void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std
     auto context = ctx.shared_from_this();
     auto channel = ctx.channelPtr();
     if (auto peer = std::exchange(tunnelPeer_, nullptr)) {
-        // A tunnel's channel made before its reply serves the road chosen now, with TLS added when
-        // it goes through the same proxies.
-        auto plainPlan = planUpstreamConnect(host, port, false, *options);
-        bool samePath = plainPlan.connectProxy.has_value() == plan.connectProxy.has_value() &&
-                        (!plan.connectProxy || (plainPlan.connectProxy->host == plan.connectProxy->host &&
-                                                plainPlan.connectProxy->port == plan.connectProxy->port));
-        if (!usesTLS || samePath) {
+        auto pending = std::exchange(tunnelLog_, {});
+        // A tunnel's channel made before its reply serves the road chosen now; the TLS road takes it
+        // with TLS added unless a CONNECT proxy is involved (TLS connects have their own, httpsProxy).
+        bool reusable = !usesTLS || (!plan.connectProxy && !planUpstreamConnect(host, port, false, *options).connectProxy);
+        if (reusable) {
+            for (const auto& [event, address] : pending) logEvent(*proxy_, event, address);
             if (usesTLS) {
                 auto hold = peer->pipeline().find<UpstreamReadHold>();
                 auto tls = TlsHandler::client(proxy_->sslClientContext(), plan.serverName.value_or(""));
@@ -130,20 +129,24 @@ void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std
         }
         peer->close();
     }
-    for (const auto& [event, address] : plan.destination.steps) logEvent(*proxy_, event, address);
-    if (plan.socksProxy) logEvent(*proxy_, LogEvent::proxiedUpstreamSocks, plan.destination.host);
-    if (plan.connectProxy) {
-        logEvent(*proxy_, usesTLS ? LogEvent::proxiedUpstreamHttps : LogEvent::proxiedUpstreamHttp, plan.destination.host);
-    }
-    // A CONNECT's channel waits, reading nothing, until the tunnel's road is known; its success is
-    // logged then, for the road it serves.
+    // A CONNECT's channel waits, reading nothing, until the tunnel's road is known; what it logs waits
+    // with it, so the log tells of the connection the road uses.
     plan.holdsReads = std::holds_alternative<ConnectRequestReceived>(state_);
+    std::vector<std::pair<LogEvent, std::string>> steps = plan.destination.steps;
+    if (plan.socksProxy) steps.emplace_back(LogEvent::proxiedUpstreamSocks, plan.destination.host);
+    if (plan.connectProxy) {
+        steps.emplace_back(usesTLS ? LogEvent::proxiedUpstreamHttps : LogEvent::proxiedUpstreamHttp, plan.destination.host);
+    }
+    if (plan.holdsReads) tunnelLog_ = std::move(steps);
+    else
+        for (const auto& [event, address] : steps) logEvent(*proxy_, event, address);
     connectUpstream_(ctx.channel().eventLoopPtr(), *proxy_, plan)
         .whenComplete([self, context, channel, usesTLS, reported, holdsReads = plan.holdsReads,
                        destinationHost = plan.destination.host](
                           const Result<std::shared_ptr<Channel>>& result) {
             auto& proxy = *self->proxy_;
             if (!result.isSuccess()) {
+                for (const auto& [event, address] : std::exchange(self->tunnelLog_, {})) logEvent(proxy, event, address);
                 logEvent(proxy, usesTLS ? LogEvent::sslClientConnectionFailed : LogEvent::clientConnectionFailed, reported);
                 if (context->isRemoved() || !context->channel().isActive()) return;
                 self->connectFailed(*context, result.error());
@@ -155,9 +158,26 @@ void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std
                 peer->close();
                 return;
             }
-            if (!holdsReads)
+            if (!holdsReads) {
                 logEvent(proxy, usesTLS ? LogEvent::sslClientConnectionSuccess : LogEvent::clientConnectionSuccess, reported);
-            self->peerConnected(*context, std::move(peer), destinationHost);
+                return self->peerConnected(*context, std::move(peer), destinationHost);
+            }
+            // A tunnel's target counts as reached once the upstream proxies' handshakes are through.
+            auto hold = peer->pipeline().find<UpstreamReadHold>();
+            if (!hold) return self->peerConnected(*context, std::move(peer), destinationHost);
+            hold->established().whenComplete([self, context, channel, peer, reported, destinationHost](const Result<void>& reached) {
+                if (context->isRemoved() || !context->channel().isActive()) {
+                    peer->close();
+                    return;
+                }
+                if (!reached.isSuccess()) {
+                    for (const auto& [event, address] : std::exchange(self->tunnelLog_, {})) logEvent(*self->proxy_, event, address);
+                    logEvent(*self->proxy_, LogEvent::clientConnectionFailed, reported);
+                    peer->close();
+                    return self->connectFailed(*context, reached.error());
+                }
+                self->peerConnected(*context, peer, destinationHost);
+            });
         });
 }
 
