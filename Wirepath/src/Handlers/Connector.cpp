@@ -173,6 +173,7 @@ void Connector::channelRead(ChannelHandlerContext& ctx, Message message) {
             },
             [&](Closed&) { logEvent(*proxy_, LogEvent::requestWhileClosed); },
             [&](Forwarding& s) {
+                if (isHead && upstreamFailure_) return sendErrorResponse(ctx, 502, *upstreamFailure_);
                 if (isHead && s.authority) return routeRequest(ctx, std::get<RequestHead>(std::move(message)));
                 forward(ctx, std::move(message));
             },
@@ -181,7 +182,7 @@ void Connector::channelRead(ChannelHandlerContext& ctx, Message message) {
 }
 
 void Connector::forward(ChannelHandlerContext& ctx, Message message) {
-    if (std::holds_alternative<RequestHead>(message)) awaitingResponse_ = true;
+    if (std::holds_alternative<RequestHead>(message)) awaitingResponse_ = requestForwarded_ = true;
     ctx.fireChannelRead(std::move(message));
 }
 
@@ -229,10 +230,18 @@ void Connector::handlerRemoved(ChannelHandlerContext&) {
 }
 
 void Connector::upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr error) {
-    if (!std::holds_alternative<Forwarding>(state_)) return ctx.close();
+    if (upstreamFailure_) return;
+    auto* forwarding = std::get_if<Forwarding>(&state_);
+    if (!forwarding) return ctx.close();
     if (awaitingResponse_) {
         if (!error) return sendErrorResponse(ctx, 502, "The upstream server closed the connection before it answered.");
         return sendErrorResponse(ctx, isTimeout(error) ? 504 : 502, failureReason(error));
+    }
+    // A tunnel's upstream that fails before the client's request has come (an origin certificate the
+    // check refuses): that request is answered with the reason.
+    if (error && !forwarding->authority && !requestForwarded_) {
+        upstreamFailure_ = failureReason(error);
+        return;
     }
     ctx.close();
 }

@@ -193,6 +193,9 @@ private:
     std::vector<std::pair<LogEvent, std::string>> tunnelLog_;
     // A request has gone upstream and its response has not begun.
     bool awaitingResponse_ = false;
+    bool requestForwarded_ = false;
+    // Why a tunnel's upstream failed before any request came: the next one is answered 502 with it.
+    std::optional<std::string> upstreamFailure_;
     // The plain request being connected waits for "100 Continue" before it sends its body.
     bool expectsContinue_ = false;
     // The route of the plain request whose upstream connection is being made.

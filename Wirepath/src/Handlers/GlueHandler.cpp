@@ -81,7 +81,8 @@ void GlueHandler::channelWritabilityChanged(ChannelHandlerContext& ctx) {
 }
 
 void GlueHandler::read(ChannelHandlerContext& ctx) {
-    if (partnerWritable()) ctx.read();
+    // Without a partner (it left, or the pair was parted) there is nothing to hold reads back for.
+    if (!partner_ || partnerWritable()) ctx.read();
     else pendingRead_ = true;
 }
 
