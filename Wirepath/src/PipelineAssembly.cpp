@@ -69,7 +69,7 @@ ChannelOptions connectionOptions() {
     options.reuseAddress = true;
     options.tcpNoDelay = true;
     options.maxMessagesPerRead = 1;
-    options.receiveBuffer = {.minimum = 64, .initial = 1024, .maximum = 65536};
+    options.receiveBuffer = {.minimum = 64, .initial = 1024, .maximum = 262144};
     return options;
 }
 
