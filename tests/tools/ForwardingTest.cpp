@@ -101,6 +101,20 @@ TEST_F(ForwardingTest, InterimAnswersReachTheClientSoExpectContinueDoesNotWait) 
     EXPECT_EQ(log.find("\"status\":100"), std::string::npos) << log;
 }
 
+// A request held whole for interception: the proxy answers "100 Continue" itself, or the body it
+// waits for would never come.
+TEST_F(ForwardingTest, AHeldRequestWhoseClientAwaitsContinueIsNotDeadlocked) {
+    host_.reset();
+    startHost(Object{{"interceptRequests", true}});
+    writeText(directory_ / "upload.bin", std::string(3000, 'u'));
+    auto started = std::chrono::steady_clock::now();
+    auto answered = runCommand("curl -sS -m 40 --expect100-timeout 30 -H 'Expect: 100-continue' --data-binary @" +
+                               path("upload.bin") + proxy() + pythonURL("/held") + " 2>&1");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_TRUE(answered.output.starts_with("POST /held")) << answered.output;
+    EXPECT_NE(hostOutputWith("interceptedRequest").find("interceptedRequest"), std::string::npos);
+}
+
 TEST_F(ForwardingTest, AnUnreachableUpstreamIsAnsweredBadGatewayWithItsReason) {
     struct Case {
         std::string name;
