@@ -67,6 +67,34 @@ TEST(HttpRequestDecoderTest, MalformedRequestsFireTheirErrorOnce) {
     }
 }
 
+// Requests that two parsers could frame differently (request smuggling) are refused whatever their
+// method, the ones llhttp does not know included.
+TEST(HttpRequestDecoderTest, AmbiguousFramingIsRefusedForEveryMethod) {
+    const std::string_view framings[] = {
+        "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+        "Transfer-Encoding: chunked\r\nContent-Length: 4\r\n\r\n0\r\n\r\n",
+        "Content-Length: 4\r\nContent-Length: 5\r\n\r\nabcde",
+        "Content-Length: 4, 5\r\n\r\nabcde",
+        "Transfer-Encoding: chunked, identity\r\n\r\n0\r\n\r\n",
+        "Transfer-Encoding : chunked\r\n\r\n0\r\n\r\n",
+        "Transfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\n",
+        "Transfer-Encoding: chunked\r\n\r\n4 x\r\nabcd\r\n0\r\n\r\n",
+        "Content-Length: -1\r\n\r\n",
+    };
+    for (std::string method : {"POST", "QUERY"}) {
+        for (auto framing : framings) {
+            SCOPED_TRACE(method + " " + std::string(framing));
+            TestChannel ch{std::make_shared<HttpRequestDecoder>()};
+            ch.writeInbound(method + " / HTTP/1.1\r\nHost: a\r\n" + std::string(framing));
+            ch.writeInbound("GET /smuggled HTTP/1.1\r\nHost: a\r\n\r\n");
+            EXPECT_EQ(ch.takeErrors().size(), 1u);
+            for (auto& message : test::collectInbound(ch)) {
+                if (auto* head = std::get_if<RequestHead>(&message)) EXPECT_NE(head->uri, "/smuggled");
+            }
+        }
+    }
+}
+
 TEST(HttpRequestDecoderTest, AnyMethodTokenIsCarriedAsSentWithItsBody) {
     TestChannel ch{std::make_shared<HttpRequestDecoder>()};
     // Pipelined in one read, the second method split across two reads.
