@@ -20,23 +20,32 @@ void succeed(Promise<void>& promise) {
 }  // namespace
 
 void ProxyMessageFraming::removeHopByHopFields(HttpHeaders& headers) {
+    auto isFixed = [](std::string_view name) {
+        return std::any_of(kHopByHopFields.begin(), kHopByHopFields.end(),
+                           [&](std::string_view field) { return equalsIgnoringCase(name, field); });
+    };
+    // Most messages carry none of them: one look tells.
+    bool present = std::any_of(headers.begin(), headers.end(), [&](const HttpHeaders::Field& field) {
+        return isFixed(field.first) || equalsIgnoringCase(field.first, "connection");
+    });
+    if (!present) return;
     bool webSocket = WebSocketUpgrader::isWebSocketUpgrade(headers);
     std::vector<std::string> kept;
+    std::vector<std::string> named;
     for (const auto& token : headers.tokens("connection")) {
-        if (token == "close" || token == "keep-alive" || (webSocket && token == "upgrade")) {
-            if (std::find(kept.begin(), kept.end(), token) == kept.end()) kept.push_back(token);
-            continue;
-        }
-        if (!equalsIgnoringCase(token, "connection")) headers.remove(token);
+        bool keeps = token == "close" || token == "keep-alive" || (webSocket && token == "upgrade");
+        auto& list = keeps ? kept : named;
+        if (std::find(list.begin(), list.end(), token) == list.end()) list.push_back(token);
     }
-    for (auto name : kHopByHopFields) {
-        if (webSocket && name == "upgrade") continue;
-        headers.remove(name);
-    }
-    if (kept.empty()) {
-        headers.remove("connection");
-        return;
-    }
+    headers.removeIf([&](const HttpHeaders::Field& field) {
+        const std::string& name = field.first;
+        if (equalsIgnoringCase(name, "connection")) return kept.empty();
+        if (webSocket && equalsIgnoringCase(name, "upgrade")) return false;
+        return isFixed(name) || std::any_of(named.begin(), named.end(), [&](const std::string& token) {
+                   return equalsIgnoringCase(name, token);
+               });
+    });
+    if (kept.empty()) return;
     std::string value;
     for (const auto& token : kept) {
         if (!value.empty()) value += ", ";

@@ -32,6 +32,7 @@ public:
     // Replaces the first field of that name (keeping its place) and removes the others, or adds one.
     void replaceOrAdd(std::string_view name, std::string value);
     void remove(std::string_view name);
+    template <class Predicate> void removeIf(Predicate predicate) { std::erase_if(fields_, predicate); }
     bool contains(std::string_view name) const { return first(name).has_value(); }
     std::optional<std::string> first(std::string_view name) const;
     std::vector<std::string> all(std::string_view name) const;

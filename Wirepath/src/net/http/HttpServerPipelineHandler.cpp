@@ -15,16 +15,28 @@ void HttpServerPipelineHandler::channelActive(ChannelHandlerContext& ctx) {
     ctx.fireChannelActive();
 }
 
+// One timer serves many requests: between a response's end and the next head only the deadline
+// moves; the timer, when it fires early, waits on for the deadline of the moment.
 void HttpServerPipelineHandler::armHeadDeadline(ChannelHandlerContext& ctx) {
-    cancelHeadDeadline();
+    awaitingHead_ = true;
+    headDeadlineAt_ = ctx.eventLoop().now() + kHeadTimeout;
+    if (!headDeadline_) scheduleHeadDeadline(ctx);
+}
+
+void HttpServerPipelineHandler::scheduleHeadDeadline(ChannelHandlerContext& ctx) {
     std::weak_ptr<ChannelHandlerContext> weakContext = ctx.shared_from_this();
-    headDeadline_ = ctx.eventLoop().scheduleAfter(kHeadTimeout, [weakContext] {
+    headDeadline_ = ctx.eventLoop().scheduleAt(headDeadlineAt_, [this, weakContext] {
         auto context = weakContext.lock();
-        if (context && !context->isRemoved()) context->close();
+        if (!context || context->isRemoved()) return;
+        headDeadline_.reset();
+        if (!awaitingHead_) return;
+        if (context->eventLoop().now() >= headDeadlineAt_) return context->close();
+        scheduleHeadDeadline(*context);
     });
 }
 
 void HttpServerPipelineHandler::cancelHeadDeadline() {
+    awaitingHead_ = false;
     if (headDeadline_) headDeadline_->cancel();
     headDeadline_.reset();
 }
@@ -39,7 +51,7 @@ void HttpServerPipelineHandler::pass(ChannelHandlerContext& ctx, Message message
 }
 
 void HttpServerPipelineHandler::channelRead(ChannelHandlerContext& ctx, Message message) {
-    if (std::holds_alternative<RequestHead>(message)) cancelHeadDeadline();
+    if (std::holds_alternative<RequestHead>(message)) awaitingHead_ = false;
     if (mustHold(message)) {
         if (auto* bytes = std::get_if<ByteBuffer>(&message)) heldBytes_ += bytes->readableBytes();
         held_.push_back(std::move(message));

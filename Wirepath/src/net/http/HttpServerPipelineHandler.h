@@ -38,6 +38,7 @@ private:
     void pass(ChannelHandlerContext& ctx, Message message);
     void deliverHeld(ChannelHandlerContext& ctx);
     void armHeadDeadline(ChannelHandlerContext& ctx);
+    void scheduleHeadDeadline(ChannelHandlerContext& ctx);
     void cancelHeadDeadline();
 
     bool responseOwed_ = false;    // a request head went on and its response has not ended
@@ -46,6 +47,8 @@ private:
     std::deque<Message> held_;
     std::size_t heldBytes_ = 0;
     std::optional<Scheduled> headDeadline_;
+    EventLoop::Instant headDeadlineAt_{};
+    bool awaitingHead_ = false;
 };
 
 }  // namespace wirepath
