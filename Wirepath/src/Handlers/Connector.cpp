@@ -188,10 +188,16 @@ void Connector::forward(ChannelHandlerContext& ctx, Message message) {
 
 void Connector::routeRequest(ChannelHandlerContext& ctx, RequestHead head) {
     auto& forwarding = std::get<Forwarding>(state_);
+    // The common case: an origin-form request naming the same Host field as the one before goes on as it is.
+    if (head.uri.starts_with('/')) {
+        const std::string* hostField = head.headers.firstValue("host");
+        if (hostField && *hostField == forwarding.hostField) return forward(ctx, std::move(head));
+    }
     auto target = route(head, proxy_->options()->forceTLS ? 443 : 80);
     if (target && target->authority() == forwarding.authority) {
         head.uri = originForm(head.uri);
         head.headers.replaceOrAdd("Host", target->hostField);
+        forwarding.hostField = target->hostField;
         return forward(ctx, std::move(head));
     }
     // Another origin: the upstream channel in place goes, and the request starts the road anew.

@@ -86,6 +86,7 @@ public:
     struct Forwarding {
         std::string host;
         std::optional<std::string> authority;
+        std::string hostField;  // the Host field of the last request sent on
         std::weak_ptr<Channel> peer;
         std::vector<std::weak_ptr<ChannelHandler>> clientHandlers;
     };

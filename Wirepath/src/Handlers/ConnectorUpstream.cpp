@@ -248,7 +248,11 @@ void Connector::spliced(ChannelHandlerContext& ctx, const std::shared_ptr<Channe
     std::vector<Message> held;
     if (auto* upgraded = std::get_if<UpgradeComplete>(&state_)) held = std::move(upgraded->pendingBytes);
     else if (auto* waiting = std::get_if<AwaitingRequestEnd>(&state_)) held = std::move(waiting->pendingBytes);
-    Forwarding forwarding{.host = host, .authority = authority, .peer = peer, .clientHandlers = {}};
+    Forwarding forwarding{.host = host, .authority = authority, .hostField = {}, .peer = peer, .clientHandlers = {}};
+    if (authority && !held.empty()) {
+        if (auto* head = std::get_if<RequestHead>(&held.front()); head && head->headers.firstValue("host"))
+            forwarding.hostField = *head->headers.firstValue("host");
+    }
     for (const auto& handler : clientHandlers) forwarding.clientHandlers.push_back(handler);
     state_ = std::move(forwarding);
     // The upstream channel's end or failure reaches this handler, which may still owe the client an answer.

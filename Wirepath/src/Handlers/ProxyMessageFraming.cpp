@@ -56,7 +56,7 @@ void ProxyMessageFraming::removeHopByHopFields(HttpHeaders& headers) {
 
 void ProxyMessageFraming::channelRead(ChannelHandlerContext& ctx, Message message) {
     if (auto* head = std::get_if<RequestHead>(&message)) {
-        requests_.push_back({head->method, head->version});
+        requests_.push_back({head->method == "HEAD", head->method == "CONNECT", head->version});
         if (head->method != "CONNECT") removeHopByHopFields(head->headers);
     }
     ctx.fireChannelRead(std::move(message));
@@ -70,7 +70,7 @@ void ProxyMessageFraming::write(ChannelHandlerContext& ctx, Message message, Pro
 }
 
 void ProxyMessageFraming::writeHead(ChannelHandlerContext& ctx, ResponseHead head, Promise<void> promise) {
-    Request request = requests_.empty() ? Request{"GET", {1, 1}} : requests_.front();
+    Request request = requests_.empty() ? Request{} : requests_.front();
     interim_ = isInterimStatus(head.status);
     if (interim_) {
         dropsInterim_ = isHTTP10(request.version);
@@ -79,8 +79,8 @@ void ProxyMessageFraming::writeHead(ChannelHandlerContext& ctx, ResponseHead hea
         return ctx.write(std::move(head), std::move(promise));
     }
     if (!requests_.empty()) requests_.pop_front();
-    bool connectEstablished = request.method == "CONNECT" && head.status >= 200 && head.status < 300;
-    bodiless_ = request.method == "HEAD" || head.status == 204 || head.status == 304 || connectEstablished;
+    bool connectEstablished = request.isConnect && head.status >= 200 && head.status < 300;
+    bodiless_ = request.isHead || head.status == 204 || head.status == 304 || connectEstablished;
     closesAfter_ = false;
     if (!connectEstablished) removeHopByHopFields(head.headers);
     if (isHTTP10(request.version) && !bodiless_ && head.status != 101 && !head.headers.contains("content-length")) {

@@ -33,7 +33,8 @@ public:
 
 private:
     struct Request {
-        std::string method;
+        bool isHead = false;
+        bool isConnect = false;
         HttpVersion version;
     };
     void writeHead(ChannelHandlerContext& ctx, ResponseHead head, Promise<void> promise);

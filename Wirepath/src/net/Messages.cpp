@@ -41,6 +41,13 @@ std::optional<std::string> HttpHeaders::first(std::string_view name) const {
     return std::nullopt;
 }
 
+const std::string* HttpHeaders::firstValue(std::string_view name) const {
+    for (const auto& [fieldName, value] : fields_) {
+        if (equalsIgnoringCase(fieldName, name)) return &value;
+    }
+    return nullptr;
+}
+
 std::vector<std::string> HttpHeaders::all(std::string_view name) const {
     std::vector<std::string> values;
     for (const auto& [fieldName, value] : fields_) {

@@ -35,6 +35,8 @@ public:
     template <class Predicate> void removeIf(Predicate predicate) { std::erase_if(fields_, predicate); }
     bool contains(std::string_view name) const { return first(name).has_value(); }
     std::optional<std::string> first(std::string_view name) const;
+    // The first field's value of that name in place, or null.
+    const std::string* firstValue(std::string_view name) const;
     std::vector<std::string> all(std::string_view name) const;
     // Comma-separated tokens of every field of that name, trimmed and lower-cased.
     std::vector<std::string> tokens(std::string_view name) const;
