@@ -72,7 +72,11 @@ public:
     int numberOfSections() const { return static_cast<int>(sections_.size()); }
     const Section& sectionIdentifierAt(int index) const { return sections_.at(static_cast<std::size_t>(index)).identifier; }
     const std::vector<Item>& itemsInSection(int index) const { return sections_.at(static_cast<std::size_t>(index)).items; }
-    int numberOfItems() const { return static_cast<int>(itemIdentifiers().size()); }
+    int numberOfItems() const {
+        std::size_t count = 0;
+        for (const auto& s : sections_) count += s.items.size();
+        return static_cast<int>(count);
+    }
     int numberOfItemsInSection(int section) const { return static_cast<int>(sections_.at(static_cast<std::size_t>(section)).items.size()); }
     std::optional<int> indexOfItem(const Item& item) const {
         const auto items = itemIdentifiers();
@@ -158,6 +162,8 @@ public:
         copy.clearMarks();
         return copy;
     }
+    // The number of items of the current snapshot, without copying it.
+    int numberOfItems() const { return snapshot_.numberOfItems(); }
     TableViewRowAnimation defaultRowAnimation = TableViewRowAnimation::automatic;
 
     // Throws InternalInconsistency when the snapshot holds an item twice.
