@@ -36,6 +36,8 @@ public:
     struct Row {
         foundation::UUID uuid;
         const Entry* entry = nullptr;
+        // The same row whatever version of the entry it holds.
+        friend bool operator==(const Row& a, const Row& b) { return a.uuid == b.uuid; }
     };
     // The rows of one read; their entries stay valid while `keepAlive` (or a copy of it) is held.
     struct Rows {
@@ -108,3 +110,7 @@ private:
 };
 
 }  // namespace tarn
+
+template <> struct std::hash<tarn::EntryStore::Row> {
+    std::size_t operator()(const tarn::EntryStore::Row& row) const noexcept { return std::hash<foundation::UUID>{}(row.uuid); }
+};
