@@ -45,7 +45,8 @@ void WebView::navigate(NavigationAction action, Page target) {
 
 void WebView::loadHTMLString(std::string html, std::optional<std::string> baseURL) {
     Page page{baseURL.value_or("about:blank"), std::move(html), baseURL, NavigationType::other};
-    navigate({NavigationType::other, page.url}, std::move(page));
+    NavigationAction action{NavigationType::other, page.url};
+    navigate(std::move(action), std::move(page));
 }
 
 void WebView::load(std::string url) { navigate({NavigationType::other, url}, Page{url, {}, {}, NavigationType::other}); }
@@ -62,7 +63,8 @@ void WebView::goBack() {
     if (backList_.empty()) return;
     Page previous = backList_.back();
     previous.arrivedBy = NavigationType::backForward;
-    navigate({NavigationType::backForward, previous.url}, std::move(previous));
+    NavigationAction action{NavigationType::backForward, previous.url};
+    navigate(std::move(action), std::move(previous));
 }
 
 void WebView::userActivateLink(const std::string& url) {

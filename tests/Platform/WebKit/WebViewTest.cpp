@@ -45,6 +45,7 @@ TEST(WebViewTest, APolicyThatAllowsOnlyItsOwnLoadKeepsThePage) {
     EXPECT_FALSE(view->canGoBack());
     EXPECT_EQ(typesOf(*view), (std::vector{NavigationType::other, NavigationType::linkActivated,
                                            NavigationType::formSubmitted, NavigationType::reload}));
+    EXPECT_EQ(view->navigations()[0].action.url, "about:blank");  // the load's own address reaches the delegate
     EXPECT_EQ(view->navigations()[1].policy, NavigationActionPolicy::cancel);
     EXPECT_EQ(view->navigations()[1].action.url, "https://example.com/");
 }
@@ -61,6 +62,7 @@ TEST(WebViewTest, AllowedNavigationsShowTheirTargetAndGoBack) {
     EXPECT_EQ(view->navigations().back().action.navigationType, NavigationType::formResubmitted);
 
     view->userGoBack();
+    EXPECT_EQ(view->navigations().back().action.url, "https://base.test/next");
     view->userGoBack();
     EXPECT_EQ(view->page()->html, "<p>start</p>");
     EXPECT_EQ(view->page()->baseURL, "https://base.test/");
