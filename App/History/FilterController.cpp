@@ -5,10 +5,13 @@
 #include "App/History/EntryRows.h"
 #include "App/Shell/Alerts.h"
 #include "App/Shell/FlagsCell.h"
+#include "App/Shell/ReviewPrompt.h"
 #include "App/Shell/SelectionController.h"
 #include "App/Shell/SharedCells.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Gesture.h"
+#include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Window.h"
 
 namespace tarn {
 
@@ -125,6 +128,15 @@ void FilterController::viewDidLoad() {
     setEditing(true, false);
     bar.setText(filter.searchText.value_or(""));
     showAllItem_->isEnabled = !filter.isEmpty();
+}
+
+void FilterController::viewDidAppear(bool animated) {
+    ui::TableViewController::viewDidAppear(animated);
+    ui::MainQueue::shared().asyncAfter(1.0, [weak = ui::Weak<FilterController>(this)] {
+        if (!weak) return;
+        if (ui::WindowScene* scene = ui::Application::shared().foregroundActiveWindowScene())
+            requestReviewIfNeeded(weak->settings, *scene);
+    });
 }
 
 void FilterController::viewWillDisappear(bool animated) {

@@ -49,6 +49,7 @@ public:
     const std::string flagsCell = "flags";
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     bool canBecomeFirstResponder() const override { return true; }
     std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
