@@ -1,5 +1,7 @@
 #include "App/Capture/ChannelEntryStore.h"
 
+#include <cmath>
+
 #include "App/Rules/ChannelEntryFiltering.h"
 
 namespace tarn {
@@ -97,7 +99,8 @@ void ChannelEntryStore::removeEntries(const std::vector<foundation::UUID>& uuids
 }
 
 void ChannelEntryStore::clear() {
-    channels_.clear();
+    std::erase_if(channels_, [](const auto& pair) { return pair.second.metrics.closeDate.has_value(); });
+    for (auto& [uuid, channel] : channels_) channel.entries.clear();
     filteredEntries_.clear();
 }
 
@@ -153,6 +156,22 @@ std::optional<WebSocket::ChannelEntry> ChannelEntryStore::entry(std::size_t posi
 std::optional<std::size_t> ChannelEntryStore::index(const foundation::UUID& uuid) {
     sortIfNeeded();
     return filteredEntries_.position(uuid);
+}
+
+std::optional<WebSocket::ChannelEntry> ChannelEntryStore::nearestEntry(foundation::Date date) const {
+    const WebSocket::Channel* nearestChannel = nullptr;
+    const WebSocket::Entry* nearest = nullptr;
+    double distance = 0;
+    for (const auto& [uuid, channel] : channels_)
+        for (const auto& [entryUUID, entry] : channel.entries) {
+            const double candidate = std::abs(entry.message.date.timeIntervalSince(date));
+            if (nearest && !(candidate < distance)) continue;
+            nearestChannel = &channel;
+            nearest = &entry;
+            distance = candidate;
+        }
+    if (!nearest) return std::nullopt;
+    return row(*nearestChannel, *nearest);
 }
 
 std::set<std::string> ChannelEntryStore::hosts() const {

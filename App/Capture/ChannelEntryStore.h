@@ -2,6 +2,9 @@
 // The recorded WebSocket channels of one open document with all their messages, and the rows of the
 // WebSocket history: the messages that pass the filter, sorted lazily. Channels and messages are numbered in
 // two sequences that continue after the highest stored numbers and never reuse a number. Used inside an Actor.
+//
+// Messages are recorded only for channels the store holds, so clearing keeps the channels that are still
+// open (emptied): their later messages are recorded as before.
 
 #include <optional>
 #include <set>
@@ -29,6 +32,7 @@ public:
     void setNotes(const std::optional<std::string>& notes, const std::vector<foundation::UUID>& uuids);
     void setFlag(std::optional<Flag> flag, const std::vector<foundation::UUID>& uuids);
     void removeEntries(const std::vector<foundation::UUID>& uuids);
+    // Removes every message and every closed channel; open channels stay, without messages.
     void clear();
     void setFilter(Filter filter);
     void setSortOrders(std::vector<Column::SortOrder> sortOrders);
@@ -38,6 +42,9 @@ public:
     std::vector<WebSocket::ChannelEntry> sortedEntries();
     std::optional<WebSocket::ChannelEntry> entry(std::size_t position);
     std::optional<std::size_t> index(const foundation::UUID& uuid);
+    // The row of the message recorded nearest to `date` among all messages, whatever the filter; the first
+    // met wins a tie. None without messages.
+    std::optional<WebSocket::ChannelEntry> nearestEntry(foundation::Date date) const;
     const UUIDMap<WebSocket::Channel>& channels() const { return channels_; }
     std::set<std::string> hosts() const;
 
