@@ -44,11 +44,11 @@ auto SocketsController::dataSource() -> DataSource& {
                 SocketsController& self = *weak.get();
                 if (self.historyStyle == HistoryStyle::terminal) {
                     auto cell = table.dequeueReusableCell<TerminalChannelEntryCell>(self.terminalCell, indexPath);
-                    cell->configure(row.entry, self.terminalFont());
+                    cell->configure(*row, self.terminalFont());
                     return cell;
                 }
                 auto cell = table.dequeueReusableCell<CompactChannelEntryCell>(self.compactCell, indexPath);
-                cell->configure(row.entry);
+                cell->configure(*row);
                 return cell;
             });
         dataSource_->defaultRowAnimation = ui::TableViewRowAnimation::fade;
@@ -84,13 +84,10 @@ void SocketsController::viewWillAppear(bool animated) {
 }
 
 void SocketsController::reloadRows(bool animated, std::function<void()> completion) {
-    entryStore->run([](ChannelEntryStore& store) { return store.sortedEntries(); },
-                    [self = strongSelf(), animated, completion = std::move(completion)](std::vector<WebSocket::ChannelEntry> entries) mutable {
+    entryStore->run([](ChannelEntryStore& store) { return store.sortedRows(); },
+                    [self = strongSelf(), animated, completion = std::move(completion)](std::vector<Row> rows) mutable {
                         DataSource::Snapshot snapshot;
                         snapshot.appendSections({0});
-                        std::vector<Row> rows;
-                        rows.reserve(entries.size());
-                        for (auto& entry : entries) rows.push_back(Row{std::move(entry)});
                         snapshot.appendItems(rows);
                         self->dataSource().apply(std::move(snapshot), animated);
                         self->updateBackgroundView(std::move(completion));
@@ -120,7 +117,7 @@ void SocketsController::reconfigure(const std::vector<WebSocket::ChannelEntry>& 
     auto snapshot = dataSource().snapshot();
     std::vector<Row> changed;
     for (const Row& item : snapshot.itemIdentifiers())
-        if (std::find(rows.begin(), rows.end(), item.entry) != rows.end()) changed.push_back(item);
+        if (std::find(rows.begin(), rows.end(), *item) != rows.end()) changed.push_back(item);
     snapshot.reconfigureItems(changed);
     dataSource().apply(std::move(snapshot), false);
     if (messageState) {
@@ -153,7 +150,7 @@ void SocketsController::withCurrentEntry(const ui::IndexPath& indexPath,
     const auto shown = dataSource().itemIdentifierFor(indexPath);
     if (!shown) return;
     entryStore->run(
-        [uuid = shown->entry.entry.uuid](ChannelEntryStore& store) { return WebSocket::channelEntry(store.channels(), uuid); },
+        [uuid = shown->uuid()](ChannelEntryStore& store) { return WebSocket::channelEntry(store.channels(), uuid); },
         [self = strongSelf(), then = std::move(then)](std::optional<WebSocket::ChannelEntry> current) {
             if (current) then(*self, *current);
         });
@@ -235,7 +232,7 @@ void SocketsController::showEntry(const WebSocket::ChannelEntry& row) {
 
 // Previous and next are the rows above and below the shown message as the list shows them.
 void SocketsController::showPreviousEntry(const WebSocket::ChannelEntry& shown) {
-    const auto indexPath = dataSource().indexPathFor(Row{shown});
+    const auto indexPath = dataSource().indexPathFor(Row{std::make_shared<const WebSocket::ChannelEntry>(shown)});
     if (!indexPath || indexPath->row < 1) return;
     const ui::IndexPath previous{0, indexPath->row - 1};
     withCurrentEntry(previous, [previous](SocketsController& self, const WebSocket::ChannelEntry& current) {
@@ -246,7 +243,7 @@ void SocketsController::showPreviousEntry(const WebSocket::ChannelEntry& shown) 
 }
 
 void SocketsController::showNextEntry(const WebSocket::ChannelEntry& shown) {
-    const auto indexPath = dataSource().indexPathFor(Row{shown});
+    const auto indexPath = dataSource().indexPathFor(Row{std::make_shared<const WebSocket::ChannelEntry>(shown)});
     if (!indexPath) return;
     const ui::IndexPath next{0, indexPath->row + 1};
     withCurrentEntry(next, [next](SocketsController& self, const WebSocket::ChannelEntry& current) {

@@ -31,14 +31,8 @@ namespace tarn {
 class SocketsController : public ui::TableViewController {
 public:
     // A row is its message: the same row whatever its flag, notes or data.
-    struct Row {
-        WebSocket::ChannelEntry entry;
-        friend bool operator==(const Row& a, const Row& b) { return a.entry.entry.uuid == b.entry.entry.uuid; }
-    };
-    struct RowHash {
-        std::size_t operator()(const Row& row) const noexcept { return std::hash<foundation::UUID>{}(row.entry.entry.uuid); }
-    };
-    using DataSource = ui::TableViewDiffableDataSource<int, Row, RowHash>;
+    using Row = ChannelEntryStore::Row;
+    using DataSource = ui::TableViewDiffableDataSource<int, Row>;
     // The message the detail sheet shows; none while it is closed.
     using MessageState = std::optional<WebSocket::ChannelEntry>;
 

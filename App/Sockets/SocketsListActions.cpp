@@ -14,7 +14,7 @@ std::optional<ui::SwipeActionsConfiguration> SocketsController::leadingSwipeActi
     if (!row) return std::nullopt;
     auto flag = ui::ContextualAction::make(
         ui::ContextualActionStyle::normal, "Flag",
-        [weak = ui::Weak<SocketsController>(this), entry = row->entry](ui::ContextualAction&, ui::View&,
+        [weak = ui::Weak<SocketsController>(this), entry = **row](ui::ContextualAction&, ui::View&,
                                                                          const std::function<void(bool)>& completion) {
             completion(true);
             if (SocketsController* self = weak.get()) self->setFlag(self->currentFlag, entry);
@@ -30,7 +30,7 @@ std::optional<ui::SwipeActionsConfiguration> SocketsController::trailingSwipeAct
     if (!row) return std::nullopt;
     auto remove = ui::ContextualAction::make(
         ui::ContextualActionStyle::destructive, "Delete Message",
-        [weak = ui::Weak<SocketsController>(this), entry = row->entry](ui::ContextualAction&, ui::View&,
+        [weak = ui::Weak<SocketsController>(this), entry = **row](ui::ContextualAction&, ui::View&,
                                                                          const std::function<void(bool)>& completion) {
             completion(true);
             if (SocketsController* self = weak.get()) self->removeEntry(entry);
@@ -53,7 +53,7 @@ std::optional<ui::ContextMenuConfiguration> SocketsController::contextMenuConfig
 
 std::shared_ptr<ui::Menu> SocketsController::contextMenu(const Row& row) {
     ui::Weak<SocketsController> weak(this);
-    const WebSocket::ChannelEntry& entry = row.entry;
+    const WebSocket::ChannelEntry& entry = *row;
     auto item = [weak, entry](const std::string& title, std::optional<std::string> symbol,
                               void (*operation)(SocketsController&, const WebSocket::ChannelEntry&)) {
         return ui::Action::make(title, symbol ? std::optional(ui::Image::systemName(*symbol)) : std::nullopt,

@@ -100,7 +100,7 @@ void SocketsController::toggleSelectAll() {
 std::vector<WebSocket::ChannelEntry> SocketsController::selectedEntries() {
     std::vector<WebSocket::ChannelEntry> entries;
     for (const auto& indexPath : tableView().indexPathsForSelectedRows())
-        if (const auto row = dataSource().itemIdentifierFor(indexPath)) entries.push_back(row->entry);
+        if (const auto row = dataSource().itemIdentifierFor(indexPath)) entries.push_back(**row);
     return entries;
 }
 
@@ -197,7 +197,7 @@ void SocketsController::scrollToEntry(const LogItem& item) {
                     [self = strongSelf()](std::optional<WebSocket::ChannelEntry> nearest) {
                         if (!nearest) return;
                         // Where the list shows that message; a message the filter hides has no row.
-                        if (const auto indexPath = self->dataSource().indexPathFor(Row{*nearest}))
+                        if (const auto indexPath = self->dataSource().indexPathFor(Row{std::make_shared<const WebSocket::ChannelEntry>(std::move(*nearest))}))
                             self->tableView().scrollToRow(*indexPath, ui::TableViewScrollPosition::middle, true);
                     });
 }

@@ -89,7 +89,7 @@ void SocketsStackController::setupNavigationBar() {
 void SocketsStackController::makeFlagMenu(const ui::DeferredMenuElement::Completion& completion) {
     const auto selected = tableController->selectedRow();
     if (!selected) return completion({});
-    currentChannelEntry(selected->entry.uuid,
+    currentChannelEntry(selected->uuid(),
                         [weak = ui::Weak<SocketsStackController>(this), completion](std::optional<WebSocket::ChannelEntry> current) {
                             if (!current || !weak) return completion({});
                             auto choosing = [weak, row = *current](Flag flag) {
@@ -123,7 +123,8 @@ void SocketsStackController::scrollToEntry(const LogItem& item) {
                     [self = strongSelf()](std::optional<WebSocket::ChannelEntry> nearest) {
                         if (!nearest) return;
                         // Where the table shows that message; a message the filter hides has no row.
-                        const auto indexPath = self->tableController->dataSource().indexPathFor(*nearest);
+                        const auto indexPath = self->tableController->dataSource().indexPathFor(
+                            ChannelEntryRow{std::make_shared<const WebSocket::ChannelEntry>(std::move(*nearest))});
                         if (indexPath)
                             self->tableController->tableView().scrollToRow(*indexPath, ui::TableViewScrollPosition::middle, true);
                     });

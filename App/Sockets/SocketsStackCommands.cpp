@@ -13,7 +13,7 @@ void SocketsStackController::defineCommands() {
     // Commands on the selected row's message.
     auto onSelected = [this](const std::string& selector, void (SocketsStackController::*operation)(const WebSocket::ChannelEntry&)) {
         defineAction(selector, [this, operation](ui::Sender) {
-            if (const auto selected = tableController->selectedRow()) (this->*operation)(*selected);
+            if (const auto selected = tableController->selectedRow()) (this->*operation)(**selected);
         });
     };
     onSelected("copyURL:", &SocketsStackController::copyURL);
@@ -27,7 +27,7 @@ void SocketsStackController::defineCommands() {
     };
     for (const auto& [selector, flag] : flags) {
         defineAction(selector, [this, flag](ui::Sender) {
-            if (const auto selected = tableController->selectedRow()) setFlag(flag, *selected);
+            if (const auto selected = tableController->selectedRow()) setFlag(flag, **selected);
         });
     }
     const std::pair<const char*, Command> commands[] = {
@@ -67,7 +67,8 @@ void SocketsStackController::shareMessage(const WebSocket::ChannelEntry& row) {
     // The sheet's popover points at the row's cell, or at the table's corner when the row is off screen.
     ui::TableView& table = tableController->tableView();
     ui::CGRect rect{};
-    if (const auto indexPath = tableController->dataSource().indexPathFor(row); indexPath && table.cellForRowAt(*indexPath))
+    if (const auto indexPath = tableController->dataSource().indexPathFor(ChannelEntryRow{std::make_shared<const WebSocket::ChannelEntry>(row)});
+        indexPath && table.cellForRowAt(*indexPath))
         rect = table.rectForRow(*indexPath);
     tarn::shareMessage(*this, row.uri, row.entry.message.data, [&table, rect](ui::PopoverPresentationController& popover) {
         popover.sourceView = &table;

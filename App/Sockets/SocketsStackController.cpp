@@ -25,7 +25,7 @@ Sorting initialSorting(const Settings& settings) {
 SocketsStackController::SocketsStackController(std::shared_ptr<Document> documentValue,
                                                std::shared_ptr<TunnelManager> manager, ChannelEntryStoreActor store,
                                                LogStoreActor log, Settings& settingsValue)
-    : SocketsStackController(std::make_shared<Table>(shownColumns(settingsValue), std::vector<WebSocket::ChannelEntry>{},
+    : SocketsStackController(std::make_shared<Table>(shownColumns(settingsValue), std::vector<ChannelEntryRow>{},
                                                      initialSorting(settingsValue), 10, 40),
                              std::make_shared<MessageModeController>(documentValue, Message::Mode::text, settingsValue),
                              documentValue, std::move(manager), std::move(store), std::move(log), settingsValue) {}
@@ -85,10 +85,10 @@ void SocketsStackController::viewDidLoad() {
     tableController->resizingColumn = [weak](Column::Kind kind, double width) {
         if (weak) weak->resizeColumn(kind, width);
     };
-    tableController->contextMenuConfiguration = [weak](const ui::IndexPath&, const WebSocket::ChannelEntry& row) {
+    tableController->contextMenuConfiguration = [weak](const ui::IndexPath&, const ChannelEntryRow& row) {
         return std::optional(ui::ContextMenuConfiguration{
-            row.entry.uuid.uuidString(), [weak, row](std::vector<std::shared_ptr<ui::MenuElement>>) {
-                return weak ? weak->contextMenu(row) : nullptr;
+            row.uuid().uuidString(), [weak, row](std::vector<std::shared_ptr<ui::MenuElement>>) {
+                return weak ? weak->contextMenu(*row) : nullptr;
             }});
     };
 }
@@ -110,9 +110,9 @@ void SocketsStackController::viewDidAppear(bool animated) {
 }
 
 void SocketsStackController::reloadEntries(bool animated, std::function<void()> completion) {
-    entryStore->run([](ChannelEntryStore& store) { return store.sortedEntries(); },
+    entryStore->run([](ChannelEntryStore& store) { return store.sortedRows(); },
                     [self = strongSelf(), columns = visibleColumns(), animated,
-                     completion = std::move(completion)](std::vector<WebSocket::ChannelEntry> rows) mutable {
+                     completion = std::move(completion)](std::vector<ChannelEntryRow> rows) mutable {
                         self->tableController->columns = std::move(columns);
                         self->tableController->rows = std::move(rows);
                         self->tableController->apply(animated);
@@ -121,9 +121,9 @@ void SocketsStackController::reloadEntries(bool animated, std::function<void()> 
 }
 
 void SocketsStackController::reloadTable(std::function<void()> completion) {
-    entryStore->run([](ChannelEntryStore& store) { return store.sortedEntries(); },
+    entryStore->run([](ChannelEntryStore& store) { return store.sortedRows(); },
                     [self = strongSelf(), columns = visibleColumns(),
-                     completion = std::move(completion)](std::vector<WebSocket::ChannelEntry> rows) mutable {
+                     completion = std::move(completion)](std::vector<ChannelEntryRow> rows) mutable {
                         self->tableController->columns = std::move(columns);
                         self->tableController->rows = std::move(rows);
                         self->tableController->reloadData();
@@ -157,7 +157,7 @@ void SocketsStackController::showMessage(int row) {
     // The row as the table shows it: the store may already hold rows the table has not taken yet.
     const auto shown = tableController->dataSource().itemIdentifierFor({0, row});
     if (!shown) return;
-    currentChannelEntry(shown->entry.uuid, [self = strongSelf()](std::optional<WebSocket::ChannelEntry> current) {
+    currentChannelEntry(shown->uuid(), [self = strongSelf()](std::optional<WebSocket::ChannelEntry> current) {
         if (current) self->show(*current);
     });
 }
@@ -171,13 +171,13 @@ void SocketsStackController::reconfigure(const std::vector<WebSocket::ChannelEnt
                                          std::function<void()> completion) {
     auto& source = tableController->dataSource();
     auto snapshot = source.snapshot();
-    std::vector<WebSocket::ChannelEntry> changed;
+    std::vector<ChannelEntryRow> changed;
     for (const auto& item : snapshot.itemIdentifiers())
-        if (std::find(rows.begin(), rows.end(), item) != rows.end()) changed.push_back(item);
+        if (std::find(rows.begin(), rows.end(), *item) != rows.end()) changed.push_back(item);
     snapshot.reconfigureItems(changed);
     source.apply(std::move(snapshot), false);
     if (const auto selected = tableController->selectedRow()) {
-        const auto given = std::find(rows.begin(), rows.end(), *selected);
+        const auto given = std::find(rows.begin(), rows.end(), **selected);
         if (given != rows.end()) show(*given);
     }
     updateBackgroundView(std::move(completion));

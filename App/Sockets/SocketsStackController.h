@@ -31,7 +31,7 @@ namespace tarn {
 
 class SocketsStackController : public StackController, public ui::AdaptivePresentationControllerDelegate {
 public:
-    using Table = ColumnTableController<WebSocket::ChannelEntry>;
+    using Table = ColumnTableController<ChannelEntryRow>;
 
     SocketsStackController(std::shared_ptr<Document> document, std::shared_ptr<TunnelManager> tunnelManager,
                            ChannelEntryStoreActor entryStore, LogStoreActor logStore,
@@ -113,8 +113,6 @@ private:
                            ChannelEntryStoreActor entryStore, LogStoreActor logStore, Settings& settings);
     std::vector<Column> visibleColumns() const;
     void defineCommands();
-    // Runs the command on the selected row's message as the store holds it now; nothing without either.
-    void withSelectedEntry(std::function<void(SocketsStackController&, const WebSocket::ChannelEntry&)> command);
     void show(const WebSocket::ChannelEntry& row);
     // After a change of recorded messages: into the document, then the table.
     void saveChange(bool removedRows, std::optional<WebSocket::ChannelEntry> changed);

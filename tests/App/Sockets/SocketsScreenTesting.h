@@ -27,6 +27,7 @@ namespace tarn::test {
 using Rows = std::vector<std::vector<std::string>>;
 
 inline foundation::Data bytes(std::string_view text) { return foundation::Data(text.begin(), text.end()); }
+inline std::string text(const foundation::Data& data) { return std::string(data.begin(), data.end()); }
 
 class SocketsScreenFixture : public ScreenFixture {
 protected:

@@ -43,7 +43,7 @@ protected:
     // The texts of one column, top to bottom.
     std::vector<std::string> column(Column::Kind kind) {
         std::vector<std::string> texts;
-        for (const auto& row : screen->tableController->rows) texts.push_back(row.text(kind).value_or(""));
+        for (const auto& row : screen->tableController->rows) texts.push_back(row->text(kind).value_or(""));
         return texts;
     }
     void tapRow(int row) {
@@ -240,9 +240,9 @@ TEST_F(SocketsStackControllerTest, CommandsFindTheirMessageByTheRowsIdentity) {
     EXPECT_EQ(column(Column::Kind::flag), (std::vector<std::string>{"", "", "", ""})) << "the same flag again clears it";
     press("1", command);
     press("2", command);
-    EXPECT_EQ(screen->tableController->rows[2].entry.flag, Flag::red);
+    EXPECT_EQ(screen->tableController->rows[2]->entry.flag, Flag::red);
     press("0", command);
-    EXPECT_FALSE(screen->tableController->rows[2].entry.flag);
+    EXPECT_FALSE(screen->tableController->rows[2]->entry.flag);
 
     press("c", command | shift);
     EXPECT_EQ(ui::Pasteboard::general().string, "https://chat.example/room?id=7");
@@ -282,8 +282,8 @@ TEST_F(SocketsStackControllerTest, RowMenusActOnTheirOwnRow) {
     EXPECT_EQ(flags[5].title, "Green");
     EXPECT_EQ(flags[5].state, ui::MenuElementState::on);
     choose(menu, {"Flag", "Clear Flag"});
-    EXPECT_EQ(screen->tableController->rows[0].entry.flag, Flag::orange) << "the selected row keeps its flag";
-    EXPECT_FALSE(screen->tableController->rows[1].entry.flag);
+    EXPECT_EQ(screen->tableController->rows[0]->entry.flag, Flag::orange) << "the selected row keeps its flag";
+    EXPECT_FALSE(screen->tableController->rows[1]->entry.flag);
 
     choose(menu, {"Copy Message"});
     EXPECT_EQ(ui::Pasteboard::general().string, "a\uFFFDb");
