@@ -79,27 +79,6 @@ void PlaceholderHistoryController::reloadData(bool) {
 
 void PlaceholderHistoryController::reconfigure(const std::vector<Entry>&) { reloadData(false); }
 
-PlaceholderSocketsController::PlaceholderSocketsController(std::shared_ptr<Document>, std::shared_ptr<TunnelManager>,
-                                                           ChannelEntryStoreActor entryStore, LogStoreActor,
-                                                           std::string className)
-    : PlaceholderListController("Sockets", std::move(className)), entryStore_(std::move(entryStore)) {}
-
-void PlaceholderSocketsController::viewDidLoad() {
-    PlaceholderListController::viewDidLoad();
-    reloadRows(false);
-}
-
-void PlaceholderSocketsController::reloadRows(bool) {
-    entryStore_->run([](ChannelEntryStore& store) { return store.sortedEntries(); },
-                     [weak = ui::Weak<PlaceholderSocketsController>(this)](std::vector<WebSocket::ChannelEntry> entries) {
-                         PlaceholderSocketsController* self = weak.get();
-                         if (!self) return;
-                         std::vector<std::string> rows;
-                         for (const auto& entry : entries) rows.push_back(entry.target.host + entry.uri);
-                         self->setRows(std::move(rows));
-                     });
-}
-
 PlaceholderReceiverController::PlaceholderReceiverController(Receiver receiver)
     : PlaceholderListController("Send to Mac", "PlaceholderReceiverController") {
     setRows({receiver.name});

@@ -1,11 +1,11 @@
 #include "App/Sockets/ChannelEntryActions.h"
 
+#include "App/Capture/InstallProxyController.h"
 #include "App/Model/FileSignature.h"
 #include "App/Model/StringMatching.h"
 #include "App/Model/Text.h"
 #include "App/Shell/Alerts.h"
 #include "App/Sockets/HistoryFunctions.h"
-#include "App/Sockets/PlaceholderControllers.h"
 #include "App/Viewer/CopyAsTextActivity.h"
 #include "Platform/Foundation/TemporaryFiles.h"
 #include "Platform/Foundation/URL.h"
@@ -108,8 +108,8 @@ void refreshProxyStatus(const std::shared_ptr<TunnelManager>& tunnelManager) {
         });
 }
 
-void switchProxy(ui::ViewController& screen, const std::shared_ptr<TunnelManager>& tunnelManager, SwitchItem& item,
-                 bool isOn, const std::function<void(ui::ViewController&)>& styling) {
+void switchProxy(ui::ViewController& screen, const std::shared_ptr<TunnelManager>& tunnelManager, Settings& settings,
+                 SwitchItem& item, bool isOn, const std::function<void(ui::ViewController&)>& styling) {
     if (tunnelManager->status().installed) {
         if (!isOn) return tunnelManager->stopTunnel();
         tunnelManager->start([weak = ui::Weak<ui::ViewController>(&screen)](const TunnelManager::Result& result) {
@@ -118,14 +118,14 @@ void switchProxy(ui::ViewController& screen, const std::shared_ptr<TunnelManager
         return;
     }
     item.toggle->setOn(false, true);
-    auto guide = std::make_shared<ui::NavigationController>(std::make_shared<PlaceholderInstallProxyController>(tunnelManager));
+    auto guide = std::make_shared<ui::NavigationController>(std::make_shared<InstallProxyController>(tunnelManager, settings));
     if (styling) styling(*guide);
     presentReplacing(screen, guide, true);
 }
 
 void clearLog(const LogStoreActor& logStore) {
     logStore->run([](LogStore& store) { store.clear(); },
-                  [] { ui::NotificationCenter::defaultCenter().post(std::string(updatedLog)); });
+                  [logStore] { ui::NotificationCenter::defaultCenter().post(std::string(updatedLog), logStore); });
 }
 
 }  // namespace tarn

@@ -65,9 +65,9 @@ void refreshProxyStatus(const std::shared_ptr<TunnelManager>& tunnelManager);
 // The switch was turned. With a VPN configuration: on starts the tunnel (a failure in the "Error" alert), off
 // stops a connected tunnel and does nothing otherwise. Without one: the switch goes back off and the install
 // guide opens in a navigation controller, replacing what the screen presents; `styling` sets it up.
-void switchProxy(ui::ViewController& screen, const std::shared_ptr<TunnelManager>& tunnelManager, SwitchItem& item,
-                 bool isOn, const std::function<void(ui::ViewController&)>& styling = {});
-// Empties the log and announces it.
+void switchProxy(ui::ViewController& screen, const std::shared_ptr<TunnelManager>& tunnelManager, Settings& settings,
+                 SwitchItem& item, bool isOn, const std::function<void(ui::ViewController&)>& styling = {});
+// Empties the log and announces it, with the store as the notification's object.
 void clearLog(const LogStoreActor& logStore);
 
 }  // namespace tarn

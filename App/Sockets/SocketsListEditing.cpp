@@ -3,11 +3,12 @@
 
 #include <set>
 
+#include "App/Capture/ConsoleController.h"
 #include "App/History/FilterController.h"
 #include "App/History/HostProvider.h"
 #include "App/Shell/Alerts.h"
 #include "App/Sockets/HistoryFunctions.h"
-#include "App/Sockets/PlaceholderControllers.h"
+#include "App/Settings/SettingsController.h"
 #include "App/Sockets/SocketsController.h"
 #include "Platform/UI/Containers.h"
 
@@ -170,11 +171,11 @@ void SocketsController::filterByHost(const std::string& host) {
     ui::mainActorTask([self = strongSelf(), filter] { self->applyFilter(filter); });
 }
 
-void SocketsController::switchProxy(bool isOn) { tarn::switchProxy(*this, tunnelManager, *proxyItem, isOn); }
+void SocketsController::switchProxy(bool isOn) { tarn::switchProxy(*this, tunnelManager, settings, *proxyItem, isOn); }
 
 void SocketsController::showConsole() {
-    if (presentedRoot<PlaceholderConsoleController>(*this)) return dismiss(true);
-    auto console = std::make_shared<PlaceholderConsoleController>(logStore);
+    if (presentedRoot<ConsoleController>(*this)) return dismiss(true);
+    auto console = std::make_shared<ConsoleController>(logStore, settings);
     ui::Weak<SocketsController> weak(this);
     console->selecting = [weak](const LogItem& item) {
         if (weak) weak->scrollToEntry(item);
@@ -187,7 +188,7 @@ void SocketsController::showConsole() {
     };
     auto navigation = std::make_shared<ui::NavigationController>(console);
     configureSheetPresentation(*navigation);
-    presentReplacing(*this, navigation, true, [weak, shown = ui::Weak<PlaceholderConsoleController>(console)] {
+    presentReplacing(*this, navigation, true, [weak, shown = ui::Weak<ConsoleController>(console)] {
         if (weak && shown) weak->adjustBottomInset(*shown.get());
     });
 }
@@ -203,7 +204,7 @@ void SocketsController::scrollToEntry(const LogItem& item) {
 }
 
 void SocketsController::showSettings() {
-    presentReplacing(*this, std::make_shared<ui::NavigationController>(std::make_shared<PlaceholderSettingsController>(tunnelManager)),
+    presentReplacing(*this, std::make_shared<ui::NavigationController>(std::make_shared<SettingsController>(tunnelManager, settings)),
                      true);
 }
 

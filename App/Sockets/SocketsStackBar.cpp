@@ -1,10 +1,11 @@
 // The regular-width WebSocket history's bar: its items, the flag and columns menus, the proxy switch, the log
 // console, the filter popover and the settings; and the column operations behind the columns menu and header.
 
+#include "App/Capture/ConsoleController.h"
 #include "App/History/FilterController.h"
 #include "App/History/HostProvider.h"
 #include "App/Shell/Alerts.h"
-#include "App/Sockets/PlaceholderControllers.h"
+#include "App/Settings/SettingsController.h"
 #include "App/Sockets/SocketsStackController.h"
 #include "Platform/UI/Containers.h"
 
@@ -101,13 +102,13 @@ void SocketsStackController::makeFlagMenu(const ui::DeferredMenuElement::Complet
 }
 
 void SocketsStackController::switchProxy(bool isOn) {
-    tarn::switchProxy(*this, tunnelManager, *proxyItem, isOn, [](ui::ViewController& guide) {
+    tarn::switchProxy(*this, tunnelManager, settings, *proxyItem, isOn, [](ui::ViewController& guide) {
         guide.modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
     });
 }
 
 void SocketsStackController::showConsole() {
-    auto console = std::make_shared<PlaceholderConsoleController>(logStore);
+    auto console = std::make_shared<ConsoleController>(logStore, settings);
     ui::Weak<SocketsStackController> weak(this);
     console->selecting = [weak](const LogItem& item) {
         if (weak) weak->scrollToEntry(item);
@@ -165,7 +166,7 @@ void SocketsStackController::updateFilter(const Filter& filter) {
 }
 
 void SocketsStackController::showSettings() {
-    presentReplacing(*this, pageSheet(std::make_shared<PlaceholderSettingsController>(tunnelManager)), true);
+    presentReplacing(*this, pageSheet(std::make_shared<SettingsController>(tunnelManager, settings)), true);
 }
 
 // Columns and sorting.

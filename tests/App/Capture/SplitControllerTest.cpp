@@ -373,8 +373,8 @@ TEST_F(SplitControllerTest, CloseStopsTheTunnelThisDocumentStartedAndEveryScreen
     EXPECT_NO_THROW(again->open()) << "the lock is released";
     const auto& deinits = ui::deinitRecord();
     for (const char* name : {"SplitController", "Sidebar", "TabBarController", "PlaceholderHistoryStackController",
-                             "PlaceholderSocketsStackController", "PlaceholderHistoryController",
-                             "PlaceholderSocketsController", "EditorsController"}) {
+                             "SocketsStackController", "PlaceholderHistoryController", "SocketsController",
+                             "EditorsController"}) {
         EXPECT_NE(std::find(deinits.begin(), deinits.end(), name), deinits.end()) << name;
     }
 }

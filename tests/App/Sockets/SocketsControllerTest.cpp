@@ -6,7 +6,9 @@
 
 #include "App/History/FilterController.h"
 #include "App/Sockets/ChannelEntryCells.h"
-#include "App/Sockets/PlaceholderControllers.h"
+#include "App/Capture/ConsoleController.h"
+#include "App/Capture/InstallProxyController.h"
+#include "App/Settings/SettingsController.h"
 #include "SocketsScreenTesting.h"
 
 namespace tarn {
@@ -297,7 +299,7 @@ TEST_F(SocketsControllerTest, SheetsSwitchAndScrolling) {
     EXPECT_EQ(list->proxyItem->subtitle, "Console (1)");
     list->proxyItem->button->userTap();
     settle();
-    auto* console = presented<PlaceholderConsoleController>();
+    auto* console = presented<ConsoleController>();
     ASSERT_TRUE(console);
     console->tableView().userTapRow({0, 0});
     settle();
@@ -305,7 +307,7 @@ TEST_F(SocketsControllerTest, SheetsSwitchAndScrolling) {
     EXPECT_FALSE(selectedRow());
     list->proxyItem->button->userTap();
     settle();
-    EXPECT_FALSE(presented<PlaceholderConsoleController>());
+    EXPECT_FALSE(presented<ConsoleController>());
 
     table().userScroll({0, 1500});
     const ui::CGFloat away = table().contentOffset().y;
@@ -323,7 +325,7 @@ TEST_F(SocketsControllerTest, SheetsSwitchAndScrolling) {
     list->proxyItem->toggle->userToggle();
     settle();
     EXPECT_FALSE(list->proxyItem->toggle->isOn());
-    EXPECT_TRUE(presented<PlaceholderInstallProxyController>());
+    EXPECT_TRUE(presented<InstallProxyController>());
     list->navigationItem().rightBarButtonItems.at(0)->userTap();
     settle();
     EXPECT_EQ(closings, 1);

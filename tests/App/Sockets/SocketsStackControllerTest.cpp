@@ -8,7 +8,9 @@
 
 #include "App/History/FilterController.h"
 #include "App/History/NotesController.h"
-#include "App/Sockets/PlaceholderControllers.h"
+#include "App/Capture/ConsoleController.h"
+#include "App/Capture/InstallProxyController.h"
+#include "App/Settings/SettingsController.h"
 #include "Platform/Foundation/TemporaryFiles.h"
 #include "SocketsScreenTesting.h"
 
@@ -494,12 +496,13 @@ TEST_F(SocketsStackControllerTest, ProxySwitchConsoleAndClose) {
 
     screen->proxyItem->button->userTap();
     settle();
-    auto* console = presented<PlaceholderConsoleController>();
+    auto* console = presented<ConsoleController>();
     ASSERT_TRUE(console);
-    ASSERT_TRUE(console->tableView().userTapRow({0, 0}));
+    // The console lists the newest item first.
+    ASSERT_TRUE(console->tableView().userTapRow({0, 1}));
     settle();
     EXPECT_EQ(table().lastScrolledRow(), (ui::IndexPath{0, 59})) << "m0, recorded nearest the first item";
-    ASSERT_TRUE(console->tableView().userTapRow({0, 1}));
+    ASSERT_TRUE(console->tableView().userTapRow({0, 0}));
     settle();
     EXPECT_EQ(table().lastScrolledRow(), (ui::IndexPath{0, 29})) << "m30 (4 seconds off), not m29 (6)";
     EXPECT_FALSE(selectedRow());
@@ -508,7 +511,7 @@ TEST_F(SocketsStackControllerTest, ProxySwitchConsoleAndClose) {
     screen->updateFilter(incomingOnly);
     settle();
     const auto scrolled = table().lastScrolledRow();
-    ASSERT_TRUE(console->tableView().userTapRow({0, 1}));
+    ASSERT_TRUE(console->tableView().userTapRow({0, 0}));
     settle();
     EXPECT_EQ(table().lastScrolledRow(), scrolled) << "the nearest message is filtered out";
 
@@ -519,7 +522,7 @@ TEST_F(SocketsStackControllerTest, ProxySwitchConsoleAndClose) {
     screen->proxyItem->toggle->userToggle();
     settle();
     EXPECT_FALSE(screen->proxyItem->toggle->isOn());
-    ASSERT_TRUE(presented<PlaceholderInstallProxyController>());
+    ASSERT_TRUE(presented<InstallProxyController>());
     EXPECT_EQ(window->presentationChain().back()->modalPresentationStyle, ui::ModalPresentationStyle::pageSheet);
 
     rightItem(0).userTap();
