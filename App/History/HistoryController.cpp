@@ -7,13 +7,13 @@
 
 #include "App/Capture/ConsoleController.h"
 #include "App/Capture/InstallProxyController.h"
-#include "App/Editor/SettingsPlaceholderController.h"
 #include "App/History/EntryCells.h"
 #include "App/History/EntryOperations.h"
 #include "App/History/FilterController.h"
 #include "App/History/HostProvider.h"
-#include "App/History/PlaceholderOptionsController.h"
 #include "App/Shell/Alerts.h"
+#include "App/Settings/OptionsController.h"
+#include "App/Settings/SettingsController.h"
 #include "App/Shell/ReviewPrompt.h"
 #include "App/Sockets/HistoryFunctions.h"
 #include "App/Viewer/EditorView.h"
@@ -328,12 +328,12 @@ void HistoryController::close() {
 
 void HistoryController::showSettings() {
     presentReplacing(*this,
-                     std::make_shared<ui::NavigationController>(std::make_shared<SettingsPlaceholderController>(tunnelManager)),
+                     std::make_shared<ui::NavigationController>(std::make_shared<SettingsController>(tunnelManager, settings)),
                      true);
 }
 
 void HistoryController::showOptions() {
-    auto options = std::make_shared<PlaceholderOptionsController>(document, cookieJar);
+    auto options = std::make_shared<OptionsController>(document, cookieJar, settings);
     options->dismissing = [weak = ui::Weak<HistoryController>(this)] {
         if (HistoryController* self = weak.get()) self->lowerTable();
     };

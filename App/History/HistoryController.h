@@ -168,6 +168,8 @@ private:
     void presentAfterDismissing(std::shared_ptr<ui::ViewController> controller);
     // The navigation controller this screen presents, if any.
     ui::NavigationController* presentedNavigation() const;
+    // Changes the entry in the store, then in the document's history, then reloads and redraws its row.
+    void changeEntry(const Entry& entry, std::function<std::vector<Entry>(EntryStore&)> change);
     // Finds the entry now next to the shown one (one row up or down) and shows it.
     void stepEntry(const Entry& shown, int offset);
 };

@@ -212,25 +212,21 @@ void HistoryController::addNotes(const Entry& entry) {
 
 void HistoryController::setFlag(std::optional<Flag> flag, const Entry& entry) {
     currentFlag = flag.value_or(Flag::orange);
-    entryStore->run([flag, uuid = entry.uuid](EntryStore& store) { return store.setFlag(flag, {uuid}); },
-                    [weak = ui::Weak<HistoryController>(this), entry](std::vector<Entry> changed) {
-                        HistoryController* self = weak.get();
-                        if (!self) return;
-                        storeHistory(*self->document, changed);
-                        self->reloadData(true);
-                        self->reconfigure({entry});
-                    });
+    changeEntry(entry, [flag, uuid = entry.uuid](EntryStore& store) { return store.setFlag(flag, {uuid}); });
 }
 
 void HistoryController::setNotes(const std::string& text, const Entry& entry) {
-    entryStore->run([text, uuid = entry.uuid](EntryStore& store) { return store.setNotes(text, {uuid}); },
-                    [weak = ui::Weak<HistoryController>(this), entry](std::vector<Entry> changed) {
-                        HistoryController* self = weak.get();
-                        if (!self) return;
-                        storeHistory(*self->document, changed);
-                        self->reloadData(true);
-                        self->reconfigure({entry});
-                    });
+    changeEntry(entry, [text, uuid = entry.uuid](EntryStore& store) { return store.setNotes(text, {uuid}); });
+}
+
+void HistoryController::changeEntry(const Entry& entry, std::function<std::vector<Entry>(EntryStore&)> change) {
+    entryStore->run(std::move(change), [weak = ui::Weak<HistoryController>(this), entry](std::vector<Entry> changed) {
+        HistoryController* self = weak.get();
+        if (!self) return;
+        storeHistory(*self->document, changed);
+        self->reloadData(true);
+        self->reconfigure({entry});
+    });
 }
 
 void HistoryController::deleteEntry(const Entry& entry) {

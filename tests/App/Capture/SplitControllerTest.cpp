@@ -418,8 +418,8 @@ TEST_F(SplitControllerTest, OnlyTheDocumentThatStartedTheTunnelPollsIt) {
     EXPECT_TRUE(capture->tunnelReader()->isReading());
     EXPECT_FALSE(secondCapture->tunnelReader()->isReading());
     feed({test::requestEvent(foundation::UUID())});
-    EXPECT_EQ(capture->entryStore()->runAndWait([](EntryStore& s) { return s.entries().size(); }), 1u);
-    EXPECT_EQ(secondCapture->entryStore()->runAndWait([](EntryStore& s) { return s.entries().size(); }), 0u);
+    EXPECT_EQ(capture->entryStore()->runAndWait([](EntryStore& s) { return s.count(); }), 1u);
+    EXPECT_EQ(secondCapture->entryStore()->runAndWait([](EntryStore& s) { return s.count(); }), 0u);
 
     secondCapture->close();
     settle();

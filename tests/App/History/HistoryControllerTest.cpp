@@ -7,7 +7,7 @@
 #include "App/Capture/ConsoleController.h"
 #include "App/History/EntryCells.h"
 #include "App/History/FilterController.h"
-#include "App/History/PlaceholderOptionsController.h"
+#include "App/Settings/OptionsController.h"
 #include "App/Rewrites/RewriteController.h"
 #include "App/Rewrites/RewriteList.h"
 #include "App/Shell/ProjectEditors.h"
@@ -335,7 +335,7 @@ TEST_F(HistoryControllerTest, BarItemsOpenAndCloseTheirSheets) {
     EXPECT_GT(table().contentInset.bottom, 0);
     barItem("Options").userTap();
     settle();
-    ASSERT_NE(presentedAs<PlaceholderOptionsController>(), nullptr) << "in the same sheet";
+    ASSERT_NE(presentedAs<OptionsController>(), nullptr) << "in the same sheet";
     EXPECT_GT(table().contentInset.bottom, 0) << "the sheet is still up";
     barItem("Options").userTap();
     settle();
