@@ -17,6 +17,7 @@
 #include "App/Capture/LogStore.h"
 #include "App/Capture/TunnelManager.h"
 #include "App/Editor/SettingsPlaceholderController.h"
+#include "App/History/HistoryController.h"
 #include "App/Rewrites/CookieJar.h"
 #include "App/Rules/Receiver.h"
 #include "App/Sockets/SocketsController.h"
@@ -86,7 +87,6 @@ public:
     std::function<void(const Receiver&)> pairing;
 };
 
-using HistoryController = PlaceholderHistoryController;
 using HistoryStackController = PlaceholderHistoryStackController;
 using SettingsController = SettingsPlaceholderController;
 using ReceiverController = PlaceholderReceiverController;
