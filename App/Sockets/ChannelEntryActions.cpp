@@ -83,6 +83,26 @@ void saveChannels(const ChannelEntryStoreActor& store, const std::shared_ptr<Doc
                });
 }
 
+void updateEmptyState(const ChannelEntryStoreActor& store, ui::TableView& table, std::function<void()> completion) {
+    store->run(
+        [](ChannelEntryStore& s) {
+            std::int64_t count = 0;
+            for (std::int64_t each : WebSocket::entryCounts(s.channels())) count += each;
+            return count;
+        },
+        [weak = ui::Weak<ui::TableView>(&table), completion = std::move(completion)](std::int64_t count) {
+            if (ui::TableView* shown = weak.get()) {
+                shown->setBackgroundView(count == 0 ? std::make_shared<TableBackgroundView>(
+                                                          std::nullopt, "No WebSocket Messages",
+                                                          "Record WebSocket traffic to message history by enabling "
+                                                          "proxy and generating messages in your target app.",
+                                                          false)
+                                                    : nullptr);
+            }
+            if (completion) completion();
+        });
+}
+
 void applyStatus(SwitchItem& item, const TunnelManager::Status& status) {
     std::optional<VPNStatus> shown;
     if (status.installed) shown = static_cast<VPNStatus>(static_cast<int>(status.installed->vpnStatus));

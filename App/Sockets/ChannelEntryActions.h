@@ -18,6 +18,7 @@
 #include "App/Model/WebSocket.h"
 #include "App/Shell/SharedViews.h"
 #include "Platform/UI/Menu.h"
+#include "Platform/UI/TableView.h"
 #include "Platform/UI/ViewController.h"
 
 namespace tarn {
@@ -55,6 +56,10 @@ std::shared_ptr<ui::BarButtonItem> makeFilterItem(const Filter& filter, std::fun
 // a project) and the document counts a change, whatever; then `then` runs on the main queue.
 void saveChannels(const ChannelEntryStoreActor& store, const std::shared_ptr<Document>& document,
                   std::function<void()> then);
+
+// The table's empty state, "No WebSocket Messages", while the store holds no message at all (a filter that hides
+// every message leaves the table empty without it); then `completion`, which holds what it needs alive.
+void updateEmptyState(const ChannelEntryStoreActor& store, ui::TableView& table, std::function<void()> completion);
 
 // Redraws the switch item from a tunnel status, keeping its subtitle.
 void applyStatus(SwitchItem& item, const TunnelManager::Status& status);

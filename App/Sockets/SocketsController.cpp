@@ -95,22 +95,9 @@ void SocketsController::reloadRows(bool animated, std::function<void()> completi
 }
 
 void SocketsController::updateBackgroundView(std::function<void()> completion) {
-    entryStore->run(
-        [](ChannelEntryStore& store) {
-            std::int64_t count = 0;
-            for (std::int64_t each : WebSocket::entryCounts(store.channels())) count += each;
-            return count;
-        },
-        [self = strongSelf(), completion = std::move(completion)](std::int64_t count) {
-            self->tableView().setBackgroundView(
-                count == 0 ? std::make_shared<TableBackgroundView>(
-                                 std::nullopt, "No WebSocket Messages",
-                                 "Record WebSocket traffic to message history by enabling proxy and generating messages "
-                                 "in your target app.",
-                                 false)
-                           : nullptr);
-            if (completion) completion();
-        });
+    updateEmptyState(entryStore, tableView(), [self = strongSelf(), completion = std::move(completion)] {
+        if (completion) completion();
+    });
 }
 
 void SocketsController::reconfigure(const std::vector<WebSocket::ChannelEntry>& rows, std::function<void()> completion) {

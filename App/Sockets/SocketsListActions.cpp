@@ -8,36 +8,40 @@
 
 namespace tarn {
 
+namespace {
+
+// One action on the row's message, reported done at once (the swipe closes) and performed on a full swipe.
+std::optional<ui::SwipeActionsConfiguration> swipe(SocketsController& list, const ui::IndexPath& indexPath,
+                                                   ui::ContextualActionStyle style, const std::string& title,
+                                                   const std::string& symbol, ui::Color color,
+                                                   void (*operation)(SocketsController&, const WebSocket::ChannelEntry&)) {
+    const auto row = list.dataSource().itemIdentifierFor(indexPath);
+    if (!row) return std::nullopt;
+    auto action = ui::ContextualAction::make(
+        style, title,
+        [weak = ui::Weak<SocketsController>(&list), entry = **row, operation](
+            ui::ContextualAction&, ui::View&, const std::function<void(bool)>& completion) {
+            completion(true);
+            if (SocketsController* self = weak.get()) operation(*self, entry);
+        });
+    action->image = ui::Image::systemName(symbol);
+    action->backgroundColor = color;
+    return ui::SwipeActionsConfiguration{{action}, true};
+}
+
+}  // namespace
+
 std::optional<ui::SwipeActionsConfiguration> SocketsController::leadingSwipeActionsConfigurationForRowAt(
     ui::TableView&, const ui::IndexPath& indexPath) {
-    const auto row = dataSource().itemIdentifierFor(indexPath);
-    if (!row) return std::nullopt;
-    auto flag = ui::ContextualAction::make(
-        ui::ContextualActionStyle::normal, "Flag",
-        [weak = ui::Weak<SocketsController>(this), entry = **row](ui::ContextualAction&, ui::View&,
-                                                                         const std::function<void(bool)>& completion) {
-            completion(true);
-            if (SocketsController* self = weak.get()) self->setFlag(self->currentFlag, entry);
-        });
-    flag->image = ui::Image::systemName("flag.fill");
-    flag->backgroundColor = color(currentFlag);
-    return ui::SwipeActionsConfiguration{{flag}, true};
+    return swipe(*this, indexPath, ui::ContextualActionStyle::normal, "Flag", "flag.fill", color(currentFlag),
+                 [](SocketsController& self, const WebSocket::ChannelEntry& entry) { self.setFlag(self.currentFlag, entry); });
 }
 
 std::optional<ui::SwipeActionsConfiguration> SocketsController::trailingSwipeActionsConfigurationForRowAt(
     ui::TableView&, const ui::IndexPath& indexPath) {
-    const auto row = dataSource().itemIdentifierFor(indexPath);
-    if (!row) return std::nullopt;
-    auto remove = ui::ContextualAction::make(
-        ui::ContextualActionStyle::destructive, "Delete Message",
-        [weak = ui::Weak<SocketsController>(this), entry = **row](ui::ContextualAction&, ui::View&,
-                                                                         const std::function<void(bool)>& completion) {
-            completion(true);
-            if (SocketsController* self = weak.get()) self->removeEntry(entry);
-        });
-    remove->image = ui::Image::systemName("trash.fill");
-    remove->backgroundColor = ui::Color::systemRed();
-    return ui::SwipeActionsConfiguration{{remove}, true};
+    return swipe(*this, indexPath, ui::ContextualActionStyle::destructive, "Delete Message", "trash.fill",
+                 ui::Color::systemRed(),
+                 [](SocketsController& self, const WebSocket::ChannelEntry& entry) { self.removeEntry(entry); });
 }
 
 std::optional<ui::ContextMenuConfiguration> SocketsController::contextMenuConfigurationForRowAt(

@@ -132,25 +132,9 @@ void SocketsStackController::reloadTable(std::function<void()> completion) {
 }
 
 void SocketsStackController::updateBackgroundView(std::function<void()> completion) {
-    entryStore->run(
-        [](ChannelEntryStore& store) {
-            std::int64_t count = 0;
-            for (std::int64_t each : WebSocket::entryCounts(store.channels())) count += each;
-            return count;
-        },
-        [self = strongSelf(), completion = std::move(completion)](std::int64_t count) {
-            ui::TableView& table = self->tableController->tableView();
-            if (count == 0) {
-                table.setBackgroundView(std::make_shared<TableBackgroundView>(
-                    std::nullopt, "No WebSocket Messages",
-                    "Record WebSocket traffic to message history by enabling proxy and generating messages in your "
-                    "target app.",
-                    false));
-            } else {
-                table.setBackgroundView(nullptr);
-            }
-            if (completion) completion();
-        });
+    updateEmptyState(entryStore, tableController->tableView(), [self = strongSelf(), completion = std::move(completion)] {
+        if (completion) completion();
+    });
 }
 
 void SocketsStackController::showMessage(int row) {
