@@ -18,7 +18,7 @@ WebsocketHistory& Project::mutableWebsocketHistory() {
     return websocketHistory_;
 }
 
-std::vector<TestGroup>& Project::mutableTestGroups() {
+std::vector<StoredRecord<TestGroup>>& Project::mutableTestGroups() {
     storedTestGroups_.reset();
     return testGroups_;
 }
@@ -58,7 +58,7 @@ void Project::encode(KeyedEncoder& e) const {
 Project Project::decode(const KeyedDecoder& d) {
     Project project;
     project.history = d.decode<History>("history");
-    project.editors = d.decode<std::vector<Editor>>("editors");
+    project.editors = d.decode<std::vector<StoredRecord<Editor>>>("editors");
     project.appVersion = d.decode<std::string>("appVersion");
     decodeOptional(d, "websocketHistory", project.websocketHistory_, project.storedWebsocketHistory_);
     decodeOptional(d, "testGroups", project.testGroups_, project.storedTestGroups_);

@@ -4,13 +4,15 @@
 // "history", "editors" and "appVersion" are required: without them the project does not open. The WebSocket
 // history, the test groups and the rules are optional; when one of them does not decode it reads as empty,
 // and its stored value is kept and written back unchanged until that field is edited, so one unreadable
-// element never costs the saved data.
+// element never costs the saved data. Editors and test groups are kept element by element: one that does not
+// decode stays in its list as stored (a StoredRecord without a record) and is written back unchanged.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "App/Editor/Editor.h"
+#include "App/Editor/StoredRecord.h"
 #include "App/Editor/Test.h"
 #include "App/Model/Entry.h"
 #include "App/Model/UUIDMap.h"
@@ -37,15 +39,15 @@ struct WebsocketHistory {
 class Project {
 public:
     History history;
-    std::vector<Editor> editors;
+    std::vector<StoredRecord<Editor>> editors;
     std::string appVersion;
 
     // The optional fields: read freely; edit through the mutable accessors, which drop the kept stored value.
     const WebsocketHistory& websocketHistory() const { return websocketHistory_; }
-    const std::vector<TestGroup>& testGroups() const { return testGroups_; }
+    const std::vector<StoredRecord<TestGroup>>& testGroups() const { return testGroups_; }
     const std::vector<Rewrite>& rewrites() const { return rewrites_; }
     WebsocketHistory& mutableWebsocketHistory();
-    std::vector<TestGroup>& mutableTestGroups();
+    std::vector<StoredRecord<TestGroup>>& mutableTestGroups();
     std::vector<Rewrite>& mutableRewrites();
 
     // Whether an optional field failed to decode and its stored value is kept.
@@ -65,7 +67,7 @@ public:
 
 private:
     WebsocketHistory websocketHistory_;
-    std::vector<TestGroup> testGroups_;
+    std::vector<StoredRecord<TestGroup>> testGroups_;
     std::vector<Rewrite> rewrites_;
     std::optional<foundation::Value> storedWebsocketHistory_;
     std::optional<foundation::Value> storedTestGroups_;

@@ -93,6 +93,27 @@ TEST(ProjectTest, UndecodableOptionalFieldIsWrittenBackUnchangedUntilEdited) {
     EXPECT_EQ(*encoded(project).find("websocketHistory"), unreadableChannels);
 }
 
+// An editor or test group that does not decode (damaged, or written by a newer version) stays in its list
+// beside the readable ones and is written back exactly as stored.
+TEST(ProjectTest, UndecodableEditorsAndTestGroupsStayInTheirListsUnchanged) {
+    Object object = encoded(Project::makeDefault());
+    const Value readableGroup = object.find("testGroups")->get<Array>()->front();
+    const Value unreadable = Object{{"id", "not a number"}, {"future", true}};
+    object.set("editors", Array{unreadable});
+    object.set("testGroups", Array{readableGroup, unreadable});
+
+    const Project project = foundation::decode<Project>(Value(object));
+    ASSERT_EQ(project.editors.size(), 1u);
+    EXPECT_EQ(project.editors[0].record(), nullptr);
+    ASSERT_EQ(project.testGroups().size(), 2u);
+    EXPECT_NE(project.testGroups()[0].record(), nullptr);
+    EXPECT_EQ(project.testGroups()[1].record(), nullptr);
+
+    const Object rewritten = encoded(project);
+    EXPECT_EQ(*rewritten.find("editors"), Value(Array{unreadable}));
+    EXPECT_EQ(*rewritten.find("testGroups"), Value(Array{readableGroup, unreadable}));
+}
+
 TEST(ProjectTest, PythonPlistlibReadsTheProjectFile) {
     test::TemporaryDirectory directory;
     Project project = Project::makeDefault();
