@@ -1,5 +1,7 @@
 #include "App/Capture/TunnelManager.h"
 
+#include <thread>
+
 #include "App/Capture/Directories.h"
 #include "App/Capture/Document.h"
 #include "App/Capture/TunnelMessage.h"
@@ -187,6 +189,18 @@ void TunnelManager::start(Completion completion) {
 
 void TunnelManager::stopTunnel() {
     if (status_.isConnected()) status_.installed->manager->connection()->stopVPNTunnel();
+}
+
+NetworkAccessCheck& TunnelManager::networkAccessCheck() {
+    static NetworkAccessCheck check;
+    return check;
+}
+
+void TunnelManager::checkNetworkAccess(std::function<void(const NetworkAccessCheck::Result&)> completion) {
+    std::thread([check = networkAccessCheck(), completion = std::move(completion)] {
+        const auto result = check.run();
+        if (completion) completion(result);
+    }).detach();
 }
 
 TunnelOptions TunnelManager::makeTunnelOptions() const {

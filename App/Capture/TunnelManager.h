@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "App/Capture/NetworkAccessCheck.h"
 #include "App/MacLink/ConnectionStatus.h"
 #include "App/Rules/Settings.h"
 #include "App/Rules/TunnelOptions.h"
@@ -77,6 +78,13 @@ public:
     TunnelOptions makeTunnelOptions() const;
     // The configuration every install saves.
     static std::shared_ptr<ne::TunnelProviderManager> makeTunnelProviderManager();
+
+    // One HTTPS request through the local proxy (NetworkAccessCheck.h), on a thread of its own; the completion
+    // runs there with the response, whatever its status, or the transport failure's description (an untrusted
+    // certificate, no proxy, a timeout). Callers move to the main queue themselves.
+    static void checkNetworkAccess(std::function<void(const NetworkAccessCheck::Result&)> completion);
+    // What the check asks for and through which proxy; tests point it at a loopback origin.
+    static NetworkAccessCheck& networkAccessCheck();
 
     // TunnelLink
     bool isTunnelConnected() const override { return status_.isConnected(); }

@@ -7,14 +7,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <future>
 
 #include <gtest/gtest.h>
 
 #include "App/Capture/CaptureTesting.h"
+#include "App/Capture/TunnelManager.h"
 #include "App/Capture/TunnelMessage.h"
 #include "Platform/UserNotifications/UserNotifications.h"
+#include "support/CommandPeers.h"
 #include "support/Nginx.h"
 #include "wirepath/CertificateAuthority.h"
 
@@ -178,6 +184,60 @@ TEST_F(TunnelHostTest, TheSizeLimitSwitchesTheProxyOffWithAnErrorItem) {
                                      " http://127.0.0.1:" + std::to_string(nginx.port()) + "/large.bin");
     EXPECT_EQ(refused.output, "000") << "the proxy still answers";
     stop();
+}
+
+// The check is an HTTPS request through the proxy, which intercepts it with a certificate of its own authority:
+// it succeeds only when the trust store holds that authority, whatever the origin's own certificate.
+TEST_F(TunnelHostTest, TheNetworkAccessCheckSucceedsOnlyWhenTheProxysAuthorityIsTrusted) {
+    const auto path = [&](const char* name) { return (directory / name).string(); };
+    test::runCommandChecked("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2"
+                            " -subj /CN=origin.test -addext subjectAltName=DNS:origin.test -keyout " + path("origin.key") +
+                            " -out " + path("origin.pem") + " 2>&1");
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> originContext(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+    ASSERT_EQ(SSL_CTX_use_certificate_file(originContext.get(), path("origin.pem").c_str(), SSL_FILETYPE_PEM), 1);
+    ASSERT_EQ(SSL_CTX_use_PrivateKey_file(originContext.get(), path("origin.key").c_str(), SSL_FILETYPE_PEM), 1);
+    test::LoopbackTLSServer origin(originContext.get(), "127.0.0.1");
+    ASSERT_EQ(start(options([](TunnelOptions& o) {
+                  o.proxyOptions.tlsProxyEnabled = true;
+                  o.proxyOptions.certificateVerification = false;
+                  o.proxyOptions.hostResolutions = {HostResolution{"origin.test", "127.0.0.1", true}};
+              })),
+              std::nullopt);
+    const auto authority = wirepath::CertificateAuthority::caCertificateData();
+    const unsigned char* der = authority.data();
+    std::unique_ptr<X509, decltype(&X509_free)> certificate(d2i_X509(nullptr, &der, static_cast<long>(authority.size())), X509_free);
+    ASSERT_TRUE(certificate);
+    FILE* pem = std::fopen(path("authority.pem").c_str(), "w");
+    ASSERT_NE(pem, nullptr);
+    PEM_write_X509(pem, certificate.get());
+    std::fclose(pem);
+
+    auto& check = TunnelManager::networkAccessCheck();
+    check.url = "https://origin.test:" + std::to_string(origin.port()) + "/";
+    check.proxyPort = static_cast<std::uint16_t>(port);
+    check.timeout = std::chrono::seconds(10);
+    const auto run = [] {
+        std::promise<NetworkAccessCheck::Result> result;
+        TunnelManager::checkNetworkAccess([&](const NetworkAccessCheck::Result& r) { result.set_value(r); });
+        return result.get_future().get();
+    };
+    // A trust store of the origin's own certificate: the proxy's is not in it.
+    ::setenv("SSL_CERT_FILE", path("origin.pem").c_str(), 1);
+    const auto untrusted = run();
+    ASSERT_TRUE(std::holds_alternative<std::string>(untrusted));
+    EXPECT_NE(std::get<std::string>(untrusted).find("certificate"), std::string::npos) << std::get<std::string>(untrusted);
+
+    ::setenv("SSL_CERT_FILE", path("authority.pem").c_str(), 1);
+    const auto trusted = run();
+    ::unsetenv("SSL_CERT_FILE");
+    ASSERT_TRUE(std::holds_alternative<NetworkAccessCheck::Response>(trusted)) << std::get<std::string>(trusted);
+    EXPECT_EQ(std::get<NetworkAccessCheck::Response>(trusted).status, 200);
+    EXPECT_EQ(std::get<NetworkAccessCheck::Response>(trusted).data, test::bytes("ok"));
+    stop();
+
+    check.proxyPort = static_cast<std::uint16_t>(test::freeLoopbackPort());
+    EXPECT_TRUE(std::holds_alternative<std::string>(run())) << "no proxy listens";
+    check = NetworkAccessCheck{};
 }
 
 }  // namespace
