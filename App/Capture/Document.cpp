@@ -77,6 +77,28 @@ bool copyDurably(const fs::path& source, const fs::path& target) {
     return true;
 }
 
+// The whole file in one read; DocumentError when it cannot be read.
+foundation::Data readWhole(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Document::DocumentError();
+    struct stat info {};
+    foundation::Data bytes;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    while (true) {
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            throw Document::DocumentError();
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
 foundation::Data projectData(const Project& project) {
     return foundation::toBinaryPropertyList(foundation::encode(project));
 }
@@ -118,9 +140,7 @@ void Document::open() {
         const fs::path plist = url_ / "project.plist";
         if (!fs::is_regular_file(plist, error)) throw DocumentError();
         if (!fs::exists(cacheDirectory(), error)) throw DocumentError();
-        std::ifstream in(plist, std::ios::binary);
-        foundation::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.eof() && in.fail()) throw DocumentError();
+        const foundation::Data bytes = readWhole(plist);
         Project decoded = foundation::decode<Project>(foundation::parsePropertyList(bytes));
         std::set<std::string> names;
         for (const auto& child : fs::directory_iterator(cacheDirectory(), error)) {

@@ -79,6 +79,15 @@ void EntryStore::updateFiltered(const Entry& entry) {
 }
 
 void EntryStore::refilter() {
+    needsSort_ = true;
+    if (filter_.isEmpty() && filter_.activeRules().empty()) {
+        // Every entry passes: no need to test them one by one.
+        std::vector<OrderedMap<foundation::UUID, Entry>::Pair> pairs;
+        pairs.reserve(entries_.size());
+        for (const auto& [uuid, entry] : entries_) pairs.emplace_back(uuid, entry);
+        filteredEntries_.assign(std::move(pairs));
+        return;
+    }
     std::vector<Entry> all;
     all.reserve(entries_.size());
     for (const auto& [uuid, entry] : entries_) all.push_back(entry);

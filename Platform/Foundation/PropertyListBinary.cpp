@@ -105,17 +105,19 @@ private:
         Kind kind = Kind::value;
     };
 
-    std::uint32_t add(const void* source, Kind kind) {
+    // `bytes`: about what the object takes in the output besides its references, to size the output once.
+    std::uint32_t add(const void* source, Kind kind, std::size_t bytes = 9) {
         if (objects_.size() >= std::numeric_limits<std::uint32_t>::max())
             throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
         objects_.push_back({source, 0, kind});
+        estimate_ += bytes + 10;
         return static_cast<std::uint32_t>(objects_.size() - 1);
     }
 
     std::uint32_t text(const std::string& s, Kind kind, const void* source) {
-        if (s.size() > sharedStringLimit) return add(source, kind);
+        if (s.size() > sharedStringLimit) return add(source, kind, s.size());
         const auto [found, inserted] = strings_.try_emplace(std::string_view(s), 0);
-        if (inserted) found->second = add(source, kind);
+        if (inserted) found->second = add(source, kind, s.size());
         return found->second;
     }
 
@@ -137,8 +139,8 @@ private:
         }
         case Value::Kind::string: return text(*value.get<std::string>(), Kind::value, &value);
         case Value::Kind::real:
-        case Value::Kind::data:
         case Value::Kind::date: return add(&value, Kind::value);
+        case Value::Kind::data: return add(&value, Kind::value, value.get<Data>()->size());
         case Value::Kind::array: {
             const std::uint32_t ref = add(&value, Kind::value);
             const std::size_t base = scratch_.size();
@@ -249,7 +251,7 @@ private:
     Data emit() {
         const std::uint64_t count = objects_.size();
         refSize_ = count <= 0xFF ? 1 : count <= 0xFFFF ? 2 : 4;
-        out_.reserve(magic.size() + count * 12 + refs_.size() * refSize_ + trailerSize);
+        out_.reserve(magic.size() + estimate_ + refs_.size() * refSize_ + count * 8 + trailerSize);
         bytes(magic.data(), magic.size());
         std::vector<std::uint64_t> offsets(count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -278,6 +280,7 @@ private:
     std::optional<std::uint32_t> nullRef_, trueRef_, falseRef_;
     std::vector<char16_t> units_;
     std::size_t refSize_ = 1;
+    std::size_t estimate_ = 0;
     Data out_;
 };
 

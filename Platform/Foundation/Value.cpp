@@ -43,6 +43,13 @@ Object Object::fromMembers(std::vector<Member> members) {
     Object object;
     constexpr std::size_t small = 16;
     if (members.size() <= small) {
+        bool unique = true;
+        for (std::size_t i = 1; i < members.size() && unique; ++i)
+            for (std::size_t j = 0; j < i && unique; ++j) unique = members[i].key != members[j].key;
+        if (unique) {
+            object.members_ = std::move(members);
+            return object;
+        }
         for (auto& member : members) object.set(std::move(member.key), std::move(member.value));
         return object;
     }
