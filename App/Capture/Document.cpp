@@ -99,9 +99,7 @@ foundation::Data readWhole(const fs::path& path) {
     return bytes;
 }
 
-foundation::Data projectData(const Project& project) {
-    return foundation::toBinaryPropertyList(foundation::encode(project));
-}
+foundation::Data projectData(const Project& project) { return project.binaryPropertyList(); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "App/Capture/Project.h"
 
+#include "Platform/Foundation/PropertyListBinary.h"
+
 namespace tarn {
 
 using foundation::KeyedDecoder;
@@ -53,6 +55,37 @@ void Project::encode(KeyedEncoder& e) const {
     if (storedRewrites_) e.encodeValue("rewrites", *storedRewrites_);
     else e.encode("rewrites", rewrites_);
     e.encode("appVersion", appVersion);
+}
+
+foundation::Data Project::binaryPropertyList() const {
+    foundation::binary_plist::Writer writer;
+    // {key: [uuid, record, uuid, record, ...]}, the form of History and WebsocketHistory.
+    const auto wrapped = [&writer](std::string_view key, const auto& map) {
+        std::vector<std::uint32_t> list;
+        list.reserve(map.size() * 2);
+        for (const auto& [uuid, record] : map) {
+            list.push_back(writer.addString(uuid.uuidString()));
+            list.push_back(writer.add(foundation::encode(record)));
+        }
+        const std::uint32_t keys[] = {writer.addString(key)};
+        const std::uint32_t values[] = {writer.addArray(list)};
+        return writer.addDictionary(keys, values);
+    };
+    const auto kept = [&writer](const std::optional<foundation::Value>& stored, const auto& field) {
+        return stored ? writer.add(*stored) : writer.add(foundation::encode(field));
+    };
+    std::vector<std::uint32_t> values;
+    values.push_back(wrapped("entries", history.entries));
+    values.push_back(storedWebsocketHistory_ ? writer.add(*storedWebsocketHistory_)
+                                             : wrapped("channels", websocketHistory_.channels));
+    values.push_back(writer.add(foundation::encode(editors)));
+    values.push_back(kept(storedTestGroups_, testGroups_));
+    values.push_back(kept(storedRewrites_, rewrites_));
+    values.push_back(writer.addString(appVersion));
+    std::vector<std::uint32_t> keys;
+    for (const auto key : {"history", "websocketHistory", "editors", "testGroups", "rewrites", "appVersion"})
+        keys.push_back(writer.addString(key));
+    return writer.finish(writer.addDictionary(keys, values));
 }
 
 Project Project::decode(const KeyedDecoder& d) {

@@ -57,6 +57,9 @@ public:
 
     // All six keys, every time.
     void encode(foundation::KeyedEncoder& e) const;
+    // The same as a binary property list ("project.plist"), written entry by entry and channel by channel, so
+    // that saving never holds a value tree of the whole history.
+    foundation::Data binaryPropertyList() const;
     static Project decode(const foundation::KeyedDecoder& d);
 
     // A new project: no traffic, editors or rules, one test group "Test Series", this build's version.

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,7 +20,7 @@ constexpr std::string_view magic = "bplist00";
 constexpr std::string_view nullMarker = "$null";
 constexpr std::size_t trailerSize = 32;
 // Strings up to this length are stored once however often they occur: keys, methods, header names, hosts.
-constexpr std::size_t sharedStringLimit = 64;
+constexpr std::size_t sharedStringLimit = 32;
 constexpr int maxDepth = 512;
 constexpr char16_t replacementCharacter = 0xFFFD;
 
@@ -88,201 +91,212 @@ void appendUTF8(char32_t code, std::string& out) {
 
 // ---- writing ----
 
-class Writer {
-public:
-    Data write(const Value& root) {
-        flatten(root);
-        return emit();
+// How many objects a value can make at most: itself, its children, and a key per dictionary member.
+std::uint64_t objectBound(const Value& value) {
+    if (const Array* array = value.get<Array>()) {
+        std::uint64_t count = 1;
+        for (const Value& item : *array) count += objectBound(item);
+        return count;
     }
-
-private:
-    // One object of the list, in the order of the offset table. The value tree outlives the writer, so
-    // objects point into it.
-    enum class Kind : std::uint8_t { value, key, null };
-    struct Slot {
-        const void* source;         // the Value, or the std::string of a dictionary key
-        std::uint32_t refStart = 0;  // a container's references in `refs_`
-        Kind kind = Kind::value;
-    };
-
-    // `bytes`: about what the object takes in the output besides its references, to size the output once.
-    std::uint32_t add(const void* source, Kind kind, std::size_t bytes = 9) {
-        if (objects_.size() >= std::numeric_limits<std::uint32_t>::max())
-            throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
-        objects_.push_back({source, 0, kind});
-        estimate_ += bytes + 10;
-        return static_cast<std::uint32_t>(objects_.size() - 1);
+    if (const Object* object = value.get<Object>()) {
+        std::uint64_t count = 1;
+        for (const Member& member : *object) count += 1 + objectBound(member.value);
+        return count;
     }
+    return 1;
+}
 
-    std::uint32_t text(const std::string& s, Kind kind, const void* source) {
-        if (s.size() > sharedStringLimit) return add(source, kind, s.size());
-        const auto [found, inserted] = strings_.try_emplace(std::string_view(s), 0);
-        if (inserted) found->second = add(source, kind, s.size());
+}  // namespace
+
+// Looks strings up without making one of the text.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+struct Writer::State {
+    Data out;
+    std::vector<std::uint64_t> offsets;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> strings;
+    std::unordered_map<std::int64_t, std::uint32_t> integers;
+    std::optional<std::uint32_t> nullRef, trueRef, falseRef;
+    std::vector<char16_t> units;
+    std::vector<std::uint32_t> scratch;
+    std::size_t refSize = 4;
+};
+
+Writer::Writer(std::size_t referenceSize) : state_(std::make_unique<State>()) {
+    state_->refSize = referenceSize;
+    state_->out.assign(magic.begin(), magic.end());
+}
+
+Writer::~Writer() = default;
+
+namespace {
+
+void byte(Data& out, std::uint8_t b) { out.push_back(b); }
+
+void bigEndian(Data& out, std::uint64_t value, std::size_t width) {
+    for (std::size_t i = width; i-- > 0;) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void integerBody(Data& out, std::int64_t v) {
+    const auto u = static_cast<std::uint64_t>(v);
+    if (v < 0 || u > 0xFFFFFFFFu) byte(out, 0x13), bigEndian(out, u, 8);
+    else if (u > 0xFFFF) byte(out, 0x12), bigEndian(out, u, 4);
+    else if (u > 0xFF) byte(out, 0x11), bigEndian(out, u, 2);
+    else byte(out, 0x10), byte(out, static_cast<std::uint8_t>(u));
+}
+
+void marker(Data& out, std::uint8_t type, std::size_t count) {
+    if (count < 15) return byte(out, static_cast<std::uint8_t>(type << 4 | count));
+    byte(out, static_cast<std::uint8_t>(type << 4 | 0xF));
+    integerBody(out, static_cast<std::int64_t>(count));
+}
+
+}  // namespace
+
+std::uint32_t Writer::begin() {
+    auto& offsets = state_->offsets;
+    const std::uint64_t limit = state_->refSize >= 4 ? std::numeric_limits<std::uint32_t>::max()
+                                                     : (std::uint64_t{1} << (8 * state_->refSize));
+    if (offsets.size() >= limit)
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
+    offsets.push_back(state_->out.size());
+    return static_cast<std::uint32_t>(offsets.size() - 1);
+}
+
+std::uint32_t Writer::addString(std::string_view text) {
+    const bool shared = text.size() <= sharedStringLimit;
+    if (shared)
+        if (auto found = state_->strings.find(text); found != state_->strings.end()) return found->second;
+    const std::uint32_t ref = begin();
+    Data& out = state_->out;
+    if (isASCII(text)) {
+        marker(out, 0x5, text.size());
+        out.insert(out.end(), text.begin(), text.end());
+    } else {
+        auto& units = state_->units;
+        units.clear();
+        appendUTF16(text, units);
+        marker(out, 0x6, units.size());
+        for (const char16_t unit : units) bigEndian(out, unit, 2);
+    }
+    if (shared) state_->strings.emplace(std::string(text), ref);
+    return ref;
+}
+
+std::uint32_t Writer::add(const Value& value) {
+    Data& out = state_->out;
+    switch (value.kind()) {
+    case Value::Kind::null: {
+        if (!state_->nullRef) state_->nullRef = addString(nullMarker);
+        return *state_->nullRef;
+    }
+    case Value::Kind::boolean: {
+        auto& ref = *value.get<bool>() ? state_->trueRef : state_->falseRef;
+        if (!ref) {
+            ref = begin();
+            byte(out, *value.get<bool>() ? 0x09 : 0x08);
+        }
+        return *ref;
+    }
+    case Value::Kind::integer: {
+        const std::int64_t v = *value.get<std::int64_t>();
+        const auto [found, inserted] = state_->integers.try_emplace(v, 0);
+        if (inserted) {
+            found->second = begin();
+            integerBody(out, v);
+        }
         return found->second;
     }
-
-    std::uint32_t flatten(const Value& value) {
-        switch (value.kind()) {
-        case Value::Kind::null: {
-            if (!nullRef_) nullRef_ = add(nullptr, Kind::null);
-            return *nullRef_;
-        }
-        case Value::Kind::boolean: {
-            auto& ref = *value.get<bool>() ? trueRef_ : falseRef_;
-            if (!ref) ref = add(&value, Kind::value);
-            return *ref;
-        }
-        case Value::Kind::integer: {
-            const auto [found, inserted] = integers_.try_emplace(*value.get<std::int64_t>(), 0);
-            if (inserted) found->second = add(&value, Kind::value);
-            return found->second;
-        }
-        case Value::Kind::string: return text(*value.get<std::string>(), Kind::value, &value);
-        case Value::Kind::real:
-        case Value::Kind::date: return add(&value, Kind::value);
-        case Value::Kind::data: return add(&value, Kind::value, value.get<Data>()->size());
-        case Value::Kind::array: {
-            const std::uint32_t ref = add(&value, Kind::value);
-            const std::size_t base = scratch_.size();
-            for (const Value& item : *value.get<Array>()) {
-                const std::uint32_t child = flatten(item);
-                scratch_.push_back(child);
-            }
-            close(ref, base);
-            return ref;
-        }
-        case Value::Kind::object: {
-            const std::uint32_t ref = add(&value, Kind::value);
-            const std::size_t base = scratch_.size();
-            const Object& dictionary = *value.get<foundation::Object>();
-            for (const Member& member : dictionary) scratch_.push_back(text(member.key, Kind::key, &member.key));
-            for (const Member& member : dictionary) {
-                const std::uint32_t child = flatten(member.value);
-                scratch_.push_back(child);
-            }
-            close(ref, base);
-            return ref;
-        }
-        }
-        return add(&value, Kind::value);
+    case Value::Kind::real: {
+        const std::uint32_t ref = begin();
+        byte(out, 0x23);
+        bigEndian(out, std::bit_cast<std::uint64_t>(*value.get<double>()), 8);
+        return ref;
     }
-
-    // Moves a container's references from the working stack to their place.
-    void close(std::uint32_t ref, std::size_t base) {
-        objects_[ref].refStart = static_cast<std::uint32_t>(refs_.size());
-        if (refs_.size() + (scratch_.size() - base) > std::numeric_limits<std::uint32_t>::max())
-            throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
-        refs_.insert(refs_.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(base), scratch_.end());
-        scratch_.resize(base);
+    case Value::Kind::date: {
+        const std::uint32_t ref = begin();
+        byte(out, 0x33);
+        bigEndian(out, std::bit_cast<std::uint64_t>(value.get<Date>()->timeIntervalSinceReferenceDate), 8);
+        return ref;
     }
-
-    void byte(std::uint8_t b) { out_.push_back(b); }
-    void bigEndian(std::uint64_t value, std::size_t width) {
-        for (std::size_t i = width; i-- > 0;) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    case Value::Kind::string: return addString(*value.get<std::string>());
+    case Value::Kind::data: {
+        const Data& data = *value.get<Data>();
+        const std::uint32_t ref = begin();
+        marker(out, 0x4, data.size());
+        out.insert(out.end(), data.begin(), data.end());
+        return ref;
     }
-    void bytes(const void* data, std::size_t size) {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        out_.insert(out_.end(), p, p + size);
-    }
-
-    void integer(std::int64_t v) {
-        const auto u = static_cast<std::uint64_t>(v);
-        if (v < 0 || u > 0xFFFFFFFFu) byte(0x13), bigEndian(u, 8);
-        else if (u > 0xFFFF) byte(0x12), bigEndian(u, 4);
-        else if (u > 0xFF) byte(0x11), bigEndian(u, 2);
-        else byte(0x10), byte(static_cast<std::uint8_t>(u));
-    }
-
-    void marker(std::uint8_t type, std::size_t count) {
-        if (count < 15) return byte(static_cast<std::uint8_t>(type << 4 | count));
-        byte(static_cast<std::uint8_t>(type << 4 | 0xF));
-        integer(static_cast<std::int64_t>(count));
-    }
-
-    void string(std::string_view s) {
-        if (isASCII(s)) {
-            marker(0x5, s.size());
-            bytes(s.data(), s.size());
-            return;
+    case Value::Kind::array: {
+        // Children first: the container then names them.
+        auto& scratch = state_->scratch;
+        const std::size_t base = scratch.size();
+        for (const Value& item : *value.get<Array>()) {
+            const std::uint32_t child = add(item);
+            scratch.push_back(child);
         }
-        units_.clear();
-        appendUTF16(s, units_);
-        marker(0x6, units_.size());
-        for (const char16_t unit : units_) bigEndian(unit, 2);
+        const std::uint32_t ref = addArray(std::span(scratch).subspan(base));
+        scratch.resize(base);
+        return ref;
     }
-
-    void reference(std::uint32_t ref) { bigEndian(ref, refSize_); }
-
-    void emitObject(const Slot& object) {
-        if (object.kind == Kind::null) return string(nullMarker);
-        if (object.kind == Kind::key) return string(*static_cast<const std::string*>(object.source));
-        const Value& value = *static_cast<const Value*>(object.source);
-        switch (value.kind()) {
-        case Value::Kind::null: return string(nullMarker);
-        case Value::Kind::boolean: return byte(*value.get<bool>() ? 0x09 : 0x08);
-        case Value::Kind::integer: return integer(*value.get<std::int64_t>());
-        case Value::Kind::real:
-            byte(0x23);
-            return bigEndian(std::bit_cast<std::uint64_t>(*value.get<double>()), 8);
-        case Value::Kind::date:
-            byte(0x33);
-            return bigEndian(std::bit_cast<std::uint64_t>(value.get<Date>()->timeIntervalSinceReferenceDate), 8);
-        case Value::Kind::string: return string(*value.get<std::string>());
-        case Value::Kind::data: {
-            const Data& data = *value.get<Data>();
-            marker(0x4, data.size());
-            return bytes(data.data(), data.size());
+    case Value::Kind::object: {
+        auto& scratch = state_->scratch;
+        const std::size_t base = scratch.size();
+        const Object& dictionary = *value.get<Object>();
+        for (const Member& member : dictionary) scratch.push_back(addString(member.key));
+        for (const Member& member : dictionary) {
+            const std::uint32_t child = add(member.value);
+            scratch.push_back(child);
         }
-        case Value::Kind::array: {
-            const std::size_t count = value.get<Array>()->size();
-            marker(0xA, count);
-            for (std::size_t i = 0; i < count; ++i) reference(refs_[object.refStart + i]);
-            return;
-        }
-        case Value::Kind::object: {
-            const std::size_t count = value.get<foundation::Object>()->size();
-            marker(0xD, count);
-            for (std::size_t i = 0; i < 2 * count; ++i) reference(refs_[object.refStart + i]);
-            return;
-        }
-        }
+        const auto refs = std::span(scratch).subspan(base);
+        const std::uint32_t ref = addDictionary(refs.first(dictionary.size()), refs.subspan(dictionary.size()));
+        scratch.resize(base);
+        return ref;
     }
-
-    Data emit() {
-        const std::uint64_t count = objects_.size();
-        refSize_ = count <= 0xFF ? 1 : count <= 0xFFFF ? 2 : 4;
-        out_.reserve(magic.size() + estimate_ + refs_.size() * refSize_ + count * 8 + trailerSize);
-        bytes(magic.data(), magic.size());
-        std::vector<std::uint64_t> offsets(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            offsets[i] = out_.size();
-            emitObject(objects_[i]);
-        }
-        const std::uint64_t tableOffset = out_.size();
-        const std::uint64_t largest = count ? offsets.back() : 0;
-        const std::size_t offsetSize = largest <= 0xFF ? 1 : largest <= 0xFFFF ? 2 : largest <= 0xFFFFFFFFu ? 4 : 8;
-        out_.reserve(out_.size() + count * offsetSize + trailerSize);
-        for (const std::uint64_t offset : offsets) bigEndian(offset, offsetSize);
-        for (int i = 0; i < 6; ++i) byte(0);
-        byte(static_cast<std::uint8_t>(offsetSize));
-        byte(static_cast<std::uint8_t>(refSize_));
-        bigEndian(count, 8);
-        bigEndian(0, 8);
-        bigEndian(tableOffset, 8);
-        return std::move(out_);
     }
+    return addString(nullMarker);
+}
 
-    std::vector<Slot> objects_;
-    std::vector<std::uint32_t> refs_;
-    std::vector<std::uint32_t> scratch_;
-    std::unordered_map<std::string_view, std::uint32_t> strings_;
-    std::unordered_map<std::int64_t, std::uint32_t> integers_;
-    std::optional<std::uint32_t> nullRef_, trueRef_, falseRef_;
-    std::vector<char16_t> units_;
-    std::size_t refSize_ = 1;
-    std::size_t estimate_ = 0;
-    Data out_;
-};
+std::uint32_t Writer::addArray(std::span<const std::uint32_t> elements) {
+    const std::uint32_t ref = begin();
+    marker(state_->out, 0xA, elements.size());
+    for (const std::uint32_t element : elements) bigEndian(state_->out, element, state_->refSize);
+    return ref;
+}
+
+std::uint32_t Writer::addDictionary(std::span<const std::uint32_t> keys, std::span<const std::uint32_t> values) {
+    const std::uint32_t ref = begin();
+    marker(state_->out, 0xD, keys.size());
+    for (const std::uint32_t key : keys) bigEndian(state_->out, key, state_->refSize);
+    for (const std::uint32_t value : values) bigEndian(state_->out, value, state_->refSize);
+    return ref;
+}
+
+Data Writer::finish(std::uint32_t top) {
+    Data out = std::move(state_->out);
+    const auto& offsets = state_->offsets;
+    const std::uint64_t tableOffset = out.size();
+    const std::uint64_t largest = offsets.empty() ? 0 : offsets.back();
+    const std::size_t offsetSize = largest <= 0xFF ? 1 : largest <= 0xFFFF ? 2 : largest <= 0xFFFFFFFFu ? 4 : 8;
+    out.reserve(out.size() + offsets.size() * offsetSize + trailerSize);
+    for (const std::uint64_t offset : offsets) bigEndian(out, offset, offsetSize);
+    out.insert(out.end(), 6, 0);
+    byte(out, static_cast<std::uint8_t>(offsetSize));
+    byte(out, static_cast<std::uint8_t>(state_->refSize));
+    bigEndian(out, offsets.size(), 8);
+    bigEndian(out, top, 8);
+    bigEndian(out, tableOffset, 8);
+    const std::size_t refSize = state_->refSize;
+    state_ = std::make_unique<State>();
+    state_->refSize = refSize;
+    state_->out.assign(magic.begin(), magic.end());
+    return out;
+}
+
+namespace {
 
 // ---- reading ----
 
@@ -553,7 +567,12 @@ private:
 
 }  // namespace
 
-Data write(const Value& value) { return Writer().write(value); }
+Data write(const Value& value) {
+    const std::uint64_t bound = objectBound(value);
+    Writer writer(bound <= 0xFF ? 1 : bound <= 0xFFFF ? 2 : 4);
+    const std::uint32_t top = writer.add(value);
+    return writer.finish(top);
+}
 
 Value read(const std::uint8_t* bytes, std::size_t size) { return Reader(bytes, size).read(); }
 

@@ -48,6 +48,28 @@ TEST(ProjectTest, RoundTripsEntriesThroughTheBinaryPropertyList) {
     EXPECT_EQ(back.appVersion, project.appVersion);
 }
 
+// The project file is written entry by entry; it must read back as exactly the keyed encoding, kept stored
+// values included.
+TEST(ProjectTest, TheProjectFileHoldsTheKeyedEncoding) {
+    Object stored = encoded(Project::makeDefault());
+    stored.set("rewrites", Array{Value(42)});
+    Project project = foundation::decode<Project>(Value(stored));
+    for (int i = 0; i < 300; ++i) {
+        const auto e = entry(i);
+        project.history.entries[e.uuid] = e;
+    }
+    WebSocket::Channel channel;
+    channel.uuid = foundation::UUID();
+    channel.number = 1;
+    channel.target = test::target();
+    channel.uri = "/ws";
+    project.mutableWebsocketHistory().channels[channel.uuid] = channel;
+    ASSERT_TRUE(project.keepsStoredRewrites());
+    EXPECT_EQ(foundation::parsePropertyList(project.binaryPropertyList()), foundation::encode(project));
+    const Project fresh = Project::makeDefault();
+    EXPECT_EQ(foundation::parsePropertyList(fresh.binaryPropertyList()), foundation::encode(fresh));
+}
+
 TEST(ProjectTest, RequiredFieldsFailTheProjectOptionalOnesReadEmpty) {
     const Object complete = encoded(Project::makeDefault());
     for (auto required : {"history", "editors", "appVersion"}) {
