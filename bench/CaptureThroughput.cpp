@@ -107,6 +107,14 @@ long peakMemoryMiB() {
     return usage.ru_maxrss / 1024;
 }
 
+// The resident memory now.
+long memoryMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6) / 1024;
+    return 0;
+}
+
 // ---- capture ----
 
 Load throughWirepathHost(const fs::path& home, const fs::path& hostProgram, int originPort, int total, double rate) {
@@ -130,6 +138,8 @@ struct CaptureFigures {
     std::size_t queueWaits = 0;
     std::size_t dropped = 0;
     double stop = 0;
+    long memoryBeforeStop = 0;
+    long peakMemory = 0;
 };
 
 CaptureFigures throughCaptureRoad(const fs::path& package, tarn::Settings& settings, int originPort, int total, double rate) {
@@ -149,9 +159,11 @@ CaptureFigures throughCaptureRoad(const fs::path& package, tarn::Settings& setti
             figures.queueWaits = host->queue()->waitCount();
             figures.dropped = host->queue()->droppedCount();
         }
+        figures.memoryBeforeStop = memoryMiB();
         const auto stopping = Clock::now();
         if (auto failure = session.stop()) std::fprintf(stderr, "the final save failed: %s\n", failure->c_str());
         figures.stop = seconds(stopping);
+        figures.peakMemory = peakMemoryMiB();
     }
     auto document = tarn::Document::make(package);
     document->open();
@@ -308,9 +320,11 @@ int main(int argc, char** argv) {
                     engine.rate(), engine.failed ? " (a client failed)" : "");
         const CaptureFigures road = throughCaptureRoad(home / "Paced.tarn", settings, nginx.port(), paced, rate);
         std::printf("  capture road:   %d exchanges in %.2f s: %.0f exchanges/s (%.2f of wirepath-host); %zu of %d in the "
-                    "saved document; %zu queue waits, %zu dropped; stop and save %.2f s; peak memory %ld MiB\n",
+                    "saved document; %zu queue waits, %zu dropped; stop and save %.2f s; memory %ld MiB before the stop, "
+                    "%ld MiB at its peak\n",
                     road.load.exchanges, road.load.seconds, road.load.rate(), road.load.rate() / std::max(engine.rate(), 1.0),
-                    road.inDocument, road.load.exchanges, road.queueWaits, road.dropped, road.stop, peakMemoryMiB());
+                    road.inDocument, road.load.exchanges, road.queueWaits, road.dropped, road.stop, road.memoryBeforeStop,
+                    road.peakMemory);
         if (road.load.failed || road.inDocument != static_cast<std::size_t>(road.load.exchanges)) result = 1;
 
         std::printf("capture, unpaced, %d exchanges:\n", burst);

@@ -70,8 +70,9 @@ std::optional<Entry> EntryStore::update(const foundation::UUID& uuid, HTTP::Resp
 }
 
 void EntryStore::updateFiltered(const Entry& entry) {
-    if (passes(entry, filter_)) {
-        filteredEntries_.set(entry.uuid, entry);
+    auto stored = entries_.find(entry.uuid);
+    if (stored != entries_.end() && passes(stored->second, filter_)) {
+        filteredEntries_.set(entry.uuid, &stored->second);
         needsSort_ = true;
     } else {
         filteredEntries_.remove(entry.uuid);
@@ -80,21 +81,13 @@ void EntryStore::updateFiltered(const Entry& entry) {
 
 void EntryStore::refilter() {
     needsSort_ = true;
-    if (filter_.isEmpty() && filter_.activeRules().empty()) {
-        // Every entry passes: no need to test them one by one.
-        std::vector<OrderedMap<foundation::UUID, Entry>::Pair> pairs;
-        pairs.reserve(entries_.size());
-        for (const auto& [uuid, entry] : entries_) pairs.emplace_back(uuid, entry);
-        filteredEntries_.assign(std::move(pairs));
-        return;
-    }
-    std::vector<Entry> all;
-    all.reserve(entries_.size());
-    for (const auto& [uuid, entry] : entries_) all.push_back(entry);
-    std::vector<OrderedMap<foundation::UUID, Entry>::Pair> pairs;
-    for (auto& entry : filtered(all, filter_)) pairs.emplace_back(entry.uuid, std::move(entry));
+    // Every entry passes an empty filter: no need to test them one by one.
+    const bool all = filter_.isEmpty() && filter_.activeRules().empty();
+    std::vector<OrderedMap<foundation::UUID, const Entry*>::Pair> pairs;
+    pairs.reserve(entries_.size());
+    for (const auto& [uuid, entry] : entries_)
+        if (all || passes(entry, filter_)) pairs.emplace_back(uuid, &entry);
     filteredEntries_.assign(std::move(pairs));
-    needsSort_ = true;
 }
 
 void EntryStore::setFilter(Filter filter) {
@@ -138,20 +131,20 @@ void EntryStore::setNotes(const std::string& notes, const std::vector<foundation
 }
 
 void EntryStore::removeEntries(const std::vector<foundation::UUID>& uuids) {
+    filteredEntries_.remove(uuids);
     for (const auto& uuid : uuids) entries_.erase(uuid);
-    for (const auto& uuid : uuids) filteredEntries_.remove(uuid);
 }
 
 void EntryStore::clear() {
-    entries_.clear();
     filteredEntries_.clear();
+    entries_.clear();
 }
 
 void EntryStore::sortIfNeeded() {
     if (!needsSort_) return;
-    filteredEntries_.stableSort([this](const Entry& a, const Entry& b) {
+    filteredEntries_.stableSort([this](const Entry* a, const Entry* b) {
         for (const auto& sortOrder : sortOrders_)
-            if (const auto decided = Entry::areInIncreasingOrder(a, b, sortOrder)) return *decided;
+            if (const auto decided = Entry::areInIncreasingOrder(*a, *b, sortOrder)) return *decided;
         return false;
     });
     needsSort_ = false;
@@ -161,7 +154,7 @@ std::vector<Entry> EntryStore::sortedEntries() {
     sortIfNeeded();
     std::vector<Entry> rows;
     rows.reserve(filteredEntries_.size());
-    for (const auto& [uuid, entry] : filteredEntries_.pairs()) rows.push_back(entry);
+    for (const auto& [uuid, entry] : filteredEntries_.pairs()) rows.push_back(*entry);
     return rows;
 }
 
@@ -173,7 +166,7 @@ std::optional<std::size_t> EntryStore::index(const foundation::UUID& uuid) {
 std::optional<Entry> EntryStore::entry(std::int64_t row) {
     if (row < 0 || static_cast<std::size_t>(row) >= filteredEntries_.size()) return std::nullopt;
     sortIfNeeded();
-    return filteredEntries_.pairs()[static_cast<std::size_t>(row)].second;
+    return *filteredEntries_.pairs()[static_cast<std::size_t>(row)].second;
 }
 
 std::optional<Entry> EntryStore::entry(const foundation::UUID& uuid) const {

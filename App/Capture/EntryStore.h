@@ -27,6 +27,11 @@ public:
 
     EntryStore(UUIDMap<Entry> entries, Filter filter, const std::vector<Rewrite>& rewrites,
                std::vector<Column::SortOrder> sortOrders);
+    // The rows point into the entries: a copy would point into the original's.
+    EntryStore(const EntryStore&) = delete;
+    EntryStore& operator=(const EntryStore&) = delete;
+    EntryStore(EntryStore&&) = default;
+    EntryStore& operator=(EntryStore&&) = default;
 
     // Throws OutOfOrder, changing nothing, when the UUID is already stored.
     Entry addRequest(const foundation::UUID& uuid, const HTTP::Target& target, HTTP::Request request,
@@ -59,7 +64,8 @@ private:
 
     std::int64_t counter_ = 0;
     UUIDMap<Entry> entries_;
-    OrderedMap<foundation::UUID, Entry> filteredEntries_;
+    // The rows: entries of `entries_` (whose nodes never move), in row order once sorted.
+    OrderedMap<foundation::UUID, const Entry*> filteredEntries_;
     bool needsSort_ = true;
     Filter filter_;
     std::vector<Column::SortOrder> sortOrders_;
