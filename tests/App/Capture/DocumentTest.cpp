@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "App/Capture/TunnelMessage.h"
+#include "App/MacLink/ConnectionStatus.h"
+#include "App/MacLink/DeviceMessage.h"
 #include "CaptureTesting.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "support/DamagedPropertyList.h"
 #include "Platform/UI/MainQueue.h"
 
 namespace tarn {
@@ -161,6 +166,29 @@ TEST_F(DocumentTest, AutosaveWritesTheProjectAfterAChange) {
     auto reopened = Document::make(package);
     reopened->open();
     EXPECT_EQ(reopened->project->history.entries.size(), 1u);
+}
+
+// Every reader of property lists meets the list that once stopped the process as a decoding error: the project does not
+// open, the settings file is moved aside, tunnel and Mac-link messages are dropped.
+TEST_F(DocumentTest, ADamagedPropertyListIsADecodingErrorWhereverItIsRead) {
+    const foundation::Data damaged = test::damagedProjectPropertyList();
+    ASSERT_EQ(damaged.size(), 168u);
+
+    Document::createEmpty(package);
+    writeFile(package / "project.plist", std::string(damaged.begin(), damaged.end()));
+    auto document = Document::make(package);
+    EXPECT_THROW(document->open(), foundation::DecodingError);
+    EXPECT_FALSE(document->isOpen());
+
+    writeFile(directory / "suite.plist", std::string(damaged.begin(), damaged.end()));
+    const foundation::UserDefaults suite(directory / "suite.plist");
+    EXPECT_TRUE(suite.movedAside().has_value());
+    EXPECT_TRUE(suite.dictionary().empty());
+
+    EXPECT_THROW(TunnelMessage::decode(damaged), foundation::DecodingError);
+    EXPECT_THROW(Events::decodePollReply(damaged), foundation::DecodingError);
+    EXPECT_FALSE(decodeConnectionStatus(damaged));
+    EXPECT_FALSE(decodePayload<Receiver>(damaged));
 }
 
 // Saving writes a snapshot taken when it was asked for: the capture goes on changing the project meanwhile.

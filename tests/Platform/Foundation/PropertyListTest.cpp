@@ -10,17 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Coding.h"
+#include "support/DamagedPropertyList.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TestPaths.h"
 
 namespace foundation {
 namespace {
-
-Data hex(std::string_view text) {
-    Data bytes;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
-    return bytes;
-}
 
 Data bytesOf(std::string_view text) { return Data(text.begin(), text.end()); }
 
@@ -163,12 +158,7 @@ TEST(PropertyListTest, DamagedInputIsADecodingError) {
         {"magic only", bytesOf("bplist00")},
         {"garbage", bytesOf("xyz")},
         {"newer format", bytesOf("bplist01")},
-        // A project list whose "history" key holds NUL and a byte above 127, with offsets into the header.
-        {"string holding NUL",
-         hex("62706c6973743030d60102030405060708090c0d0e5a61707056657273696f6e57656469746f727357686973b10000005872657"
-             "772697465735a7465737447726f7570735f1010776562736f636b6574486973746f727953312e30a0d10a0b57656e7472696573"
-             "d0a0a0d10f10586368616e6e656c73d0081520283039441d000000000000006d76000000000000010100000000000000110000"
-             "0000000000000000000000000077")},
+        {"project key holding NUL and a byte above 127", tarn::test::damagedProjectPropertyList()},
         {"array holding itself", assemble({text({0xA1, 0x00})})},
         {"reference past the objects", assemble({text({0xA1, 0x07})})},
         {"length past the end", assemble({text({0x5F, 0x10, 0xFF, 'a'})})},
