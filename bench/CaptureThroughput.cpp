@@ -24,12 +24,10 @@
 
 #include "App/Capture/CaptureSession.h"
 #include "Platform/Foundation/JSON.h"
-#include "TunnelHost/TunnelHost.h"
 #include "support/KeepAliveClient.h"
 #include "support/Nginx.h"
+#include "support/PortedTunnelHost.h"
 #include "support/Processes.h"
-#include "support/TemporaryDirectory.h"
-#include "wirepath/CertificateAuthority.h"
 
 namespace {
 
@@ -39,32 +37,6 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 std::string python() { return TARN_PYTHON; }
-
-// The tunnel host on a chosen port instead of 8080, which other programs of the machine may hold.
-class PortedHost final : public ne::PacketTunnelProvider {
-public:
-    explicit PortedHost(int port) : port_(port) {}
-    void startTunnel(const foundation::Object& options, std::function<void(std::optional<std::string>)> completion) override {
-        foundation::Object moved = options;
-        foundation::Object proxyOptions = *moved.find("proxyOptions")->get<foundation::Object>();
-        proxyOptions.set("listenerPort", std::int64_t{port_});
-        moved.set("proxyOptions", proxyOptions);
-        host_->startTunnel(moved, std::move(completion));
-    }
-    void stopTunnel(std::function<void()> completion) override { host_->stopTunnel(std::move(completion)); }
-    void handleAppMessage(const foundation::Data& message, std::function<void(std::optional<foundation::Data>)> reply) override {
-        host_->handleAppMessage(message, std::move(reply));
-    }
-    static inline std::weak_ptr<tarn::TunnelHost> last;
-
-private:
-    int port_;
-    std::shared_ptr<tarn::TunnelHost> host_ = [] {
-        auto host = std::make_shared<tarn::TunnelHost>();
-        last = host;
-        return host;
-    }();
-};
 
 struct Load {
     int exchanges = 0;
@@ -144,7 +116,7 @@ struct CaptureFigures {
 
 CaptureFigures throughCaptureRoad(const fs::path& package, tarn::Settings& settings, int originPort, int total, double rate) {
     const int port = tarn::test::freeLoopbackPort();
-    ne::registerProvider(std::string(tarn::tunnelProviderBundleIdentifier), [port] { return std::make_shared<PortedHost>(port); });
+    ne::registerProvider(std::string(tarn::tunnelProviderBundleIdentifier), [port] { return std::make_shared<tarn::test::PortedTunnelHost>(port); });
     CaptureFigures figures;
     {
         tarn::CaptureSession session(settings, package);
@@ -155,7 +127,7 @@ CaptureFigures throughCaptureRoad(const fs::path& package, tarn::Settings& setti
         }
         figures.load = runLoad(port, originPort, 16, total, rate,
                                [] { dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(5)); });
-        if (auto host = PortedHost::last.lock()) {
+        if (auto host = tarn::test::PortedTunnelHost::last.lock()) {
             figures.queueWaits = host->queue()->waitCount();
             figures.dropped = host->queue()->droppedCount();
         }
@@ -298,9 +270,7 @@ int main(int argc, char** argv) {
         }
     }
     tarn::test::TemporaryDirectory home;
-    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    wirepath::CertificateAuthority::setDataDirectory(home / "ca");
+    tarn::test::useTemporaryHome();
     ne::TunnelProviderManager::setPreferencesFile(home / "vpn.json");
     tarn::Settings settings(std::make_shared<foundation::UserDefaults>(home / "settings.plist"));
     int result = 0;

@@ -37,7 +37,7 @@ std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document>
     };
     auto& center = ui::NotificationCenter::defaultCenter();
     center.addObserver(capture->observer_.get(), std::string(updatedProxyStatus), [weak](const ui::Notification& n) {
-        if (auto self = weak.lock()) self->proxyStatusDidChange(static_cast<const TunnelManager::Status*>(n.object.get()));
+        if (auto self = weak.lock()) self->proxyStatusDidChange(n.objectAs<TunnelManager::Status>().get());
     });
     center.addObserver(capture->observer_.get(), std::string(updatedProxyOptions), [weak](const ui::Notification&) {
         if (auto self = weak.lock()) self->proxyOptionsDidChange();

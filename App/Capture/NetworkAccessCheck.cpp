@@ -1,6 +1,8 @@
 #include "App/Capture/NetworkAccessCheck.h"
 
 #include <arpa/inet.h>
+#include <pthread.h>
+#include <signal.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -171,12 +173,24 @@ NetworkAccessCheck::Response request(const NetworkAccessCheck& check) {
 }  // namespace
 
 NetworkAccessCheck::Result NetworkAccessCheck::run() const {
+    // A server that closes early must not stop the process: SIGPIPE from this thread's writes is held back and
+    // taken away before the thread's mask is restored.
+    sigset_t pipe, previous;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &previous);
     ERR_clear_error();
+    Result result;
     try {
-        return request(*this);
+        result = request(*this);
     } catch (const Failure& failure) {
-        return failure.description;
+        result = failure.description;
     }
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return result;
 }
 
 }  // namespace tarn

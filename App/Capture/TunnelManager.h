@@ -29,6 +29,7 @@ inline constexpr std::string_view updatedProxyOptions = "updatedProxyOptions";
 inline constexpr std::string_view updatedRewrites = "updatedRewrites";
 inline constexpr std::string_view updatedLog = "updatedLog";
 inline constexpr std::string_view updatedCookieJar = "updatedCookieJar";
+inline constexpr std::string_view updatedSettings = "updatedSettings";
 
 inline constexpr std::string_view tunnelProviderBundleIdentifier = "quillmoor.Tarnwick.Tunnel";
 

@@ -1,5 +1,7 @@
 #include "App/Editor/Connection.h"
 
+#include "Platform/Dispatch/Dispatch.h"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -107,6 +109,8 @@ std::string description(const Connection::Error& error) {
 std::shared_ptr<Connection> Connection::make(asio::io_context& loop, Options options) {
     return std::make_shared<Connection>(loop, options);
 }
+
+std::shared_ptr<Connection> Connection::make(Options options) { return make(dispatch::mainContext(), options); }
 
 Connection::Connection(asio::io_context& loop, Options options) : loop_(loop), options_(options) {}
 

@@ -73,6 +73,8 @@ public:
     static constexpr std::size_t maximumReadLength = 65536;
 
     static std::shared_ptr<Connection> make(boost::asio::io_context& loop, Options options);
+    // On the main loop's context, as the app makes its connections.
+    static std::shared_ptr<Connection> make(Options options);
     Connection(boost::asio::io_context& loop, Options options);
     ~Connection();
 

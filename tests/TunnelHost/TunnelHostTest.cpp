@@ -10,6 +10,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -22,6 +23,7 @@
 #include "Platform/UserNotifications/UserNotifications.h"
 #include "support/CommandPeers.h"
 #include "support/Nginx.h"
+#include "support/PortedTunnelHost.h"
 #include "wirepath/CertificateAuthority.h"
 
 namespace tarn {
@@ -32,8 +34,9 @@ namespace fs = std::filesystem;
 class TunnelHostTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static test::TemporaryDirectory home;
-        wirepath::CertificateAuthority::setDataDirectory(home / "ca");
+        test::useTemporaryHome();
+        // The loopback origin writes to connections a refused client closed, as the capture tool would.
+        std::signal(SIGPIPE, SIG_IGN);
     }
     void SetUp() override { un::UserNotificationCenter::current().removeAllDeliveredNotifications(); }
 
