@@ -2,11 +2,6 @@
 // files it leaves alone, and how it switches the proxy off at the size limit.
 #include "TunnelHost/TunnelHost.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
@@ -22,6 +17,7 @@
 #include "App/Capture/TunnelMessage.h"
 #include "Platform/UserNotifications/UserNotifications.h"
 #include "support/CommandPeers.h"
+#include "support/HeldPort.h"
 #include "support/Nginx.h"
 #include "support/PortedTunnelHost.h"
 #include "wirepath/CertificateAuthority.h"
@@ -81,15 +77,10 @@ protected:
 };
 
 TEST_F(TunnelHostTest, AStartOnAnAddressInUseSaysSo) {
-    const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::listen(blocker, 1);
+    test::HeldPort held(port);
+    ASSERT_TRUE(held.isHeld());
     EXPECT_EQ(start(options()), "127.0.0.1:" + std::to_string(port) + " is already in use");
-    ::close(blocker);
+    held.release();
     EXPECT_EQ(start(options()), std::nullopt) << "a failed start leaves the host able to start";
     stop();
 }

@@ -14,6 +14,7 @@
 #include "App/Capture/Directories.h"
 #include "CaptureTesting.h"
 #include "Platform/UserNotifications/UserNotifications.h"
+#include "support/HeldPort.h"
 #include "support/KeepAliveClient.h"
 #include "support/Nginx.h"
 #include "support/PortedTunnelHost.h"
@@ -190,18 +191,12 @@ TEST_F(CaptureRoadTest, WebSocketEchoBecomesAChannelOfTheProject) {
 }
 
 TEST_F(CaptureRoadTest, AStartThatCannotBindSaysTheAddressIsInUse) {
-    const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(proxyPort));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::listen(blocker, 1);
+    const test::HeldPort held(proxyPort);
+    ASSERT_TRUE(held.isHeld());
     CaptureSession session(settings, package);
     EXPECT_EQ(session.start(std::chrono::seconds(5)), "127.0.0.1:" + std::to_string(proxyPort) + " is already in use");
     EXPECT_FALSE(session.capture().tunnelManager()->status().isConnected());
     session.stop();
-    ::close(blocker);
 }
 
 // Clients outpace the poll: the tunnel host's small queue holds the engine back instead of dropping, and every
