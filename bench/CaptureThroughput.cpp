@@ -269,6 +269,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     tarn::test::TemporaryDirectory home;
     tarn::test::useTemporaryHome();
     ne::TunnelProviderManager::setPreferencesFile(home / "vpn.json");
