@@ -8,8 +8,9 @@
 // Documents: projects of 20,000 and 100,000 captured-like entries are saved and reopened (the document's open,
 // then the stores a document window builds), and Python's plistlib loads and writes the same project.plist.
 //
-//   CaptureThroughput [--rate N] [--seconds N] [--burst N] [--entries N,N] [--no-capture] [--no-documents]
-//   (defaults: 5000 exchanges/s for 60 s, a burst of 20000, entries 20000,100000)
+//   CaptureThroughput [--rate N] [--seconds N] [--burst N] [--entries N,N] [--repeat N] [--no-capture] [--no-documents]
+//   (defaults: 5000 exchanges/s for 60 s, a burst of 20000, entries 20000,100000, the best of 3 runs of each
+//   document figure, ours and plistlib's alike)
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -188,9 +189,11 @@ struct DocumentFigures {
     std::uintmax_t bytes = 0;
 };
 
-DocumentFigures measureDocument(const fs::path& directory, tarn::Settings& settings, int entries) {
+// Each figure is the best of `repeats` runs, ours and plistlib's alike: the machine is shared.
+DocumentFigures measureDocument(const fs::path& directory, tarn::Settings& settings, int entries, int repeats) {
     DocumentFigures figures;
     const fs::path package = directory / ("Project " + std::to_string(entries) + ".tarn");
+    const auto best = [](double& figure, double value) { figure = figure == 0 ? value : std::min(figure, value); };
     tarn::Document::createEmpty(package);
     {
         auto document = tarn::Document::make(package);
@@ -201,39 +204,45 @@ DocumentFigures measureDocument(const fs::path& directory, tarn::Settings& setti
             auto entry = capturedLike(i, body);
             document->project->history.entries.emplace(entry.uuid, std::move(entry));
         }
-        document->updateChangeCount();
-        bool saved = false;
-        const auto start = Clock::now();
-        document->save([&](std::optional<std::string> failure) {
-            saved = true;
-            if (failure) std::fprintf(stderr, "save failed: %s\n", failure->c_str());
-        });
-        dispatch::runMainUntil([&] { return saved; }, std::chrono::minutes(10));
-        figures.save = seconds(start);
+        for (int r = 0; r < repeats; ++r) {
+            document->updateChangeCount();
+            bool saved = false;
+            const auto start = Clock::now();
+            document->save([&](std::optional<std::string> failure) {
+                saved = true;
+                if (failure) std::fprintf(stderr, "save failed: %s\n", failure->c_str());
+            });
+            dispatch::runMainUntil([&] { return saved; }, std::chrono::minutes(10));
+            best(figures.save, seconds(start));
+        }
         document->close();
     }
     figures.bytes = fs::file_size(package / "project.plist");
-    {
+    for (int r = 0; r < repeats; ++r) {
         auto start = Clock::now();
         auto document = tarn::Document::make(package);
         document->open();
-        figures.open = seconds(start);
+        const double open = seconds(start);
         start = Clock::now();
         auto capture = tarn::DocumentCapture::make(document, settings, tarn::FileCache(directory / "data"));
         // The first row in the history's order: the filter and the sort a history window starts with.
         capture->entryStore()->runAndWait([](tarn::EntryStore& store) { return store.entry(std::int64_t{0}).has_value(); });
-        figures.stores = seconds(start);
+        const double stores = seconds(start);
+        if (figures.open == 0 || open + stores < figures.open + figures.stores) figures.open = open, figures.stores = stores;
         capture->close();
     }
     // plistlib on the same file, timed inside Python.
     const fs::path script = directory / "plistlib-times.py";
     std::ofstream(script) << "import plistlib, sys, time\n"
-                             "t = time.perf_counter(); d = plistlib.load(open(sys.argv[1], 'rb')); l = time.perf_counter() - t\n"
-                             "t = time.perf_counter(); plistlib.dump(d, open(sys.argv[2], 'wb'), fmt=plistlib.FMT_BINARY, sort_keys=False)\n"
-                             "w = time.perf_counter() - t\n"
-                             "print(l, w)\n";
+                             "loads, writes = [], []\n"
+                             "for _ in range(int(sys.argv[3])):\n"
+                             "    t = time.perf_counter(); d = plistlib.load(open(sys.argv[1], 'rb')); loads.append(time.perf_counter() - t)\n"
+                             "    t = time.perf_counter(); plistlib.dump(d, open(sys.argv[2], 'wb'), fmt=plistlib.FMT_BINARY, sort_keys=False)\n"
+                             "    writes.append(time.perf_counter() - t)\n"
+                             "    del d\n"
+                             "print(min(loads), min(writes))\n";
     const std::string command = python() + " " + script.string() + " '" + (package / "project.plist").string() + "' " +
-                                (directory / "python.plist").string();
+                                (directory / "python.plist").string() + " " + std::to_string(repeats);
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe) {
         if (std::fscanf(pipe, "%lf %lf", &figures.plistlibLoad, &figures.plistlibWrite) != 2)
@@ -250,6 +259,7 @@ int main(int argc, char** argv) {
     double rate = 5000;
     int duration = 60;
     int burst = 20000;
+    int repeats = 3;
     std::vector<int> sizes = {20000, 100000};
     bool capture = true, documents = true;
     for (int i = 1; i < argc; ++i) {
@@ -258,6 +268,7 @@ int main(int argc, char** argv) {
         if (arg == "--rate") rate = std::atof(next().c_str());
         else if (arg == "--seconds") duration = std::atoi(next().c_str());
         else if (arg == "--burst") burst = std::atoi(next().c_str());
+        else if (arg == "--repeat") repeats = std::max(1, std::atoi(next().c_str()));
         else if (arg == "--entries") {
             sizes.clear();
             std::stringstream list(next());
@@ -265,7 +276,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--no-capture") capture = false;
         else if (arg == "--no-documents") documents = false;
         else {
-            std::fprintf(stderr, "usage: CaptureThroughput [--rate N] [--seconds N] [--burst N] [--entries N,N] [--no-capture] [--no-documents]\n");
+            std::fprintf(stderr, "usage: CaptureThroughput [--rate N] [--seconds N] [--burst N] [--entries N,N] [--repeat N] [--no-capture] [--no-documents]\n");
             return 2;
         }
     }
@@ -310,10 +321,11 @@ int main(int argc, char** argv) {
     }
 
     if (documents) {
-        std::printf("documents (save: snapshot, encode, write and sync; reopen: open, then the stores):\n");
+        std::printf("documents, best of %d runs (save: snapshot, encode, write and sync; reopen: open, then the stores):\n",
+                    repeats);
         std::optional<DocumentFigures> first;
         for (const int size : sizes) {
-            const auto f = measureDocument(home.path(), settings, size);
+            const auto f = measureDocument(home.path(), settings, size, repeats);
             std::printf("  %6d entries, %.1f MB: save %.3f s, plistlib write %.3f s (%.2f); reopen %.3f s (open %.3f, "
                         "stores %.3f), plistlib load %.3f s (%.2f)\n",
                         size, double(f.bytes) / 1e6, f.save, f.plistlibWrite, f.save / f.plistlibWrite, f.open + f.stores,
