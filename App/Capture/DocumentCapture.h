@@ -70,7 +70,8 @@ public:
     void proxyStatusDidChange(const TunnelManager::Status* status);
     void proxyOptionsDidChange();
     void rewritesDidChange();
-    // Stops a connected tunnel, then closes the document (saving pending changes); the failure of that save.
+    // Stops a connected tunnel this document's manager started, then closes the document (saving pending
+    // changes); the failure of that save.
     std::optional<std::string> close();
 
     // The rules that flag new entries: the project's when "rewritesUseProject" is on, else the settings'.

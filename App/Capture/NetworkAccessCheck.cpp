@@ -1,9 +1,9 @@
 #include "App/Capture/NetworkAccessCheck.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <pthread.h>
 #include <signal.h>
-#include <netdb.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <openssl/x509v3.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -137,6 +138,39 @@ NetworkAccessCheck::Response readResponse(SSL* ssl) {
     return response;
 }
 
+// OpenSSL writes to the socket without MSG_NOSIGNAL, so a proxy or origin that hangs up would raise SIGPIPE
+// and end the app. The signal is held back on the checking thread, and one that arrived is taken, not left.
+class BrokenPipeHold {
+public:
+    BrokenPipeHold() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~BrokenPipeHold() {
+        if (!sigismember(&previous_, SIGPIPE)) {
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {}
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    BrokenPipeHold(const BrokenPipeHold&) = delete;
+    BrokenPipeHold& operator=(const BrokenPipeHold&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+};
+
+// Every certificate of the PEM files in the folder; a file that does not read adds nothing.
+void addUserTrust(X509_STORE* store, const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (!entry.is_regular_file(error)) continue;
+        if (X509_STORE_load_file(store, entry.path().c_str()) != 1) ERR_clear_error();
+    }
+}
+
 NetworkAccessCheck::Response request(const NetworkAccessCheck& check) {
     const Target target = parseHTTPS(check.url);
     Socket socket(check.proxyHost, check.proxyPort, check.timeout);
@@ -150,6 +184,7 @@ NetworkAccessCheck::Response request(const NetworkAccessCheck& check) {
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
     if (!context || SSL_CTX_set_default_verify_paths(context.get()) != 1)
         throw Failure{sslFailure("The system's trust store could not be loaded", nullptr)};
+    addUserTrust(SSL_CTX_get_cert_store(context.get()), check.userTrustDirectory);
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
     std::unique_ptr<SSL, decltype(&SSL_free)> ssl(SSL_new(context.get()), SSL_free);
     SSL_set_fd(ssl.get(), socket.fd());
@@ -172,25 +207,22 @@ NetworkAccessCheck::Response request(const NetworkAccessCheck& check) {
 
 }  // namespace
 
+std::filesystem::path NetworkAccessCheck::defaultUserTrustDirectory() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = data && *data ? std::filesystem::path(data)
+                                                     : std::filesystem::path(home && *home ? home : "/") / ".local/share";
+    return base / "tarnwick" / "trusted";
+}
+
 NetworkAccessCheck::Result NetworkAccessCheck::run() const {
-    // A server that closes early must not stop the process: SIGPIPE from this thread's writes is held back and
-    // taken away before the thread's mask is restored.
-    sigset_t pipe, previous;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, &previous);
+    const BrokenPipeHold hold;
     ERR_clear_error();
-    Result result;
     try {
-        result = request(*this);
+        return request(*this);
     } catch (const Failure& failure) {
-        result = failure.description;
+        return failure.description;
     }
-    const timespec now{0, 0};
-    while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return result;
 }
 
 }  // namespace tarn

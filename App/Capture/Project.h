@@ -5,14 +5,14 @@
 // history, the test groups and the rules are optional; when one of them does not decode it reads as empty,
 // and its stored value is kept and written back unchanged until that field is edited, so one unreadable
 // element never costs the saved data. Editors and test groups are kept element by element: one that does not
-// decode stays in its list as stored (a StoredRecord without a record) and is written back unchanged.
+// decode is left out of `editors` / `testGroups()` and kept as stored, and is written back unchanged at its
+// place in the list (as far as the list still reaches).
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "App/Editor/Editor.h"
-#include "App/Editor/StoredRecord.h"
 #include "App/Editor/Test.h"
 #include "App/Model/Entry.h"
 #include "App/Model/UUIDMap.h"
@@ -39,16 +39,22 @@ struct WebsocketHistory {
 class Project {
 public:
     History history;
-    std::vector<StoredRecord<Editor>> editors;
+    // The editors that could be read.
+    std::vector<Editor> editors;
     std::string appVersion;
 
     // The optional fields: read freely; edit through the mutable accessors, which drop the kept stored value.
     const WebsocketHistory& websocketHistory() const { return websocketHistory_; }
-    const std::vector<StoredRecord<TestGroup>>& testGroups() const { return testGroups_; }
+    const std::vector<TestGroup>& testGroups() const { return testGroups_; }
     const std::vector<Rewrite>& rewrites() const { return rewrites_; }
     WebsocketHistory& mutableWebsocketHistory();
-    std::vector<StoredRecord<TestGroup>>& mutableTestGroups();
+    std::vector<TestGroup>& mutableTestGroups();
     std::vector<Rewrite>& mutableRewrites();
+
+    // Editors and test groups that did not decode, as stored, with their places in the stored list.
+    using KeptElements = std::vector<std::pair<std::size_t, foundation::Value>>;
+    const KeptElements& unreadableEditors() const { return unreadableEditors_; }
+    const KeptElements& unreadableTestGroups() const { return unreadableTestGroups_; }
 
     // Whether an optional field failed to decode and its stored value is kept.
     bool keepsStoredWebsocketHistory() const { return storedWebsocketHistory_.has_value(); }
@@ -77,7 +83,9 @@ public:
 
 private:
     WebsocketHistory websocketHistory_;
-    std::vector<StoredRecord<TestGroup>> testGroups_;
+    std::vector<TestGroup> testGroups_;
+    KeptElements unreadableEditors_;
+    KeptElements unreadableTestGroups_;
     std::vector<Rewrite> rewrites_;
     std::optional<foundation::Value> storedWebsocketHistory_;
     std::optional<foundation::Value> storedTestGroups_;

@@ -228,6 +228,15 @@ bool TunnelManager::sendProviderMessage(const foundation::Data& message,
     return status_.installed->manager->connection()->sendProviderMessage(message, std::move(reply));
 }
 
+bool TunnelManager::claimsRunningTunnel() {
+    auto starter = tunnelStarter.lock();
+    if (!starter) {
+        tunnelStarter = weak_from_this();
+        return true;
+    }
+    return starter.get() == this;
+}
+
 std::string_view TunnelManager::statusTitle(const Status& status) {
     if (!status.installed) return "Not ready";
     switch (status.installed->vpnStatus) {

@@ -75,6 +75,9 @@ public:
     void sendOptions();
     // Stops the tunnel of the configuration when it is connected.
     void stopTunnel();
+    // Whether this manager owns the running tunnel's capture: it started the tunnel, or whoever started it is
+    // gone and this manager takes it over. At most one live manager owns it at a time.
+    bool claimsRunningTunnel();
     static std::string_view statusTitle(const Status& status);
     TunnelOptions makeTunnelOptions() const;
     // The configuration every install saves.

@@ -115,25 +115,24 @@ TEST(ProjectTest, UndecodableOptionalFieldIsWrittenBackUnchangedUntilEdited) {
     EXPECT_EQ(*encoded(project).find("websocketHistory"), unreadableChannels);
 }
 
-// An editor or test group that does not decode (damaged, or written by a newer version) stays in its list
-// beside the readable ones and is written back exactly as stored.
+// An editor or test group that does not decode (damaged, or written by a newer version) is kept beside the
+// readable ones and written back exactly as stored, at its place.
 TEST(ProjectTest, UndecodableEditorsAndTestGroupsStayInTheirListsUnchanged) {
     Object object = encoded(Project::makeDefault());
     const Value readableGroup = object.find("testGroups")->get<Array>()->front();
     const Value unreadable = Object{{"id", "not a number"}, {"future", true}};
     object.set("editors", Array{unreadable});
-    object.set("testGroups", Array{readableGroup, unreadable});
 
+    object.set("testGroups", Array{unreadable, readableGroup});
     const Project project = foundation::decode<Project>(Value(object));
-    ASSERT_EQ(project.editors.size(), 1u);
-    EXPECT_EQ(project.editors[0].record(), nullptr);
-    ASSERT_EQ(project.testGroups().size(), 2u);
-    EXPECT_NE(project.testGroups()[0].record(), nullptr);
-    EXPECT_EQ(project.testGroups()[1].record(), nullptr);
+    EXPECT_TRUE(project.editors.empty());
+    EXPECT_EQ(project.unreadableEditors().size(), 1u);
+    EXPECT_EQ(project.testGroups().size(), 1u);
 
     const Object rewritten = encoded(project);
     EXPECT_EQ(*rewritten.find("editors"), Value(Array{unreadable}));
-    EXPECT_EQ(*rewritten.find("testGroups"), Value(Array{readableGroup, unreadable}));
+    EXPECT_EQ(*rewritten.find("testGroups"), Value(Array{unreadable, readableGroup}));
+    EXPECT_EQ(foundation::parsePropertyList(project.binaryPropertyList()), foundation::encode(project));
 }
 
 TEST(ProjectTest, PythonPlistlibReadsTheProjectFile) {
