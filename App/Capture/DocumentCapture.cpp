@@ -28,7 +28,11 @@ std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document>
     capture->tunnelReader_->reading = [weak](std::vector<Events::Proxy> events) {
         // Replies arrive on the tunnel's queue in order; the main queue keeps that order.
         dispatch::asyncOnMain([weak, events = std::move(events)]() mutable {
-            if (auto self = weak.lock()) self->handle(std::move(events));
+            auto self = weak.lock();
+            if (!self) return;
+            ++self->replyCount_;
+            self->lastReplyWasEmpty_ = events.empty();
+            self->handle(std::move(events));
         });
     };
     auto& center = ui::NotificationCenter::defaultCenter();
@@ -86,10 +90,10 @@ void DocumentCapture::rewritesDidChange() {
                      [self = shared_from_this()] {});
 }
 
-void DocumentCapture::close() {
+std::optional<std::string> DocumentCapture::close() {
     if (tunnelManager_->claimsRunningTunnel()) tunnelManager_->stopTunnel();
     tunnelReader_->stopReading();
-    document_->close();
+    return document_->close();
 }
 
 void DocumentCapture::handle(std::vector<Events::Proxy> events) {
