@@ -12,9 +12,12 @@ bool LogStore::isShown(LogLevel level) const {
 }
 
 void LogStore::append(const std::vector<LogItem>& items) {
-    items_.insert(items_.end(), items.begin(), items.end());
-    for (const auto& item : items)
+    for (const auto& item : items) {
+        // An item the tunnel reports again is the same item: lists keyed by UUID must not see it twice.
+        if (!uuids_.insert(item.uuid).second) continue;
+        items_.push_back(item);
         if (isShown(item.level)) filtered_.push_back(item);
+    }
 }
 
 void LogStore::setFilter(bool error, bool info, bool debug) {
@@ -29,6 +32,7 @@ void LogStore::setFilter(bool error, bool info, bool debug) {
 void LogStore::clear() {
     items_.clear();
     filtered_.clear();
+    uuids_.clear();
 }
 
 }  // namespace tarn

@@ -2,6 +2,7 @@
 // The proxy's log items since the document opened, and those whose level is switched on. Not stored in the
 // document. Used inside an Actor; its owner announces "updatedLog" on the main queue after each change.
 
+#include <set>
 #include <vector>
 
 #include "App/Model/LogItem.h"
@@ -23,6 +24,7 @@ private:
     bool isShown(LogLevel level) const;
 
     std::vector<LogItem> items_;
+    std::set<foundation::UUID> uuids_;
     std::vector<LogItem> filtered_;
     bool error_;
     bool info_;

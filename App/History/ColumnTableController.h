@@ -105,6 +105,8 @@ public:
     // One section of the columns holding every row, applied as a whole (no diffing, no animation) or diffed.
     void reloadData();
     virtual void apply(bool animatingDifferences);
+    // The same snapshot with these rows drawn again in place (their new values reach their cells), unanimated.
+    void applyReconfiguring(const std::vector<Row>& reconfigured);
     // The row at the selected index path (the first, when several are selected).
     std::optional<Row> selectedRow();
 
