@@ -141,6 +141,8 @@ void FilterController::viewDidAppear(bool animated) {
 
 void FilterController::viewWillDisappear(bool animated) {
     ui::TableViewController::viewWillDisappear(animated);
+    // A search still being typed is taken as the editor goes.
+    searchController->searchBar().endEditing(true);
     if (dismissing) dismissing();
 }
 

@@ -195,7 +195,7 @@ void HistoryStackController::addMatchRule(const Entry& entry) {
         if (!shown || shown->rewrites.empty()) return;
         auto editor = std::make_shared<RewriteController>(shown->rewrites.at(0));
         editor->updating = [weakRules, identity = shown->rewrites.identity(0)](const Rewrite& edited) {
-            if (auto* list = weakRules.get()) list->replaceRewrite(edited, identity);
+            if (auto* shownList = weakRules.get()) shownList->replaceRewrite(edited, identity);
         };
         shown->show(editor);
     });

@@ -44,6 +44,12 @@ void NotesController::viewDidAppear(bool animated) {
     textView->becomeFirstResponder();
 }
 
+void NotesController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    // The keyboard goes with the editor.
+    textView->resignFirstResponder();
+}
+
 void NotesController::viewDidDisappear(bool animated) {
     ui::ViewController::viewDidDisappear(animated);
     if (isEdited && edited) edited(textView->text);
