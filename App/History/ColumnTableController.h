@@ -40,6 +40,7 @@ struct ColumnTableSection {
 class ColumnTableBase : public ui::TableViewController, public ui::TableViewDragDelegate {
 public:
     ColumnTableBase(std::vector<Column> columns, Sorting sorting, ui::CGFloat textInset, ui::CGFloat rowHeight);
+    ~ColumnTableBase() override;
     std::string kind() const override { return "ColumnTableController"; }
 
     std::function<void(int)> selectingRow;

@@ -93,7 +93,9 @@ void FilterController::viewDidLoad() {
     navigationItem().setLeftBarButtonItem(showAllItem_);
     ui::ViewController* holder = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
     if (holder->modalPresentationStyle != ui::ModalPresentationStyle::popover) {
-        navigationItem().rightBarButtonItems = {ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::close, this, "done:")};
+        auto close = ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::close, this, "done:");
+        close->accessibilityLabel = "Close";
+        navigationItem().rightBarButtonItems = {close};
     }
 
     navigationItem().searchController = searchController;

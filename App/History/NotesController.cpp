@@ -35,7 +35,9 @@ void NotesController::viewDidLoad() {
     setTitle("Notes");
     navigationItem().title = "Notes";
     navigationItem().largeTitleDisplayMode = ui::NavigationItem::LargeTitleDisplayMode::never;
-    navigationItem().setRightBarButtonItem(ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::close, this, "done:"));
+    auto close = ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::close, this, "done:");
+    close->accessibilityLabel = "Close";
+    navigationItem().setRightBarButtonItem(close);
     setBottomInset(10 - view().safeAreaInsets().bottom);
 }
 
