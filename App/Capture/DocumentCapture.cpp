@@ -71,7 +71,8 @@ std::vector<Rewrite> DocumentCapture::currentRewrites() const {
 
 void DocumentCapture::proxyStatusDidChange(const TunnelManager::Status* status) {
     if (!status) return;
-    if (status->isConnected()) tunnelReader_->startReading();
+    // Another document's manager started the tunnel: its events are that document's.
+    if (status->isConnected() && tunnelManager_->claimsRunningTunnel()) tunnelReader_->startReading();
     else tunnelReader_->stopReading();
 }
 
@@ -86,7 +87,7 @@ void DocumentCapture::rewritesDidChange() {
 }
 
 void DocumentCapture::close() {
-    tunnelManager_->stopTunnel();
+    if (tunnelManager_->claimsRunningTunnel()) tunnelManager_->stopTunnel();
     tunnelReader_->stopReading();
     document_->close();
 }

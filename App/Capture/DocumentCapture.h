@@ -68,7 +68,7 @@ public:
     void proxyStatusDidChange(const TunnelManager::Status* status);
     void proxyOptionsDidChange();
     void rewritesDidChange();
-    // Stops a connected tunnel, then closes the document (saving pending changes).
+    // Stops a connected tunnel this document's manager started, then closes the document (saving pending changes).
     void close();
 
     // The rules that flag new entries: the project's when "rewritesUseProject" is on, else the settings'.

@@ -13,10 +13,15 @@ bool LogStore::isShown(LogLevel level) const {
 
 void LogStore::append(const std::vector<LogItem>& items) {
     for (const auto& item : items) {
-        // An item the tunnel reports again is the same item: lists keyed by UUID must not see it twice.
         if (!uuids_.insert(item.uuid).second) continue;
         items_.push_back(item);
         if (isShown(item.level)) filtered_.push_back(item);
+    }
+    // `filtered_` is a subsequence of `items_`: an item dropped from the front of one leaves the other's front.
+    while (items_.size() > capacity) {
+        if (!filtered_.empty() && filtered_.front().uuid == items_.front().uuid) filtered_.pop_front();
+        uuids_.erase(items_.front().uuid);
+        items_.pop_front();
     }
 }
 

@@ -1,0 +1,85 @@
+#pragma once
+// The root screen of one open project document and the owner of its capture (DocumentCapture: the tunnel
+// manager and reader, the stores, the cookie jar). Two columns in regular width: the sidebar (tools and the
+// project's request editors, with the editors menu) and the screen the sidebar selects; in compact width the
+// tab bar instead. It refreshes the history list of the current width after each captured batch, creates,
+// renames, sorts and deletes the project's editors, and closes the document.
+//
+// Main thread only. Callbacks it hands out hold it weakly; the capture outlives nothing it does not own.
+
+#include <memory>
+#include <optional>
+
+#include "App/Capture/DocumentCapture.h"
+#include "App/Editor/EditorController.h"
+#include "App/Shell/Placeholders.h"
+#include "App/Shell/Sidebar.h"
+#include "App/Shell/TabBarController.h"
+#include "Platform/UI/Containers.h"
+
+namespace tarn {
+
+class SplitController : public ui::SplitViewController {
+public:
+    // Opens the capture of the document with the settings and the shared "data" directory.
+    explicit SplitController(std::shared_ptr<Document> document, Settings& settings = Settings::shared());
+    // Over a capture made for it.
+    explicit SplitController(std::shared_ptr<DocumentCapture> capture);
+    ~SplitController() override;
+    std::string kind() const override { return "SplitController"; }
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    Settings& settings;
+    const std::shared_ptr<DocumentCapture> capture;
+    const std::shared_ptr<Document>& document() const { return capture->document(); }
+    const std::shared_ptr<TunnelManager>& tunnelManager() const { return capture->tunnelManager(); }
+
+    const std::shared_ptr<Sidebar> sidebar;
+    const std::shared_ptr<TabBarController> tabBar;
+    const std::shared_ptr<HistoryStackController> historyController;
+    const std::shared_ptr<SocketsStackController> socketsController;
+    // The secondary column: each sidebar selection replaces its stack by one screen.
+    const std::shared_ptr<ui::NavigationController> secondaryController;
+
+    // Shows the screen of a sidebar row: the history for none, a header or History, the WebSocket history for
+    // Sockets, an editor's screen for its row; nothing for other tools or an editor that is gone.
+    void show(const std::optional<Sidebar::Item>& item);
+
+    // The editors: menu and sidebar rows, sorting, creation, editing, renaming and deletion.
+    void updateEditorsMenu();
+    void sortEditorsByName();
+    void sortEditorsByDate();
+    void newEditorFromTarget();
+    void newEditorFromClipboard();
+    void editRequest(const Entry& entry);
+    void editEntry(const foundation::UUID& uuid);
+    void addEditor(std::optional<HTTP::Target> target, Editor::Message message);
+    void updateEditor(const Editor& editor);
+    void renameEditor(const Sidebar::Item& item);
+    void deleteEditor(const Sidebar::Item& item);
+    void confirmDeleteAllEditors();
+    void deleteAllEditors();
+    // The sidebar's menu button.
+    ui::BarButtonItem* editorsMenuButton() const { return editorsMenuButton_.get(); }
+
+    // Stops a tunnel this document started, dismisses this screen and closes the document. The document is
+    // closed (saved, its lock released) even when the dismissal cannot happen or never finishes.
+    void close();
+    // Loads the VPN configurations again, so that the status is posted afresh.
+    void becameActive();
+
+private:
+    struct Observer;
+    void closeDocument();
+    void sortEditors(EditorSorting::Key key);
+    void markChanged();
+    void editorsChanged();
+
+    std::shared_ptr<ui::BarButtonItem> editorsMenuButton_;
+    std::shared_ptr<Observer> observer_;
+    std::shared_ptr<bool> documentClosed_ = std::make_shared<bool>(false);
+};
+
+}  // namespace tarn
