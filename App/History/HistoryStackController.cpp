@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <map>
 
+#include "App/Capture/ConsoleController.h"
+#include "App/Capture/InstallProxyController.h"
 #include "App/History/FilterController.h"
 #include "App/History/HostProvider.h"
-#include "App/History/Placeholders.h"
 #include "App/Rewrites/CookieJarController.h"
 #include "App/Rewrites/RewritesController.h"
 #include "App/Rules/PropertyListItems.h"
+#include "App/Settings/SettingsController.h"
 #include "App/Shell/Alerts.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/MainQueue.h"
@@ -410,7 +412,7 @@ void HistoryStackController::clearViewers() {
     transactionController->responseController->clear();
 }
 
-void HistoryStackController::showSettings() { presentPageSheet(std::make_shared<PlaceholderSettingsController>(tunnelManager)); }
+void HistoryStackController::showSettings() { presentPageSheet(std::make_shared<SettingsController>(tunnelManager, settings)); }
 
 void HistoryStackController::showMatchRules() { presentPageSheet(std::make_shared<RewritesController>(document, settings)); }
 
@@ -431,7 +433,7 @@ void HistoryStackController::applyProxyStatus(const TunnelManager::Status& statu
 void HistoryStackController::switchProxy(bool isOn) {
     if (!tunnelManager->status().installed) {
         proxyItem->toggle->setOn(false, true);
-        presentPageSheet(std::make_shared<PlaceholderInstallProxyController>(tunnelManager));
+        presentPageSheet(std::make_shared<InstallProxyController>(tunnelManager, settings));
         return;
     }
     if (!isOn) {
@@ -450,7 +452,7 @@ void HistoryStackController::switchProxy(bool isOn) {
 }
 
 void HistoryStackController::showConsole() {
-    auto console = std::make_shared<PlaceholderConsoleController>(logStore);
+    auto console = std::make_shared<ConsoleController>(logStore, settings);
     ui::Weak<HistoryStackController> weak(this);
     console->selecting = [weak](const LogItem& item) {
         if (!weak) return;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "App/History/Placeholders.h"
+#include "App/Capture/ConsoleController.h"
+#include "App/Capture/InstallProxyController.h"
+#include "App/Settings/SettingsController.h"
 #include "App/Rewrites/CookieJarController.h"
 #include "App/Rewrites/RewritesController.h"
 
@@ -178,7 +180,7 @@ TEST_F(HistoryScreenTest, TheSwitchWithoutAConfigurationOpensTheInstallGuide) {
     EXPECT_FALSE(guideless->proxyItem->toggle->isOn());
     auto* navigation = dynamic_cast<ui::NavigationController*>(guideless->presentedViewController());
     ASSERT_NE(navigation, nullptr);
-    EXPECT_NE(dynamic_cast<PlaceholderInstallProxyController*>(navigation->topViewController()), nullptr);
+    EXPECT_NE(dynamic_cast<InstallProxyController*>(navigation->topViewController()), nullptr);
     EXPECT_EQ(navigation->modalPresentationStyle, ui::ModalPresentationStyle::pageSheet);
 }
 
@@ -199,20 +201,13 @@ TEST_F(HistoryScreenTest, AfterAFailedStartTheSwitchShowsTheTunnelsRealState) {
     EXPECT_EQ(alert->title(), "Error");
 }
 
-TEST_F(HistoryScreenTest, TheSwitchFollowsTheTunnelAndItsSubtitleCountsTheConsole) {
+TEST_F(HistoryScreenTest, TheSwitchFollowsTheTunnelAndIgnoresOtherObjects) {
     EXPECT_TRUE(screen->proxyItem->toggle->isOn());
     const auto statusObjects = screen->proxyItem->status;
     ui::NotificationCenter::defaultCenter().post(std::string(updatedProxyStatus), std::make_shared<std::string>("other"));
     ui::NotificationCenter::defaultCenter().post(std::string(updatedProxyStatus));
     EXPECT_EQ(screen->proxyItem->status, statusObjects) << "objects of another type, or none, change nothing";
     EXPECT_EQ(screen->proxyItem->subtitle, "Console");
-
-    // The tunnel may report a log item twice; it counts once.
-    LogItem item;
-    item.level = LogLevel::error;
-    feed({{Event::Log{item}}, {Event::Log{item}}});
-    feed({{Event::Log{item}}});
-    EXPECT_EQ(screen->proxyItem->subtitle, "Console (1)");
     disconnectTunnel();
     EXPECT_FALSE(screen->proxyItem->toggle->isOn());
 }
@@ -233,20 +228,37 @@ TEST_F(HistoryScreenTest, TheConsoleFindsTheNearestExchangeAndEmptiesTheLog) {
     feed(events);
     screen->proxyItem->button->userTap();
     settle();
-    auto* console = presentedAs<PlaceholderConsoleController>();
+    auto* console = presentedAs<ConsoleController>();
     ASSERT_NE(console, nullptr);
-    console->selecting(item);
+    ASSERT_EQ(console->tableView().numberOfRowsInSection(0), 1);
+    console->tableView().userTapRow({0, 0});
     settle();
     EXPECT_EQ(table().lastScrolledRow(), (ui::IndexPath{0, 36})) << "#4, the fourth of forty newest first";
-    console->deleting();
+    console->navigationItem().rightBarButtonItems.back()->userTap();
     settle();
     EXPECT_EQ(screen->proxyItem->subtitle, "Console");
+    EXPECT_EQ(console->tableView().numberOfRowsInSection(0), 0);
+}
+
+// The tunnel may report a log item twice: the console lists it once instead of failing on the repeated row.
+TEST_F(HistoryScreenTest, ALogItemReportedTwiceIsListedOnce) {
+    LogItem item;
+    item.level = LogLevel::error;
+    feed({{Event::Log{item}}, {Event::Log{item}}});
+    screen->proxyItem->button->userTap();
+    settle();
+    auto* console = presentedAs<ConsoleController>();
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->tableView().numberOfRowsInSection(0), 1);
+    feed({{Event::Log{item}}});
+    EXPECT_EQ(console->tableView().numberOfRowsInSection(0), 1);
+    EXPECT_EQ(screen->proxyItem->subtitle, "Console (1)");
 }
 
 TEST_F(HistoryScreenTest, SettingsMatchRulesAndCookieJarOpenAsPageSheets) {
     barItem("Settings").userTap();
     settle();
-    EXPECT_NE(presentedAs<PlaceholderSettingsController>(), nullptr);
+    EXPECT_NE(presentedAs<SettingsController>(), nullptr);
     barItem("Match and Replace").userTap();
     settle();
     EXPECT_NE(presentedAs<RewritesController>(), nullptr) << "one presentation replaces the other";
