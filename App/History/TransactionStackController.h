@@ -6,18 +6,15 @@
 
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include "App/Capture/Document.h"
 #include "App/Model/HTTP.h"
 #include "App/Rules/Settings.h"
+#include "App/Shell/NotificationNames.h"
 #include "App/Shell/StackController.h"
 #include "App/Viewer/MessageModeController.h"
 
 namespace tarn {
-
-// Posted without an object when the setting for showing non-text bytes changed.
-inline constexpr std::string_view updatedMessageEditor = "updatedMessageEditor";
 
 class TransactionStackController : public StackController {
 public:
