@@ -215,15 +215,8 @@ void HistoryStackController::addNotes(const Entry& entry) {
     auto editor = std::make_shared<NotesController>(entry.notes);
     ui::Weak<HistoryStackController> weak(this);
     editor->edited = [weak, entry](const std::string& text) {
-        if (!weak) return;
-        weak->entryStore->run([text, uuid = entry.uuid](EntryStore& store) { return store.setNotes(text, {uuid}); },
-                              [weak, entry](std::vector<Entry> changed) {
-                                  auto* self = weak.get();
-                                  if (!self) return;
-                                  self->storeInDocument(changed);
-                                  self->reloadData(false);
-                                  self->reconfigure({entry});
-                              });
+        if (auto* self = weak.get())
+            self->changeEntry(entry, [text, uuid = entry.uuid](EntryStore& store) { return store.setNotes(text, {uuid}); });
     };
     // Replaces whatever is up (the filter popover, the console): a plain presentation would be refused.
     presentReplacing(*this, std::make_shared<ui::NavigationController>(editor), true);
@@ -240,15 +233,20 @@ std::shared_ptr<ui::Action> HistoryStackController::flagItem(Flag flag, const En
 }
 
 void HistoryStackController::setFlag(std::optional<Flag> flag, const Entry& entry) {
+    changeEntry(entry, [flag, uuid = entry.uuid](EntryStore& store) { return store.setFlag(flag, {uuid}); });
+}
+
+// The store first, then the document, then the table: the new values reach the rows through the reload, the
+// redraw of the entry's row and the pane follow.
+void HistoryStackController::changeEntry(const Entry& entry, std::function<std::vector<Entry>(EntryStore&)> change) {
     ui::Weak<HistoryStackController> weak(this);
-    entryStore->run([flag, uuid = entry.uuid](EntryStore& store) { return store.setFlag(flag, {uuid}); },
-                    [weak, entry](std::vector<Entry> changed) {
-                        auto* self = weak.get();
-                        if (!self) return;
-                        self->storeInDocument(changed);
-                        self->reloadData(false);
-                        self->reconfigure({entry});
-                    });
+    entryStore->run(std::move(change), [weak, entry](std::vector<Entry> changed) {
+        auto* self = weak.get();
+        if (!self) return;
+        self->storeInDocument(changed);
+        self->reloadData(false);
+        self->reconfigure({entry});
+    });
 }
 
 void HistoryStackController::clearFlag() {

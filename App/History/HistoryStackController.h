@@ -120,6 +120,8 @@ private:
     void showEmptyState(bool isEmpty);
     // Fetches the current version of the entry; runs the operation on the main queue when it is still stored.
     void withCurrent(const Entry& entry, std::function<void(const Entry&)> operation);
+    // Changes an entry in the store (flag, notes), then writes the document and refreshes the table.
+    void changeEntry(const Entry& entry, std::function<std::vector<Entry>(EntryStore&)> change);
     // The document's copy of the history follows the store.
     void storeInDocument(const std::vector<Entry>& changed, const std::vector<foundation::UUID>& removed = {});
     void storeColumns(const std::vector<Column>& columns);
