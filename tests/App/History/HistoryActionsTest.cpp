@@ -110,6 +110,16 @@ TEST_F(HistoryActionsTest, ABodyFileIsReadFromTheDocumentToShare) {
         << "no letters in the URI, no extension of the family: the signature's";
 }
 
+// From system 17 on a chosen flag shows a filled flag; before, only the check mark tells.
+TEST_F(HistoryActionsTest, FlagItemsShowAFilledFlagFromSystem17On) {
+    for (const auto& [version, filled] : std::vector<std::pair<int, bool>>{{16, false}, {17, true}, {18, true}}) {
+        ui::Device::current().systemMajorVersion = version;
+        const auto red = screen->flagItem(Flag::red, stored(newer));
+        EXPECT_EQ(red->selectedImage.has_value(), filled) << version;
+    }
+    ui::Device::current().systemMajorVersion = 18;
+}
+
 TEST_F(HistoryActionsTest, FlagsToggleAndClearFlagActsOnTheSelectedRow) {
     selectRow(1);
     EXPECT_TRUE(choose(rowMenu(0), {"Flag", "Red"}));
@@ -171,9 +181,11 @@ TEST_F(HistoryActionsTest, AddMatchRuleKeepsUnreadableRulesAndOpensTheNewOne) {
 }
 
 TEST_F(HistoryActionsTest, FilterByHostShowsTheEditorAndFiltersTheTable) {
+    window->resize({600, 768});  // compact width: the editor stays a popover all the same
     ASSERT_TRUE(choose(rowMenu(1), {"Filter by Host"}));
     auto* editor = presentedAs<FilterController>();
     ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(presented()->presentationController()->presentationStyle(), ui::ModalPresentationStyle::popover);
     EXPECT_EQ(editor->sortedHosts.size(), 1u);
     EXPECT_EQ(settings.filter().hosts.front().name, "a.test");
     EXPECT_EQ(rows(), std::vector<std::string>{"#1 | a.test | /older"});
