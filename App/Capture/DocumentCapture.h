@@ -34,6 +34,7 @@ namespace tarn {
 class DocumentCapture : public std::enable_shared_from_this<DocumentCapture> {
 public:
     struct Listener {
+        // After a batch that added entries; `reconfigure` follows with the entries the batch completed.
         std::function<void()> reloadHistory;
         std::function<void(const std::vector<Entry>&)> reconfigure;
         std::function<void()> reloadSockets;
