@@ -54,22 +54,6 @@ private:
     std::optional<ui::CGPoint> savedOffset_;
 };
 
-class PlaceholderHistoryController : public PlaceholderListController {
-public:
-    PlaceholderHistoryController(std::shared_ptr<Document> document, std::shared_ptr<TunnelManager> tunnelManager,
-                                 EntryStoreActor entryStore, CookieJarActor cookieJar, LogStoreActor logStore,
-                                 std::string className = "PlaceholderHistoryController");
-    std::function<void(const Entry&)> editingEntry;
-    void viewDidLoad() override;
-    void reloadData(bool animatingDifferences);
-    void reconfigure(const std::vector<Entry>& entries);
-
-private:
-    EntryStoreActor entryStore_;
-};
-
-};
-
 class PlaceholderReceiverController : public PlaceholderListController {
 public:
     explicit PlaceholderReceiverController(Receiver receiver);
