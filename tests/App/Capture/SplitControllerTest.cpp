@@ -375,8 +375,8 @@ TEST_F(SplitControllerTest, CloseStopsTheTunnelThisDocumentStartedAndEveryScreen
     EXPECT_NO_THROW(again->open()) << "the lock is released";
     const auto& deinits = ui::deinitRecord();
     for (const char* name : {"SplitController", "Sidebar", "TabBarController", "HistoryStackController",
-                             "PlaceholderSocketsStackController", "HistoryController",
-                             "PlaceholderSocketsController", "EditorsController"}) {
+                             "SocketsStackController", "HistoryController", "SocketsController",
+                             "EditorsController"}) {
         EXPECT_NE(std::find(deinits.begin(), deinits.end(), name), deinits.end()) << name;
     }
 }
