@@ -7,6 +7,7 @@ namespace tarn {
 namespace {
 constexpr std::size_t kChallengeSize = 32;
 template <class... F> struct overloaded : F... { using F::operator()...; };
+template <class... F> overloaded(F...) -> overloaded<F...>;  // Clang 14 deduces no aggregate's arguments
 }  // namespace
 
 PairingClient::Environment PairingClient::environment(Settings& settings) {
