@@ -63,10 +63,14 @@ void PairingClient::onStateUpdate(const std::shared_ptr<DeviceConnection>& conne
                 sendPairingRequest(connection);
             }
             break;
+        // The connection is over: the client lets go of it (which frees both once its work is done) and may
+        // connect again.
         case DeviceConnection::State::failed:
+            state_ = Idle{};
             if (auto handler = failing) handler(update.error);
             break;
         case DeviceConnection::State::cancelled:
+            state_ = Idle{};
             if (auto handler = failing) handler("Connection closed");
             break;
         case DeviceConnection::State::setup:
