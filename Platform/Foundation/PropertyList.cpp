@@ -2,11 +2,14 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "Platform/Foundation/Coding.h"
 
@@ -19,6 +22,36 @@ struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+// The text with every ill-formed UTF-8 sequence (a byte a sequence cannot start with, a cut or overlong
+// sequence, a surrogate, a code point past U+10FFFF) replaced by U+FFFD. The library writes such text wrongly,
+// cut short or as a string no reader accepts, which would make a whole file unreadable.
+std::string wellFormedUTF8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        std::size_t valid = length == 0 ? 0 : 1;
+        for (; valid < length && i + valid < text.size(); ++valid) {
+            const auto next = static_cast<unsigned char>(text[i + valid]);
+            // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
+            const unsigned char low = valid > 1 ? 0x80 : lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = valid > 1 ? 0xBF : lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            if (next < low || next > high) break;
+        }
+        if (length != 0 && valid == length) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            i += std::max<std::size_t>(valid, 1);
+        }
+    }
+    return out;
+}
 
 plist_t toPlist(const Value& value) {
     return std::visit(
@@ -34,7 +67,7 @@ plist_t toPlist(const Value& value) {
             } else if constexpr (std::is_same_v<T, double>) {
                 return plist_new_real(v);
             } else if constexpr (std::is_same_v<T, std::string>) {
-                return plist_new_string(v.c_str());
+                return plist_new_string(wellFormedUTF8(v).c_str());
             } else if constexpr (std::is_same_v<T, Data>) {
                 return plist_new_data(reinterpret_cast<const char*>(v.data()), v.size());
             } else if constexpr (std::is_same_v<T, Date>) {
@@ -47,7 +80,7 @@ plist_t toPlist(const Value& value) {
                 return array;
             } else {
                 plist_t dict = plist_new_dict();
-                for (const auto& m : v) plist_dict_set_item(dict, m.key.c_str(), toPlist(m.value));
+                for (const auto& m : v) plist_dict_set_item(dict, wellFormedUTF8(m.key).c_str(), toPlist(m.value));
                 return dict;
             }
         },

@@ -33,6 +33,13 @@ TEST(PropertyListTest, ExplicitNullIsTheNullMarker) {
     EXPECT_NE(xml.find("<string>$null</string>"), std::string::npos);
 }
 
+TEST(PropertyListTest, TextThatIsNotUTF8IsWrittenWithReplacementCharacters) {
+    // Latin-1 bytes (a header value from the wire, say) at the start, in the middle and cut off at the end.
+    const Value written = Object{{"s\xE9", Array{"\xE9tienne", "caf\xE9 cr\xE8me", "ok \xE2\x82", "\xF0\x9F\x98\x80"}}};
+    const Value expected = Object{{"s\uFFFD", Array{"\uFFFDtienne", "caf\uFFFD cr\uFFFDme", "ok \uFFFD", "\U0001F600"}}};
+    EXPECT_EQ(parsePropertyList(toBinaryPropertyList(written)), expected);
+}
+
 TEST(PropertyListTest, GarbageIsDataCorrupted) {
     for (const Data& bad : {Data{}, Data{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xFF, 0x00}, Data{'x', 'y', 'z'}}) {
         EXPECT_THROW(parsePropertyList(bad), DecodingError);
