@@ -1,6 +1,6 @@
 // Set-Cookie headers from a server, arbitrary text: the first line is the header's value, the second the
 // request's host, the third its path. Never a crash; a cookie that is taken has a name and value free of
-// control characters, a path starting with "/", and a domain the host matches; once stored, it goes back
+// control characters other than tab, a path starting with "/", and a domain the host matches; once stored, it goes back
 // into a Cookie header without a line break. Cookie dates are read on their own as well.
 
 #include <cstdint>
@@ -26,7 +26,7 @@ std::string_view nextLine(std::string_view& text) {
 
 bool hasControl(std::string_view text) {
     for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7f) return true;
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
     return false;
 }
 
