@@ -43,9 +43,11 @@ endfunction()
 #  - <name>Replay, built with the ordinary compiler, which runs every seed once; CTest runs it as the test
 #    <name>.corpus, so the seeds (crashes fixed once among them) are checked on every run;
 #  - <name>, the fuzzer itself, when TARNWICK_FUZZ is on (`make fuzz`).
-# SOURCES are compiled into both, after the target's own source.
+# SOURCES are compiled into both, after the target's own source. PENDING names seeds (<name>/<seed>) that still
+# crash, awaiting a fix elsewhere: the corpus test leaves them out and the test <name>.pending, disabled (and so
+# listed as not run by every test run), replays them; once the fix is in, drop them from PENDING.
 function(tarn_fuzzers)
-  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LIBS;PENDING" ${ARGN})
   if(NOT ARG_FOLDER)
     set(ARG_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -68,8 +70,22 @@ function(tarn_fuzzers)
       target_link_libraries(${target} PRIVATE ${ARG_LIBS})
     endforeach()
     target_sources(${name}Replay PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplay.cpp)
-    add_test(NAME ${name}.corpus COMMAND ${name}Replay ${corpus})
+    set(pending "")
+    foreach(seed IN LISTS ARG_PENDING)
+      if(seed MATCHES "^${name}/(.*)$")
+        list(APPEND pending ${corpus}/${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    set(except "")
+    foreach(seed IN LISTS pending)
+      list(APPEND except --except ${seed})
+    endforeach()
+    add_test(NAME ${name}.corpus COMMAND ${name}Replay ${except} ${corpus})
     set_tests_properties(${name}.corpus PROPERTIES TIMEOUT 120 LABELS fuzz-corpus)
+    if(pending)
+      add_test(NAME ${name}.pending COMMAND ${name}Replay ${pending})
+      set_tests_properties(${name}.pending PROPERTIES DISABLED TRUE LABELS fuzz-corpus)
+    endif()
     if(TARNWICK_FUZZ)
       target_link_options(${name} PRIVATE -fsanitize=fuzzer)
       set(dictionary "")

@@ -1,7 +1,7 @@
 // Runs a fuzz target over its committed seeds, once each, without libFuzzer: the ordinary build links this
 // main with a *Fuzzer.cpp so that every test run replays the seeds (crashes fixed once among them).
 //
-//   PropertyListFuzzerReplay tests/Platform/Foundation/fuzz/corpus/PropertyListFuzzer [more files or folders]
+//   PropertyListFuzzerReplay [--except SEED]... tests/Platform/Foundation/fuzz/corpus/PropertyListFuzzer [more]
 //
 // Each input is copied into a buffer of exactly its size, so that a read past its end is caught by the
 // sanitizer builds. The name of the input goes out before it runs: a crash names the seed that caused it.
@@ -23,9 +23,12 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<fs::path> inputs;
+    std::vector<fs::path> left;
     for (int i = 1; i < argc; ++i) {
         const fs::path path(argv[i]);
-        if (fs::is_directory(path)) {
+        if (path == "--except" && i + 1 < argc) {
+            left.emplace_back(argv[++i]);
+        } else if (fs::is_directory(path)) {
             for (const auto& entry : fs::recursive_directory_iterator(path))
                 if (entry.is_regular_file()) inputs.push_back(entry.path());
         } else if (fs::is_regular_file(path)) {
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::erase_if(inputs, [&](const fs::path& input) { return std::find(left.begin(), left.end(), input) != left.end(); });
     if (inputs.empty()) {
         std::fprintf(stderr, "no seeds to replay\n");
         return 2;
