@@ -1,6 +1,7 @@
 #pragma once
 // What the fuzz targets of property-list readers share: whether what was read survives being saved.
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
@@ -33,27 +34,32 @@ inline bool isPlainText(std::string_view text) {
     return true;
 }
 
-// Whether every text of the value (strings and keys) is UTF-8 without NUL characters. A binary property list
-// can hold other text, which is read as it is; the writer does not keep such text byte for byte.
-inline bool hasPlainText(const Value& value) {
+// Whether a save keeps the value byte for byte: every text (strings and keys) is UTF-8 without NUL characters,
+// and every date a whole number of seconds within the 32 bits the writer holds. A property list can hold other
+// text and dates; they are read as they are, and the first save may change them (replacement characters, a
+// microsecond, the nearest date the writer can hold).
+inline bool isKeptExactly(const Value& value) {
     if (const auto* text = value.get<std::string>()) return isPlainText(*text);
+    if (const auto* date = value.get<Date>()) {
+        const double seconds = date->timeIntervalSinceReferenceDate;
+        return seconds >= -2147483648.0 && seconds <= 2147483647.0 && std::floor(seconds) == seconds;
+    }
     if (const auto* array = value.get<Array>()) {
         for (const Value& element : *array)
-            if (!hasPlainText(element)) return false;
+            if (!isKeptExactly(element)) return false;
     }
     if (const auto* object = value.get<Object>()) {
         for (const Member& member : *object)
-            if (!isPlainText(member.key) || !hasPlainText(member.value)) return false;
+            if (!isPlainText(member.key) || !isKeptExactly(member.value)) return false;
     }
     return true;
 }
 
-// `saved` is what was read, written out; `resave` reads saved bytes back and writes them again. What was read
-// with plain text reads back to the same bytes; otherwise the first save may drop what the writer cannot keep,
-// and from then on saving must be stable.
-inline void requireStableSave(bool plainText, const Data& saved, const std::function<Data(const Data&)>& resave) {
+// `saved` is what was read, written out; `resave` reads saved bytes back and writes them again. What is kept
+// exactly reads back to the same bytes; anything else may change at the first save, and never after it.
+inline void requireStableSave(bool keptExactly, const Data& saved, const std::function<Data(const Data&)>& resave) {
     const Data again = resave(saved);
-    require(again == saved || (!plainText && resave(again) == again));
+    require(again == saved || (!keptExactly && resave(again) == again));
 }
 
 }  // namespace foundation::test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Platform/Foundation/Coding.h"
 
 namespace foundation {
@@ -31,6 +33,21 @@ TEST(PropertyListTest, BinaryFormRoundTripsEveryKind) {
 TEST(PropertyListTest, ExplicitNullIsTheNullMarker) {
     const std::string xml = toXMLPropertyList(Object{{"n", Null{}}});
     EXPECT_NE(xml.find("<string>$null</string>"), std::string::npos);
+}
+
+TEST(PropertyListTest, DatesStayWithinAMicrosecondAndDoNotMoveFromSaveToSave) {
+    // Before and after the reference date, with fractions a double cannot hold exactly.
+    for (const double seconds : {730989015.000518, 730989015.999999, 0.25, -1.5, -86400.000001, -978307200.123456}) {
+        SCOPED_TRACE(seconds);
+        const Data first = toBinaryPropertyList(Array{Date{seconds}});
+        const Value read = parsePropertyList(first);
+        EXPECT_NEAR(read.get<Array>()->front().get<Date>()->timeIntervalSinceReferenceDate, seconds, 1.01e-6);
+        const Data second = toBinaryPropertyList(read);
+        EXPECT_EQ(toBinaryPropertyList(parsePropertyList(second)), second);
+    }
+    // What the library cannot hold becomes the nearest date it can, not undefined behaviour.
+    const Value far = parsePropertyList(toBinaryPropertyList(Array{Date{1e300}, Date{-1e300}, Date{std::nan("")}}));
+    EXPECT_EQ(far, (Value(Array{Date{2147483647.0}, Date{-2147483648.0}, Date{0.0}})));
 }
 
 TEST(PropertyListTest, TextThatIsNotUTF8IsWrittenWithReplacementCharacters) {

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const foundation::DecodingError&) {
         return 0;
     }
-    foundation::test::requireStableSave(foundation::test::hasPlainText(foundation::parsePropertyList(file)),
+    foundation::test::requireStableSave(foundation::test::isKeptExactly(foundation::parsePropertyList(file)),
                                         saved(project), [](const foundation::Data& again) { return saved(opened(again)); });
     return 0;
 }

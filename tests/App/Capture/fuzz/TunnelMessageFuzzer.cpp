@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     foundation::test::requireStableSave(
-        foundation::test::hasPlainText(foundation::parsePropertyList(bytes)), message.encoded(),
+        foundation::test::isKeptExactly(foundation::parsePropertyList(bytes)), message.encoded(),
         [](const foundation::Data& again) { return tarn::TunnelMessage::decode(again).encoded(); });
     return 0;
 }

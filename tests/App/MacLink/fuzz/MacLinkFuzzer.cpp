@@ -15,9 +15,9 @@ using foundation::test::require;
 
 namespace {
 
-bool hasPlainText(const foundation::Data& bytes) {
+bool isKeptExactly(const foundation::Data& bytes) {
     try {
-        return foundation::test::hasPlainText(foundation::parsePropertyList(bytes));
+        return foundation::test::isKeptExactly(foundation::parsePropertyList(bytes));
     } catch (const foundation::DecodingError&) {
         return true;
     }
@@ -42,7 +42,7 @@ Stream read(std::span<const std::uint8_t> bytes, std::size_t pieceSize) {
 template <class T> void readPayload(const std::vector<std::uint8_t>& payload) {
     const auto record = decodePayload<T>(payload);
     if (!record) return;
-    foundation::test::requireStableSave(hasPlainText(payload), propertyListPayload(*record), [](const foundation::Data& again) {
+    foundation::test::requireStableSave(isKeptExactly(payload), propertyListPayload(*record), [](const foundation::Data& again) {
         const auto reread = decodePayload<T>(again);
         require(reread.has_value());
         return propertyListPayload(*reread);
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const foundation::Data reply(bytes.begin(), bytes.end());
         const auto status = decodeConnectionStatus(reply);
         if (!status) return 0;
-        foundation::test::requireStableSave(hasPlainText(reply), foundation::toBinaryPropertyList(status->encode()),
+        foundation::test::requireStableSave(isKeptExactly(reply), foundation::toBinaryPropertyList(status->encode()),
                                             [](const foundation::Data& again) {
                                                 const auto reread = decodeConnectionStatus(again);
                                                 require(reread.has_value());

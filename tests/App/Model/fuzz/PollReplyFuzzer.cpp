@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(reply.skipReasons.size() == reply.skippedCount);
     foundation::test::requireStableSave(
-        foundation::test::hasPlainText(foundation::parsePropertyList(bytes)), tarn::Events::encodePollReply(reply.events),
+        foundation::test::isKeptExactly(foundation::parsePropertyList(bytes)), tarn::Events::encodePollReply(reply.events),
         [](const foundation::Data& again) {
             const auto reread = tarn::Events::decodePollReply(again);
             require(reread.skippedCount == 0);

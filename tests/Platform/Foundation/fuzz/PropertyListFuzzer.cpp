@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const foundation::DecodingError&) {
         return 0;
     }
-    foundation::test::requireStableSave(foundation::test::hasPlainText(value), foundation::toBinaryPropertyList(value),
+    foundation::test::requireStableSave(foundation::test::isKeptExactly(value), foundation::toBinaryPropertyList(value),
                                         [](const foundation::Data& saved) {
                                             return foundation::toBinaryPropertyList(foundation::parsePropertyList(saved));
                                         });
