@@ -1,6 +1,7 @@
 #include "GrammarDeck/Highlighter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <regex>
 #include <stdexcept>
@@ -11,6 +12,8 @@ namespace {
 
 // Injections nest (HTTP -> HTML -> JavaScript); a bound keeps a self-injecting grammar finite.
 constexpr int kMaxInjectionDepth = 6;
+// Query matches between two looks at the limits.
+constexpr std::uint32_t kMatchesPerLimitCheck = 256;
 
 struct ParserDeleter {
     void operator()(TSParser* parser) const { ts_parser_delete(parser); }
@@ -146,12 +149,18 @@ std::vector<TSRange> contentRanges(TSNode node, bool includeChildren) {
 
 class LayerPainter {
 public:
-    LayerPainter(std::string_view text, const InjectedLanguageProvider& provider)
-        : text_(text), provider_(provider), owner_(text.size(), -1) {}
+    LayerPainter(std::string_view text, const InjectedLanguageProvider& provider, const HighlightLimits& limits)
+        : text_(text), provider_(provider), limits_(limits), owner_(text.size(), -1) {}
+
+    bool wasStopped() const { return stopped_; }
 
     void paint(const TreeSitterLanguage& language, const std::vector<TSRange>& ranges, int depth) {
-        Tree tree = parse(language.language(), text_, ranges);
-        if (!tree) return;
+        if (stopped_ || (stopped_ = limits_.isReached())) return;
+        Tree tree = parse(language.language(), text_, ranges, limits_);
+        if (!tree) {
+            stopped_ = limits_.isReached();
+            return;
+        }
         TSNode root = ts_tree_root_node(tree.get());
         paintHighlights(language.highlightsQuery(), root, ranges);
         if (language.injectionsQuery() && depth < kMaxInjectionDepth)
@@ -188,7 +197,9 @@ private:
         PredicateEvaluator predicates(query, text_);
         std::vector<Capture> captures;
         TSQueryMatch match;
+        std::uint32_t count = 0;
         while (ts_query_cursor_next_match(cursor.get(), &match)) {
+            if (++count % kMatchesPerLimitCheck == 0 && (stopped_ = limits_.isReached())) return;
             if (!predicates.accepts(match)) continue;
             for (std::uint16_t c = 0; c < match.capture_count; ++c) {
                 std::string_view name = captureName(query, match.captures[c].index);
@@ -221,7 +232,7 @@ private:
         ts_query_cursor_exec(cursor.get(), &query, root);
         PredicateEvaluator predicates(query, text_);
         TSQueryMatch match;
-        while (ts_query_cursor_next_match(cursor.get(), &match)) {
+        while (!stopped_ && ts_query_cursor_next_match(cursor.get(), &match)) {
             if (!predicates.accepts(match)) continue;
             std::optional<TSNode> content;
             std::optional<std::string_view> languageName = setProperty(query, match.pattern_index, "injection.language");
@@ -241,25 +252,48 @@ private:
 
     std::string_view text_;
     const InjectedLanguageProvider& provider_;
+    const HighlightLimits& limits_;
+    bool stopped_ = false;
     std::vector<int> owner_;
     std::vector<std::string> names_;
 };
 
 }  // namespace
 
-Tree parse(const TSLanguage* language, std::string_view text, const std::vector<TSRange>& ranges) {
+bool HighlightLimits::isReached() const {
+    if (cancellationFlag && std::atomic_ref<std::size_t>(*cancellationFlag).load(std::memory_order_relaxed) != 0)
+        return true;
+    return deadline && std::chrono::steady_clock::now() >= *deadline;
+}
+
+Tree parse(const TSLanguage* language, std::string_view text, const std::vector<TSRange>& ranges,
+           const HighlightLimits& limits) {
     std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
     if (!ts_parser_set_language(parser.get(), language))
         throw std::invalid_argument("The grammar's language version is not supported by the parser runtime.");
     if (!ranges.empty())
         ts_parser_set_included_ranges(parser.get(), ranges.data(), static_cast<std::uint32_t>(ranges.size()));
+    if (limits.isReached()) return nullptr;
+    if (limits.deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(*limits.deadline -
+                                                                                std::chrono::steady_clock::now());
+        ts_parser_set_timeout_micros(parser.get(), static_cast<std::uint64_t>(std::max<std::int64_t>(left.count(), 1)));
+    }
+    ts_parser_set_cancellation_flag(parser.get(), limits.cancellationFlag);
     return Tree(ts_parser_parse_string(parser.get(), nullptr, text.data(), static_cast<std::uint32_t>(text.size())));
 }
 
 std::vector<Highlight> highlight(std::string_view text, const TreeSitterLanguage& language,
                                  const InjectedLanguageProvider& provider) {
-    LayerPainter painter(text, provider);
+    return *highlight(text, language, provider, HighlightLimits{});
+}
+
+std::optional<std::vector<Highlight>> highlight(std::string_view text, const TreeSitterLanguage& language,
+                                                const InjectedLanguageProvider& provider,
+                                                const HighlightLimits& limits) {
+    LayerPainter painter(text, provider, limits);
     painter.paint(language, {}, 0);
+    if (painter.wasStopped()) return std::nullopt;
     return painter.highlights();
 }
 

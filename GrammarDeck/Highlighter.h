@@ -5,6 +5,7 @@
 // pattern of the query wins (so a JSON key keeps string.special.key over string). Injected layers are drawn
 // over the layer that injects them.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,9 +25,20 @@ struct TreeDeleter {
 };
 using Tree = std::unique_ptr<TSTree, TreeDeleter>;
 
+// Bounds on one highlighting: it gives up once the deadline has passed or the cancellation flag is non-zero.
+// The flag is the parser runtime's own: another thread sets it through std::atomic_ref, and parsing, query
+// matching and the layers of injections all stop soon after.
+struct HighlightLimits {
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::size_t* cancellationFlag = nullptr;
+
+    bool isReached() const;
+};
+
 // Parses `text` (UTF-8) with `language`, limited to `ranges` when any are given. Never fails on bad input:
-// what does not follow the grammar becomes error nodes.
-Tree parse(const TSLanguage* language, std::string_view text, const std::vector<TSRange>& ranges = {});
+// what does not follow the grammar becomes error nodes. Null only when a deadline passes first.
+Tree parse(const TSLanguage* language, std::string_view text, const std::vector<TSRange>& ranges = {},
+           const HighlightLimits& limits = {});
 
 // One highlighted byte range [start, end) of the text.
 struct Highlight {
@@ -42,5 +54,9 @@ using InjectedLanguageProvider = std::function<std::optional<TreeSitterLanguage>
 // Non-overlapping highlights in text order; adjacent bytes with one capture form one highlight.
 std::vector<Highlight> highlight(std::string_view text, const TreeSitterLanguage& language,
                                  const InjectedLanguageProvider& provider);
+// The same within limits: nothing when they were reached before the highlighting was complete.
+std::optional<std::vector<Highlight>> highlight(std::string_view text, const TreeSitterLanguage& language,
+                                                const InjectedLanguageProvider& provider,
+                                                const HighlightLimits& limits);
 
 }  // namespace grammardeck

@@ -15,33 +15,13 @@
 #include <thread>
 
 #include "App/Capture/CaptureSession.h"
-#include "Platform/TunnelHost/TunnelHost.h"
 #include "support/Nginx.h"
+#include "support/PortedTunnelHost.h"
 #include "wirepath/CertificateAuthority.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class PortedHost final : public ne::PacketTunnelProvider {
-public:
-    explicit PortedHost(int port) : port_(port) {}
-    void startTunnel(const foundation::Object& options, std::function<void(std::optional<std::string>)> completion) override {
-        foundation::Object moved = options;
-        foundation::Object proxyOptions = *moved.find("proxyOptions")->get<foundation::Object>();
-        proxyOptions.set("listenerPort", std::int64_t{port_});
-        moved.set("proxyOptions", proxyOptions);
-        host_->startTunnel(moved, std::move(completion));
-    }
-    void stopTunnel(std::function<void()> completion) override { host_->stopTunnel(std::move(completion)); }
-    void handleAppMessage(const foundation::Data& message, std::function<void(std::optional<foundation::Data>)> reply) override {
-        host_->handleAppMessage(message, std::move(reply));
-    }
-
-private:
-    int port_;
-    std::shared_ptr<tarn::TunnelHost> host_ = std::make_shared<tarn::TunnelHost>();
-};
 
 // Sends `count` requests one after another on one connection through the proxy; false on any failure.
 bool client(int proxyPort, int originPort, int count) {
@@ -94,13 +74,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int proxyPort = tarn::test::freeLoopbackPort();
-    ne::registerProvider(std::string(tarn::tunnelProviderBundleIdentifier), [proxyPort] { return std::make_shared<PortedHost>(proxyPort); });
+    ne::registerProvider(std::string(tarn::tunnelProviderBundleIdentifier), [proxyPort] { return std::make_shared<tarn::test::PortedTunnelHost>(proxyPort); });
     tarn::Settings settings(std::make_shared<foundation::UserDefaults>(home / "settings.plist"));
     int result = 0;
     {
         tarn::CaptureSession session(settings, home / "Project.tarn");
         std::size_t completed = 0;
-        session.controller().listener.reconfigure = [&](const std::vector<tarn::Entry>& entries) { completed += entries.size(); };
+        session.capture().listener.reconfigure = [&](const std::vector<tarn::Entry>& entries) { completed += entries.size(); };
         if (auto failure = session.start()) {
             std::fprintf(stderr, "the tunnel did not start: %s\n", failure->c_str());
             return 1;

@@ -13,7 +13,7 @@
 
 #include "App/Capture/CaptureSession.h"
 #include "App/Capture/Directories.h"
-#include "Platform/TunnelHost/TunnelHost.h"
+#include "TunnelHost/TunnelHost.h"
 
 namespace {
 

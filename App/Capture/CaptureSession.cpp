@@ -4,17 +4,17 @@
 
 namespace tarn {
 
-CaptureSession::CaptureSession(const Settings& settings, const std::filesystem::path& package) {
+CaptureSession::CaptureSession(Settings& settings, const std::filesystem::path& package) {
     if (!std::filesystem::exists(package)) Document::createEmpty(package);
     document_ = Document::make(package);
     document_->open();
-    controller_ = SplitController::make(settings, document_, FileCache(appGroupDataDirectoryURL()));
-    controller_->listener.reconfigure = [this](const std::vector<Entry>& entries) {
+    capture_ = DocumentCapture::make(document_, settings);
+    capture_->listener.reconfigure = [this](const std::vector<Entry>& entries) {
         if (!printing) return;
         for (const auto& entry : entries) printing(line(entry));
     };
     // Log items at the levels the console shows.
-    controller_->listener.appendedLog = [this, &settings](const std::vector<LogItem>& items) {
+    capture_->listener.appendedLog = [this, &settings](const std::vector<LogItem>& items) {
         if (!printing) return;
         for (const auto& item : items) {
             const bool shown = item.level == LogLevel::error  ? settings.consoleError()
@@ -30,7 +30,7 @@ CaptureSession::~CaptureSession() {
 }
 
 std::optional<std::string> CaptureSession::start(std::chrono::milliseconds limit) {
-    auto manager = controller_->tunnelManager();
+    auto manager = capture_->tunnelManager();
     // The initial load of the configurations completes on the main queue.
     dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(20));
     std::optional<std::string> failure;
@@ -68,19 +68,19 @@ std::optional<std::string> CaptureSession::start(std::chrono::milliseconds limit
 
 void CaptureSession::stop() {
     stopped_ = true;
-    auto manager = controller_->tunnelManager();
+    auto manager = capture_->tunnelManager();
     if (manager->status().isConnected()) {
-        controller_->tunnelReader()->stopReading();
-        controller_->tunnelReader()->readTunnel();
+        capture_->tunnelReader()->stopReading();
+        capture_->tunnelReader()->readTunnel();
         // The last reply, then its batch.
         dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(200));
-        dispatch::runMainUntil([&] { return controller_->isIdle(); }, std::chrono::seconds(30));
+        dispatch::runMainUntil([&] { return capture_->isIdle(); }, std::chrono::seconds(30));
         manager->stopTunnel();
         dispatch::runMainUntil([&] { return !manager->status().isConnected() && manager->status().installed &&
                                             manager->status().installed->vpnStatus == ne::VPNStatus::disconnected; },
                                std::chrono::seconds(10));
     }
-    controller_->tunnelReader()->stopReading();
+    capture_->tunnelReader()->stopReading();
     document_->close();
 }
 

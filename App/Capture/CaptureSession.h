@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "App/Capture/SplitController.h"
+#include "App/Capture/DocumentCapture.h"
 
 namespace tarn {
 
@@ -18,7 +18,7 @@ class CaptureSession {
 public:
     // Creates the package when nothing is at the path; throws the document's error when what is there does not
     // open (it is never overwritten).
-    CaptureSession(const Settings& settings, const std::filesystem::path& package);
+    CaptureSession(Settings& settings, const std::filesystem::path& package);
     ~CaptureSession();
 
     std::function<void(const std::string&)> printing;
@@ -29,7 +29,7 @@ public:
     // Takes what the tunnel still holds, stops it, saves and closes the document.
     void stop();
 
-    SplitController& controller() { return *controller_; }
+    DocumentCapture& capture() { return *capture_; }
     const std::shared_ptr<Document>& document() const { return document_; }
 
     // "12 GET http://host:8080/path 200 1,234 bytes" (the status and size when a response is there).
@@ -41,7 +41,7 @@ public:
 
 private:
     std::shared_ptr<Document> document_;
-    std::shared_ptr<SplitController> controller_;
+    std::shared_ptr<DocumentCapture> capture_;
     bool stopped_ = false;
 };
 

@@ -15,6 +15,11 @@ void LogStore::append(const std::vector<LogItem>& items) {
     items_.insert(items_.end(), items.begin(), items.end());
     for (const auto& item : items)
         if (isShown(item.level)) filtered_.push_back(item);
+    // `filtered_` is a subsequence of `items_`: an item dropped from the front of one leaves the other's front.
+    while (items_.size() > capacity) {
+        if (!filtered_.empty() && filtered_.front().uuid == items_.front().uuid) filtered_.pop_front();
+        items_.pop_front();
+    }
 }
 
 void LogStore::setFilter(bool error, bool info, bool debug) {

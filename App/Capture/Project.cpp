@@ -28,6 +28,11 @@ std::vector<Rewrite>& Project::mutableRewrites() {
     return rewrites_;
 }
 
+void Project::setStoredRewrites(foundation::Value stored, std::vector<Rewrite> readable) {
+    storedRewrites_ = std::move(stored);
+    rewrites_ = std::move(readable);
+}
+
 namespace {
 
 // Decodes an optional field; on failure the field stays empty and its stored value, if any, is kept.
@@ -63,6 +68,15 @@ Project Project::decode(const KeyedDecoder& d) {
     decodeOptional(d, "websocketHistory", project.websocketHistory_, project.storedWebsocketHistory_);
     decodeOptional(d, "testGroups", project.testGroups_, project.storedTestGroups_);
     decodeOptional(d, "rewrites", project.rewrites_, project.storedRewrites_);
+    // The rules that can be read still apply while the rest are kept.
+    if (project.storedRewrites_)
+        if (const auto* items = project.storedRewrites_->get<foundation::Array>())
+            for (const foundation::Value& item : *items) {
+                try {
+                    project.rewrites_.push_back(foundation::decode<Rewrite>(item));
+                } catch (const foundation::DecodingError&) {
+                }
+            }
     return project;
 }
 

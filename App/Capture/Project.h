@@ -53,6 +53,13 @@ public:
     bool keepsStoredTestGroups() const { return storedTestGroups_.has_value(); }
     bool keepsStoredRewrites() const { return storedRewrites_.has_value(); }
 
+    // The kept stored value of the rules; a list of them when only some could not be read (the readable ones
+    // are then `rewrites()`).
+    const std::optional<foundation::Value>& storedRewrites() const { return storedRewrites_; }
+    // Rules whose stored list holds items this version cannot read: `stored` is written back as it stands, and
+    // `readable` are the rules read from it.
+    void setStoredRewrites(foundation::Value stored, std::vector<Rewrite> readable);
+
     // All six keys, every time.
     void encode(foundation::KeyedEncoder& e) const;
     static Project decode(const foundation::KeyedDecoder& d);

@@ -1,8 +1,7 @@
 #include "App/Capture/SplitController.h"
 
-#include <iostream>
-
-#include "App/Capture/BodyStoring.h"
+#include "App/Shell/ProjectEditors.h"
+#include "Platform/UI/Window.h"
 
 namespace tarn {
 
@@ -10,238 +9,146 @@ struct SplitController::Observer final : ui::Node {
     std::string kind() const override { return "SplitControllerObserver"; }
 };
 
-// The working state of one poll reply.
-struct SplitController::Batch {
-    std::vector<Events::Proxy> events;
-    std::size_t next = 0;
-    bool historyChanged = false;
-    bool socketsChanged = false;
-    std::vector<Entry> updatedEntries;
-    std::vector<Cookie> batchCookies;
-    std::vector<LogItem> batchLogItems;
-};
+SplitController::SplitController(std::shared_ptr<Document> document, Settings& settingsValue)
+    : SplitController(DocumentCapture::make(std::move(document), settingsValue)) {}
 
-std::shared_ptr<SplitController> SplitController::make(const Settings& settings, std::shared_ptr<Document> document,
-                                                       FileCache fileCache) {
-    std::shared_ptr<SplitController> controller(new SplitController(settings, std::move(document), std::move(fileCache)));
-    std::weak_ptr<SplitController> weak = controller;
-    controller->tunnelReader_->reading = [weak](std::vector<Events::Proxy> events) {
-        // Replies arrive on the tunnel's queue in order; the main queue keeps that order.
-        dispatch::asyncOnMain([weak, events = std::move(events)]() mutable {
-            if (auto self = weak.lock()) self->handle(std::move(events));
-        });
-    };
-    auto& center = ui::NotificationCenter::defaultCenter();
-    center.addObserver(controller->observer_.get(), std::string(updatedProxyStatus), [weak](const ui::Notification& n) {
-        if (auto self = weak.lock()) self->proxyStatusDidChange(static_cast<const TunnelManager::Status*>(n.object.get()));
-    });
-    center.addObserver(controller->observer_.get(), std::string(updatedProxyOptions), [weak](const ui::Notification&) {
-        if (auto self = weak.lock()) self->proxyOptionsDidChange();
-    });
-    center.addObserver(controller->observer_.get(), std::string(updatedRewrites), [weak](const ui::Notification&) {
-        if (auto self = weak.lock()) self->rewritesDidChange();
-    });
-    return controller;
-}
-
-SplitController::SplitController(const Settings& settings, std::shared_ptr<Document> document, FileCache fileCache)
-    : settings_(settings),
-      document_(std::move(document)),
-      tunnelManager_(TunnelManager::make(settings, document_, false)),
-      tunnelReader_(std::make_shared<TunnelReader>(tunnelManager_)),
-      fileCache_(std::move(fileCache)),
+SplitController::SplitController(std::shared_ptr<DocumentCapture> captureValue)
+    : ui::SplitViewController(Style::doubleColumn),
+      settings(captureValue->settings()),
+      capture(std::move(captureValue)),
+      sidebar(std::make_shared<Sidebar>()),
+      tabBar(std::make_shared<TabBarController>(capture->document(), capture->tunnelManager(), capture->entryStore(),
+                                                capture->channelEntryStore(), capture->cookieJar(), capture->logStore(),
+                                                settings)),
+      historyController(std::make_shared<HistoryStackController>(capture->document(), capture->tunnelManager(),
+                                                                 capture->entryStore(), capture->cookieJar(),
+                                                                 capture->logStore())),
+      socketsController(std::make_shared<SocketsStackController>(capture->document(), capture->tunnelManager(),
+                                                                 capture->channelEntryStore(), capture->logStore())),
+      secondaryController(std::make_shared<ui::NavigationController>()),
       observer_(std::make_shared<Observer>()) {
-    const Project* stored = document_->project ? &*document_->project : nullptr;
-    entryStore_ = std::make_unique<Actor<EntryStore>>(stored ? stored->history.entries : UUIDMap<Entry>{},
-                                                      settings_.filter(), currentRewrites(), settings_.sortOrders());
-    channelEntryStore_ = std::make_unique<Actor<ChannelEntryStore>>(
-        stored ? stored->websocketHistory().channels : UUIDMap<WebSocket::Channel>{}, settings_.websocketFilter(),
-        settings_.websocketSortOrders());
-    cookieJar_ = std::make_unique<Actor<CookieJar>>();
-    logStore_ = std::make_unique<Actor<LogStore>>(settings_.consoleError(), settings_.consoleInfo(), settings_.consoleDebug());
-    proxyOptionsDidChange();
+    preferredDisplayMode = DisplayMode::oneBesideSecondary;
+    presentsWithGesture = false;
+
+    ui::Weak<SplitController> weak(this);
+    sidebar->selecting = [weak](const std::optional<Sidebar::Item>& item) {
+        if (SplitController* self = weak.get()) self->show(item);
+    };
+    sidebar->renaming = [weak](const Sidebar::Item& item) {
+        if (SplitController* self = weak.get()) self->renameEditor(item);
+    };
+    sidebar->deleting = [weak](const Sidebar::Item& item) {
+        if (SplitController* self = weak.get()) self->deleteEditor(item);
+    };
+    sidebar->droppingID = [weak](const foundation::UUID& uuid) {
+        if (SplitController* self = weak.get()) self->editEntry(uuid);
+    };
+    historyController->editingEntry = [weak](const Entry& entry) {
+        if (SplitController* self = weak.get()) self->editRequest(entry);
+    };
+    auto closing = [weak] {
+        if (SplitController* self = weak.get()) self->close();
+    };
+    historyController->closing = closing;
+    socketsController->closing = closing;
+    tabBar->closing = closing;
+    tabBar->updating = [weak] {
+        if (SplitController* self = weak.get()) self->updateEditorsMenu();
+    };
+    defineAction("close", [this](ui::Sender) { close(); });
+
+    // After each batch, the list of the width on screen.
+    capture->listener.reloadHistory = [weak] {
+        SplitController* self = weak.get();
+        if (!self) return;
+        if (self->isCollapsed()) self->tabBar->historyController->reloadData(true);
+        else self->historyController->reloadData(true);
+    };
+    capture->listener.reconfigure = [weak](const std::vector<Entry>& entries) {
+        SplitController* self = weak.get();
+        if (!self) return;
+        if (self->isCollapsed()) self->tabBar->historyController->reconfigure(entries);
+        else self->historyController->reconfigure(entries);
+    };
+    capture->listener.reloadSockets = [weak] {
+        SplitController* self = weak.get();
+        if (!self) return;
+        if (self->isCollapsed()) self->tabBar->socketsController->reloadRows(true);
+        else self->socketsController->reloadEntries(true);
+    };
+
+    setViewController(tabBar, Column::compact);
+    setViewController(sidebar, Column::primary);
+    setViewController(secondaryController, Column::secondary);
 }
 
-SplitController::~SplitController() { ui::NotificationCenter::defaultCenter().removeObserver(observer_.get()); }
-
-std::vector<Rewrite> SplitController::currentRewrites() const {
-    if (settings_.rewritesUseProject()) return document_->project ? document_->project->rewrites() : std::vector<Rewrite>{};
-    return settings_.rewrites();
+SplitController::~SplitController() {
+    ui::NotificationCenter::defaultCenter().removeObserver(observer_.get());
+    // A dismissal that never finished leaves the document to be closed here.
+    if (!*documentClosed_) closeDocument();
+    ui::printDeinit("SplitController");
 }
 
-void SplitController::proxyStatusDidChange(const TunnelManager::Status* status) {
-    if (!status) return;
-    if (status->isConnected()) tunnelReader_->startReading();
-    else tunnelReader_->stopReading();
+void SplitController::viewDidLoad() {
+    ui::SplitViewController::viewDidLoad();
+    ui::NotificationCenter::defaultCenter().addObserver(
+        observer_.get(), ui::SystemNotification::applicationDidBecomeActive,
+        [weak = ui::Weak<SplitController>(this)](const ui::Notification&) {
+            if (SplitController* self = weak.get()) self->becameActive();
+        });
+    updateEditorsMenu();
+    sidebar->select(Sidebar::Item::tool(Tool::history));
 }
 
-void SplitController::proxyOptionsDidChange() {
-    if (settings_.textSizeLimitEnabled()) textSizeLimit_ = settings_.textSizeLimit();
-    else textSizeLimit_.reset();
+void SplitController::viewDidAppear(bool animated) {
+    ui::SplitViewController::viewDidAppear(animated);
+    if (!sidebar->selectedItem()) sidebar->select(Sidebar::Item::tool(Tool::history));
 }
 
-void SplitController::rewritesDidChange() {
-    entryStore_->run([rewrites = currentRewrites()](EntryStore& store) { store.setRewrites(rewrites); },
-                     [self = shared_from_this()] {});
+void SplitController::show(const std::optional<Sidebar::Item>& item) {
+    std::shared_ptr<ui::ViewController> screen;
+    if (!item || item->headerSection() || (item->toolKind() && *item->toolKind() == Tool::history)) {
+        screen = historyController;
+    } else if (const Tool* tool = item->toolKind()) {
+        if (*tool != Tool::websocket) return;
+        screen = socketsController;
+    } else if (const Sidebar::Model* model = item->editorModel()) {
+        Editor* editor = document()->project ? findEditor(*document()->project, model->id) : nullptr;
+        if (!editor) return;
+        auto editorScreen = std::make_shared<EditorController>(document(), capture->cookieJar(), *editor, settings);
+        editorScreen->updating = [weak = ui::Weak<SplitController>(this)](const Editor& edited) {
+            if (SplitController* self = weak.get()) self->updateEditor(edited);
+        };
+        screen = editorScreen;
+    }
+    secondaryController->setViewControllers({screen}, false);
 }
 
 void SplitController::close() {
-    tunnelManager_->stopTunnel();
-    tunnelReader_->stopReading();
-    document_->close();
-}
-
-void SplitController::handle(std::vector<Events::Proxy> events) {
-    if (events.empty()) return;
-    pendingBatches_.push_back(std::move(events));
-    if (!batchRunning_) startNextBatch();
-}
-
-void SplitController::startNextBatch() {
-    if (pendingBatches_.empty()) {
-        batchRunning_ = false;
-        return;
-    }
-    batchRunning_ = true;
-    auto batch = std::make_shared<Batch>();
-    batch->events = std::move(pendingBatches_.front());
-    pendingBatches_.pop_front();
-    step(batch);
-}
-
-void SplitController::importBodyFile(const HTTP::Body& body) {
-    const auto* file = body.fileBody();
-    if (!file) return;
-    document_->performAsynchronousFileAccess(
-        [document = document_, source = fileCache_.url(file->uuid)] { document->importCacheFile(source); });
-}
-
-void SplitController::discardBodyFile(const HTTP::Body& body) {
-    if (const auto* file = body.fileBody()) {
-        std::error_code ignored;
-        std::filesystem::remove(fileCache_.url(file->uuid), ignored);
-    }
-}
-
-// Takes the batch's next event; each event finishes (store, then document) before the next starts.
-void SplitController::step(const std::shared_ptr<Batch>& batch) {
-    if (batch->next == batch->events.size()) return finish(batch);
-    auto self = shared_from_this();
-    auto& event = batch->events[batch->next++];
-    auto proceed = [self, batch] { self->step(batch); };
-
-    if (auto* request = std::get_if<Event::Request>(&event.value)) {
-        HTTP::Request decoded = request->request;
-        try {
-            decoded = BodyStoring::decodeRequestBody(request->request, fileCache_, textSizeLimit_);
-        } catch (const std::exception&) {
-            decoded = request->request;
-        }
-        entryStore_->run(
-            [uuid = request->uuid, target = request->target, decoded, metrics = request->metrics](EntryStore& store)
-                -> std::optional<Entry> {
-                try {
-                    return store.addRequest(uuid, target, decoded, metrics);
-                } catch (const EntryStore::OutOfOrder&) {
-                    return std::nullopt;
-                }
-            },
-            [self, batch, decoded, proceed](std::optional<Entry> entry) {
-                if (!entry) {
-                    self->discardBodyFile(decoded.body);
-                    return proceed();
-                }
-                if (auto* project = self->project()) project->history.entries[entry->uuid] = *entry;
-                self->document_->updateChangeCount();
-                self->importBodyFile(entry->transaction.request.body);
-                batch->historyChanged = true;
-                proceed();
-            });
-    } else if (auto* response = std::get_if<Event::Response>(&event.value)) {
-        HTTP::Response decoded = response->response;
-        try {
-            decoded = BodyStoring::decodeResponseBody(response->response, fileCache_, textSizeLimit_);
-        } catch (const std::exception&) {
-            decoded = response->response;
-        }
-        entryStore_->run(
-            [uuid = response->uuid, decoded, metrics = response->metrics](EntryStore& store) {
-                return store.update(uuid, decoded, metrics);
-            },
-            [self, batch, decoded, proceed](std::optional<Entry> entry) {
-                if (!entry) {
-                    self->discardBodyFile(decoded.body);
-                    return proceed();
-                }
-                if (auto* project = self->project()) project->history.entries[entry->uuid] = *entry;
-                self->document_->updateChangeCount();
-                batch->updatedEntries.push_back(*entry);
-                self->importBodyFile(decoded.body);
-                auto cookies = CookieJar::cookies(entry->transaction.request, decoded);
-                batch->batchCookies.insert(batch->batchCookies.end(), cookies.begin(), cookies.end());
-                batch->historyChanged = true;
-                proceed();
-            });
-    } else if (auto* open = std::get_if<Event::WebSocketOpen>(&event.value)) {
-        channelEntryStore_->run(
-            [open = *open](ChannelEntryStore& store) {
-                return store.addChannel(open.channelUUID, open.target, open.uri, open.metrics);
-            },
-            [self, proceed](WebSocket::Channel channel) {
-                if (auto* project = self->project()) project->mutableWebsocketHistory().channels[channel.uuid] = channel;
-                self->document_->updateChangeCount();
-                proceed();
-            });
-    } else if (auto* message = std::get_if<Event::WebSocketMessage>(&event.value)) {
-        channelEntryStore_->run(
-            [message = *message](ChannelEntryStore& store) {
-                return store.addMessage(message.channelUUID, message.direction, message.data, message.date);
-            },
-            [self, batch, proceed](std::optional<WebSocket::Channel> channel) {
-                if (channel) {
-                    if (auto* project = self->project()) project->mutableWebsocketHistory().channels[channel->uuid] = *channel;
-                    self->document_->updateChangeCount();
-                    batch->socketsChanged = true;
-                }
-                proceed();
-            });
-    } else if (auto* closing = std::get_if<Event::WebSocketClose>(&event.value)) {
-        channelEntryStore_->run(
-            [closing = *closing](ChannelEntryStore& store) { return store.closeChannel(closing.channelUUID, closing.date); },
-            [self, proceed](std::optional<WebSocket::Channel> channel) {
-                if (channel) {
-                    if (auto* project = self->project()) project->mutableWebsocketHistory().channels[channel->uuid] = *channel;
-                    self->document_->updateChangeCount();
-                }
-                proceed();
-            });
-    } else if (auto* log = std::get_if<Event::Log>(&event.value)) {
-        batch->batchLogItems.push_back(log->item);
-        step(batch);
-    }
-}
-
-// The refreshes of one batch, in order, then the next batch.
-void SplitController::finish(const std::shared_ptr<Batch>& batch) {
-    if (batch->historyChanged && listener.reloadHistory) listener.reloadHistory();
-    if (!batch->updatedEntries.empty() && listener.reconfigure) listener.reconfigure(batch->updatedEntries);
-    if (batch->socketsChanged && listener.reloadSockets) listener.reloadSockets();
-    auto self = shared_from_this();
-    auto appendLog = [self, batch] {
-        if (batch->batchLogItems.empty()) return self->startNextBatch();
-        self->logStore_->run([items = batch->batchLogItems](LogStore& store) { store.append(items); },
-                             [self, batch] {
-                                 ui::NotificationCenter::defaultCenter().post(std::string(updatedLog));
-                                 if (self->listener.appendedLog) self->listener.appendedLog(batch->batchLogItems);
-                                 self->startNextBatch();
-                             });
+    if (tunnelManager()->claimsRunningTunnel()) tunnelManager()->stopTunnel();
+    auto closeNow = [captured = capture, closed = documentClosed_] {
+        if (*closed) return;
+        *closed = true;
+        captured->close();
     };
-    if (batch->batchCookies.empty()) return appendLog();
-    cookieJar_->run([cookies = batch->batchCookies](CookieJar& jar) { jar.store(cookies); },
-                    [appendLog] {
-                        ui::NotificationCenter::defaultCenter().post(std::string(updatedCookieJar));
-                        appendLog();
-                    });
+    ui::ViewController* presenter = presentingViewController();
+    // Not presented, or already on its way out under someone else's dismissal: nothing to wait for.
+    if (!presenter || isBeingDismissed()) return closeNow();
+    // The presenter takes this screen down together with whatever it presents.
+    presenter->dismiss(true, [closeNow] { ui::mainActorTask(closeNow); });
+    if (!isBeingDismissed() && presentingViewController()) closeNow();
+}
+
+void SplitController::closeDocument() {
+    *documentClosed_ = true;
+    capture->close();
+}
+
+void SplitController::becameActive() {
+    ne::TunnelProviderManager::loadAllFromPreferences(
+        [manager = std::weak_ptr<TunnelManager>(tunnelManager())](auto managers, auto) {
+            if (auto self = manager.lock()) self->updateStatus(managers, &TunnelManager::postStatus);
+        });
 }
 
 }  // namespace tarn

@@ -1,98 +1,85 @@
 #pragma once
-// The owner of everything that captures into one open project document: its tunnel manager and reader, the
-// three stores (each an Actor), the cookie jar, the body-file directory, and the poll that follows the
-// tunnel's status. Each poll reply becomes one batch of the intake: its events are taken one after another
-// into the stores and the document, and the lists are refreshed once per batch.
+// The root screen of one open project document and the owner of its capture (DocumentCapture: the tunnel
+// manager and reader, the stores, the cookie jar). Two columns in regular width: the sidebar (tools and the
+// project's request editors, with the editors menu) and the screen the sidebar selects; in compact width the
+// tab bar instead. It refreshes the history list of the current width after each captured batch, creates,
+// renames, sorts and deletes the project's editors, and closes the document.
 //
-// Main thread. Batches run strictly in arrival order, one after another, so a response is never dropped
-// because its request's batch was still waiting at a store. Screens (or the capture tool) listen through
-// `Listener`, which stands for the history and WebSocket lists' refresh calls.
+// Main thread only. Callbacks it hands out hold it weakly; the capture outlives nothing it does not own.
 
-#include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
-#include "App/Capture/Actor.h"
-#include "App/Capture/ChannelEntryStore.h"
-#include "App/Capture/Document.h"
-#include "App/Capture/EntryStore.h"
-#include "App/Capture/FileCache.h"
-#include "App/Capture/LogStore.h"
-#include "App/Capture/TunnelManager.h"
-#include "App/Capture/TunnelReader.h"
-#include "App/Model/Events.h"
-#include "App/Rewrites/CookieJar.h"
-#include "App/Rules/Settings.h"
+#include "App/Capture/DocumentCapture.h"
+#include "App/Editor/EditorController.h"
+#include "App/Shell/Placeholders.h"
+#include "App/Shell/Sidebar.h"
+#include "App/Shell/TabBarController.h"
+#include "Platform/UI/Containers.h"
 
 namespace tarn {
 
-class SplitController : public std::enable_shared_from_this<SplitController> {
+class SplitController : public ui::SplitViewController {
 public:
-    struct Listener {
-        std::function<void()> reloadHistory;
-        std::function<void(const std::vector<Entry>&)> reconfigure;
-        std::function<void()> reloadSockets;
-        std::function<void(const std::vector<LogItem>&)> appendedLog;
-    };
+    // Opens the capture of the document with the settings and the shared "data" directory.
+    explicit SplitController(std::shared_ptr<Document> document, Settings& settings = Settings::shared());
+    // Over a capture made for it.
+    explicit SplitController(std::shared_ptr<DocumentCapture> capture);
+    ~SplitController() override;
+    std::string kind() const override { return "SplitController"; }
 
-    // Builds the stores from the document's project and registers for the status, options and rules
-    // notifications. `fileCache` is the shared "data" directory.
-    static std::shared_ptr<SplitController> make(const Settings& settings, std::shared_ptr<Document> document,
-                                                 FileCache fileCache);
-    ~SplitController();
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
-    Listener listener;
+    Settings& settings;
+    const std::shared_ptr<DocumentCapture> capture;
+    const std::shared_ptr<Document>& document() const { return capture->document(); }
+    const std::shared_ptr<TunnelManager>& tunnelManager() const { return capture->tunnelManager(); }
 
-    const std::shared_ptr<Document>& document() const { return document_; }
-    const std::shared_ptr<TunnelManager>& tunnelManager() const { return tunnelManager_; }
-    const std::shared_ptr<TunnelReader>& tunnelReader() const { return tunnelReader_; }
-    Actor<EntryStore>& entryStore() { return *entryStore_; }
-    Actor<ChannelEntryStore>& channelEntryStore() { return *channelEntryStore_; }
-    Actor<LogStore>& logStore() { return *logStore_; }
-    Actor<CookieJar>& cookieJar() { return *cookieJar_; }
-    const FileCache& fileCache() const { return fileCache_; }
-    std::optional<std::int64_t> textSizeLimit() const { return textSizeLimit_; }
+    const std::shared_ptr<Sidebar> sidebar;
+    const std::shared_ptr<TabBarController> tabBar;
+    const std::shared_ptr<HistoryStackController> historyController;
+    const std::shared_ptr<SocketsStackController> socketsController;
+    // The secondary column: each sidebar selection replaces its stack by one screen.
+    const std::shared_ptr<ui::NavigationController> secondaryController;
 
-    // Queues one poll reply; batches are handled one after another.
-    void handle(std::vector<Events::Proxy> events);
-    // True while no batch is queued or running.
-    bool isIdle() const { return !batchRunning_ && pendingBatches_.empty(); }
+    // Shows the screen of a sidebar row: the history for none, a header or History, the WebSocket history for
+    // Sockets, an editor's screen for its row; nothing for other tools or an editor that is gone.
+    void show(const std::optional<Sidebar::Item>& item);
 
-    void proxyStatusDidChange(const TunnelManager::Status* status);
-    void proxyOptionsDidChange();
-    void rewritesDidChange();
-    // Stops a connected tunnel, then closes the document (saving pending changes).
+    // The editors: menu and sidebar rows, sorting, creation, editing, renaming and deletion.
+    void updateEditorsMenu();
+    void sortEditorsByName();
+    void sortEditorsByDate();
+    void newEditorFromTarget();
+    void newEditorFromClipboard();
+    void editRequest(const Entry& entry);
+    void editEntry(const foundation::UUID& uuid);
+    void addEditor(std::optional<HTTP::Target> target, Editor::Message message);
+    void updateEditor(const Editor& editor);
+    void renameEditor(const Sidebar::Item& item);
+    void deleteEditor(const Sidebar::Item& item);
+    void confirmDeleteAllEditors();
+    void deleteAllEditors();
+    // The sidebar's menu button.
+    ui::BarButtonItem* editorsMenuButton() const { return editorsMenuButton_.get(); }
+
+    // Stops a tunnel this document started, dismisses this screen and closes the document. The document is
+    // closed (saved, its lock released) even when the dismissal cannot happen or never finishes.
     void close();
-
-    // The rules that flag new entries: the project's when "rewritesUseProject" is on, else the settings'.
-    std::vector<Rewrite> currentRewrites() const;
+    // Loads the VPN configurations again, so that the status is posted afresh.
+    void becameActive();
 
 private:
-    struct Batch;
     struct Observer;
-    SplitController(const Settings& settings, std::shared_ptr<Document> document, FileCache fileCache);
-    void startNextBatch();
-    void step(const std::shared_ptr<Batch>& batch);
-    void finish(const std::shared_ptr<Batch>& batch);
-    void importBodyFile(const HTTP::Body& body);
-    void discardBodyFile(const HTTP::Body& body);
-    Project* project() { return document_->project ? &*document_->project : nullptr; }
+    void closeDocument();
+    void sortEditors(EditorSorting::Key key);
+    void markChanged();
+    void editorsChanged();
 
-    const Settings& settings_;
-    std::shared_ptr<Document> document_;
-    std::shared_ptr<TunnelManager> tunnelManager_;
-    std::shared_ptr<TunnelReader> tunnelReader_;
-    FileCache fileCache_;
-    std::optional<std::int64_t> textSizeLimit_;
-    std::deque<std::vector<Events::Proxy>> pendingBatches_;
-    bool batchRunning_ = false;
+    std::shared_ptr<ui::BarButtonItem> editorsMenuButton_;
     std::shared_ptr<Observer> observer_;
-    std::unique_ptr<Actor<EntryStore>> entryStore_;
-    std::unique_ptr<Actor<ChannelEntryStore>> channelEntryStore_;
-    std::unique_ptr<Actor<CookieJar>> cookieJar_;
-    std::unique_ptr<Actor<LogStore>> logStore_;
+    std::shared_ptr<bool> documentClosed_ = std::make_shared<bool>(false);
 };
 
 }  // namespace tarn

@@ -1,5 +1,7 @@
 #include "App/Capture/TunnelManager.h"
 
+#include <thread>
+
 #include "App/Capture/Directories.h"
 #include "App/Capture/Document.h"
 #include "App/Capture/TunnelMessage.h"
@@ -162,6 +164,18 @@ void TunnelManager::stopTunnel() {
     if (status_.isConnected()) status_.installed->manager->connection()->stopVPNTunnel();
 }
 
+NetworkAccessCheck& TunnelManager::networkAccessCheck() {
+    static NetworkAccessCheck check;
+    return check;
+}
+
+void TunnelManager::checkNetworkAccess(std::function<void(const NetworkAccessCheck::Result&)> completion) {
+    std::thread([check = networkAccessCheck(), completion = std::move(completion)] {
+        const auto result = check.run();
+        if (completion) completion(result);
+    }).detach();
+}
+
 TunnelOptions TunnelManager::makeTunnelOptions() const {
     TunnelOptionsSources sources;
     if (document_ && document_->project) sources.documentRewrites = document_->project->rewrites();
@@ -185,6 +199,15 @@ bool TunnelManager::sendProviderMessage(const foundation::Data& message,
                                         std::function<void(std::optional<foundation::Data>)> reply) {
     if (!status_.isConnected()) return false;
     return status_.installed->manager->connection()->sendProviderMessage(message, std::move(reply));
+}
+
+bool TunnelManager::claimsRunningTunnel() {
+    auto starter = tunnelStarter.lock();
+    if (!starter) {
+        tunnelStarter = weak_from_this();
+        return true;
+    }
+    return starter.get() == this;
 }
 
 std::string_view TunnelManager::statusTitle(const Status& status) {

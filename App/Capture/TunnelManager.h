@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "App/Capture/NetworkAccessCheck.h"
 #include "App/MacLink/ConnectionStatus.h"
 #include "App/Rules/Settings.h"
 #include "App/Rules/TunnelOptions.h"
@@ -28,6 +29,7 @@ inline constexpr std::string_view updatedProxyOptions = "updatedProxyOptions";
 inline constexpr std::string_view updatedRewrites = "updatedRewrites";
 inline constexpr std::string_view updatedLog = "updatedLog";
 inline constexpr std::string_view updatedCookieJar = "updatedCookieJar";
+inline constexpr std::string_view updatedSettings = "updatedSettings";
 
 inline constexpr std::string_view tunnelProviderBundleIdentifier = "quillmoor.Tarnwick.Tunnel";
 
@@ -70,10 +72,20 @@ public:
     void sendOptions();
     // Stops the tunnel of the configuration when it is connected.
     void stopTunnel();
+    // Whether this manager owns the running tunnel's capture: it started the tunnel, or whoever started it is
+    // gone and this manager takes it over. At most one live manager owns it at a time.
+    bool claimsRunningTunnel();
     static std::string_view statusTitle(const Status& status);
     TunnelOptions makeTunnelOptions() const;
     // The configuration every install saves.
     static std::shared_ptr<ne::TunnelProviderManager> makeTunnelProviderManager();
+
+    // One HTTPS request through the local proxy (NetworkAccessCheck.h), on a thread of its own; the completion
+    // runs there with the response, whatever its status, or the transport failure's description (an untrusted
+    // certificate, no proxy, a timeout). Callers move to the main queue themselves.
+    static void checkNetworkAccess(std::function<void(const NetworkAccessCheck::Result&)> completion);
+    // What the check asks for and through which proxy; tests point it at a loopback origin.
+    static NetworkAccessCheck& networkAccessCheck();
 
     // TunnelLink
     bool isTunnelConnected() const override { return status_.isConnected(); }

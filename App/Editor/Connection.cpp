@@ -1,5 +1,7 @@
 #include "App/Editor/Connection.h"
 
+#include "Platform/Dispatch/Dispatch.h"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -7,9 +9,11 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <deque>
@@ -59,22 +63,36 @@ Connection::NetworkError networkError(Domain domain, const error_code& error) {
     return {domain, error.value(), error.message()};
 }
 
-// A failed handshake: the verification result when the certificate was refused, else the TLS alert.
-Connection::NetworkError handshakeError(SSL* ssl, const error_code& error) {
-    const long verification = SSL_get_verify_result(ssl);
-    if (verification != X509_V_OK)
-        return {Domain::tls, static_cast<int>(verification),
-                std::string("certificate verify failed: ") + X509_verify_cert_error_string(verification)};
-    return networkError(error.category() == asio::error::get_ssl_category() ||
-                                error.category() == asio::ssl::error::get_stream_category()
-                            ? Domain::tls
-                            : Domain::posix,
-                        error);
+bool isTLSError(const error_code& error) {
+    return error.category() == asio::error::get_ssl_category() ||
+           error.category() == asio::ssl::error::get_stream_category();
+}
+
+// A failure of an open connection: the TLS layer's own, or the socket's below it (a reset is a reset, over
+// TLS too).
+Connection::NetworkError transferError(const error_code& error) {
+    if (!isTLSError(error)) return networkError(Domain::posix, error);
+    auto result = networkError(Domain::tls, error);
+    if (const char* reason = ERR_reason_error_string(static_cast<unsigned long>(error.value())))
+        result.statusMessage = reason;
+    return result;
 }
 
 bool isEndOfStream(const error_code& error) {
     // A TLS server that closes without a close notice has ended its stream all the same.
     return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
+}
+
+// A failed handshake: the verification result when the certificate was refused, else the TLS alert.
+Connection::NetworkError handshakeError(SSL* ssl, const error_code& error) {
+    const long verification = SSL_get_verify_result(ssl);
+    if (verification != X509_V_OK) {
+        const std::string verdict = X509_verify_cert_error_string(verification);
+        return {Domain::tls, static_cast<int>(verification), "certificate verify failed: " + verdict, verdict};
+    }
+    // The server went away before the handshake finished: a TLS failure, with no status of its own.
+    if (isEndOfStream(error)) return networkError(Domain::tls, error);
+    return transferError(error);
 }
 
 bool isIPLiteral(const std::string& host) {
@@ -93,6 +111,7 @@ const char* Connection::Failure::what() const noexcept {
         case ConnectionError::timedOut: return "Connection timed out.";
         case ConnectionError::noPath: return "No network path.";
         case ConnectionError::closed: return "Connection was closed.";
+        case ConnectionError::responseTooLarge: return "Response is too large.";
     }
     return "";
 }
@@ -107,6 +126,8 @@ std::string description(const Connection::Error& error) {
 std::shared_ptr<Connection> Connection::make(asio::io_context& loop, Options options) {
     return std::make_shared<Connection>(loop, options);
 }
+
+std::shared_ptr<Connection> Connection::make(Options options) { return make(dispatch::mainContext(), options); }
 
 Connection::Connection(asio::io_context& loop, Options options) : loop_(loop), options_(options) {}
 
@@ -208,7 +229,7 @@ void Connection::send(const foundation::Data& bytes) {
 
     auto written = std::make_shared<foundation::Data>(bytes);
     const auto completion = [self = shared_from_this(), session, written](const error_code& error, std::size_t) {
-        if (error && self->isCurrent(session)) self->close(networkError(session->useTLS ? Domain::tls : Domain::posix, error));
+        if (error && self->isCurrent(session)) self->close(transferError(error));
     };
     if (session->useTLS) asio::async_write(session->stream, asio::buffer(*written), completion);
     else asio::async_write(session->stream.next_layer(), asio::buffer(*written), completion);
@@ -230,9 +251,12 @@ void Connection::onRead(const std::shared_ptr<Session>& session, const error_cod
     ++session->timerSerial;
     session->timer.cancel();
     const bool ended = isEndOfStream(error);
-    if (error && !ended) return close(networkError(session->useTLS ? Domain::tls : Domain::posix, error));
+    if (error && !ended) return close(transferError(error));
+    const std::size_t room = options_.maximumResponseLength -
+                             std::min(options_.maximumResponseLength, session->buffer.size() + session->responseData.size());
     session->buffer.insert(session->buffer.end(), session->readBuffer.begin(),
-                           session->readBuffer.begin() + static_cast<std::ptrdiff_t>(size));
+                           session->readBuffer.begin() + static_cast<std::ptrdiff_t>(std::min(size, room)));
+    if (size > room) return close(ConnectionError::responseTooLarge);
     reportCompleteResponses(session);
     if (!isCurrent(session)) return;
     if (!ended) return startRead(session);

@@ -9,6 +9,9 @@
 // onError (only for a failure) and then onClose with every byte received since the last send. Nothing of
 // that open follows onClose.
 //
+// What one exchange may receive is bounded (`maximumResponseLength`, counted from the last send): past it the
+// connection closes with responseTooLarge, and onClose gets the bytes received up to the bound.
+//
 // TLS: with verifyCertificate, the chain is checked against the system trust store (SSL_CERT_FILE and
 // SSL_CERT_DIR honoured) and the certificate must name the host (or IP address); without it the connection
 // is encrypted but the server is not authenticated. SNI carries the host unless it is an IP literal. A server
@@ -16,6 +19,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -31,14 +35,17 @@ namespace tarn {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    enum class ConnectionError { incorrectStatus, internalError, badPort, timedOut, noPath, closed };
+    enum class ConnectionError { incorrectStatus, internalError, badPort, timedOut, noPath, closed, responseTooLarge };
 
     // A failure of the network below the connection, passed on as it came.
     struct NetworkError {
         enum class Domain { posix, dns, tls };
         Domain domain = Domain::posix;
-        int code = 0;             // errno, getaddrinfo's EAI_ code, or the certificate verification result
+        int code = 0;             // errno, getaddrinfo's EAI_ code, or the TLS layer's status
         std::string description;  // the system's sentence for it
+        // TLS only: the TLS layer's own text for the status (the certificate check's verdict, the reason of a
+        // handshake failure); none when it has no text for it.
+        std::optional<std::string> statusMessage{};
         friend bool operator==(const NetworkError&, const NetworkError&) = default;
     };
 
@@ -55,9 +62,13 @@ public:
         ConnectionError error_;
     };
 
+    static constexpr std::size_t defaultMaximumResponseLength = std::size_t{64} * 1024 * 1024;
+
     struct Options {
         bool verifyCertificate = true;
         std::optional<double> timeoutInterval{};  // seconds; absent means no timeout
+        // The most bytes received after one send.
+        std::size_t maximumResponseLength = defaultMaximumResponseLength;
     };
 
     // The connection's addresses once it is open.
@@ -73,6 +84,8 @@ public:
     static constexpr std::size_t maximumReadLength = 65536;
 
     static std::shared_ptr<Connection> make(boost::asio::io_context& loop, Options options);
+    // On the main loop's context, as the app makes its connections.
+    static std::shared_ptr<Connection> make(Options options);
     Connection(boost::asio::io_context& loop, Options options);
     ~Connection();
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <set>
 
 #include "App/Model/Text.h"
 #include "Platform/Intl/Intl.h"
@@ -47,6 +49,7 @@ std::int64_t currentTimestamp() {
 
 std::int64_t Editor::nextID(const std::vector<StoredRecord<Editor>>& existing) {
     std::optional<std::int64_t> largest;
+    std::set<std::int64_t> used;
     for (const auto& stored : existing) {
         std::optional<std::int64_t> id;
         if (const Editor* editor = stored.record()) {
@@ -56,9 +59,16 @@ std::int64_t Editor::nextID(const std::vector<StoredRecord<Editor>>& existing) {
                 if (const auto* integer = value->get<std::int64_t>()) id = *integer;
             }
         }
-        if (id && (!largest || *id > *largest)) largest = id;
+        if (!id) continue;
+        used.insert(*id);
+        if (!largest || *id > *largest) largest = id;
     }
-    return largest ? *largest + 1 : 1;
+    if (!largest) return 1;
+    if (*largest < std::numeric_limits<std::int64_t>::max()) return *largest + 1;
+    // The largest id cannot grow: the smallest positive one not taken (there are fewer editors than ids).
+    std::int64_t candidate = 1;
+    for (auto it = used.lower_bound(1); it != used.end() && *it == candidate; ++it) ++candidate;
+    return candidate;
 }
 
 Editor Editor::make(const std::vector<StoredRecord<Editor>>& existing, std::optional<HTTP::Target> target,

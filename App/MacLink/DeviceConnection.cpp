@@ -1,5 +1,7 @@
 #include "App/MacLink/DeviceConnection.h"
 
+#include "Platform/Dispatch/Dispatch.h"
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
@@ -32,6 +34,10 @@ void enableKeepAlive(boost::asio::ip::tcp::socket& socket) {
 
 std::shared_ptr<DeviceConnection> DeviceConnection::make(boost::asio::io_context& loop, network::Endpoint endpoint) {
     return std::make_shared<DeviceConnection>(loop, std::move(endpoint));
+}
+
+std::shared_ptr<DeviceConnection> DeviceConnection::make(network::Endpoint endpoint) {
+    return make(dispatch::mainContext(), std::move(endpoint));
 }
 
 DeviceConnection::DeviceConnection(boost::asio::io_context& loop, network::Endpoint endpoint)

@@ -38,6 +38,8 @@ public:
     static constexpr std::chrono::seconds connectTimeout{10};
 
     static std::shared_ptr<DeviceConnection> make(boost::asio::io_context& loop, network::Endpoint endpoint);
+    // On the main loop's context.
+    static std::shared_ptr<DeviceConnection> make(network::Endpoint endpoint);
     DeviceConnection(boost::asio::io_context& loop, network::Endpoint endpoint);
 
     std::function<void(const StateUpdate&)> stateUpdateHandler;

@@ -1,5 +1,7 @@
 #include "App/MacLink/PairingClient.h"
 
+#include "Platform/Dispatch/Dispatch.h"
+
 #include <iostream>
 
 namespace tarn {
@@ -17,6 +19,10 @@ PairingClient::Environment PairingClient::environment(Settings& settings) {
 std::shared_ptr<PairingClient> PairingClient::make(boost::asio::io_context& loop, network::Endpoint endpoint,
                                                    Environment environment) {
     return std::make_shared<PairingClient>(loop, std::move(endpoint), std::move(environment));
+}
+
+std::shared_ptr<PairingClient> PairingClient::make(network::Endpoint endpoint, Environment environment) {
+    return make(dispatch::mainContext(), std::move(endpoint), std::move(environment));
 }
 
 PairingClient::PairingClient(boost::asio::io_context& loop, network::Endpoint endpoint, Environment environment)

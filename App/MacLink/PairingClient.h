@@ -50,6 +50,8 @@ public:
 
     static std::shared_ptr<PairingClient> make(boost::asio::io_context& loop, network::Endpoint endpoint,
                                                Environment environment);
+    // On the main loop's context: the callbacks run on the main thread.
+    static std::shared_ptr<PairingClient> make(network::Endpoint endpoint, Environment environment);
     PairingClient(boost::asio::io_context& loop, network::Endpoint endpoint, Environment environment);
 
     std::function<void()> requestingCode;

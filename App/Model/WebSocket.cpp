@@ -124,4 +124,19 @@ std::optional<colors::SystemColor> ChannelEntry::color(RowColumn column) const {
     }
 }
 
+std::vector<ChannelEntry> channelEntries(const UUIDMap<Channel>& channels) {
+    std::vector<ChannelEntry> rows;
+    for (const auto& [uuid, channel] : channels)
+        for (const auto& [entryUUID, entry] : channel.entries)
+            rows.push_back({channel.target, channel.uri, channel.metrics, entry});
+    return rows;
+}
+
+std::vector<std::int64_t> entryCounts(const UUIDMap<Channel>& channels) {
+    std::vector<std::int64_t> counts;
+    counts.reserve(channels.size());
+    for (const auto& [uuid, channel] : channels) counts.push_back(static_cast<std::int64_t>(channel.entries.size()));
+    return counts;
+}
+
 }  // namespace tarn::WebSocket

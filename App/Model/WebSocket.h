@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "App/Model/Flag.h"
 #include "App/Model/HTTP.h"
@@ -113,6 +114,11 @@ struct ChannelEntry {
         return column ? color(*column) : std::nullopt;
     }
 };
+
+// One row per message of every channel, with its channel's target, URI and metrics; in no promised order.
+std::vector<ChannelEntry> channelEntries(const UUIDMap<Channel>& channels);
+// The number of messages of each channel, one count per channel.
+std::vector<std::int64_t> entryCounts(const UUIDMap<Channel>& channels);
 
 }  // namespace tarn::WebSocket
 

@@ -133,6 +133,9 @@ std::string_view title(Rewrite::Method method);
 // "http(s)://", "http://" or "https://", then the host as written, then the URI if any; nothing normalised.
 std::string displayURL(const Rewrite::Match& match);
 
+// Whether a rule's status can stand in a status line: 100 to 599. Stored rules may hold others.
+constexpr bool isValidStatus(std::int64_t status) { return status >= 100 && status <= 599; }
+
 }  // namespace tarn
 
 template <> struct foundation::EnumCases<tarn::Rewrite::Scheme> {

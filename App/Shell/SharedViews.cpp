@@ -173,6 +173,16 @@ std::shared_ptr<ui::Button> keyboardAccessoryButton(const std::string& title, st
     return button;
 }
 
+ui::ButtonConfiguration makeButtonConfiguration(std::optional<std::string> title, bool prominent,
+                                                ui::TextStyle textStyle) {
+    ui::ButtonConfiguration configuration =
+        prominent ? ui::ButtonConfiguration::borderedProminent() : ui::ButtonConfiguration::plain();
+    configuration.cornerStyle = ui::ButtonConfiguration::CornerStyle::large;
+    configuration.buttonSize = ui::ButtonConfiguration::Size::small;
+    if (title) configuration.attributedTitle = ui::AttributedString().append({*title, ui::Font::preferredFont(textStyle), {}, {}});
+    return configuration;
+}
+
 InsetButton::InsetButton(ui::CGRect frameValue) : ui::Button(ui::ButtonType::custom) { frame = frameValue; }
 
 bool InsetButton::pointInside(ui::CGPoint point) const { return bounds().insetBy(-inset, -inset).contains(point); }

@@ -78,6 +78,10 @@ private:
 std::shared_ptr<ui::Button> keyboardAccessoryButton(const std::string& title, std::optional<ui::Image> image,
                                                     std::shared_ptr<ui::Action> action);
 
+// A small button with large corners, bordered prominent or plain, titled in the preferred font of a text style.
+ui::ButtonConfiguration makeButtonConfiguration(std::optional<std::string> title, bool prominent,
+                                                ui::TextStyle textStyle);
+
 // A button whose touch area reaches `inset` points beyond its bounds on every side.
 class InsetButton : public ui::Button {
 public:

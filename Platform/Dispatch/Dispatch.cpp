@@ -1,5 +1,9 @@
 #include "Platform/Dispatch/Dispatch.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
 #include <future>
 #include <vector>
 
@@ -12,7 +16,27 @@ std::mutex inboxLock;
 std::condition_variable inboxWake;
 std::vector<std::function<void()>> inbox;
 
+struct MainContext {
+    boost::asio::io_context context{1};
+    // Keeps the context running while it has no work, so that waiting in it waits.
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard = boost::asio::make_work_guard(context);
+};
+
+MainContext& main() {
+    // Never destroyed: sockets in other static objects may outlive any order of destruction.
+    static auto* instance = new MainContext;
+    return *instance;
+}
+
+std::size_t pollContext() {
+    auto& context = main().context;
+    if (context.stopped()) context.restart();
+    return context.poll();
+}
+
 }  // namespace
+
+boost::asio::io_context& mainContext() { return main().context; }
 
 void asyncOnMain(std::function<void()> work) {
     {
@@ -20,6 +44,8 @@ void asyncOnMain(std::function<void()> work) {
         inbox.push_back(std::move(work));
     }
     inboxWake.notify_all();
+    // Wakes the main loop when it waits in the context.
+    boost::asio::post(main().context, [] {});
 }
 
 std::size_t pumpMain() {
@@ -30,7 +56,7 @@ std::size_t pumpMain() {
     }
     auto& queue = ui::MainQueue::shared();
     for (auto& work : arrived) queue.async(std::move(work));
-    return queue.drain();
+    return pollContext() + queue.drain();
 }
 
 bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -46,9 +72,15 @@ bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds l
         queue.advance(std::chrono::duration<double>(now - last).count());
         last = now;
         if (done()) return true;
-        // Wakes at once for work handed over by other threads, else soon enough for the queue's timers.
-        std::unique_lock lock(inboxLock);
-        inboxWake.wait_for(lock, std::chrono::milliseconds(2), [] { return !inbox.empty(); });
+        // Waits in the main context: a socket or timer that becomes ready, or work handed over by another thread,
+        // ends the wait at once; otherwise it is short enough for the queue's timers.
+        {
+            std::lock_guard lock(inboxLock);
+            if (!inbox.empty()) continue;
+        }
+        auto& context = main().context;
+        if (context.stopped()) context.restart();
+        context.run_for(std::chrono::milliseconds(2));
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Work across threads. The main queue (ui::MainQueue) belongs to the main thread alone; other threads hand it
-// work through `asyncOnMain`, which the main thread takes in with `pumpMain`. `SerialQueue` runs work one item
-// after another on a thread of its own: the executor of an actor, or of a document's file access.
+// work through `asyncOnMain`, which the main thread takes in with `pumpMain`. The main loop also runs the Asio
+// context of the app's own connections and browsers (`mainContext`), so their handlers run on the main thread
+// beside the interface. `SerialQueue` runs work one item after another on a thread of its own: the executor of
+// an actor, or of a document's file access.
 
 #include <chrono>
 #include <condition_variable>
@@ -10,17 +12,26 @@
 #include <mutex>
 #include <thread>
 
+namespace boost::asio {
+class io_context;
+}
+
 namespace dispatch {
+
+// The Asio context of the main loop: sockets, timers and resolvers made on it complete on the main thread
+// when the main loop turns (`pumpMain`, `runMainUntil`).
+boost::asio::io_context& mainContext();
 
 // Callable from any thread: `work` runs on a later turn of the main queue, in the order of the calls.
 void asyncOnMain(std::function<void()> work);
 
-// Main thread only: moves the work handed over by other threads into the main queue and runs what is due.
-// Returns how many items ran.
+// Main thread only: moves the work handed over by other threads into the main queue, runs the ready handlers
+// of the main context and what is due on the main queue. Returns how many items ran.
 std::size_t pumpMain();
 
-// Main thread only: runs the main queue in real time (its clock follows the wall clock) until `done` holds or
-// `limit` has passed; returns whether `done` held.
+// Main thread only: runs the main loop in real time (the main queue's clock follows the wall clock, the main
+// context's sockets and timers complete as they become ready) until `done` holds or `limit` has passed;
+// returns whether `done` held.
 bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 class SerialQueue {

@@ -1,5 +1,6 @@
 #pragma once
-// Locale-dependent texts: dates by a localized template, decimal numbers with grouping.
+// Locale-dependent texts: dates by a localized template or a fixed pattern, decimal numbers with grouping,
+// byte counts.
 // "Current" means the process's default locale and time zone (from the environment unless set here).
 
 #include <cstdint>
@@ -20,6 +21,8 @@ public:
     // The current locale's pattern for a template of fields such as "HH:mm:ss d MMM yyyy"
     // (the locale decides their order and separators), in the current time zone.
     static DateFormatter localized(std::string_view formatTemplate);
+    // Exactly this pattern ("HH:mm:ss" is always 24-hour), in the current locale and time zone.
+    static DateFormatter withFormat(std::string_view pattern);
 
     const std::string& pattern() const;
     // Safe to call from several threads at once.
@@ -33,5 +36,19 @@ private:
 
 // The number in the current locale's decimal style, with its grouping separators ("1,234" in English).
 std::string decimalText(std::int64_t value);
+
+// Byte counts in the file style: decimal units (1 KB is 1000 bytes), the unit chosen so the number stays below
+// 1000, with no decimals for KB, one for MB and two from GB on, trailing zeros dropped, in the current
+// locale's digits and separators: "1 byte", "999 bytes", "2 KB", "1.2 MB", "1.23 GB".
+class ByteCountFormatter {
+public:
+    enum class FormattingContext { unknown, dynamic, standalone, listItem, beginningOfSentence, middleOfSentence };
+
+    // Zero reads "Zero KB" ("zero KB" in the middle of a sentence); without it, "0 KB".
+    bool allowsNonnumericFormatting = true;
+    FormattingContext formattingContext = FormattingContext::unknown;
+
+    std::string string(std::int64_t byteCount) const;
+};
 
 }  // namespace intl

@@ -1,5 +1,7 @@
 #include "Platform/Network/MdnsBrowser.h"
 
+#include "Platform/Dispatch/Dispatch.h"
+
 #include <boost/asio/ip/multicast.hpp>
 
 #include <algorithm>
@@ -169,5 +171,15 @@ BrowserFactory mdnsBrowserFactory(boost::asio::io_context& loop, MdnsBrowserOpti
         return std::make_unique<BrowserHandle>(MdnsBrowser::make(loop, serviceType, options));
     };
 }
+
+}  // namespace network
+
+namespace network {
+
+std::shared_ptr<MdnsBrowser> MdnsBrowser::make(std::string serviceType, MdnsBrowserOptions options) {
+    return make(dispatch::mainContext(), std::move(serviceType), std::move(options));
+}
+
+BrowserFactory mdnsBrowserFactory(MdnsBrowserOptions options) { return mdnsBrowserFactory(dispatch::mainContext(), std::move(options)); }
 
 }  // namespace network

@@ -28,6 +28,8 @@ class MdnsBrowser final : public Browser, public std::enable_shared_from_this<Md
 public:
     static std::shared_ptr<MdnsBrowser> make(boost::asio::io_context& loop, std::string serviceType,
                                              MdnsBrowserOptions options = {});
+    // On the main loop's context: results arrive on the main thread as the main loop turns.
+    static std::shared_ptr<MdnsBrowser> make(std::string serviceType, MdnsBrowserOptions options = {});
     ~MdnsBrowser() override;
 
     void start() override;
@@ -64,5 +66,7 @@ private:
 
 // A factory that makes MdnsBrowsers on `loop`.
 BrowserFactory mdnsBrowserFactory(boost::asio::io_context& loop, MdnsBrowserOptions options = {});
+// A factory that makes MdnsBrowsers on the main loop's context.
+BrowserFactory mdnsBrowserFactory(MdnsBrowserOptions options = {});
 
 }  // namespace network

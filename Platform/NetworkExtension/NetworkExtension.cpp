@@ -139,9 +139,9 @@ std::vector<ConfigurationRecord> readConfigurations(const std::filesystem::path&
 }
 
 void writeConfigurations(const std::filesystem::path& file, const std::vector<ConfigurationRecord>& records) {
+    // A folder made here is the owner's alone; one that exists already keeps the mode its owner gave it.
     std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    ::chmod(file.parent_path().c_str(), 0700);
+    if (std::filesystem::create_directories(file.parent_path(), error)) ::chmod(file.parent_path().c_str(), 0700);
     const std::string text = foundation::toJSON(foundation::encode(records), {.prettyPrinted = true});
     const auto temporary = file.string() + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -192,6 +192,7 @@ struct TunnelProviderSession::State : std::enable_shared_from_this<TunnelProvide
     std::string identifier;
     mutable std::mutex lock;
     VPNStatus status = VPNStatus::disconnected;
+    std::optional<foundation::Date> connectedDate;
     std::shared_ptr<PacketTunnelProvider> provider;
     std::shared_ptr<dispatch::SerialQueue> queue = std::make_shared<dispatch::SerialQueue>();
 
@@ -200,6 +201,11 @@ struct TunnelProviderSession::State : std::enable_shared_from_this<TunnelProvide
             std::lock_guard guard(lock);
             if (status == next) return;
             status = next;
+            if (next == VPNStatus::connected) {
+                if (!connectedDate) connectedDate = foundation::Date::now();
+            } else if (next != VPNStatus::reasserting) {
+                connectedDate.reset();
+            }
         }
         dispatch::asyncOnMain([self = shared_from_this()] {
             auto session = std::make_shared<TunnelProviderSession>(self);
@@ -256,6 +262,11 @@ std::shared_ptr<void> observeStatusChanges(StatusObserver observer) {
 VPNStatus TunnelProviderSession::status() const {
     std::lock_guard lock(state_->lock);
     return state_->status;
+}
+
+std::optional<foundation::Date> TunnelProviderSession::connectedDate() const {
+    std::lock_guard lock(state_->lock);
+    return state_->connectedDate;
 }
 
 const std::string& TunnelProviderSession::configurationIdentifier() const { return state_->identifier; }

@@ -79,6 +79,8 @@ public:
     explicit TunnelProviderSession(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
     VPNStatus status() const;
+    // When the connection last became connected; kept while it is connected or reasserting, none otherwise.
+    std::optional<foundation::Date> connectedDate() const;
     const std::string& configurationIdentifier() const;
     // Throws VPNError when the configuration is not saved, not enabled or names no registered provider.
     // Does nothing unless the connection is disconnected (or invalid).

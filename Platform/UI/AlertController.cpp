@@ -1,5 +1,9 @@
 #include "Platform/UI/AlertController.h"
 
+#include <algorithm>
+
+#include "Platform/UI/Window.h"
+
 namespace ui {
 
 void AlertAction::encodeProperties(foundation::Object& p) const {
@@ -62,11 +66,74 @@ void SearchController::activate() {
     if (auto* updater = searchResultsUpdater.get()) updater->updateSearchResults(*this);
 }
 
+namespace {
+constexpr const char* copyActivity = "copyToPasteboard";
+constexpr const char* saveActivity = "saveToFiles";
+}  // namespace
+
+void Activity::encodeProperties(foundation::Object& p) const {
+    p.set("activityType", activityType());
+    p.set("title", activityTitle());
+    if (auto image = activityImage()) p.set("image", image->description());
+}
+
+void Activity::activityDidFinish(bool completed) {
+    if (ActivityViewController* sheet = sheet_.get()) sheet->userComplete(activityType(), completed);
+}
+
 void ActivityViewController::encodeProperties(foundation::Object& p) const {
     ViewController::encodeProperties(p);
-    foundation::Array items;
+    foundation::Array items, offers;
     for (const Item& item : activityItems) items.emplace_back(item.value);
+    for (const Offer& offer : offeredActivities()) offers.emplace_back(offer.title);
     p.set("activityItems", items);
+    p.set("offeredActivities", offers);
+}
+
+std::vector<const Node*> ActivityViewController::childNodes() const {
+    std::vector<const Node*> nodes = ViewController::childNodes();
+    for (const auto& activity : applicationActivities) nodes.push_back(activity.get());
+    return nodes;
+}
+
+std::vector<ActivityViewController::Offer> ActivityViewController::offeredActivities() const {
+    std::vector<Offer> offers;
+    auto excluded = [&](const std::string& type) {
+        return std::find(excludedActivityTypes.begin(), excludedActivityTypes.end(), type) != excludedActivityTypes.end();
+    };
+    for (const auto& activity : applicationActivities) {
+        if (!excluded(activity->activityType()) && activity->canPerform(activityItems)) {
+            offers.push_back({activity->activityType(), activity->activityTitle()});
+        }
+    }
+    const bool hasText = std::any_of(activityItems.begin(), activityItems.end(), [](const Item& i) { return i.kind != Item::Kind::file; });
+    const bool hasFile = std::any_of(activityItems.begin(), activityItems.end(), [](const Item& i) { return i.kind == Item::Kind::file; });
+    if (hasText && !excluded(copyActivity)) offers.push_back({copyActivity, "Copy"});
+    if (hasFile && !excluded(saveActivity)) offers.push_back({saveActivity, "Save to Files"});
+    return offers;
+}
+
+bool ActivityViewController::userChooseActivity(const std::string& title) {
+    const auto offers = offeredActivities();
+    auto offer = std::find_if(offers.begin(), offers.end(), [&](const Offer& o) { return o.title == title; });
+    if (offer == offers.end()) return false;
+    for (const auto& activity : applicationActivities) {
+        if (activity->activityType() != offer->type) continue;
+        auto keep = activity;
+        activity->sheet_ = this;
+        activity->prepare(activityItems);
+        activity->perform();
+        return true;
+    }
+    if (offer->type == copyActivity) {
+        Pasteboard::general().strings.clear();
+        for (const Item& item : activityItems) {
+            if (item.kind != Item::Kind::file) Pasteboard::general().strings.push_back(item.value);
+        }
+        Pasteboard::general().string = Pasteboard::general().strings.front();
+    }
+    userComplete(offer->type, true);
+    return true;
 }
 
 void ActivityViewController::userComplete(std::optional<std::string> activityType, bool completed) {

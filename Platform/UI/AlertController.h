@@ -89,23 +89,65 @@ private:
     std::shared_ptr<SearchBar> searchBar_;
 };
 
-// The share sheet. Items are texts, URLs or file paths, by what the screens hand over.
+class ActivityViewController;
+
+// A share-sheet item: a text, a URL or a file path, by what the screens hand over.
+struct ActivityItem {
+    enum class Kind { text, url, file };
+    Kind kind;
+    std::string value;
+    friend bool operator==(const ActivityItem&, const ActivityItem&) = default;
+};
+
+// An activity the app adds to the share sheet. The sheet offers it when it can perform on the items; when
+// chosen it is prepared with them, performs, and ends with `activityDidFinish`.
+class Activity : public Node {
+public:
+    std::string kind() const override { return "Activity"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    virtual std::string activityType() const = 0;
+    virtual std::string activityTitle() const = 0;
+    virtual std::optional<Image> activityImage() const { return std::nullopt; }
+    virtual bool canPerform(const std::vector<ActivityItem>& items) = 0;
+    virtual void prepare(const std::vector<ActivityItem>&) {}
+    virtual void perform() { activityDidFinish(true); }
+    // Tells the sheet the activity is over; the sheet goes away and its completion hears of it.
+    void activityDidFinish(bool completed);
+
+private:
+    friend class ActivityViewController;
+    Weak<ActivityViewController> sheet_;
+};
+
+// The share sheet: the app's activities that can perform on the items, then the system's (copy for texts
+// and URLs, save to files for files).
 class ActivityViewController : public ViewController {
 public:
-    struct Item {
-        enum class Kind { text, url, file };
-        Kind kind;
-        std::string value;
-        friend bool operator==(const Item&, const Item&) = default;
-    };
+    using Item = ActivityItem;
     using CompletionHandler = std::function<void(std::optional<std::string> activityType, bool completed)>;
-    explicit ActivityViewController(std::vector<Item> activityItems) : activityItems(std::move(activityItems)) {
+    explicit ActivityViewController(std::vector<Item> activityItems,
+                                    std::vector<std::shared_ptr<Activity>> applicationActivities = {})
+        : activityItems(std::move(activityItems)), applicationActivities(std::move(applicationActivities)) {
         modalPresentationStyle = ModalPresentationStyle::popover;
     }
     std::string kind() const override { return "ActivityViewController"; }
     void encodeProperties(foundation::Object& properties) const override;
+    std::vector<const Node*> childNodes() const override;
     const std::vector<Item> activityItems;
+    const std::vector<std::shared_ptr<Activity>> applicationActivities;
+    std::vector<std::string> excludedActivityTypes;
     CompletionHandler completionWithItemsHandler;
+
+    struct Offer {
+        std::string type;
+        std::string title;
+        friend bool operator==(const Offer&, const Offer&) = default;
+    };
+    // What the sheet lists, in order.
+    std::vector<Offer> offeredActivities() const;
+    // The user picks an activity by its title: an app activity is prepared and performs (the sheet closes when
+    // it finishes); copying puts the texts on the pasteboard. False for a title the sheet does not offer.
+    bool userChooseActivity(const std::string& title);
     // The user picks an activity (or cancels with none): the sheet goes away, then the handler hears of it.
     void userComplete(std::optional<std::string> activityType, bool completed);
 };

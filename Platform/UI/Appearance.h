@@ -2,6 +2,7 @@
 // Geometry and the named look of things: colours, fonts and images are kept by name (a system colour, a text
 // style, a symbol or asset name) because the renderer, not this layer, decides how they are drawn.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,27 @@ struct EdgeInsets {
     friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
 };
 
+enum class SizeClass { unspecified, compact, regular };
+enum class UserInterfaceStyle { unspecified, light, dark };
+
+struct TraitCollection {
+    SizeClass horizontalSizeClass = SizeClass::regular;
+    SizeClass verticalSizeClass = SizeClass::regular;
+    UserInterfaceStyle userInterfaceStyle = UserInterfaceStyle::light;
+    // Light and dark draw colours differently; size classes do not.
+    bool hasDifferentColorAppearance(const TraitCollection& other) const {
+        return (userInterfaceStyle == UserInterfaceStyle::dark) != (other.userInterfaceStyle == UserInterfaceStyle::dark);
+    }
+    // The traits of the key window (light and regular without one), as drawing code reads them.
+    static TraitCollection current();
+    friend bool operator==(const TraitCollection&, const TraitCollection&) = default;
+};
+
+struct RGBA {
+    double red = 0, green = 0, blue = 0, alpha = 1;
+    friend bool operator==(const RGBA&, const RGBA&) = default;
+};
+
 class Color {
 public:
     Color() = default;
@@ -67,7 +89,35 @@ public:
     static Color systemPurple() { return Color("systemPurpleColor"); }
     static Color systemBlue() { return Color("systemBlueColor"); }
 
+    static Color quaternaryLabel() { return Color("quaternaryLabelColor"); }
+    static Color placeholderText() { return Color("placeholderTextColor"); }
+    static Color opaqueSeparator() { return Color("opaqueSeparatorColor"); }
+    static Color secondarySystemBackground() { return Color("secondarySystemBackgroundColor"); }
+    static Color tertiarySystemBackground() { return Color("tertiarySystemBackgroundColor"); }
+    static Color systemGroupedBackground() { return Color("systemGroupedBackgroundColor"); }
+    static Color secondarySystemGroupedBackground() { return Color("secondarySystemGroupedBackgroundColor"); }
+    static Color systemFill() { return Color("systemFillColor"); }
+    static Color secondarySystemFill() { return Color("secondarySystemFillColor"); }
+    static Color tertiarySystemFill() { return Color("tertiarySystemFillColor"); }
+    static Color quaternarySystemFill() { return Color("quaternarySystemFillColor"); }
+    static Color systemGray2() { return Color("systemGray2Color"); }
+    static Color systemGray3() { return Color("systemGray3Color"); }
+    static Color systemGray4() { return Color("systemGray4Color"); }
+    static Color systemGray5() { return Color("systemGray5Color"); }
+    static Color systemGray6() { return Color("systemGray6Color"); }
+    static Color systemMint() { return Color("systemMintColor"); }
+    static Color systemTeal() { return Color("systemTealColor"); }
+    static Color systemCyan() { return Color("systemCyanColor"); }
+    static Color systemIndigo() { return Color("systemIndigoColor"); }
+    static Color systemPink() { return Color("systemPinkColor"); }
+    static Color systemBrown() { return Color("systemBrownColor"); }
+    // A fixed colour, the same in light and dark.
+    static Color rgba(double red, double green, double blue, double alpha = 1);
+
     Color withAlphaComponent(double alpha) const { return Color(name_, alpha); }
+    // What the colour is in a light or dark appearance: system colours and fixed ones always, asset colours
+    // when the catalogue defines them (none otherwise). The alpha component multiplies the catalogue's.
+    std::optional<RGBA> resolved(const TraitCollection& traits) const;
     const std::string& name() const { return name_; }
     double alpha() const { return alpha_; }
     foundation::Value encoded() const;
@@ -78,11 +128,32 @@ private:
     double alpha_ = 1;
 };
 
+// The named colours of the app (its asset catalogue) and of the system, each with a light and a dark value.
+class ColorCatalog {
+public:
+    static ColorCatalog& shared();
+    // Defines (or redefines) an asset colour; without a dark value it is the same in both appearances.
+    void define(const std::string& name, RGBA light, std::optional<RGBA> dark = std::nullopt);
+    bool contains(const std::string& name) const;
+    std::vector<std::string> names() const;
+    // The value of an asset or system colour name ("asset:Keyboard", "systemRedColor") in an appearance.
+    std::optional<RGBA> lookup(const std::string& colorName, UserInterfaceStyle style) const;
+
+private:
+    ColorCatalog();
+    struct Entry {
+        RGBA light, dark;
+    };
+    std::map<std::string, Entry> assets_, system_;
+};
+
 enum class TextStyle { largeTitle, title1, title2, title3, headline, subheadline, body, callout, footnote, caption1, caption2 };
 enum class FontWeight { regular, medium, semibold, bold };
 
 struct Font {
     std::optional<TextStyle> textStyle;  // set for dynamic-type fonts
+    std::optional<std::string> family;   // a named family ("JetBrains Mono"); the system font without one
+    bool italic = false;
     CGFloat pointSize = 17;
     FontWeight weight = FontWeight::regular;
     bool monospaced = false;
@@ -91,6 +162,11 @@ struct Font {
     static Font preferredFont(TextStyle style);
     static Font systemFont(CGFloat size, FontWeight weight = FontWeight::regular);
     static Font monospacedSystemFont(CGFloat size, FontWeight weight);
+    // A font of a family; a family that is not installed falls back when drawn.
+    static Font named(std::string family, CGFloat size);
+    // The same font, bold (or not) and italic (or not).
+    Font withTraits(bool bold, bool italic) const;
+    bool isBold() const { return weight == FontWeight::bold; }
     std::string description() const;
     friend bool operator==(const Font&, const Font&) = default;
 };

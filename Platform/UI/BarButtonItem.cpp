@@ -145,6 +145,12 @@ std::shared_ptr<Menu> BarButtonItem::userTap() {
     return menu;
 }
 
+std::shared_ptr<Menu> BarButtonItem::userLongPress() {
+    if (!isEnabled || isHidden) return nullptr;
+    if (menu && (primaryAction || action)) return menu;
+    return userTap();
+}
+
 void BarButtonItem::encodeProperties(foundation::Object& p) const {
     if (auto t = displayedTitle()) p.set("title", *t);
     if (image) p.set("image", image->description());

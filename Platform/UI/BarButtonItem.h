@@ -56,6 +56,9 @@ public:
     // A tap: disabled items ignore it; an item with a menu and no action opens the menu (returned); otherwise the
     // primary action runs, or the action goes to its target (or along the responder chain when it has none).
     std::shared_ptr<Menu> userTap();
+    // A long press: an item with an action (primary or by selector) and a menu opens the menu (returned);
+    // other items do as a tap.
+    std::shared_ptr<Menu> userLongPress();
 };
 
 struct NavigationBarAppearance {

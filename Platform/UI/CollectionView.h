@@ -86,14 +86,6 @@ public:
     virtual void didDeselectItemAt(CollectionView&, const IndexPath&) {}
 };
 
-struct DropProposal {
-    enum class Operation { cancel, forbidden, copy, move };
-    enum class Intent { unspecified, insertAtDestinationIndexPath, insertIntoDestinationIndexPath, automatic };
-    Operation operation = Operation::cancel;
-    Intent intent = Intent::unspecified;
-    friend bool operator==(const DropProposal&, const DropProposal&) = default;
-};
-
 class CollectionViewDropDelegate {
 public:
     virtual ~CollectionViewDropDelegate() = default;
@@ -142,6 +134,10 @@ public:
         std::shared_ptr<Cell> cell = std::dynamic_pointer_cast<Cell>(takeFromPool(registration.reuseIdentifier()));
         if (!cell) cell = std::make_shared<Cell>();
         reuseIdentifiers_[cell.get()] = registration.reuseIdentifier();
+        // The outline's level first, so that the registration may set its own.
+        if (auto* list = dynamic_cast<CollectionViewListCell*>(cell.get()); list && outlineLevel_) {
+            list->indentationLevel = *outlineLevel_;
+        }
         registration.configure(*cell, indexPath, item);
         return cell;
     }
@@ -163,6 +159,12 @@ public:
     // Drags an app payload over a destination (none: empty space): the proposal, and the drop when it is taken.
     DropProposal userDragOver(std::optional<IndexPath> destination, const std::vector<std::uint8_t>& payload);
     bool userDrop(std::optional<IndexPath> destination, const std::vector<std::uint8_t>& payload);
+    // Drops what a drag elsewhere (a table row) carries: the first item's bytes.
+    bool userDropItems(std::optional<IndexPath> destination, const std::vector<DragItem>& items) {
+        return !items.empty() && userDrop(destination, items.front().data);
+    }
+    // Set by a diffable data source while its cell provider runs: the item's outline level.
+    void setOutlineLevel(std::optional<int> level) { outlineLevel_ = level; }
 
     std::vector<std::vector<std::string>> itemTexts(int section);
 
@@ -175,6 +177,7 @@ private:
     std::map<const CollectionViewCell*, std::string> reuseIdentifiers_;
     std::vector<int> counts_;
     std::set<IndexPath> selected_;
+    std::optional<int> outlineLevel_;
     bool hasLoaded_ = false;
 };
 
@@ -316,9 +319,16 @@ public:
     std::shared_ptr<CollectionViewCell> cellForItemAt(CollectionView& view, const IndexPath& indexPath) override {
         const auto& snapshot = sections_.at(static_cast<std::size_t>(indexPath.section)).second;
         const Item item = *itemIdentifierFor(indexPath);
-        auto cell = provider_(view, indexPath, item);
+        view.setOutlineLevel(snapshot.level(item));
+        std::shared_ptr<CollectionViewCell> cell;
+        try {
+            cell = provider_(view, indexPath, item);
+        } catch (...) {
+            view.setOutlineLevel(std::nullopt);
+            throw;
+        }
+        view.setOutlineLevel(std::nullopt);
         if (auto* list = dynamic_cast<CollectionViewListCell*>(cell.get())) {
-            list->indentationLevel = snapshot.level(item);
             list->isExpanded = snapshot.hasChildren(item) ? std::optional<bool>(snapshot.isExpanded(item)) : std::nullopt;
         }
         return cell;

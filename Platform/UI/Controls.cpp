@@ -3,7 +3,264 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/UI/Gesture.h"
+#include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Window.h"
+
 namespace ui {
+
+namespace {
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The nearest character boundary at or before a position.
+std::size_t boundaryAtOrBefore(const std::string& text, std::size_t position) {
+    position = std::min(position, text.size());
+    while (position > 0 && position < text.size() && isContinuation(text[position])) --position;
+    return position;
+}
+
+std::size_t previousCharacter(const std::string& text, std::size_t position) {
+    if (position == 0) return 0;
+    --position;
+    while (position > 0 && isContinuation(text[position])) --position;
+    return position;
+}
+
+std::size_t nextCharacter(const std::string& text, std::size_t position) {
+    if (position >= text.size()) return text.size();
+    ++position;
+    while (position < text.size() && isContinuation(text[position])) ++position;
+    return position;
+}
+
+std::string secureMask(const std::string& text) {
+    std::string masked;
+    for (char c : text) {
+        if (!isContinuation(c)) masked += "\u2022";
+    }
+    return masked;
+}
+
+std::string withoutLineBreaks(std::string text) {
+    std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
+    return text;
+}
+}  // namespace
+
+void UndoManager::registerUndo(std::function<void()> undo) {
+    if (undoing_) {
+        redo_.push_back(std::move(undo));
+        return;
+    }
+    undo_.push_back(std::move(undo));
+    if (!redoing_) redo_.clear();
+}
+
+void UndoManager::undo() {
+    if (undo_.empty()) return;
+    auto step = std::move(undo_.back());
+    undo_.pop_back();
+    undoing_ = true;
+    step();
+    undoing_ = false;
+}
+
+void UndoManager::redo() {
+    if (redo_.empty()) return;
+    auto step = std::move(redo_.back());
+    redo_.pop_back();
+    redoing_ = true;
+    step();
+    redoing_ = false;
+}
+
+void UndoManager::removeAllActions() {
+    undo_.clear();
+    redo_.clear();
+}
+
+// One undoable edit: what was inserted where, what it replaced, and the selection before it.
+struct TextInput::Edit {
+    TextRange inserted;
+    std::string removed;
+    TextRange selectionBefore;
+};
+
+TextRange TextInput::selectedRange() const {
+    const std::string& text = editableText();
+    if (text.size() != knownSize_) return {text.size(), 0};
+    const std::size_t start = boundaryAtOrBefore(text, selection_.location);
+    const std::size_t end = boundaryAtOrBefore(text, std::max(start, std::min(selection_.end(), text.size())));
+    return {start, end - start};
+}
+
+void TextInput::setSelectedRange(TextRange range) {
+    knownSize_ = editableText().size();
+    selection_ = range;
+    selection_ = selectedRange();
+    typingRun_.reset();
+}
+
+void TextInput::adoptOutsideChange() {
+    if (editableText().size() == knownSize_) return;
+    knownSize_ = editableText().size();
+    selection_ = {knownSize_, 0};
+    typingRun_.reset();
+    undoManager_.removeAllActions();
+}
+
+void TextInput::selectAll() { setSelectedRange({0, editableText().size()}); }
+
+void TextInput::replace(TextRange range, const std::string& replacement, bool typing) {
+    adoptOutsideChange();
+    std::string& text = editableText();
+    const TextRange before = selectedRange();
+    range.location = boundaryAtOrBefore(text, range.location);
+    range.length = boundaryAtOrBefore(text, std::min(range.end(), text.size())) - range.location;
+    if (typing && typingRun_ && range.length == 0 && typingRun_->inserted.end() == range.location) {
+        typingRun_->inserted.length += replacement.size();
+    } else {
+        auto edit = std::make_shared<Edit>(Edit{{range.location, replacement.size()}, text.substr(range.location, range.length), before});
+        Weak<Node> owner(&textOwner());
+        undoManager_.registerUndo([this, owner, edit] {
+            if (!owner) return;
+            replace(edit->inserted, edit->removed, false);
+            setSelectedRange(edit->selectionBefore);
+            textDidChange();
+        });
+        typingRun_ = typing ? edit : nullptr;
+    }
+    text.replace(range.location, range.length, replacement);
+    selection_ = {range.location + replacement.size(), 0};
+    knownSize_ = text.size();
+}
+
+void TextInput::insertText(const std::string& typed) {
+    if (!acceptsEdits()) return;
+    const std::string inserted = isSingleLine() ? withoutLineBreaks(typed) : typed;
+    if (inserted.empty() && selectedRange().length == 0) return;
+    auto keepAlive = textOwner().weak_from_this().lock();
+    replace(selectedRange(), inserted, true);
+    textDidChange();
+}
+
+void TextInput::deleteBackward() {
+    if (!acceptsEdits()) return;
+    TextRange range = selectedRange();
+    if (range.length == 0) {
+        if (range.location == 0) return;
+        const std::size_t start = previousCharacter(editableText(), range.location);
+        range = {start, range.location - start};
+    }
+    auto keepAlive = textOwner().weak_from_this().lock();
+    replace(range, "", false);
+    textDidChange();
+}
+
+void TextInput::moveCaret(const std::string& key) {
+    const std::string& text = editableText();
+    const TextRange range = selectedRange();
+    std::size_t caret = range.location;
+    if (key == KeyInput::leftArrow) caret = range.length ? range.location : previousCharacter(text, range.location);
+    else if (key == KeyInput::rightArrow) caret = range.length ? range.end() : nextCharacter(text, range.location);
+    else if (key == KeyInput::upArrow) caret = 0;
+    else if (key == KeyInput::downArrow) caret = text.size();
+    setSelectedRange({caret, 0});
+}
+
+bool TextInput::undo() {
+    adoptOutsideChange();
+    if (!acceptsEdits() || !undoManager_.canUndo()) return false;
+    typingRun_.reset();
+    auto keepAlive = textOwner().weak_from_this().lock();
+    undoManager_.undo();
+    return true;
+}
+
+bool TextInput::redo() {
+    adoptOutsideChange();
+    if (!acceptsEdits() || !undoManager_.canRedo()) return false;
+    typingRun_.reset();
+    auto keepAlive = textOwner().weak_from_this().lock();
+    undoManager_.redo();
+    return true;
+}
+
+void TextInput::paste() {
+    if (auto pasted = Pasteboard::general().string) insertText(*pasted);
+}
+
+void TextInput::copy() {
+    const TextRange range = selectedRange();
+    if (isSecure() || range.length == 0) return;
+    Pasteboard::general().string = editableText().substr(range.location, range.length);
+}
+
+void TextInput::cut() {
+    const TextRange range = selectedRange();
+    if (isSecure() || range.length == 0 || !acceptsEdits()) return;
+    copy();
+    auto keepAlive = textOwner().weak_from_this().lock();
+    replace(range, "", false);
+    textDidChange();
+}
+
+bool TextInput::isEditAction(const Selector& action) {
+    return action == "undo:" || action == "redo:" || action == "cut:" || action == "copy:" || action == "paste:" ||
+           action == "selectAll:";
+}
+
+bool TextInput::canPerformEditAction(const Selector& action) const {
+    auto* self = const_cast<TextInput*>(this);
+    if (!dynamic_cast<const Responder*>(this) || !dynamic_cast<const Responder*>(this)->isFirstResponder()) return false;
+    const bool selection = selectedRange().length > 0;
+    if (action == "undo:") return acceptsEdits() && self->undoManager_.canUndo();
+    if (action == "redo:") return acceptsEdits() && self->undoManager_.canRedo();
+    if (action == "cut:") return acceptsEdits() && selection && !isSecure();
+    if (action == "copy:") return selection && !isSecure();
+    if (action == "paste:") return acceptsEdits() && Pasteboard::general().string.has_value();
+    if (action == "selectAll:") return !editableText().empty();
+    return false;
+}
+
+void TextInput::defineEditActions(Responder& responder) {
+    responder.defineAction("undo:", [this](Sender) { undo(); });
+    responder.defineAction("redo:", [this](Sender) { redo(); });
+    responder.defineAction("cut:", [this](Sender) { cut(); });
+    responder.defineAction("copy:", [this](Sender) { copy(); });
+    responder.defineAction("paste:", [this](Sender) { paste(); });
+    responder.defineAction("selectAll:", [this](Sender) { selectAll(); });
+}
+
+namespace detail {
+// The keyboard comes up when a text input becomes first responder and goes down when none follows it.
+void firstResponderChanged(Responder* previous, Responder* next) {
+    auto* nextInput = dynamic_cast<TextInput*>(next);
+    auto* previousInput = dynamic_cast<TextInput*>(previous);
+    if (!nextInput && !previousInput) return;
+    Window* window = Application::shared().keyWindow();
+    const CGRect bounds = window ? window->bounds() : Screen::main().bounds;
+    View* accessory = nullptr;
+    if (auto* field = dynamic_cast<TextField*>(next)) accessory = field->inputAccessoryView.get();
+    if (auto* textView = dynamic_cast<TextView*>(next)) accessory = textView->inputAccessoryView.get();
+    const CGFloat height = keyboardHeight + (accessory ? accessory->frame.size.height : 0);
+    UserInfo info;
+    info.set(SystemNotification::keyboardAnimationCurveUserInfoKey, std::int64_t{7});
+    info.set(SystemNotification::keyboardAnimationDurationUserInfoKey, 0.25);
+    auto& center = NotificationCenter::defaultCenter();
+    if (nextInput) {
+        info.set(SystemNotification::keyboardFrameEndUserInfoKey,
+                 CGRect::make(0, bounds.size.height - height, bounds.size.width, height));
+        center.post(SystemNotification::keyboardWillShow, nullptr, info);
+        return;
+    }
+    info.set(SystemNotification::keyboardFrameEndUserInfoKey, CGRect::make(0, bounds.size.height, bounds.size.width, height));
+    center.post(SystemNotification::keyboardWillHide, nullptr, info);
+    MainQueue::shared().async([info] {
+        NotificationCenter::defaultCenter().post(SystemNotification::keyboardDidHide, nullptr, info);
+    });
+}
+}  // namespace detail
 
 void Control::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
@@ -125,6 +382,7 @@ std::optional<Image> Button::currentImage() const {
 
 std::shared_ptr<Menu> Button::userTap() {
     if (!isEnabled || isHiddenInHierarchy()) return nullptr;
+    if (!deliverTouch(*this, {frame.size.width / 2, frame.size.height / 2}, true)) return nullptr;
     if (showsMenuAsPrimaryAction && menu) return menu;
     if (changesSelectionAsPrimaryAction) isSelected = !isSelected;
     if (primaryAction_) primaryAction_->performWithSender(this);
@@ -163,6 +421,7 @@ void Switch::setOn(bool on, bool) { isOn_ = on; }
 
 void Switch::userToggle() {
     if (!isEnabled) return;
+    if (!deliverTouch(*this, {frame.size.width / 2, frame.size.height / 2}, true)) return;
     isOn_ = !isOn_;
     sendActions(ControlEvent::valueChanged);
 }
@@ -210,27 +469,7 @@ bool TextField::resignFirstResponder() {
     return true;
 }
 
-void TextField::insertText(const std::string& typed) {
-    if (!isFirstResponder()) return;
-    text_ += typed;
-    sendActions(ControlEvent::editingChanged);
-}
-
-namespace {
-// Drops the last UTF-8 character.
-void dropLastCharacter(std::string& text) {
-    if (text.empty()) return;
-    std::size_t end = text.size() - 1;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.erase(end);
-}
-}  // namespace
-
-void TextField::deleteBackward() {
-    if (!isFirstResponder() || text_.empty()) return;
-    dropLastCharacter(text_);
-    sendActions(ControlEvent::editingChanged);
-}
+void TextField::textDidChange() { sendActions(ControlEvent::editingChanged); }
 
 void TextField::userPressReturn() {
     if (!isFirstResponder()) return;
@@ -240,13 +479,18 @@ void TextField::userPressReturn() {
 }
 
 void TextField::userClear() {
-    text_.clear();
+    replace({0, text_.size()}, "", false);
     sendActions(ControlEvent::editingChanged);
 }
 
 void TextField::encodeProperties(foundation::Object& p) const {
     Control::encodeProperties(p);
-    p.set("text", text_);
+    p.set("text", isSecureTextEntry ? secureMask(text_) : text_);
+    if (isSecureTextEntry) p.set("secure", true);
+    if (isFirstResponder()) {
+        const TextRange range = selectedRange();
+        p.set("selectedRange", foundation::Array{static_cast<std::int64_t>(range.location), static_cast<std::int64_t>(range.length)});
+    }
     if (placeholder) p.set("placeholder", *placeholder);
     p.set("font", font.description());
     p.set("keyboardType", static_cast<int>(keyboardType));
@@ -254,7 +498,7 @@ void TextField::encodeProperties(foundation::Object& p) const {
 }
 
 void TextField::collectTexts(std::vector<std::string>& texts) const {
-    if (!text_.empty()) texts.push_back(text_);
+    if (!text_.empty()) texts.push_back(isSecureTextEntry ? secureMask(text_) : text_);
 }
 
 bool TextView::becomeFirstResponder() {
@@ -271,21 +515,17 @@ bool TextView::resignFirstResponder() {
     return true;
 }
 
-void TextView::insertText(const std::string& typed) {
-    if (!isFirstResponder() || !isEditable) return;
-    text += typed;
-    if (auto* d = delegate.get()) d->textViewDidChange(*this);
-}
-
-void TextView::deleteBackward() {
-    if (!isFirstResponder() || !isEditable || text.empty()) return;
-    dropLastCharacter(text);
+void TextView::textDidChange() {
     if (auto* d = delegate.get()) d->textViewDidChange(*this);
 }
 
 void TextView::encodeProperties(foundation::Object& p) const {
-    View::encodeProperties(p);
+    ScrollView::encodeProperties(p);
     p.set("text", text);
+    if (isFirstResponder()) {
+        const TextRange range = selectedRange();
+        p.set("selectedRange", foundation::Array{static_cast<std::int64_t>(range.location), static_cast<std::int64_t>(range.length)});
+    }
     p.set("font", font.description());
     p.set("editable", isEditable);
     if (isFirstResponder()) p.set("editing", true);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/UI/Menu.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/View.h"
 
 namespace ui {
@@ -190,7 +191,31 @@ struct TextInputTraits {
     TextTriState smartInsertDeleteType = TextTriState::standard;
     ReturnKeyType returnKeyType = ReturnKeyType::standard;
     bool enablesReturnKeyAutomatically = false;
+    bool isSecureTextEntry = false;
     std::optional<std::string> textContentType;
+};
+
+// A range of a text, in bytes of its UTF-8 form; ranges are kept on character boundaries.
+struct TextRange {
+    std::size_t location = 0;
+    std::size_t length = 0;
+    std::size_t end() const { return location + length; }
+    friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+
+// Undo and redo as a stack of closures: a closure registered while undoing becomes the redo of that step.
+class UndoManager {
+public:
+    void registerUndo(std::function<void()> undo);
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
+    void undo();
+    void redo();
+    void removeAllActions();
+
+private:
+    std::vector<std::function<void()>> undo_, redo_;
+    bool undoing_ = false, redoing_ = false;
 };
 
 class TextField;
@@ -205,18 +230,65 @@ public:
     virtual bool textFieldShouldReturn(TextField&) { return true; }
 };
 
-// A field takes typed keys while it is first responder; Delete and the arrows reach it before key commands.
+// Editable text with a caret and a selection: typing replaces the selection, Delete removes it (or the
+// character before the caret), and every edit can be undone. An input takes typed keys while it is first
+// responder; Delete, the arrows and Return reach it before key commands.
 class TextInput {
 public:
     virtual ~TextInput() = default;
-    virtual void insertText(const std::string& text) = 0;
-    virtual void deleteBackward() = 0;
-    virtual void moveCaret(const std::string&) {}
+    void insertText(const std::string& text);
+    void deleteBackward();
+    // The arrow keys: left and right by a character (collapsing a selection), up and down to the start and end.
+    void moveCaret(const std::string& key);
+    TextRange selectedRange() const;
+    void setSelectedRange(TextRange range);
+    void selectAll();
+    UndoManager& undoManager() { return undoManager_; }
+    bool undo();
+    bool redo();
+    // The general pasteboard: paste replaces the selection; copy and cut take the selection, never from secure
+    // entry.
+    void paste();
+    void copy();
+    void cut();
+    // Single-line inputs drop the line breaks of what is typed or pasted into them.
+    virtual bool isSingleLine() const { return false; }
+    // The Edit menu's actions ("undo:", "redo:", "cut:", "copy:", "paste:", "selectAll:"), which the input
+    // performs while it is first responder and they apply.
+    static bool isEditAction(const Selector& action);
+    bool canPerformEditAction(const Selector& action) const;
+
+protected:
+    virtual std::string& editableText() = 0;
+    virtual const std::string& editableText() const = 0;
+    virtual bool acceptsEdits() const = 0;
+    virtual bool isSecure() const { return false; }
+    virtual void textDidChange() = 0;
+    virtual Node& textOwner() = 0;
+    void defineEditActions(Responder& responder);
+    // Replaces a range, caret after the replacement, registering the undo (typing runs undo as one step).
+    void replace(TextRange range, const std::string& replacement, bool typing);
+
+private:
+    // Text set from outside: the caret goes to its end and the edits recorded before no longer apply.
+    void adoptOutsideChange();
+    struct Edit;
+    // The text's size when the selection was last set: text set from outside puts the caret at its end.
+    std::size_t knownSize_ = 0;
+    TextRange selection_;
+    UndoManager undoManager_;
+    std::shared_ptr<Edit> typingRun_;
 };
 
 class TextField : public Control, public TextInputTraits, public TextInput {
 public:
-    TextField() { autocapitalizationType = TextAutocapitalizationType::sentences; }
+    TextField() {
+        autocapitalizationType = TextAutocapitalizationType::sentences;
+        defineEditActions(*this);
+    }
+    bool canPerformAction(const Selector& action, Sender sender) const override {
+        return isEditAction(action) ? canPerformEditAction(action) : Control::canPerformAction(action, sender);
+    }
     std::string kind() const override { return "TextField"; }
     void encodeProperties(foundation::Object& properties) const override;
     void collectTexts(std::vector<std::string>& texts) const override;
@@ -238,13 +310,21 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
-    // Typing: the field must be editing (first responder); each change sends editing-changed.
-    void insertText(const std::string& typed) override;
-    void deleteBackward() override;
+    // Typing: the field must be editing (first responder); each change sends editing-changed. A field holds one
+    // line: line breaks typed or pasted into it become nothing.
+    bool isSingleLine() const override { return true; }
     // Return: asks the delegate, then sends editing-did-end-on-exit.
     void userPressReturn();
     // The clear button: empties the field and sends editing-changed.
     void userClear();
+
+protected:
+    std::string& editableText() override { return text_; }
+    const std::string& editableText() const override { return text_; }
+    bool acceptsEdits() const override { return isFirstResponder(); }
+    bool isSecure() const override { return isSecureTextEntry; }
+    void textDidChange() override;
+    Node& textOwner() override { return *this; }
 
 private:
     std::string text_;
@@ -252,26 +332,19 @@ private:
 
 class TextView;
 
-class TextViewDelegate {
+class TextViewDelegate : public ScrollViewDelegate {
 public:
-    virtual ~TextViewDelegate() = default;
     virtual void textViewDidBeginEditing(TextView&) {}
     virtual void textViewDidEndEditing(TextView&) {}
     virtual void textViewDidChange(TextView&) {}
 };
 
-class ScrollView : public View {
-public:
-    std::string kind() const override { return "ScrollView"; }
-    CGPoint contentOffset;
-    EdgeInsets contentInset;
-    EdgeInsets verticalScrollIndicatorInsets;
-    bool isScrollEnabled = true;
-    bool alwaysBounceVertical = false;
-};
-
 class TextView : public ScrollView, public TextInputTraits, public TextInput {
 public:
+    TextView() { defineEditActions(*this); }
+    bool canPerformAction(const Selector& action, Sender sender) const override {
+        return isEditAction(action) ? canPerformEditAction(action) : ScrollView::canPerformAction(action, sender);
+    }
     std::string kind() const override { return "TextView"; }
     void encodeProperties(foundation::Object& properties) const override;
     void collectTexts(std::vector<std::string>& texts) const override;
@@ -289,8 +362,15 @@ public:
     bool canBecomeFirstResponder() const override { return isEditable || isSelectable; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
-    void insertText(const std::string& typed) override;
-    void deleteBackward() override;
+
+protected:
+    ScrollViewDelegate* scrollViewDelegate() const override { return delegate.get(); }
+    std::string& editableText() override { return text; }
+    const std::string& editableText() const override { return text; }
+    bool acceptsEdits() const override { return isFirstResponder() && isEditable; }
+    bool isSecure() const override { return isSecureTextEntry; }
+    void textDidChange() override;
+    Node& textOwner() override { return *this; }
 };
 
 class SearchBar;

@@ -3,6 +3,18 @@
 namespace ui {
 
 namespace {
+// A command is available when a responder along the chain from the first responder (or the key window's
+// visible controller) performs its action; that responder may then adjust it.
+bool validate(Command& command) {
+    if (command.attributes.disabled) return false;
+    Responder* start = firstResponder();
+    if (Window* window = Application::shared().keyWindow(); !start && window) start = window->visibleViewController();
+    Responder* target = start ? start->targetForAction(command.action, &command) : nullptr;
+    if (!target) return false;
+    target->validateCommand(command);
+    return !command.attributes.disabled;
+}
+
 void appendEntries(const Menu& menu, std::vector<MenuEntry>& entries) {
     for (const auto& element : visibleElements(menu)) {
         if (auto submenu = std::dynamic_pointer_cast<Menu>(element)) {
@@ -12,8 +24,8 @@ void appendEntries(const Menu& menu, std::vector<MenuEntry>& entries) {
             entries.push_back(MenuEntry{action->title, action->state, action->attributes.disabled,
                                         action->attributes.destructive, false});
         } else if (auto command = std::dynamic_pointer_cast<Command>(element)) {
-            entries.push_back(MenuEntry{command->title, command->state, command->attributes.disabled,
-                                        command->attributes.destructive, false});
+            const bool available = validate(*command);
+            entries.push_back(MenuEntry{command->title, command->state, !available, command->attributes.destructive, false});
         }
     }
 }
@@ -62,7 +74,7 @@ bool chooseMenuPath(const Menu& menu, const std::vector<std::string>& path, Node
             return true;
         }
         if (auto command = std::dynamic_pointer_cast<Command>(keep)) {
-            if (command->attributes.disabled) return false;
+            if (!validate(*command)) return false;
             return Application::shared().sendAction(command->action, nullptr, command.get());
         }
     }
@@ -78,6 +90,7 @@ std::vector<std::string> alertActionTitles(const AlertController& alert) {
 bool userDismissSheet(ViewController& presented) {
     if (!presented.presentingViewController() || presented.isModalInPresentation) return false;
     PresentationController* presentation = presented.presentationController();
+    if (!presentation->isDismissableBySwipe()) return false;
     auto* delegate = presentation->delegate.get();
     if (delegate && !delegate->presentationControllerShouldDismiss(*presentation)) return false;
     if (delegate) delegate->presentationControllerWillDismiss(*presentation);

@@ -108,8 +108,8 @@ void NotificationCenter::post(const Notification& notification) {
     }
 }
 
-void NotificationCenter::post(std::string name, std::shared_ptr<void> object) {
-    post(Notification{std::move(name), std::move(object), {}});
+void NotificationCenter::post(std::string name, NotificationObject object, UserInfo userInfo) {
+    post(Notification{std::move(name), std::move(object), std::move(userInfo)});
 }
 
 std::size_t NotificationCenter::observerCount(const std::string& name) const {

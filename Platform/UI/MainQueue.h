@@ -3,8 +3,10 @@
 // Everything of the interface runs here: `async`, `asyncAfter`, timers, main-actor tasks, notification delivery
 // and the completions of animated transitions.
 
+#include <any>
 #include <cstdint>
 #include <functional>
+#include <typeindex>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,10 +75,54 @@ private:
     std::function<void(Timer&)> block_;
 };
 
+// A notification's object keeps its type, so an observer reads it as what it is and never as something else.
+class NotificationObject {
+public:
+    NotificationObject() = default;
+    NotificationObject(std::nullptr_t) {}
+    template <class T>
+    NotificationObject(std::shared_ptr<T> object)
+        : object_(std::move(object)), type_(object_ ? std::type_index(typeid(T)) : std::type_index(typeid(void))) {}
+    explicit operator bool() const { return object_ != nullptr; }
+    const void* get() const { return object_.get(); }
+    template <class T>
+    std::shared_ptr<T> as() const {
+        if (!object_ || type_ != std::type_index(typeid(T))) return nullptr;
+        return std::static_pointer_cast<T>(object_);
+    }
+
+private:
+    std::shared_ptr<void> object_;
+    std::type_index type_ = std::type_index(typeid(void));
+};
+
+// Values under named keys, each of its own type: an observer asks for the type it expects and reads null for
+// a missing key or a value of another type.
+class UserInfo {
+public:
+    UserInfo() = default;
+    UserInfo(std::initializer_list<std::pair<const std::string, std::any>> values) : values_(values) {}
+    template <class T>
+    void set(const std::string& key, T value) { values_[key] = std::move(value); }
+    template <class T>
+    const T* get(const std::string& key) const {
+        auto found = values_.find(key);
+        return found == values_.end() ? nullptr : std::any_cast<T>(&found->second);
+    }
+    bool contains(const std::string& key) const { return values_.contains(key); }
+    bool empty() const { return values_.empty(); }
+
+private:
+    std::map<std::string, std::any> values_;
+};
+
 struct Notification {
     std::string name;
-    std::shared_ptr<void> object;
-    std::map<std::string, std::string> userInfo;
+    NotificationObject object;
+    UserInfo userInfo;
+    // The object as a T; null when there is none or it is of another type.
+    template <class T>
+    std::shared_ptr<T> objectAs() const { return object.as<T>(); }
 };
 
 // Delivers posted notifications synchronously to the observers registered for their name, in registration order.
@@ -88,7 +134,7 @@ public:
     void addObserver(const Node* observer, std::string name, std::function<void(const Notification&)> handler);
     void removeObserver(const Node* observer);
     void post(const Notification& notification);
-    void post(std::string name, std::shared_ptr<void> object = nullptr);
+    void post(std::string name, NotificationObject object = nullptr, UserInfo userInfo = {});
     std::size_t observerCount(const std::string& name) const;
 
 private:

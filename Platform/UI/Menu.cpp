@@ -46,11 +46,13 @@ std::shared_ptr<Action> Action::copy() const {
     action->discoverabilityTitle = discoverabilityTitle;
     action->attributes = attributes;
     action->state = state;
+    action->selectedImage = selectedImage;
     return action;
 }
 
 void Action::encodeProperties(foundation::Object& p) const {
     MenuElement::encodeProperties(p);
+    if (auto shown = displayedImage()) p.set("image", shown->description());
     encodeAttributes(p, attributes, state);
 }
 
@@ -158,6 +160,109 @@ std::vector<std::shared_ptr<MenuElement>> visibleElements(const Menu& menu) {
         return action && action->attributes.hidden;
     });
     return result;
+}
+
+}  // namespace ui
+
+namespace ui {
+
+namespace {
+std::shared_ptr<Menu> systemMenu(std::string title, const std::string& identifier,
+                                 std::vector<std::shared_ptr<MenuElement>> children = {}) {
+    return std::make_shared<Menu>(std::move(title), std::nullopt, identifier, MenuOptions{}, std::move(children));
+}
+
+// Rebuilds the menus on the way to the one with the identifier, whose parent's children `edit` changes
+// (given the parent's children and the position of the found menu). Returns the new tree, or none.
+std::shared_ptr<Menu> rewrite(const Menu& menu, const std::string& identifier,
+                              const std::function<void(std::vector<std::shared_ptr<MenuElement>>&, std::size_t)>& edit) {
+    for (std::size_t i = 0; i < menu.children.size(); ++i) {
+        auto child = std::dynamic_pointer_cast<Menu>(menu.children[i]);
+        if (!child) continue;
+        if (child->identifier == identifier) {
+            auto children = menu.children;
+            edit(children, i);
+            return menu.replacingChildren(std::move(children));
+        }
+        if (auto changed = rewrite(*child, identifier, edit)) {
+            auto children = menu.children;
+            children[i] = changed;
+            return menu.replacingChildren(std::move(children));
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+MenuBuilder MenuBuilder::system(const std::string& applicationName) {
+    auto key = [](std::string title, Selector action, std::string input, unsigned modifiers) -> std::shared_ptr<MenuElement> {
+        return KeyCommand::make(std::move(title), std::move(action), std::move(input), modifiers);
+    };
+    const unsigned command = KeyModifier::command;
+    auto edit = systemMenu("Edit", MenuIdentifier::edit,
+                           {key("Undo", "undo:", "z", command), key("Redo", "redo:", "z", command | KeyModifier::shift),
+                            key("Cut", "cut:", "x", command), key("Copy", "copy:", "c", command),
+                            key("Paste", "paste:", "v", command), key("Select All", "selectAll:", "a", command)});
+    return MenuBuilder(systemMenu("", MenuIdentifier::root,
+                                  {systemMenu(applicationName, MenuIdentifier::application),
+                                   systemMenu("File", MenuIdentifier::file), edit, systemMenu("View", MenuIdentifier::view),
+                                   systemMenu("Window", MenuIdentifier::window), systemMenu("Help", MenuIdentifier::help)}));
+}
+
+std::shared_ptr<Menu> MenuBuilder::menu(const std::string& identifier) const {
+    std::function<std::shared_ptr<Menu>(const std::shared_ptr<Menu>&)> find = [&](const std::shared_ptr<Menu>& menu) -> std::shared_ptr<Menu> {
+        if (menu->identifier == identifier) return menu;
+        for (const auto& child : menu->children) {
+            if (auto submenu = std::dynamic_pointer_cast<Menu>(child)) {
+                if (auto found = find(submenu)) return found;
+            }
+        }
+        return nullptr;
+    };
+    return find(root_);
+}
+
+bool MenuBuilder::insertSiblingBefore(std::shared_ptr<Menu> menu, const std::string& identifier) {
+    auto changed = rewrite(*root_, identifier, [&](auto& children, std::size_t i) {
+        children.insert(children.begin() + static_cast<std::ptrdiff_t>(i), menu);
+    });
+    if (changed) root_ = changed;
+    return changed != nullptr;
+}
+
+bool MenuBuilder::insertSiblingAfter(std::shared_ptr<Menu> menu, const std::string& identifier) {
+    auto changed = rewrite(*root_, identifier, [&](auto& children, std::size_t i) {
+        children.insert(children.begin() + static_cast<std::ptrdiff_t>(i) + 1, menu);
+    });
+    if (changed) root_ = changed;
+    return changed != nullptr;
+}
+
+bool MenuBuilder::insertChildAtStart(std::shared_ptr<MenuElement> element, const std::string& identifier) {
+    return insertChild(std::move(element), identifier, true);
+}
+
+bool MenuBuilder::insertChildAtEnd(std::shared_ptr<MenuElement> element, const std::string& identifier) {
+    return insertChild(std::move(element), identifier, false);
+}
+
+bool MenuBuilder::insertChild(std::shared_ptr<MenuElement> element, const std::string& identifier, bool atStart) {
+    auto changed = rewrite(*root_, identifier, [&](auto& children, std::size_t i) {
+        auto target = std::static_pointer_cast<Menu>(children[i]);
+        auto inner = target->children;
+        inner.insert(atStart ? inner.begin() : inner.end(), element);
+        children[i] = target->replacingChildren(std::move(inner));
+    });
+    if (changed) root_ = changed;
+    return changed != nullptr;
+}
+
+bool MenuBuilder::remove(const std::string& identifier) {
+    auto changed = rewrite(*root_, identifier, [](auto& children, std::size_t i) {
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+    });
+    if (changed) root_ = changed;
+    return changed != nullptr;
 }
 
 }  // namespace ui

@@ -48,6 +48,11 @@ public:
     std::optional<std::string> discoverabilityTitle;
     MenuElementAttributes attributes;
     MenuElementState state = MenuElementState::off;
+    // Shown instead of `image` while the state is on.
+    std::optional<Image> selectedImage;
+    std::optional<Image> displayedImage() const {
+        return state == MenuElementState::on && selectedImage ? selectedImage : image;
+    }
     // The control or item the action was last performed for; null otherwise.
     Weak<Node> sender;
     void performWithSender(Node* sender);
@@ -188,6 +193,38 @@ struct ContextMenuConfiguration {
     using ActionProvider = std::function<std::shared_ptr<Menu>(std::vector<std::shared_ptr<MenuElement>> suggested)>;
     std::optional<std::string> identifier;
     ActionProvider actionProvider;
+};
+
+// The identifiers of the system's menus in the main menu.
+namespace MenuIdentifier {
+inline const std::string root = "root";
+inline const std::string application = "application";
+inline const std::string file = "file";
+inline const std::string edit = "edit";
+inline const std::string view = "view";
+inline const std::string window = "window";
+inline const std::string help = "help";
+}  // namespace MenuIdentifier
+
+// Builds the main menu from the system's menus: the app inserts its menus beside or inside them by identifier.
+class MenuBuilder {
+public:
+    // The system's menus: the application menu, File, Edit (undo, redo, cut, copy, paste, select all), View,
+    // Window and Help.
+    static MenuBuilder system(const std::string& applicationName);
+    std::shared_ptr<Menu> root() const { return root_; }
+    std::shared_ptr<Menu> menu(const std::string& identifier) const;
+    // Each returns whether the menu named by the identifier was found.
+    bool insertSiblingBefore(std::shared_ptr<Menu> menu, const std::string& identifier);
+    bool insertSiblingAfter(std::shared_ptr<Menu> menu, const std::string& identifier);
+    bool insertChildAtStart(std::shared_ptr<MenuElement> element, const std::string& identifier);
+    bool insertChildAtEnd(std::shared_ptr<MenuElement> element, const std::string& identifier);
+    bool remove(const std::string& identifier);
+
+private:
+    explicit MenuBuilder(std::shared_ptr<Menu> root) : root_(std::move(root)) {}
+    bool insertChild(std::shared_ptr<MenuElement> element, const std::string& identifier, bool atStart);
+    std::shared_ptr<Menu> root_;
 };
 
 // Elements of a menu as a user sees them when it opens: deferred elements resolved, hidden ones left out,

@@ -2,8 +2,15 @@
 
 namespace ui {
 
+namespace detail {
+void firstResponderChanged(Responder* previous, Responder* next);
+}
+
 namespace {
 Weak<Responder> currentFirstResponder;
+// Set while the first responder passes from one responder to another, so the one leaving does not report a
+// moment without a first responder.
+bool switchingFirstResponder = false;
 }
 
 Responder* firstResponder() { return currentFirstResponder.get(); }
@@ -11,13 +18,22 @@ Responder* firstResponder() { return currentFirstResponder.get(); }
 bool Responder::becomeFirstResponder() {
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder()) return false;
-    if (Responder* current = currentFirstResponder.get(); current && !current->resignFirstResponder()) return false;
+    Responder* previous = currentFirstResponder.get();
+    if (previous) {
+        switchingFirstResponder = true;
+        const bool resigned = previous->resignFirstResponder();
+        switchingFirstResponder = false;
+        if (!resigned) return false;
+    }
     currentFirstResponder = this;
+    detail::firstResponderChanged(previous, this);
     return true;
 }
 
 bool Responder::resignFirstResponder() {
-    if (isFirstResponder()) currentFirstResponder = nullptr;
+    if (!isFirstResponder()) return true;
+    currentFirstResponder = nullptr;
+    if (!switchingFirstResponder) detail::firstResponderChanged(this, nullptr);
     return true;
 }
 

@@ -15,6 +15,7 @@ using Selector = std::string;
 // The object that sent an action (a control, a bar item, a command); may be null. Valid for the call only.
 using Sender = Node*;
 
+class Command;
 class KeyCommand;
 
 class Responder : public Node {
@@ -32,6 +33,8 @@ public:
 
     bool respondsTo(const Selector& action) const { return actions_.contains(action); }
     virtual bool canPerformAction(const Selector& action, Sender sender) const;
+    // Adjusts a command of a menu about to show (title, state, attributes) when this responder is its target.
+    virtual void validateCommand(Command&) {}
     // Runs the action method when this responder has it; false otherwise.
     bool perform(const Selector& action, Sender sender);
     // The first responder from here along the chain that can perform the action.

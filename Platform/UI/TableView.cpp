@@ -1,12 +1,51 @@
 #include "Platform/UI/TableView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "Platform/UI/Gesture.h"
 
 namespace ui {
 
 namespace {
 std::string describe(const IndexPath& indexPath) {
     return "{" + std::to_string(indexPath.section) + ", " + std::to_string(indexPath.row) + "}";
+}
+
+constexpr CGFloat automaticHeaderHeight = 28;
+
+// The changes of one section in a batch: rows deleted (old positions) and inserted (new positions), sorted.
+// The rows that survive keep their order and fill the new positions that were not inserted.
+struct SectionChanges {
+    std::vector<int> deleted, inserted;
+
+    static bool has(const std::vector<int>& rows, int row) { return std::binary_search(rows.begin(), rows.end(), row); }
+    static int below(const std::vector<int>& rows, int row) {
+        return static_cast<int>(std::lower_bound(rows.begin(), rows.end(), row) - rows.begin());
+    }
+    std::optional<int> newRowOf(int oldRow) const {
+        if (has(deleted, oldRow)) return std::nullopt;
+        int row = oldRow - below(deleted, oldRow);
+        for (int i : inserted) {
+            if (i > row) break;
+            ++row;
+        }
+        return row;
+    }
+};
+
+// Where the old sections went: none for deleted ones.
+std::vector<std::optional<int>> newSectionsOf(int oldSections, int newSections, const std::set<int>& inserted,
+                                              const std::set<int>& deleted) {
+    std::vector<std::optional<int>> result(static_cast<std::size_t>(oldSections));
+    for (int s = 0, old = 0; s < newSections; ++s) {
+        if (inserted.contains(s)) continue;
+        while (deleted.contains(old)) ++old;
+        if (old < oldSections) result[static_cast<std::size_t>(old)] = s;
+        ++old;
+    }
+    return result;
 }
 }  // namespace
 
@@ -70,6 +109,9 @@ void TableViewCell::encodeProperties(foundation::Object& p) const {
     if (reuseIdentifier_) p.set("reuseIdentifier", *reuseIdentifier_);
     if (accessoryType != TableViewCellAccessoryType::none) p.set("accessoryType", static_cast<int>(accessoryType));
     if (isSelected_) p.set("selected", true);
+    if (displayedAt_) p.set("indexPath", foundation::Array{displayedAt_->section, displayedAt_->row});
+    if (isEditing_) p.set("editing", true);
+    if (editingControl_) p.set("editingControl", *editingControl_ == TableViewCellEditingStyle::insert ? "insert" : "delete");
     if (selectionStyle == TableViewCellSelectionStyle::none) p.set("selectionStyle", "none");
     if (contentConfiguration) {
         if (contentConfiguration->text) p.set("text", *contentConfiguration->text);
@@ -78,7 +120,28 @@ void TableViewCell::encodeProperties(foundation::Object& p) const {
     }
 }
 
-TableView::TableView(TableViewStyle styleValue) : style(styleValue) {}
+TableViewHeaderFooterView::TableViewHeaderFooterView(std::optional<std::string> reuseIdentifier)
+    : reuseIdentifier_(std::move(reuseIdentifier)),
+      contentView_(std::make_shared<View>()),
+      textLabel_(std::make_shared<Label>()) {
+    addSubview(contentView_);
+    contentView_->addSubview(textLabel_);
+    textLabel_->font = Font::preferredFont(TextStyle::footnote);
+    textLabel_->textColor = Color::secondaryLabel();
+}
+
+void TableViewHeaderFooterView::encodeProperties(foundation::Object& p) const {
+    View::encodeProperties(p);
+    if (reuseIdentifier_) p.set("reuseIdentifier", *reuseIdentifier_);
+    if (contentConfiguration && contentConfiguration->text) p.set("text", *contentConfiguration->text);
+}
+
+void TableViewHeaderFooterView::collectTexts(std::vector<std::string>& texts) const {
+    if (contentConfiguration && contentConfiguration->text) texts.push_back(*contentConfiguration->text);
+    View::collectTexts(texts);
+}
+
+TableView::TableView(TableViewStyle styleValue) : style(styleValue) { dragInteractionEnabled = true; }
 
 void TableView::setBackgroundView(std::shared_ptr<View> view) {
     if (backgroundView_) backgroundView_->removeFromSuperview();
@@ -90,36 +153,278 @@ void TableView::encodeProperties(foundation::Object& p) const {
     ScrollView::encodeProperties(p);
     p.set("style", static_cast<int>(style));
     if (isEditing_) p.set("editing", true);
-    foundation::Array sections;
-    for (std::size_t s = 0; s < rowCounts_.size(); ++s) sections.emplace_back(rowCounts_[s]);
-    p.set("rowCounts", sections);
-    foundation::Array headers, footers;
-    for (const auto& title : headerTitles_) headers.emplace_back(title.value_or(""));
-    for (const auto& title : footerTitles_) footers.emplace_back(title.value_or(""));
+    p.set("rowHeight", rowHeight);
+    foundation::Array counts, headers, footers;
+    for (const SectionState& section : sections_) {
+        counts.emplace_back(section.rows);
+        headers.emplace_back(section.headerTitle.value_or(""));
+        footers.emplace_back(section.footerTitle.value_or(""));
+    }
+    p.set("rowCounts", counts);
     p.set("headerTitles", headers);
     p.set("footerTitles", footers);
+    if (focused_) p.set("focusedIndexPath", foundation::Array{focused_->section, focused_->row});
 }
 
-void TableView::readSectionTitles() {
-    headerTitles_.clear();
-    footerTitles_.clear();
-    for (int section = 0; section < static_cast<int>(rowCounts_.size()); ++section) {
-        headerTitles_.push_back(headerTitle(section));
-        footerTitles_.push_back(footerTitle(section));
+CGSize TableView::contentSize() const { return {frame.size.width, contentHeight_}; }
+
+bool TableView::isValid(const IndexPath& ip) const {
+    return ip.section >= 0 && ip.section < static_cast<int>(sections_.size()) && ip.row >= 0 &&
+           ip.row < sections_[static_cast<std::size_t>(ip.section)].rows;
+}
+
+// Geometry
+
+CGFloat TableView::headerHeightFor(int section, const std::optional<std::string>& title) {
+    if (TableViewDelegate* d = delegate.get()) {
+        if (auto height = d->heightForHeaderInSection(*this, section)) return std::max(0.0, *height);
+    }
+    if (sectionHeaderHeight >= 0) return sectionHeaderHeight;
+    return title && !title->empty() ? automaticHeaderHeight : 0;
+}
+
+CGFloat TableView::footerHeightFor(int section, const std::optional<std::string>& title) {
+    if (TableViewDelegate* d = delegate.get()) {
+        if (auto height = d->heightForFooterInSection(*this, section)) return std::max(0.0, *height);
+    }
+    if (sectionFooterHeight >= 0) return sectionFooterHeight;
+    return title && !title->empty() ? automaticHeaderHeight : 0;
+}
+
+void TableView::readSections() {
+    TableViewDataSource* source = dataSource.get();
+    const int count = source ? source->numberOfSectionsIn(*this) : 0;
+    std::vector<SectionState> sections(static_cast<std::size_t>(std::max(0, count)));
+    for (int s = 0; s < count; ++s) {
+        SectionState& section = sections[static_cast<std::size_t>(s)];
+        section.rows = std::max(0, source->numberOfRowsInSection(*this, s));
+        section.headerTitle = source->titleForHeaderInSection(*this, s);
+        section.footerTitle = source->titleForFooterInSection(*this, s);
+        section.headerHeight = headerHeightFor(s, section.headerTitle);
+        section.footerHeight = footerHeightFor(s, section.footerTitle);
+    }
+    sections_ = std::move(sections);
+}
+
+CGFloat TableView::rowOffset(const SectionState& section, int row) const {
+    CGFloat offset = row * rowHeight;
+    for (auto it = section.heightDeltas.begin(); it != section.heightDeltas.end() && it->first < row; ++it) offset += it->second;
+    return offset;
+}
+
+CGFloat TableView::rowHeightOf(const SectionState& section, int row) const {
+    auto found = section.heightDeltas.find(row);
+    return rowHeight + (found == section.heightDeltas.end() ? 0 : found->second);
+}
+
+int TableView::rowAtOffset(const SectionState& section, CGFloat offset) const {
+    if (section.rows == 0) return 0;
+    CGFloat shift = 0;
+    auto rowFor = [&](CGFloat y) { return rowHeight > 0 ? static_cast<int>(std::floor((y - shift) / rowHeight)) : 0; };
+    for (const auto& [row, delta] : section.heightDeltas) {
+        const CGFloat start = row * rowHeight + shift;
+        if (offset < start) return std::clamp(rowFor(offset), 0, std::max(0, row - 1));
+        if (offset < start + rowHeight + delta) return row;
+        shift += delta;
+    }
+    return std::clamp(rowFor(offset), 0, section.rows - 1);
+}
+
+void TableView::computeGeometry() {
+    CGFloat y = tableHeaderView ? tableHeaderView->frame.size.height : 0;
+    for (SectionState& section : sections_) {
+        section.top = y;
+        if (section.headerHeight > 0) y += sectionHeaderTopPadding + section.headerHeight;
+        section.rowsTop = y;
+        y += rowOffset(section, section.rows);
+        y += section.footerHeight;
+        section.bottom = y;
+    }
+    contentHeight_ = y + (tableFooterView ? tableFooterView->frame.size.height : 0);
+}
+
+CGRect TableView::rectForRow(const IndexPath& ip) {
+    reloadDataIfNeeded();
+    if (!isValid(ip)) return {};
+    const SectionState& section = sections_[static_cast<std::size_t>(ip.section)];
+    return CGRect::make(0, section.rowsTop + rowOffset(section, ip.row), frame.size.width, rowHeightOf(section, ip.row));
+}
+
+CGRect TableView::rectForSection(int s) {
+    reloadDataIfNeeded();
+    if (s < 0 || s >= static_cast<int>(sections_.size())) return {};
+    const SectionState& section = sections_[static_cast<std::size_t>(s)];
+    return CGRect::make(0, section.top, frame.size.width, section.bottom - section.top);
+}
+
+CGRect TableView::rectForHeaderInSection(int s) {
+    reloadDataIfNeeded();
+    if (s < 0 || s >= static_cast<int>(sections_.size())) return {};
+    const SectionState& section = sections_[static_cast<std::size_t>(s)];
+    return CGRect::make(0, section.rowsTop - section.headerHeight, frame.size.width, section.headerHeight);
+}
+
+CGRect TableView::rectForFooterInSection(int s) {
+    reloadDataIfNeeded();
+    if (s < 0 || s >= static_cast<int>(sections_.size())) return {};
+    const SectionState& section = sections_[static_cast<std::size_t>(s)];
+    return CGRect::make(0, section.bottom - section.footerHeight, frame.size.width, section.footerHeight);
+}
+
+// Display
+
+bool TableView::measureRow(const IndexPath& ip) {
+    TableViewDelegate* d = delegate.get();
+    if (!d) return false;
+    const std::optional<CGFloat> height = d->heightForRowAt(*this, ip);
+    auto& deltas = sections_[static_cast<std::size_t>(ip.section)].heightDeltas;
+    const CGFloat delta = height ? std::max(0.0, *height) - rowHeight : 0;
+    auto found = deltas.find(ip.row);
+    const CGFloat before = found == deltas.end() ? 0 : found->second;
+    if (delta == before) return false;
+    if (delta == 0) deltas.erase(found);
+    else deltas[ip.row] = delta;
+    return true;
+}
+
+void TableView::updateDisplay() {
+    if (!hasLoaded_ || isUpdatingDisplay_) return;
+    isUpdatingDisplay_ = true;
+    auto keepAlive = weak_from_this().lock();
+    const CGSize viewport = viewportSize();
+    const CGFloat margin = viewport.height / 2;
+    const CGFloat top = contentOffset().y - margin, bottom = contentOffset().y + viewport.height + margin;
+
+    std::vector<IndexPath> needed;
+    for (int s = 0; s < static_cast<int>(sections_.size()); ++s) {
+        if (sections_[static_cast<std::size_t>(s)].bottom <= top) continue;
+        if (sections_[static_cast<std::size_t>(s)].top >= bottom) break;
+        const int rows = sections_[static_cast<std::size_t>(s)].rows;
+        for (int r = rowAtOffset(sections_[static_cast<std::size_t>(s)], std::max(0.0, top - sections_[static_cast<std::size_t>(s)].rowsTop));
+             r < rows; ++r) {
+            if (!cells_.contains({s, r}) && measureRow({s, r})) computeGeometry();
+            const SectionState& section = sections_[static_cast<std::size_t>(s)];
+            const CGFloat y = section.rowsTop + rowOffset(section, r);
+            if (y >= bottom) break;
+            if (y + rowHeightOf(section, r) > top) needed.push_back({s, r});
+        }
+    }
+    // Cells that left go back to the pool first, in row order, so that the rows arriving reuse them.
+    std::vector<std::shared_ptr<TableViewCell>> leaving;
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        if (std::binary_search(needed.begin(), needed.end(), it->first)) {
+            ++it;
+            continue;
+        }
+        leaving.push_back(it->second);
+        it = cells_.erase(it);
+    }
+    for (const auto& cell : leaving) {
+        if (TableViewDelegate* d = delegate.get(); d && cell->displayedAt_) d->didEndDisplayingCell(*this, *cell, *cell->displayedAt_);
+        enqueueForReuse(cell);
+    }
+    std::vector<TableViewCell*> arrived;
+    for (const IndexPath& ip : needed) {
+        if (cells_.contains(ip)) continue;
+        auto cell = requestCell(ip);
+        cells_[ip] = cell;
+        arrived.push_back(cell.get());
+    }
+    for (auto& [ip, cell] : cells_) {
+        const CGRect rect = rectForRow(ip);
+        cell->frame = CGRect::make(0, rect.minY(), frame.size.width, rect.size.height);
+    }
+    for (TableViewCell* cell : arrived) cell->layoutSubviews();
+    displaySupplementaryViews(top, bottom);
+    arrangeSubviews();
+    isUpdatingDisplay_ = false;
+}
+
+void TableView::displaySupplementaryViews(CGFloat top, CGFloat bottom) {
+    TableViewDelegate* d = delegate.get();
+    const CGFloat visibleTop = contentOffset().y + adjustedContentInset().top;
+    auto update = [&](std::map<int, std::shared_ptr<View>>& shown, bool header) {
+        std::set<int> needed;
+        for (int s = 0; s < static_cast<int>(sections_.size()); ++s) {
+            const SectionState& section = sections_[static_cast<std::size_t>(s)];
+            const CGFloat height = header ? section.headerHeight : section.footerHeight;
+            if (height <= 0) continue;
+            if (section.bottom > top && section.top < bottom) needed.insert(s);
+        }
+        for (auto it = shown.begin(); it != shown.end();) {
+            if (needed.contains(it->first)) {
+                ++it;
+                continue;
+            }
+            enqueueSupplementary(it->second);
+            it = shown.erase(it);
+        }
+        for (int s : needed) {
+            if (shown.contains(s)) continue;
+            std::shared_ptr<View> view;
+            if (d) view = header ? d->viewForHeaderInSection(*this, s) : d->viewForFooterInSection(*this, s);
+            const auto& title = header ? sections_[static_cast<std::size_t>(s)].headerTitle
+                                       : sections_[static_cast<std::size_t>(s)].footerTitle;
+            if (!view && title) {
+                auto titled = std::make_shared<TableViewHeaderFooterView>(std::nullopt);
+                titled->textLabel()->setText(title);
+                view = titled;
+            }
+            if (view) shown[s] = view;
+        }
+        for (auto& [s, view] : shown) {
+            const SectionState& section = sections_[static_cast<std::size_t>(s)];
+            CGFloat y = header ? section.rowsTop - section.headerHeight : section.bottom - section.footerHeight;
+            // Headers of plain tables stay at the top while their section scrolls under them.
+            if (header && style == TableViewStyle::plain) {
+                y = std::max(y, std::min(visibleTop, section.bottom - section.footerHeight - section.headerHeight));
+            }
+            view->frame = CGRect::make(0, y, frame.size.width, header ? section.headerHeight : section.footerHeight);
+            view->layoutSubviews();
+        }
+    };
+    update(headers_, true);
+    update(footers_, false);
+}
+
+void TableView::arrangeSubviews() {
+    std::vector<View*> order;
+    if (backgroundView_) order.push_back(backgroundView_.get());
+    if (tableHeaderView) order.push_back(tableHeaderView.get());
+    for (auto& [ip, cell] : cells_) order.push_back(cell.get());
+    for (auto& [s, view] : footers_) order.push_back(view.get());
+    for (auto& [s, view] : headers_) order.push_back(view.get());
+    if (tableFooterView) order.push_back(tableFooterView.get());
+    std::size_t position = 0;
+    for (View* view : order) {
+        if (position >= subviews().size() || subviews()[position].get() != view) {
+            insertSubview(view->sharedSelf<View>(), position);
+        }
+        ++position;
+    }
+    if (tableHeaderView) tableHeaderView->frame = CGRect::make(0, 0, frame.size.width, tableHeaderView->frame.size.height);
+    if (tableFooterView) {
+        tableFooterView->frame = CGRect::make(0, contentHeight_ - tableFooterView->frame.size.height, frame.size.width,
+                                              tableFooterView->frame.size.height);
     }
 }
+
+void TableView::contentOffsetDidChange() { updateDisplay(); }
 
 void TableView::layoutSubviews() {
     reloadDataIfNeeded();
     if (backgroundView_) backgroundView_->frame = bounds();
-    CGFloat y = 0;
-    for (auto& [indexPath, cell] : cells_) {
-        const CGFloat height = cell->frame.size.height > 0 ? cell->frame.size.height : rowHeight;
-        cell->frame = CGRect::make(0, y, frame.size.width, height);
-        y += height;
-    }
-    for (const auto& subview : subviews()) {
-        if (subview != backgroundView_ && !dynamic_cast<TableViewCell*>(subview.get())) layOutFromConstraints(*subview);
+    computeGeometry();
+    updateDisplay();
+    for (const auto& subview : std::vector(subviews())) {
+        const bool managed = subview == backgroundView_ || dynamic_cast<TableViewCell*>(subview.get()) ||
+                             subview == tableHeaderView || subview == tableFooterView;
+        if (!managed) {
+            bool supplementary = false;
+            for (auto& [s, view] : headers_) supplementary = supplementary || view == subview;
+            for (auto& [s, view] : footers_) supplementary = supplementary || view == subview;
+            if (!supplementary) layOutFromConstraints(*subview);
+        }
         subview->layoutSubviews();
     }
 }
@@ -140,11 +445,32 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
     return factory->second(identifier);
 }
 
+std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterView(const std::string& identifier) {
+    auto& pool = headerPool_[identifier];
+    if (!pool.empty()) {
+        auto view = pool.front();
+        pool.erase(pool.begin());
+        return view;
+    }
+    auto factory = headerFactories_.find(identifier);
+    return factory == headerFactories_.end() ? nullptr : factory->second(identifier);
+}
+
 void TableView::enqueueForReuse(const std::shared_ptr<TableViewCell>& cell) {
     cell->removeFromSuperview();
+    cell->displayedAt_.reset();
     cell->setSelected(false, false);
+    if (cell->isFocused()) cell->updateFocus(false, {});
     cell->prepareForReuse();
     if (cell->reuseIdentifier()) reusePool_[*cell->reuseIdentifier()].push_back(cell);
+}
+
+void TableView::enqueueSupplementary(const std::shared_ptr<View>& view) {
+    view->removeFromSuperview();
+    auto reusable = std::dynamic_pointer_cast<TableViewHeaderFooterView>(view);
+    if (!reusable || !reusable->reuseIdentifier()) return;
+    reusable->prepareForReuse();
+    headerPool_[*reusable->reuseIdentifier()].push_back(reusable);
 }
 
 std::shared_ptr<TableViewCell> TableView::requestCell(const IndexPath& indexPath) {
@@ -154,25 +480,19 @@ std::shared_ptr<TableViewCell> TableView::requestCell(const IndexPath& indexPath
         throw InternalInconsistency("UITableView dataSource returned a nil cell for row at index path " +
                                     describe(indexPath));
     }
-    std::optional<CGFloat> height;
-    if (TableViewDelegate* d = delegate.get()) height = d->heightForRowAt(*this, indexPath);
-    cell->frame.size = CGSize{frame.size.width, height.value_or(rowHeight)};
+    cell->frame.size = CGSize{frame.size.width, rowHeightOf(sections_[static_cast<std::size_t>(indexPath.section)], indexPath.row)};
+    cell->displayedAt_ = indexPath;
     cell->setEditing(isEditing_, false);
+    cell->editingControl_.reset();
+    if (isEditing_ && source->canEditRowAt(*this, indexPath)) {
+        TableViewDelegate* d = delegate.get();
+        const auto control = d ? d->editingStyleForRowAt(*this, indexPath) : TableViewCellEditingStyle::remove;
+        if (control != TableViewCellEditingStyle::none) cell->editingControl_ = control;
+    }
     cell->setSelected(selected_.contains(indexPath), false);
+    if (focused_ == indexPath) cell->updateFocus(true, {});
     if (TableViewDelegate* d = delegate.get()) d->willDisplayCell(*this, *cell, indexPath);
     return cell;
-}
-
-void TableView::displayCells() {
-    readSectionTitles();
-    std::size_t position = backgroundView_ ? 1 : 0;
-    for (auto& [indexPath, cell] : cells_) {
-        if (cell->superview() != this || subviews().size() <= position || subviews()[position] != cell) {
-            insertSubview(cell, position);
-        }
-        ++position;
-    }
-    layoutSubviews();
 }
 
 void TableView::reloadDataIfNeeded() {
@@ -181,33 +501,30 @@ void TableView::reloadDataIfNeeded() {
 
 void TableView::reloadData() {
     hasLoaded_ = true;
+    auto keepAlive = weak_from_this().lock();
     // Displayed cells go back to the pool in row order and come out in the same order, so a row that is asked
     // for again gets the cell it had, with its old contents.
-    for (auto& [indexPath, cell] : cells_) enqueueForReuse(cell);
-    cells_.clear();
-    rowCounts_.clear();
-    TableViewDataSource* source = dataSource.get();
-    const int sections = source ? source->numberOfSectionsIn(*this) : 0;
-    for (int section = 0; section < sections; ++section) rowCounts_.push_back(source->numberOfRowsInSection(*this, section));
-    std::erase_if(selected_, [&](const IndexPath& ip) {
-        return ip.section >= sections || ip.row >= rowCounts_[static_cast<std::size_t>(ip.section)];
-    });
-    for (int section = 0; section < sections; ++section) {
-        for (int row = 0; row < rowCounts_[static_cast<std::size_t>(section)]; ++row) {
-            cells_[{section, row}] = requestCell({section, row});
-        }
-    }
-    displayCells();
+    auto displayed = std::exchange(cells_, {});
+    for (auto& [indexPath, cell] : displayed) enqueueForReuse(cell);
+    for (auto& [s, view] : std::exchange(headers_, {})) enqueueSupplementary(view);
+    for (auto& [s, view] : std::exchange(footers_, {})) enqueueSupplementary(view);
+    readSections();
+    std::erase_if(selected_, [&](const IndexPath& ip) { return !isValid(ip); });
+    if (focused_ && !isValid(*focused_)) focused_.reset();
+    computeGeometry();
+    const CGPoint offset = contentOffset(), limit = maximumContentOffset();
+    if (offset.y > limit.y) setContentOffset({offset.x, limit.y});
+    updateDisplay();
 }
 
 int TableView::numberOfSections() {
     reloadDataIfNeeded();
-    return static_cast<int>(rowCounts_.size());
+    return static_cast<int>(sections_.size());
 }
 
 int TableView::numberOfRowsInSection(int section) {
     reloadDataIfNeeded();
-    return section >= 0 && section < static_cast<int>(rowCounts_.size()) ? rowCounts_[static_cast<std::size_t>(section)] : 0;
+    return section >= 0 && section < static_cast<int>(sections_.size()) ? sections_[static_cast<std::size_t>(section)].rows : 0;
 }
 
 TableViewCell* TableView::cellForRowAt(const IndexPath& indexPath) {
@@ -217,24 +534,44 @@ TableViewCell* TableView::cellForRowAt(const IndexPath& indexPath) {
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) {
-    for (const auto& [indexPath, displayed] : cells_) {
-        if (displayed.get() == &cell) return indexPath;
+    if (cell.displayedAt_ && cells_.contains(*cell.displayedAt_) && cells_.at(*cell.displayedAt_).get() == &cell) {
+        return cell.displayedAt_;
     }
     return std::nullopt;
 }
 
-std::vector<TableViewCell*> TableView::visibleCells() {
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
     reloadDataIfNeeded();
-    std::vector<TableViewCell*> cells;
-    for (const auto& [indexPath, cell] : cells_) cells.push_back(cell.get());
-    return cells;
+    const CGRect visible = visibleRect();
+    std::vector<IndexPath> paths;
+    for (const auto& [indexPath, cell] : cells_) {
+        if (cell->frame.maxY() > visible.minY() && cell->frame.minY() < visible.maxY()) paths.push_back(indexPath);
+    }
+    return paths;
 }
 
-std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
+std::vector<TableViewCell*> TableView::visibleCells() {
+    std::vector<TableViewCell*> result;
+    for (const IndexPath& ip : indexPathsForVisibleRows()) result.push_back(cells_.at(ip).get());
+    return result;
+}
+
+std::vector<IndexPath> TableView::indexPathsForDisplayedRows() {
     reloadDataIfNeeded();
     std::vector<IndexPath> paths;
     for (const auto& [indexPath, cell] : cells_) paths.push_back(indexPath);
     return paths;
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAt(CGPoint point) {
+    reloadDataIfNeeded();
+    for (int s = 0; s < static_cast<int>(sections_.size()); ++s) {
+        const SectionState& section = sections_[static_cast<std::size_t>(s)];
+        if (point.y < section.rowsTop || point.y >= section.bottom - section.footerHeight || section.rows == 0) continue;
+        const int row = rowAtOffset(section, point.y - section.rowsTop);
+        if (rectForRow({s, row}).contains({0, point.y})) return IndexPath{s, row};
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> TableView::headerTitle(int section) {
@@ -246,6 +583,20 @@ std::optional<std::string> TableView::footerTitle(int section) {
     TableViewDataSource* source = dataSource.get();
     return source ? source->titleForFooterInSection(*this, section) : std::nullopt;
 }
+
+View* TableView::headerView(int section) {
+    reloadDataIfNeeded();
+    auto found = headers_.find(section);
+    return found == headers_.end() ? nullptr : found->second.get();
+}
+
+View* TableView::footerView(int section) {
+    reloadDataIfNeeded();
+    auto found = footers_.find(section);
+    return found == footers_.end() ? nullptr : found->second.get();
+}
+
+// Updates
 
 void TableView::performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion) {
     reloadDataIfNeeded();
@@ -276,6 +627,10 @@ void TableView::reconfigureRows(const std::vector<IndexPath>& indexPaths) {
     performBatchUpdates([&] { batch_->reconfigured.insert(indexPaths.begin(), indexPaths.end()); });
 }
 
+void TableView::moveRow(const IndexPath& from, const IndexPath& to) {
+    performBatchUpdates([&] { batch_->moved.push_back({from, to}); });
+}
+
 void TableView::insertSections(const std::vector<int>& sections, TableViewRowAnimation) {
     performBatchUpdates([&] { batch_->insertedSections.insert(sections.begin(), sections.end()); });
 }
@@ -284,14 +639,15 @@ void TableView::deleteSections(const std::vector<int>& sections, TableViewRowAni
     performBatchUpdates([&] { batch_->deletedSections.insert(sections.begin(), sections.end()); });
 }
 
-void TableView::applyUpdate(const PendingUpdate& update) {
-    TableViewDataSource* source = dataSource.get();
-    const std::vector<int> oldCounts = rowCounts_;
-    const int oldSections = static_cast<int>(oldCounts.size());
-    const int newSections = source ? source->numberOfSectionsIn(*this) : 0;
-    std::vector<int> newCounts;
-    for (int s = 0; s < newSections; ++s) newCounts.push_back(source->numberOfRowsInSection(*this, s));
+void TableView::reloadSections(const std::vector<int>& sections, TableViewRowAnimation) {
+    performBatchUpdates([&] { batch_->reloadedSections.insert(sections.begin(), sections.end()); });
+}
 
+void TableView::applyUpdate(const PendingUpdate& update, bool countsFromMoves) {
+    auto keepAlive = weak_from_this().lock();
+    TableViewDataSource* source = dataSource.get();
+    const int oldSections = static_cast<int>(sections_.size());
+    const int newSections = countsFromMoves ? oldSections : (source ? source->numberOfSectionsIn(*this) : 0);
     const int expectedSections = oldSections + static_cast<int>(update.insertedSections.size()) -
                                  static_cast<int>(update.deletedSections.size());
     if (newSections != expectedSections) {
@@ -301,41 +657,73 @@ void TableView::applyUpdate(const PendingUpdate& update) {
                                     "the update (" + std::to_string(oldSections) + "), plus or minus the number of "
                                     "sections inserted or deleted.");
     }
-    for (const IndexPath& ip : update.deleted) {
-        if (ip.section >= oldSections || ip.row >= oldCounts[static_cast<std::size_t>(ip.section)]) {
-            throw InternalInconsistency("Invalid update: attempt to delete row " + describe(ip) + " which does not exist");
+    for (int s : update.reloadedSections) {
+        if (s < 0 || s >= oldSections) {
+            throw InternalInconsistency("Invalid update: attempt to reload section " + std::to_string(s) +
+                                        " which does not exist");
         }
     }
-    for (const IndexPath& ip : update.reloaded) {
-        if (ip.section >= oldSections || ip.row >= oldCounts[static_cast<std::size_t>(ip.section)]) {
-            throw InternalInconsistency("Invalid update: attempt to reload row " + describe(ip) + " which does not exist");
+    auto requireOld = [&](const IndexPath& ip, const char* what) {
+        if (!isValid(ip)) {
+            throw InternalInconsistency(std::string("Invalid update: attempt to ") + what + " row " + describe(ip) +
+                                        " which does not exist");
+        }
+    };
+    for (const IndexPath& ip : update.deleted) requireOld(ip, "delete");
+    for (const IndexPath& ip : update.reloaded) requireOld(ip, "reload");
+    for (const auto& [from, to] : update.moved) requireOld(from, "move");
+
+    const auto newSectionOf = newSectionsOf(oldSections, newSections, update.insertedSections, update.deletedSections);
+    std::vector<std::optional<int>> oldSectionOf(static_cast<std::size_t>(newSections));
+    for (int old = 0; old < oldSections; ++old) {
+        if (auto s = newSectionOf[static_cast<std::size_t>(old)]) oldSectionOf[static_cast<std::size_t>(*s)] = old;
+    }
+    // Changes by new section; moves leave their old place and arrive at their new one.
+    std::vector<SectionChanges> changes(static_cast<std::size_t>(newSections));
+    for (const IndexPath& ip : update.deleted) {
+        if (auto s = newSectionOf[static_cast<std::size_t>(ip.section)]) changes[static_cast<std::size_t>(*s)].deleted.push_back(ip.row);
+    }
+    for (const auto& [from, to] : update.moved) {
+        if (auto s = newSectionOf[static_cast<std::size_t>(from.section)]) changes[static_cast<std::size_t>(*s)].deleted.push_back(from.row);
+        if (to.section >= 0 && to.section < newSections) changes[static_cast<std::size_t>(to.section)].inserted.push_back(to.row);
+    }
+    for (const IndexPath& ip : update.inserted) {
+        if (ip.section >= 0 && ip.section < newSections) changes[static_cast<std::size_t>(ip.section)].inserted.push_back(ip.row);
+    }
+    for (SectionChanges& c : changes) {
+        std::sort(c.deleted.begin(), c.deleted.end());
+        std::sort(c.inserted.begin(), c.inserted.end());
+    }
+
+    std::vector<int> newCounts(static_cast<std::size_t>(newSections));
+    for (int s = 0; s < newSections; ++s) {
+        const auto old = oldSectionOf[static_cast<std::size_t>(s)];
+        const SectionChanges& c = changes[static_cast<std::size_t>(s)];
+        if (countsFromMoves) {
+            newCounts[static_cast<std::size_t>(s)] = sections_[static_cast<std::size_t>(*old)].rows -
+                                                     static_cast<int>(c.deleted.size()) + static_cast<int>(c.inserted.size());
+        } else {
+            newCounts[static_cast<std::size_t>(s)] = std::max(0, source->numberOfRowsInSection(*this, s));
         }
     }
     for (const IndexPath& ip : update.inserted) {
-        if (ip.section >= newSections || ip.row >= newCounts[static_cast<std::size_t>(ip.section)]) {
+        if (ip.section < 0 || ip.section >= newSections || ip.row < 0 || ip.row >= newCounts[static_cast<std::size_t>(ip.section)]) {
             throw InternalInconsistency("Invalid update: attempt to insert row " + describe(ip) + " beyond the end");
         }
     }
-
-    // Old section of each new section (none for inserted sections).
-    std::vector<std::optional<int>> oldSectionOf;
-    for (int s = 0, old = 0; s < newSections; ++s) {
-        if (update.insertedSections.contains(s)) {
-            oldSectionOf.push_back(std::nullopt);
-            continue;
+    for (const auto& [from, to] : update.moved) {
+        if (to.section < 0 || to.section >= newSections || to.row < 0 || to.row >= newCounts[static_cast<std::size_t>(to.section)]) {
+            throw InternalInconsistency("Invalid update: attempt to move row " + describe(from) + " to " + describe(to) +
+                                        " beyond the end");
         }
-        while (update.deletedSections.contains(old)) ++old;
-        oldSectionOf.push_back(old++);
     }
     for (int s = 0; s < newSections; ++s) {
-        if (!oldSectionOf[static_cast<std::size_t>(s)]) continue;
-        const int old = *oldSectionOf[static_cast<std::size_t>(s)];
-        const auto inserted = std::count_if(update.inserted.begin(), update.inserted.end(),
-                                            [&](const IndexPath& ip) { return ip.section == s; });
-        const auto deleted = std::count_if(update.deleted.begin(), update.deleted.end(),
-                                           [&](const IndexPath& ip) { return ip.section == old; });
-        const int before = oldCounts[static_cast<std::size_t>(old)];
+        const auto old = oldSectionOf[static_cast<std::size_t>(s)];
+        if (!old || update.reloadedSections.contains(*old)) continue;
+        const SectionChanges& c = changes[static_cast<std::size_t>(s)];
+        const int before = sections_[static_cast<std::size_t>(*old)].rows;
         const int after = newCounts[static_cast<std::size_t>(s)];
+        const int inserted = static_cast<int>(c.inserted.size()), deleted = static_cast<int>(c.deleted.size());
         if (after != before + inserted - deleted) {
             throw InternalInconsistency(
                 "Invalid update: invalid number of rows in section " + std::to_string(s) +
@@ -346,65 +734,124 @@ void TableView::applyUpdate(const PendingUpdate& update) {
         }
     }
 
-    // Old rows that survive keep their cells (and selection) at their new positions.
+    // Where an old row went: none when it was deleted, reloaded or in a section that went or was reloaded.
+    auto newPositionOf = [&](const IndexPath& ip) -> std::optional<IndexPath> {
+        for (const auto& [from, to] : update.moved) {
+            if (from == ip) return to;
+        }
+        const auto s = newSectionOf[static_cast<std::size_t>(ip.section)];
+        if (!s || update.reloadedSections.contains(ip.section)) return std::nullopt;
+        const auto row = changes[static_cast<std::size_t>(*s)].newRowOf(ip.row);
+        if (!row) return std::nullopt;
+        return IndexPath{*s, *row};
+    };
+
     std::map<IndexPath, std::shared_ptr<TableViewCell>> kept;
-    std::map<IndexPath, IndexPath> newPositionOf;
-    std::vector<IndexPath> toRequest;
-    for (int s = 0; s < newSections; ++s) {
-        const auto old = oldSectionOf[static_cast<std::size_t>(s)];
-        int oldRow = 0;
-        for (int row = 0; row < newCounts[static_cast<std::size_t>(s)]; ++row) {
-            const IndexPath now{s, row};
-            if (!old || update.inserted.contains(now)) {
-                toRequest.push_back(now);
-                continue;
-            }
-            while (update.deleted.contains({*old, oldRow})) ++oldRow;
-            const IndexPath before{*old, oldRow++};
-            newPositionOf[before] = now;
-            if (update.reloaded.contains(before)) {
-                toRequest.push_back(now);
-            } else if (auto found = cells_.find(before); found != cells_.end()) {
-                kept[now] = found->second;
-                cells_.erase(found);
-            }
+    std::vector<std::shared_ptr<TableViewCell>> leaving;
+    for (auto& [ip, cell] : cells_) {
+        const auto moved = update.reloaded.contains(ip) ? std::nullopt : newPositionOf(ip);
+        if (moved) {
+            kept[*moved] = cell;
+            cell->displayedAt_ = moved;
+        } else {
+            leaving.push_back(cell);
         }
     }
-    for (auto& [indexPath, cell] : cells_) enqueueForReuse(cell);
     std::set<IndexPath> selection;
     for (const IndexPath& ip : selected_) {
-        auto moved = newPositionOf.find(ip);
-        if (moved != newPositionOf.end() && !update.reloaded.contains(ip)) selection.insert(moved->second);
+        if (update.reloaded.contains(ip)) continue;
+        if (auto moved = newPositionOf(ip)) selection.insert(*moved);
     }
-    selected_ = std::move(selection);
+    if (focused_) focused_ = update.reloaded.contains(*focused_) ? std::nullopt : newPositionOf(*focused_);
+    std::vector<SectionState> sections(static_cast<std::size_t>(newSections));
+    for (int s = 0; s < newSections; ++s) {
+        SectionState& section = sections[static_cast<std::size_t>(s)];
+        section.rows = newCounts[static_cast<std::size_t>(s)];
+        const auto old = oldSectionOf[static_cast<std::size_t>(s)];
+        if (!old || update.reloadedSections.contains(*old)) continue;
+        for (const auto& [row, delta] : sections_[static_cast<std::size_t>(*old)].heightDeltas) {
+            if (auto moved = newPositionOf({*old, row}); moved && moved->section == s) section.heightDeltas[moved->row] = delta;
+        }
+    }
+    // Section headers and footers follow their sections; those of sections that went or were reloaded leave.
+    auto remap = [&](std::map<int, std::shared_ptr<View>>& shown) {
+        std::map<int, std::shared_ptr<View>> result;
+        for (auto& [old, view] : shown) {
+            const auto s = newSectionOf[static_cast<std::size_t>(old)];
+            if (s && !update.reloadedSections.contains(old)) result[*s] = view;
+            else enqueueSupplementary(view);
+        }
+        shown = std::move(result);
+    };
+    remap(headers_);
+    remap(footers_);
+
+    for (const auto& cell : leaving) {
+        if (TableViewDelegate* d = delegate.get(); d && cell->displayedAt_) d->didEndDisplayingCell(*this, *cell, *cell->displayedAt_);
+        enqueueForReuse(cell);
+    }
     cells_ = std::move(kept);
-    rowCounts_ = newCounts;
-    for (const IndexPath& ip : toRequest) cells_[ip] = requestCell(ip);
+    selected_ = std::move(selection);
+    for (auto& [ip, cell] : cells_) cell->setSelected(selected_.contains(ip), false);
+    sections_ = std::move(sections);
+    for (int s = 0; s < newSections; ++s) {
+        SectionState& section = sections_[static_cast<std::size_t>(s)];
+        section.headerTitle = source ? source->titleForHeaderInSection(*this, s) : std::nullopt;
+        section.footerTitle = source ? source->titleForFooterInSection(*this, s) : std::nullopt;
+        section.headerHeight = headerHeightFor(s, section.headerTitle);
+        section.footerHeight = footerHeightFor(s, section.footerTitle);
+    }
+    computeGeometry();
+    const CGPoint offset = contentOffset(), limit = maximumContentOffset();
+    if (offset.y > limit.y) setContentOffset({offset.x, limit.y});
+    updateDisplay();
     for (const IndexPath& ip : update.reconfigured) {
         auto found = cells_.find(ip);
-        if (found == cells_.end()) continue;
+        if (found == cells_.end() || !source) continue;
         reconfiguring_ = std::make_pair(ip, found->second);
         auto cell = source->cellForRowAt(*this, ip);
         reconfiguring_.reset();
         found->second = cell;
     }
-    displayCells();
 }
 
-void TableView::scrollToRow(const IndexPath& indexPath, TableViewScrollPosition, bool) { lastScrolledRow_ = indexPath; }
+void TableView::scrollToRow(const IndexPath& indexPath, TableViewScrollPosition position, bool animated) {
+    reloadDataIfNeeded();
+    lastScrolledRow_ = indexPath;
+    if (!isValid(indexPath)) return;
+    const CGRect rect = rectForRow(indexPath);
+    const CGFloat height = viewportSize().height;
+    const EdgeInsets inset = adjustedContentInset();
+    CGPoint offset = contentOffset();
+    switch (position) {
+        case TableViewScrollPosition::top: {
+            // In a plain table the row comes to rest under its section's floating header.
+            const SectionState& section = sections_[static_cast<std::size_t>(indexPath.section)];
+            offset.y = rect.minY() - inset.top - (style == TableViewStyle::plain ? section.headerHeight : 0);
+            break;
+        }
+        case TableViewScrollPosition::middle: offset.y = rect.minY() + rect.size.height / 2 - height / 2; break;
+        case TableViewScrollPosition::bottom: offset.y = rect.maxY() - height + inset.bottom; break;
+        case TableViewScrollPosition::none:
+            if (rect.minY() < offset.y + inset.top) offset.y = rect.minY() - inset.top;
+            else if (rect.maxY() > offset.y + height - inset.bottom) offset.y = rect.maxY() - height + inset.bottom;
+            break;
+    }
+    setContentOffset(clamped(offset), animated);
+}
 
-void TableView::selectRow(std::optional<IndexPath> indexPath, bool, TableViewScrollPosition position) {
+// Selection and editing
+
+void TableView::selectRow(std::optional<IndexPath> indexPath, bool animated, TableViewScrollPosition position) {
     reloadDataIfNeeded();
     const bool multiple = isEditing_ ? allowsMultipleSelectionDuringEditing : allowsMultipleSelection;
     if (!indexPath || !multiple) {
         for (const IndexPath& ip : std::set(selected_)) deselectRow(ip, false);
     }
-    if (!indexPath || indexPath->section >= numberOfSections() || indexPath->row >= numberOfRowsInSection(indexPath->section)) {
-        return;
-    }
+    if (!indexPath || !isValid(*indexPath)) return;
     selected_.insert(*indexPath);
     if (TableViewCell* cell = cellForRowAt(*indexPath)) cell->setSelected(true, false);
-    if (position != TableViewScrollPosition::none) lastScrolledRow_ = indexPath;
+    if (position != TableViewScrollPosition::none) scrollToRow(*indexPath, position, animated);
 }
 
 void TableView::deselectRow(const IndexPath& indexPath, bool) {
@@ -422,16 +869,21 @@ void TableView::setEditing(bool editing, bool) {
     if (editing == isEditing_) return;
     for (const IndexPath& ip : std::set(selected_)) deselectRow(ip, false);
     isEditing_ = editing;
-    for (auto& [indexPath, cell] : cells_) cell->setEditing(editing, false);
+    TableViewDataSource* source = dataSource.get();
+    TableViewDelegate* d = delegate.get();
+    for (auto& [indexPath, cell] : cells_) {
+        cell->setEditing(editing, false);
+        cell->editingControl_.reset();
+        if (editing && source && source->canEditRowAt(*this, indexPath)) {
+            const auto control = d ? d->editingStyleForRowAt(*this, indexPath) : TableViewCellEditingStyle::remove;
+            if (control != TableViewCellEditingStyle::none) cell->editingControl_ = control;
+        }
+    }
 }
 
-bool TableView::userTapRow(const IndexPath& indexPath) {
-    reloadDataIfNeeded();
-    if (!cells_.contains(indexPath)) return false;
-    if (isEditing_ ? !(allowsSelectionDuringEditing || allowsMultipleSelectionDuringEditing) : !allowsSelection) return false;
-    TableViewDelegate* d = delegate.get();
-    if (d && !d->shouldHighlightRowAt(*this, indexPath)) return false;
+bool TableView::selectAsTap(const IndexPath& indexPath) {
     auto keepAlive = weak_from_this().lock();
+    TableViewDelegate* d = delegate.get();
     const bool multiple = isEditing_ ? allowsMultipleSelectionDuringEditing : allowsMultipleSelection;
     if (multiple && selected_.contains(indexPath)) {
         auto target = d ? d->willDeselectRowAt(*this, indexPath) : std::optional(indexPath);
@@ -455,6 +907,21 @@ bool TableView::userTapRow(const IndexPath& indexPath) {
     return true;
 }
 
+// What a user does
+
+bool TableView::userTapRow(const IndexPath& indexPath) {
+    reloadDataIfNeeded();
+    auto found = cells_.find(indexPath);
+    if (found == cells_.end()) return false;
+    auto cell = found->second;
+    const CGRect bounds = cell->bounds();
+    if (!deliverTouch(*cell, {bounds.size.width / 2, bounds.size.height / 2}, false)) return false;
+    if (isEditing_ ? !(allowsSelectionDuringEditing || allowsMultipleSelectionDuringEditing) : !allowsSelection) return false;
+    TableViewDelegate* d = delegate.get();
+    if (d && !d->shouldHighlightRowAt(*this, indexPath)) return false;
+    return selectAsTap(indexPath);
+}
+
 std::optional<SwipeActionsConfiguration> TableView::userSwipeRow(const IndexPath& indexPath, bool leading) {
     reloadDataIfNeeded();
     TableViewDelegate* d = delegate.get();
@@ -476,51 +943,200 @@ std::optional<bool> TableView::userPerformSwipeAction(const IndexPath& indexPath
     return std::nullopt;
 }
 
+std::optional<bool> TableView::userFullSwipeRow(const IndexPath& indexPath, bool leading) {
+    auto configuration = userSwipeRow(indexPath, leading);
+    if (!configuration || configuration->actions.empty() || !configuration->performsFirstActionWithFullSwipe) {
+        return std::nullopt;
+    }
+    std::optional<bool> reported;
+    auto cell = cells_.at(indexPath);
+    auto action = configuration->actions.front();
+    action->perform(*cell, [&reported](bool done) { reported = done; });
+    return reported;
+}
+
 std::shared_ptr<Menu> TableView::userOpenContextMenu(const IndexPath& indexPath) {
     reloadDataIfNeeded();
     TableViewDelegate* d = delegate.get();
     if (!d || !cells_.contains(indexPath)) return nullptr;
-    auto configuration = d->contextMenuConfigurationForRowAt(*this, indexPath, CGPoint{});
+    const CGRect rect = rectForRow(indexPath);
+    auto configuration = d->contextMenuConfigurationForRowAt(*this, indexPath, {rect.minX() + rect.size.width / 2,
+                                                                                rect.minY() + rect.size.height / 2});
     if (!configuration || !configuration->actionProvider) return nullptr;
     return configuration->actionProvider({});
+}
+
+bool TableView::userTapEditingControl(const IndexPath& indexPath) {
+    reloadDataIfNeeded();
+    auto found = cells_.find(indexPath);
+    TableViewDataSource* source = dataSource.get();
+    if (!isEditing_ || found == cells_.end() || !source || !found->second->editingControl_) return false;
+    auto keepAlive = weak_from_this().lock();
+    source->commitEditingStyle(*this, *found->second->editingControl_, indexPath);
+    return true;
+}
+
+bool TableView::userTapAccessoryButton(const IndexPath& indexPath) {
+    reloadDataIfNeeded();
+    auto found = cells_.find(indexPath);
+    if (found == cells_.end()) return false;
+    const auto type = isEditing_ ? found->second->editingAccessoryType : found->second->accessoryType;
+    if (type != TableViewCellAccessoryType::detailButton && type != TableViewCellAccessoryType::detailDisclosureButton) return false;
+    if (TableViewDelegate* d = delegate.get()) d->accessoryButtonTappedForRowWith(*this, indexPath);
+    return true;
 }
 
 bool TableView::userMoveRow(const IndexPath& from, const IndexPath& to) {
     reloadDataIfNeeded();
     TableViewDataSource* source = dataSource.get();
     if (!isEditing_ || !source || !cells_.contains(from) || !source->canMoveRowAt(*this, from)) return false;
-    if (to.section != from.section || to.row < 0 || to.row >= numberOfRowsInSection(to.section)) return false;
-    source->moveRowAt(*this, from, to);
-    std::vector<std::shared_ptr<TableViewCell>> row;
-    for (int r = 0; r < numberOfRowsInSection(from.section); ++r) row.push_back(cells_.at({from.section, r}));
-    auto moved = row[static_cast<std::size_t>(from.row)];
-    row.erase(row.begin() + from.row);
-    row.insert(row.begin() + to.row, moved);
-    for (int r = 0; r < static_cast<int>(row.size()); ++r) cells_[{from.section, r}] = row[static_cast<std::size_t>(r)];
-    displayCells();
+    // A row can land at any row of its own section, or at any position up to the end of another.
+    auto canLand = [&](const IndexPath& ip) {
+        if (ip.section < 0 || ip.section >= static_cast<int>(sections_.size()) || ip.row < 0) return false;
+        const int rows = sections_[static_cast<std::size_t>(ip.section)].rows;
+        return ip.row < (ip.section == from.section ? rows : rows + 1);
+    };
+    if (!canLand(to)) return false;
+    IndexPath target = to;
+    if (TableViewDelegate* d = delegate.get()) target = d->targetIndexPathForMoveFromRowAt(*this, from, to);
+    if (!canLand(target)) return false;
+    if (target == from) return true;
+    auto keepAlive = weak_from_this().lock();
+    source->moveRowAt(*this, from, target);
+    PendingUpdate update;
+    update.moved.push_back({from, target});
+    applyUpdate(update, true);
     return true;
 }
 
-bool TableView::userDragRow(const IndexPath& indexPath, DropTarget& target) {
+bool TableView::userMultipleSelectionPan(const IndexPath& from, const IndexPath& through) {
+    reloadDataIfNeeded();
+    TableViewDelegate* d = delegate.get();
+    if (!d || !cells_.contains(from) || !d->shouldBeginMultipleSelectionInteractionAt(*this, from)) return false;
+    auto keepAlive = weak_from_this().lock();
+    setEditing(true, true);
+    d->didBeginMultipleSelectionInteractionAt(*this, from);
+    const IndexPath first = std::min(from, through), last = std::max(from, through);
+    for (int s = first.section; s <= last.section && s < static_cast<int>(sections_.size()); ++s) {
+        const int start = s == first.section ? first.row : 0;
+        const int end = s == last.section ? last.row : sections_[static_cast<std::size_t>(s)].rows - 1;
+        for (int r = start; r <= end; ++r) {
+            if (isValid({s, r}) && !selected_.contains({s, r})) selectAsTap({s, r});
+        }
+    }
+    if ((d = delegate.get())) d->didEndMultipleSelectionInteraction(*this);
+    return true;
+}
+
+void TableView::moveFocus(std::optional<IndexPath> next) {
+    FocusUpdateContext context;
+    context.previouslyFocusedIndexPath = focused_;
+    context.nextFocusedIndexPath = next;
+    TableViewCell* previousCell = focused_ ? cellForRowAt(*focused_) : nullptr;
+    TableViewCell* nextCell = next ? cellForRowAt(*next) : nullptr;
+    context.previouslyFocusedView = previousCell;
+    context.nextFocusedView = nextCell;
+    if (focused_) lastFocused_ = focused_;
+    focused_ = next;
+    setFocusedTable(next ? this : nullptr);
+    if (previousCell && previousCell != nextCell) previousCell->updateFocus(false, context);
+    if (nextCell) nextCell->updateFocus(true, context);
+    if (TableViewDelegate* d = delegate.get()) d->didUpdateFocus(*this, context);
+}
+
+bool TableView::userFocusRow(const IndexPath& indexPath) {
+    reloadDataIfNeeded();
+    if (!allowsFocus || !isValid(indexPath)) return false;
+    TableViewDelegate* d = delegate.get();
+    if (d && !d->canFocusRowAt(*this, indexPath)) return false;
+    auto keepAlive = weak_from_this().lock();
+    if (!cells_.contains(indexPath)) scrollToRow(indexPath, TableViewScrollPosition::none, false);
+    moveFocus(indexPath);
+    if (selectionFollowsFocus && !selected_.contains(indexPath)) selectAsTap(indexPath);
+    return true;
+}
+
+bool TableView::userMoveFocus(int rows) {
+    reloadDataIfNeeded();
+    std::optional<IndexPath> start = focused_;
+    if (!start) {
+        if (TableViewDelegate* d = delegate.get()) start = d->indexPathForPreferredFocusedView(*this);
+        if (!start && remembersLastFocusedIndexPath) start = lastFocused_;
+        if (start && isValid(*start)) return userFocusRow(*start);
+        return isValid({0, 0}) && userFocusRow({0, 0});
+    }
+    IndexPath next = *start;
+    next.row += rows;
+    while (next.row < 0 && next.section > 0) {
+        --next.section;
+        next.row += sections_[static_cast<std::size_t>(next.section)].rows;
+    }
+    while (next.section < static_cast<int>(sections_.size()) && next.row >= sections_[static_cast<std::size_t>(next.section)].rows) {
+        next.row -= sections_[static_cast<std::size_t>(next.section)].rows;
+        ++next.section;
+    }
+    return isValid(next) && userFocusRow(next);
+}
+
+std::vector<DragItem> TableView::userBeginDrag(const IndexPath& indexPath, std::optional<CGPoint> location) {
     reloadDataIfNeeded();
     TableViewDragDelegate* d = dragDelegate.get();
-    if (!d || !cells_.contains(indexPath)) return false;
-    auto payload = d->itemsForBeginningDragAt(*this, indexPath);
-    if (!payload || !target.canHandleDrop(*payload)) return false;
-    target.performDrop(*payload);
+    if (!dragInteractionEnabled || !d || !cells_.contains(indexPath)) return {};
+    const CGRect rect = rectForRow(indexPath);
+    DragSession session{this, location.value_or(CGPoint{rect.minX() + rect.size.width / 2, rect.minY() + rect.size.height / 2})};
+    return d->itemsForBeginningDragSession(*this, session, indexPath);
+}
+
+bool TableView::userDragRow(const IndexPath& indexPath, DropTarget& target) {
+    const auto items = userBeginDrag(indexPath);
+    if (items.empty() || !target.canHandleDrop(items.front().data)) return false;
+    target.performDrop(items.front().data);
+    return true;
+}
+
+DropProposal TableView::userDragOver(const std::vector<DragItem>& items, std::optional<IndexPath> destination) {
+    reloadDataIfNeeded();
+    TableViewDropDelegate* d = dropDelegate.get();
+    if (!d || items.empty() || !d->canHandleDrop(*this, items)) return {};
+    return d->dropSessionDidUpdate(*this, items, destination);
+}
+
+bool TableView::userDrop(const std::vector<DragItem>& items, std::optional<IndexPath> destination) {
+    const DropProposal proposal = userDragOver(items, destination);
+    if (!proposal.accepts()) return false;
+    dropDelegate->performDrop(*this, items, destination, proposal);
     return true;
 }
 
 std::vector<std::vector<std::string>> TableView::rowTexts(int section) {
     reloadDataIfNeeded();
     std::vector<std::vector<std::string>> rows;
+    TableViewDataSource* source = dataSource.get();
     for (int row = 0; row < numberOfRowsInSection(section); ++row) {
         std::vector<std::string> texts;
-        if (TableViewCell* cell = cellForRowAt({section, row})) cell->collectTexts(texts);
+        if (TableViewCell* cell = cellForRowAt({section, row})) {
+            cell->collectTexts(texts);
+        } else if (source) {
+            auto asked = source->cellForRowAt(*this, {section, row});
+            if (asked) {
+                asked->collectTexts(texts);
+                enqueueForReuse(asked);
+            }
+        }
         rows.push_back(std::move(texts));
     }
     return rows;
 }
+
+namespace {
+Weak<TableView> focusedTableView;
+}
+
+void TableView::setFocusedTable(TableView* table) {
+    if (table || focusedTableView.get() == this) focusedTableView = table;
+}
+
+TableView* TableView::focusedTable() { return focusedTableView.get(); }
 
 void TableViewController::loadView() {
     auto table = std::make_shared<TableView>(style_);

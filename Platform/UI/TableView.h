@@ -1,8 +1,10 @@
 #pragma once
-// Table views and their cells. Every row of every section is displayed (there is no scrolling viewport), so the
-// data source is asked for each row's cell on every reload. Cells are reused the toolkit's way: on a reload the
-// displayed cells go back to the reuse pool first and the data source dequeues them again, with whatever they
-// showed before; a reconfigure hands the data source the row's own cell back.
+// Table views and their cells, over the viewport of their scroll view. Only the rows in the viewport and a margin
+// of half a viewport above and below have cells (`cellForRowAt` answers null for the others), so reloads,
+// batch updates and scrolling cost what the rows on screen cost, not the rows of the data source. Row positions
+// come from `rowHeight`, or from the delegate's heights for the rows that have been displayed.
+// Cells are reused the toolkit's way: cells leaving the display go back to the reuse pool in row order and come
+// out again in that order, with whatever they showed before; a reconfigure hands the row's own cell back.
 // Batch updates are checked against the data source's new counts and fail loudly (InternalInconsistency) when
 // they do not add up, as the toolkit's do.
 
@@ -16,16 +18,11 @@
 #include <vector>
 
 #include "Platform/UI/Controls.h"
+#include "Platform/UI/DragDrop.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/ViewController.h"
 
 namespace ui {
-
-struct IndexPath {
-    int section = 0;
-    int row = 0;
-    friend auto operator<=>(const IndexPath&, const IndexPath&) = default;
-};
 
 // What the toolkit raises as an internal inconsistency exception.
 class InternalInconsistency : public std::logic_error {
@@ -76,10 +73,12 @@ public:
     ImageView* imageView() { return imageView_.get(); }
 
     TableViewCellAccessoryType accessoryType = TableViewCellAccessoryType::none;
+    TableViewCellAccessoryType editingAccessoryType = TableViewCellAccessoryType::none;
     std::shared_ptr<View> accessoryView() const { return accessoryView_; }
     void setAccessoryView(std::shared_ptr<View> view);
     TableViewCellSelectionStyle selectionStyle = TableViewCellSelectionStyle::standard;
     std::optional<ListContentConfiguration> contentConfiguration;
+    std::shared_ptr<View> selectedBackgroundView;
     int indentationLevel = 0;
     EdgeInsets separatorInset;
     bool isSelected() const { return isSelected_; }
@@ -93,6 +92,7 @@ public:
     virtual void prepareForReuse() {}
 
 private:
+    friend class TableView;
     TableViewCellStyle style_;
     std::optional<std::string> reuseIdentifier_;
     std::shared_ptr<View> contentView_;
@@ -102,6 +102,28 @@ private:
     std::shared_ptr<View> accessoryView_;
     bool isSelected_ = false;
     bool isEditing_ = false;
+    std::optional<IndexPath> displayedAt_;
+    std::optional<TableViewCellEditingStyle> editingControl_;
+};
+
+// The reusable view of a section header or footer.
+class TableViewHeaderFooterView : public View {
+public:
+    explicit TableViewHeaderFooterView(std::optional<std::string> reuseIdentifier);
+    std::string kind() const override { return "TableViewHeaderFooterView"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    void collectTexts(std::vector<std::string>& texts) const override;
+    const std::optional<std::string>& reuseIdentifier() const { return reuseIdentifier_; }
+    View& contentView() { return *contentView_; }
+    Label* textLabel() { return textLabel_.get(); }
+    std::optional<ListContentConfiguration> contentConfiguration;
+    virtual void prepareForReuse() {}
+
+private:
+    friend class TableView;
+    std::optional<std::string> reuseIdentifier_;
+    std::shared_ptr<View> contentView_;
+    std::shared_ptr<Label> textLabel_;
 };
 
 class TableView;
@@ -120,16 +142,21 @@ public:
     virtual void moveRowAt(TableView&, const IndexPath&, const IndexPath&) {}
 };
 
-class TableViewDelegate {
+class TableViewDelegate : public ScrollViewDelegate {
 public:
-    virtual ~TableViewDelegate() = default;
     virtual bool shouldHighlightRowAt(TableView&, const IndexPath&) { return true; }
     virtual std::optional<IndexPath> willSelectRowAt(TableView&, const IndexPath& indexPath) { return indexPath; }
     virtual void didSelectRowAt(TableView&, const IndexPath&) {}
     virtual std::optional<IndexPath> willDeselectRowAt(TableView&, const IndexPath& indexPath) { return indexPath; }
     virtual void didDeselectRowAt(TableView&, const IndexPath&) {}
     virtual void willDisplayCell(TableView&, TableViewCell&, const IndexPath&) {}
+    virtual void didEndDisplayingCell(TableView&, TableViewCell&, const IndexPath&) {}
     virtual std::optional<CGFloat> heightForRowAt(TableView&, const IndexPath&) { return std::nullopt; }
+    // Section headers and footers: a view (dequeued from the table) or none; heights override the table's.
+    virtual std::shared_ptr<View> viewForHeaderInSection(TableView&, int) { return nullptr; }
+    virtual std::shared_ptr<View> viewForFooterInSection(TableView&, int) { return nullptr; }
+    virtual std::optional<CGFloat> heightForHeaderInSection(TableView&, int) { return std::nullopt; }
+    virtual std::optional<CGFloat> heightForFooterInSection(TableView&, int) { return std::nullopt; }
     virtual std::optional<SwipeActionsConfiguration> leadingSwipeActionsConfigurationForRowAt(TableView&, const IndexPath&) {
         return std::nullopt;
     }
@@ -143,18 +170,39 @@ public:
     virtual TableViewCellEditingStyle editingStyleForRowAt(TableView&, const IndexPath&) {
         return TableViewCellEditingStyle::remove;
     }
+    virtual void accessoryButtonTappedForRowWith(TableView&, const IndexPath&) {}
+    // Where a row being moved would land; the proposal by default.
+    virtual IndexPath targetIndexPathForMoveFromRowAt(TableView&, const IndexPath&, const IndexPath& proposed) {
+        return proposed;
+    }
     virtual bool shouldBeginMultipleSelectionInteractionAt(TableView&, const IndexPath&) { return false; }
     virtual void didBeginMultipleSelectionInteractionAt(TableView&, const IndexPath&) {}
+    virtual void didEndMultipleSelectionInteraction(TableView&) {}
+    virtual bool canFocusRowAt(TableView&, const IndexPath&) { return true; }
+    virtual void didUpdateFocus(TableView&, const FocusUpdateContext&) {}
+    virtual std::optional<IndexPath> indexPathForPreferredFocusedView(TableView&) { return std::nullopt; }
 };
 
-// Drag and drop of rows within the app: the drag delegate names the payload of a row, a drop target takes it.
+// Drags of rows: the delegate names the items of the row under the touch; none refuses the drag.
 class TableViewDragDelegate {
 public:
     virtual ~TableViewDragDelegate() = default;
-    // The payload of the dragged row (e.g. an identifier's bytes); none refuses the drag.
-    virtual std::optional<std::vector<std::uint8_t>> itemsForBeginningDragAt(TableView&, const IndexPath&) = 0;
+    virtual std::vector<DragItem> itemsForBeginningDragSession(TableView&, const DragSession&, const IndexPath&) = 0;
 };
 
+// Drops onto a table: the delegate proposes an operation for a destination row (none: past the rows) and
+// performs the drop it accepted.
+class TableViewDropDelegate {
+public:
+    virtual ~TableViewDropDelegate() = default;
+    virtual bool canHandleDrop(TableView&, const std::vector<DragItem>&) { return true; }
+    virtual DropProposal dropSessionDidUpdate(TableView&, const std::vector<DragItem>&,
+                                              std::optional<IndexPath> destination) = 0;
+    virtual void performDrop(TableView&, const std::vector<DragItem>&, std::optional<IndexPath> destination,
+                             const DropProposal& proposal) = 0;
+};
+
+// Any drop target outside tables (a test's, or a view's own).
 class DropTarget {
 public:
     virtual ~DropTarget() = default;
@@ -164,18 +212,26 @@ public:
 
 class TableView : public ScrollView {
 public:
+    static constexpr CGFloat automaticDimension = -1;
+
     explicit TableView(TableViewStyle style = TableViewStyle::plain);
     std::string kind() const override { return "TableView"; }
     void encodeProperties(foundation::Object& properties) const override;
     void layoutSubviews() override;
+    CGSize contentSize() const override;
 
     const TableViewStyle style;
     WeakDelegate<TableViewDataSource> dataSource;
     WeakDelegate<TableViewDelegate> delegate;
     WeakDelegate<TableViewDragDelegate> dragDelegate;
+    WeakDelegate<TableViewDropDelegate> dropDelegate;
     bool dragInteractionEnabled = false;
     CGFloat rowHeight = 44;
     CGFloat estimatedRowHeight = 44;
+    // Automatic: 28 for a section with a title, else none (give a height for header views).
+    CGFloat sectionHeaderHeight = automaticDimension;
+    CGFloat sectionFooterHeight = automaticDimension;
+    CGFloat sectionHeaderTopPadding = 0;
     TableViewSeparatorStyle separatorStyle = TableViewSeparatorStyle::singleLine;
     EdgeInsets separatorInset;
     bool allowsSelection = true;
@@ -183,9 +239,12 @@ public:
     bool allowsSelectionDuringEditing = false;
     bool allowsMultipleSelectionDuringEditing = false;
     bool cellLayoutMarginsFollowReadableWidth = false;
+    bool allowsFocus = false;
     bool selectionFollowsFocus = false;
+    bool remembersLastFocusedIndexPath = false;
     std::shared_ptr<View> backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<View> view);
+    // Above the first section and below the last, as tall as their frames.
     std::shared_ptr<View> tableHeaderView;
     std::shared_ptr<View> tableFooterView;
 
@@ -204,17 +263,41 @@ public:
         if (!cell) throw InternalInconsistency("cell registered under " + identifier + " has another class");
         return cell;
     }
+    template <class HeaderFooter>
+    void registerHeaderFooterClass(const std::string& identifier) {
+        headerFactories_[identifier] = [](const std::string& id) { return std::make_shared<HeaderFooter>(id); };
+    }
+    // None for an identifier nobody registered, as the toolkit answers.
+    std::shared_ptr<TableViewHeaderFooterView> dequeueReusableHeaderFooterView(const std::string& identifier);
+    template <class HeaderFooter>
+    std::shared_ptr<HeaderFooter> dequeueReusableHeaderFooterView(const std::string& identifier) {
+        return std::dynamic_pointer_cast<HeaderFooter>(dequeueReusableHeaderFooterView(identifier));
+    }
 
     // Data
     void reloadData();
     int numberOfSections();
     int numberOfRowsInSection(int section);
+    // The cell of a row near the viewport; none for rows far from it.
     TableViewCell* cellForRowAt(const IndexPath& indexPath);
     std::optional<IndexPath> indexPathForCell(const TableViewCell& cell);
+    // The rows whose rectangles meet the viewport, and their cells.
     std::vector<TableViewCell*> visibleCells();
     std::vector<IndexPath> indexPathsForVisibleRows();
+    std::optional<IndexPath> indexPathForRowAt(CGPoint point);
+    // Every row that has a cell: the visible ones and the margin.
+    std::vector<IndexPath> indexPathsForDisplayedRows();
     std::optional<std::string> headerTitle(int section);
     std::optional<std::string> footerTitle(int section);
+    // The header or footer view shown for a section; none when the section is far from the viewport.
+    View* headerView(int section);
+    View* footerView(int section);
+
+    // Geometry, in content coordinates.
+    CGRect rectForRow(const IndexPath& indexPath);
+    CGRect rectForSection(int section);
+    CGRect rectForHeaderInSection(int section);
+    CGRect rectForFooterInSection(int section);
 
     // Updates. Outside performBatchUpdates each call is its own batch.
     void performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion = {});
@@ -222,8 +305,10 @@ public:
     void deleteRows(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
     void reloadRows(const std::vector<IndexPath>& indexPaths, TableViewRowAnimation animation);
     void reconfigureRows(const std::vector<IndexPath>& indexPaths);
+    void moveRow(const IndexPath& from, const IndexPath& to);
     void insertSections(const std::vector<int>& sections, TableViewRowAnimation animation);
     void deleteSections(const std::vector<int>& sections, TableViewRowAnimation animation);
+    void reloadSections(const std::vector<int>& sections, TableViewRowAnimation animation);
     void scrollToRow(const IndexPath& indexPath, TableViewScrollPosition position, bool animated);
     std::optional<IndexPath> lastScrolledRow() const { return lastScrolledRow_; }
 
@@ -236,47 +321,112 @@ public:
     // Entering or leaving editing clears the selection.
     void setEditing(bool editing, bool animated);
 
-    // What a user does
+    // Focus: the focused row and its cell; `selectionFollowsFocus` selects what gains focus.
+    std::optional<IndexPath> focusedIndexPath() const { return focused_; }
+
+    // What a user does (on rows that have cells: a user reaches the others by scrolling first)
     // A tap on a row: selects (or, where several rows may be selected, toggles) it with the delegate's
-    // will/did calls; returns whether the selection changed.
+    // will/did calls; returns whether the selection changed. Tap recognizers of the views above may take it.
     bool userTapRow(const IndexPath& indexPath);
     std::optional<SwipeActionsConfiguration> userSwipeRow(const IndexPath& indexPath, bool leading);
     // Swipes the row and taps the action with that title; returns what the action's completion reported.
     std::optional<bool> userPerformSwipeAction(const IndexPath& indexPath, bool leading, const std::string& title);
+    // Swipes the row all the way: the first action runs when the configuration performs it on a full swipe.
+    std::optional<bool> userFullSwipeRow(const IndexPath& indexPath, bool leading);
     // A long press on a row: the menu of its context-menu configuration, none without one.
     std::shared_ptr<Menu> userOpenContextMenu(const IndexPath& indexPath);
-    // Reorders a row in editing mode: the data source moves its record; the cells move without being asked again.
+    // The insert or delete control of a row in editing mode (a delete is confirmed at once): the data source
+    // commits the row's editing style. False when the row shows no control.
+    bool userTapEditingControl(const IndexPath& indexPath);
+    // The detail button of a row's accessory.
+    bool userTapAccessoryButton(const IndexPath& indexPath);
+    // Reorders a row in editing mode, also into another section; the delegate may retarget the move. The data
+    // source moves its record; the cells move without being asked again.
     bool userMoveRow(const IndexPath& from, const IndexPath& to);
-    // Drags a row onto a drop target; returns whether the target took it.
+    // The two-finger pan over rows: when the delegate lets it begin, the table enters editing and every row
+    // from `from` through `through` is selected as by taps. Returns whether the interaction began.
+    bool userMultipleSelectionPan(const IndexPath& from, const IndexPath& through);
+    // Moves the focus to a row; `userMoveFocus` moves it by rows (the arrow keys, see Window::pressKey), or
+    // into the table: to the delegate's preferred row, the remembered one, or the first.
+    bool userFocusRow(const IndexPath& indexPath);
+    bool userMoveFocus(int rows);
+    // The table whose row has the focus; none when no row has it.
+    static TableView* focusedTable();
+    // A drag from a row, touched at `location` (table coordinates; by default the row's middle): the items the
+    // drag delegate gives, none when there is no delegate or it refuses.
+    std::vector<DragItem> userBeginDrag(const IndexPath& indexPath, std::optional<CGPoint> location = std::nullopt);
+    // Drags a row onto a drop target outside tables; returns whether the target took it.
     bool userDragRow(const IndexPath& indexPath, DropTarget& target);
+    // Drops items on the table at a row (none: below the rows): the drop delegate's proposal, and the drop when
+    // it accepts.
+    DropProposal userDragOver(const std::vector<DragItem>& items, std::optional<IndexPath> destination);
+    bool userDrop(const std::vector<DragItem>& items, std::optional<IndexPath> destination);
 
-    // The texts of every row of a section, each as the texts its cell shows in order.
+    // The texts of every row of a section, each as the texts its cell shows in order. Rows without a cell are
+    // asked of the data source and their cells go back to the pool, as a test fixture needs.
     std::vector<std::vector<std::string>> rowTexts(int section = 0);
 
+protected:
+    ScrollViewDelegate* scrollViewDelegate() const override { return delegate.get(); }
+    void contentOffsetDidChange() override;
+
 private:
+    struct SectionState {
+        int rows = 0;
+        // Heights that differ from rowHeight, by row, for rows the delegate measured.
+        std::map<int, CGFloat> heightDeltas;
+        std::optional<std::string> headerTitle, footerTitle;
+        CGFloat headerHeight = 0, footerHeight = 0;
+        CGFloat top = 0;      // where the section starts
+        CGFloat rowsTop = 0;  // where its first row starts
+        CGFloat bottom = 0;   // where it ends
+    };
     struct PendingUpdate {
         std::set<IndexPath> inserted, deleted, reloaded, reconfigured;
-        std::set<int> insertedSections, deletedSections;
+        std::vector<std::pair<IndexPath, IndexPath>> moved;
+        std::set<int> insertedSections, deletedSections, reloadedSections;
     };
+    class RowMap;
+
     void reloadDataIfNeeded();
-    void applyUpdate(const PendingUpdate& update);
+    void applyUpdate(const PendingUpdate& update, bool countsFromMoves = false);
     void enqueueForReuse(const std::shared_ptr<TableViewCell>& cell);
+    void enqueueSupplementary(const std::shared_ptr<View>& view);
     std::shared_ptr<TableViewCell> requestCell(const IndexPath& indexPath);
-    void displayCells();
-    void readSectionTitles();
+    void readSections();
+    void computeGeometry();
+    CGFloat headerHeightFor(int section, const std::optional<std::string>& title);
+    CGFloat footerHeightFor(int section, const std::optional<std::string>& title);
+    CGFloat rowOffset(const SectionState& section, int row) const;
+    int rowAtOffset(const SectionState& section, CGFloat offset) const;
+    CGFloat rowHeightOf(const SectionState& section, int row) const;
+    bool measureRow(const IndexPath& indexPath);
+    void updateDisplay();
+    void displaySupplementaryViews(CGFloat top, CGFloat bottom);
+    void arrangeSubviews();
+    bool isDisplayed(const IndexPath& indexPath) const { return cells_.contains(indexPath); }
+    bool selectAsTap(const IndexPath& indexPath);
+    void moveFocus(std::optional<IndexPath> next);
+    bool isValid(const IndexPath& indexPath) const;
+    void setFocusedTable(TableView* table);
 
     std::map<std::string, std::function<std::shared_ptr<TableViewCell>(const std::string&)>> factories_;
+    std::map<std::string, std::function<std::shared_ptr<TableViewHeaderFooterView>(const std::string&)>> headerFactories_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;
+    std::map<std::string, std::vector<std::shared_ptr<TableViewHeaderFooterView>>> headerPool_;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> cells_;
-    std::vector<int> rowCounts_;
-    std::vector<std::optional<std::string>> headerTitles_, footerTitles_;
+    std::map<int, std::shared_ptr<View>> headers_, footers_;
+    std::vector<SectionState> sections_;
+    CGFloat contentHeight_ = 0;
     std::set<IndexPath> selected_;
+    std::optional<IndexPath> focused_, lastFocused_;
     std::optional<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> reconfiguring_;
     std::optional<PendingUpdate> batch_;
     std::shared_ptr<View> backgroundView_;
     std::optional<IndexPath> lastScrolledRow_;
     bool hasLoaded_ = false;
     bool isEditing_ = false;
+    bool isUpdatingDisplay_ = false;
 };
 
 class TableViewController : public ViewController, public TableViewDataSource, public TableViewDelegate {

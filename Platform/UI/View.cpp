@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "Platform/UI/Gesture.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
 
@@ -272,6 +274,88 @@ CGRect View::convertToAncestor(CGRect rect, const View* ancestor) const {
     return rect;
 }
 
+namespace {
+// A point of a view in the coordinates of the root of its tree, and that root.
+std::pair<CGPoint, const View*> toRoot(const View* view, CGPoint point) {
+    while (const View* parent = view->superview()) {
+        point.x += view->frame.origin.x;
+        point.y += view->frame.origin.y;
+        if (auto* scroll = dynamic_cast<const ScrollView*>(parent)) {
+            point.x -= scroll->contentOffset().x;
+            point.y -= scroll->contentOffset().y;
+        }
+        view = parent;
+    }
+    return {point, view};
+}
+}  // namespace
+
+CGPoint View::convert(CGPoint point, const View* to) const {
+    if (!to || to == this) return point;
+    const auto [inRoot, root] = toRoot(this, point);
+    const auto [origin, otherRoot] = toRoot(to, CGPoint{});
+    (void)root;
+    (void)otherRoot;
+    return {inRoot.x - origin.x, inRoot.y - origin.y};
+}
+
+View* View::hitTest(CGPoint point) {
+    if (isHidden || !isUserInteractionEnabled || alpha < 0.01 || !pointInside(point)) return nullptr;
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+        if (View* hit = (*it)->hitTest(convert(point, it->get()))) return hit;
+    }
+    return this;
+}
+
+void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
+    if (!recognizer) return;
+    if (View* old = recognizer->view(); old && old != this) old->removeGestureRecognizer(recognizer.get());
+    recognizer->view_ = this;
+    if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) == recognizers_.end()) recognizers_.push_back(recognizer);
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
+    std::erase_if(recognizers_, [&](const auto& r) { return r.get() == recognizer; });
+}
+
+void View::addInteraction(std::shared_ptr<Interaction> interaction) {
+    if (!interaction) return;
+    interaction->view_ = this;
+    interactions_.push_back(std::move(interaction));
+}
+
+void View::updateFocus(bool focused, const FocusUpdateContext& context) {
+    isFocused_ = focused;
+    didUpdateFocus(context);
+}
+
+TraitCollection View::traitCollection() const {
+    TraitCollection traits;
+    if (Window* w = window()) traits = w->traitCollection();
+    for (const View* view = this; view; view = view->superview()) {
+        UserInterfaceStyle style = view->overrideUserInterfaceStyle;
+        if (style == UserInterfaceStyle::unspecified && view->owningController()) {
+            style = view->owningController()->overrideUserInterfaceStyle;
+        }
+        if (style != UserInterfaceStyle::unspecified) {
+            traits.userInterfaceStyle = style;
+            break;
+        }
+    }
+    return traits;
+}
+
+void View::traitCollectionDidChange(const TraitCollection&) {}
+
+bool View::endEditing(bool force) {
+    auto* first = dynamic_cast<View*>(firstResponder());
+    if (!first || !first->isDescendant(this)) return true;
+    if (first->resignFirstResponder()) return true;
+    if (!force) return false;
+    first->Responder::resignFirstResponder();
+    return true;
+}
+
 void View::collectTexts(std::vector<std::string>& texts) const {
     for (const auto& subview : subviews_) {
         if (!subview->isHidden) subview->collectTexts(texts);
@@ -289,11 +373,17 @@ void View::encodeProperties(foundation::Object& p) const {
     if (layer.borderColor) p.set("borderColor", layer.borderColor->encoded());
     if (layer.cornerRadius > 0) p.set("cornerRadius", layer.cornerRadius);
     if (accessibilityLabel) p.set("accessibilityLabel", *accessibilityLabel);
+    if (isFocused_) p.set("focused", true);
+    if (overrideUserInterfaceStyle != UserInterfaceStyle::unspecified) {
+        p.set("userInterfaceStyle", overrideUserInterfaceStyle == UserInterfaceStyle::dark ? "dark" : "light");
+    }
 }
 
 std::vector<const Node*> View::childNodes() const {
     std::vector<const Node*> nodes;
     for (const auto& subview : subviews_) nodes.push_back(subview.get());
+    for (const auto& recognizer : recognizers_) nodes.push_back(recognizer.get());
+    for (const auto& interaction : interactions_) nodes.push_back(interaction.get());
     return nodes;
 }
 

@@ -19,6 +19,23 @@ namespace ui {
 class View;
 class ViewController;
 class Window;
+class GestureRecognizer;
+class Interaction;
+
+// A row (or item) in a section of a table or collection view.
+struct IndexPath {
+    int section = 0;
+    int row = 0;
+    friend auto operator<=>(const IndexPath&, const IndexPath&) = default;
+};
+
+// What a focus move tells the views it leaves and reaches (and, for rows, their index paths).
+struct FocusUpdateContext {
+    Weak<View> previouslyFocusedView;
+    Weak<View> nextFocusedView;
+    std::optional<IndexPath> previouslyFocusedIndexPath;
+    std::optional<IndexPath> nextFocusedIndexPath;
+};
 
 using LayoutPriority = float;
 constexpr LayoutPriority layoutPriorityRequired = 1000;
@@ -175,6 +192,33 @@ public:
     // The tree of texts a user would read, in order (labels, buttons, fields); used by queries.
     virtual void collectTexts(std::vector<std::string>& texts) const;
 
+    // A point in this view's coordinates in another view's (both in one tree; scroll views count their offset).
+    CGPoint convert(CGPoint point, const View* to) const;
+    // The deepest visible view under a point (this view's coordinates) that takes touches; none outside it.
+    View* hitTest(CGPoint point);
+
+    // Gesture recognizers and interactions attached to this view (drags, for one).
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    void removeGestureRecognizer(const GestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+    void addInteraction(std::shared_ptr<Interaction> interaction);
+    const std::vector<std::shared_ptr<Interaction>>& interactions() const { return interactions_; }
+
+    // Focus: whether this view (a cell, a control) has the focus; told when it gains or loses it.
+    bool isFocused() const { return isFocused_; }
+    void updateFocus(bool focused, const FocusUpdateContext& context);
+    virtual void didUpdateFocus(const FocusUpdateContext&) {}
+
+    // Appearance: the window's traits, with this view's (or an ancestor's, or its controller's) override of the
+    // interface style. Told when they change (size class, light or dark) while the view is in a window.
+    UserInterfaceStyle overrideUserInterfaceStyle = UserInterfaceStyle::unspecified;
+    TraitCollection traitCollection() const;
+    virtual void traitCollectionDidChange(const TraitCollection& previous);
+
+    // Ends editing inside this view: the first responder resigns when it is this view or inside it. `force`
+    // resigns even when the responder's delegate would keep it. Returns whether editing ended.
+    bool endEditing(bool force);
+
 protected:
     // Sets a subview's frame from its active constraints, in this view's coordinates.
     void layOutFromConstraints(View& subview);
@@ -187,6 +231,9 @@ private:
     Weak<ViewController> owningController_;
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+    std::vector<std::shared_ptr<Interaction>> interactions_;
+    bool isFocused_ = false;
     std::optional<EdgeInsets> ownSafeAreaInsets_;
     LayoutGuide safeArea_{this, LayoutGuideKind::safeArea};
     LayoutGuide margins_{this, LayoutGuideKind::layoutMargins};

@@ -1,5 +1,6 @@
 #include "Platform/UI/ViewController.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "Platform/UI/Containers.h"
@@ -21,7 +22,148 @@ const std::vector<std::string>& warningLog() { return warnings; }
 
 void clearWarningLog() { warnings.clear(); }
 
+namespace {
+constexpr CGFloat sheetTopGap = 10;
+constexpr CGFloat regularSheetWidth = 704;
+constexpr CGSize defaultPopoverSize{320, 480};
+
+const char* styleName(ModalPresentationStyle style) {
+    switch (style) {
+        case ModalPresentationStyle::automatic: return "automatic";
+        case ModalPresentationStyle::fullScreen: return "fullScreen";
+        case ModalPresentationStyle::pageSheet: return "pageSheet";
+        case ModalPresentationStyle::formSheet: return "formSheet";
+        case ModalPresentationStyle::currentContext: return "currentContext";
+        case ModalPresentationStyle::overFullScreen: return "overFullScreen";
+        case ModalPresentationStyle::overCurrentContext: return "overCurrentContext";
+        case ModalPresentationStyle::popover: return "popover";
+        case ModalPresentationStyle::none: return "none";
+    }
+    return "automatic";
+}
+
+bool isSheetStyle(ModalPresentationStyle style) {
+    return style == ModalPresentationStyle::automatic || style == ModalPresentationStyle::pageSheet ||
+           style == ModalPresentationStyle::formSheet;
+}
+}  // namespace
+
+void PresentationController::encodeProperties(foundation::Object& p) const { p.set("presentationStyle", styleName(style_)); }
+
+CGRect PresentationController::sheetFrame(CGRect container, bool medium) const {
+    const bool compact = traits_.horizontalSizeClass == SizeClass::compact;
+    const CGFloat width = compact ? container.size.width : std::min(regularSheetWidth, container.size.width);
+    const CGFloat height = medium ? container.size.height / 2 : container.size.height - sheetTopGap;
+    return CGRect::make(container.minX() + (container.size.width - width) / 2, container.maxY() - height, width, height);
+}
+
+CGRect PresentationController::frameOfPresentedView(CGRect container) const {
+    return isSheetStyle(style_) ? sheetFrame(container, false) : container;
+}
+
+bool PresentationController::isDismissableBySwipe() const {
+    return style_ != ModalPresentationStyle::fullScreen && style_ != ModalPresentationStyle::overFullScreen &&
+           style_ != ModalPresentationStyle::currentContext && style_ != ModalPresentationStyle::overCurrentContext;
+}
+
+SheetPresentationController::Detent SheetPresentationController::currentDetent() const {
+    if (selectedDetentIdentifier &&
+        std::find(detents.begin(), detents.end(), *selectedDetentIdentifier) != detents.end()) {
+        return *selectedDetentIdentifier;
+    }
+    return std::find(detents.begin(), detents.end(), Detent::large) != detents.end() || detents.empty() ? Detent::large
+                                                                                                        : detents.front();
+}
+
+CGRect SheetPresentationController::frameOfPresentedView(CGRect container) const {
+    if (!isSheetStyle(style_)) return PresentationController::frameOfPresentedView(container);
+    return sheetFrame(container, currentDetent() == Detent::medium);
+}
+
+void SheetPresentationController::animateChanges(const std::function<void()>& changes) {
+    if (changes) changes();
+    if (ViewController* presented = presentedViewController.get()) {
+        if (View* view = presented->viewIfLoaded(); view && view->window()) view->window()->layoutSubviews();
+    }
+}
+
+bool SheetPresentationController::userSelectDetent(Detent detent) {
+    if (std::find(detents.begin(), detents.end(), detent) == detents.end()) return false;
+    if (currentDetent() == detent) return true;
+    animateChanges([&] { selectedDetentIdentifier = detent; });
+    if (auto* d = delegate.get()) d->sheetPresentationControllerDidChangeSelectedDetentIdentifier(*this);
+    return true;
+}
+
+void PopoverPresentationController::encodeProperties(foundation::Object& p) const {
+    PresentationController::encodeProperties(p);
+    p.set("permittedArrowDirections", static_cast<std::int64_t>(permittedArrowDirections));
+    p.set("arrowDirection", static_cast<std::int64_t>(arrowDirection_));
+    if (View* source = sourceView.get()) p.set("sourceView", static_cast<std::int64_t>(source->identity()));
+    if (BarButtonItem* item = barButtonItem.get()) p.set("barButtonItem", static_cast<std::int64_t>(item->identity()));
+}
+
+CGRect PopoverPresentationController::sourceInWindow(CGRect container) const {
+    if (View* source = sourceView.get()) {
+        const CGRect rect = sourceRect.value_or(source->bounds());
+        View* root = source;
+        while (root->superview()) root = root->superview();
+        return CGRect{source->convert(rect.origin, root), rect.size};
+    }
+    // Bar items sit in the navigation bar at the top.
+    return CGRect::make(container.maxX() - 60, container.minY() + 5, 44, 40);
+}
+
+void PopoverPresentationController::chooseArrow(CGRect container) {
+    arrowDirection_ = PopoverArrowDirection::unknown;
+    if (style_ != ModalPresentationStyle::popover) return;
+    const CGRect source = sourceInWindow(container);
+    ViewController* presented = presentedViewController.get();
+    CGSize size = presented ? presented->preferredContentSize : CGSize{};
+    if (size.width <= 0 || size.height <= 0) size = defaultPopoverSize;
+    const struct {
+        unsigned direction;
+        bool fits;
+    } candidates[] = {
+        {PopoverArrowDirection::up, container.maxY() - source.maxY() >= size.height},
+        {PopoverArrowDirection::down, source.minY() - container.minY() >= size.height},
+        {PopoverArrowDirection::left, container.maxX() - source.maxX() >= size.width},
+        {PopoverArrowDirection::right, source.minX() - container.minX() >= size.width},
+    };
+    for (const auto& candidate : candidates) {
+        if ((permittedArrowDirections & candidate.direction) && candidate.fits) {
+            arrowDirection_ = candidate.direction;
+            return;
+        }
+    }
+    for (const auto& candidate : candidates) {
+        if (permittedArrowDirections & candidate.direction) {
+            arrowDirection_ = candidate.direction;
+            return;
+        }
+    }
+}
+
+CGRect PopoverPresentationController::frameOfPresentedView(CGRect container) const {
+    if (style_ != ModalPresentationStyle::popover) return PresentationController::frameOfPresentedView(container);
+    const CGRect source = sourceInWindow(container);
+    ViewController* presented = presentedViewController.get();
+    CGSize size = presented ? presented->preferredContentSize : CGSize{};
+    if (size.width <= 0 || size.height <= 0) size = defaultPopoverSize;
+    size.width = std::min(size.width, container.size.width);
+    size.height = std::min(size.height, container.size.height);
+    CGPoint origin{source.minX() + source.size.width / 2 - size.width / 2, source.minY() + source.size.height / 2 - size.height / 2};
+    if (arrowDirection_ == PopoverArrowDirection::up) origin.y = source.maxY();
+    else if (arrowDirection_ == PopoverArrowDirection::down) origin.y = source.minY() - size.height;
+    else if (arrowDirection_ == PopoverArrowDirection::left) origin.x = source.maxX();
+    else if (arrowDirection_ == PopoverArrowDirection::right) origin.x = source.minX() - size.width;
+    origin.x = std::clamp(origin.x, container.minX(), container.maxX() - size.width);
+    origin.y = std::clamp(origin.y, container.minY(), container.maxY() - size.height);
+    return CGRect{origin, size};
+}
+
 void SheetPresentationController::encodeProperties(foundation::Object& p) const {
+    PresentationController::encodeProperties(p);
     foundation::Array names;
     for (Detent d : detents) names.emplace_back(d == Detent::medium ? "medium" : "large");
     p.set("detents", names);
@@ -91,9 +233,7 @@ void ViewController::traitCollectionDidChange(const TraitCollection& previous) {
 }
 
 TraitCollection ViewController::traitCollection() const {
-    if (view_) {
-        if (Window* window = view_->window()) return window->traitCollection();
-    }
+    if (view_) return view_->traitCollection();
     return {};
 }
 
@@ -243,11 +383,24 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     if (Responder* first = firstResponder(); first && dynamic_cast<View*>(first)) first->resignFirstResponder();
 
     controller->ensurePresentationController();
+    PresentationController& presentation = *controller->presentationController_;
+    presentation.traits_ = window->traitCollection();
+    presentation.style_ = controller->modalPresentationStyle;
+    if (controller->modalPresentationStyle == ModalPresentationStyle::popover) {
+        // A popover adapts to a sheet in compact width unless the delegate says otherwise.
+        std::optional<ModalPresentationStyle> adapted;
+        if (auto* d = presentation.delegate.get()) adapted = d->adaptivePresentationStyleFor(presentation, presentation.traits_);
+        if (adapted && *adapted != ModalPresentationStyle::none) presentation.style_ = *adapted;
+        else if (!adapted && presentation.traits_.horizontalSizeClass == SizeClass::compact) {
+            presentation.style_ = ModalPresentationStyle::pageSheet;
+        }
+    }
+    if (auto* popover = dynamic_cast<PopoverPresentationController*>(&presentation)) popover->chooseArrow(window->bounds());
     context->presented_ = controller;
     controller->presenter_ = context;
     controller->isBeingPresented_ = true;
     auto view = controller->viewShared();
-    view->frame = window->bounds();
+    view->frame = presentation.frameOfPresentedView(window->bounds());
     window->addSubview(view);
     view->layoutIfNeeded();
     controller->beginAppearanceTransition(true, animated);

@@ -20,18 +20,11 @@ class TabBarController;
 class SplitViewController;
 class Window;
 
-enum class SizeClass { unspecified, compact, regular };
-
-struct TraitCollection {
-    SizeClass horizontalSizeClass = SizeClass::regular;
-    SizeClass verticalSizeClass = SizeClass::regular;
-    friend bool operator==(const TraitCollection&, const TraitCollection&) = default;
-};
-
 enum class ModalPresentationStyle { automatic, fullScreen, pageSheet, formSheet, currentContext, overFullScreen,
                                     overCurrentContext, popover, none };
 
 class PresentationController;
+class SheetPresentationController;
 
 class AdaptivePresentationControllerDelegate {
 public:
@@ -39,14 +32,34 @@ public:
     virtual bool presentationControllerShouldDismiss(PresentationController&) { return true; }
     virtual void presentationControllerWillDismiss(PresentationController&) {}
     virtual void presentationControllerDidDismiss(PresentationController&) {}
+    // The style to adapt to for the traits it is presented in; none keeps the toolkit's choice (a popover
+    // becomes a sheet in compact width). Answering `none` keeps a popover a popover.
+    virtual std::optional<ModalPresentationStyle> adaptivePresentationStyleFor(PresentationController&,
+                                                                               const TraitCollection&) {
+        return std::nullopt;
+    }
+    virtual void sheetPresentationControllerDidChangeSelectedDetentIdentifier(SheetPresentationController&) {}
 };
 
 class PresentationController : public Node {
 public:
     explicit PresentationController(ViewController* presented) : presentedViewController(presented) {}
     std::string kind() const override { return "PresentationController"; }
+    void encodeProperties(foundation::Object& properties) const override;
     Weak<ViewController> presentedViewController;
     WeakDelegate<AdaptivePresentationControllerDelegate> delegate;
+    // The style the controller shows in, after adapting to the traits it was presented in.
+    ModalPresentationStyle presentationStyle() const { return style_; }
+    // Where the presented view goes in its window's bounds.
+    virtual CGRect frameOfPresentedView(CGRect container) const;
+    // Full-screen styles stay until the app dismisses them; a swipe does not take them down.
+    bool isDismissableBySwipe() const;
+
+protected:
+    friend class ViewController;
+    CGRect sheetFrame(CGRect container, bool medium) const;
+    ModalPresentationStyle style_ = ModalPresentationStyle::automatic;
+    TraitCollection traits_;
 };
 
 class SheetPresentationController : public PresentationController {
@@ -55,6 +68,7 @@ public:
     using PresentationController::PresentationController;
     std::string kind() const override { return "SheetPresentationController"; }
     void encodeProperties(foundation::Object& properties) const override;
+    CGRect frameOfPresentedView(CGRect container) const override;
     std::vector<Detent> detents{Detent::large};
     std::optional<Detent> selectedDetentIdentifier;
     std::optional<Detent> largestUndimmedDetentIdentifier;
@@ -63,15 +77,43 @@ public:
     bool prefersScrollingExpandsWhenScrolledToEdge = true;
     bool prefersGrabberVisible = false;
     std::optional<CGFloat> preferredCornerRadius;
+    // The detent shown: the selected one, else the largest.
+    Detent currentDetent() const;
+    // Runs changes to the detents and lays the sheet out again.
+    void animateChanges(const std::function<void()>& changes);
+    // The user drags the sheet to a detent it has; the delegate hears of the change.
+    bool userSelectDetent(Detent detent);
 };
+
+namespace PopoverArrowDirection {
+constexpr unsigned up = 1 << 0;
+constexpr unsigned down = 1 << 1;
+constexpr unsigned left = 1 << 2;
+constexpr unsigned right = 1 << 3;
+constexpr unsigned any = up | down | left | right;
+constexpr unsigned unknown = 0;
+}  // namespace PopoverArrowDirection
 
 class PopoverPresentationController : public PresentationController {
 public:
     using PresentationController::PresentationController;
     std::string kind() const override { return "PopoverPresentationController"; }
+    void encodeProperties(foundation::Object& properties) const override;
+    CGRect frameOfPresentedView(CGRect container) const override;
     Weak<View> sourceView;
     std::optional<CGRect> sourceRect;
     Weak<BarButtonItem> barButtonItem;
+    unsigned permittedArrowDirections = PopoverArrowDirection::any;
+    // The direction the arrow points, chosen at presentation from the permitted ones by the room around the
+    // source; unknown before, and for a popover that adapted to a sheet.
+    unsigned arrowDirection() const { return arrowDirection_; }
+
+private:
+    friend class ViewController;
+    // The source in window coordinates (a bar item's: the top right of the window).
+    CGRect sourceInWindow(CGRect container) const;
+    void chooseArrow(CGRect container);
+    unsigned arrowDirection_ = PopoverArrowDirection::unknown;
 };
 
 // What a size transition tells the controllers it passes through.
@@ -116,6 +158,7 @@ public:
     virtual void viewWillTransitionToSize(CGSize size, TransitionCoordinator& coordinator);
     virtual void traitCollectionDidChange(const TraitCollection& previous);
     TraitCollection traitCollection() const;
+    UserInterfaceStyle overrideUserInterfaceStyle = UserInterfaceStyle::unspecified;
     bool isVisible() const { return appearance_ == Appearance::appeared; }
 
     // Containment

@@ -4,6 +4,8 @@
 
 #include "Platform/UI/Controls.h"
 #include "Platform/UI/Menu.h"
+#include "Platform/UI/MainQueue.h"
+#include "Platform/UI/TableView.h"
 
 namespace ui {
 
@@ -81,14 +83,54 @@ void Window::resize(CGSize size, std::optional<SizeClass> horizontalSizeClass) {
     for (ViewController* controller : presentationChain()) controller->viewWillTransitionToSize(size, coordinator);
     frame.size = size;
     traits_.horizontalSizeClass = horizontalSizeClass.value_or(sizeClassForWidth(size.width));
-    if (traits_ != previous) {
-        for (ViewController* controller : presentationChain()) controller->traitCollectionDidChange(previous);
-    }
+    if (traits_ != previous) traitsChanged(previous);
     layoutSubviews();
+}
+
+void Window::userSwitchAppearance(UserInterfaceStyle style) {
+    if (style == UserInterfaceStyle::unspecified) style = UserInterfaceStyle::light;
+    const TraitCollection previous = traits_;
+    traits_.userInterfaceStyle = style;
+    if (traits_ != previous) traitsChanged(previous);
+}
+
+void Window::traitsChanged(const TraitCollection& previous) {
+    auto keepAlive = weak_from_this().lock();
+    for (ViewController* controller : presentationChain()) controller->traitCollectionDidChange(previous);
+    // Then every view in the window, parents before children; a view's previous traits carry its own override.
+    auto overridesStyle = [](const View& view) {
+        for (const View* v = &view; v; v = v->superview()) {
+            if (v->overrideUserInterfaceStyle != UserInterfaceStyle::unspecified) return true;
+            if (v->owningController() && v->owningController()->overrideUserInterfaceStyle != UserInterfaceStyle::unspecified) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::function<void(View&)> visit = [&](View& view) {
+        const TraitCollection now = view.traitCollection();
+        TraitCollection before = previous;
+        if (overridesStyle(view)) before.userInterfaceStyle = now.userInterfaceStyle;
+        if (before != now) view.traitCollectionDidChange(before);
+        for (const auto& subview : std::vector(view.subviews())) visit(*subview);
+    };
+    for (const auto& subview : std::vector(subviews())) visit(*subview);
+}
+
+TraitCollection TraitCollection::current() {
+    if (Window* window = Application::shared().keyWindow()) return window->traitCollection();
+    return {};
 }
 
 void Window::layoutSubviews() {
     for (const auto& subview : std::vector(subviews())) subview->frame = bounds();
+    // Presented controllers take the frames of their presentations (a medium sheet is half the window).
+    for (ViewController* controller : presentationChain()) {
+        if (!controller->presentingViewController()) continue;
+        if (View* view = controller->viewIfLoaded(); view && view->superview() == this) {
+            view->frame = controller->presentationController()->frameOfPresentedView(bounds());
+        }
+    }
     // Containers place their children's views first; then constraints and stacks lay out the rest.
     const auto chain = presentationChain();
     for (ViewController* controller : chain) {
@@ -148,9 +190,140 @@ bool Window::pressKey(const std::string& input, unsigned modifiers) {
     if (!command && Application::shared().mainMenu) {
         command = findKeyCommand(Application::shared().mainMenu->children, input, modifiers);
     }
-    if (!command || command->attributes.disabled) return false;
+    if (!command || command->attributes.disabled) {
+        // Unclaimed up and down arrows move the focus of a table that has it.
+        if (TableView* table = TableView::focusedTable(); table && table->window() == this && modifiers == 0 &&
+                                                          (input == KeyInput::upArrow || input == KeyInput::downArrow)) {
+            return table->userMoveFocus(input == KeyInput::upArrow ? -1 : 1);
+        }
+        return false;
+    }
     Responder* target = start->targetForAction(command->action, command.get());
     return target && target->perform(command->action, command.get());
+}
+
+void WindowScene::encodeProperties(foundation::Object& p) const {
+    static const char* names[] = {"unattached", "foregroundActive", "foregroundInactive", "background"};
+    p.set("activationState", names[static_cast<int>(state_)]);
+    p.set("configurationName", configurationName);
+}
+
+std::vector<const Node*> WindowScene::childNodes() const {
+    std::vector<const Node*> nodes;
+    for (const auto& window : windows_) nodes.push_back(window.get());
+    return nodes;
+}
+
+void WindowScene::addWindow(std::shared_ptr<Window> window) {
+    if (!window) return;
+    window->scene_ = this;
+    windows_.push_back(std::move(window));
+}
+
+TraitCollection WindowScene::traitCollection() const {
+    return windows_.empty() ? TraitCollection{} : windows_.front()->traitCollection();
+}
+
+std::vector<const Node*> Application::childNodes() const {
+    std::vector<const Node*> nodes;
+    for (const auto& scene : scenes_) nodes.push_back(scene.get());
+    return nodes;
+}
+
+void Application::launch() {
+    if (delegate) delegate->didFinishLaunching();
+    rebuildMenu();
+}
+
+void Application::rebuildMenu() {
+    const std::string name = Bundle::main().object("CFBundleName").value_or("App");
+    MenuBuilder builder = MenuBuilder::system(name);
+    if (delegate) delegate->buildMenu(builder);
+    mainMenu = builder.root();
+}
+
+std::shared_ptr<WindowScene> Application::connectScene(std::shared_ptr<SceneDelegate> sceneDelegate, SceneConnectionOptions options) {
+    auto scene = std::make_shared<WindowScene>();
+    scene->delegate = std::move(sceneDelegate);
+    scenes_.push_back(scene);
+    scene->state_ = WindowScene::ActivationState::foregroundInactive;
+    if (scene->delegate) scene->delegate->sceneWillConnect(*scene, options);
+    if (scene->delegate) scene->delegate->sceneWillEnterForeground(*scene);
+    scene->state_ = WindowScene::ActivationState::foregroundActive;
+    if (scene->delegate) scene->delegate->sceneDidBecomeActive(*scene);
+    NotificationCenter::defaultCenter().post(SystemNotification::sceneDidActivate, scene);
+    return scene;
+}
+
+void Application::disconnectScene(WindowScene& scene) {
+    auto keep = std::static_pointer_cast<WindowScene>(scene.shared_from_this());
+    scene.state_ = WindowScene::ActivationState::unattached;
+    if (scene.delegate) scene.delegate->sceneDidDisconnect(scene);
+    std::erase(scenes_, keep);
+}
+
+WindowScene* Application::foregroundActiveWindowScene() const {
+    for (const auto& scene : scenes_) {
+        if (scene->activationState() == WindowScene::ActivationState::foregroundActive) return scene.get();
+    }
+    return nullptr;
+}
+
+void Application::userBecomeActive() {
+    auto& center = NotificationCenter::defaultCenter();
+    for (const auto& scene : std::vector(scenes_)) {
+        if (scene->state_ == WindowScene::ActivationState::foregroundActive) continue;
+        if (scene->state_ == WindowScene::ActivationState::background) {
+            scene->state_ = WindowScene::ActivationState::foregroundInactive;
+            if (scene->delegate) scene->delegate->sceneWillEnterForeground(*scene);
+            center.post(SystemNotification::applicationWillEnterForeground);
+        }
+        scene->state_ = WindowScene::ActivationState::foregroundActive;
+        if (scene->delegate) scene->delegate->sceneDidBecomeActive(*scene);
+        center.post(SystemNotification::sceneDidActivate, scene);
+    }
+    center.post(SystemNotification::applicationDidBecomeActive);
+}
+
+void Application::userEnterBackground() {
+    auto& center = NotificationCenter::defaultCenter();
+    center.post(SystemNotification::applicationWillResignActive);
+    for (const auto& scene : std::vector(scenes_)) {
+        if (scene->state_ == WindowScene::ActivationState::background) continue;
+        if (scene->delegate) scene->delegate->sceneWillResignActive(*scene);
+        scene->state_ = WindowScene::ActivationState::background;
+        if (scene->delegate) scene->delegate->sceneDidEnterBackground(*scene);
+        center.post(SystemNotification::sceneDidEnterBackground, scene);
+    }
+    center.post(SystemNotification::applicationDidEnterBackground);
+}
+
+void Application::userOpenURLs(const std::vector<URLContext>& contexts) {
+    if (contexts.empty()) return;
+    WindowScene* scene = foregroundActiveWindowScene();
+    if (!scene && !scenes_.empty()) scene = scenes_.front().get();
+    if (scene && scene->delegate) scene->delegate->sceneOpenURLContexts(*scene, contexts);
+}
+
+void Application::reset() {
+    scenes_.clear();
+    delegate = nullptr;
+    mainMenu = nullptr;
+    openedURLs.clear();
+    reviewRequests = 0;
+}
+
+Bundle& Bundle::main() {
+    static Bundle bundle{{{"CFBundleName", "Tarnwick"},
+                          {"CFBundleIdentifier", "quillmoor.Tarnwick"},
+                          {"CFBundleShortVersionString", "1.0"},
+                          {"CFBundleVersion", "1"}}};
+    return bundle;
+}
+
+std::optional<std::string> Bundle::object(const std::string& key) const {
+    auto found = infoDictionary.find(key);
+    return found == infoDictionary.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
 Application& Application::shared() {

@@ -56,4 +56,59 @@ void UserNotificationCenter::removeAllDeliveredNotifications() {
     delivered_.clear();
 }
 
+void UserNotificationCenter::requestAuthorization(std::set<AuthorizationOption> options,
+                                                  AuthorizationCompletion completion) {
+    AuthorizationStatus status;
+    {
+        std::lock_guard lock(lock_);
+        status = authorization_;
+        if (status == AuthorizationStatus::notDetermined) {
+            if (!prompt_) {
+                prompt_ = std::move(options);
+                ++promptCount_;
+            }
+            waiting_.push_back(std::move(completion));
+            return;
+        }
+    }
+    if (completion) completion(status == AuthorizationStatus::authorized, std::nullopt);
+}
+
+AuthorizationStatus UserNotificationCenter::authorizationStatus() const {
+    std::lock_guard lock(lock_);
+    return authorization_;
+}
+
+std::optional<std::set<AuthorizationOption>> UserNotificationCenter::shownPrompt() const {
+    std::lock_guard lock(lock_);
+    return prompt_;
+}
+
+int UserNotificationCenter::promptCount() const {
+    std::lock_guard lock(lock_);
+    return promptCount_;
+}
+
+bool UserNotificationCenter::userAnswerPrompt(bool allow) {
+    std::vector<AuthorizationCompletion> waiting;
+    {
+        std::lock_guard lock(lock_);
+        if (!prompt_) return false;
+        prompt_.reset();
+        authorization_ = allow ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
+        waiting.swap(waiting_);
+    }
+    for (auto& completion : waiting)
+        if (completion) completion(allow, std::nullopt);
+    return true;
+}
+
+void UserNotificationCenter::resetAuthorization() {
+    std::lock_guard lock(lock_);
+    authorization_ = AuthorizationStatus::notDetermined;
+    prompt_.reset();
+    waiting_.clear();
+    promptCount_ = 0;
+}
+
 }  // namespace un

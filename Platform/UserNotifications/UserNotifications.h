@@ -1,11 +1,12 @@
 #pragma once
 // The user-notification centre, as a record of what would be shown: notifications added by the tunnel, the
-// categories the app registers, and the presentation its delegate chooses. Safe to use from any thread; the
-// delegate is called on the thread that adds a notification.
+// categories the app registers, the presentation its delegate chooses, and the app's permission to notify.
+// Safe to use from any thread; the delegate is called on the thread that adds a notification.
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct Notification {
 };
 
 enum class PresentationOption { banner, sound, badge, list };
+
+enum class AuthorizationOption { badge, sound, alert };
+enum class AuthorizationStatus { notDetermined, denied, authorized };
 
 class NotificationCenterDelegate {
 public:
@@ -55,8 +59,27 @@ public:
     std::vector<Delivered> deliveredNotifications() const;
     void removeAllDeliveredNotifications();
 
+    // Asks for permission to notify. The first request shows the system's prompt once; the completion (granted,
+    // or an error text) runs when the user answers it, on the thread that answers. Once answered, every request
+    // completes at once, on the calling thread, with the stored answer and no prompt.
+    using AuthorizationCompletion = std::function<void(bool granted, std::optional<std::string> error)>;
+    void requestAuthorization(std::set<AuthorizationOption> options, AuthorizationCompletion completion);
+    AuthorizationStatus authorizationStatus() const;
+    // The options of the request that showed the prompt, while it is shown.
+    std::optional<std::set<AuthorizationOption>> shownPrompt() const;
+    // How many times the prompt has been shown.
+    int promptCount() const;
+    // The user allows or refuses in the prompt; false when none is shown.
+    bool userAnswerPrompt(bool allow);
+    // Forgets the permission and the prompt, as a fresh installation; for tests.
+    void resetAuthorization();
+
 private:
     mutable std::mutex lock_;
+    AuthorizationStatus authorization_ = AuthorizationStatus::notDetermined;
+    std::optional<std::set<AuthorizationOption>> prompt_;
+    std::vector<AuthorizationCompletion> waiting_;
+    int promptCount_ = 0;
     std::weak_ptr<NotificationCenterDelegate> delegate_;
     std::vector<Category> categories_;
     std::vector<Delivered> delivered_;

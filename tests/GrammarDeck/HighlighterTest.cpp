@@ -3,6 +3,8 @@
 
 #include "GrammarDeck/Highlighter.h"
 
+#include <atomic>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -129,6 +131,37 @@ TEST_F(HighlighterTest, ABodyWithoutALanguageKeepsOnlyTheMessageHighlights) {
     Spans withoutJSON = spans(text, grammardeck::highlight(text, http_, [](std::string_view) { return std::nullopt; }));
     EXPECT_EQ(withoutJSON.size(), 6u);
     EXPECT_EQ(withoutJSON.back(), (std::pair<std::string, std::string>{"application/json\r", "httpHeaderValue"}));
+}
+
+// A highlighting gives up as a whole once its limits are reached: never half a highlight.
+TEST_F(HighlighterTest, LimitsStopTheHighlightingWithoutAPartialResult) {
+    std::string text = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n[";
+    for (int i = 0; i < 20000; ++i) text += "{\"k\": 1},";
+    text += "0]";
+    auto provider = [this](std::string_view name) { return catalog_.language(name); };
+    const auto now = std::chrono::steady_clock::now();
+
+    std::size_t cancelled = 1;
+    EXPECT_EQ(grammardeck::highlight(text, http_, provider, {.deadline = std::nullopt, .cancellationFlag = &cancelled}),
+              std::nullopt);
+    EXPECT_EQ(grammardeck::highlight(text, http_, provider, {.deadline = now, .cancellationFlag = nullptr}), std::nullopt);
+
+    // Set while the message is highlighted, before the body's own parse.
+    cancelled = 0;
+    auto cancelOnInjection = [&](std::string_view name) {
+        std::atomic_ref<std::size_t>(cancelled).store(1);
+        return catalog_.language(name);
+    };
+    EXPECT_EQ(grammardeck::highlight(text, http_, cancelOnInjection, {.deadline = std::nullopt, .cancellationFlag = &cancelled}),
+              std::nullopt);
+
+    cancelled = 0;
+    auto within = grammardeck::highlight(text, http_, provider,
+                                         {.deadline = now + std::chrono::hours(1), .cancellationFlag = &cancelled});
+    ASSERT_TRUE(within.has_value());
+    EXPECT_EQ(*within, grammardeck::highlight(text, http_, provider));
+    EXPECT_EQ(within->back(), (Highlight{static_cast<std::uint32_t>(text.size() - 2),
+                                         static_cast<std::uint32_t>(text.size() - 1), "number"}));
 }
 
 }  // namespace

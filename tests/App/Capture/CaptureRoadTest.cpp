@@ -13,11 +13,10 @@
 #include "App/Capture/CaptureSession.h"
 #include "App/Capture/Directories.h"
 #include "CaptureTesting.h"
-#include "Platform/TunnelHost/TunnelHost.h"
 #include "support/Nginx.h"
+#include "support/PortedTunnelHost.h"
 #include "support/Processes.h"
 #include "support/TestPaths.h"
-#include "wirepath/CertificateAuthority.h"
 
 namespace tarn {
 namespace {
@@ -47,39 +46,13 @@ bool accepting(int port) {
     return ok;
 }
 
-// The tunnel host on a free port instead of 8080, which other programs of the machine may hold.
-class PortedHost final : public ne::PacketTunnelProvider {
-public:
-    explicit PortedHost(int port) : port_(port), host_(std::make_shared<TunnelHost>()) {}
-    void startTunnel(const foundation::Object& options, std::function<void(std::optional<std::string>)> completion) override {
-        foundation::Object moved = options;
-        foundation::Object proxyOptions = *moved.find("proxyOptions")->get<foundation::Object>();
-        proxyOptions.set("listenerPort", std::int64_t{port_});
-        moved.set("proxyOptions", proxyOptions);
-        host_->startTunnel(moved, std::move(completion));
-    }
-    void stopTunnel(std::function<void()> completion) override { host_->stopTunnel(std::move(completion)); }
-    void handleAppMessage(const foundation::Data& message, std::function<void(std::optional<foundation::Data>)> reply) override {
-        host_->handleAppMessage(message, std::move(reply));
-    }
-
-private:
-    int port_;
-    std::shared_ptr<TunnelHost> host_;
-};
-
 class CaptureRoadTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static test::TemporaryDirectory home;
-        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        wirepath::CertificateAuthority::setDataDirectory(home / "ca");
-    }
+    static void SetUpTestSuite() { test::useTemporaryHome(); }
     void SetUp() override {
         ui::MainQueue::shared().reset();
         ne::TunnelProviderManager::setPreferencesFile(directory / "vpn.json");
-        ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [port = proxyPort] { return std::make_shared<PortedHost>(port); });
+        ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [port = proxyPort] { return std::make_shared<test::PortedTunnelHost>(port); });
         origin = std::make_unique<test::ChildProcess>(std::vector<std::string>{
             test::python(), (test::testDataDir() / "origin.py").string(), std::to_string(httpPort), std::to_string(wsPort)});
         for (int i = 0; i < 200 && !(accepting(httpPort) && accepting(wsPort)); ++i)
@@ -224,7 +197,7 @@ TEST_F(CaptureRoadTest, AStartThatCannotBindEndsDisconnected) {
     ::listen(blocker, 1);
     CaptureSession session(settings, package);
     EXPECT_TRUE(session.start(std::chrono::seconds(5)).has_value());
-    EXPECT_FALSE(session.controller().tunnelManager()->status().isConnected());
+    EXPECT_FALSE(session.capture().tunnelManager()->status().isConnected());
     session.stop();
     ::close(blocker);
 }

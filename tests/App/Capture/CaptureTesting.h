@@ -1,5 +1,5 @@
 #pragma once
-// Shared helpers of the capture tests: a private temporary directory, and entries and events to feed.
+// Shared helpers of the capture tests: a shell runner, and entries and events to feed.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,25 +13,9 @@
 
 #include "App/Model/Events.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "support/TemporaryDirectory.h"
 
 namespace tarn::test {
-
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarn-capture-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct ShellResult {
     int exitStatus = -1;

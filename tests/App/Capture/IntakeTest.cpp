@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "App/Capture/SplitController.h"
+#include "App/Capture/DocumentCapture.h"
 #include "CaptureTesting.h"
-#include "FakeTunnel.h"
+#include "support/ScreenFixture.h"
 
 namespace tarn {
 namespace {
@@ -12,40 +12,26 @@ namespace {
 namespace fs = std::filesystem;
 using foundation::UUID;
 
-class IntakeTest : public ::testing::Test {
+// Events reach the intake through the real poll: the fake tunnel answers it with what the test feeds.
+class IntakeTest : public test::ScreenFixture {
 protected:
     void SetUp() override {
-        ui::MainQueue::shared().reset();
-        ne::TunnelProviderManager::setPreferencesFile(directory / "vpn.json");
-        script = test::FakeTunnel::install();
-        Document::createEmpty(directory / "Project.tarn");
-        document = Document::make(directory / "Project.tarn");
-        document->open();
-        controller = SplitController::make(settings, document, FileCache(directory / "data"));
-        controller->listener.reloadHistory = [this] { ++historyReloads; };
-        controller->listener.reconfigure = [this](const std::vector<Entry>& entries) { reconfigured.push_back(entries.size()); };
-        controller->listener.reloadSockets = [this] { ++socketReloads; };
-        controller->listener.appendedLog = [this](const std::vector<LogItem>& items) { logAppends.push_back(items.size()); };
+        ScreenFixture::SetUp();
+        capture->listener.reloadHistory = [this] { ++historyReloads; };
+        capture->listener.reconfigure = [this](const std::vector<Entry>& entries) { reconfigured.push_back(entries.size()); };
+        capture->listener.reloadSockets = [this] { ++socketReloads; };
+        capture->listener.appendedLog = [this](const std::vector<LogItem>& items) { logAppends.push_back(items.size()); };
+        connectTunnel();
     }
-    void TearDown() override { controller->close(); }
 
-    void feed(std::vector<Events::Proxy> events) {
-        controller->handle(std::move(events));
-        ASSERT_TRUE(test::waitFor([&] { return controller->isIdle(); }));
-    }
     Entry stored(const UUID& uuid) {
-        return *controller->entryStore().runAndWait([&](EntryStore& store) { return store.entry(uuid); });
+        return *capture->entryStore()->runAndWait([&](EntryStore& store) { return store.entry(uuid); });
     }
     void writeBodyFile(const UUID& uuid, std::string_view text) {
         fs::create_directories(directory / "data");
         std::ofstream(directory / "data" / uuid.uuidString()) << text;
     }
 
-    test::TemporaryDirectory directory;
-    Settings settings{std::make_shared<foundation::UserDefaults>(directory / "settings.plist")};
-    std::shared_ptr<test::FakeTunnelScript> script;
-    std::shared_ptr<Document> document;
-    std::shared_ptr<SplitController> controller;
     int historyReloads = 0;
     int socketReloads = 0;
     std::vector<std::size_t> reconfigured;
@@ -61,7 +47,7 @@ TEST_F(IntakeTest, RequestAndResponseInOneBatchMakeOneEntryAndOneRefresh) {
     EXPECT_EQ(stored(uuid).transaction.response->status, 200);
     EXPECT_EQ(document->project->history.entries.at(uuid).transaction.response->status, 200);
     EXPECT_TRUE(document->hasUnsavedChanges());
-    EXPECT_EQ(controller->cookieJar().runAndWait([](CookieJar& jar) { return jar.count(); }), 1u);
+    EXPECT_EQ(capture->cookieJar()->runAndWait([](CookieJar& jar) { return jar.count(); }), 1u);
 }
 
 // Poll replies are taken strictly in order: a response whose request came in the reply before is completed
@@ -69,10 +55,10 @@ TEST_F(IntakeTest, RequestAndResponseInOneBatchMakeOneEntryAndOneRefresh) {
 TEST_F(IntakeTest, BatchesRunInArrivalOrder) {
     std::vector<UUID> uuids(50);
     for (const auto& uuid : uuids) {
-        controller->handle({test::requestEvent(uuid)});
-        controller->handle({test::responseEvent(uuid)});
+        capture->handle({test::requestEvent(uuid)});
+        capture->handle({test::responseEvent(uuid)});
     }
-    ASSERT_TRUE(test::waitFor([&] { return controller->isIdle(); }));
+    settle();
     for (const auto& uuid : uuids) EXPECT_TRUE(stored(uuid).transaction.response) << uuid.uuidString();
 }
 
@@ -121,19 +107,17 @@ TEST_F(IntakeTest, WebSocketAndLogEvents) {
 }
 
 TEST_F(IntakeTest, PollFollowsTheTunnelStatus) {
-    auto manager = controller->tunnelManager();
-    dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(20));
-    std::optional<TunnelManager::Result> done;
-    manager->install([&](auto& r) { done = r; });
-    ASSERT_TRUE(test::waitFor([&] { return done.has_value(); }));
-    done.reset();
-    manager->start([&](auto& r) { done = r; });
-    ASSERT_TRUE(test::waitFor([&] { return controller->tunnelReader()->isReading(); }));
+    ASSERT_TRUE(capture->tunnelReader()->isReading());
     const UUID uuid;
-    script->replies.push_back(Events::encodePollReply({test::requestEvent(uuid)}));
-    ASSERT_TRUE(test::waitFor([&] { return document->project->history.entries.contains(uuid); }));
-    manager->stopTunnel();
-    ASSERT_TRUE(test::waitFor([&] { return !controller->tunnelReader()->isReading(); }));
+    feed({test::requestEvent(uuid)});
+    EXPECT_TRUE(document->project->history.entries.contains(uuid));
+    disconnectTunnel();
+    EXPECT_FALSE(capture->tunnelReader()->isReading());
+    // The poll runs on the test clock: it ticks only when the clock moves.
+    connectTunnel();
+    const auto polls = tunnel->count(TunnelMessage::Kind::events);
+    advance(1.0);
+    EXPECT_EQ(tunnel->count(TunnelMessage::Kind::events), polls + 5);
 }
 
 }  // namespace

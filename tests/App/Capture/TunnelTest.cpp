@@ -6,7 +6,7 @@
 #include "App/Capture/TunnelMessage.h"
 #include "App/Capture/TunnelReader.h"
 #include "CaptureTesting.h"
-#include "FakeTunnel.h"
+#include "support/FakeTunnel.h"
 #include "Platform/Foundation/PropertyList.h"
 
 namespace tarn {

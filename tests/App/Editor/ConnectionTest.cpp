@@ -140,6 +140,15 @@ TEST_F(ConnectionTest, ServerClosingWithoutAnswerIsReportedAsClosed) {
     EXPECT_TRUE(result.received.empty());
 }
 
+// A server that streams more than the bound: the exchange ends with an error and keeps what fitted.
+TEST_F(ConnectionTest, AnswerPastTheBoundEndsTheExchange) {
+    auto server = Server::start(loop, {Server::Write{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n"},
+                                       Server::Pause{30ms}, Server::Write{std::string(100, 'x')}});
+    const auto result = exchange(loop, {.port = server->port(), .options = {.maximumResponseLength = 80}});
+    EXPECT_EQ(result.events, (Events{"open", "error Response is too large.", "close"}));
+    EXPECT_EQ(result.received.size(), 80u);
+}
+
 TEST_F(ConnectionTest, TimeoutCoversConnectingAndTheWaitForAnAnswer) {
     auto silent = Server::start(loop, {});
     const auto afterSend = exchange(loop, {.port = silent->port(), .options = {.timeoutInterval = 0.2}});
@@ -276,29 +285,13 @@ TEST_F(ConnectionTest, NginxAnswersPipelinedRequestsWithExactFraming) {
 // names only.
 class PythonServerTest : public ConnectionTest {
 protected:
-    static void SetUpTestSuite() {
-        folder = new test::ScratchFolder;
-        certificates = new test::Certificates(folder->path());
-        setenv("SSL_CERT_FILE", certificates->pem("ca").c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        unsetenv("SSL_CERT_FILE");
-        delete certificates;
-        delete folder;
-    }
+    static void SetUpTestSuite() { trusted = new test::TrustedCertificates; }
+    static void TearDownTestSuite() { delete trusted; }
     static std::unique_ptr<test::ChildProcess> serve(std::optional<std::string> certificate, std::uint16_t& port) {
-        std::vector<std::string> command{test::python(), (test::testDataDir() / "peer_server.py").string()};
-        if (certificate) {
-            command.push_back(certificates->pem(*certificate));
-            command.push_back(certificates->key(*certificate));
-        }
-        auto process = std::make_unique<test::ChildProcess>(command, true);
-        port = static_cast<std::uint16_t>(std::atoi(process->readLine().c_str()));
-        return process;
+        return test::servePython(trusted->certificates, std::move(certificate), port);
     }
 
-    static inline test::ScratchFolder* folder = nullptr;
-    static inline test::Certificates* certificates = nullptr;
+    static inline test::TrustedCertificates* trusted = nullptr;
 };
 
 TEST_F(PythonServerTest, PlainAndTLSExchanges) {
@@ -338,12 +331,30 @@ TEST_F(PythonServerTest, VerificationRefusesACertificateForAnotherName) {
     EXPECT_EQ(unverified.events, (Events{"open", "response 200", "close"}));
 }
 
+// A reset is the socket's failure, over TLS as well as plain.
+TEST_F(PythonServerTest, AResetIsAPOSIXFailure) {
+    std::uint16_t plainPort = 0, tlsPort = 0;
+    const auto plain = serve(std::nullopt, plainPort);
+    const auto tls = serve("localhost", tlsPort);
+    for (const bool useTLS : {false, true}) {
+        SCOPED_TRACE(useTLS ? "TLS" : "plain");
+        const auto result = exchange(loop, {.host = "localhost", .port = useTLS ? tlsPort : plainPort, .useTLS = useTLS,
+                                            .request = "GET /reset HTTP/1.1\r\nHost: localhost\r\n\r\n"});
+        ASSERT_TRUE(result.error);
+        const auto* error = std::get_if<Connection::NetworkError>(&*result.error);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain, Connection::NetworkError::Domain::posix);
+        EXPECT_EQ(error->code, ECONNRESET);
+        EXPECT_EQ(result.events.back(), "close");
+    }
+}
+
 // openssl s_server's status page: HTTP/1.0 without a length, so the close ends it.
 TEST_F(PythonServerTest, OpensslServerWithASelfSignedCertificate) {
     const auto address = test::loopbackAddress();
     const auto port = test::freePort(address);
     test::ChildProcess server({"openssl", "s_server", "-quiet", "-accept", address + ":" + std::to_string(port),
-                               "-cert", certificates->pem("self"), "-key", certificates->key("self"), "-www"});
+                               "-cert", trusted->certificates.pem("self"), "-key", trusted->certificates.key("self"), "-www"});
     ASSERT_TRUE(test::waitForPort(address, port));
     const auto verified = exchange(loop, {.host = address, .port = port, .useTLS = true});
     ASSERT_TRUE(verified.error);

@@ -19,7 +19,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -146,6 +148,28 @@ private:
             "ca.key' -CAcreateserial -days 2 -out " + d + name + ".pem' -extfile " + d + name + ".ext'");
     }
 };
+
+// The certificates above, with their authority trusted by this process (SSL_CERT_FILE) while this exists.
+struct TrustedCertificates {
+    TrustedCertificates() { setenv("SSL_CERT_FILE", certificates.pem("ca").c_str(), 1); }
+    ~TrustedCertificates() { unsetenv("SSL_CERT_FILE"); }
+    ScratchFolder folder;
+    Certificates certificates{folder.path()};
+};
+
+// Python's http.server on loopback (peer_server.py), plain or over TLS with one of the certificates; `port`
+// receives the port it listens on.
+inline std::unique_ptr<ChildProcess> servePython(const Certificates& certificates, std::optional<std::string> certificate,
+                                                 std::uint16_t& port) {
+    std::vector<std::string> command{python(), (testDataDir() / "peer_server.py").string()};
+    if (certificate) {
+        command.push_back(certificates.pem(*certificate));
+        command.push_back(certificates.key(*certificate));
+    }
+    auto process = std::make_unique<ChildProcess>(command, true);
+    port = static_cast<std::uint16_t>(std::atoi(process->readLine().c_str()));
+    return process;
+}
 
 // Accepts one connection on the test's loop, reads the request head, then plays its script.
 class ScriptedServer : public std::enable_shared_from_this<ScriptedServer> {

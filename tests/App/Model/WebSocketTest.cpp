@@ -109,5 +109,35 @@ TEST(WebSocketTest, MetricsOfAnOpenConnection) {
     EXPECT_FALSE(foundation::encode(m).get<Object>()->contains("closeDate"));
 }
 
+// Every message of every channel becomes a row with its channel's context; a channel without messages counts 0.
+TEST(WebSocketTest, ChannelsFlattenIntoRowsAndCounts) {
+    EXPECT_TRUE(channelEntries({}).empty());
+    EXPECT_TRUE(entryCounts({}).empty());
+
+    Channel live, quiet;
+    live.target = {"socket.example", 8443, true};
+    live.uri = "/live";
+    live.metrics.remoteAddress = "10.1.2.3";
+    for (int i = 0; i < 2; ++i) {
+        Entry entry;
+        entry.number = i + 1;
+        live.entries.emplace(entry.uuid, entry);
+    }
+    quiet.uri = "/quiet";
+    const UUIDMap<Channel> channels{{live.uuid, live}, {quiet.uuid, quiet}};
+
+    const auto rows = channelEntries(channels);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const ChannelEntry& r : rows) {
+        EXPECT_EQ(r.uri, "/live");
+        EXPECT_EQ(r.target, live.target);
+        EXPECT_EQ(r.metrics.remoteAddress, "10.1.2.3");
+        EXPECT_TRUE(live.entries.contains(r.entry.uuid));
+    }
+    auto counts = entryCounts(channels);
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(counts, (std::vector<std::int64_t>{0, 2}));
+}
+
 }  // namespace
 }  // namespace tarn::WebSocket

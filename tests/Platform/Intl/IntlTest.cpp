@@ -35,5 +35,50 @@ TEST(IntlTest, DecimalNumbersAreGrouped) {
     EXPECT_EQ(decimalText(1234567), "1.234.567");
 }
 
+TEST(IntlTest, FixedPatternsIgnoreTheLocalesOwnOrder) {
+    setCurrentTimeZone("Asia/Tokyo");
+    for (std::string_view locale : {"en_US", "de_DE", "ja_JP"}) {
+        SCOPED_TRACE(std::string(locale));
+        setCurrentLocale(locale);
+        EXPECT_EQ(DateFormatter::withFormat("HH:mm:ss").string(foundation::Date::fromUnix(kInstant)), "21:30:15");
+    }
+}
+
+TEST(IntlTest, ByteCountsInTheFileStyle) {
+    setCurrentLocale("en_US");
+    const std::pair<std::int64_t, std::string_view> cases[] = {
+        {1, "1 byte"},
+        {2, "2 bytes"},
+        {999, "999 bytes"},
+        {1000, "1 KB"},
+        {1499, "1 KB"},
+        {1500, "2 KB"},
+        {2048, "2 KB"},
+        {999499, "999 KB"},
+        {999999, "1 MB"},
+        {1000000, "1 MB"},
+        {1234567, "1.2 MB"},
+        {1234567890, "1.23 GB"},
+        {5000000000000, "5 TB"},
+        {INT64_MAX, "9.22 EB"},
+        {-1, "-1 byte"},
+        {-2000, "-2 KB"},
+        {INT64_MIN, "-9.22 EB"},
+    };
+    const ByteCountFormatter formatter;
+    for (const auto& [count, text] : cases) EXPECT_EQ(formatter.string(count), text) << count;
+
+    ByteCountFormatter listItem;
+    listItem.formattingContext = ByteCountFormatter::FormattingContext::listItem;
+    EXPECT_EQ(listItem.string(0), "Zero KB");
+    listItem.formattingContext = ByteCountFormatter::FormattingContext::middleOfSentence;
+    EXPECT_EQ(listItem.string(0), "zero KB");
+    listItem.allowsNonnumericFormatting = false;
+    EXPECT_EQ(listItem.string(0), "0 KB");
+
+    setCurrentLocale("de_DE");
+    EXPECT_EQ(formatter.string(1234567), "1,2 MB");
+}
+
 }  // namespace
 }  // namespace intl

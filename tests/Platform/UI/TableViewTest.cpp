@@ -181,8 +181,8 @@ TEST_F(TableViewTest, SwipeAndContextMenuActionsComeFromTheDelegate) {
 
 TEST_F(TableViewTest, RowsDragOntoDropTargets) {
     struct Drag : ui::View, ui::TableViewDragDelegate {
-        std::optional<std::vector<std::uint8_t>> itemsForBeginningDragAt(ui::TableView&, const IndexPath& ip) override {
-            return std::vector<std::uint8_t>{static_cast<std::uint8_t>(ip.row)};
+        std::vector<ui::DragItem> itemsForBeginningDragSession(ui::TableView&, const ui::DragSession&, const IndexPath& ip) override {
+            return {ui::DragItem{{static_cast<std::uint8_t>(ip.row)}}};
         }
     };
     struct Target : ui::DropTarget {

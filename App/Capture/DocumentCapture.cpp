@@ -1,0 +1,248 @@
+#include "App/Capture/DocumentCapture.h"
+
+#include <iostream>
+
+#include "App/Capture/BodyStoring.h"
+
+namespace tarn {
+
+struct DocumentCapture::Observer final : ui::Node {
+    std::string kind() const override { return "DocumentCaptureObserver"; }
+};
+
+// The working state of one poll reply.
+struct DocumentCapture::Batch {
+    std::vector<Events::Proxy> events;
+    std::size_t next = 0;
+    bool historyChanged = false;
+    bool socketsChanged = false;
+    std::vector<Entry> updatedEntries;
+    std::vector<Cookie> batchCookies;
+    std::vector<LogItem> batchLogItems;
+};
+
+std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document> document, Settings& settings,
+                                                       FileCache fileCache) {
+    std::shared_ptr<DocumentCapture> capture(new DocumentCapture(std::move(document), settings, std::move(fileCache)));
+    std::weak_ptr<DocumentCapture> weak = capture;
+    capture->tunnelReader_->reading = [weak](std::vector<Events::Proxy> events) {
+        // Replies arrive on the tunnel's queue in order; the main queue keeps that order.
+        dispatch::asyncOnMain([weak, events = std::move(events)]() mutable {
+            if (auto self = weak.lock()) self->handle(std::move(events));
+        });
+    };
+    auto& center = ui::NotificationCenter::defaultCenter();
+    center.addObserver(capture->observer_.get(), std::string(updatedProxyStatus), [weak](const ui::Notification& n) {
+        if (auto self = weak.lock()) self->proxyStatusDidChange(n.objectAs<TunnelManager::Status>().get());
+    });
+    center.addObserver(capture->observer_.get(), std::string(updatedProxyOptions), [weak](const ui::Notification&) {
+        if (auto self = weak.lock()) self->proxyOptionsDidChange();
+    });
+    center.addObserver(capture->observer_.get(), std::string(updatedRewrites), [weak](const ui::Notification&) {
+        if (auto self = weak.lock()) self->rewritesDidChange();
+    });
+    return capture;
+}
+
+DocumentCapture::DocumentCapture(std::shared_ptr<Document> document, Settings& settings, FileCache fileCache)
+    : settings_(settings),
+      document_(std::move(document)),
+      tunnelManager_(TunnelManager::make(settings, document_, false)),
+      tunnelReader_(std::make_shared<TunnelReader>(tunnelManager_)),
+      fileCache_(std::move(fileCache)),
+      observer_(std::make_shared<Observer>()) {
+    const Project* stored = document_->project ? &*document_->project : nullptr;
+    entryStore_ = std::make_shared<Actor<EntryStore>>(stored ? stored->history.entries : UUIDMap<Entry>{},
+                                                      settings_.filter(), currentRewrites(), settings_.sortOrders());
+    channelEntryStore_ = std::make_shared<Actor<ChannelEntryStore>>(
+        stored ? stored->websocketHistory().channels : UUIDMap<WebSocket::Channel>{}, settings_.websocketFilter(),
+        settings_.websocketSortOrders());
+    cookieJar_ = std::make_shared<Actor<CookieJar>>();
+    logStore_ = std::make_shared<Actor<LogStore>>(settings_.consoleError(), settings_.consoleInfo(), settings_.consoleDebug());
+    proxyOptionsDidChange();
+}
+
+DocumentCapture::~DocumentCapture() { ui::NotificationCenter::defaultCenter().removeObserver(observer_.get()); }
+
+std::vector<Rewrite> DocumentCapture::currentRewrites() const {
+    if (settings_.rewritesUseProject()) return document_->project ? document_->project->rewrites() : std::vector<Rewrite>{};
+    return settings_.rewrites();
+}
+
+void DocumentCapture::proxyStatusDidChange(const TunnelManager::Status* status) {
+    if (!status) return;
+    // Another document's manager started the tunnel: its events are that document's.
+    if (status->isConnected() && tunnelManager_->claimsRunningTunnel()) tunnelReader_->startReading();
+    else tunnelReader_->stopReading();
+}
+
+void DocumentCapture::proxyOptionsDidChange() {
+    if (settings_.textSizeLimitEnabled()) textSizeLimit_ = settings_.textSizeLimit();
+    else textSizeLimit_.reset();
+}
+
+void DocumentCapture::rewritesDidChange() {
+    entryStore_->run([rewrites = currentRewrites()](EntryStore& store) { store.setRewrites(rewrites); },
+                     [self = shared_from_this()] {});
+}
+
+void DocumentCapture::close() {
+    if (tunnelManager_->claimsRunningTunnel()) tunnelManager_->stopTunnel();
+    tunnelReader_->stopReading();
+    document_->close();
+}
+
+void DocumentCapture::handle(std::vector<Events::Proxy> events) {
+    if (events.empty()) return;
+    pendingBatches_.push_back(std::move(events));
+    if (!batchRunning_) startNextBatch();
+}
+
+void DocumentCapture::startNextBatch() {
+    if (pendingBatches_.empty()) {
+        batchRunning_ = false;
+        return;
+    }
+    batchRunning_ = true;
+    auto batch = std::make_shared<Batch>();
+    batch->events = std::move(pendingBatches_.front());
+    pendingBatches_.pop_front();
+    step(batch);
+}
+
+void DocumentCapture::importBodyFile(const HTTP::Body& body) {
+    const auto* file = body.fileBody();
+    if (!file) return;
+    document_->performAsynchronousFileAccess(
+        [document = document_, source = fileCache_.url(file->uuid)] { document->importCacheFile(source); });
+}
+
+void DocumentCapture::discardBodyFile(const HTTP::Body& body) {
+    if (const auto* file = body.fileBody()) {
+        std::error_code ignored;
+        std::filesystem::remove(fileCache_.url(file->uuid), ignored);
+    }
+}
+
+// Takes the batch's next event; each event finishes (store, then document) before the next starts.
+void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
+    if (batch->next == batch->events.size()) return finish(batch);
+    auto self = shared_from_this();
+    auto& event = batch->events[batch->next++];
+    auto proceed = [self, batch] { self->step(batch); };
+
+    if (auto* request = std::get_if<Event::Request>(&event.value)) {
+        HTTP::Request decoded = request->request;
+        try {
+            decoded = BodyStoring::decodeRequestBody(request->request, fileCache_, textSizeLimit_);
+        } catch (const std::exception&) {
+            decoded = request->request;
+        }
+        entryStore_->run(
+            [uuid = request->uuid, target = request->target, decoded, metrics = request->metrics](EntryStore& store)
+                -> std::optional<Entry> {
+                try {
+                    return store.addRequest(uuid, target, decoded, metrics);
+                } catch (const EntryStore::OutOfOrder&) {
+                    return std::nullopt;
+                }
+            },
+            [self, batch, decoded, proceed](std::optional<Entry> entry) {
+                if (!entry) {
+                    self->discardBodyFile(decoded.body);
+                    return proceed();
+                }
+                if (auto* project = self->project()) project->history.entries[entry->uuid] = *entry;
+                self->document_->updateChangeCount();
+                self->importBodyFile(entry->transaction.request.body);
+                batch->historyChanged = true;
+                proceed();
+            });
+    } else if (auto* response = std::get_if<Event::Response>(&event.value)) {
+        HTTP::Response decoded = response->response;
+        try {
+            decoded = BodyStoring::decodeResponseBody(response->response, fileCache_, textSizeLimit_);
+        } catch (const std::exception&) {
+            decoded = response->response;
+        }
+        entryStore_->run(
+            [uuid = response->uuid, decoded, metrics = response->metrics](EntryStore& store) {
+                return store.update(uuid, decoded, metrics);
+            },
+            [self, batch, decoded, proceed](std::optional<Entry> entry) {
+                if (!entry) {
+                    self->discardBodyFile(decoded.body);
+                    return proceed();
+                }
+                if (auto* project = self->project()) project->history.entries[entry->uuid] = *entry;
+                self->document_->updateChangeCount();
+                batch->updatedEntries.push_back(*entry);
+                self->importBodyFile(decoded.body);
+                auto cookies = CookieJar::cookies(entry->transaction.request, decoded);
+                batch->batchCookies.insert(batch->batchCookies.end(), cookies.begin(), cookies.end());
+                batch->historyChanged = true;
+                proceed();
+            });
+    } else if (auto* open = std::get_if<Event::WebSocketOpen>(&event.value)) {
+        channelEntryStore_->run(
+            [open = *open](ChannelEntryStore& store) {
+                return store.addChannel(open.channelUUID, open.target, open.uri, open.metrics);
+            },
+            [self, proceed](WebSocket::Channel channel) {
+                if (auto* project = self->project()) project->mutableWebsocketHistory().channels[channel.uuid] = channel;
+                self->document_->updateChangeCount();
+                proceed();
+            });
+    } else if (auto* message = std::get_if<Event::WebSocketMessage>(&event.value)) {
+        channelEntryStore_->run(
+            [message = *message](ChannelEntryStore& store) {
+                return store.addMessage(message.channelUUID, message.direction, message.data, message.date);
+            },
+            [self, batch, proceed](std::optional<WebSocket::Channel> channel) {
+                if (channel) {
+                    if (auto* project = self->project()) project->mutableWebsocketHistory().channels[channel->uuid] = *channel;
+                    self->document_->updateChangeCount();
+                    batch->socketsChanged = true;
+                }
+                proceed();
+            });
+    } else if (auto* closing = std::get_if<Event::WebSocketClose>(&event.value)) {
+        channelEntryStore_->run(
+            [closing = *closing](ChannelEntryStore& store) { return store.closeChannel(closing.channelUUID, closing.date); },
+            [self, proceed](std::optional<WebSocket::Channel> channel) {
+                if (channel) {
+                    if (auto* project = self->project()) project->mutableWebsocketHistory().channels[channel->uuid] = *channel;
+                    self->document_->updateChangeCount();
+                }
+                proceed();
+            });
+    } else if (auto* log = std::get_if<Event::Log>(&event.value)) {
+        batch->batchLogItems.push_back(log->item);
+        step(batch);
+    }
+}
+
+// The refreshes of one batch, in order, then the next batch.
+void DocumentCapture::finish(const std::shared_ptr<Batch>& batch) {
+    if (batch->historyChanged && listener.reloadHistory) listener.reloadHistory();
+    if (!batch->updatedEntries.empty() && listener.reconfigure) listener.reconfigure(batch->updatedEntries);
+    if (batch->socketsChanged && listener.reloadSockets) listener.reloadSockets();
+    auto self = shared_from_this();
+    auto appendLog = [self, batch] {
+        if (batch->batchLogItems.empty()) return self->startNextBatch();
+        self->logStore_->run([items = batch->batchLogItems](LogStore& store) { store.append(items); },
+                             [self, batch] {
+                                 ui::NotificationCenter::defaultCenter().post(std::string(updatedLog));
+                                 if (self->listener.appendedLog) self->listener.appendedLog(batch->batchLogItems);
+                                 self->startNextBatch();
+                             });
+    };
+    if (batch->batchCookies.empty()) return appendLog();
+    cookieJar_->run([cookies = batch->batchCookies](CookieJar& jar) { jar.store(cookies); },
+                    [appendLog] {
+                        ui::NotificationCenter::defaultCenter().post(std::string(updatedCookieJar));
+                        appendLog();
+                    });
+}
+
+}  // namespace tarn

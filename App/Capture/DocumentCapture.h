@@ -1,0 +1,102 @@
+#pragma once
+// Everything that captures into one open project document, without a screen: its tunnel manager and reader,
+// the stores (each an Actor), the cookie jar, the body-file directory, and the poll that follows the tunnel's
+// status. Each poll reply becomes one batch of the intake: its events are taken one after another into the
+// stores and the document, and the lists are refreshed once per batch.
+//
+// The document's split screen owns one and shares its stores with the screens that show them (each screen
+// holds the stores it uses); the capture tool owns one without screens. Main thread. Batches run strictly in
+// arrival order, one after another, so a response is never dropped because its request's batch was still
+// waiting at a store. The owner listens through `Listener`, which stands for the history and WebSocket
+// lists' refresh calls.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "App/Capture/Actor.h"
+#include "App/Capture/ChannelEntryStore.h"
+#include "App/Capture/Directories.h"
+#include "App/Capture/Document.h"
+#include "App/Capture/EntryStore.h"
+#include "App/Capture/FileCache.h"
+#include "App/Capture/LogStore.h"
+#include "App/Capture/TunnelManager.h"
+#include "App/Capture/TunnelReader.h"
+#include "App/Model/Events.h"
+#include "App/Rewrites/CookieJar.h"
+#include "App/Rules/Settings.h"
+
+namespace tarn {
+
+class DocumentCapture : public std::enable_shared_from_this<DocumentCapture> {
+public:
+    struct Listener {
+        std::function<void()> reloadHistory;
+        std::function<void(const std::vector<Entry>&)> reconfigure;
+        std::function<void()> reloadSockets;
+        std::function<void(const std::vector<LogItem>&)> appendedLog;
+    };
+
+    // Builds the stores from the document's project and registers for the status, options and rules
+    // notifications. `fileCache` reads the shared "data" directory the tunnel writes body files into.
+    static std::shared_ptr<DocumentCapture> make(std::shared_ptr<Document> document, Settings& settings = Settings::shared(),
+                                                 FileCache fileCache = FileCache(appGroupDataDirectoryURL()));
+    ~DocumentCapture();
+
+    Listener listener;
+
+    const std::shared_ptr<Document>& document() const { return document_; }
+    const std::shared_ptr<TunnelManager>& tunnelManager() const { return tunnelManager_; }
+    const std::shared_ptr<TunnelReader>& tunnelReader() const { return tunnelReader_; }
+    Settings& settings() const { return settings_; }
+    const std::shared_ptr<Actor<EntryStore>>& entryStore() const { return entryStore_; }
+    const std::shared_ptr<Actor<ChannelEntryStore>>& channelEntryStore() const { return channelEntryStore_; }
+    const std::shared_ptr<Actor<LogStore>>& logStore() const { return logStore_; }
+    const std::shared_ptr<Actor<CookieJar>>& cookieJar() const { return cookieJar_; }
+    const FileCache& fileCache() const { return fileCache_; }
+    std::optional<std::int64_t> textSizeLimit() const { return textSizeLimit_; }
+
+    // Queues one poll reply; batches are handled one after another.
+    void handle(std::vector<Events::Proxy> events);
+    // True while no batch is queued or running.
+    bool isIdle() const { return !batchRunning_ && pendingBatches_.empty(); }
+
+    void proxyStatusDidChange(const TunnelManager::Status* status);
+    void proxyOptionsDidChange();
+    void rewritesDidChange();
+    // Stops a connected tunnel this document's manager started, then closes the document (saving pending changes).
+    void close();
+
+    // The rules that flag new entries: the project's when "rewritesUseProject" is on, else the settings'.
+    std::vector<Rewrite> currentRewrites() const;
+
+private:
+    struct Batch;
+    struct Observer;
+    DocumentCapture(std::shared_ptr<Document> document, Settings& settings, FileCache fileCache);
+    void startNextBatch();
+    void step(const std::shared_ptr<Batch>& batch);
+    void finish(const std::shared_ptr<Batch>& batch);
+    void importBodyFile(const HTTP::Body& body);
+    void discardBodyFile(const HTTP::Body& body);
+    Project* project() { return document_->project ? &*document_->project : nullptr; }
+
+    Settings& settings_;
+    std::shared_ptr<Document> document_;
+    std::shared_ptr<TunnelManager> tunnelManager_;
+    std::shared_ptr<TunnelReader> tunnelReader_;
+    FileCache fileCache_;
+    std::optional<std::int64_t> textSizeLimit_;
+    std::deque<std::vector<Events::Proxy>> pendingBatches_;
+    bool batchRunning_ = false;
+    std::shared_ptr<Observer> observer_;
+    std::shared_ptr<Actor<EntryStore>> entryStore_;
+    std::shared_ptr<Actor<ChannelEntryStore>> channelEntryStore_;
+    std::shared_ptr<Actor<CookieJar>> cookieJar_;
+    std::shared_ptr<Actor<LogStore>> logStore_;
+};
+
+}  // namespace tarn

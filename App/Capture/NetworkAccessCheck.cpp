@@ -1,0 +1,228 @@
+#include "App/Capture/NetworkAccessCheck.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace tarn {
+
+namespace {
+
+constexpr std::size_t maxResponseBytes = std::size_t{4} << 20;
+
+struct Failure {
+    std::string description;
+};
+
+struct Target {
+    std::string host;
+    std::uint16_t port = 443;
+    std::string path = "/";
+};
+
+Target parseHTTPS(const std::string& url) {
+    constexpr std::string_view scheme = "https://";
+    if (!url.starts_with(scheme)) throw Failure{"The network check needs an https URL: " + url};
+    Target target;
+    std::string rest = url.substr(scheme.size());
+    const auto slash = rest.find('/');
+    if (slash != std::string::npos) {
+        target.path = rest.substr(slash);
+        rest = rest.substr(0, slash);
+    }
+    const auto colon = rest.rfind(':');
+    if (colon != std::string::npos && rest.find(']') == std::string::npos) {
+        const std::string port = rest.substr(colon + 1);
+        rest = rest.substr(0, colon);
+        const long value = port.empty() || port.find_first_not_of("0123456789") != std::string::npos ? -1 : std::stol(port);
+        if (value < 1 || value > 65535) throw Failure{"Invalid port number."};
+        target.port = static_cast<std::uint16_t>(value);
+    }
+    if (rest.empty()) throw Failure{"The network check's URL names no host: " + url};
+    target.host = rest;
+    return target;
+}
+
+class Socket {
+public:
+    Socket(const std::string& host, std::uint16_t port, std::chrono::seconds timeout) {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (const int error = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found); error != 0)
+            throw Failure{"The proxy " + host + " could not be found: " + ::gai_strerror(error)};
+        std::string failure = "The proxy did not accept the connection.";
+        for (addrinfo* a = found; a && fd_ < 0; a = a->ai_next) {
+            fd_ = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+            if (fd_ < 0) continue;
+            timeval limit{static_cast<time_t>(timeout.count()), 0};
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            if (::connect(fd_, a->ai_addr, a->ai_addrlen) != 0) {
+                failure = std::string("Could not connect to the proxy: ") + std::strerror(errno);
+                ::close(fd_);
+                fd_ = -1;
+            }
+        }
+        ::freeaddrinfo(found);
+        if (fd_ < 0) throw Failure{failure};
+    }
+    ~Socket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+std::string sslFailure(const std::string& what, SSL* ssl) {
+    std::string text = what;
+    if (ssl) {
+        const long verify = SSL_get_verify_result(ssl);
+        if (verify != X509_V_OK) return text + ": " + X509_verify_cert_error_string(verify);
+    }
+    if (const unsigned long error = ERR_get_error()) {
+        char buffer[256];
+        ERR_error_string_n(error, buffer, sizeof buffer);
+        text += std::string(": ") + buffer;
+    }
+    return text;
+}
+
+// Reads the proxy's answer to CONNECT up to the end of its head, byte by byte, so nothing of TLS is consumed.
+void expectTunnel(int fd) {
+    std::string head;
+    char c = 0;
+    while (head.size() < 16384 && !head.ends_with("\r\n\r\n")) {
+        const auto n = ::recv(fd, &c, 1, 0);
+        if (n <= 0) throw Failure{"The proxy closed the connection before it opened the tunnel."};
+        head.push_back(c);
+    }
+    if (!head.starts_with("HTTP/1.1 200") && !head.starts_with("HTTP/1.0 200"))
+        throw Failure{"The proxy refused the tunnel: " + head.substr(0, head.find("\r\n"))};
+}
+
+NetworkAccessCheck::Response readResponse(SSL* ssl) {
+    std::string received;
+    char buffer[16384];
+    while (received.size() < maxResponseBytes) {
+        const int n = SSL_read(ssl, buffer, sizeof buffer);
+        if (n <= 0) {
+            const int error = SSL_get_error(ssl, n);
+            if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && !received.empty())) break;
+            throw Failure{sslFailure("The response could not be read", ssl)};
+        }
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    const auto end = received.find("\r\n\r\n");
+    if (!received.starts_with("HTTP/1.") || received.size() < 12 || end == std::string::npos)
+        throw Failure{"The server's response is not HTTP."};
+    NetworkAccessCheck::Response response;
+    response.status = std::atoi(received.substr(9, 3).c_str());
+    response.data.assign(received.begin() + static_cast<std::ptrdiff_t>(end + 4), received.end());
+    return response;
+}
+
+// OpenSSL writes to the socket without MSG_NOSIGNAL, so a proxy or origin that hangs up would raise SIGPIPE
+// and end the app. The signal is held back on the checking thread, and one that arrived is taken, not left.
+class BrokenPipeHold {
+public:
+    BrokenPipeHold() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~BrokenPipeHold() {
+        if (!sigismember(&previous_, SIGPIPE)) {
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {}
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    BrokenPipeHold(const BrokenPipeHold&) = delete;
+    BrokenPipeHold& operator=(const BrokenPipeHold&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+};
+
+// Every certificate of the PEM files in the folder; a file that does not read adds nothing.
+void addUserTrust(X509_STORE* store, const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (!entry.is_regular_file(error)) continue;
+        if (X509_STORE_load_file(store, entry.path().c_str()) != 1) ERR_clear_error();
+    }
+}
+
+NetworkAccessCheck::Response request(const NetworkAccessCheck& check) {
+    const Target target = parseHTTPS(check.url);
+    Socket socket(check.proxyHost, check.proxyPort, check.timeout);
+    const std::string authority = (target.host.find(':') != std::string::npos ? "[" + target.host + "]" : target.host) +
+                                  ":" + std::to_string(target.port);
+    const std::string connect = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
+    if (::send(socket.fd(), connect.data(), connect.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(connect.size()))
+        throw Failure{"The request could not be sent to the proxy."};
+    expectTunnel(socket.fd());
+
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+    if (!context || SSL_CTX_set_default_verify_paths(context.get()) != 1)
+        throw Failure{sslFailure("The system's trust store could not be loaded", nullptr)};
+    addUserTrust(SSL_CTX_get_cert_store(context.get()), check.userTrustDirectory);
+    SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
+    std::unique_ptr<SSL, decltype(&SSL_free)> ssl(SSL_new(context.get()), SSL_free);
+    SSL_set_fd(ssl.get(), socket.fd());
+    X509_VERIFY_PARAM* param = SSL_get0_param(ssl.get());
+    in6_addr address{};
+    const bool isAddress = ::inet_pton(AF_INET, target.host.c_str(), &address) == 1 ||
+                           ::inet_pton(AF_INET6, target.host.c_str(), &address) == 1;
+    if (isAddress) {
+        X509_VERIFY_PARAM_set1_ip_asc(param, target.host.c_str());
+    } else {
+        SSL_set_tlsext_host_name(ssl.get(), target.host.c_str());
+        X509_VERIFY_PARAM_set1_host(param, target.host.c_str(), 0);
+    }
+    if (SSL_connect(ssl.get()) != 1) throw Failure{sslFailure("The secure connection failed", ssl.get())};
+    const std::string get = "GET " + target.path + " HTTP/1.1\r\nHost: " + authority + "\r\nConnection: close\r\n\r\n";
+    if (SSL_write(ssl.get(), get.data(), static_cast<int>(get.size())) != static_cast<int>(get.size()))
+        throw Failure{sslFailure("The request could not be sent", ssl.get())};
+    return readResponse(ssl.get());
+}
+
+}  // namespace
+
+std::filesystem::path NetworkAccessCheck::defaultUserTrustDirectory() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = data && *data ? std::filesystem::path(data)
+                                                     : std::filesystem::path(home && *home ? home : "/") / ".local/share";
+    return base / "tarnwick" / "trusted";
+}
+
+NetworkAccessCheck::Result NetworkAccessCheck::run() const {
+    const BrokenPipeHold hold;
+    ERR_clear_error();
+    try {
+        return request(*this);
+    } catch (const Failure& failure) {
+        return failure.description;
+    }
+}
+
+}  // namespace tarn

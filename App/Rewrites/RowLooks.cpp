@@ -1,0 +1,49 @@
+#include "App/Rewrites/RowLooks.h"
+
+#include "Platform/UI/Gesture.h"
+
+namespace tarn {
+
+void configureSwitchRow(ui::TableViewCell& cell, const std::string& title, bool isOn, ui::Responder* target,
+                        const ui::Selector& action) {
+    cell.imageView()->image.reset();
+    ui::Label& text = *cell.textLabel();
+    text.setText(title);
+    text.font = ui::Font::preferredFont(ui::TextStyle::body);
+    text.textColor = ui::Color::label();
+    text.textAlignment = ui::TextAlignment::left;
+    auto toggle = std::make_shared<ui::Switch>();
+    toggle->setOn(isOn);
+    toggle->accessibilityLabel = title;
+    toggle->addTarget(target, action, ui::ControlEvent::valueChanged);
+    cell.setAccessoryView(toggle);
+    cell.selectionStyle = ui::TableViewCellSelectionStyle::none;
+    cell.accessoryType = ui::TableViewCellAccessoryType::none;
+}
+
+void showChecked(ui::TableViewCell& cell, bool checked) {
+    cell.imageView()->image =
+        ui::Image::systemName(checked ? "checkmark.circle.fill" : "circle", ui::SymbolConfiguration::preferringMulticolor());
+    cell.imageView()->tintColor = checked ? ui::Color::link() : ui::Color::tertiaryLabel();
+}
+
+void addEndEditingTap(ui::ViewController& screen) {
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(&screen, "tapped:");
+    tap->cancelsTouchesInView = false;
+    screen.view().addGestureRecognizer(tap);
+}
+
+std::shared_ptr<ui::ContextualAction> swipeAction(ui::ContextualActionStyle style, const std::string& title,
+                                                  const std::string& symbol, ui::Color background,
+                                                  std::function<void()> perform) {
+    auto action = ui::ContextualAction::make(
+        style, title, [perform = std::move(perform)](ui::ContextualAction&, ui::View&, std::function<void(bool)> completion) {
+            completion(true);
+            perform();
+        });
+    action->image = ui::Image::systemName(symbol);
+    action->backgroundColor = background;
+    return action;
+}
+
+}  // namespace tarn

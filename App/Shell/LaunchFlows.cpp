@@ -1,0 +1,205 @@
+#include "App/Shell/LaunchFlows.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "App/Capture/Directories.h"
+#include "App/Capture/LiveActivityManager.h"
+#include "App/Shell/Alerts.h"
+#include "App/Shell/Placeholders.h"
+#include "Platform/UI/Containers.h"
+#include "Platform/UI/Window.h"
+
+namespace tarn {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path>& directoryOverride() {
+    static std::optional<fs::path> directory;
+    return directory;
+}
+
+constexpr std::string_view stagingPrefix = "new-";
+
+// Reserves a fresh package folder named "Project.tarn", so that every new project starts with that name:
+// in the folder itself, or, when something is already there (left by an earlier attempt), in a private folder
+// of its own. mkdir fails on anything already there, so nothing left behind is ever written into.
+std::optional<fs::path> reservePackage(const fs::path& folder) {
+    const fs::path plain = folder / "Project.tarn";
+    if (::mkdir(plain.c_str(), 0700) == 0) return plain;
+    if (errno != EEXIST) return std::nullopt;
+    std::string staging = (folder / (std::string(stagingPrefix) + "XXXXXX")).string();
+    if (!::mkdtemp(staging.data())) return std::nullopt;
+    const fs::path package = fs::path(staging) / "Project.tarn";
+    if (::mkdir(package.c_str(), 0700) != 0) return std::nullopt;
+    return package;
+}
+
+// Private folders whose package has been moved away; rmdir leaves any that still hold something.
+void removeEmptyStagingFolders(const fs::path& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().starts_with(stagingPrefix)) ::rmdir(entry.path().c_str());
+    }
+}
+
+}  // namespace
+
+std::optional<fs::path> newDocumentDirectory() {
+    fs::path directory;
+    try {
+        directory = directoryOverride() ? *directoryOverride() : cachesDirectoryURL();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    if (!fs::is_directory(directory, error)) {
+        fs::create_directories(directory, error);
+        if (error) return std::nullopt;
+        ::chmod(directory.c_str(), 0700);
+    }
+    return directory;
+}
+
+void setNewDocumentDirectory(std::optional<fs::path> directory) { directoryOverride() = std::move(directory); }
+
+void createNewDocument(ui::ViewController& presenter, const documents::ImportHandler& importHandler) {
+    const auto folder = newDocumentDirectory();
+    if (!folder) {
+        showAlert(presenter, "Error", "Cannot get cache directory URL.");
+        importHandler(std::nullopt, documents::ImportMode::none);
+        return;
+    }
+    removeEmptyStagingFolders(*folder);
+    std::optional<std::string> failure;
+    const auto target = reservePackage(*folder);
+    if (!target) {
+        failure = std::string("The new project could not be created in ") + folder->string() + ": " + std::strerror(errno) + ".";
+    } else {
+        try {
+            Document::createEmpty(*target);
+        } catch (const std::exception& error) {
+            failure = error.what();
+            std::error_code ignored;
+            fs::remove_all(*target, ignored);
+        }
+    }
+    if (failure) {
+        showAlert(presenter, "Error", failure);
+        importHandler(std::nullopt, documents::ImportMode::none);
+        return;
+    }
+    importHandler(*target, documents::ImportMode::move);
+}
+
+void openProjectDocument(documents::DocumentBrowserViewController& browser, const fs::path& url,
+                         ui::ViewController& presenter, std::string failure, Settings& settings,
+                         std::function<void(std::shared_ptr<SplitController>)> opened) {
+    auto document = Document::make(url);
+    auto transition = browser.transitionController(url);
+    transition->loadingProgress = std::make_shared<documents::Progress>();
+    ui::mainActorTask([document, transition, screen = ui::Weak<ui::ViewController>(&presenter), failure = std::move(failure),
+                       &settings, opened = std::move(opened)] {
+        bool isOpen = false;
+        try {
+            document->open();
+            isOpen = true;
+        } catch (const std::exception&) {
+        }
+        transition->loadingProgress = nullptr;
+        ui::ViewController* presenting = screen.get();
+        if (!presenting) return;
+        if (!isOpen) return showAlert(*presenting, "Error", failure);
+        opened(std::make_shared<SplitController>(document, settings));
+    });
+}
+
+std::shared_ptr<ui::ViewController> makeSettingsScreen(Settings& settings) {
+    auto tunnelManager = TunnelManager::make(settings, nullptr, false);
+    return std::make_shared<ui::NavigationController>(std::make_shared<SettingsController>(tunnelManager));
+}
+
+std::shared_ptr<ui::ViewController> makeSendToMacScreen(Settings& settings, std::function<void()> paired) {
+    if (const auto receiver = settings.pairedReceiver()) {
+        auto screen = std::make_shared<ReceiverController>(*receiver);
+        screen->isModalInPresentation = true;
+        auto navigation = std::make_shared<ui::NavigationController>(screen);
+        navigation->isModalInPresentation = true;
+        navigation->modalPresentationStyle = ui::ModalPresentationStyle::formSheet;
+        return navigation;
+    }
+    auto pairing = std::make_shared<PairingController>();
+    pairing->pairing = [&settings, paired = std::move(paired)](const Receiver& receiver) {
+        settings.setPairedReceiver(receiver);
+        if (paired) paired();
+    };
+    return std::make_shared<ui::NavigationController>(pairing);
+}
+
+void showPairingComplete(ui::ViewController& presenter) {
+    showAlert(presenter, "Pairing Complete", "Select 'Send to Mac' to begin a sending network traffic.");
+}
+
+void followTunnelStatus(const ui::Notification& notification) {
+    const auto status = notification.objectAs<TunnelManager::Status>();
+    if (!status) return;
+    auto& activities = LiveActivityManager::shared();
+    if (status->isConnected()) {
+        // One at a time; one whose end is under way no longer counts.
+        if (!activities.runningActivities().empty()) return;
+        const auto connected = status->installed->manager->connection()->connectedDate();
+        try {
+            activities.start(connected.value_or(foundation::Date::now()), status->installed->isReceiverEnabled);
+        } catch (const activitykit::ActivityError&) {
+            // The next status change tries again.
+        }
+        return;
+    }
+    // Marked as ending at once, so that a connection coming straight back starts an activity of its own.
+    activities.endActivities(activities.currentActivities());
+}
+
+void ProjectBrowserDelegate::open(const foundation::URL& url) {
+    if (!url.isFileURL()) return;
+    // The screen that presents the alerts is the delegate itself: while it lives, so does this.
+    ui::Weak<ui::ViewController> presenter(&alertPresenter());
+    revealingBrowser().revealDocument(url.filePath(), true,
+                                      [this, presenter](std::optional<std::filesystem::path> revealed, std::optional<std::string> error) {
+                                          ui::ViewController* screen = presenter.get();
+                                          if (!screen) return;
+                                          if (revealed) openDocument(*revealed, true);
+                                          else if (error) showAlert(*screen, "Error", *error);
+                                      });
+}
+
+void ProjectBrowserDelegate::didPickDocuments(documents::DocumentBrowserViewController&, const std::vector<fs::path>& urls) {
+    if (!urls.empty()) openDocument(urls.front(), true);
+}
+
+void ProjectBrowserDelegate::didImportDocument(documents::DocumentBrowserViewController&, const fs::path&,
+                                               const fs::path& destination) {
+    openDocument(destination, true);
+}
+
+void ProjectBrowserDelegate::failedToImportDocument(documents::DocumentBrowserViewController&, const fs::path&,
+                                                    const std::optional<std::string>& error) {
+    showAlert(alertPresenter(), "Failed to import document", error);
+}
+
+void OpenableProject::open(std::function<void(bool)> completion) {
+    ui::mainActorTask([document = document_, completion = std::move(completion)] {
+        bool opened = false;
+        try {
+            document->open();
+            opened = true;
+        } catch (const std::exception&) {
+        }
+        completion(opened);
+    });
+}
+
+}  // namespace tarn

@@ -1,0 +1,57 @@
+#pragma once
+// The syntax-highlighting text view: the layer's text view with a theme, runs of colour and font traits from a
+// prepared state, and the presentation settings of a code view (line numbers, invisible-character marks, page
+// guide, whole-line selection, line endings, wrapping, overscroll, find). It draws nothing itself: the state is
+// what a renderer reads.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "App/Viewer/TextViewState.h"
+#include "Platform/UI/Controls.h"
+
+namespace tarn {
+
+class HighlightedTextView : public ui::TextView {
+public:
+    enum class LineSelectionDisplayType { disabled, line, lineFragment };
+    enum class LineEnding { lf, cr, crlf };
+
+    std::string kind() const override { return "HighlightedTextView"; }
+    void encodeProperties(foundation::Object& properties) const override;
+
+    std::shared_ptr<const EditorTheme> theme;
+    // The runs of the installed state; after an edit they lag until the text is highlighted again.
+    const std::vector<HighlightRun>& runs() const { return runs_; }
+    Highlighting highlighting() const { return highlighting_; }
+
+    bool showLineNumbers = false;
+    bool showTabs = false;
+    bool showSpaces = false;
+    bool showLineBreaks = false;
+    bool showSoftLineBreaks = false;
+    bool showPageGuide = false;
+    int pageGuideColumn = 80;
+    LineSelectionDisplayType lineSelectionDisplayType = LineSelectionDisplayType::disabled;
+    LineEnding lineEndings = LineEnding::lf;
+    ui::LineBreakMode lineBreakMode = ui::LineBreakMode::byWordWrapping;
+    bool isLineWrappingEnabled = true;
+    double verticalOverscrollFactor = 0;
+    bool isFindInteractionEnabled = false;
+    std::optional<ui::Color> insertionPointColor;
+    std::optional<ui::Color> selectionBarColor;
+    std::optional<ui::Color> selectionHighlightColor;
+
+    // Shows a prepared state: its text and runs, the caret at the start and no undo history.
+    void install(TextViewState state);
+    // New runs for the text as it stands (highlighting again after an edit).
+    void replaceRuns(std::vector<HighlightRun> runs, Highlighting highlighting);
+
+private:
+    std::vector<HighlightRun> runs_;
+    Highlighting highlighting_ = Highlighting::complete;
+};
+
+}  // namespace tarn

@@ -1,0 +1,94 @@
+#pragma once
+// The highlighted state of a text, prepared away from the main queue and installed in the text view later:
+// the text with its runs of colour and font traits, from GrammarDeck's highlighter and a theme.
+//
+// Preparation is bounded so that a large or pathological body never costs more than a plain display: a text
+// above kMaxHighlightedTextSize is not highlighted at all, and a highlighting that outlasts kMaxHighlightTime is
+// dropped; either way the state holds the whole text without runs.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "App/Viewer/EditorTheme.h"
+#include "GrammarDeck/TreeSitterLanguage.h"
+#include "Platform/Dispatch/Dispatch.h"
+
+namespace tarn {
+
+// The grammar a text is highlighted with. XML uses the HTML grammar.
+enum class EditorLanguage { http, json, html };
+
+// A new language object with its queries read afresh.
+grammardeck::TreeSitterLanguage makeLanguage(EditorLanguage language);
+
+// Bytes [start, end) of the text in a colour (none: the theme's text colour) and font traits.
+struct HighlightRun {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::optional<ui::Color> color;
+    FontTraits traits;
+    friend bool operator==(const HighlightRun&, const HighlightRun&) = default;
+};
+
+enum class Highlighting { complete, tooLarge, timedOut };
+
+struct TextViewState {
+    std::string text;
+    // In text order, not overlapping; bytes outside every run take the theme's text colour.
+    std::vector<HighlightRun> runs;
+    std::shared_ptr<const EditorTheme> theme;
+    EditorLanguage language = EditorLanguage::http;
+    Highlighting highlighting = Highlighting::complete;
+};
+
+inline constexpr std::size_t kMaxHighlightedTextSize = std::size_t{2} << 20;
+inline constexpr std::chrono::milliseconds kMaxHighlightTime{1500};
+
+struct PreparationLimits {
+    std::size_t maxHighlightedSize = kMaxHighlightedTextSize;
+    std::chrono::steady_clock::duration maxHighlightTime = kMaxHighlightTime;
+    // Non-zero cancels (set through std::atomic_ref from another thread).
+    std::size_t* cancellationFlag = nullptr;
+};
+
+// The state of a text: highlighted with the language and its injections (the language catalog's), coloured by
+// the theme. Nothing only when cancelled.
+std::optional<TextViewState> prepareTextViewState(std::string text, std::shared_ptr<const EditorTheme> theme,
+                                                  EditorLanguage language, const PreparationLimits& limits = {});
+
+// A text view's own serial queue of preparations: one runs at a time, and a newer preparation cancels every
+// older one (a queued one never runs; a running one stops at its next look at the flag).
+class TextViewStateQueue {
+public:
+    // Called on the queue's thread with the prepared state; never for a cancelled preparation.
+    using Completion = std::function<void(TextViewState)>;
+    // Produces the text on the queue's thread (decoding and formatting a body are part of the preparation).
+    using TextSource = std::function<std::string()>;
+
+    TextViewStateQueue() = default;
+    // Cancels everything and waits for the running preparation to stop.
+    ~TextViewStateQueue();
+
+    void prepare(TextSource text, std::shared_ptr<const EditorTheme> theme, EditorLanguage language,
+                 Completion completion);
+    void cancelAll();
+    // Waits until every preparation queued so far has finished or stopped; for tests and benchmarks.
+    void waitUntilIdle() { queue_.sync(); }
+
+    PreparationLimits limits;
+
+private:
+    struct Operation {
+        std::size_t cancellationFlag = 0;
+    };
+    std::shared_ptr<Operation> current_;
+    dispatch::SerialQueue queue_;
+};
+
+}  // namespace tarn

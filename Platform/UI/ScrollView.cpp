@@ -1,0 +1,106 @@
+#include "Platform/UI/ScrollView.h"
+
+#include <algorithm>
+
+#include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Window.h"
+
+namespace ui {
+
+void ScrollView::encodeProperties(foundation::Object& p) const {
+    View::encodeProperties(p);
+    const CGSize size = contentSize();
+    p.set("contentSize", foundation::Array{size.width, size.height});
+    p.set("contentOffset", foundation::Array{contentOffset_.x, contentOffset_.y});
+    if (contentInset != EdgeInsets{}) {
+        p.set("contentInset", foundation::Array{contentInset.top, contentInset.left, contentInset.bottom, contentInset.right});
+    }
+    if (!isScrollEnabled) p.set("scrollEnabled", false);
+}
+
+CGSize ScrollView::viewportSize() const {
+    CGSize size = frame.size;
+    if (size.height <= 0) size.height = Screen::main().bounds.size.height;
+    if (size.width <= 0) size.width = Screen::main().bounds.size.width;
+    return size;
+}
+
+EdgeInsets ScrollView::adjustedContentInset() const {
+    const EdgeInsets safe = safeAreaInsets();
+    return {contentInset.top + safe.top, contentInset.left + safe.left, contentInset.bottom + safe.bottom,
+            contentInset.right + safe.right};
+}
+
+CGPoint ScrollView::minimumContentOffset() const {
+    const EdgeInsets inset = adjustedContentInset();
+    return {-inset.left, -inset.top};
+}
+
+CGPoint ScrollView::maximumContentOffset() const {
+    const EdgeInsets inset = adjustedContentInset();
+    const CGSize size = contentSize(), viewport = viewportSize();
+    const CGPoint minimum = minimumContentOffset();
+    return {std::max(minimum.x, size.width + inset.right - viewport.width),
+            std::max(minimum.y, size.height + inset.bottom - viewport.height)};
+}
+
+CGPoint ScrollView::clamped(CGPoint offset) const {
+    const CGPoint minimum = minimumContentOffset(), maximum = maximumContentOffset();
+    return {std::clamp(offset.x, minimum.x, maximum.x), std::clamp(offset.y, minimum.y, maximum.y)};
+}
+
+void ScrollView::moveTo(CGPoint offset) {
+    if (offset == contentOffset_) return;
+    contentOffset_ = offset;
+    auto keepAlive = weak_from_this().lock();
+    contentOffsetDidChange();
+    if (ScrollViewDelegate* d = scrollViewDelegate()) d->scrollViewDidScroll(*this);
+}
+
+void ScrollView::setContentOffset(CGPoint offset, bool animated) {
+    moveTo(offset);
+    if (!animated) return;
+    Weak<ScrollView> weakSelf(this);
+    MainQueue::shared().async([weakSelf] {
+        if (ScrollView* self = weakSelf.get()) {
+            if (ScrollViewDelegate* d = self->scrollViewDelegate()) d->scrollViewDidEndScrollingAnimation(*self);
+        }
+    });
+}
+
+void ScrollView::scrollRectToVisible(CGRect rect, bool animated) {
+    const CGRect visible = visibleRect();
+    CGPoint offset = contentOffset_;
+    if (rect.minY() < visible.minY()) offset.y = rect.minY();
+    else if (rect.maxY() > visible.maxY()) offset.y = std::min(rect.minY(), rect.maxY() - visible.size.height);
+    if (rect.minX() < visible.minX()) offset.x = rect.minX();
+    else if (rect.maxX() > visible.maxX()) offset.x = std::min(rect.minX(), rect.maxX() - visible.size.width);
+    setContentOffset(clamped(offset), animated);
+}
+
+void ScrollView::userScroll(CGPoint to, std::optional<CGPoint> coastTo) {
+    if (!isScrollEnabled || !isUserInteractionEnabled) return;
+    auto keepAlive = weak_from_this().lock();
+    isTracking_ = true;
+    if (ScrollViewDelegate* d = scrollViewDelegate()) d->scrollViewWillBeginDragging(*this);
+    moveTo(clamped(to));
+    isTracking_ = false;
+    const bool decelerates = coastTo && clamped(*coastTo) != contentOffset_;
+    if (ScrollViewDelegate* d = scrollViewDelegate()) d->scrollViewDidEndDragging(*this, decelerates);
+    if (!decelerates) return;
+    isDecelerating_ = true;
+    if (ScrollViewDelegate* d = scrollViewDelegate()) d->scrollViewWillBeginDecelerating(*this);
+    moveTo(clamped(*coastTo));
+    isDecelerating_ = false;
+    if (ScrollViewDelegate* d = scrollViewDelegate()) d->scrollViewDidEndDecelerating(*this);
+}
+
+void ScrollView::userScrollToTop() {
+    if (!scrollsToTop) return;
+    ScrollViewDelegate* d = scrollViewDelegate();
+    if (d && !d->scrollViewShouldScrollToTop(*this)) return;
+    moveTo({contentOffset_.x, minimumContentOffset().y});
+    if ((d = scrollViewDelegate())) d->scrollViewDidScrollToTop(*this);
+}
+
+}  // namespace ui

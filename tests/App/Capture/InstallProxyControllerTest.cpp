@@ -1,0 +1,180 @@
+// The proxy install guide: walked through its states with the engine running in the tunnel host and a TLS
+// origin on loopback, whose check passes only once the proxy's authority is trusted; stale check results and
+// leaving the guide.
+#include "App/Capture/InstallProxyController.h"
+
+#include <openssl/pem.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "App/Model/Events.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/SafariServices/SafariViewController.h"
+#include "Platform/UI/Containers.h"
+#include "Platform/UI/WindowFixture.h"
+#include "support/CommandPeers.h"
+#include "support/FakeTunnel.h"
+#include "support/Nginx.h"
+#include "support/PortedTunnelHost.h"
+
+namespace tarn {
+namespace {
+
+using State = InstallProxyController::State;
+
+class InstallProxyControllerTest : public WindowFixture {
+protected:
+    static void SetUpTestSuite() { test::useTemporaryHome(); }
+    void SetUp() override {
+        WindowFixture::SetUp();
+        ne::TunnelProviderManager::setPreferencesFile(directory.path() / "vpn.json");
+        root = show(std::make_shared<ui::ViewController>());
+    }
+    void TearDown() override {
+        if (manager) manager->stopTunnel();
+        waitFor([&] { return !manager || !manager->status().installed || manager->status().installed->vpnStatus != ne::VPNStatus::disconnecting; });
+        ::unsetenv("SSL_CERT_FILE");
+        TunnelManager::networkAccessCheck() = NetworkAccessCheck{};
+        WindowFixture::TearDown();
+    }
+    bool waitFor(const std::function<bool()>& condition) {
+        return dispatch::runMainUntil(condition, std::chrono::seconds(20));
+    }
+    void openGuide() {
+        manager = TunnelManager::make(settings, nullptr, false);
+        guide = std::make_shared<InstallProxyController>(manager, settings);
+        root->present(std::make_shared<ui::NavigationController>(guide), false);
+        ASSERT_TRUE(waitFor([&] { return guide->state() != State::loadingVpns; }));
+    }
+    std::string row(int section) { return guide->tableView().rowTexts(section).front().front(); }
+    bool connected() { return manager->status().isConnected(); }
+    std::string path(const char* name) { return (directory.path() / name).string(); }
+
+    test::ScratchDirectory directory;
+    Settings settings{std::make_shared<foundation::UserDefaults>(directory.path() / "settings.plist")};
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<TunnelManager> manager;
+    std::shared_ptr<InstallProxyController> guide;
+};
+
+TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughTheRunningProxy) {
+    const int port = test::freeLoopbackPort();
+    ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [port] { return std::make_shared<test::PortedTunnelHost>(port); });
+    test::runCommandChecked("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=origin.test"
+                            " -addext subjectAltName=DNS:origin.test -keyout " + path("origin.key") + " -out " + path("origin.pem") + " 2>&1");
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+    ASSERT_EQ(SSL_CTX_use_certificate_file(context.get(), path("origin.pem").c_str(), SSL_FILETYPE_PEM), 1);
+    ASSERT_EQ(SSL_CTX_use_PrivateKey_file(context.get(), path("origin.key").c_str(), SSL_FILETYPE_PEM), 1);
+    test::LoopbackTLSServer origin(context.get(), "127.0.0.1");
+    settings.setHostResolutions({HostResolution{"origin.test", "127.0.0.1", true}});
+    settings.setCertificateVerification(false);
+    auto& check = TunnelManager::networkAccessCheck();
+    check.url = "https://origin.test:" + std::to_string(origin.port()) + "/";
+    check.proxyPort = static_cast<std::uint16_t>(port);
+    check.timeout = std::chrono::seconds(10);
+    check.userTrustDirectory = directory.path() / "trusted";
+    // A trust store without the proxy's authority.
+    ::setenv("SSL_CERT_FILE", path("origin.pem").c_str(), 1);
+
+    openGuide();
+    EXPECT_EQ(guide->state(), State::noVpnExtension) << "from the saved configurations, without a broadcast";
+    EXPECT_EQ(row(0), "Install VPN Extension");
+    EXPECT_EQ(row(1), "Install Configuration Profile");
+    EXPECT_EQ(guide->title(), "Install Proxy");
+
+    ASSERT_TRUE(guide->tableView().userTapRow({0, 0}));
+    ASSERT_TRUE(waitFor([&] { return guide->state() == State::vpnDisconnected; }));
+    EXPECT_EQ(row(0), "VPN Extension Installed");
+    EXPECT_EQ(row(1), "Activate VPN");
+
+    ASSERT_TRUE(guide->tableView().userTapRow({1, 0}));
+    ASSERT_TRUE(waitFor([&] { return guide->state() == State::noConfigurationProfile; })) << row(1);
+    EXPECT_TRUE(connected());
+    EXPECT_EQ(row(1), "Install Configuration Profile");
+
+    // The profile page opens over the guide, which stays, and so does the tunnel.
+    ASSERT_TRUE(guide->tableView().userTapRow({1, 0}));
+    dispatch::pumpMain();
+    auto* browser = dynamic_cast<safari::SafariViewController*>(guide->presentedViewController());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->url().absoluteString(), "http://wirepath.internal/ca.der");
+    browser->userTapDone();
+    ASSERT_TRUE(waitFor([&] { return !guide->presentedViewController(); }));
+    // Covered by another screen of its navigation controller: it disappears, but it is not leaving.
+    guide->navigationController()->pushViewController(std::make_shared<ui::ViewController>(), false);
+    ASSERT_FALSE(guide->isVisible());
+    guide->navigationController()->popViewController(false);
+    dispatch::pumpMain();
+    EXPECT_TRUE(connected());
+
+    // The user installs the authority among their trusted certificates and comes back: the status is posted
+    // again and the check passes.
+    const auto authority = wirepath::CertificateAuthority::caCertificateData();
+    const unsigned char* der = authority.data();
+    std::unique_ptr<X509, decltype(&X509_free)> certificate(d2i_X509(nullptr, &der, static_cast<long>(authority.size())), X509_free);
+    std::filesystem::create_directories(check.userTrustDirectory);
+    FILE* pem = std::fopen((check.userTrustDirectory / "Tarnwick CA.pem").c_str(), "w");
+    ASSERT_NE(pem, nullptr);
+    PEM_write_X509(pem, certificate.get());
+    std::fclose(pem);
+    test::writeFile(check.userTrustDirectory / "notes.txt", "not a certificate");
+    TunnelManager::postStatus(manager->status());
+    EXPECT_EQ(guide->state(), State::checkingTrustedCa);
+    EXPECT_EQ(row(1), "Checking Trusted CA...");
+    ASSERT_TRUE(waitFor([&] { return guide->state() == State::ready; })) << row(1);
+    EXPECT_EQ(row(1), "Tarnwick CA Trusted");
+
+    ASSERT_TRUE(guide->becomeFirstResponder());
+    ASSERT_TRUE(window->pressKey(ui::KeyInput::escape));
+    ASSERT_TRUE(waitFor([&] { return !connected(); })) << "closing the guide stops the tunnel";
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+// A check answers only while the guide still waits for that very check.
+TEST_F(InstallProxyControllerTest, OnlyTheCheckTheGuideWaitsForChangesItsState) {
+    auto script = test::FakeTunnel::install();
+    openGuide();
+    std::vector<std::function<void(bool)>> checks;
+    guide->checkingNetworkAccess = [&](std::function<void(bool)> completion) { checks.push_back(std::move(completion)); };
+    const auto post = [&](ne::VPNStatus status) {
+        ui::NotificationCenter::defaultCenter().post(
+            std::string(updatedProxyStatus),
+            std::make_shared<TunnelManager::Status>(TunnelManager::Status{
+                TunnelManager::TunnelStatus{std::make_shared<ne::TunnelProviderManager>(), status, false}}));
+        dispatch::pumpMain();
+    };
+    post(ne::VPNStatus::connected);
+    post(ne::VPNStatus::connecting);
+    post(ne::VPNStatus::connected);
+    EXPECT_EQ(guide->state(), State::checkingTrustedCa);
+    ASSERT_EQ(checks.size(), 1u) << "one check at a time";
+
+    post(ne::VPNStatus::disconnected);
+    checks[0](true);
+    dispatch::pumpMain();
+    EXPECT_EQ(guide->state(), State::vpnDisconnected) << "a late answer after the tunnel went";
+
+    post(ne::VPNStatus::connected);
+    post(ne::VPNStatus::reasserting);
+    EXPECT_EQ(guide->state(), State::vpnDisconnected);
+    post(ne::VPNStatus::connected);
+    ASSERT_EQ(checks.size(), 3u);
+    checks[1](true);
+    dispatch::pumpMain();
+    EXPECT_EQ(guide->state(), State::checkingTrustedCa) << "an earlier check's answer";
+    checks[2](false);
+    dispatch::pumpMain();
+    EXPECT_EQ(guide->state(), State::noConfigurationProfile);
+
+    ASSERT_TRUE(guide->tableView().userTapRow({0, 0}));
+    EXPECT_FALSE(guide->tableView().indexPathForSelectedRow()) << "a row without an action only deselects";
+    EXPECT_EQ(guide->presentedViewController(), nullptr);
+    ui::NotificationCenter::defaultCenter().post(std::string(updatedProxyStatus), std::make_shared<TunnelManager::Status>());
+    EXPECT_EQ(guide->state(), State::noVpnExtension);
+    EXPECT_EQ(script->count(TunnelMessage::Kind::events), 0u);
+}
+
+}  // namespace
+}  // namespace tarn

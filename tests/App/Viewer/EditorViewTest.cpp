@@ -1,0 +1,201 @@
+// The text view host: texts installed from the preparation queue (the last one wins), the theme and the
+// appearance settings, the interaction modes and the keyboard accessory.
+
+#include "App/Viewer/EditorView.h"
+
+#include <future>
+
+#include "App/Viewer/ViewerTesting.h"
+
+namespace tarn {
+namespace {
+
+class EditorViewTest : public test::ViewerFixture {
+protected:
+    std::shared_ptr<EditorView> makeEditor() {
+        auto editor = std::make_shared<EditorView>(settings);
+        window->addSubview(editor);
+        return editor;
+    }
+
+    void settleEditor(EditorView& editor) {
+        for (int round = 0; round < 10; ++round) {
+            editor.waitForPreparation();
+            if (dispatch::pumpMain() + ui::MainQueue::shared().drain() == 0) return;
+        }
+    }
+
+    static std::optional<ui::Color> colorAt(const HighlightedTextView& view, std::string_view piece) {
+        const auto start = view.text.find(piece);
+        for (const auto& run : view.runs())
+            if (run.start <= start && start < run.end) return run.color;
+        return std::nullopt;
+    }
+};
+
+// The first text is prepared and on its way to the main queue when the second is set: only the second shows.
+TEST_F(EditorViewTest, TheLastOfTwoQuickTextsWins) {
+    auto editor = makeEditor();
+    editor->setText("first", EditorView::Language::http);
+    editor->waitForPreparation();
+    std::promise<void> gate;
+    editor->setText([held = gate.get_future().share()] {
+        held.wait();
+        return std::string("second");
+    }, EditorView::Language::http);
+    dispatch::pumpMain();
+    EXPECT_EQ(editor->textView->text, "");
+
+    gate.set_value();
+    settleEditor(*editor);
+    EXPECT_EQ(editor->textView->text, "second");
+}
+
+// A view released while its text is prepared stops the preparation and installs nothing.
+TEST_F(EditorViewTest, AReleasedViewInstallsNothing) {
+    auto editor = makeEditor();
+    std::string large = "[";
+    for (int i = 0; i < 100000; ++i) large += "{\"k\": 1},";
+    large += "0]";
+    editor->setText(large, EditorView::Language::json);
+    editor->removeFromSuperview();
+    editor.reset();
+    EXPECT_NO_FATAL_FAILURE(dispatch::pumpMain());
+}
+
+TEST_F(EditorViewTest, TheThemeAndTheAppearanceSettingsFollowTheirNotification) {
+    auto editor = makeEditor();
+    editor->setText("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"key\": 1}", EditorView::Language::http);
+    settleEditor(*editor);
+    const HighlightedTextView& view = *editor->textView;
+    EXPECT_EQ(editor->theme->name(), "XcodeTheme");
+    EXPECT_EQ(colorAt(view, "\"key\""), ui::Color::named("XcodeGreen"));
+    EXPECT_TRUE(view.showLineNumbers && view.isLineWrappingEnabled && view.showSoftLineBreaks);
+    EXPECT_FALSE(view.showTabs || view.showSpaces || view.showLineBreaks);
+
+    settings.setAppearanceEditorTheme(EditorThemeKind::solarized);
+    settings.setAppearanceShowLineNumbers(false);
+    settings.setAppearanceShowInvisibleCharacters(true);
+    settings.setAppearanceWrapLines(false);
+    ui::NotificationCenter::defaultCenter().post(std::string(updatedAppearance));
+    settleEditor(*editor);
+
+    EXPECT_EQ(editor->theme->name(), "SolarizedTheme");
+    EXPECT_EQ(view.theme, editor->theme);
+    EXPECT_EQ(view.backgroundColor, ui::Color::named("SolarizedBackground"));
+    EXPECT_EQ(view.insertionPointColor, ui::Color::named("SolarizedPunctuation"));
+    EXPECT_EQ(view.selectionHighlightColor, ui::Color::named("SolarizedPunctuation").withAlphaComponent(0.2));
+    EXPECT_EQ(colorAt(view, "\"key\""), ui::Color::named("SolarizedProperty"));
+    EXPECT_FALSE(view.showLineNumbers);
+    EXPECT_TRUE(view.showTabs && view.showSpaces && view.showLineBreaks);
+    EXPECT_FALSE(view.isLineWrappingEnabled);
+}
+
+// Dark appearance picks the dark variant and recolours the text shown; a size change keeps the theme.
+TEST_F(EditorViewTest, TheThemeFollowsTheSwitchToDark) {
+    auto editor = makeEditor();
+    editor->setText("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"key\": 1}", EditorView::Language::http);
+    settleEditor(*editor);
+    const auto light = editor->theme;
+
+    window->resize({600, 768});
+    EXPECT_EQ(editor->theme, light);
+
+    window->userSwitchAppearance(ui::UserInterfaceStyle::dark);
+    settleEditor(*editor);
+    EXPECT_EQ(editor->theme->name(), "XcodeThemeDark");
+    EXPECT_EQ(colorAt(*editor->textView, "\"key\""), ui::Color::named("XcodeGreenLight"));
+    EXPECT_EQ(colorAt(*editor->textView, "200"), ui::Color::named("XcodeYellow"));
+    EXPECT_EQ(ui::Color::named("XcodeGreenLight").resolved(editor->traitCollection()).has_value(), true);
+
+    settings.setAppearanceEditorTheme(EditorThemeKind::red);
+    ui::NotificationCenter::defaultCenter().post(std::string(updatedAppearance));
+    EXPECT_EQ(editor->theme->name(), "RedTheme");
+    window->userSwitchAppearance(ui::UserInterfaceStyle::light);
+    EXPECT_EQ(editor->theme->name(), "RedTheme");
+}
+
+// A named family follows the user's text size; the system font keeps its size.
+TEST_F(EditorViewTest, FontsFollowTheSettings) {
+    auto editor = makeEditor();
+    settings.setAppearanceFontSize(16);
+    EXPECT_EQ(editor->makeFont(), ui::Font::monospacedSystemFont(16, ui::FontWeight::regular));
+    EXPECT_FALSE(editor->makeFont().scaledForTextStyle);
+
+    settings.setAppearanceSystemFont(false);
+    settings.setAppearanceFont(EditorFont::jetbrainsMono);
+    const ui::Font font = editor->makeFont();
+    EXPECT_EQ(font.family, "JetBrains Mono");
+    EXPECT_EQ(font.pointSize, 16);
+    EXPECT_TRUE(font.scaledForTextStyle);
+
+    settings.setAppearanceEditorTheme(EditorThemeKind::monochrome);
+    ui::NotificationCenter::defaultCenter().post(std::string(updatedAppearance));
+    EXPECT_EQ(editor->theme->font, font);
+    EXPECT_EQ(editor->theme->lineNumberFont, ui::Font::monospacedSystemFont(14, ui::FontWeight::regular));
+}
+
+TEST_F(EditorViewTest, InteractionModes) {
+    using Idiom = ui::Device::UserInterfaceIdiom;
+    struct Case {
+        std::string_view name;
+        EditorView::Interaction interaction;
+        Idiom idiom;
+        bool editable, selectable, accessory, indicators;
+    };
+    const Case cases[] = {
+        {"editable on a phone", EditorView::Interaction::editable, Idiom::phone, true, true, true, true},
+        {"editable on a pad", EditorView::Interaction::editable, Idiom::pad, true, true, false, true},
+        {"selectable on a phone", EditorView::Interaction::selectable, Idiom::phone, false, true, false, true},
+        {"inert", EditorView::Interaction::none, Idiom::phone, false, false, false, false},
+    };
+    auto editor = makeEditor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Device::current().userInterfaceIdiom = c.idiom;
+        editor->setInteraction(c.interaction);
+        const HighlightedTextView& view = *editor->textView;
+        EXPECT_EQ(view.isEditable, c.editable);
+        EXPECT_EQ(view.isSelectable, c.selectable);
+        EXPECT_EQ(view.inputAccessoryView == editor->inputAccessory, c.accessory);
+        EXPECT_EQ(view.inputAccessoryView != nullptr, c.accessory);
+        EXPECT_EQ(view.showsVerticalScrollIndicator && view.showsHorizontalScrollIndicator, c.indicators);
+    }
+}
+
+// The accessory's keys: an insert key types its character, Send reaches the owner and leaves the keyboard up,
+// the hide key puts it away.
+TEST_F(EditorViewTest, TheSendAccessoryTypesSendsAndHides) {
+    ui::Device::current().userInterfaceIdiom = ui::Device::UserInterfaceIdiom::phone;
+    auto editor = makeEditor();
+    int sends = 0;
+    editor->sending = [&] { ++sends; };
+    std::vector<std::string> updates;
+    editor->updating = [&](const std::string& text) { updates.push_back(text); };
+    editor->setText("GET /path", EditorView::Language::http);
+    editor->setInteraction(EditorView::Interaction::editable);
+    settleEditor(*editor);
+    ASSERT_TRUE(editor->textView->becomeFirstResponder());
+
+    const auto& items = editor->inputAccessory->items();
+    ASSERT_EQ(items.size(), 9u);
+    auto key = [&](std::size_t index) { return std::dynamic_pointer_cast<ui::Button>(items[index]); };
+    EXPECT_EQ(key(2)->currentTitle(), ":");
+    EXPECT_EQ(editor->textView->selectedRange(), (ui::TextRange{0, 0}));
+    editor->textView->setSelectedRange({5, 4});  // "path"
+    key(4)->userTap();                            // "?"
+    EXPECT_EQ(editor->textView->text, "GET /?");
+    EXPECT_EQ(updates, std::vector<std::string>{"GET /?"});
+
+    EXPECT_EQ(key(8)->currentTitle(), "Send");
+    key(8)->userTap();
+    EXPECT_EQ(sends, 1);
+    EXPECT_TRUE(editor->textView->isFirstResponder());
+
+    EXPECT_EQ(key(0)->accessibilityLabel, "Hide Keyboard");
+    key(0)->userTap();
+    EXPECT_FALSE(editor->textView->isFirstResponder());
+}
+
+}  // namespace
+}  // namespace tarn

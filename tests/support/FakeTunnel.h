@@ -1,0 +1,73 @@
+#pragma once
+// A packet-tunnel provider for tests: answers as the test scripts it, and records the messages it gets.
+// "events" takes the next scripted reply (an empty list when none is left). A "reset" message, which the app
+// never sends, is the fixtures' barrier: answered with nothing and not recorded.
+
+#include <deque>
+#include <mutex>
+
+#include "App/Capture/TunnelManager.h"
+#include "App/Capture/TunnelMessage.h"
+#include "Platform/NetworkExtension/NetworkExtension.h"
+
+namespace tarn::test {
+
+struct FakeTunnelScript {
+    std::mutex lock;
+    std::optional<std::string> startFailure;
+    std::deque<std::optional<foundation::Data>> replies;  // one per events message; empty: an empty list
+    std::vector<TunnelMessage> received;
+    std::vector<foundation::Object> startOptions;
+
+    std::size_t count(TunnelMessage::Kind kind) {
+        std::lock_guard guard(lock);
+        std::size_t n = 0;
+        for (const auto& message : received) n += message.kind == kind;
+        return n;
+    }
+};
+
+class FakeTunnel final : public ne::PacketTunnelProvider {
+public:
+    explicit FakeTunnel(std::shared_ptr<FakeTunnelScript> script) : script_(std::move(script)) {}
+
+    static std::shared_ptr<FakeTunnelScript> install() {
+        auto script = std::make_shared<FakeTunnelScript>();
+        ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [script] { return std::make_shared<FakeTunnel>(script); });
+        return script;
+    }
+
+    void startTunnel(const foundation::Object& options, std::function<void(std::optional<std::string>)> completion) override {
+        std::optional<std::string> failure;
+        {
+            std::lock_guard guard(script_->lock);
+            script_->startOptions.push_back(options);
+            failure = script_->startFailure;
+        }
+        completion(failure);
+    }
+    void stopTunnel(std::function<void()> completion) override { completion(); }
+    void handleAppMessage(const foundation::Data& data, std::function<void(std::optional<foundation::Data>)> reply) override {
+        const auto message = TunnelMessage::decode(data);
+        if (message.kind == TunnelMessage::Kind::reset) return reply(std::nullopt);
+        std::optional<foundation::Data> answer;
+        {
+            std::lock_guard guard(script_->lock);
+            script_->received.push_back(message);
+            if (message.kind == TunnelMessage::Kind::events) {
+                if (script_->replies.empty()) {
+                    answer = Events::encodePollReply({});
+                } else {
+                    answer = script_->replies.front();
+                    script_->replies.pop_front();
+                }
+            }
+        }
+        reply(answer);
+    }
+
+private:
+    std::shared_ptr<FakeTunnelScript> script_;
+};
+
+}  // namespace tarn::test
