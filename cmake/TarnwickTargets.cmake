@@ -1,6 +1,9 @@
 # Helpers shared by every area's CMakeLists.txt.
 
-set(TARNWICK_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wimplicit-fallthrough)
+set(TARNWICK_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND TARNWICK_WARNINGS -Wshadow=local)  # GCC's spelling; Clang has no such option
+endif()
 if(TARNWICK_WERROR)
   list(APPEND TARNWICK_WARNINGS -Werror)
 endif()
