@@ -2,6 +2,7 @@
 // What the engine's fuzz targets share: feeding a handler on the in-memory channel in pieces, and what came
 // out of it, so that a target can check that a decoder's result does not depend on how its bytes arrived.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -39,6 +40,7 @@ struct Outcome {
     std::vector<Message> messages;
     std::vector<std::optional<std::error_code>> errors;
     bool operator==(const Outcome&) const = default;
+    bool hasError(std::error_code code) const { return std::find(errors.begin(), errors.end(), code) != errors.end(); }
 };
 
 inline Outcome outcomeOf(TestChannel& ch) {

@@ -30,14 +30,6 @@ bool asksForUpgrade(const test::Outcome& outcome) {
     return false;
 }
 
-// The head bound counts a separator for every piece in which a field arrives, so whether a head close to the
-// bound passes depends on how it arrives: outcomes that met the bound are not compared.
-bool metHeadBound(const test::Outcome& outcome) {
-    for (const auto& error : outcome.errors)
-        if (error == make_error_code(HttpErrc::headerSectionTooLarge)) return true;
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool removeDecoder = input->choice & 0x80;
     const test::Outcome whole = decode(input->bytes, 0, removeDecoder);
     const test::Outcome pieces = decode(input->bytes, input->choice % 32 + 1, removeDecoder);
-    if (!asksForUpgrade(whole) && !metHeadBound(whole) && !metHeadBound(pieces)) test::require(whole == pieces);
+    // The head bound counts a separator for every piece in which a field arrives, so whether a head close to
+    // the bound passes depends on how it arrives: outcomes that met the bound are not compared.
+    const auto bound = make_error_code(HttpErrc::headerSectionTooLarge);
+    if (!asksForUpgrade(whole) && !whole.hasError(bound) && !pieces.hasError(bound)) test::require(whole == pieces);
     return 0;
 }

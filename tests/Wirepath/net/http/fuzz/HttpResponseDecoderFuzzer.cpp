@@ -22,14 +22,6 @@ test::Outcome decode(std::uint8_t choice, std::string_view bytes, std::size_t pi
     return test::outcomeOf(ch);
 }
 
-// The head bound counts a separator for every piece in which a field arrives, so whether a head close to the
-// bound passes depends on how it arrives: outcomes that met the bound are not compared.
-bool metHeadBound(const test::Outcome& outcome) {
-    for (const auto& error : outcome.errors)
-        if (error == make_error_code(HttpErrc::headerSectionTooLarge)) return true;
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!input) return 0;
     const test::Outcome whole = decode(input->choice, input->bytes, 0);
     const test::Outcome pieces = decode(input->choice, input->bytes, (input->choice >> 6) * 7 + 1);
-    if (!metHeadBound(whole) && !metHeadBound(pieces)) test::require(whole == pieces);
+    // As for requests, outcomes that met the head bound depend on how the head arrived.
+    const auto bound = make_error_code(HttpErrc::headerSectionTooLarge);
+    if (!whole.hasError(bound) && !pieces.hasError(bound)) test::require(whole == pieces);
     return 0;
 }
