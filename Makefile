@@ -1,5 +1,5 @@
 # make        set up (install missing Debian packages) and build everything
-# make run    ... and run the proxy host on its defaults
+# make run    ... and run the app, drawn in a browser on loopback (UI_PORT=N picks its port)
 # make test   ... and run every test through CTest
 # make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (FUZZERS: some of them)
 # make sanitize  run the tests under AddressSanitizer, UndefinedBehaviorSanitizer and ThreadSanitizer
@@ -23,8 +23,9 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
+UI_PORT ?=
 run: build
-	@scripts/run $(BUILD_DIR)
+	@scripts/run $(BUILD_DIR) $(if $(UI_PORT),--ui-port $(UI_PORT))
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS) --no-tests=error

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Plain HTTP through wirepath-host against nginx directly, in one run, with wrk: keep-alive,
 # 32 connections, 100-byte and 1 MiB responses; then the median latency of one connection.
-# Prints requests per second, the proxy's share of direct, the added median latency and the
-# proxy's peak memory. The host runs with its recording delegate but prints nothing (--quiet).
+# Prints requests per second and the proxy's share of direct for two hosts: one with the default
+# options (large bodies go to files) and one recording bodies in memory (file storage off); then the
+# added median latency and the default host's peak memory. The hosts run with their recording
+# delegate but print nothing (--quiet).
 #
 # Then HTTPS against nginx's TLS server, with hey: keep-alive requests per second through an
 # intercepting proxy against a blind tunnel through the proxy to the same origin; new connections
@@ -23,17 +25,7 @@ for program in wrk nginx curl openssl; do
 done
 [ -x "$host" ] || { echo "skipped: $host is not built"; exit 0; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() { /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.05; done; return 1; }
+. "$here/proxy-bench-common.sh"
 
 origin=$(free_port)
 tlsorigin=$(free_port)
@@ -62,7 +54,13 @@ sed -e "s/\"listenerPort\": 8080/\"listenerPort\": $proxy/" \
 "$host" --quiet --options "$work/options.json" --ca-dir "$work/ca" &
 hostpid=$!
 pids+=($hostpid)
-wait_port "$origin" && wait_port "$proxy"
+# The same with bodies recorded in memory.
+memoryproxy=$(free_port)
+sed -e "s/\"listenerPort\": $proxy/\"listenerPort\": $memoryproxy/" -e 's/"fileStorageEnabled": true/"fileStorageEnabled": false/' \
+    "$work/options.json" > "$work/memory.json"
+"$host" --quiet --options "$work/memory.json" --ca-dir "$work/ca" &
+pids+=($!)
+wait_port "$origin" && wait_port "$proxy" && wait_port "$memoryproxy"
 
 # Through the proxy wrk connects to the listener and names the origin in the Host header.
 cat > "$work/via-proxy.lua" <<LUA
@@ -75,11 +73,14 @@ median_us() {
     awk '/ 50%/ {v=$2; if (v ~ /us$/) {sub(/us/,"",v); print v} else if (v ~ /ms$/) {sub(/ms/,"",v); print v*1000} else {sub(/s/,"",v); print v*1000000}}'
 }
 
-printf '%-12s %14s %14s %8s\n' response direct-req/s proxy-req/s ratio
+printf '%-12s %14s %14s %8s %14s %8s\n' response direct-req/s default-req/s ratio memory-req/s ratio
 for file in 100.bin 1m.bin; do
     direct=$(wrk -t2 -c32 -d"$duration" "http://127.0.0.1:$origin/$file" | rps)
     viaproxy=$(wrk -t2 -c32 -d"$duration" -s "$work/via-proxy.lua" "http://127.0.0.1:$proxy/$file" | rps)
-    printf '%-12s %14s %14s %7.0f%%\n' "$file" "$direct" "$viaproxy" "$(awk -v a="$viaproxy" -v b="$direct" 'BEGIN {print 100*a/b}')"
+    inmemory=$(wrk -t2 -c32 -d"$duration" -s "$work/via-proxy.lua" "http://127.0.0.1:$memoryproxy/$file" | rps)
+    printf '%-12s %14s %14s %7.0f%% %14s %7.0f%%\n' "$file" "$direct" "$viaproxy" \
+        "$(awk -v a="$viaproxy" -v b="$direct" 'BEGIN {print 100*a/b}')" "$inmemory" \
+        "$(awk -v a="$inmemory" -v b="$direct" 'BEGIN {print 100*a/b}')"
 done
 
 direct=$(wrk -t1 -c1 -d"$duration" --latency "http://127.0.0.1:$origin/100.bin" | median_us)

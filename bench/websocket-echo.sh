@@ -20,17 +20,7 @@ trips=${ROUND_TRIPS:-5000}
 [ -x "$host" ] || { echo "skipped: $host is not built"; exit 0; }
 [ -f "$peers" ] || { echo "skipped: websocket-peers.py not found"; exit 0; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() { "$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.05; done; return 1; }
+. "$here/proxy-bench-common.sh"
 
 origin=$(free_port)
 proxy=$(free_port)

@@ -1,5 +1,6 @@
-// tarnwick: the app's programs without its screens.
+// tarnwick: the app, and its capture road without its screens.
 //
+//   tarnwick [--ui-port N] [--no-browser]     the app, drawn in a browser (tools/TarnwickApp.h)
 //   tarnwick capture [PATH.tarn]
 //
 // Opens the project at PATH (or creates it; default: a new project in the user's documents directory), starts
@@ -14,6 +15,7 @@
 #include "App/Capture/CaptureSession.h"
 #include "App/Capture/Directories.h"
 #include "TunnelHost/TunnelHost.h"
+#include "tools/TarnwickApp.h"
 
 namespace {
 
@@ -57,7 +59,8 @@ int capture(const std::filesystem::path& package) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::string(argv[1]) != "capture") return usage("unknown or missing command");
+    if (argc < 2 || std::string(argv[1]).starts_with("--")) return tarn::runApp(argc, argv);
+    if (std::string(argv[1]) != "capture") return usage("unknown command");
     if (argc > 3) return usage("too many arguments");
     std::filesystem::path package;
     try {

@@ -207,6 +207,17 @@ void Document::readCacheFile(const std::string& name,
     completion(foundation::Data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
+void Document::requestData(const HTTP::Request& request, std::function<void(foundation::Data)> completion) {
+    const auto* file = request.body.fileBody();
+    if (!file) return completion(request.rawData());
+    performAsynchronousFileAccess([self = shared_from_this(), request, name = file->uuid.uuidString(),
+                                   completion = std::move(completion)] {
+        std::optional<foundation::Data> body;
+        self->readCacheFile(name, [&body](std::optional<foundation::Data> contents) { body = std::move(contents); });
+        completion(request.rawData(body.value_or(foundation::Data{})));
+    });
+}
+
 void Document::importCacheFile(const fs::path& source) {
     const std::string name = source.filename().string();
     if (!isBodyName(name) || lockFD_ < 0) return;

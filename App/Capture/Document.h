@@ -73,6 +73,11 @@ public:
     // it whole), durably, then removes the source. A file that cannot be read stays where it is. A body of the
     // same name is replaced.
     void importCacheFile(const std::filesystem::path& source);
+    // The raw bytes of a recorded request: its head, a blank line and its body. An inline body or none
+    // completes at once on the caller's thread; a body file is read inside file access, where the completion
+    // then runs. A body file that cannot be read leaves the head and its blank line: a request without body.
+    void requestData(const HTTP::Request& request, std::function<void(foundation::Data)> completion);
+
     // Schedules the removal of the entry's body files from the package at the next save.
     void removeBodyFile(const Entry& entry);
     // Inside file access.

@@ -1,6 +1,8 @@
 #include "App/Model/Text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -58,6 +60,7 @@ std::string uppercased(std::string_view text) {
 }
 
 std::string decodeUTF8Lossy(std::string_view bytes) {
+    if (isASCII(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -77,34 +80,62 @@ std::string decodeUTF8Lossy(std::span<const std::uint8_t> bytes) {
     return decodeUTF8Lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// ASCII letters fold only from A to Z, so texts compare without conversion until a non-ASCII character meets
+// the comparison (sorting a history compares often).
 std::weak_ordering compareCaseInsensitive(std::string_view a, std::string_view b) {
-    return ordering(unicode(a).caseCompare(unicode(b), U_FOLD_CASE_DEFAULT));
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t k = 0;
+    for (; k < n; ++k) {
+        const auto x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
+        if ((x | y) >= 0x80) break;
+        if (fold(x) != fold(y)) return ordering(fold(x) - fold(y));
+    }
+    // A text that ends first sorts first: no character folds to nothing.
+    if (k == n) return ordering(a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0));
+    return ordering(unicode(a.substr(k)).caseCompare(unicode(b.substr(k)), U_FOLD_CASE_DEFAULT));
 }
 
-std::weak_ordering compareNumeric(std::string_view a, std::string_view b) {
-    const icu::UnicodeString x = unicode(a), y = unicode(b);
+namespace {
+// Runs of digits compare by value, everything else by code point; `Text` is UTF-16 or, for ASCII, the bytes.
+template <class Text> std::weak_ordering compareNumericRuns(const Text& x, const Text& y) {
+    auto length = [](const Text& t) { return static_cast<int32_t>(t.length()); };
+    auto at = [](const Text& t, int32_t k) -> UChar32 {
+        if constexpr (std::is_same_v<Text, std::string_view>) return static_cast<unsigned char>(t[static_cast<std::size_t>(k)]);
+        else return t.char32At(k);
+    };
+    auto next = [](const Text& t, int32_t k) {
+        if constexpr (std::is_same_v<Text, std::string_view>) return k + 1;
+        else return t.moveIndex32(k, 1);
+    };
     int32_t i = 0, j = 0;
-    while (i < x.length() && j < y.length()) {
-        const UChar32 c = x.char32At(i), d = y.char32At(j);
+    while (i < length(x) && j < length(y)) {
+        const UChar32 c = at(x, i), d = at(y, j);
         if (isDigit(c) && isDigit(d)) {
             int32_t ei = i, ej = j;
-            while (ei < x.length() && x[ei] >= u'0' && x[ei] <= u'9') ++ei;
-            while (ej < y.length() && y[ej] >= u'0' && y[ej] <= u'9') ++ej;
+            while (ei < length(x) && isDigit(at(x, ei))) ++ei;
+            while (ej < length(y) && isDigit(at(y, ej))) ++ej;
             int32_t si = i, sj = j;
-            while (si < ei - 1 && x[si] == u'0') ++si;
-            while (sj < ej - 1 && y[sj] == u'0') ++sj;
+            while (si < ei - 1 && at(x, si) == '0') ++si;
+            while (sj < ej - 1 && at(y, sj) == '0') ++sj;
             if (ei - si != ej - sj) return ordering((ei - si) - (ej - sj));
             for (int32_t k = 0; k < ei - si; ++k)
-                if (x[si + k] != y[sj + k]) return ordering(x[si + k] - y[sj + k]);
+                if (at(x, si + k) != at(y, sj + k)) return ordering(at(x, si + k) - at(y, sj + k));
             i = ei;
             j = ej;
             continue;
         }
         if (c != d) return ordering(c < d ? -1 : 1);
-        i = x.moveIndex32(i, 1);
-        j = y.moveIndex32(j, 1);
+        i = next(x, i);
+        j = next(y, j);
     }
-    return ordering((x.length() - i) - (y.length() - j));
+    return ordering((length(x) - i) - (length(y) - j));
+}
+}  // namespace
+
+std::weak_ordering compareNumeric(std::string_view a, std::string_view b) {
+    if (isASCII(a) && isASCII(b)) return compareNumericRuns(a, b);
+    return compareNumericRuns(unicode(a), unicode(b));
 }
 
 std::string joiningLines(std::string_view text) {

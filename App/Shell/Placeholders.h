@@ -17,6 +17,7 @@
 #include "App/Capture/LogStore.h"
 #include "App/Capture/TunnelManager.h"
 #include "App/Editor/SettingsPlaceholderController.h"
+#include "App/History/HistoryController.h"
 #include "App/Rewrites/CookieJar.h"
 #include "App/Rules/Receiver.h"
 #include "Platform/UI/TableView.h"
@@ -105,7 +106,6 @@ public:
     std::function<void(const Receiver&)> pairing;
 };
 
-using HistoryController = PlaceholderHistoryController;
 using HistoryStackController = PlaceholderHistoryStackController;
 using SocketsController = PlaceholderSocketsController;
 using SocketsStackController = PlaceholderSocketsStackController;

@@ -32,7 +32,7 @@ TabBarController::TabBarController(std::shared_ptr<Document> documentValue, std:
     });
 
     ui::Weak<TabBarController> weak(this);
-    historyController->editingEntry = [weak](const Entry&) {
+    historyController->editingEntry = [weak] {
         TabBarController* self = weak.get();
         if (!self) return;
         self->editorsController->reloadEditors();

@@ -113,6 +113,12 @@ std::vector<std::string> ColorCatalog::names() const {
     return result;
 }
 
+std::vector<std::string> ColorCatalog::systemNames() const {
+    std::vector<std::string> result;
+    for (const auto& [name, entry] : system_) result.push_back(name);
+    return result;
+}
+
 std::optional<RGBA> ColorCatalog::lookup(const std::string& colorName, UserInterfaceStyle style) const {
     const bool dark = style == UserInterfaceStyle::dark;
     if (colorName.rfind("asset:", 0) == 0) {

@@ -136,6 +136,8 @@ public:
     void define(const std::string& name, RGBA light, std::optional<RGBA> dark = std::nullopt);
     bool contains(const std::string& name) const;
     std::vector<std::string> names() const;
+    // The names of the system colours, for a renderer that resolves colours itself.
+    std::vector<std::string> systemNames() const;
     // The value of an asset or system colour name ("asset:Keyboard", "systemRedColor") in an appearance.
     std::optional<RGBA> lookup(const std::string& colorName, UserInterfaceStyle style) const;
 

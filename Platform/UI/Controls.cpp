@@ -543,8 +543,17 @@ SearchBar::SearchBar() : searchTextField_(std::make_shared<TextField>()) {
                                                  if (auto* d = delegate.get()) d->searchBarTextDidChange(*this, text());
                                              }),
                                 ControlEvent::editingChanged);
-    searchTextField_->addAction(Action::make("", std::nullopt, [this](Action&) { applyTraitsToField(); }),
+    searchTextField_->addAction(Action::make("", std::nullopt,
+                                             [this](Action&) {
+                                                 applyTraitsToField();
+                                                 if (auto* d = delegate.get()) d->searchBarTextDidBeginEditing(*this);
+                                             }),
                                 ControlEvent::editingDidBegin);
+    searchTextField_->addAction(Action::make("", std::nullopt,
+                                             [this](Action&) {
+                                                 if (auto* d = delegate.get()) d->searchBarTextDidEndEditing(*this);
+                                             }),
+                                ControlEvent::editingDidEnd);
 }
 
 void SearchBar::applyTraitsToField() {

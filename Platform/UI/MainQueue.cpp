@@ -23,6 +23,7 @@ bool MainQueue::runNextDue(TimeInterval limit) {
     now_ = std::max(now_, next->due);
     auto work = std::move(next->work);
     items_.erase(next);
+    ++executed_;
     work();
     return true;
 }

@@ -33,6 +33,9 @@ public:
     // Moves the clock forward by `seconds`, running due items in time order (same time: order of enqueueing).
     void advance(TimeInterval seconds);
     bool hasPendingWork() const { return !items_.empty(); }
+    // How many items have run since the queue was made; a renderer compares it to learn that something may
+    // have changed.
+    std::uint64_t executedCount() const { return executed_; }
     // Drops pending work and sets the clock to zero; for test isolation.
     void reset();
 
@@ -46,6 +49,7 @@ private:
 
     TimeInterval now_ = 0;
     std::uint64_t sequence_ = 0;
+    std::uint64_t executed_ = 0;
     std::vector<Item> items_;
 };
 

@@ -19,6 +19,7 @@ void ScrollView::encodeProperties(foundation::Object& p) const {
 }
 
 CGSize ScrollView::viewportSize() const {
+    if (renderedSize_ && renderedSize_->width > 0 && renderedSize_->height > 0) return *renderedSize_;
     CGSize size = frame.size;
     if (size.height <= 0) size.height = Screen::main().bounds.size.height;
     if (size.width <= 0) size.width = Screen::main().bounds.size.width;
@@ -93,6 +94,13 @@ void ScrollView::userScroll(CGPoint to, std::optional<CGPoint> coastTo) {
     moveTo(clamped(*coastTo));
     isDecelerating_ = false;
     if (ScrollViewDelegate* d = scrollViewDelegate()) d->scrollViewDidEndDecelerating(*this);
+}
+
+void ScrollView::setRenderedSize(std::optional<CGSize> size) {
+    if (size == renderedSize_) return;
+    renderedSize_ = size;
+    auto keepAlive = weak_from_this().lock();
+    contentOffsetDidChange();
 }
 
 void ScrollView::userScrollToTop() {

@@ -68,9 +68,14 @@ public:
     void userScroll(CGPoint to, std::optional<CGPoint> coastTo = std::nullopt);
     // A tap on the status bar: back to the top when the delegate agrees.
     void userScrollToTop();
+    // The size a renderer draws the scroll view at, when its own layout differs from the frame: the viewport
+    // follows it (tables then display the rows the person can see). None: the frame's size.
+    void setRenderedSize(std::optional<CGSize> size);
+    std::optional<CGSize> renderedSize() const { return renderedSize_; }
 
 protected:
-    // The viewport: the frame's size, or before the first layout the main screen's.
+    // The viewport: the size a renderer draws it at, else the frame's size, or before the first layout the main
+    // screen's.
     CGSize viewportSize() const;
     virtual ScrollViewDelegate* scrollViewDelegate() const { return delegate.get(); }
     // The offset moved; subclasses bring their displayed content up to date before the delegate hears of it.
@@ -82,6 +87,7 @@ private:
 
     CGPoint contentOffset_;
     CGSize contentSize_;
+    std::optional<CGSize> renderedSize_;
     bool isTracking_ = false;
     bool isDecelerating_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "BodyFileBacklog.h"
 #include "net/Messages.h"
 
 namespace wirepath {
@@ -89,10 +90,16 @@ void BodyFileWriter::closeAndComplete(std::optional<FileHandle> file, std::excep
     });
 }
 
+BodyFileWriter::~BodyFileWriter() {
+    // Bytes still counted when the writer goes are no longer waiting for anything.
+    if (waitingBytes_) BodyFileBacklog::processWaitingBytesChanged(waitingBytes_, 0);
+}
+
 void BodyFileWriter::updateWaitingBytes() {
     const std::size_t waiting = state_.queuedBytes() + bytesInFlight_;
     if (waiting == waitingBytes_) return;
     const std::size_t before = std::exchange(waitingBytes_, waiting);
+    BodyFileBacklog::processWaitingBytesChanged(before, waiting);
     if (waitingBytesChanged_) waitingBytesChanged_(before, waiting);
 }
 

@@ -52,6 +52,7 @@ class BodyFileWriter : public std::enable_shared_from_this<BodyFileWriter> {
 public:
     // `keepAlive` is held until the last file operation has come back (the owner of `fileIO`).
     BodyFileWriter(BodyFileIO& fileIO, std::shared_ptr<void> keepAlive, EventLoop& loop);
+    ~BodyFileWriter();
 
     // The file is named by `uuid` inside `directory`. Without a directory the open fails at once with
     // `openError`, as a missing directory would.

@@ -1,6 +1,8 @@
 #include "MessageEditRules.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iostream>
 
 #include <unicode/utf8.h>
 
@@ -106,6 +108,23 @@ ResponseHeadRecord ruleHead(const ResponseHead& head) {
             .versionMajor = head.version.major,
             .versionMinor = head.version.minor,
             .headers = headerRecords(head.headers)};
+}
+
+int writableStatus(std::int64_t status, const RecordingHost& host, LogEvent event, const std::string& ruleHost) {
+    if (status >= 100 && status <= 599) return static_cast<int>(status);
+    std::cerr << "wirepath: a rule for host \"" << ruleHost << "\" sets status " << status
+              << ", outside 100 to 599; answered 500 instead\n";
+    logEvent(host, event, ruleHost);
+    return 500;
+}
+
+void answerExpectedContinue(ChannelHandlerContext& ctx, RequestHead& head) {
+    auto expectations = head.headers.tokens("expect");
+    if (std::find(expectations.begin(), expectations.end(), "100-continue") == expectations.end()) return;
+    head.headers.remove("expect");
+    if (head.version.major == 1 && head.version.minor == 0) return;
+    ctx.write(ResponseHead{.version = {1, 1}, .status = 100, .reason = "Continue", .headers = {}});
+    ctx.writeAndFlush(ResponseEnd{});
 }
 
 }  // namespace wirepath

@@ -14,6 +14,8 @@
 #include "Platform/Foundation/Value.h"
 #include "net/ByteBuffer.h"
 #include "net/Messages.h"
+#include "net/Pipeline.h"
+#include "RecordingHost.h"
 #include "wirepath/MessageHeads.h"
 #include "wirepath/Rewrite.h"
 
@@ -54,5 +56,13 @@ bool hasLineBreak(std::string_view text);
 // The head in the vocabulary of the rule tests, every field kept.
 RequestHeadRecord ruleHead(const RequestHead& head);
 ResponseHeadRecord ruleHead(const ResponseHead& head);
+
+// The status a rule sets, as it goes on the wire: a status outside 100 to 599 is written as 500 and the
+// rule is logged (`event` with the rule's host pattern, the detail on standard error).
+int writableStatus(std::int64_t status, const RecordingHost& host, LogEvent event, const std::string& ruleHost);
+
+// A request held or answered here whose client waits for "100 Continue" before it sends its body gets
+// that answer from the proxy at once; its Expect field is taken out, so the origin sends no second one.
+void answerExpectedContinue(ChannelHandlerContext& ctx, RequestHead& head);
 
 }  // namespace wirepath

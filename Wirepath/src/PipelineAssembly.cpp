@@ -15,7 +15,9 @@
 #include "Handlers/ResponseInterceptor.h"
 #include "Handlers/ResponseWriter.h"
 #include "Handlers/StatisticsHandler.h"
+#include "Handlers/UpstreamReadHold.h"
 #include "Handlers/ValidatingSNIHandler.h"
+#include "Handlers/ProxyMessageFraming.h"
 #include "Handlers/WebSocketUpgrader.h"
 #include "Handlers/WebSocketWriter.h"
 #include "LocalResponsePlan.h"
@@ -44,6 +46,11 @@ template <class... Handlers> void removeEach(Pipeline& pipeline, std::vector<Fut
     (removals.push_back(pipeline.removeHandler<Handlers>()), ...);
 }
 
+// The same for handlers a connection has only on some roads.
+template <class... Handlers> void removeEachPresent(Pipeline& pipeline, std::vector<Future<void>>& removals) {
+    ((pipeline.find<Handlers>() ? removals.push_back(pipeline.removeHandler<Handlers>()) : void()), ...);
+}
+
 // Removes the first decoder of type D (nearest the socket), then the second when there is one. The
 // first hands the bytes it holds behind the upgrade on to the handler after it: the upgrader's hold
 // on the client side, the second decoder or the frame decoder on the upstream side; the second
@@ -62,7 +69,7 @@ ChannelOptions connectionOptions() {
     options.reuseAddress = true;
     options.tcpNoDelay = true;
     options.maxMessagesPerRead = 1;
-    options.receiveBuffer = {.minimum = 64, .initial = 1024, .maximum = 65536};
+    options.receiveBuffer = {.minimum = 64, .initial = 1024, .maximum = 262144};
     return options;
 }
 
@@ -79,6 +86,7 @@ Future<void> installAcceptedConnectionPipeline(Channel& client, const std::share
     return client.pipeline().addHandlers({
         std::make_shared<HttpResponseEncoder>(),
         std::make_shared<HttpRequestDecoder>(),
+        std::make_shared<ProxyMessageFraming>(),
         std::make_shared<HttpServerPipelineHandler>(),
         std::make_shared<HttpServerProtocolErrorHandler>(),
         std::make_shared<Connector>(proxy),
@@ -99,6 +107,7 @@ Future<void> installUpstreamInitializer(Channel& upstream, const std::shared_ptr
         auto port = connect.connectProxy ? connect.connectProxy->port : destination.port;
         handlers.push_back(std::make_shared<Socks5ClientHandler>(connectableHost(target), static_cast<int>(port), deadline));
     }
+    std::optional<Future<void>> connectProxyDone;
     if (connect.connectProxy) {
         auto encoder = std::make_shared<HttpRequestEncoder>();
         auto decoder = std::make_shared<HttpResponseDecoder>();
@@ -106,11 +115,20 @@ Future<void> installUpstreamInitializer(Channel& upstream, const std::shared_ptr
         if (auto authorization = proxyAuthorization(*connect.connectProxy)) fields.add(authorization->first, authorization->second);
         handlers.push_back(encoder);
         handlers.push_back(decoder);
+        Promise<void> handshake;
+        if (connect.holdsReads) {
+            handshake = Promise<void>(upstream.eventLoop());
+            connectProxyDone = handshake.future();
+        }
         handlers.push_back(std::make_shared<HTTPProxyConnector>(destination.host, destination.port, std::move(fields),
                                                                 std::vector<std::shared_ptr<ChannelHandler>>{encoder, decoder},
-                                                                deadline));
+                                                                deadline, std::move(handshake)));
     }
     if (connect.usesTLS) handlers.push_back(TlsHandler::client(clientContext, connect.serverName.value_or("")));
+    if (connect.holdsReads) {
+        handlers.push_back(std::make_shared<UpstreamReadHold>(Promise<void>(upstream.eventLoop()), connect.socksProxy.has_value(),
+                                                              std::move(connectProxyDone)));
+    }
     if (handlers.empty()) return Future<void>::succeeded(upstream.eventLoop());
     return upstream.pipeline().addHandlers(std::move(handlers));
 }
@@ -135,6 +153,7 @@ Future<void> removeHTTPHandlers(Pipeline& client) {
         client.removeHandler<HttpServerProtocolErrorHandler>(),
         client.removeHandler<IdleChannelCloser>(),
     };
+    if (client.find<ProxyMessageFraming>()) removals.push_back(client.removeHandler<ProxyMessageFraming>());
     auto& loop = client.channel().eventLoop();
     return whenAllComplete(removals, loop).map([](const std::vector<Result<void>>&) {});
 }
@@ -153,25 +172,28 @@ Future<void> joinBlind(Channel& client, Channel& upstream) {
 //   StatisticsHandler, HttpRequestEncoder, HttpResponseDecoder, ResponseEditor, RequestResponder,
 //   ResponseInterceptor, HttpResponseDecoder, ResponseWriter, ErrorHandler, GlueHandler.
 Future<void> spliceInterceptionPipelines(Channel& client, Channel& upstream, const std::shared_ptr<Proxy>& proxy,
-                                         const Target& target) {
+                                         const Target& target, std::vector<std::shared_ptr<ChannelHandler>>* clientHandlers) {
     auto host = std::make_shared<ProxyRecordingHost>(proxy);
     auto responseEditor = std::make_shared<ResponseEditor>(host, target.host);
     auto responseInterceptor = std::make_shared<ResponseInterceptor>(host, target);
     auto responseWriter = std::make_shared<ResponseWriter>(proxy, target.host);
     auto localResponses = std::make_shared<LocalResponsePlan>();
     auto [clientGlue, upstreamGlue] = GlueHandler::matchedPair();
-    auto clientAdded = client.pipeline().addHandlers({
+    std::vector<std::shared_ptr<ChannelHandler>> clientSide{
         std::make_shared<WebSocketUpgrader>(upstream.shared_from_this(), proxy, target),
         std::make_shared<RequestEditor>(host, target, responseEditor, localResponses),
         std::make_shared<RequestInterceptor>(host, target, responseInterceptor),
         std::make_shared<HttpRequestDecoder>(),
         std::make_shared<RequestWriter>(proxy, upstream.remoteAddress(), target, responseWriter),
         clientGlue,
-    });
+    };
+    if (clientHandlers) *clientHandlers = clientSide;
+    auto clientAdded = client.pipeline().addHandlers(std::move(clientSide));
     auto upstreamAdded = upstream.pipeline().addHandlers({
         std::make_shared<StatisticsHandler>(proxy),
         std::make_shared<HttpRequestEncoder>(),
-        std::make_shared<HttpResponseDecoder>(),
+        // 1xx answers leave here for the client, past the recording handlers.
+        std::make_shared<HttpResponseDecoder>(HttpDecoderOptions{.firesInterimResponses = true}),
         responseEditor,
         std::make_shared<RequestResponder>(host, target, localResponses),
         responseInterceptor,
@@ -210,6 +232,7 @@ Future<void> switchToWebSocketFrames(Pipeline& client, Pipeline& upstream, std::
             std::make_shared<WebSocketFrameDecoder>(kWebSocketMaxFrameSize),
         },
         Place::before, upstreamGlue.get()));
+    removeEachPresent<ProxyMessageFraming, Connector>(client, changes);
     removeEach<HttpServerPipelineHandler, HttpServerProtocolErrorHandler, IdleChannelCloser, RequestEditor,
                RequestInterceptor, RequestWriter, HttpResponseEncoder>(client, changes);
     removeEach<HttpRequestEncoder, ResponseEditor, RequestResponder, ResponseInterceptor, ResponseWriter>(upstream,

@@ -63,6 +63,9 @@ struct Proxy::Impl {
     mutable std::mutex lifecycle;  // start() and stop() from host threads
     State state = State::shutdown;
     bool hasRun = false;
+    // Read by the loops while they serve requests: under a lock of its own, never held while stop()
+    // waits for those loops.
+    mutable std::mutex addressLock;
     std::optional<SocketAddress> boundAddress;
 };
 
@@ -106,8 +109,12 @@ void Proxy::start() {
     auto channel = bound.value();
     impl_->state = State::listening;
     impl_->hasRun = true;
-    impl_->boundAddress = channel->localAddress();
-    auto text = impl_->boundAddress ? impl_->boundAddress->description() : address->description();
+    auto local = channel->localAddress();
+    {
+        std::lock_guard addressLock(impl_->addressLock);
+        impl_->boundAddress = local;
+    }
+    auto text = local ? local->description() : address->description();
     lock.unlock();
     logEvent(*this, LogEvent::proxyStarted, text);
 }
@@ -116,8 +123,12 @@ void Proxy::stop() {
     std::unique_lock lock(impl_->lifecycle);
     if (impl_->state == State::shutdown) return;
     impl_->state = State::shutdown;
-    auto text = impl_->boundAddress ? std::optional(impl_->boundAddress->description()) : std::nullopt;
-    impl_->boundAddress.reset();
+    std::optional<std::string> text;
+    {
+        std::lock_guard addressLock(impl_->addressLock);
+        if (impl_->boundAddress) text = impl_->boundAddress->description();
+        impl_->boundAddress.reset();
+    }
     impl_->threadPool.shutdownGracefully();
     impl_->loopGroup->shutdownGracefully();
     lock.unlock();
@@ -140,13 +151,13 @@ Proxy::State Proxy::state() const {
 }
 
 std::optional<std::string> Proxy::listeningAddress() const {
-    std::lock_guard lock(impl_->lifecycle);
+    std::lock_guard lock(impl_->addressLock);
     if (!impl_->boundAddress) return std::nullopt;
     return impl_->boundAddress->description();
 }
 
 std::optional<std::uint16_t> Proxy::listeningPort() const {
-    std::lock_guard lock(impl_->lifecycle);
+    std::lock_guard lock(impl_->addressLock);
     if (!impl_->boundAddress) return std::nullopt;
     return impl_->boundAddress->port;
 }

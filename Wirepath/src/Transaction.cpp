@@ -23,9 +23,10 @@ Transaction::Body convertedBody(const coordinator::Body& body, std::int64_t file
             if constexpr (std::is_same_v<T, coordinator::BufferedBody>) {
                 const std::size_t readable = b.readableBytes();
                 if (readable == 0) return Body{Body::None{}};
-                const auto first = b.storage.begin() + static_cast<std::ptrdiff_t>(b.readerIndex);
-                return Body{Body::InMemory{foundation::Data(first, first + static_cast<std::ptrdiff_t>(readable)),
-                                           static_cast<std::int64_t>(readable)}};
+                // The parts are handed on as they are: no copy.
+                BodyBytes bytes;
+                for (const auto& part : b.parts) bytes.append(part.sharedReadableBytes(), part.readableBytes());
+                return Body{Body::InMemory{std::move(bytes), static_cast<std::int64_t>(readable)}};
             } else if constexpr (std::is_same_v<T, coordinator::FileWrite>) {
                 return Body{Body::File{b.uuid, fileBodySize}};
             } else {
@@ -137,7 +138,7 @@ Value Coding<Body>::encode(const Body& body) {
         [](const auto& b) -> Value {
             using T = std::decay_t<decltype(b)>;
             if constexpr (std::is_same_v<T, Body::InMemory>)
-                return encodeCase("data", {b.bytes, b.size});
+                return encodeCase("data", {b.bytes.data(), b.size});
             else if constexpr (std::is_same_v<T, Body::File>)
                 return encodeCase("file", {Coding<UUID>::encode(b.uuid), b.size});
             else

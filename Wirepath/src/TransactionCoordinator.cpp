@@ -45,14 +45,23 @@ std::vector<Header> headerRecords(const HttpHeaders& headers, bool dropsTransfer
     return records;
 }
 
-void appendTo(coordinator::BufferedBody& body, const ByteBuffer& part) {
-    auto view = part.readableView();
-    body.storage.resize(body.writerIndex);
-    body.storage.insert(body.storage.end(), view.begin(), view.end());
-    body.writerIndex = body.storage.size();
-}
-
 }  // namespace
+
+void coordinator::BufferedBody::append(const ByteBuffer& part) {
+    const std::size_t length = part.readableBytes();
+    if (length == 0) return;
+    size += length;
+    if (length >= kKeptByReference) {
+        parts.push_back(part);
+        lastPartGathered = false;
+        return;
+    }
+    if (!lastPartGathered || parts.back().writableBytes() < length) {
+        parts.emplace_back(std::max(length, kKeptByReference));
+        lastPartGathered = true;
+    }
+    parts.back().writeBytes(part.readableView());
+}
 
 RequestHeadRecord recordedHead(const RequestHead& head) {
     return {.method = head.method,
@@ -117,9 +126,7 @@ coordinator::Body TransactionCoordinator::decideBody(const std::vector<Header>& 
         if (announced > threshold) return startBodyFile(policy, side, ctx);
         policy.inMemoryLimit = std::min(static_cast<std::size_t>(threshold), kMaxInMemoryBodySize);
     }
-    coordinator::BufferedBody body;
-    body.storage.reserve(std::min(static_cast<std::size_t>(announced), kInitialBodyReserve));
-    return body;
+    return coordinator::BufferedBody{};
 }
 
 coordinator::FileWrite TransactionCoordinator::startBodyFile(const BodyPolicy& policy, Side side,
@@ -150,18 +157,16 @@ void TransactionCoordinator::recordBodyPart(coordinator::Body& body, const BodyP
     auto* memory = std::get_if<coordinator::BufferedBody>(&body);
     if (!memory) return;
     if (memory->readableBytes() + part.readableBytes() <= policy.inMemoryLimit) {
-        appendTo(*memory, part);
+        memory->append(part);
         return;
     }
     if (!policy.fileStorageEnabled) {
         body = coordinator::NotKept{};
         return;
     }
-    // Grown past the file threshold: what was gathered goes to a new body file first, then this part.
-    ByteBuffer gathered = ByteBuffer::copyOf(std::span<const std::uint8_t>(
-        memory->storage.data() + memory->readerIndex, memory->readableBytes()));
+    // Grown past the file threshold: the parts kept so far go to a new body file first, then this one.
     coordinator::FileWrite file = startBodyFile(policy, side, ctx);
-    if (!gathered.empty()) file.writer->bodyPart(std::move(gathered));
+    for (auto& kept : memory->parts) file.writer->bodyPart(std::move(kept));
     file.writer->bodyPart(part);
     body = std::move(file);
 }

@@ -9,7 +9,7 @@
 // - not kept when writeContentTypesLimited is on and the content type is not an enabled writeContentTypes
 //   name;
 // - a file when fileStorageEnabled is on and the announced content-length exceeds fileStorageBodySize;
-// - otherwise memory, with at most kInitialBodyReserve reserved up front. A body in memory that grows past
+// - otherwise memory, kept as the parts that arrived (by reference, see BufferedBody). A body in memory that grows past
 //   fileStorageBodySize (file storage on) moves to a file; with file storage off, past kMaxInMemoryBodySize
 //   it is no longer kept.
 // Each body file reports the bytes it has waiting for the disk to the writer on its side
@@ -37,7 +37,6 @@ namespace wirepath {
 
 class TransactionCoordinator : public std::enable_shared_from_this<TransactionCoordinator> {
 public:
-    static constexpr std::size_t kInitialBodyReserve = 256 * 1024;
     static constexpr std::size_t kMaxInMemoryBodySize = 32 * 1024 * 1024;
 
     TransactionCoordinator(std::shared_ptr<RecordingHost> host, std::optional<SocketAddress> remoteAddress, Target target);

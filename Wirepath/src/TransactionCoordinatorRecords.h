@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/UUID.h"
 #include "Platform/Foundation/Value.h"
+#include "net/ByteBuffer.h"
 #include "net/Future.h"
 #include "wirepath/MessageHeads.h"
 
@@ -25,13 +26,18 @@ struct FileWrite {
     std::shared_ptr<BodyFileWriter> writer{};
 };
 
-// Body bytes collected in memory: the readable bytes lie between the reader and writer positions.
+// Body bytes collected in memory, as the parts that arrived: a part of at least kKeptByReference
+// bytes is kept as it came (a slice sharing its read buffer); smaller ones are copied together, so a
+// small body does not hold a whole read buffer.
 struct BufferedBody {
-    foundation::Data storage{};
-    std::size_t readerIndex = 0;
-    std::size_t writerIndex = 0;
+    static constexpr std::size_t kKeptByReference = 4096;
 
-    std::size_t readableBytes() const { return writerIndex > readerIndex ? writerIndex - readerIndex : 0; }
+    std::vector<ByteBuffer> parts{};
+    std::size_t size = 0;
+    bool lastPartGathered = false;  // the last part is a buffer of small parts copied together
+
+    std::size_t readableBytes() const { return size; }
+    void append(const ByteBuffer& part);
 };
 
 // Where a message's body goes: memory, a body file, or nowhere (not kept).

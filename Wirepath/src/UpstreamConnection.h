@@ -52,6 +52,8 @@ struct UpstreamConnect {
     // CONNECT proxy.
     std::optional<SOCKSProxyConfiguration> socksProxy;
     std::optional<HTTPProxyConfiguration> connectProxy;
+    // The channel reads nothing until its UpstreamReadHold is taken out.
+    bool holdsReads = false;
 };
 
 // The plan of a connect without its server name: the destination and the proxies the options enable.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "ProxyTestSupport.h"
@@ -236,6 +237,40 @@ TEST(ProxyTest, OptionsAndDelegateReplacedWhileRequestsRun) {
     EXPECT_EQ(mismatch, "");
     EXPECT_GT(updates, 60);
     EXPECT_GT(delegate->items, 0);
+}
+
+}  // namespace
+}  // namespace wirepath
+
+namespace wirepath {
+namespace {
+
+// Requests read while stop() waits for the loops to end ask the proxy for its listening port: stop()
+// must not hold what they wait for.
+TEST(ProxyStopTest, StopsWhileRequestsArrive) {
+    auto proxy = test::makeTestProxy();
+    proxy->start();
+    const auto port = *proxy->listeningPort();
+    std::atomic<bool> sending{true};
+    std::thread client([&] {
+        const std::string connect = "CONNECT 127.0.0.1:1 HTTP/1.1\r\n\r\n";
+        while (sending) {
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(port);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+                ::send(fd, connect.data(), connect.size(), MSG_NOSIGNAL);
+            ::close(fd);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto stopped = std::async(std::launch::async, [&] { proxy->stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "stop() hangs";
+    sending = false;
+    client.join();
+    if (stopped.valid()) stopped.wait();
 }
 
 }  // namespace

@@ -163,6 +163,35 @@ TEST_F(RewritingProxy, LocalResponseAndDropNeverReachTheOrigin) {
     EXPECT_TRUE(logged("matchedRequestDropped"));
 }
 
+// Local answers go out with the registered reason phrase; a status outside 100 to 599 from a stored
+// rule is answered 500 and the rule is logged.
+TEST_F(RewritingProxy, LocalAnswersCarryReasonPhrasesAndStatusesWithinRange) {
+    struct Case {
+        std::string path;
+        std::int64_t status;
+        std::string statusLine;
+    };
+    const Case cases[] = {
+        {"/conflict", 409, "HTTP/1.1 409 Conflict\r\n"},
+        {"/unprocessable", 422, "HTTP/1.1 422 Unprocessable Content\r\n"},
+        {"/many", 429, "HTTP/1.1 429 Too Many Requests\r\n"},
+        {"/too-large", 999, "HTTP/1.1 500 Internal Server Error\r\n"},
+        {"/too-small", 42, "HTTP/1.1 500 Internal Server Error\r\n"},
+    };
+    for (const auto& c : cases) {
+        auto& rule = addRule(Action::respond, ResponseAction::forward, c.path);
+        rule.requestResponse = {.status = c.status, .headers = {}, .bodyData = {}};
+    }
+    startHost();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto answered = curl(originURL(c.path));
+        EXPECT_EQ(answered.exitStatus, 0);
+        EXPECT_TRUE(answered.head.starts_with(c.statusLine)) << answered.head;
+    }
+    EXPECT_TRUE(logged("requestResponderIncorrectState")) << "the out-of-range rule is logged";
+}
+
 TEST_F(RewritingProxy, OriginSeesTheEditedRequest) {
     options_.requestConnectionClose = true;
     auto& edit = addRule(Action::edit, ResponseAction::forward, "/edit");

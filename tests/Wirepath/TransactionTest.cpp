@@ -44,6 +44,36 @@ TEST(TransactionTest, RequestFromCoordinatorKeepsTheHeadAsReceived) {
     EXPECT_EQ(request.body, Body{Body::None{}});
 }
 
+coordinator::BufferedBody bufferedOf(const std::vector<std::string>& parts) {
+    coordinator::BufferedBody body;
+    for (const auto& part : parts) body.append(ByteBuffer::copyOf(part));
+    return body;
+}
+
+// A body in memory reaches the host as the parts that arrived: large ones share their read buffers,
+// small ones are copied together so they do not each hold a whole buffer.
+TEST(TransactionTest, LargeBodyPartsAreHandedOnByReferenceSmallOnesGathered) {
+    const ByteBuffer received = ByteBuffer::copyOf(std::string(10000, 'b'));
+    const ByteBuffer large = received.slice(100, 8000);
+    coordinator::BufferedBody body;
+    body.append(large);
+    for (int i = 0; i < 10; ++i) body.append(ByteBuffer::copyOf(std::string(100, static_cast<char>('0' + i))));
+    body.append(ByteBuffer::copyOf(std::string(5000, 'c')));
+    const Transaction::Metrics metrics{};
+    auto converted = Transaction::Request::from(postRequest(body), metrics).body;
+    const auto* memory = std::get_if<Body::InMemory>(&converted.content);
+    ASSERT_NE(memory, nullptr);
+    ASSERT_EQ(memory->bytes.slices().size(), 3u) << "the large part, the small ones together, the last large part";
+    EXPECT_EQ(memory->bytes.slices()[0].bytes.get(), large.readableView().data()) << "kept by reference, not copied";
+    EXPECT_EQ(memory->size, 8000 + 1000 + 5000);
+    std::string expected = std::string(8000, 'b');
+    for (int i = 0; i < 10; ++i) expected += std::string(100, static_cast<char>('0' + i));
+    expected += std::string(5000, 'c');
+    const Data whole = memory->bytes;
+    EXPECT_TRUE(std::string(whole.begin(), whole.end()) == expected);
+    EXPECT_TRUE(std::string(memory->bytes.begin(), memory->bytes.end()) == expected);
+}
+
 TEST(TransactionTest, BodiesConvertByWhereTheyWereKept) {
     const Transaction::Metrics metrics{.countOfRequestBodyBytesSent = 4096, .countOfResponseBodyBytesReceived = 9000};
     const foundation::UUID fileID;
@@ -53,11 +83,9 @@ TEST(TransactionTest, BodiesConvertByWhereTheyWereKept) {
         Body request;
         Body response;
     } cases[] = {
-        {"readable bytes between the indices",
-         coordinator::BufferedBody{Data{'x', 'h', 'e', 'l', 'l', 'o', 'y'}, 1, 6},
-         Body{Body::InMemory{Data{'h', 'e', 'l', 'l', 'o'}, 5}}, Body{Body::InMemory{Data{'h', 'e', 'l', 'l', 'o'}, 5}}},
-        {"nothing readable is none, not empty data", coordinator::BufferedBody{Data{'a', 'b'}, 2, 2},
-         Body{Body::None{}}, Body{Body::None{}}},
+        {"the parts in order", bufferedOf({"he", "", "llo"}), Body{Body::InMemory{Data{'h', 'e', 'l', 'l', 'o'}, 5}},
+         Body{Body::InMemory{Data{'h', 'e', 'l', 'l', 'o'}, 5}}},
+        {"nothing readable is none, not empty data", bufferedOf({""}), Body{Body::None{}}, Body{Body::None{}}},
         {"file takes each direction's byte count", coordinator::FileWrite{fileID}, Body{Body::File{fileID, 4096}},
          Body{Body::File{fileID, 9000}}},
         {"not kept", coordinator::NotKept{}, Body{Body::None{}}, Body{Body::None{}}},

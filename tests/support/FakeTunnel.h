@@ -1,13 +1,15 @@
 #pragma once
 // A packet-tunnel provider for tests: answers as the test scripts it, and records the messages it gets.
-// "events" takes the next scripted reply (an empty list when none is left). A "reset" message, which the app
-// never sends, is the fixtures' barrier: answered with nothing and not recorded.
+// "events" takes the next scripted reply (an empty list when none is left), "connectionStatus" the next status
+// reply (nothing when none is left). A "reset" message, which the app never sends, is the fixtures' barrier:
+// answered with nothing and not recorded. With `holdsStart` a start stays connecting until the tunnel stops.
 
 #include <deque>
 #include <mutex>
 
 #include "App/Capture/TunnelManager.h"
 #include "App/Capture/TunnelMessage.h"
+#include "App/Model/Events.h"
 #include "Platform/NetworkExtension/NetworkExtension.h"
 
 namespace tarn::test {
@@ -15,7 +17,9 @@ namespace tarn::test {
 struct FakeTunnelScript {
     std::mutex lock;
     std::optional<std::string> startFailure;
+    bool holdsStart = false;
     std::deque<std::optional<foundation::Data>> replies;  // one per events message; empty: an empty list
+    std::deque<std::optional<foundation::Data>> statusReplies;  // one per connectionStatus message
     std::vector<TunnelMessage> received;
     std::vector<foundation::Object> startOptions;
 
@@ -48,6 +52,7 @@ public:
             std::lock_guard guard(script_->lock);
             script_->startOptions.push_back(options);
             failure = script_->startFailure;
+            if (script_->holdsStart) return;
         }
         completion(failure);
     }
@@ -66,6 +71,9 @@ public:
                     answer = script_->replies.front();
                     script_->replies.pop_front();
                 }
+            } else if (message.kind == TunnelMessage::Kind::connectionStatus && !script_->statusReplies.empty()) {
+                answer = script_->statusReplies.front();
+                script_->statusReplies.pop_front();
             }
         }
         reply(answer);

@@ -202,14 +202,16 @@ TEST_F(InterceptionTest, OriginIsVerifiedByChainAndNameOnlyWhileVerificationIsOn
                          {"hostResolutions", everyTestNameIsLocal()}, {"certificateVerification", c.verification}},
                   c.originTrusted ? trustOrigin() : "");
         fetchCA();
-        auto fetched = runCommand("curl -sS -m 20 --cacert " + path("ca.pem") + proxy() + "https://" + c.host + ":" +
-                                  std::to_string(tlsPort_) + "/index.html 2>&1");
+        auto fetched = runCommand("curl -sS -m 20 -w '%{http_code}' --cacert " + path("ca.pem") + proxy() + "https://" +
+                                  c.host + ":" + std::to_string(tlsPort_) + "/index.html 2>&1");
         auto log = hostOutputWith(c.passes ? "\"call\":\"didReceiveResponse\"" : "\"name\":\"tlsHandshakeFailed\"");
         if (c.passes) {
-            EXPECT_EQ(fetched.output, "hello\n");
+            EXPECT_EQ(fetched.output, "hello\n200");
             EXPECT_EQ(log.find("tlsHandshakeFailed"), std::string::npos);
         } else {
-            EXPECT_NE(fetched.exitStatus, 0) << fetched.output;
+            // The request inside the tunnel is answered 502 with the reason.
+            EXPECT_TRUE(fetched.output.ends_with("\n502")) << fetched.output;
+            EXPECT_NE(fetched.output.find("certificate verify failed"), std::string::npos) << fetched.output;
             EXPECT_NE(log.find("\"name\":\"tlsHandshakeFailed\",\"text\""), std::string::npos) << log;
             EXPECT_NE(log.find("\"address\":\"[IPv4]127.0.0.1:" + std::to_string(tlsPort_) + "\""), std::string::npos);
             EXPECT_EQ(log.find("\"call\":\"didReceiveResponse\""), std::string::npos);

@@ -199,17 +199,15 @@ TEST_F(UpstreamProxyTest, AWrongPasswordIsRefusedWith407AndTheClientsConnectionC
     startSquid();
     startInterceptingHost(Object{{"httpProxy", connectProxy(squidPort_, "wrong")}, {"httpsProxy", connectProxy(squidPort_, "wrong")}});
 
-    // A plain request: the connection closes without any response.
-    auto plain = fetchPlain("/index.html");
-    EXPECT_EQ(plain.exitStatus, 52) << plain.output;
-    EXPECT_NE(plain.output.find("Empty reply from server"), std::string::npos) << plain.output;
-    // An intercepted tunnel: the client has its 200 to the CONNECT, then the connection closes.
+    // A plain request, and a CONNECT: each answered 502 with the proxy's refusal as the reason.
+    auto plain = runCommand("curl -sS -m 20 -w ' %{http_code}'" + proxy() + plainURL("/index.html") + " 2>&1");
+    EXPECT_EQ(plain.output, "Proxy Authentication Required\n 502") << plain.output;
     auto tls = fetchIntercepted("/index.html");
     EXPECT_NE(tls.exitStatus, 0);
-    EXPECT_EQ(tls.output.find("hello"), std::string::npos) << tls.output;
+    EXPECT_NE(tls.output.find("502"), std::string::npos) << tls.output;
 
-    auto log = hostOutputWith("\"name\":\"proxiedUpstreamHttps\"");
-    EXPECT_EQ(logLines(log, "proxiedUpstreamHttp").size(), 1u) << log;
+    auto log = hostOutputWith("\"name\":\"clientConnectionFailed\"");
+    EXPECT_EQ(logLines(log, "proxiedUpstreamHttp").size(), 2u) << "the plain request's and the CONNECT's: " << log;
     EXPECT_EQ(log.find("\"call\":\"didReceiveResponse\""), std::string::npos) << "nothing reached the origin";
     auto access = squidAccessLog({"TCP_DENIED/407 "});
     EXPECT_NE(access.find("TCP_DENIED/407 "), std::string::npos) << access;
@@ -290,9 +288,9 @@ TEST_F(UpstreamProxyTest, ASilentUpstreamProxyEndsTheConnectionAtTheConnectionTi
         host_.reset();
         startHost(changes);
         auto started = std::chrono::steady_clock::now();
-        auto result = fetchPlain("/index.html");
+        auto result = runCommand("curl -sS -m 20 -o /dev/null -w '%{http_code}'" + proxy() + plainURL("/index.html") + " 2>&1");
         auto waited = std::chrono::steady_clock::now() - started;
-        EXPECT_EQ(result.exitStatus, 52) << result.output;
+        EXPECT_EQ(result.output, "504") << "the handshake's deadline answers Gateway Timeout";
         EXPECT_GE(waited, std::chrono::milliseconds(1500));
         EXPECT_LT(waited, std::chrono::seconds(8)) << "the deadline, not curl's own 20 s limit, ended it";
     }

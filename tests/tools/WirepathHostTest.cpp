@@ -70,11 +70,12 @@ TEST_F(WirepathHostTest, InterceptedTunnelIsRecordedAndAnUntrustedOriginIsRefuse
     EXPECT_NE(log.find("\"target\":{\"host\":\"origin.test\",\"port\":" + std::to_string(tlsPort_) + ",\"isSSL\":true}"),
               std::string::npos) << log;
 
-    // Without that trust the origin's handshake fails: logged, and the client's connection closes.
+    // Without that trust the origin's handshake fails: logged, and the client's request is answered 502
+    // with the reason.
     host_.reset();
     startHost(intercept);
     auto refused = fetch();
-    EXPECT_NE(refused.exitStatus, 0);
+    EXPECT_NE(refused.output.find("certificate verify failed"), std::string::npos) << refused.output;
     EXPECT_NE(hostOutputWith("\"name\":\"tlsHandshakeFailed\"").find("\"address\":\"[IPv4]127.0.0.1:" + std::to_string(tlsPort_)),
               std::string::npos);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Coding.h"
+#include "wirepath/BodyBytes.h"
 #include "wirepath/ValueRecords.h"
 
 namespace wirepath {
@@ -23,7 +24,7 @@ struct Transaction {
     // Tagged union: {"data": {"_0": bytes, "_1": size}}, {"file": {"_0": UUID, "_1": size}} or {"none": {}}.
     struct Body {
         struct InMemory {
-            foundation::Data bytes{};
+            BodyBytes bytes{};
             std::int64_t size = 0;
             friend bool operator==(const InMemory&, const InMemory&) = default;
         };

@@ -1,5 +1,9 @@
 #include "Handlers/ChannelLimiter.h"
 
+#include <malloc.h>
+
+#include <algorithm>
+
 #include "ProxyLog.h"
 #include "net/Channel.h"
 
@@ -21,11 +25,16 @@ void ChannelLimiter::channelRead(ChannelHandlerContext& ctx, Message message) {
         return;
     }
     ++connectionCount_;
+    peakSinceTrim_ = std::max(peakSinceTrim_, connectionCount_);
     auto self = std::static_pointer_cast<ChannelLimiter>(ctx.handlerPtr());
     auto context = ctx.shared_from_this();
     auto listener = ctx.channelPtr();
     (*child)->closeFuture().hop(ctx.eventLoop()).whenComplete([self, context, listener](const Result<void>&) {
         --self->connectionCount_;
+        if (self->connectionCount_ == 0 && self->peakSinceTrim_ >= kTrimAfterConnections) {
+            self->peakSinceTrim_ = 0;
+            ::malloc_trim(0);
+        }
         auto current = self->proxy_->options();
         if (!context->isRemoved() && (!current->channelLimitEnabled || self->connectionCount_ < current->channelLimit))
             context->read();

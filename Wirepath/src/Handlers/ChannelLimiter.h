@@ -4,6 +4,8 @@
 // closes it at once. Each connection passed on is counted until its close completes.
 // In: ChildChannel. Out: ChildChannel. First on the listening channel; the count is touched only
 // on the listening channel's loop (close completions from other loops are moved there).
+// When the last connection of a burst of at least kTrimAfterConnections closes, the memory the
+// allocator keeps free is handed back to the system, so a busy spell leaves no lasting footprint.
 
 #include <cstdint>
 #include <memory>
@@ -24,9 +26,12 @@ public:
 
     std::int64_t connectionCount() const { return connectionCount_; }
 
+    static constexpr std::int64_t kTrimAfterConnections = 32;
+
 private:
     std::shared_ptr<Proxy> proxy_;
     std::int64_t connectionCount_ = 0;
+    std::int64_t peakSinceTrim_ = 0;
 };
 
 }  // namespace wirepath

@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "Handlers/GlueHandler.h"
+#include "Handlers/HTTPProxyConnector.h"
+#include "net/Socks5Handshake.h"
 #include "PipelineAssembly.h"
 #include "ProxyLog.h"
 #include "SSLServerBuilder.h"
@@ -31,7 +34,68 @@ std::string stateHost(const Connector::State& state) {
 
 bool isValidPort(std::int64_t port) { return port >= 1 && port <= 65535; }
 
+bool isSchemeCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+// A connect, or an upstream proxy's handshake, that did not finish within the connection timeout.
+bool isTimeout(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::system_error& e) {
+        return e.code() == make_error_code(ChannelErrc::connectTimeout) ||
+               e.code() == make_error_code(Socks5Error::handshakeTimeout);
+    } catch (const HTTPProxyConnector::Error& e) {
+        return e.kind() == HTTPProxyConnector::Error::Kind::httpProxyHandshakeTimeout;
+    } catch (...) {
+    }
+    return false;
+}
+
+std::string lowered(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 }  // namespace
+
+std::string Connector::Route::authority() const { return lowered(host) + ":" + std::to_string(port); }
+
+std::optional<Connector::Route> Connector::route(const RequestHead& head, std::int64_t defaultPort) {
+    std::string authority;
+    const std::string& uri = head.uri;
+    if (auto separator = uri.find("://"); separator != std::string::npos && separator > 0 &&
+                                          std::isalpha(static_cast<unsigned char>(uri[0])) &&
+                                          std::all_of(uri.begin(), uri.begin() + static_cast<std::ptrdiff_t>(separator), isSchemeCharacter)) {
+        authority = uri.substr(separator + 3);
+        authority = authority.substr(0, authority.find_first_of("/?#"));
+        if (auto at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
+    }
+    if (authority.empty()) {
+        auto hostField = head.headers.first("host");
+        if (!hostField) return std::nullopt;
+        authority = *hostField;
+    }
+    Route result{authority, defaultPort, authority};
+    // The port follows the last colon, except inside a bracketed IPv6 literal.
+    auto colon = authority.rfind(':');
+    auto bracket = authority.rfind(']');
+    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
+        result.host = authority.substr(0, colon);
+        if (auto explicitPort = portNumber(std::string_view(authority).substr(colon + 1))) result.port = *explicitPort;
+    }
+    return result;
+}
+
+bool Connector::looksLikeHTTPRequest(std::span<const std::uint8_t> bytes) {
+    std::size_t length = 0;
+    for (auto byte : bytes) {
+        if (byte == ' ') return length > 0;
+        bool isTokenCharacter = std::isalnum(byte) || std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(byte)) != std::string_view::npos;
+        if (!isTokenCharacter || ++length > 32) return false;
+    }
+    return false;
+}
 
 std::optional<std::int64_t> Connector::portNumber(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
@@ -108,8 +172,111 @@ void Connector::channelRead(ChannelHandlerContext& ctx, Message message) {
                 else incorrect();
             },
             [&](Closed&) { logEvent(*proxy_, LogEvent::requestWhileClosed); },
+            [&](Forwarding& s) {
+                if (isHead && upstreamFailure_) return sendErrorResponse(ctx, 502, *upstreamFailure_);
+                if (isHead && s.authority) return routeRequest(ctx, std::get<RequestHead>(std::move(message)));
+                forward(ctx, std::move(message));
+            },
         },
         state_);
+}
+
+void Connector::forward(ChannelHandlerContext& ctx, Message message) {
+    if (std::holds_alternative<RequestHead>(message)) awaitingResponse_ = requestForwarded_ = true;
+    ctx.fireChannelRead(std::move(message));
+}
+
+void Connector::routeRequest(ChannelHandlerContext& ctx, RequestHead head) {
+    auto& forwarding = std::get<Forwarding>(state_);
+    // The common case: an origin-form request naming the same Host field as the one before goes on as it is.
+    if (head.uri.starts_with('/')) {
+        const std::string* hostField = head.headers.firstValue("host");
+        if (hostField && *hostField == forwarding.hostField) return forward(ctx, std::move(head));
+    }
+    auto target = route(head, proxy_->options()->forceTLS ? 443 : 80);
+    if (target && target->authority() == forwarding.authority) {
+        head.uri = originForm(head.uri);
+        head.headers.replaceOrAdd("Host", target->hostField);
+        forwarding.hostField = target->hostField;
+        return forward(ctx, std::move(head));
+    }
+    // Another origin: the upstream channel in place goes, and the request starts the road anew.
+    unsplice(ctx);
+    state_ = Idle{};
+    handlePlainHead(ctx, std::move(head));
+}
+
+void Connector::unsplice(ChannelHandlerContext& ctx) {
+    auto& forwarding = std::get<Forwarding>(state_);
+    if (auto glue = ctx.pipeline().find<GlueHandler>()) glue->detach();
+    if (auto peer = forwarding.peer.lock()) peer->close();
+    for (auto& weak : forwarding.clientHandlers)
+        if (auto handler = weak.lock()) ctx.pipeline().removeHandler(*handler);
+    awaitingResponse_ = false;
+}
+
+void Connector::replay(ChannelHandlerContext& ctx, std::vector<Message> held) {
+    if (!held.empty()) {
+        for (auto& message : held) forward(ctx, std::move(message));
+        ctx.fireChannelReadComplete();
+    }
+    heldBytes_ = 0;
+    if (std::exchange(readHeld_, false)) ctx.read();
+}
+
+void Connector::write(ChannelHandlerContext& ctx, Message message, Promise<void> promise) {
+    if (auto* head = std::get_if<ResponseHead>(&message); head && !isInterimStatus(head->status)) awaitingResponse_ = false;
+    ctx.write(std::move(message), std::move(promise));
+}
+
+void Connector::handlerRemoved(ChannelHandlerContext&) {
+    if (silenceTimer_) silenceTimer_->cancel();
+    silenceTimer_.reset();
+    if (auto peer = std::exchange(tunnelPeer_, nullptr)) peer->close();
+}
+
+void Connector::upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr error) {
+    if (upstreamFailure_) return;
+    auto* forwarding = std::get_if<Forwarding>(&state_);
+    if (!forwarding) return ctx.close();
+    if (awaitingResponse_) {
+        if (!error) return sendErrorResponse(ctx, 502, "The upstream server closed the connection before it answered.");
+        return sendErrorResponse(ctx, isTimeout(error) ? 504 : 502, failureReason(error));
+    }
+    // A tunnel's upstream that fails before the client's request has come (an origin certificate the
+    // check refuses): that request is answered with the reason.
+    if (error && !forwarding->authority && !requestForwarded_) {
+        upstreamFailure_ = failureReason(error);
+        return;
+    }
+    ctx.close();
+}
+
+// The reason an upstream failed, as the client reads it.
+std::string Connector::failureReason(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const HTTPProxyConnector::Error& e) {
+        // Its description names the site that raised it; the client needs only the text.
+        std::string text = e.description();
+        if (auto site = text.rfind(" ("); site != std::string::npos && text.ends_with(")")) text.resize(site);
+        return text;
+    } catch (...) {
+    }
+    return describe(error);
+}
+
+void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr error) {
+    bool answers = std::holds_alternative<ConnectRequestReceived>(state_) ||
+                   std::holds_alternative<RequestHeadBeganConnecting>(state_) ||
+                   std::holds_alternative<AwaitingRequestEnd>(state_);
+    if (auto* waiting = std::get_if<AwaitingPeerConnection>(&state_)) answers = !waiting->isExcludedTLS;
+    if (!answers) {
+        state_ = Closed{};
+        return ctx.close();
+    }
+    // A CONNECT is answered in plain HTTP; inside an intercepted tunnel the answer goes through its TLS.
+    sendErrorResponse(ctx, isTimeout(error) ? 504 : 502, failureReason(error));
 }
 
 void Connector::hold(ChannelHandlerContext&, std::vector<Message>& pending, Message message) {
@@ -130,7 +297,9 @@ void Connector::channelInactive(ChannelHandlerContext& ctx) {
     // The client went away before the splice: an upstream channel made for it goes too.
     if (auto* waiting = std::get_if<AwaitingRequestEnd>(&state_); waiting && waiting->peerChannel)
         waiting->peerChannel->close();
-    if (!std::holds_alternative<UpgradeComplete>(state_)) state_ = Closed{};
+    if (auto peer = std::exchange(tunnelPeer_, nullptr)) peer->close();
+    if (silenceTimer_) silenceTimer_->cancel();
+    if (!std::holds_alternative<UpgradeComplete>(state_) && !std::holds_alternative<Forwarding>(state_)) state_ = Closed{};
     ctx.fireChannelInactive();
 }
 
@@ -184,21 +353,16 @@ void Connector::handleConnectHead(ChannelHandlerContext& ctx, const RequestHead&
 
 void Connector::handlePlainHead(ChannelHandlerContext& ctx, RequestHead head) {
     logEvent(*proxy_, LogEvent::receivedInitialRequest, head.uri);
-    auto hostValue = head.headers.first("host");
-    if (!hostValue) {
+    auto options = proxy_->options();
+    auto target = route(head, options->forceTLS ? 443 : 80);
+    // HTTP/1.1 requires a Host field; an HTTP/1.0 request in absolute form needs none.
+    bool isHTTP10 = head.version.major == 1 && head.version.minor == 0;
+    if (!target || (!isHTTP10 && !head.headers.contains("host"))) {
         logEvent(*proxy_, LogEvent::requestWithNoHost, head.uri);
         return sendErrorResponse(ctx, 400);
     }
-    auto options = proxy_->options();
-    std::int64_t port = options->forceTLS ? 443 : 80;
-    std::string host = *hostValue;
-    // The port follows the last colon, except inside a bracketed IPv6 literal.
-    auto colon = hostValue->rfind(':');
-    auto bracket = hostValue->rfind(']');
-    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
-        host = hostValue->substr(0, colon);
-        if (auto explicitPort = portNumber(std::string_view(*hostValue).substr(colon + 1))) port = *explicitPort;
-    }
+    const std::string& host = target->host;
+    std::int64_t port = target->port;
     if (!isValidPort(port)) return sendErrorResponse(ctx, 400);
     auto destination = upstreamDestination(host, port, *options);
     if (isAimedAtProxy(host, port) || isAimedAtProxy(destination.host, destination.port))
@@ -208,19 +372,28 @@ void Connector::handlePlainHead(ChannelHandlerContext& ctx, RequestHead head) {
         state_ = CertificateRequested{};
         return;
     }
-    if (options->forceTLS) logEvent(*proxy_, LogEvent::redirectedTLS, *hostValue);
+    if (options->forceTLS) logEvent(*proxy_, LogEvent::redirectedTLS, target->hostField);
     head.uri = originForm(head.uri);
+    head.headers.replaceOrAdd("Host", target->hostField);
+    plainAuthority_ = target->authority();
+    auto expectations = head.headers.tokens("expect");
+    expectsContinue_ = std::find(expectations.begin(), expectations.end(), "100-continue") != expectations.end();
     std::vector<Message> pending;
     pending.emplace_back(std::move(head));
     state_ = RequestHeadBeganConnecting{std::move(pending), host, options->forceTLS};
     connect(ctx, host, port, options->forceTLS ? std::optional(host) : std::nullopt, options->forceTLS);
 }
 
-void Connector::sendErrorResponse(ChannelHandlerContext& ctx, int status) {
+void Connector::sendErrorResponse(ChannelHandlerContext& ctx, int status, const std::string& reason) {
+    if (std::holds_alternative<Forwarding>(state_)) unsplice(ctx);
     state_ = Closed{};
-    ResponseHead head{.version = {1, 1}, .status = status, .reason = std::string(standardReason(status)),
-                      .headers = {{"Content-Length", "0"}, {"Connection", "close"}}};
+    ResponseHead head{.version = {1, 1}, .status = status, .reason = std::string(standardReason(status)), .headers = {}};
+    std::string body = reason.empty() ? std::string() : reason + "\n";
+    if (!body.empty()) head.headers.add("Content-Type", "text/plain; charset=utf-8");
+    head.headers.add("Content-Length", std::to_string(body.size()));
+    head.headers.add("Connection", "close");
     ctx.write(std::move(head));
+    if (!body.empty()) ctx.write(ByteBuffer::copyOf(body));
     auto written = ctx.makePromise();
     auto context = ctx.shared_from_this();
     auto channel = ctx.channelPtr();
@@ -251,9 +424,20 @@ void Connector::sendCACertificate(ChannelHandlerContext& ctx) {
 }
 
 void Connector::completeConnect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port) {
+    // The target is reached before the CONNECT is answered, so an unreachable one gets 502, not 200.
+    tunnelHost_ = host;
+    tunnelPort_ = port;
+    plainAuthority_.reset();
+    connect(ctx, host, port, std::nullopt, false);
+}
+
+void Connector::tunnelConnected(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer) {
+    tunnelPeer_ = std::move(peer);
     auto self = std::static_pointer_cast<Connector>(ctx.handlerPtr());
     auto context = ctx.shared_from_this();
     auto channel = ctx.channelPtr();
+    const std::string host = tunnelHost_;
+    const std::int64_t port = tunnelPort_;
     auto reader = std::make_shared<ValidatingSNIHandler>([self, context, channel, host, port](ValidatingSNIResult result) {
         return self->serverNameRead(*context, result, host, port);
     });
@@ -263,7 +447,26 @@ void Connector::completeConnect(ChannelHandlerContext& ctx, const std::string& h
         // from it as one ByteBuffer and are fed to the reader (channelRead above).
         self->tunnelReaderInstalled_ = true;
         context->pipeline().removeHandler<HttpRequestDecoder>();
+        std::weak_ptr<ChannelHandlerContext> weakContext = context;
+        self->silenceTimer_ = context->eventLoop().scheduleAfter(kTunnelSilence, [self, weakContext] {
+            if (auto live = weakContext.lock(); live && !live->isRemoved()) self->tunnelSilent(*live);
+        });
     });
+}
+
+void Connector::tunnelSilent(ChannelHandlerContext& ctx) {
+    silenceTimer_.reset();
+    auto reader = ctx.pipeline().find<ValidatingSNIHandler>();
+    if (!reader || reader->hasOutcome() || !reader->bytesRead().empty() || !tunnelPeer_) return;
+    // The client waits for its server to speak first: the tunnel becomes a blind relay.
+    reader->stop();
+    joinTunnelBlind(ctx, tunnelHost_);
+    ctx.pipeline().removeHandler(*reader);
+}
+
+void Connector::joinTunnelBlind(ChannelHandlerContext& ctx, const std::string& host) {
+    state_ = AwaitingPeerConnection{{}, host, false, true};
+    connect(ctx, host, tunnelPort_, std::nullopt, false);
 }
 
 void Connector::sendConnectResponse(ChannelHandlerContext& ctx) {

@@ -1,10 +1,14 @@
 #pragma once
 // The front handler of every accepted client connection. It classifies the connection by its
 // first request and makes its upstream connection:
-//   CONNECT        answers "HTTP/1.0 200 OK", reads the TLS server name from the tunnel's first
-//                  bytes (ValidatingSNIHandler), then intercepts the TLS, joins the tunnel blind,
-//                  or proxies the plain HTTP it carries;
-//   plain request  connects upstream at once and rewrites the target to origin form;
+//   CONNECT        connects to the target, then answers "HTTP/1.0 200 OK" (502 when the target
+//                  cannot be reached), reads the TLS server name from the tunnel's first bytes
+//                  (ValidatingSNIHandler), then intercepts the TLS, proxies the plain HTTP the
+//                  tunnel carries, or joins it blind: when the TLS is not intercepted, when the
+//                  first bytes are neither TLS nor HTTP, or when the client sends nothing for
+//                  kTunnelSilence (a protocol whose server speaks first);
+//   plain request  connects upstream at once; an unreachable upstream is answered 502 (504 when
+//                  the connect timed out) with the reason as text;
 //   CA download    "GET http://wirepath.internal/ca.der" is answered with the CA certificate;
 //   refusals       no Host, a request aimed at the proxy itself, a CONNECT to the pseudo-host,
 //                  a port outside 1 to 65535: 400 and close.
@@ -13,12 +17,19 @@
 // A plain request waits for its end before the pipelines go in, unless its held bytes pass the
 // bound while the upstream channel is connected: its end would then never come, so the pipelines
 // go in at once and the rest of the body follows through them.
-// Connector therefore sees only the first request of a connection.
+// Once the pipelines are in, Connector stays (except on a blind tunnel). On a plain connection it
+// routes every later request by its own target: a request for the same host and port goes on to the
+// upstream channel in place; one for another authority takes the spliced handlers out, closes that
+// channel and is classified like a first request. Every request goes upstream in origin form with
+// a Host field made from its target. An upstream channel that fails or closes before a request
+// has its response is answered 502 with the reason.
 // In: request parts (raw ByteBuffers on a tunnel once the HTTP decoder has gone). Out: response parts.
 // Sits behind the HTTP server handlers, ahead of IdleChannelCloser. Runs on its channel's loop,
 // and so does the upstream channel it makes: no locking.
 
+#include <chrono>
 #include <cstdint>
+#include <span>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +47,7 @@ namespace wirepath {
 class Connector final : public ChannelHandler {
 public:
     static constexpr std::size_t kMaximumHeldBytes = 1024 * 1024;
+    static constexpr std::chrono::seconds kTunnelSilence{1};
 
     struct Idle {};
     struct ConnectRequestReceived {
@@ -69,8 +81,25 @@ public:
     };
     struct CertificateRequested {};
     struct Closed {};
+    // The pipelines are in; requests pass on to `peer`. `authority` ("host:port", the host in lower
+    // case) is set on a plain connection, whose requests are routed each by its own target.
+    struct Forwarding {
+        std::string host;
+        std::optional<std::string> authority;
+        std::string hostField;  // the Host field of the last request sent on
+        std::weak_ptr<Channel> peer;
+        std::vector<std::weak_ptr<ChannelHandler>> clientHandlers;
+    };
     using State = std::variant<ConnectRequestReceived, RequestHeadBeganConnecting, AwaitingRequestEnd,
-                               AwaitingPeerConnection, UpgradeComplete, Idle, CertificateRequested, Closed>;
+                               AwaitingPeerConnection, UpgradeComplete, Idle, CertificateRequested, Closed, Forwarding>;
+
+    // Where a plain request goes: its absolute-form target, else its Host field.
+    struct Route {
+        std::string host;  // as written; brackets kept
+        std::int64_t port = 0;
+        std::string hostField;  // the Host field sent upstream
+        std::string authority() const;
+    };
 
     // Opens the upstream channel: connectUpstream, or an in-memory stand-in in handler tests.
     using UpstreamConnector = std::function<Future<std::shared_ptr<Channel>>(const std::shared_ptr<EventLoop>&,
@@ -83,6 +112,8 @@ public:
     MessageKinds outboundOut() const override { return kHttpResponseParts; }
 
     void channelRead(ChannelHandlerContext& ctx, Message message) override;
+    void write(ChannelHandlerContext& ctx, Message message, Promise<void> promise) override;
+    void handlerRemoved(ChannelHandlerContext& ctx) override;
     void channelInactive(ChannelHandlerContext& ctx) override;
     void read(ChannelHandlerContext& ctx) override;
     void removeHandler(ChannelHandlerContext& ctx, RemovalToken token) override;
@@ -94,6 +125,13 @@ public:
     static std::string originForm(const std::string& target);
     // A port written as a signed decimal integer; nothing for anything else.
     static std::optional<std::int64_t> portNumber(std::string_view text);
+    // The route of a plain request: the authority of an absolute-form target wins over the Host
+    // field (RFC 9112 3.2.2). Nothing without either, or with a port that is no number.
+    static std::optional<Route> route(const RequestHead& head, std::int64_t defaultPort);
+    // Whether the first bytes of a tunnel begin like an HTTP request line (a method token and a space).
+    static bool looksLikeHTTPRequest(std::span<const std::uint8_t> bytes);
+    // Why an upstream connection failed, as the text of a 502 or 504 answer.
+    static std::string failureReason(const std::exception_ptr& error);
 
 private:
     // The front: classification of the first request.
@@ -101,7 +139,13 @@ private:
     void handleConnectHead(ChannelHandlerContext& ctx, const RequestHead& head);
     void handlePlainHead(ChannelHandlerContext& ctx, RequestHead head);
     bool isAimedAtProxy(const std::string& host, std::int64_t port) const;
-    void sendErrorResponse(ChannelHandlerContext& ctx, int status);
+    void sendErrorResponse(ChannelHandlerContext& ctx, int status, const std::string& reason = {});
+    void forward(ChannelHandlerContext& ctx, Message message);
+    void routeRequest(ChannelHandlerContext& ctx, RequestHead head);
+    void unsplice(ChannelHandlerContext& ctx);
+    void replay(ChannelHandlerContext& ctx, std::vector<Message> held);
+    void upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr error);
+    void connectFailed(ChannelHandlerContext& ctx, std::exception_ptr error);
     void sendCACertificate(ChannelHandlerContext& ctx);
     void completeConnect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port);
     void sendConnectResponse(ChannelHandlerContext& ctx);
@@ -117,11 +161,17 @@ private:
                        const std::optional<std::string>& serverName, bool targetTLS);
     void connect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port,
                  const std::optional<std::string>& serverName, bool usesTLS);
+    void tunnelConnected(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer);
+    void tunnelSilent(ChannelHandlerContext& ctx);
+    void joinTunnelBlind(ChannelHandlerContext& ctx, const std::string& host);
     void peerConnected(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& destinationHost);
     void passThrough(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& host);
     void configurePipelines(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& host,
                             bool targetTLS);
     void configurePipelinesBeforeRequestEnd(ChannelHandlerContext& ctx);
+    void spliced(ChannelHandlerContext& ctx, const std::shared_ptr<Channel>& peer, const std::string& host,
+                 const std::optional<std::string>& authority,
+                 const std::vector<std::shared_ptr<ChannelHandler>>& clientHandlers);
     void closeBoth(ChannelHandlerContext& ctx, const std::shared_ptr<Channel>& peer);
 
     std::shared_ptr<Proxy> proxy_;
@@ -134,6 +184,23 @@ private:
     bool tunnelReaderInstalled_ = false;
     std::size_t heldBytes_ = 0;
     bool readHeld_ = false;
+    // A CONNECT's upstream channel, made before the reply; it reads nothing until the tunnel's
+    // road is decided and its handlers are in.
+    std::shared_ptr<Channel> tunnelPeer_;
+    std::string tunnelHost_;
+    std::int64_t tunnelPort_ = 0;
+    std::optional<Scheduled> silenceTimer_;
+    // What the tunnel's connect logs, held until the road that uses the channel is known.
+    std::vector<std::pair<LogEvent, std::string>> tunnelLog_;
+    // A request has gone upstream and its response has not begun.
+    bool awaitingResponse_ = false;
+    bool requestForwarded_ = false;
+    // Why a tunnel's upstream failed before any request came: the next one is answered 502 with it.
+    std::optional<std::string> upstreamFailure_;
+    // The plain request being connected waits for "100 Continue" before it sends its body.
+    bool expectsContinue_ = false;
+    // The route of the plain request whose upstream connection is being made.
+    std::optional<std::string> plainAuthority_;
 };
 
 }  // namespace wirepath

@@ -24,6 +24,17 @@ void GlueHandler::handlerRemoved(ChannelHandlerContext&) {
     partner_.reset();
 }
 
+void GlueHandler::detach() {
+    if (partner_) partner_->partner_.reset();
+    partner_.reset();
+}
+
+void GlueHandler::partnerEnded(std::exception_ptr error) {
+    if (!partner_ || !partner_->context_) return;
+    if (partner_->partnerFailed_) partner_->partnerFailed_(std::move(error));
+    else partner_->context_->close(CloseMode::all);
+}
+
 void GlueHandler::partnerWrite(Message message) {
     if (partner_ && partner_->context_) partner_->context_->write(std::move(message));
 }
@@ -51,12 +62,17 @@ void GlueHandler::channelRead(ChannelHandlerContext&, Message message) { partner
 
 void GlueHandler::channelReadComplete(ChannelHandlerContext&) { partnerFlush(); }
 
-void GlueHandler::channelInactive(ChannelHandlerContext&) { partnerClose(CloseMode::all); }
+void GlueHandler::channelInactive(ChannelHandlerContext&) { partnerEnded(nullptr); }
 
-void GlueHandler::errorCaught(ChannelHandlerContext&, std::exception_ptr) { partnerClose(CloseMode::all); }
+void GlueHandler::errorCaught(ChannelHandlerContext&, std::exception_ptr error) { partnerEnded(std::move(error)); }
 
 void GlueHandler::userEventTriggered(ChannelHandlerContext&, UserEvent event) {
-    if (std::holds_alternative<ChannelInputClosed>(event)) partnerClose(CloseMode::output);
+    if (std::holds_alternative<ChannelInputClosed>(event)) return partnerClose(CloseMode::output);
+    if (auto* interim = std::get_if<InterimResponse>(&event)) {
+        partnerWrite(std::move(interim->head));
+        partnerWrite(ResponseEnd{});
+        partnerFlush();
+    }
 }
 
 void GlueHandler::channelWritabilityChanged(ChannelHandlerContext& ctx) {
@@ -65,7 +81,8 @@ void GlueHandler::channelWritabilityChanged(ChannelHandlerContext& ctx) {
 }
 
 void GlueHandler::read(ChannelHandlerContext& ctx) {
-    if (partnerWritable()) ctx.read();
+    // Without a partner (it left, or the pair was parted) there is nothing to hold reads back for.
+    if (!partner_ || partnerWritable()) ctx.read();
     else pendingRead_ = true;
 }
 

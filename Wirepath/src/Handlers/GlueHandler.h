@@ -4,11 +4,16 @@
 // channel from its own place, and flushes at the end of the read burst. Reads on this channel are
 // held while the partner's channel is not writable and issued when it drains: back-pressure.
 // When this channel goes inactive or catches an error, the partner's channel is closed; when the
-// peer shuts its sending side, the partner's output is closed.
+// peer shuts its sending side, the partner's output is closed. An interim response read on this
+// channel (InterimResponse) is written by the partner as a response head and end, and flushed.
+// A partner given a failure handler (onPartnerFailed) hears of this channel's end or error
+// through it instead of being closed, so it can answer its own peer first.
 //   auto [client, upstream] = GlueHandler::matchedPair();
 //   clientPipeline.addLast(client);  upstreamPipeline.addLast(upstream);
 // Both channels run on the same event loop. Sits last in each pipeline.
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -19,6 +24,12 @@ namespace wirepath {
 class GlueHandler final : public ChannelHandler {
 public:
     static std::pair<std::shared_ptr<GlueHandler>, std::shared_ptr<GlueHandler>> matchedPair();
+
+    // Called on this half's loop with the error of the partner's channel (none when it only closed).
+    using FailureHandler = std::function<void(std::exception_ptr error)>;
+    void onPartnerFailed(FailureHandler handler) { partnerFailed_ = std::move(handler); }
+    // Parts the pair: neither half acts on the other any more.
+    void detach();
 
     void handlerAdded(ChannelHandlerContext& ctx) override;
     void handlerRemoved(ChannelHandlerContext& ctx) override;
@@ -35,6 +46,7 @@ private:
     void partnerWrite(Message message);
     void partnerFlush();
     void partnerClose(CloseMode mode);
+    void partnerEnded(std::exception_ptr error);
     bool partnerWritable() const;
     void partnerBecameWritable();
 
@@ -42,6 +54,7 @@ private:
     std::shared_ptr<GlueHandler> partner_;
     ChannelHandlerContext* context_ = nullptr;
     bool pendingRead_ = false;
+    FailureHandler partnerFailed_;
 };
 
 }  // namespace wirepath

@@ -59,6 +59,7 @@ void RequestEditor::readHead(ChannelHandlerContext& ctx, RequestHead head) {
             return ctx.fireChannelRead(std::move(head));
         case Rewrite::Request::Action::respond:
             log(LogEvent::matchedRequestResponded);
+            answerExpectedContinue(ctx, head);
             state_ = ForwardHead{};
             localResponses_->plan(rule->requestResponse);
             return ctx.fireChannelRead(std::move(head));
@@ -87,6 +88,7 @@ void RequestEditor::edit(ChannelHandlerContext& ctx, const Rewrite& rule, Reques
     responseEditor_->awaitMatched(rule);
     localResponses_->plan(std::nullopt);
     if (edit.bodyOption == Rewrite::BodyOption::replace && isReplaceableBody(head.headers, limits_.replaceMaxSize)) {
+        answerExpectedContinue(ctx, head);
         state_ = ReplaceHead{edit, std::move(head)};
         return;
     }

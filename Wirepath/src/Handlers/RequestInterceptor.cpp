@@ -52,6 +52,7 @@ void RequestInterceptor::channelRead(ChannelHandlerContext& ctx, Message message
 void RequestInterceptor::readHead(ChannelHandlerContext& ctx, RequestHead head) {
     if (!std::holds_alternative<Ready>(state_)) return log(LogEvent::requestInterceptorIncorrectState);
     if (shouldIntercept(head)) {
+        answerExpectedContinue(ctx, head);
         state_ = Intercepting{std::move(head), ByteBuffer(kHeldBodyReserve)};
         return;
     }

@@ -58,7 +58,10 @@ void RequestResponder::write(ChannelHandlerContext& ctx, Message message, Promis
 
 void RequestResponder::respond(ChannelHandlerContext& ctx, const Respond& responding) {
     const Rewrite::Request::Response& rule = responding.response;
-    ResponseHead head{.version = {1, 1}, .status = static_cast<int>(rule.status), .reason = {}, .headers = {}};
+    ResponseHead head{.version = {1, 1},
+                      .status = writableStatus(rule.status, *host_, LogEvent::requestResponderIncorrectState, target_.host),
+                      .reason = {},
+                      .headers = {}};
     head.reason = std::string(standardReason(head.status));
     for (const Header& header : rule.headers) {
         if (hasLineBreak(header.name) || hasLineBreak(header.value)) continue;

@@ -66,7 +66,7 @@ void RequestWriter::errorCaught(ChannelHandlerContext& ctx, std::exception_ptr e
 }
 
 void RequestWriter::read(ChannelHandlerContext& ctx) {
-    if (backlog_.holdsRead()) return;
+    if (backlog_.holdsRead(ctx)) return;
     ctx.read();
 }
 

@@ -59,7 +59,7 @@ void ResponseEditor::readHead(ChannelHandlerContext& ctx, ResponseHead head) {
 
 void ResponseEditor::edit(ChannelHandlerContext& ctx, const Rewrite::Response::Edit& edit, ResponseHead head) {
     if (edit.status) {
-        head.status = static_cast<int>(*edit.status);
+        head.status = writableStatus(*edit.status, *host_, LogEvent::responseEditorIncorrectState, hostName_);
         head.reason = std::string(standardReason(head.status));
     }
     if (edit.bodyOption == Rewrite::BodyOption::custom) frameCustomBody(edit.bodyData, head.headers);

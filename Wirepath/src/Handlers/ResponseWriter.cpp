@@ -70,7 +70,7 @@ void ResponseWriter::errorCaught(ChannelHandlerContext& ctx, std::exception_ptr 
 }
 
 void ResponseWriter::read(ChannelHandlerContext& ctx) {
-    if (backlog_.holdsRead()) return;
+    if (backlog_.holdsRead(ctx)) return;
     ctx.read();
 }
 

@@ -54,6 +54,12 @@ public:
     // A usable server name: 1 to 253 printable ASCII characters, with a colon only in an IPv6 address.
     static bool isUsableServerName(std::string_view name);
 
+    // The tunnel's bytes read so far, while no outcome has been reached.
+    std::span<const std::uint8_t> bytesRead() const { return cumulation().readableView(); }
+    bool hasOutcome() const { return waitingForUser_; }
+    // Gives up on the server name: later bytes are held for whoever comes after the reader.
+    void stop() { waitingForUser_ = true; }
+
 protected:
     DecodingState decode(ChannelHandlerContext& ctx, ByteBuffer& buffer) override;
     DecodingState decodeLast(ChannelHandlerContext& ctx, ByteBuffer& buffer, bool seenEOF) override;

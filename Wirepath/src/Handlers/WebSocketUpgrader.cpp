@@ -54,6 +54,14 @@ void WebSocketUpgrader::write(ChannelHandlerContext& ctx, Message message, Promi
         upgrading->pendingWrites.push_back({std::move(message), std::move(promise)});
         return;
     }
+    // A 1xx answer (100 Continue) comes ahead of the final response and changes nothing here.
+    if (auto* head = std::get_if<ResponseHead>(&message); head && isInterimStatus(head->status)) {
+        interimResponse_ = true;
+        return ctx.write(std::move(message), std::move(promise));
+    }
+    if (std::holds_alternative<ResponseEnd>(message) && std::exchange(interimResponse_, false)) {
+        return ctx.writeAndFlush(std::move(message), std::move(promise));
+    }
     if (auto* head = std::get_if<ResponseHead>(&message)) {
         if (auto* sending = std::get_if<SendingRequest>(&state_); sending && !sending->isAnswered) {
             // An answer before the request's end is never an accepted upgrade.

@@ -71,6 +71,7 @@ private:
     std::shared_ptr<Proxy> proxy_;
     Target target_;
     State state_ = AwaitingRequest{};
+    bool interimResponse_ = false;
 };
 
 }  // namespace wirepath

@@ -26,6 +26,11 @@ std::span<const std::uint8_t> ByteBuffer::readableView() const {
     return {storage_.get() + base_ + reader_, readableBytes()};
 }
 
+std::shared_ptr<const std::uint8_t> ByteBuffer::sharedReadableBytes() const {
+    if (!storage_) return nullptr;
+    return std::shared_ptr<const std::uint8_t>(storage_, storage_.get() + base_ + reader_);
+}
+
 std::string_view ByteBuffer::readableText() const {
     auto view = readableView();
     return {reinterpret_cast<const char*>(view.data()), view.size()};

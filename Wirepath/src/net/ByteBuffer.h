@@ -35,6 +35,9 @@ public:
     // The readable bytes for changing in place; copies the storage first when it is shared.
     std::span<std::uint8_t> mutableReadableView();
     std::string toString() const { return std::string(readableText()); }
+    // The readable bytes as a pointer that shares the storage's ownership: they stay valid, and
+    // unchanged (writers copy shared storage first), as long as it is held.
+    std::shared_ptr<const std::uint8_t> sharedReadableBytes() const;
 
     void moveReaderIndex(std::size_t forwardBy);
     void moveWriterIndex(std::size_t forwardBy);

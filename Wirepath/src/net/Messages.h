@@ -32,8 +32,11 @@ public:
     // Replaces the first field of that name (keeping its place) and removes the others, or adds one.
     void replaceOrAdd(std::string_view name, std::string value);
     void remove(std::string_view name);
+    template <class Predicate> void removeIf(Predicate predicate) { std::erase_if(fields_, predicate); }
     bool contains(std::string_view name) const { return first(name).has_value(); }
     std::optional<std::string> first(std::string_view name) const;
+    // The first field's value of that name in place, or null.
+    const std::string* firstValue(std::string_view name) const;
     std::vector<std::string> all(std::string_view name) const;
     // Comma-separated tokens of every field of that name, trimmed and lower-cased.
     std::vector<std::string> tokens(std::string_view name) const;
@@ -58,7 +61,7 @@ struct HttpVersion {
 };
 
 struct RequestHead {
-    std::string method;  // upper case, as received
+    std::string method;  // any token, as received
     std::string uri;     // as received
     HttpVersion version;
     HttpHeaders headers;
@@ -85,8 +88,10 @@ struct ResponseEnd {
 
 // Whether the connection stays open after this message (RFC 9112 9.3).
 bool keepsAlive(HttpVersion version, const HttpHeaders& headers);
-// The reason phrase of a status code ("OK" for 200), empty for unknown codes.
+// The reason phrase of a registered status code ("OK" for 200), empty for others.
 std::string_view standardReason(int status);
+// An interim response: 1xx other than 101, which ends nothing and is followed by the final one.
+constexpr bool isInterimStatus(int status) { return status >= 100 && status < 200 && status != 101; }
 
 enum class WebSocketOpcode : std::uint8_t {
     continuation = 0x0,
@@ -141,9 +146,14 @@ struct TLSHandshakeCompleted {};  // the TLS handshake of this channel has compl
 struct TLSShutdownCompleted {};   // close_notify has been exchanged
 struct SOCKSProxyEstablished {};  // the SOCKS5 server has connected us to the target
 struct IdleTimeout {};            // a handler's idle timer fired
+// A 1xx answer (not 101) read from an origin: it goes to the client ahead of the final response
+// and past the handlers that record exchanges, which see only the final one.
+struct InterimResponse {
+    ResponseHead head;
+};
 
 using UserEvent = std::variant<ChannelInputClosed, ChannelOutputClosed, TLSHandshakeCompleted, TLSShutdownCompleted,
-                               SOCKSProxyEstablished, IdleTimeout>;
+                               SOCKSProxyEstablished, IdleTimeout, InterimResponse>;
 
 // Visitor helper: std::visit(overloaded{[](const A&) {...}, [](const B&) {...}}, message).
 template <class... Fs> struct overloaded : Fs... {

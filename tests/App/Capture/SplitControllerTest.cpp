@@ -351,7 +351,7 @@ TEST_F(SplitControllerTest, EditingAnEntryInCompactWidthLandsOnTheEditorsTabWith
     window->resize({390, 844});
     settle();
     document->project->editors.push_back(storedEditor(5, "Editor 5"));
-    split->tabBar->historyController->editingEntry(Entry{});
+    split->tabBar->historyController->editingEntry();
     settle();
     EXPECT_EQ(split->tabBar->selectedIndex(), 2u);
     auto* editorScreen = dynamic_cast<EditorController*>(window->visibleViewController());
@@ -373,7 +373,7 @@ TEST_F(SplitControllerTest, CloseStopsTheTunnelThisDocumentStartedAndEveryScreen
     EXPECT_NO_THROW(again->open()) << "the lock is released";
     const auto& deinits = ui::deinitRecord();
     for (const char* name : {"SplitController", "Sidebar", "TabBarController", "PlaceholderHistoryStackController",
-                             "PlaceholderSocketsStackController", "PlaceholderHistoryController",
+                             "PlaceholderSocketsStackController", "HistoryController",
                              "PlaceholderSocketsController", "EditorsController"}) {
         EXPECT_NE(std::find(deinits.begin(), deinits.end(), name), deinits.end()) << name;
     }
@@ -418,8 +418,8 @@ TEST_F(SplitControllerTest, OnlyTheDocumentThatStartedTheTunnelPollsIt) {
     EXPECT_TRUE(capture->tunnelReader()->isReading());
     EXPECT_FALSE(secondCapture->tunnelReader()->isReading());
     feed({test::requestEvent(foundation::UUID())});
-    EXPECT_EQ(capture->entryStore()->runAndWait([](EntryStore& s) { return s.entries().size(); }), 1u);
-    EXPECT_EQ(secondCapture->entryStore()->runAndWait([](EntryStore& s) { return s.entries().size(); }), 0u);
+    EXPECT_EQ(capture->entryStore()->runAndWait([](EntryStore& s) { return s.count(); }), 1u);
+    EXPECT_EQ(secondCapture->entryStore()->runAndWait([](EntryStore& s) { return s.count(); }), 0u);
 
     secondCapture->close();
     settle();

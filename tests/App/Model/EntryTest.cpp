@@ -128,6 +128,25 @@ TEST(EntryTest, RulesTestTheTextOfTheirPart) {
     }
 }
 
+// A search on any part reads fewer texts when heads are ASCII (they lie inside the raw messages); it must find
+// what each part holds either way.
+TEST(EntryTest, AnyPartContainmentFindsTheTextOfEachPart) {
+    Entry ascii = complete();
+    Entry accented = complete();
+    accented.transaction.request.headers.push_back({"X-Name", "Zoë"});
+    accented.transaction.response->headers.push_back({"X-Name", "Zoë"});
+    accented.transaction.request.body = HTTP::Body::file(foundation::UUID(), Family::other, 9);
+    const std::string_view values[] = {"post", "/SUBMIT", "host: example", "api.example.com", "404",
+                                       "not found", "application/json", "a=1", "xxxx", "SECOND", "zoë"};
+    for (const std::string_view value : values) {
+        SCOPED_TRACE(value);
+        Rule rule;
+        rule.value = std::string(value);
+        EXPECT_EQ(ascii.matches(rule), value != "zoë");
+        EXPECT_EQ(accented.matches(rule), value != "a=1") << "the file body is not read";
+    }
+}
+
 TEST(EntryTest, RequestBodyRuleSeesOnlyTheHeadOfAFileBody) {
     const Entry e = entry(5, request("PUT", "/upload", HTTP::Body::file(foundation::UUID(), Family::media, 9)),
                           std::nullopt);

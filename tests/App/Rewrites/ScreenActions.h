@@ -21,7 +21,8 @@ namespace tarn::test {
 class NotificationRecorder : public ui::Node {
 public:
     NotificationRecorder() {
-        for (std::string_view name : {updatedSettings, updatedProxyOptions, updatedRewrites, updatedCookieJar})
+        for (std::string_view name : {updatedSettings, updatedProxyOptions, updatedRewrites, updatedCookieJar,
+                                      std::string_view("updatedAppearance"), std::string_view("updatedMessageEditor")})
             ui::NotificationCenter::defaultCenter().addObserver(this, std::string(name), [this](const ui::Notification& n) {
                 names.push_back(n.name);
             });

@@ -88,7 +88,7 @@ TEST(ConnectorTest, HeldBodyPausesReadsAboveTheBoundAndFlowsOnOnceTheUpstreamCon
     // Connected with the request's end still far away: the held parts go on at once, and reading resumes.
     road.connectUpstream();
     EXPECT_EQ(road.client.readRequests(), reads + 1);
-    EXPECT_EQ(road.client.pipeline().find<Connector>(), nullptr);
+    EXPECT_TRUE(std::holds_alternative<Connector::Forwarding>(road.connector->state()));
     std::string upstreamBytes = road.upstream.readOutboundBytes();
     EXPECT_TRUE(upstreamBytes.starts_with("POST /upload HTTP/1.1\r\n")) << upstreamBytes.substr(0, 100);
     EXPECT_TRUE(bodyOf(upstreamBytes) == sent) << "every held byte, in order";
@@ -117,7 +117,7 @@ TEST(ConnectorTest, RequestBelowTheBoundIsHeldUntilItsEnd) {
     road.client.writeInbound(RequestEnd{});
     road.run();
     EXPECT_EQ(road.upstream.readOutboundBytes(), "POST /upload HTTP/1.1\r\nHost: origin.test\r\nContent-Length: 3\r\n\r\nabc");
-    EXPECT_EQ(road.client.pipeline().find<Connector>(), nullptr);
+    EXPECT_TRUE(std::holds_alternative<Connector::Forwarding>(road.connector->state()));
 }
 
 TEST(ConnectorTest, UpstreamChannelIsClosedWhenTheClientLeavesFirst) {
@@ -155,6 +155,7 @@ TEST(ConnectorTest, FailedPipelineChangeAtTheTlsDecisionClosesBothChannels) {
     ConnectorRoad road({refusal});
     road.client.writeInbound(RequestHead{.method = "CONNECT", .uri = "origin.test:80", .version = {1, 1}, .headers = {}});
     road.client.writeInbound(RequestEnd{});
+    road.connectUpstream();  // the target is reached before the CONNECT is answered
     ASSERT_NE(road.client.pipeline().find<ValidatingSNIHandler>(), nullptr);
     refusal->armed = true;
     // Plain HTTP in the tunnel: the upstream connect starts, then the decoder cannot be added.
@@ -163,9 +164,7 @@ TEST(ConnectorTest, FailedPipelineChangeAtTheTlsDecisionClosesBothChannels) {
     EXPECT_TRUE(road.logged(LogEvent::sniParsingInvalid));
     EXPECT_FALSE(road.client.isActive());
     EXPECT_TRUE(std::holds_alternative<Connector::Closed>(road.connector->state()));
-
-    road.connectUpstream();
-    EXPECT_FALSE(road.upstream.isActive()) << "the upstream channel that connects afterwards is closed too";
+    EXPECT_FALSE(road.upstream.isActive()) << "the tunnel's upstream channel is closed too";
 }
 
 TEST(ConnectorTest, RequestTargetsBecomeOriginForm) {

@@ -19,14 +19,23 @@ struct HttpParser::State {
     HttpHeaders headers;
     HttpHeaders trailers;
     bool headersDone = false;
-    bool interim = false;  // a 1xx response other than 101: dropped
+    bool interim = false;  // a 1xx response other than 101
+    std::optional<ResponseHead> interimHead;
+    // Requests: llhttp knows only its own list of methods, so every method but CONNECT reaches it as
+    // a stand-in and the head carries the token as it came (RFC 9110 9.1: any token is a method).
+    std::string method;
+    bool atMessageStart = true;
     std::size_t headBytes = 0;
     std::optional<HttpErrc> callbackError;
 
     // The call to llhttp_execute under way: body parts are slices of this buffer.
     ByteBuffer* buffer = nullptr;
     const char* base = nullptr;
-    std::vector<Message> output;
+    struct Output {
+        Message message;
+        std::optional<InterimResponse> interim;
+    };
+    std::vector<Output> output;
 
     bool paused = false;       // stopped after CONNECT or an upgrade; the bytes after it are held
     bool pausedOnConnect = false;
@@ -130,13 +139,15 @@ struct HttpParser::Callbacks {
         HttpVersion version{p->http_major, p->http_minor};
         if (s.owner->kind_ == Kind::request) {
             s.pausedOnConnect = p->method == HTTP_CONNECT;
-            s.output.emplace_back(RequestHead{llhttp_method_name(static_cast<llhttp_method_t>(p->method)), std::move(s.uri),
-                                              version, std::move(s.headers)});
+            s.output.push_back({RequestHead{std::move(s.method), std::move(s.uri), version, std::move(s.headers)}, {}});
+            s.method.clear();
             return 0;
         }
         int status = p->status_code;
-        if (status >= 100 && status < 200 && status != 101) {
+        if (isInterimStatus(status)) {
             s.interim = true;
+            if (s.owner->options_.firesInterimResponses)
+                s.interimHead = ResponseHead{version, status, std::move(s.reason), std::move(s.headers)};
             return 0;
         }
         std::string method = "GET";
@@ -144,7 +155,7 @@ struct HttpParser::Callbacks {
             method = std::move(s.owner->pendingMethods_.front());
             s.owner->pendingMethods_.pop_front();
         }
-        s.output.emplace_back(ResponseHead{version, status, std::move(s.reason), std::move(s.headers)});
+        s.output.push_back({ResponseHead{version, status, std::move(s.reason), std::move(s.headers)}, {}});
         if (method == "CONNECT" && status >= 200 && status < 300) {
             s.pausedOnConnect = true;
             return 2;  // no body, and stop: the tunnel's bytes follow
@@ -154,20 +165,28 @@ struct HttpParser::Callbacks {
     }
     static int onBody(llhttp_t* p, const char* at, std::size_t length) {
         auto& s = stateOf(p);
-        s.output.emplace_back(s.buffer->slice(static_cast<std::size_t>(at - s.base), length));
+        s.output.push_back({s.buffer->slice(static_cast<std::size_t>(at - s.base), length), {}});
         return 0;
     }
     static int onMessageComplete(llhttp_t* p) {
         auto& s = stateOf(p);
         if (s.interim) {
             s.interim = false;
+            if (s.interimHead) s.output.push_back({ByteBuffer(), InterimResponse{*std::exchange(s.interimHead, std::nullopt)}});
             return 0;
         }
         std::optional<HttpHeaders> trailers;
         if (!s.trailers.empty()) trailers = std::move(s.trailers);
-        if (s.owner->kind_ == Kind::request) s.output.emplace_back(RequestEnd{std::move(trailers)});
-        else s.output.emplace_back(ResponseEnd{std::move(trailers)});
-        return 0;
+        if (s.owner->kind_ == Kind::response) {
+            s.output.push_back({ResponseEnd{std::move(trailers)}, {}});
+            return 0;
+        }
+        s.output.push_back({RequestEnd{std::move(trailers)}, {}});
+        // The next request's method token is read before llhttp sees it; CONNECT and upgrades stop
+        // parsing anyway.
+        if (p->upgrade) return 0;
+        s.atMessageStart = true;
+        return HPE_PAUSED;
     }
 };
 
@@ -191,6 +210,28 @@ HttpParser::HttpParser(Kind kind, HttpDecoderOptions options)
 
 HttpParser::~HttpParser() = default;
 
+std::optional<std::size_t> HttpParser::startRequest(std::string_view text) {
+    auto& s = *state_;
+    // Line breaks ahead of a request are tolerated (RFC 9112 2.2) and left to llhttp.
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] == '\r' || text[start] == '\n')) ++start;
+    if (start == text.size()) return std::nullopt;
+    constexpr std::size_t kLongestMethod = 256;
+    std::size_t end = start;
+    while (end < text.size() && end - start <= kLongestMethod && isToken(text.substr(end, 1))) ++end;
+    if (end == text.size() && end - start <= kLongestMethod) return std::nullopt;
+    std::size_t space = end < text.size() && text[end] == ' ' ? end : text.size();
+    std::string_view token = text.substr(start, end - start);
+    s.atMessageStart = false;
+    // A bad token goes to llhttp as it is, which refuses it.
+    if (!isToken(token) || space == text.size()) return start;
+    s.method = std::string(token);
+    if (token == "CONNECT") return start;
+    llhttp_errno_t result = llhttp_execute(&s.parser, "GET", 3);
+    if (result != HPE_OK) return start;
+    return space;
+}
+
 DecodingState HttpParser::feed(ChannelHandlerContext& ctx, ByteBuffer& buffer) {
     auto& s = *state_;
     if (s.failed) {
@@ -203,17 +244,37 @@ DecodingState HttpParser::feed(ChannelHandlerContext& ctx, ByteBuffer& buffer) {
         if (s.pausedOnConnect || kind_ == Kind::response) return DecodingState::needMoreData;
         llhttp_resume_after_upgrade(&s.parser);
         s.paused = false;
+        s.atMessageStart = true;
     }
     auto view = buffer.readableText();
     s.buffer = &buffer;
     s.base = view.data();
-    llhttp_errno_t result = llhttp_execute(&s.parser, view.data(), view.size());
-    std::size_t consumed = view.size();
-    if (result == HPE_PAUSED_UPGRADE) {
-        consumed = static_cast<std::size_t>(llhttp_get_error_pos(&s.parser) - view.data());
-        s.paused = true;
-    } else if (result != HPE_OK) {
-        s.failed = true;
+    std::size_t consumed = 0;
+    llhttp_errno_t result = HPE_OK;
+    while (consumed < view.size()) {
+        if (kind_ == Kind::request && s.atMessageStart) {
+            auto skipped = startRequest(view.substr(consumed));
+            if (!skipped) break;  // the method token is still arriving
+            consumed += *skipped;
+        }
+        const char* from = view.data() + consumed;
+        result = llhttp_execute(&s.parser, from, view.size() - consumed);
+        if (result == HPE_PAUSED) {
+            // A request has ended: the next one begins behind it.
+            consumed = static_cast<std::size_t>(llhttp_get_error_pos(&s.parser) - view.data());
+            llhttp_resume(&s.parser);
+            result = HPE_OK;
+            continue;
+        }
+        if (result == HPE_PAUSED_UPGRADE) {
+            consumed = static_cast<std::size_t>(llhttp_get_error_pos(&s.parser) - view.data());
+            s.paused = true;
+        } else if (result != HPE_OK) {
+            s.failed = true;
+        } else {
+            consumed = view.size();
+        }
+        break;
     }
     s.buffer = nullptr;
     buffer.moveReaderIndex(s.failed ? buffer.readableBytes() : consumed);
@@ -241,7 +302,10 @@ void HttpParser::finish(ChannelHandlerContext& ctx, ByteBuffer& buffer, bool see
 void HttpParser::flushOutput(ChannelHandlerContext& ctx) {
     auto output = std::move(state_->output);
     state_->output.clear();
-    for (auto& message : output) ctx.fireChannelRead(std::move(message));
+    for (auto& item : output) {
+        if (item.interim) ctx.fireUserEvent(std::move(*item.interim));
+        else ctx.fireChannelRead(std::move(item.message));
+    }
 }
 
 void HttpParser::fail(ChannelHandlerContext& ctx, std::exception_ptr error) { ctx.fireErrorCaught(std::move(error)); }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ struct HttpDecoderOptions {
     // Bound on the start line and header section (and on the trailer section) of one message.
     std::size_t maximumHeadSize = 1024 * 1024;
     LeftoverBytes leftover = LeftoverBytes::forward;
+    // Responses: 1xx answers other than 101 are fired as InterimResponse user events instead of
+    // being dropped.
+    bool firesInterimResponses = false;
 };
 
 namespace detail {
@@ -40,6 +45,9 @@ public:
 private:
     friend struct Callbacks;
     void flushOutput(ChannelHandlerContext& ctx);
+    // Requests: reads the method token at the start of a message from `text`; returns how many
+    // bytes llhttp is to parse from there, or nothing while the token is incomplete.
+    std::optional<std::size_t> startRequest(std::string_view text);
     void fail(ChannelHandlerContext& ctx, std::exception_ptr error);
 
     Kind kind_;

@@ -4,28 +4,65 @@
 
 namespace wirepath {
 
+void HttpServerPipelineHandler::handlerAdded(ChannelHandlerContext& ctx) {
+    if (ctx.channel().isActive()) armHeadDeadline(ctx);
+}
+
+void HttpServerPipelineHandler::handlerRemoved(ChannelHandlerContext&) { cancelHeadDeadline(); }
+
+void HttpServerPipelineHandler::channelActive(ChannelHandlerContext& ctx) {
+    armHeadDeadline(ctx);
+    ctx.fireChannelActive();
+}
+
+// One timer serves many requests: between a response's end and the next head only the deadline
+// moves; the timer, when it fires early, waits on for the deadline of the moment.
+void HttpServerPipelineHandler::armHeadDeadline(ChannelHandlerContext& ctx) {
+    awaitingHead_ = true;
+    headDeadlineAt_ = ctx.eventLoop().now() + kHeadTimeout;
+    if (!headDeadline_) scheduleHeadDeadline(ctx);
+}
+
+void HttpServerPipelineHandler::scheduleHeadDeadline(ChannelHandlerContext& ctx) {
+    std::weak_ptr<ChannelHandlerContext> weakContext = ctx.shared_from_this();
+    headDeadline_ = ctx.eventLoop().scheduleAt(headDeadlineAt_, [this, weakContext] {
+        auto context = weakContext.lock();
+        if (!context || context->isRemoved()) return;
+        headDeadline_.reset();
+        if (!awaitingHead_) return;
+        if (context->eventLoop().now() >= headDeadlineAt_) return context->close();
+        scheduleHeadDeadline(*context);
+    });
+}
+
+void HttpServerPipelineHandler::cancelHeadDeadline() {
+    awaitingHead_ = false;
+    if (headDeadline_) headDeadline_->cancel();
+    headDeadline_.reset();
+}
+
 bool HttpServerPipelineHandler::mustHold(const Message& message) const {
     return !held_.empty() || (std::holds_alternative<RequestHead>(message) && responseOwed_);
 }
 
 void HttpServerPipelineHandler::pass(ChannelHandlerContext& ctx, Message message) {
-    if (std::holds_alternative<RequestHead>(message)) {
-        responseOwed_ = true;
-        requestEnded_ = false;
-    } else if (std::holds_alternative<RequestEnd>(message)) {
-        requestEnded_ = true;
-    }
+    if (std::holds_alternative<RequestHead>(message)) responseOwed_ = true;
     ctx.fireChannelRead(std::move(message));
 }
 
 void HttpServerPipelineHandler::channelRead(ChannelHandlerContext& ctx, Message message) {
-    if (mustHold(message)) held_.push_back(std::move(message));
-    else pass(ctx, std::move(message));
+    if (std::holds_alternative<RequestHead>(message)) awaitingHead_ = false;
+    if (mustHold(message)) {
+        if (auto* bytes = std::get_if<ByteBuffer>(&message)) heldBytes_ += bytes->readableBytes();
+        held_.push_back(std::move(message));
+    } else {
+        pass(ctx, std::move(message));
+    }
 }
 
 void HttpServerPipelineHandler::read(ChannelHandlerContext& ctx) {
-    // Reading on while requests wait for their turn would buffer without bound.
-    if (!held_.empty() || (responseOwed_ && requestEnded_)) {
+    // Requests waiting for their turn are held within a bound.
+    if (heldBytes_ > kMaximumHeldBytes) {
         readPending_ = true;
         return;
     }
@@ -55,11 +92,13 @@ void HttpServerPipelineHandler::deliverHeld(ChannelHandlerContext& ctx) {
     while (!held_.empty() && !(std::holds_alternative<RequestHead>(held_.front()) && responseOwed_)) {
         Message message = std::move(held_.front());
         held_.pop_front();
+        if (auto* bytes = std::get_if<ByteBuffer>(&message)) heldBytes_ -= bytes->readableBytes();
         pass(ctx, std::move(message));
         delivered = true;
     }
     if (delivered) ctx.fireChannelReadComplete();
-    if (readPending_ && held_.empty() && !(responseOwed_ && requestEnded_)) {
+    if (!responseOwed_ && held_.empty() && !ctx.isRemoved()) armHeadDeadline(ctx);
+    if (readPending_ && heldBytes_ <= kMaximumHeldBytes) {
         readPending_ = false;
         ctx.read();
     }
@@ -72,6 +111,8 @@ void HttpServerPipelineHandler::removeHandler(ChannelHandlerContext& ctx, Remova
         held_.pop_front();
         ctx.fireChannelRead(std::move(message));
     }
+    heldBytes_ = 0;
+    cancelHeadDeadline();
     if (delivered) ctx.fireChannelReadComplete();
     if (readPending_) {
         readPending_ = false;

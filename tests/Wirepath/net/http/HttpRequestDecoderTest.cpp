@@ -51,7 +51,7 @@ TEST(HttpRequestDecoderTest, MalformedRequestsFireTheirErrorOnce) {
         {"space before colon", "GET / HTTP/1.1\r\nHost : a\r\n\r\n", HttpErrc::invalidHeaderToken},
         {"bad content length", "POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", HttpErrc::invalidContentLength},
         {"bad chunk size", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", HttpErrc::invalidChunkSize},
-        {"lower-case method", "get / HTTP/1.1\r\n\r\n", HttpErrc::invalidMethod},
+        {"no token for a method", "G@T / HTTP/1.1\r\n\r\n", HttpErrc::invalidMethod},
         {"head over the bound", "GET / HTTP/1.1\r\nX-Big: 0123456789012345678901234567890123456789\r\n\r\n",
          HttpErrc::headerSectionTooLarge},
     };
@@ -65,6 +65,55 @@ TEST(HttpRequestDecoderTest, MalformedRequestsFireTheirErrorOnce) {
         EXPECT_TRUE(errorIs(errors[0], c.expected)) << describe(errors[0]);
         for (auto& message : test::collectInbound(ch)) EXPECT_FALSE(std::holds_alternative<RequestEnd>(message));
     }
+}
+
+// Requests that two parsers could frame differently (request smuggling) are refused whatever their
+// method, the ones llhttp does not know included.
+TEST(HttpRequestDecoderTest, AmbiguousFramingIsRefusedForEveryMethod) {
+    const std::string_view framings[] = {
+        "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+        "Transfer-Encoding: chunked\r\nContent-Length: 4\r\n\r\n0\r\n\r\n",
+        "Content-Length: 4\r\nContent-Length: 5\r\n\r\nabcde",
+        "Content-Length: 4, 5\r\n\r\nabcde",
+        "Transfer-Encoding: chunked, identity\r\n\r\n0\r\n\r\n",
+        "Transfer-Encoding : chunked\r\n\r\n0\r\n\r\n",
+        "Transfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\n",
+        "Transfer-Encoding: chunked\r\n\r\n4 x\r\nabcd\r\n0\r\n\r\n",
+        "Content-Length: -1\r\n\r\n",
+    };
+    for (std::string method : {"POST", "QUERY"}) {
+        for (auto framing : framings) {
+            SCOPED_TRACE(method + " " + std::string(framing));
+            TestChannel ch{std::make_shared<HttpRequestDecoder>()};
+            ch.writeInbound(method + " / HTTP/1.1\r\nHost: a\r\n" + std::string(framing));
+            ch.writeInbound("GET /smuggled HTTP/1.1\r\nHost: a\r\n\r\n");
+            EXPECT_EQ(ch.takeErrors().size(), 1u);
+            for (auto& message : test::collectInbound(ch)) {
+                if (auto* head = std::get_if<RequestHead>(&message)) {
+                    EXPECT_NE(head->uri, "/smuggled");
+                }
+            }
+        }
+    }
+}
+
+TEST(HttpRequestDecoderTest, AnyMethodTokenIsCarriedAsSentWithItsBody) {
+    TestChannel ch{std::make_shared<HttpRequestDecoder>()};
+    // Pipelined in one read, the second method split across two reads.
+    ch.writeInbound("QUERY /q HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n\r\nabcget / HTTP/1.1\r\nHost: a\r\n\r\nFO");
+    ch.writeInbound("O-BAR /x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhi\r\n0\r\n\r\n");
+    std::vector<std::string> methods;
+    std::string bodies;
+    std::size_t ends = 0;
+    for (auto& message : test::collectInbound(ch)) {
+        if (auto* head = std::get_if<RequestHead>(&message)) methods.push_back(head->method);
+        if (auto* bytes = std::get_if<ByteBuffer>(&message)) bodies += bytes->toString();
+        if (std::holds_alternative<RequestEnd>(message)) ++ends;
+    }
+    EXPECT_EQ(methods, (std::vector<std::string>{"QUERY", "get", "FOO-BAR"}));
+    EXPECT_EQ(bodies, "abchi");
+    EXPECT_EQ(ends, 3u);
+    EXPECT_TRUE(ch.takeErrors().empty());
 }
 
 TEST(HttpRequestDecoderTest, ConnectStopsParsingAndHandsTheTunnelBytesOnAtRemoval) {

@@ -10,7 +10,7 @@ namespace {
 
 using test::TestChannel;
 
-TEST(HttpServerPipelineHandlerTest, HoldsTheNextRequestAndReadsUntilTheResponseHasEnded) {
+TEST(HttpServerPipelineHandlerTest, HoldsTheNextRequestUntilTheResponseHasEndedAndReadsOnWithinABound) {
     ChannelOptions manualReads;
     manualReads.autoRead = false;
     TestChannel ch{{std::make_shared<HttpRequestDecoder>(), std::make_shared<HttpServerPipelineHandler>()}, manualReads};
@@ -19,9 +19,10 @@ TEST(HttpServerPipelineHandlerTest, HoldsTheNextRequestAndReadsUntilTheResponseH
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(std::get<RequestHead>(first[0]).uri, "/1");
 
+    // Reading goes on while a response is owed, so a client that leaves is noticed.
     ch.channel().read();
     ch.runPendingTasks();
-    EXPECT_EQ(ch.readRequests(), 0) << "no read while a response is owed";
+    EXPECT_EQ(ch.readRequests(), 1);
 
     ch.writeOutbound(ResponseHead{{1, 1}, 100, "Continue", {}});
     ch.writeOutbound(ResponseEnd{});
@@ -32,11 +33,39 @@ TEST(HttpServerPipelineHandlerTest, HoldsTheNextRequestAndReadsUntilTheResponseH
     auto second = test::collectInbound(ch);
     ASSERT_EQ(second.size(), 2u);
     EXPECT_EQ(std::get<RequestHead>(second[0]).uri, "/2");
-    EXPECT_EQ(ch.readRequests(), 0) << "the second request is owed its response too";
 
+    // A pipelined upload held behind the owed response stops the reads past the bound.
+    std::string body(HttpServerPipelineHandler::kMaximumHeldBytes + 1, 'x');
+    ch.writeInbound("POST /3 HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_TRUE(test::collectInbound(ch).empty());
+    int before = ch.readRequests();
+    ch.channel().read();
+    ch.runPendingTasks();
+    EXPECT_EQ(ch.readRequests(), before) << "no read while more than the bound is held";
     ch.writeOutbound(ResponseHead{{1, 1}, 200, "OK", {}});
     ch.writeOutbound(ResponseEnd{});
-    EXPECT_EQ(ch.readRequests(), 1) << "the held read goes out once nothing is owed";
+    EXPECT_FALSE(test::collectInbound(ch).empty());
+    EXPECT_EQ(ch.readRequests(), before + 1) << "the held read goes out once the upload has gone on";
+}
+
+TEST(HttpServerPipelineHandlerTest, ClosesAConnectionWithoutACompleteHeadWithinTheBound) {
+    TestChannel ch{{std::make_shared<HttpRequestDecoder>(), std::make_shared<HttpServerPipelineHandler>()}};
+    ch.writeInbound("GET / HTTP/1.1\r\n");  // a head that never completes
+    ch.advanceTime(HttpServerPipelineHandler::kHeadTimeout - std::chrono::seconds(1));
+    EXPECT_TRUE(ch.isActive());
+    ch.advanceTime(std::chrono::seconds(1));
+    EXPECT_FALSE(ch.isActive());
+
+    // The bound starts again after each response, and a request in progress is not cut.
+    TestChannel kept{{std::make_shared<HttpRequestDecoder>(), std::make_shared<HttpServerPipelineHandler>()}};
+    kept.writeInbound("GET / HTTP/1.1\r\n\r\n");
+    kept.advanceTime(2 * HttpServerPipelineHandler::kHeadTimeout);
+    EXPECT_TRUE(kept.isActive()) << "a slow origin is not the client's fault";
+    kept.writeOutbound(ResponseHead{{1, 1}, 204, "No Content", {}});
+    kept.writeOutbound(ResponseEnd{});
+    kept.runPendingTasks();
+    kept.advanceTime(HttpServerPipelineHandler::kHeadTimeout);
+    EXPECT_FALSE(kept.isActive());
 }
 
 TEST(HttpServerPipelineHandlerTest, RemovalReleasesWhatItHeld) {

@@ -1,0 +1,276 @@
+#include "Platform/WebUI/Host.h"
+
+#include <boost/asio/io_context.hpp>
+
+#include <iostream>
+#include <map>
+#include <mutex>
+
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Foundation/JSON.h"
+#include "Platform/UI/MainQueue.h"
+#include "Platform/WebUI/Actions.h"
+#include "Platform/WebUI/Snapshot.h"
+
+namespace webui {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+std::string json(const foundation::Value& value) { return foundation::toJSON(value); }
+}  // namespace
+
+class Host::Impl : public std::enable_shared_from_this<Host::Impl> {
+public:
+    explicit Impl(Options options) : options_(std::move(options)) {}
+
+    void start() {
+        std::weak_ptr<Impl> weak = weak_from_this();
+        Server::Listener listener;
+        listener.connected = [weak](ClientID client) {
+            dispatch::asyncOnMain([weak, client] {
+                if (auto self = weak.lock()) self->connected(client);
+            });
+        };
+        listener.received = [weak](ClientID client, std::string message) {
+            dispatch::asyncOnMain([weak, client, message = std::move(message)] {
+                if (auto self = weak.lock()) self->received(client, message);
+            });
+        };
+        listener.disconnected = [weak](ClientID client) {
+            dispatch::asyncOnMain([weak, client] {
+                if (auto self = weak.lock()) self->clients_.erase(client);
+            });
+        };
+        // The server's thread reads the pages of the last snapshot under the lock.
+        listener.page = [weak](std::uint64_t node) -> std::optional<std::string> {
+            auto self = weak.lock();
+            if (!self) return std::nullopt;
+            std::lock_guard lock(self->pagesLock_);
+            auto found = self->pages_.find(node);
+            if (found == self->pages_.end()) return std::nullopt;
+            return found->second;
+        };
+        server_ = std::make_unique<Server>(options_.server, std::move(listener));
+        server_->start();
+    }
+
+    void stop() {
+        if (server_) server_->stop();
+        clients_.clear();
+    }
+
+    ui::Window* window() const {
+        if (window_) return window_.get();
+        return ui::Application::shared().keyWindow();
+    }
+
+    void frame() {
+        if (clients_.empty()) return;
+        const auto now = Clock::now();
+        const std::uint64_t executed = ui::MainQueue::shared().executedCount();
+        if (executed != lastExecuted_) {
+            lastExecuted_ = executed;
+            dirty_ = true;
+        }
+        if (now - lastFrame_ < options_.frameInterval) return;
+        ui::Window* shown = window();
+        if (!shown) return;
+        bool anyReady = false;
+        for (auto& [id, client] : clients_) anyReady = anyReady || !client.awaitingAck || !client.baseline;
+        if (!anyReady) return;
+        if (!dirty_ && latest_) {
+            // Nothing ran: only pages that joined since need their first tree.
+            for (auto& [id, client] : clients_) {
+                if (!client.baseline) sendReset(id, client, latest_);
+            }
+            return;
+        }
+        lastFrame_ = now;
+        dirty_ = false;
+        const auto started = Clock::now();
+        auto snapshot = takeSnapshot(*shown);
+        latest_ = snapshot;
+        publishPages(*snapshot);
+        const std::string palette = json(encodePalette());
+        for (auto& [id, client] : clients_) {
+            if (!client.baseline) {
+                sendReset(id, client, snapshot);
+                continue;
+            }
+            if (client.awaitingAck) continue;
+            auto patch = encodePatch(*client.baseline, *snapshot);
+            client.baseline = snapshot;
+            if (palette != client.palette) {
+                client.palette = palette;
+                server_->send(id, R"({"type":"palette","palette":)" + palette + "}");
+            }
+            if (!patch && client.acked == client.sentAck) continue;
+            foundation::Object message = patch ? *patch->get<foundation::Object>() : foundation::Object{{"type", "patch"}};
+            message.set("ack", static_cast<std::int64_t>(client.acked));
+            client.sentAck = client.acked;
+            std::string text = json(message);
+            statistics_.patches += 1;
+            statistics_.patchBytes += text.size();
+            client.awaitingAck = true;
+            server_->send(id, std::move(text));
+        }
+        statistics_.snapshotSeconds += std::chrono::duration<double>(Clock::now() - started).count();
+    }
+
+    std::shared_ptr<ui::Window> window_;
+    std::unique_ptr<Server> server_;
+    Statistics statistics_;
+    bool dirty_ = true;
+
+    std::size_t clientCount() const { return clients_.size(); }
+
+private:
+    struct Client {
+        std::shared_ptr<const Snapshot> baseline;
+        std::string palette;
+        bool awaitingAck = false;
+        std::int64_t acked = 0;    // the last action the page sent that has been performed
+        std::int64_t sentAck = 0;  // the last such number the page was told of
+        ActionContext context;
+    };
+
+    void connected(ClientID id) { clients_[id]; }
+
+    void sendReset(ClientID id, Client& client, const std::shared_ptr<const Snapshot>& snapshot) {
+        foundation::Value reset = encodeReset(*snapshot);
+        auto* object = reset.get<foundation::Object>();
+        client.palette = json(encodePalette());
+        object->set("palette", foundation::parseJSON(client.palette));
+        object->set("ack", static_cast<std::int64_t>(client.acked));
+        client.sentAck = client.acked;
+        client.baseline = snapshot;
+        client.awaitingAck = true;
+        statistics_.resets += 1;
+        server_->send(id, json(reset));
+    }
+
+    void publishPages(const Snapshot& snapshot) {
+        std::lock_guard lock(pagesLock_);
+        pages_ = snapshot.pages;
+    }
+
+    void received(ClientID id, const std::string& text) {
+        auto found = clients_.find(id);
+        if (found == clients_.end()) return;
+        Client& client = found->second;
+        foundation::Value value;
+        try {
+            value = foundation::parseJSON(text);
+        } catch (const std::exception&) {
+            return;
+        }
+        const auto* message = value.get<foundation::Object>();
+        if (!message) return;
+        const foundation::Value* typeValue = message->find("type");
+        const std::string* type = typeValue ? typeValue->get<std::string>() : nullptr;
+        if (!type) return;
+        dirty_ = true;
+        if (*type == "ack") {
+            client.awaitingAck = false;
+            return;
+        }
+        if (*type == "hello" || *type == "resize") {
+            resize(*message);
+            if (*type == "hello") client.baseline.reset();
+            return;
+        }
+        if (*type == "action") {
+            statistics_.actions += 1;
+            if (const auto* seq = message->find("seq"); seq && seq->get<std::int64_t>()) client.acked = *seq->get<std::int64_t>();
+            ui::Window* shown = window();
+            if (!shown) return;
+            // Actions name nodes the page has seen; a fresh snapshot finds those added since the last frame.
+            auto snapshot = latest_ ? latest_ : takeSnapshot(*shown);
+            if (const auto* node = message->find("node"); node && node->get<std::int64_t>() && !snapshot->find(*node->get<std::int64_t>())) {
+                snapshot = takeSnapshot(*shown);
+                latest_ = snapshot;
+            }
+            client.context.window = shown;
+            try {
+                if (auto answer = performAction(*message, *snapshot, client.context)) {
+                    if (auto* object = answer->get<foundation::Object>()) {
+                        if (const auto* seq = message->find("seq")) object->set("request", *seq);
+                    }
+                    server_->send(id, json(*answer));
+                }
+            } catch (const std::exception& error) {
+                // A screen that throws on a user action is a fault of that screen; the page goes on.
+                std::cerr << "tarnwick: an action on the interface failed: " << error.what() << "\n";
+            }
+        }
+    }
+
+    void resize(const foundation::Object& message) {
+        ui::Window* shown = window();
+        if (!shown) return;
+        auto number = [&](const char* key) -> double {
+            const foundation::Value* v = message.find(key);
+            if (!v) return 0;
+            if (auto* i = v->get<std::int64_t>()) return static_cast<double>(*i);
+            if (auto* d = v->get<double>()) return *d;
+            return 0;
+        };
+        const double width = number("width"), height = number("height");
+        if (width >= 100 && height >= 100 && width <= 16384 && height <= 16384) {
+            ui::Screen::main().bounds = ui::CGRect::make(0, 0, width, height);
+            if (shown->frame.size.width != width || shown->frame.size.height != height) shown->resize({width, height});
+        }
+        if (const foundation::Value* dark = message.find("dark"); dark && dark->get<bool>()) {
+            const auto style = *dark->get<bool>() ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+            if (shown->traitCollection().userInterfaceStyle != style) shown->userSwitchAppearance(style);
+        }
+    }
+
+    Options options_;
+    std::map<ClientID, Client> clients_;
+    std::shared_ptr<const Snapshot> latest_;
+    std::mutex pagesLock_;
+    std::map<NodeID, std::string> pages_;
+    Clock::time_point lastFrame_{};
+    std::uint64_t lastExecuted_ = 0;
+};
+
+Host::Host(Options options) : impl_(std::make_shared<Impl>(std::move(options))) {}
+
+Host::~Host() { stop(); }
+
+void Host::setWindow(std::shared_ptr<ui::Window> window) { impl_->window_ = std::move(window); }
+ui::Window* Host::window() const { return impl_->window(); }
+void Host::start() { impl_->start(); }
+void Host::stop() { impl_->stop(); }
+std::string Host::url() const { return impl_->server_ ? impl_->server_->url() : std::string(); }
+std::uint16_t Host::port() const { return impl_->server_ ? impl_->server_->port() : 0; }
+const std::string& Host::token() const {
+    static const std::string none;
+    return impl_->server_ ? impl_->server_->token() : none;
+}
+void Host::frame() { impl_->frame(); }
+void Host::setNeedsFrame() { impl_->dirty_ = true; }
+std::size_t Host::clientCount() const { return impl_->clientCount(); }
+const Host::Statistics& Host::statistics() const { return impl_->statistics_; }
+
+void Host::runMainLoop(const std::function<bool()>& stop) {
+    auto& queue = ui::MainQueue::shared();
+    auto& context = dispatch::mainContext();
+    auto last = Clock::now();
+    while (!stop()) {
+        if (dispatch::pumpMain() > 0) setNeedsFrame();
+        const auto now = Clock::now();
+        queue.advance(std::chrono::duration<double>(now - last).count());
+        last = now;
+        frame();
+        if (stop()) break;
+        // Waits in the main context: a socket or timer that becomes ready, or work handed over by another thread
+        // (which posts to the context), ends the wait at once.
+        if (context.stopped()) context.restart();
+        if (context.run_for(std::chrono::milliseconds(4)) > 0) setNeedsFrame();
+    }
+}
+
+}  // namespace webui

@@ -1,0 +1,69 @@
+#pragma once
+// The app's side of the browser interface, on the main thread: it owns the loopback server, sends each open page
+// the window's tree and then, after turns of the main queue that changed something, one patch per frame (a
+// page that has not yet applied the last patch gets the next one when it has, so patches coalesce to the
+// page's own frame rate), and carries the page's actions, window size and light or dark preference into the
+// interface layer as the user's actions.
+//
+// Main thread only, but for the server's thread, which hands everything over through dispatch::asyncOnMain.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Platform/UI/Window.h"
+#include "Platform/WebUI/Server.h"
+
+namespace webui {
+
+class Host {
+public:
+    struct Options {
+        ServerOptions server;
+        // Shortest time between two patches to one page.
+        std::chrono::milliseconds frameInterval{16};
+    };
+    // What the host has sent, for benchmarks.
+    struct Statistics {
+        std::uint64_t patches = 0;
+        std::uint64_t patchBytes = 0;
+        std::uint64_t resets = 0;
+        std::uint64_t actions = 0;
+        double snapshotSeconds = 0;  // time spent taking snapshots and encoding patches
+    };
+
+    explicit Host(Options options);
+    Host() : Host(Options{}) {}
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The window drawn; by default the application's key window.
+    void setWindow(std::shared_ptr<ui::Window> window);
+    ui::Window* window() const;
+
+    // Binds the server (throws std::system_error when it cannot).
+    void start();
+    void stop();
+    std::string url() const;
+    std::uint16_t port() const;
+    const std::string& token() const;
+
+    // Main thread, once per turn of the main loop: sends the pages what changed, at most once per frame.
+    void frame();
+    // Something may have changed that the main queue's count does not show.
+    void setNeedsFrame();
+    std::size_t clientCount() const;
+    const Statistics& statistics() const;
+
+    // Runs the main loop (dispatch's main queue, the main context and the frames) until `stop` holds.
+    void runMainLoop(const std::function<bool()>& stop);
+
+private:
+    class Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace webui

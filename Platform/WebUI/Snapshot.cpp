@@ -1,0 +1,397 @@
+#include "Platform/WebUI/Snapshot.h"
+
+#include <functional>
+#include <unordered_set>
+
+#include "Platform/Documents/DocumentBrowserViewController.h"
+#include "Platform/Documents/DocumentViewController.h"
+#include "Platform/MessageUI/MailComposeViewController.h"
+#include "Platform/SafariServices/SafariViewController.h"
+#include "Platform/UI/AlertController.h"
+#include "Platform/UI/CollectionView.h"
+#include "Platform/UI/Containers.h"
+#include "Platform/UI/Gesture.h"
+#include "Platform/UI/Menu.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/WebKit/WebView.h"
+#include "Platform/WebUI/TextOffsets.h"
+
+namespace webui {
+
+namespace {
+
+template <class T>
+bool is(const ui::Node& node) {
+    return dynamic_cast<const T*>(&node) != nullptr;
+}
+
+std::int64_t idOf(const ui::Node* node) { return node ? static_cast<std::int64_t>(node->identity()) : 0; }
+
+std::string viewKind(const ui::Node& n) {
+    if (is<webkit::WebView>(n)) return "WebView";
+    if (is<ui::TableViewCell>(n)) return "TableViewCell";
+    if (is<ui::TableViewHeaderFooterView>(n)) return "TableViewHeaderFooterView";
+    if (is<ui::TableView>(n)) return "TableView";
+    if (is<ui::CollectionViewListCell>(n) || is<ui::CollectionViewCell>(n)) return "CollectionViewCell";
+    if (is<ui::CollectionView>(n)) return "CollectionView";
+    if (is<ui::TextView>(n)) return "TextView";
+    if (is<ui::TextField>(n)) return "TextField";
+    if (is<ui::SearchBar>(n)) return "SearchBar";
+    if (is<ui::Button>(n)) return "Button";
+    if (is<ui::Switch>(n)) return "Switch";
+    if (is<ui::Stepper>(n)) return "Stepper";
+    if (is<ui::Control>(n)) return "Control";
+    if (is<ui::Label>(n)) return "Label";
+    if (is<ui::ImageView>(n)) return "ImageView";
+    if (is<ui::StackView>(n)) return "StackView";
+    if (is<ui::ActivityIndicatorView>(n)) return "ActivityIndicatorView";
+    if (is<ui::VisualEffectView>(n)) return "VisualEffectView";
+    if (is<ui::NavigationBar>(n)) return "NavigationBar";
+    if (is<ui::Toolbar>(n)) return "Toolbar";
+    if (is<ui::TabBar>(n)) return "TabBar";
+    if (is<ui::Window>(n)) return "Window";
+    if (is<ui::ScrollView>(n)) return "ScrollView";
+    return "View";
+}
+
+std::string controllerKind(const ui::Node& n) {
+    if (is<ui::AlertController>(n)) return "AlertController";
+    if (is<ui::ActivityViewController>(n)) return "ActivityViewController";
+    if (is<ui::SearchController>(n)) return "SearchController";
+    if (is<ui::NavigationController>(n)) return "NavigationController";
+    if (is<ui::TabBarController>(n)) return "TabBarController";
+    if (is<ui::SplitViewController>(n)) return "SplitViewController";
+    if (is<documents::DocumentViewController>(n)) return "DocumentViewController";
+    if (is<documents::DocumentBrowserViewController>(n)) return "DocumentBrowserViewController";
+    if (is<safari::SafariViewController>(n)) return "SafariViewController";
+    if (is<messageui::MailComposeViewController>(n)) return "MailComposeViewController";
+    return "ViewController";
+}
+
+// Extra properties the client needs that the nodes' own encodings leave out.
+void addDerived(const ui::Node& n, foundation::Object& p) {
+    if (auto* table = dynamic_cast<const ui::TableView*>(&n)) {
+        if (auto background = table->backgroundView()) p.set("backgroundView", idOf(background.get()));
+        if (table->dragInteractionEnabled && table->dragDelegate) p.set("dragsRows", true);
+        if (table->dropDelegate) p.set("takesDrops", true);
+        if (table->allowsMultipleSelection) p.set("multipleSelection", true);
+        return;
+    }
+    if (auto* collection = dynamic_cast<const ui::CollectionView*>(&n)) {
+        if (collection->dropDelegate) p.set("takesDrops", true);
+        // Which cell shows which item: the page names items by section and row.
+        auto& list = const_cast<ui::CollectionView&>(*collection);
+        foundation::Array items;
+        for (int section = 0, sections = list.numberOfSections(); section < sections; ++section) {
+            for (int item = 0, count = list.numberOfItemsInSection(section); item < count; ++item) {
+                if (ui::CollectionViewCell* cell = list.cellForItemAt({section, item})) {
+                    items.emplace_back(foundation::Array{idOf(cell), section, item});
+                }
+            }
+        }
+        p.set("items", std::move(items));
+        return;
+    }
+    if (auto* bar = dynamic_cast<const ui::TabBar*>(&n)) {
+        if (bar->superview()) p.set("controller", idOf(bar->superview()->owningController()));
+        return;
+    }
+    if (auto* cell = dynamic_cast<const ui::TableViewCell*>(&n)) {
+        static const char* styles[] = {"default", "value1", "value2", "subtitle"};
+        p.set("cellStyle", styles[static_cast<int>(cell->style())]);
+        if (cell->editingAccessoryType != ui::TableViewCellAccessoryType::none && cell->isEditing()) {
+            p.set("accessoryType", static_cast<int>(cell->editingAccessoryType));
+        }
+        if (auto accessory = cell->accessoryView()) p.set("accessoryView", idOf(accessory.get()));
+        p.set("contentView", idOf(&cell->contentView()));
+        return;
+    }
+    // Where the caret is, in the page's units, while the input is being edited.
+    auto selection = [&](const ui::TextInput& input, std::string_view text, bool secure) {
+        const ui::TextRange range = input.selectedRange();
+        const std::size_t start = pageOffset(text, range.location, secure);
+        const std::size_t end = pageOffset(text, range.end(), secure);
+        p.set("selection", foundation::Array{static_cast<std::int64_t>(start), static_cast<std::int64_t>(end)});
+    };
+    if (auto* textView = dynamic_cast<const ui::TextView*>(&n)) {
+        if (textView->isFirstResponder()) selection(*textView, textView->text, textView->isSecureTextEntry);
+        if (textView->attributedText && !p.contains("runs")) p.set("attributedText", textView->attributedText->encoded());
+        if (textView->textColor && !p.contains("textColor")) p.set("textColor", textView->textColor->encoded());
+        if (textView->isSecureTextEntry) p.set("secure", true);
+        return;
+    }
+    if (auto* field = dynamic_cast<const ui::TextField*>(&n)) {
+        if (field->isFirstResponder()) selection(*field, field->text().value_or(""), field->isSecureTextEntry);
+        if (field->textColor) p.set("textColor", field->textColor->encoded());
+        if (field->clearButtonMode != ui::TextFieldViewMode::never) p.set("clearButton", true);
+        return;
+    }
+    if (auto* search = dynamic_cast<const ui::SearchBar*>(&n)) {
+        p.set("field", idOf(&const_cast<ui::SearchBar*>(search)->searchTextField()));
+        return;
+    }
+    if (auto* button = dynamic_cast<const ui::Button*>(&n)) {
+        if (button->showsMenuAsPrimaryAction) p.set("menuIsPrimary", true);
+        if (button->buttonType() == ui::ButtonType::close) p.set("close", true);
+        return;
+    }
+    if (auto* item = dynamic_cast<const ui::BarButtonItem*>(&n)) {
+        if (item->accessibilityLabel) p.set("accessibilityLabel", *item->accessibilityLabel);
+        if (item->primaryAction || item->action) p.set("hasAction", true);
+        if (item->customView) p.set("customView", idOf(item->customView.get()));
+        if (item->tintColor) p.set("tintColor", item->tintColor->encoded());
+        return;
+    }
+    if (auto* navigationItem = dynamic_cast<const ui::NavigationItem*>(&n)) {
+        if (navigationItem->titleView) p.set("titleView", idOf(navigationItem->titleView.get()));
+        if (navigationItem->searchController) {
+            p.set("searchBar", idOf(&navigationItem->searchController->searchBar()));
+        }
+        return;
+    }
+    if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&n)) {
+        // The back button reads the title of the controller below the top one.
+        if (auto* navigation = dynamic_cast<ui::NavigationController*>(bar->superview() ? bar->superview()->owningController() : nullptr)) {
+            auto stack = navigation->viewControllers();
+            if (stack.size() > 1) {
+                auto& below = *stack[stack.size() - 2];
+                auto title = below.navigationItem().backButtonTitle;
+                if (!title) title = below.navigationItem().title ? below.navigationItem().title : below.title();
+                p.set("backTitle", title.value_or("Back"));
+            }
+            p.set("navigation", idOf(navigation));
+        }
+        return;
+    }
+    if (auto* window = dynamic_cast<const ui::Window*>(&n)) {
+        p.set("style", window->traitCollection().userInterfaceStyle == ui::UserInterfaceStyle::dark ? "dark" : "light");
+        foundation::Array menus;
+        if (auto& main = ui::Application::shared().mainMenu) {
+            // The top-level menus only: their content is built when a menu opens.
+            for (const auto& element : main->children) {
+                if (auto* menu = dynamic_cast<const ui::Menu*>(element.get())) menus.emplace_back(menu->title);
+            }
+        }
+        p.set("mainMenu", std::move(menus));
+        return;
+    }
+    if (auto* alert = dynamic_cast<const ui::AlertController*>(&n)) {
+        if (alert->preferredAction) p.set("preferredAction", idOf(alert->preferredAction.get()));
+        foundation::Array fields;
+        for (const auto& field : alert->textFields()) fields.emplace_back(idOf(field.get()));
+        p.set("textFields", std::move(fields));
+        return;
+    }
+    if (auto* split = dynamic_cast<const ui::SplitViewController*>(&n)) {
+        p.set("primaryWidth", split->preferredPrimaryColumnWidth);
+        return;
+    }
+    if (auto* controller = dynamic_cast<const ui::ViewController*>(&n)) {
+        if (controller->isModalInPresentation) p.set("modalInPresentation", true);
+        if (!controller->toolbarItems.empty()) {
+            foundation::Array items;
+            for (const auto& item : controller->toolbarItems) items.emplace_back(idOf(item.get()));
+            p.set("toolbarItems", std::move(items));
+        }
+        return;
+    }
+    if (auto* tap = dynamic_cast<const ui::TapGestureRecognizer*>(&n)) {
+        p.set("taps", tap->numberOfTapsRequired);
+        return;
+    }
+}
+
+class Walker {
+public:
+    explicit Walker(Snapshot& snapshot) : snapshot_(snapshot) {}
+
+    NodeID visit(const ui::Node& n) {
+        const NodeID id = n.identity();
+        if (!seen_.insert(id).second) return id;
+        NodeRecord record;
+        record.kind = n.kind();
+        record.node = ui::Weak<ui::Node>(const_cast<ui::Node*>(&n));
+        n.encodeProperties(record.props);
+        const auto* view = dynamic_cast<const ui::View*>(&n);
+        const bool isController = dynamic_cast<const ui::ViewController*>(&n) != nullptr;
+        record.draw = view ? viewKind(n) : isController ? controllerKind(n) : n.kind();
+        if (!view && !isController) record.draw = otherKind(n);
+        addDerived(n, record.props);
+        if (auto* web = dynamic_cast<const webkit::WebView*>(&n)) keepPage(*web, id, record.props);
+
+        std::vector<const ui::Node*> children = n.childNodes();
+        if (view) {
+            if (ui::ViewController* controller = view->owningController()) record.controller = visitController(*controller, *view);
+        }
+        if (auto* item = dynamic_cast<const ui::BarButtonItem*>(&n); item && item->menu) children.push_back(item->menu.get());
+        for (const ui::Node* child : children) {
+            if (child) record.children.push_back(visit(*child));
+        }
+        snapshot_.nodes[id] = std::move(record);
+        return id;
+    }
+
+private:
+    // A controller is a node of its own; its root view is drawn where the view sits, so the view is not
+    // among the controller's children.
+    NodeID visitController(const ui::ViewController& controller, const ui::View& view) {
+        const NodeID id = controller.identity();
+        if (!seen_.insert(id).second) return id;
+        NodeRecord record;
+        record.kind = controller.kind();
+        record.draw = controllerKind(controller);
+        record.node = ui::Weak<ui::Node>(const_cast<ui::ViewController*>(&controller));
+        controller.encodeProperties(record.props);
+        addDerived(controller, record.props);
+        for (const ui::Node* child : controller.childNodes()) {
+            if (child && child != &view) record.children.push_back(visit(*child));
+        }
+        for (const auto& item : controller.toolbarItems) {
+            if (item) visit(*item);
+        }
+        snapshot_.nodes[id] = std::move(record);
+        return id;
+    }
+
+    static std::string otherKind(const ui::Node& n) {
+        if (is<ui::KeyCommand>(n)) return "KeyCommand";
+        if (is<ui::Command>(n)) return "Command";
+        if (is<ui::Action>(n)) return "Action";
+        if (is<ui::Menu>(n)) return "Menu";
+        if (is<ui::DeferredMenuElement>(n)) return "DeferredMenuElement";
+        if (is<ui::SheetPresentationController>(n)) return "SheetPresentationController";
+        if (is<ui::PopoverPresentationController>(n)) return "PopoverPresentationController";
+        if (is<ui::PresentationController>(n)) return "PresentationController";
+        if (is<ui::TapGestureRecognizer>(n)) return "TapGestureRecognizer";
+        if (is<ui::LongPressGestureRecognizer>(n)) return "LongPressGestureRecognizer";
+        if (is<ui::GestureRecognizer>(n)) return "GestureRecognizer";
+        if (is<ui::DragInteraction>(n)) return "DragInteraction";
+        if (is<ui::BarButtonItem>(n)) return "BarButtonItem";
+        if (is<ui::NavigationItem>(n)) return "NavigationItem";
+        if (is<ui::TabBarItem>(n)) return "TabBarItem";
+        if (is<ui::AlertAction>(n)) return "AlertAction";
+        if (is<ui::Activity>(n)) return "Activity";
+        return "Node";
+    }
+
+    // The page's HTML goes to the server's frame store; the client reads only which version to load.
+    void keepPage(const webkit::WebView& web, NodeID id, foundation::Object& props) {
+        const foundation::Value* html = props.find("html");
+        const std::string* found = html ? html->get<std::string>() : nullptr;
+        if (!found) return;
+        std::string text = *found;
+        props.erase("html");
+        props.set("page", static_cast<std::int64_t>(std::hash<std::string>{}(text) & 0x7fffffffffffffLL));
+        (void)web;
+        snapshot_.pages[id] = std::move(text);
+    }
+
+    Snapshot& snapshot_;
+    std::unordered_set<NodeID> seen_;
+};
+
+foundation::Value encodeNode(NodeID id, const NodeRecord& record) {
+    foundation::Array children;
+    children.reserve(record.children.size());
+    for (NodeID child : record.children) children.emplace_back(static_cast<std::int64_t>(child));
+    foundation::Object object{{"id", static_cast<std::int64_t>(id)},
+                              {"kind", record.kind},
+                              {"draw", record.draw},
+                              {"props", record.props},
+                              {"children", std::move(children)}};
+    if (record.controller) object.set("ctrl", static_cast<std::int64_t>(record.controller));
+    return object;
+}
+
+foundation::Value rgba(const ui::RGBA& c) { return foundation::Array{c.red, c.green, c.blue, c.alpha}; }
+
+}  // namespace
+
+const NodeRecord* Snapshot::find(NodeID id) const {
+    auto found = nodes.find(id);
+    return found == nodes.end() ? nullptr : &found->second;
+}
+
+ui::Node* Snapshot::node(NodeID id) const {
+    const NodeRecord* record = find(id);
+    return record ? record->node.get() : nullptr;
+}
+
+std::string drawKind(const ui::Node& node) {
+    if (is<ui::View>(node)) return viewKind(node);
+    if (is<ui::ViewController>(node)) return controllerKind(node);
+    return node.kind();
+}
+
+std::shared_ptr<const Snapshot> takeSnapshot(const ui::Window& window) {
+    auto snapshot = std::make_shared<Snapshot>();
+    Walker walker(*snapshot);
+    snapshot->root = walker.visit(window);
+    return snapshot;
+}
+
+foundation::Value encodeReset(const Snapshot& snapshot) {
+    foundation::Array nodes;
+    nodes.reserve(snapshot.nodes.size());
+    for (const auto& [id, record] : snapshot.nodes) nodes.push_back(encodeNode(id, record));
+    return foundation::Object{{"type", "reset"}, {"root", static_cast<std::int64_t>(snapshot.root)}, {"nodes", std::move(nodes)}};
+}
+
+std::optional<foundation::Value> encodePatch(const Snapshot& before, const Snapshot& after) {
+    foundation::Array added, removed, set, children;
+    for (const auto& [id, record] : after.nodes) {
+        const NodeRecord* old = before.find(id);
+        // A node whose drawing class changed (an identity is never reused, so only in tests) is replaced.
+        if (!old || old->draw != record.draw) {
+            added.push_back(encodeNode(id, record));
+            continue;
+        }
+        foundation::Object changed;
+        foundation::Array unset;
+        for (const auto& member : record.props) {
+            const foundation::Value* previous = old->props.find(member.key);
+            if (!previous || !(*previous == member.value)) changed.set(member.key, member.value);
+        }
+        for (const auto& member : old->props) {
+            if (!record.props.contains(member.key)) unset.emplace_back(member.key);
+        }
+        if (!changed.empty() || !unset.empty()) {
+            foundation::Object entry{{"id", static_cast<std::int64_t>(id)}, {"props", std::move(changed)}};
+            if (!unset.empty()) entry.set("unset", std::move(unset));
+            set.emplace_back(std::move(entry));
+        }
+        if (old->children != record.children || old->controller != record.controller) {
+            foundation::Array list;
+            for (NodeID child : record.children) list.emplace_back(static_cast<std::int64_t>(child));
+            foundation::Object entry{{"id", static_cast<std::int64_t>(id)}, {"children", std::move(list)}};
+            if (record.controller) entry.set("ctrl", static_cast<std::int64_t>(record.controller));
+            children.emplace_back(std::move(entry));
+        }
+    }
+    for (const auto& [id, record] : before.nodes) {
+        auto found = after.nodes.find(id);
+        if (found == after.nodes.end() || found->second.draw != record.draw) removed.emplace_back(static_cast<std::int64_t>(id));
+    }
+    if (added.empty() && removed.empty() && set.empty() && children.empty() && before.root == after.root) return std::nullopt;
+    foundation::Object patch{{"type", "patch"}};
+    if (before.root != after.root) patch.set("root", static_cast<std::int64_t>(after.root));
+    if (!removed.empty()) patch.set("remove", std::move(removed));
+    if (!added.empty()) patch.set("add", std::move(added));
+    if (!set.empty()) patch.set("set", std::move(set));
+    if (!children.empty()) patch.set("children", std::move(children));
+    return foundation::Value(std::move(patch));
+}
+
+foundation::Value encodePalette() {
+    auto& catalog = ui::ColorCatalog::shared();
+    foundation::Object light, dark;
+    auto add = [&](const std::string& name, const std::string& key) {
+        if (auto value = catalog.lookup(name, ui::UserInterfaceStyle::light)) light.set(key, rgba(*value));
+        if (auto value = catalog.lookup(name, ui::UserInterfaceStyle::dark)) dark.set(key, rgba(*value));
+    };
+    for (const auto& name : catalog.systemNames()) add(name, name);
+    for (const auto& name : catalog.names()) add("asset:" + name, "asset:" + name);
+    return foundation::Object{{"light", std::move(light)}, {"dark", std::move(dark)}};
+}
+
+}  // namespace webui

@@ -1,0 +1,124 @@
+// Text helpers: fonts and colours by the names the app uses, symbol meanings, byte offsets of UTF-8 text.
+
+const TEXT_STYLES = {
+  largeTitle: [34, 400], title1: [28, 400], title2: [22, 400], title3: [20, 400], headline: [17, 600],
+  subheadline: [15, 400], body: [17, 400], callout: [16, 400], footnote: [13, 400], caption1: [12, 400],
+  caption2: [11, 400],
+};
+const WEIGHTS = { regular: 400, medium: 500, semibold: 600, bold: 700 };
+const SYSTEM = 'system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif';
+const MONO = 'ui-monospace, "DejaVu Sans Mono", "Liberation Mono", monospace';
+
+// "body", "headline", "system 17 regular", "monospaced 12 bold italic", "JetBrains Mono 13 regular scaled".
+export function cssFont(description) {
+  if (!description) return null;
+  let words = description.split(' ');
+  let italic = false;
+  if (words.at(-1) === 'scaled') words = words.slice(0, -1);
+  if (words.at(-1) === 'italic') {
+    italic = true;
+    words = words.slice(0, -1);
+  }
+  let size = 17, weight = 400, family = SYSTEM;
+  if (words.length >= 3 && WEIGHTS[words.at(-1)] !== undefined && !Number.isNaN(Number(words.at(-2)))) {
+    weight = WEIGHTS[words.at(-1)];
+    size = Number(words.at(-2));
+    const name = words.slice(0, -2).join(' ');
+    if (name === 'monospaced') family = MONO;
+    else if (name !== 'system' && !TEXT_STYLES[name]) family = `"${name.replace(/"/g, '')}", ${MONO}`;
+  } else if (TEXT_STYLES[words[0]]) {
+    [size, weight] = TEXT_STYLES[words[0]];
+  }
+  return `${italic ? 'italic ' : ''}${weight} ${size}px ${family}`;
+}
+
+// A colour as the app encodes it ("labelColor", "#ff0000", "asset:Name", {name, alpha}) in light or dark.
+export function cssColor(value, palette, dark) {
+  if (value === undefined || value === null) return null;
+  const name = typeof value === 'string' ? value : value.name;
+  const alpha = typeof value === 'string' ? 1 : value.alpha ?? 1;
+  let rgba = null;
+  const hex = /^#([0-9a-f]{6})$/i.exec(name);
+  if (hex) {
+    const n = parseInt(hex[1], 16);
+    rgba = [(n >> 16 & 255) / 255, (n >> 8 & 255) / 255, (n & 255) / 255, 1];
+  } else {
+    rgba = (dark ? palette.dark : palette.light)?.[name] ?? null;
+  }
+  if (!rgba) return null;
+  const [r, g, b, a] = rgba;
+  return `rgba(${Math.round(r * 255)}, ${Math.round(g * 255)}, ${Math.round(b * 255)}, ${+(a * alpha).toFixed(3)})`;
+}
+
+// What common symbols mean, as a person using a screen reader hears them.
+const SYMBOLS = {
+  plus: 'Add', 'plus.circle': 'Add', 'plus.circle.fill': 'Add', minus: 'Remove', 'minus.circle': 'Remove',
+  trash: 'Delete', 'trash.fill': 'Delete', xmark: 'Close', 'xmark.circle': 'Close', 'xmark.circle.fill': 'Clear',
+  gear: 'Settings', gearshape: 'Settings', 'gearshape.fill': 'Settings', ellipsis: 'More',
+  'ellipsis.circle': 'More', 'square.and.arrow.up': 'Share', 'square.and.arrow.down': 'Save',
+  magnifyingglass: 'Search', 'line.3.horizontal.decrease.circle': 'Filter',
+  'line.3.horizontal.decrease.circle.fill': 'Filter', 'line.3.horizontal.decrease': 'Filter',
+  'arrow.up.arrow.down': 'Sort', 'arrow.clockwise': 'Reload', 'arrow.counterclockwise': 'Undo',
+  'chevron.left': 'Back', 'chevron.right': 'Forward', 'chevron.up': 'Up', 'chevron.down': 'Down',
+  'doc.on.doc': 'Copy', 'doc.on.clipboard': 'Paste', 'doc.text': 'Document', pencil: 'Edit',
+  'square.and.pencil': 'Compose', 'paperplane': 'Send', 'paperplane.fill': 'Send', wifi: 'Wi-Fi',
+  'info.circle': 'Info', 'questionmark.circle': 'Help', flag: 'Flag', 'flag.fill': 'Flag', star: 'Favorite',
+  'sidebar.left': 'Sidebar', 'list.bullet': 'List', 'checkmark': 'Done', 'checkmark.circle': 'Done',
+  'play.fill': 'Play', 'pause.fill': 'Pause', 'stop.fill': 'Stop', lock: 'Locked', 'lock.open': 'Unlocked',
+  network: 'Network', globe: 'Web', 'text.alignleft': 'Text', terminal: 'Console', 'folder': 'Folder',
+  'arrow.up.doc': 'Export', 'tray.and.arrow.down': 'Import', 'bolt.horizontal': 'Connections',
+};
+
+export function symbolMeaning(image) {
+  if (!image) return null;
+  const name = image.replace(/^(symbol|asset):/, '');
+  if (SYMBOLS[name]) return SYMBOLS[name];
+  const words = name.replace(/\.(fill|circle|square)$/g, '').split(/[._]/).join(' ');
+  return words.charAt(0).toUpperCase() + words.slice(1);
+}
+
+// A small glyph for a symbol; the name stays the accessible meaning.
+const GLYPHS = {
+  plus: '+', minus: '−', trash: '🗑', xmark: '✕', gear: '⚙', gearshape: '⚙', ellipsis: '…',
+  'square.and.arrow.up': '⇪', magnifyingglass: '⌕', 'arrow.up.arrow.down': '⇅', 'arrow.clockwise': '↻',
+  'chevron.left': '‹', 'chevron.right': '›', 'chevron.up': '˄', 'chevron.down': '˅', pencil: '✎', wifi: '📶',
+  checkmark: '✓', 'info.circle': 'ⓘ', flag: '⚑', star: '☆', 'doc.on.doc': '⧉', 'line.3.horizontal.decrease': '≡',
+  'sidebar.left': '▥', 'list.bullet': '☰', 'play.fill': '▶', 'pause.fill': '⏸', 'stop.fill': '■', globe: '◍',
+};
+
+export function symbolGlyph(image) {
+  if (!image) return '';
+  const name = image.replace(/^(symbol|asset):/, '');
+  return GLYPHS[name] ?? GLYPHS[name.replace(/\.(fill|circle|square)(\.fill)?$/, '')] ?? '◦';
+}
+
+// For each UTF-8 byte offset in `offsets` (ascending), the index into the JavaScript string.
+export function byteOffsetsToIndices(text, offsets) {
+  const result = [];
+  let bytes = 0, index = 0, k = 0;
+  while (k < offsets.length) {
+    while (k < offsets.length && offsets[k] <= bytes) result[k++] = index;
+    if (index >= text.length) break;
+    const code = text.codePointAt(index);
+    bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    index += code >= 0x10000 ? 2 : 1;
+  }
+  while (k < offsets.length) result[k++] = text.length;
+  return result;
+}
+
+export function base64Type(base64) {
+  if (base64.startsWith('iVBOR')) return 'image/png';
+  if (base64.startsWith('/9j/')) return 'image/jpeg';
+  if (base64.startsWith('R0lG')) return 'image/gif';
+  if (base64.startsWith('UklGR')) return 'image/webp';
+  if (base64.startsWith('PHN2') || base64.startsWith('PD94')) return 'image/svg+xml';
+  return 'image/bmp';
+}
+
+export function base64Bytes(base64) {
+  const binary = atob(base64);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}

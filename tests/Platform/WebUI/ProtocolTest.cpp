@@ -1,0 +1,205 @@
+// The tree the page draws and the actions it sends, on the main thread without a server: what a reset holds,
+// that patches carry only what changed, that tables send only rows near their viewport, and that the page's
+// actions become the layer's user actions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "DemoWindow.h"
+#include "Platform/Foundation/JSON.h"
+#include "Platform/UI/MainQueue.h"
+#include "Platform/WebUI/Actions.h"
+#include "Platform/WebUI/Snapshot.h"
+
+namespace {
+
+using foundation::Array;
+using foundation::Object;
+using foundation::Value;
+
+class ProtocolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::MainQueue::shared().reset();
+        demo = demo::makeDemo({.rows = 2000});
+        demo.window->layoutIfNeeded();
+        context.window = demo.window.get();
+    }
+    void TearDown() override {
+        demo.window->setRootViewController(nullptr);
+        ui::MainQueue::shared().reset();
+    }
+
+    std::shared_ptr<const webui::Snapshot> snapshot() { return webui::takeSnapshot(*demo.window); }
+
+    // The first node drawn as `draw` whose property `key` is `value` (any such node without a key).
+    webui::NodeID find(const webui::Snapshot& s, const std::string& draw, const std::string& key = "",
+                       const std::string& value = "") {
+        for (const auto& [id, record] : s.nodes) {
+            if (record.draw != draw) continue;
+            if (key.empty()) return id;
+            const Value* v = record.props.find(key);
+            if (v && v->get<std::string>() && *v->get<std::string>() == value) return id;
+        }
+        return 0;
+    }
+
+    std::optional<Value> act(Object action) {
+        auto s = snapshot();
+        auto answer = webui::performAction(action, *s, context);
+        ui::MainQueue::shared().drain();
+        return answer;
+    }
+
+    std::vector<int> displayedRows(const webui::Snapshot& s) {
+        std::vector<int> rows;
+        for (const auto& [id, record] : s.nodes) {
+            if (record.draw != "TableViewCell") continue;
+            const auto* path = record.props.find("indexPath")->get<Array>();
+            rows.push_back(static_cast<int>(*(*path)[1].get<std::int64_t>()));
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    static std::vector<std::string> titles(const Value& menu) {
+        std::vector<std::string> result;
+        for (const Value& entry : *menu.get<Object>()->find("entries")->get<Array>()) {
+            result.push_back(*entry.get<Object>()->find("title")->get<std::string>());
+        }
+        return result;
+    }
+
+    demo::Demo demo;
+    webui::ActionContext context;
+};
+
+TEST_F(ProtocolTest, ResetDrawsEveryNodeAsItsToolkitClassWithTheTablesDisplayedRowsOnly) {
+    auto s = snapshot();
+    Value reset = webui::encodeReset(*s);
+    const auto& nodes = *reset.get<Object>()->find("nodes")->get<Array>();
+    std::set<std::string> kinds;
+    for (const Value& node : nodes) kinds.insert(*node.get<Object>()->find("draw")->get<std::string>());
+    for (const char* kind : {"Window", "NavigationController", "NavigationBar", "NavigationItem", "BarButtonItem", "TableView",
+                             "TableViewCell", "Switch", "Stepper", "TextField", "Button", "StackView", "Label"}) {
+        EXPECT_TRUE(kinds.contains(kind)) << kind;
+    }
+    // The screen's own class is kept beside the class it is drawn as.
+    const auto* controller = s->find(demo.controllerIdentity());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->kind, "DemoController");
+    EXPECT_EQ(controller->draw, "ViewController");
+    // 2,000 rows, of which only those within half a viewport of the screen are drawn.
+    const auto rows = displayedRows(*s);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), 0);
+    EXPECT_LT(rows.size(), 40u);
+}
+
+TEST_F(ProtocolTest, PatchesCarryOnlyTheChangedPropertiesOfTheNodesThatChanged) {
+    auto before = snapshot();
+    EXPECT_FALSE(webui::encodePatch(*before, *before));
+    const webui::NodeID toggle = find(*before, "Switch");
+    act(Object{{"node", static_cast<std::int64_t>(toggle)}, {"do", "toggle"}});
+    auto after = snapshot();
+    auto patch = webui::encodePatch(*before, *after);
+    ASSERT_TRUE(patch);
+    const Object& p = *patch->get<Object>();
+    EXPECT_FALSE(p.contains("add"));
+    EXPECT_FALSE(p.contains("remove"));
+    const auto& set = *p.find("set")->get<Array>();
+    ASSERT_EQ(set.size(), 1u) << foundation::toJSON(*patch);
+    EXPECT_EQ(foundation::toJSON(set[0]), R"({"id":)" + std::to_string(toggle) + R"(,"props":{"on":true}})");
+    EXPECT_EQ(demo.events().back(), "switch on");
+}
+
+TEST_F(ProtocolTest, ScrollingATableSendsTheRowsNearTheNewViewportAndNothingElse) {
+    auto before = snapshot();
+    const webui::NodeID table = find(*before, "TableView");
+    act(Object{{"node", static_cast<std::int64_t>(table)}, {"do", "scroll"}, {"x", 0}, {"y", 44 * 1500}});
+    auto after = snapshot();
+    const auto rows = displayedRows(*after);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GE(rows.front(), 1480);
+    EXPECT_LE(rows.back(), 1530);
+    // Cells are reused: the patch moves them and changes their texts, and stays small.
+    const std::string patch = foundation::toJSON(*webui::encodePatch(*before, *after));
+    EXPECT_LT(patch.size(), 40000u);
+    EXPECT_NE(patch.find("Row 1501"), std::string::npos);
+}
+
+TEST_F(ProtocolTest, EditsArriveInThePagesUnitsAndBecomeTyping) {
+    auto s = snapshot();
+    const webui::NodeID field = find(*s, "TextField", "placeholder", "Name");
+    const auto id = static_cast<std::int64_t>(field);
+    // "a😀b": the emoji is two units in the page and four bytes here.
+    act(Object{{"node", id}, {"do", "edit"}, {"start", 0}, {"end", 0}, {"text", "a😀b"}});
+    act(Object{{"node", id}, {"do", "edit"}, {"start", 3}, {"end", 3}, {"text", "c"}});
+    EXPECT_EQ(demo.nameText(), "a😀cb");
+    act(Object{{"node", id}, {"do", "edit"}, {"start", 1}, {"end", 3}, {"text", ""}});
+    EXPECT_EQ(demo.nameText(), "acb");
+    // The caret goes back to the page in its units too.
+    auto after = snapshot();
+    const auto* record = after->find(field);
+    EXPECT_EQ(foundation::toJSON(*record->props.find("selection")), "[1,1]");
+    EXPECT_EQ(demo.events().back(), "typed acb");
+}
+
+TEST_F(ProtocolTest, ContextMenusAnswerTheirEntriesAndChooseByPath) {
+    const webui::NodeID table = find(*snapshot(), "TableView");
+    auto menu = act(Object{{"node", static_cast<std::int64_t>(table)}, {"do", "rowMenu"}, {"section", 0}, {"row", 1}});
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(*menu), (std::vector<std::string>{"Copy URL", "Flag", "Delete"}));
+    const auto handle = *menu->get<Object>()->find("handle");
+    auto submenu = act(Object{{"node", handle}, {"do", "openMenu"}, {"path", Array{"Flag"}}});
+    ASSERT_TRUE(submenu);
+    EXPECT_EQ(titles(*submenu), std::vector<std::string>{"Red"});
+    act(Object{{"node", handle}, {"do", "chooseMenu"}, {"path", Array{"Flag", "Red"}}});
+    EXPECT_EQ(demo.events().back(), "flag red Row 2");
+    // A path that leads nowhere does nothing.
+    act(Object{{"node", handle}, {"do", "chooseMenu"}, {"path", Array{"Flag", "Green"}}});
+    EXPECT_EQ(demo.events().back(), "flag red Row 2");
+}
+
+TEST_F(ProtocolTest, SwipeActionsAreAnsweredThenPerformed) {
+    const auto table = static_cast<std::int64_t>(find(*snapshot(), "TableView"));
+    auto answer = act(Object{{"node", table}, {"do", "swipe"}, {"section", 0}, {"row", 0}, {"leading", false}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(foundation::toJSON(*answer->get<Object>()->find("actions")), R"([{"title":"Delete","style":"destructive"}])");
+    act(Object{{"node", table}, {"do", "swipeAction"}, {"section", 0}, {"row", 0}, {"leading", false}, {"title", "Delete"}});
+    EXPECT_EQ(demo.events().back(), "swiped delete Row 1");
+    EXPECT_EQ(demo.rowCount(), 1999);
+}
+
+TEST_F(ProtocolTest, AlertsSheetsKeyCommandsAndBarItemMenus) {
+    auto s = snapshot();
+    act(Object{{"node", static_cast<std::int64_t>(find(*s, "Button", "title", "Show Alert"))}, {"do", "tap"}});
+    s = snapshot();
+    const webui::NodeID alert = find(*s, "AlertController");
+    ASSERT_NE(alert, 0u);
+    act(Object{{"node", static_cast<std::int64_t>(alert)}, {"do", "alertAction"}, {"title", "Delete"}});
+    EXPECT_EQ(demo.events().back(), "alert Delete");
+    EXPECT_EQ(find(*snapshot(), "AlertController"), 0u);
+
+    act(Object{{"do", "key"}, {"input", "r"}, {"modifiers", static_cast<std::int64_t>(ui::KeyModifier::command)}});
+    EXPECT_EQ(demo.events().back(), "reload");
+
+    s = snapshot();
+    webui::NodeID options = 0;
+    for (const auto& [id, record] : s->nodes) {
+        if (record.draw == "BarButtonItem" && record.props.contains("hasMenu")) options = id;
+    }
+    auto menu = act(Object{{"node", static_cast<std::int64_t>(options)}, {"do", "tap"}});
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(*menu), (std::vector<std::string>{"By Number", "More"}));
+
+    act(Object{{"node", static_cast<std::int64_t>(find(*snapshot(), "Button", "title", "Show Sheet"))}, {"do", "tap"}});
+    s = snapshot();
+    webui::NodeID web = find(*s, "WebView");
+    ASSERT_NE(web, 0u);
+    // The page's HTML is kept for the sandboxed frame, not sent with the properties.
+    EXPECT_FALSE(s->find(web)->props.contains("html"));
+    EXPECT_NE(s->pages.at(web).find("Rendered page"), std::string::npos);
+}
+
+}  // namespace

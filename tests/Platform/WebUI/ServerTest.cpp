@@ -1,0 +1,139 @@
+// The loopback server against peers nobody here wrote: curl for HTTP, Python's websockets for the WebSocket.
+// A request without the token, from another Origin or to another Host is refused; the page, its files and the
+// socket are served only under the token, with a strict policy and never cached.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "DemoWindow.h"
+#include "Platform/UI/MainQueue.h"
+#include "Platform/WebUI/Host.h"
+#include "support/CommandPeers.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+using tarn::test::runCommand;
+using Verdict = webui::Server::Verdict;
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::MainQueue::shared().reset();
+        demo = demo::makeDemo({.rows = 20});
+        host.setWindow(demo.window);
+        host.start();
+        base = "http://127.0.0.1:" + std::to_string(host.port());
+    }
+    void TearDown() override {
+        host.stop();
+        demo.window->setRootViewController(nullptr);
+        ui::MainQueue::shared().reset();
+    }
+
+    // The status line and headers curl saw for a GET of `path` with extra headers.
+    std::string get(const std::string& path, const std::string& headers = "") {
+        return runCommand("curl -s -D - -o /dev/null --max-time 5 " + headers + " '" + base + path + "'").output;
+    }
+    static int status(const std::string& head) { return head.size() > 12 ? std::stoi(head.substr(9, 3)) : 0; }
+
+    // Opens the WebSocket with Python's client (its Origin given, or none) while the main loop runs; prints
+    // the first message's type, or the refusal.
+    std::string openSocket(const std::string& path, const std::string& origin) {
+        const std::string script = "import asyncio, json, sys, websockets\n"
+                                   "async def main():\n"
+                                   "    try:\n"
+                                   "        async with websockets.connect(sys.argv[1], origin=sys.argv[2] or None, open_timeout=5) as ws:\n"
+                                   "            await ws.send(json.dumps({'type': 'hello', 'width': 900, 'height': 600, 'dark': False}))\n"
+                                   "            print(json.loads(await asyncio.wait_for(ws.recv(), 5))['type'])\n"
+                                   "    except websockets.exceptions.InvalidStatusCode as refused:\n"
+                                   "        print('refused', refused.status_code)\n"
+                                   "asyncio.run(main())\n";
+        const std::string url = "ws://127.0.0.1:" + std::to_string(host.port()) + path;
+        auto result = std::async(std::launch::async, [&] {
+            return runCommand(tarn::test::python() + " -c \"$SCRIPT\" '" + url + "' '" + origin + "'");
+        });
+        ::setenv("SCRIPT", script.c_str(), 1);
+        host.runMainLoop([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
+        return result.get().output;
+    }
+
+    demo::Demo demo;
+    webui::Host host;
+    std::string base;
+};
+
+TEST(ServerVerdictTest, OnlyOurHostOriginAndTokenAreServed) {
+    const std::string token(64, 'a');
+    const std::string host = "127.0.0.1:8000", own = "http://127.0.0.1:8000";
+    struct Case {
+        std::string method, target, host, origin, fetchSite;
+        bool upgrade;
+        Verdict verdict;
+    } cases[] = {
+        {"GET", "/", host, "", "none", false, Verdict::loader},
+        {"GET", "/" + token + "/app.js", host, "", "same-origin", false, Verdict::file},
+        {"GET", "/" + token + "/frame/12?v=3", host, "", "", false, Verdict::page},
+        {"GET", "/" + token + "/missing.js", host, "", "", false, Verdict::notFound},
+        {"GET", "/" + token + "/ws", host, own, "", true, Verdict::socket},
+        {"GET", "/app.js", host, "", "", false, Verdict::refused},
+        {"GET", "/" + token.substr(1) + "b/app.js", host, "", "", false, Verdict::refused},
+        {"GET", "/" + token.substr(0, 63) + "/app.js", host, "", "", false, Verdict::refused},
+        {"GET", "/" + token + "/app.js", "localhost:8000", "", "", false, Verdict::refused},
+        {"GET", "/", "127.0.0.1:8001", "", "", false, Verdict::refused},
+        {"GET", "/" + token + "/app.js", host, "http://evil.test", "", false, Verdict::refused},
+        {"GET", "/" + token + "/app.js", host, "", "cross-site", false, Verdict::refused},
+        {"GET", "/" + token + "/ws", host, "", "", true, Verdict::refused},
+        {"GET", "/" + token + "/ws", host, "http://127.0.0.1:8001", "", true, Verdict::refused},
+        {"POST", "/" + token + "/app.js", host, own, "", false, Verdict::badMethod},
+    };
+    for (const Case& c : cases) {
+        const webui::Server::Request request{c.method, c.target, c.host, c.origin, c.fetchSite, c.upgrade};
+        EXPECT_EQ(webui::Server::judge(request, 8000, token), c.verdict) << c.target << " " << c.host << " " << c.origin;
+    }
+}
+
+TEST_F(ServerTest, ARequestWithoutTheTokenIsRefused) {
+    EXPECT_EQ(status(get("/app.js")), 403);
+    EXPECT_EQ(status(get("/" + std::string(64, '0') + "/app.js")), 403);
+    EXPECT_EQ(status(get("/" + host.token().substr(0, 32) + "/app.js")), 403);
+    EXPECT_EQ(openSocket("/ws", base), "refused 403\n");
+    // With it, the file is served, never cached, under the strict policy.
+    const std::string head = get("/" + host.token() + "/app.js");
+    EXPECT_EQ(status(head), 200) << head;
+    EXPECT_NE(head.find("Cache-Control: no-store"), std::string::npos);
+    EXPECT_NE(head.find("default-src 'none'"), std::string::npos);
+    EXPECT_NE(head.find("X-Content-Type-Options: nosniff"), std::string::npos);
+}
+
+TEST_F(ServerTest, ARequestFromAnotherOriginIsRefused) {
+    const std::string app = "/" + host.token() + "/app.js";
+    EXPECT_EQ(status(get(app, "-H 'Origin: http://evil.test'")), 403);
+    EXPECT_EQ(status(get(app, "-H 'Sec-Fetch-Site: cross-site'")), 403);
+    EXPECT_EQ(openSocket("/" + host.token() + "/ws", "http://evil.test"), "refused 403\n");
+    EXPECT_EQ(openSocket("/" + host.token() + "/ws", ""), "refused 403\n");
+    EXPECT_EQ(openSocket("/" + host.token() + "/ws", base), "reset\n");
+}
+
+TEST_F(ServerTest, ARequestToAnotherHostIsRefused) {
+    const std::string port = std::to_string(host.port());
+    EXPECT_EQ(status(get("/" + host.token() + "/app.js", "-H 'Host: localhost:" + port + "'")), 403);
+    EXPECT_EQ(status(get("/", "-H 'Host: attacker.test:" + port + "'")), 403);
+    EXPECT_EQ(status(get("/", "-H 'Host: 127.0.0.1'")), 403);
+    EXPECT_EQ(status(get("/")), 200);
+}
+
+TEST_F(ServerTest, TheLoaderHoldsNoDataAndAllowsOnlyItsOwnScript) {
+    const std::string page = runCommand("curl -s --max-time 5 '" + base + "/'").output;
+    EXPECT_EQ(page.find(host.token()), std::string::npos);
+    EXPECT_EQ(page.find("Row 1"), std::string::npos);
+    const std::string head = get("/");
+    EXPECT_NE(head.find("script-src 'self' 'sha256-"), std::string::npos) << head;
+    EXPECT_NE(head.find("frame-ancestors 'none'"), std::string::npos);
+    // The server listens on loopback only.
+    const std::string listening = runCommand("ss -Hltn 'sport = :" + std::to_string(host.port()) + "'").output;
+    EXPECT_NE(listening.find("127.0.0.1:" + std::to_string(host.port())), std::string::npos) << listening;
+    for (const char* any : {"0.0.0.0:", "*:", "[::]:"}) EXPECT_EQ(listening.find(any + std::to_string(host.port())), std::string::npos);
+}
+
+}  // namespace

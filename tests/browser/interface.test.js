@@ -1,0 +1,217 @@
+// The page against the demo window (every kind of node the page draws, built from layer nodes directly):
+// found by role and name as a person with a screen reader would, driven by mouse and keyboard, and checked
+// through what the demo's controls report back.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { join } from 'node:path';
+import { BUILD, Program, launchBrowser, openPage, shot, until } from './support.js';
+
+const DEMO = join(BUILD, 'tests', 'Platform', 'WebUI', 'webui-demo');
+
+describe('the page draws the interface layer', () => {
+  let demo, browser, page;
+
+  before(async () => {
+    demo = await Program.start(DEMO, ['--rows', '300']);
+    browser = await launchBrowser();
+    page = await openPage(browser, demo.url);
+    await page.getByRole('row', { name: /Row 1 GET/ }).waitFor();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await demo?.stop();
+  });
+
+  test('controls have native roles and accessible names', async () => {
+    await page.getByRole('navigation', { name: 'Demo' }).waitFor();
+    for (const name of ['Edit', 'Add', 'More', 'Show Alert', 'Actions', 'Show Sheet', 'Settings', 'Increment', 'Decrement']) {
+      assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, name);
+    }
+    assert.equal(await page.getByRole('switch', { name: 'Capture' }).count(), 1);
+    assert.equal(await page.getByRole('textbox', { name: 'Name' }).count(), 1);
+    assert.equal(await page.getByRole('group', { name: 'Count' }).count(), 1);
+    assert.equal(await page.getByRole('grid').getAttribute('aria-rowcount'), '300');
+    // Captured text that looks like markup is shown as text and never runs.
+    await page.getByRole('row', { name: /<img src=x onerror=alert\(1\)> Row 3/ }).waitFor();
+    assert.equal(await page.locator('.table img').count(), 0);
+    await shot(page, 'demo-light');
+  });
+
+  test('switches, steppers, typing and rows act through the layer', async () => {
+    await page.getByRole('switch', { name: 'Capture' }).click();
+    await demo.event('switch on');
+    await until(page, () => document.querySelector('[role=switch]').checked);
+    await page.getByRole('button', { name: 'Increment' }).click();
+    await demo.event('stepper 1');
+    await page.getByText('Count: 1').waitFor();
+    const field = page.getByRole('textbox', { name: 'Name' });
+    await field.click();
+    await field.pressSequentially('a😀b');
+    await demo.event('typed a😀b');
+    await field.press('ArrowLeft');
+    await field.press('Backspace');
+    await demo.event('typed ab');
+    assert.equal(await field.inputValue(), 'ab');
+    await page.getByRole('row', { name: /Row 2 GET/ }).click();
+    await demo.event('selected Row 2');
+    await page.waitForSelector('[role=row][aria-selected=true]');
+  });
+
+  test('menus, context menus, swipe actions and key commands', async () => {
+    await page.getByRole('button', { name: 'Actions' }).click();
+    await page.getByRole('menuitem', { name: 'Second' }).click();
+    await demo.event('menu Second');
+
+    await page.getByRole('button', { name: 'More' }).click();
+    assert.equal(await page.getByRole('menuitemcheckbox', { name: 'By Number' }).getAttribute('aria-checked'), 'true');
+    await page.getByRole('menuitem', { name: 'More' }).click();
+    await page.getByRole('menuitem', { name: 'Export' }).click();
+    await demo.event('export');
+
+    await page.getByRole('row', { name: /Row 4 GET/ }).click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Flag' }).click();
+    await shot(page, 'demo-context-menu');
+    await page.getByRole('menuitem', { name: 'Red' }).click();
+    await demo.event('flag red Row 4');
+
+    const row = page.getByRole('row', { name: /Row 5 GET/ });
+    const box = await row.boundingBox();
+    await page.mouse.move(box.x + box.width - 20, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width - 200, box.y + box.height / 2, { steps: 8 });
+    await page.mouse.up();
+    await page.getByRole('group', { name: 'Row actions' }).waitFor();
+    await shot(page, 'demo-swipe');
+    await page.getByRole('button', { name: 'Delete' }).click();
+    await demo.event('swiped delete Row 5');
+    await until(page, () => document.querySelector('[role=grid]').getAttribute('aria-rowcount') === '299');
+
+    await page.getByRole('grid').click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press('Control+r');
+    await demo.event('reload');
+
+    // A row dragged onto a list that takes drops.
+    await page.getByRole('row', { name: /Row 6 GET/ }).dragTo(page.getByRole('listbox', { name: 'Pinned' }));
+    await demo.event('pinned Row 6');
+    await page.getByRole('listbox', { name: 'Pinned' }).getByRole('option', { name: 'Row 6' }).waitFor();
+  });
+
+  test('alerts are dialogs whose buttons answer them', async () => {
+    await page.getByRole('button', { name: 'Show Alert' }).click();
+    const alert = page.getByRole('alertdialog', { name: 'Delete All Rows?' });
+    await alert.waitFor();
+    assert.match(await alert.innerText(), /This cannot be undone\./);
+    await shot(page, 'demo-alert');
+    await alert.getByRole('button', { name: 'Delete' }).click();
+    await demo.event('alert Delete');
+    await alert.waitFor({ state: 'detached' });
+  });
+
+  test('a sheet shows highlighted text and rendered HTML that runs and loads nothing', async () => {
+    const responses = [], blocked = [];
+    page.on('response', (response) => responses.push(response.url()));
+    page.on('requestfailed', (request) => blocked.push(`${request.url()} ${request.failure()?.errorText}`));
+    await page.getByRole('button', { name: 'Show Sheet' }).click();
+    const sheet = page.getByRole('dialog', { name: 'Message' });
+    await sheet.waitFor();
+    const text = sheet.getByRole('textbox', { name: 'Request' });
+    assert.equal(await text.innerText(), 'GET /index.html HTTP/1.1\nHost: example.test\n');
+    assert.equal(await text.locator('span').first().evaluate((e) => getComputedStyle(e).color), 'rgb(175, 82, 222)');
+    const frame = page.frameLocator('iframe[title="Web page"]');
+    await frame.getByRole('heading', { name: 'Rendered page' }).waitFor();
+    assert.equal(await page.locator('iframe').getAttribute('sandbox'), '');
+    // The frame's policy refuses the page's remote image before it is fetched.
+    assert.ok(!responses.some((url) => url.includes('127.0.0.1:9/')), responses.join('\n'));
+    assert.ok(blocked.some((line) => line.startsWith('http://127.0.0.1:9/pixel.png') && /csp/i.test(line)), blocked.join('\n'));
+    // The browser says so: the frame's script did not run, the image was refused.
+    await until(page, () => true);
+    const refusals = page.problems.splice(0);
+    assert.ok(refusals.some((p) => /Blocked script execution .*frame\/.*sandboxed/.test(p)), refusals.join('\n'));
+    assert.ok(refusals.some((p) => /Loading the image 'http:\/\/127\.0\.0\.1:9\/pixel\.png' violates/.test(p)), refusals.join('\n'));
+    assert.equal(await frame.getByText('Script ran').count(), 0);
+    await shot(page, 'demo-sheet');
+    // A sidebar list: options by name, a disclosure that hides and shows the rows under its header.
+    const tools = sheet.getByRole('tree', { name: 'Tools' });
+    assert.equal(await tools.getByRole('treeitem').count(), 3);
+    assert.equal(await tools.getByRole('treeitem', { name: 'Sockets' }).count(), 1);
+    await tools.getByRole('button', { name: 'Collapse' }).click();
+    await tools.getByRole('treeitem', { name: 'History' }).waitFor({ state: 'detached' });
+    await tools.getByRole('button', { name: 'Expand' }).click();
+    await tools.getByRole('treeitem', { name: 'History' }).click();
+    await until(page, () => document.querySelector('[role=treeitem][aria-selected=true]')?.textContent.includes('History'));
+    await sheet.getByRole('button', { name: 'Sheet Height' }).click();
+    await until(page, () => document.querySelector('[role=dialog]').getBoundingClientRect().height < 500);
+    await sheet.getByRole('button', { name: 'Done' }).click();
+    await sheet.waitFor({ state: 'detached' });
+  });
+
+  test('scrolling far brings those rows; narrow windows are compact; dark follows the browser', async () => {
+    const grid = page.getByRole('grid');
+    await grid.evaluate((e) => { e.scrollTop = 44 * 250; });
+    await page.getByRole('row', { name: /Row 253 GET/ }).waitFor();
+    assert.ok(await page.locator('[role=row]').count() < 60);
+
+    await page.setViewportSize({ width: 600, height: 800 });
+    await page.waitForSelector('.window.compact');
+    // In compact width the share sheet's popover comes as a sheet along the bottom.
+    await page.getByRole('button', { name: 'Share' }).click();
+    const share = page.getByRole('dialog', { name: 'Share' });
+    await share.waitFor();
+    assert.ok(await share.evaluate((e) => e.classList.contains('style-pageSheet')));
+    await shot(page, 'demo-compact-sheet');
+    await share.getByRole('button', { name: 'Copy' }).click();
+    await demo.event('shared copyToPasteboard completed');
+    await share.waitFor({ state: 'detached' });
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await until(page, () => document.documentElement.dataset.theme === 'dark');
+    const window = await page.locator('.window').evaluate((e) => getComputedStyle(e).backgroundColor);
+    assert.equal(window, 'rgb(0, 0, 0)');
+    const label = await page.getByText('Row 253', { exact: true }).evaluate((e) => getComputedStyle(e).color);
+    assert.equal(label, 'rgb(255, 255, 255)');
+    await shot(page, 'demo-dark-compact');
+    assert.deepEqual(page.problems, []);
+  });
+});
+
+describe('the page is served only to itself', () => {
+  let demo, browser;
+
+  before(async () => {
+    demo = await Program.start(DEMO, ['--rows', '5']);
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await demo?.stop();
+  });
+
+  test('without the token the page loads nothing', async () => {
+    const page = await openPage(browser, demo.url.replace(/#.*/, ''));
+    await page.getByText('Open the address the app printed').waitFor();
+    assert.equal(await page.locator('[role=grid]').count(), 0);
+  });
+
+  test('another host name for the same address is refused', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const response = await page.goto(demo.url.replace('127.0.0.1', 'localhost'));
+    assert.equal(response.status(), 403);
+  });
+
+  test('another origin cannot open the socket', async () => {
+    const token = demo.url.split('#')[1];
+    const port = new URL(demo.url).port;
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(`http://localhost:${port}/nothing`).catch(() => {});
+    const outcome = await page.evaluate(({ port, token }) => new Promise((done) => {
+      const socket = new WebSocket(`ws://127.0.0.1:${port}/${token}/ws`);
+      socket.onopen = () => done('open');
+      socket.onerror = () => done('refused');
+    }), { port, token });
+    assert.equal(outcome, 'refused');
+  });
+});

@@ -1,0 +1,143 @@
+#include "tools/TarnwickApp.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "App/Capture/SplitController.h"
+#include "App/Shell/AppDelegate.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/UI/Containers.h"
+#include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Window.h"
+#include "Platform/WebUI/Host.h"
+#include "TunnelHost/TunnelHost.h"
+
+extern char** environ;
+
+namespace tarn {
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) { stopRequested = 1; }
+
+int usage(const std::string& problem) {
+    std::cerr << "tarnwick: " << problem << "\nusage: tarnwick [--ui-port N] [--no-browser]\n       tarnwick capture [PATH.tarn]\n";
+    return 2;
+}
+
+// Opens the page in the desktop's browser; nothing happens without a display.
+void openInBrowser(const std::string& url) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ) == 0) {
+        std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+struct Launched {
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::WindowScene> scene;
+};
+
+// The app's start-up: its delegate launches and one scene connects, whose window shows the first screen.
+Launched launchInterface() {
+    auto scene = launchApplication();
+    return {scene->windows().front(), scene};
+}
+
+// The split screens of the open documents: in the window's controllers and everything they present.
+void collectDocuments(ui::ViewController* controller, std::vector<std::shared_ptr<SplitController>>& found) {
+    if (!controller) return;
+    if (auto* split = dynamic_cast<SplitController*>(controller)) found.push_back(split->sharedSelf<SplitController>());
+    for (const auto& child : controller->children()) collectDocuments(child.get(), found);
+    if (ui::ViewController* presented = controller->presentedViewController(); presented && presented->presentingViewController() == controller) {
+        collectDocuments(presented, found);
+    }
+}
+
+// Closes every open document as its Close does: a tunnel it started stops, the screen goes, the document is
+// saved and released.
+void closeDocuments(ui::Window& window) {
+    std::vector<std::shared_ptr<SplitController>> open;
+    collectDocuments(window.rootViewController(), open);
+    for (const auto& split : open) split->close();
+    dispatch::runMainUntil(
+        [&] {
+            return std::all_of(open.begin(), open.end(), [](const auto& split) {
+                return !split->presentingViewController() && !split->isBeingDismissed();
+            });
+        },
+        std::chrono::seconds(5));
+    // The tunnel's stop and the closing's last work finish on the next turns.
+    dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(300));
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+    webui::Host::Options options;
+    bool openBrowser = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--ui-port" && i + 1 < argc) {
+            char* end = nullptr;
+            const long port = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || port < 1 || port > 65535) return usage("--ui-port takes a port number (1-65535)");
+            options.server.port = static_cast<std::uint16_t>(port);
+        } else if (argument == "--no-browser") {
+            openBrowser = false;
+        } else {
+            return usage("unknown argument " + argument);
+        }
+    }
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    std::signal(SIGPIPE, SIG_IGN);
+    TunnelHost::registerAsProvider();
+
+    Launched launched = launchInterface();
+    webui::Host host(options);
+    try {
+        host.start();
+    } catch (const std::exception& error) {
+        std::cerr << "tarnwick: the interface's server did not start: " << error.what() << "\n";
+        return 1;
+    }
+    std::fputs((host.url() + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    std::cerr << "tarnwick: the app runs in the browser at the address above; Ctrl-C stops it\n";
+    if (openBrowser) openInBrowser(host.url());
+    host.runMainLoop([] { return stopRequested != 0; });
+    host.stop();
+    closeDocuments(*launched.window);
+    launched.window->setRootViewController(nullptr);
+    ui::MainQueue::shared().drain();
+    std::cerr << "tarnwick: stopped\n";
+    return 0;
+}
+
+}  // namespace tarn
