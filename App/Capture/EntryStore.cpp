@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "App/Model/StringMatching.h"
+#include "App/Model/Text.h"
 
 namespace tarn {
 
@@ -236,35 +237,58 @@ void EntryStore::clear() {
 void EntryStore::sortRows(std::vector<Row>::iterator first, std::vector<Row>::iterator last) const {
     const auto count = static_cast<std::size_t>(last - first);
     const std::size_t orders = sortOrders_.size();
-    using OwnedKey = std::variant<std::int64_t, double, std::string>;
-    std::vector<OwnedKey> keys;
-    keys.reserve(count * orders);
+    // A key of its own: a number, or a text; an ASCII text held in its folded form, which compares byte by
+    // byte with another.
+    struct OwnedKey {
+        enum class Kind { integer, real, text, foldedText };
+        Kind kind = Kind::integer;
+        std::int64_t integer = 0;
+        double real = 0;
+        std::string text;
+    };
+    std::vector<OwnedKey> keys(count * orders);
     std::vector<std::int64_t> numbers(count);
     std::vector<std::optional<RowColumn>> columns;
     for (const auto& sortOrder : sortOrders_) columns.push_back(rowColumn(sortOrder.kind));
     for (std::size_t i = 0; i < count; ++i) {
         const Entry& entry = *first[static_cast<std::ptrdiff_t>(i)].entry;
         numbers[i] = entry.number;
-        for (const auto& column : columns) {
-            if (!column) {
-                keys.emplace_back(std::int64_t{0});
-                continue;
+        for (std::size_t j = 0; j < orders; ++j) {
+            if (!columns[j]) continue;
+            OwnedKey& owned = keys[i * orders + j];
+            const Entry::SortKey key = entry.sortKey(*columns[j]);
+            if (const auto* text = std::get_if<std::string_view>(&key)) {
+                // Addresses compare by their numbers, letter case counting: they are kept as they are.
+                auto folded = *columns[j] == RowColumn::remoteAddress ? std::nullopt : caseInsensitiveASCIIKey(*text);
+                owned.kind = folded ? OwnedKey::Kind::foldedText : OwnedKey::Kind::text;
+                owned.text = folded ? std::move(*folded) : std::string(*text);
+            } else if (const auto* integer = std::get_if<std::int64_t>(&key)) {
+                owned.integer = *integer;
+            } else {
+                owned.kind = OwnedKey::Kind::real;
+                owned.real = std::get<double>(key);
             }
-            std::visit([&keys](const auto& key) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(key)>, std::string_view>) keys.emplace_back(std::string(key));
-                else keys.emplace_back(key);
-            }, entry.sortKey(*column));
         }
     }
     auto view = [](const OwnedKey& key) -> Entry::SortKey {
-        return std::visit([](const auto& k) -> Entry::SortKey { return k; }, key);
+        switch (key.kind) {
+            case OwnedKey::Kind::integer: return key.integer;
+            case OwnedKey::Kind::real: return key.real;
+            case OwnedKey::Kind::text:
+            case OwnedKey::Kind::foldedText: return std::string_view(key.text);
+        }
+        return key.integer;
+    };
+    auto compare = [&](const OwnedKey& a, const OwnedKey& b, RowColumn column) -> std::weak_ordering {
+        if (a.kind == OwnedKey::Kind::foldedText && b.kind == OwnedKey::Kind::foldedText) return a.text.compare(b.text) <=> 0;
+        return Entry::compareSortKeys(view(a), view(b), column);
     };
     std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         for (std::size_t j = 0; j < orders; ++j) {
             if (!columns[j]) continue;
-            const auto compared = Entry::compareSortKeys(view(keys[a * orders + j]), view(keys[b * orders + j]), *columns[j]);
+            const auto compared = compare(keys[a * orders + j], keys[b * orders + j], *columns[j]);
             if (compared == std::weak_ordering::equivalent) continue;
             return sortOrders_[j].order == Column::SortOrder::Order::ascending ? compared < 0 : compared > 0;
         }
@@ -352,7 +376,8 @@ std::optional<Entry> EntryStore::nearestEntry(foundation::Date date) const {
         // Without a start date an entry lies at the most distant past.
         const double distance = start ? std::fabs(start->timeIntervalSinceReferenceDate - date.timeIntervalSinceReferenceDate)
                                       : std::numeric_limits<double>::max();
-        if (!nearest || distance < best) {
+        // Equally near entries: the first recorded.
+        if (!nearest || distance < best || (distance == best && stored->number < nearest->number)) {
             nearest = stored.get();
             best = distance;
         }

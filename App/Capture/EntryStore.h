@@ -9,7 +9,7 @@
 // afterwards stay readable for as long as the reader keeps the read's `keepAlive`. New rows are merged into
 // the sorted rows when they are read, so a batch of new entries costs about the batch, not the history.
 
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -99,7 +99,7 @@ private:
     void retire(Stored entry);
 
     std::int64_t counter_ = 0;
-    std::map<foundation::UUID, Stored> entries_;
+    std::unordered_map<foundation::UUID, Stored> entries_;
     // The listed entries: [0, sortedCount_) in display order, the rest in the order they were listed.
     std::vector<Row> rows_;
     std::size_t sortedCount_ = 0;

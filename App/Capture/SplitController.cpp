@@ -22,7 +22,7 @@ SplitController::SplitController(std::shared_ptr<DocumentCapture> captureValue)
                                                 settings)),
       historyController(std::make_shared<HistoryStackController>(capture->document(), capture->tunnelManager(),
                                                                  capture->entryStore(), capture->cookieJar(),
-                                                                 capture->logStore())),
+                                                                 capture->logStore(), settings)),
       socketsController(std::make_shared<SocketsStackController>(capture->document(), capture->tunnelManager(),
                                                                  capture->channelEntryStore(), capture->logStore())),
       secondaryController(std::make_shared<ui::NavigationController>()),

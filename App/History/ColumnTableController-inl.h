@@ -55,6 +55,12 @@ template <ColumnListable Row> void ColumnTableController<Row>::apply(bool animat
     dataSource().apply(makeSnapshot(), animatingDifferences);
 }
 
+template <ColumnListable Row> void ColumnTableController<Row>::applyReconfiguring(const std::vector<Row>& reconfigured) {
+    auto snapshot = makeSnapshot();
+    snapshot.reconfigureItems(reconfigured);
+    dataSource().apply(std::move(snapshot), false);
+}
+
 template <ColumnListable Row> std::optional<Row> ColumnTableController<Row>::selectedRow() {
     const auto selected = tableView().indexPathForSelectedRow();
     if (!selected || !dataSource_) return std::nullopt;

@@ -14,6 +14,8 @@ ColumnTableBase::ColumnTableBase(std::vector<Column> columns, Sorting sorting, u
       textInset(textInset),
       rowHeight(rowHeight) {}
 
+ColumnTableBase::~ColumnTableBase() { ui::printDeinit("ColumnTableController"); }
+
 void ColumnTableBase::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     ui::TableView& table = tableView();

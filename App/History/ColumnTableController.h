@@ -40,6 +40,7 @@ struct ColumnTableSection {
 class ColumnTableBase : public ui::TableViewController, public ui::TableViewDragDelegate {
 public:
     ColumnTableBase(std::vector<Column> columns, Sorting sorting, ui::CGFloat textInset, ui::CGFloat rowHeight);
+    ~ColumnTableBase() override;
     std::string kind() const override { return "ColumnTableController"; }
 
     std::function<void(int)> selectingRow;
@@ -105,6 +106,8 @@ public:
     // One section of the columns holding every row, applied as a whole (no diffing, no animation) or diffed.
     void reloadData();
     virtual void apply(bool animatingDifferences);
+    // The same snapshot with these rows drawn again in place (their new values reach their cells), unanimated.
+    void applyReconfiguring(const std::vector<Row>& reconfigured);
     // The row at the selected index path (the first, when several are selected).
     std::optional<Row> selectedRow();
 

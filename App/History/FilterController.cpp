@@ -93,7 +93,9 @@ void FilterController::viewDidLoad() {
     navigationItem().setLeftBarButtonItem(showAllItem_);
     ui::ViewController* holder = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
     if (holder->modalPresentationStyle != ui::ModalPresentationStyle::popover) {
-        navigationItem().rightBarButtonItems = {ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::close, this, "done:")};
+        auto close = ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::close, this, "done:");
+        close->accessibilityLabel = "Close";
+        navigationItem().rightBarButtonItems = {close};
     }
 
     navigationItem().searchController = searchController;
@@ -141,6 +143,8 @@ void FilterController::viewDidAppear(bool animated) {
 
 void FilterController::viewWillDisappear(bool animated) {
     ui::TableViewController::viewWillDisappear(animated);
+    // A search still being typed is taken as the editor goes.
+    searchController->searchBar().endEditing(true);
     if (dismissing) dismissing();
 }
 

@@ -35,13 +35,21 @@ void NotesController::viewDidLoad() {
     setTitle("Notes");
     navigationItem().title = "Notes";
     navigationItem().largeTitleDisplayMode = ui::NavigationItem::LargeTitleDisplayMode::never;
-    navigationItem().setRightBarButtonItem(ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::close, this, "done:"));
+    auto close = ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::close, this, "done:");
+    close->accessibilityLabel = "Close";
+    navigationItem().setRightBarButtonItem(close);
     setBottomInset(10 - view().safeAreaInsets().bottom);
 }
 
 void NotesController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     textView->becomeFirstResponder();
+}
+
+void NotesController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    // The keyboard goes with the editor.
+    textView->resignFirstResponder();
 }
 
 void NotesController::viewDidDisappear(bool animated) {

@@ -27,6 +27,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void textViewDidChange(ui::TextView&) override;
     void keyboardShow(const ui::Notification& notification);

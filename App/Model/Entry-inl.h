@@ -56,8 +56,17 @@ template <class Rule> bool Entry::matches(const Rule& rule) const {
     using Part = decltype(rule.part);
     if (rule.part != Part::any) return detail::matchesPart(*this, rule, rule.part);
     if (rule.position == decltype(rule.position)::contain) {
-        for (const EntryPart part : partsForContainment())
+        const bool asciiValue = isASCII(rule.value);
+        for (const EntryPart part : partsForContainment()) {
+            // A raw message is searched in its pieces rather than copied whole (a search reads every entry).
+            if (const auto pieces = asciiValue ? rawPieces(part) : std::nullopt) {
+                if (rule.matches(pieces->head, rule.position) || rule.matches(pieces->body, rule.position) ||
+                    rule.matches(pieces->junction(rule.value.size()), rule.position))
+                    return true;
+                continue;
+            }
             if (rule.matches(partText(part), rule.position)) return true;
+        }
         return false;
     }
     static constexpr std::array matchableParts{Part::method,        Part::host,           Part::uri,

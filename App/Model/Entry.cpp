@@ -1,6 +1,7 @@
 #include "App/Model/Entry.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "App/Model/StringMatching.h"
@@ -154,9 +155,6 @@ Entry::SortKey Entry::sortKey(RowColumn column) const {
 }
 
 namespace {
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 bool headIsASCII(std::string_view startLine, const HeaderList& headers) {
     return isASCII(startLine) && std::all_of(headers.begin(), headers.end(), [](const KeyValuePair& pair) {
@@ -165,18 +163,47 @@ bool headIsASCII(std::string_view startLine, const HeaderList& headers) {
 }
 }  // namespace
 
-std::vector<EntryPart> Entry::partsForContainment() const {
+std::string Entry::RawPieces::junction(std::size_t valueLength) const {
+    const std::size_t reach = valueLength > 0 ? valueLength - 1 : 0;
+    std::string text(head.substr(head.size() - std::min(reach, head.size())));
+    text += blankLine;
+    text += body.substr(0, std::min(reach, body.size()));
+    return text;
+}
+
+std::optional<Entry::RawPieces> Entry::rawPieces(EntryPart part) const {
+    // The raw text: the head, then the blank line and the body held inline, or the blank line alone for no body;
+    // a body file adds nothing (see HTTP::Request::rawData).
+    auto pieces = [](std::string head, const HTTP::Body& body) -> std::optional<RawPieces> {
+        if (!isASCII(head)) return std::nullopt;
+        RawPieces raw{std::move(head), {}, {}};
+        if (const auto* bytes = body.inlineBody()) {
+            const std::string_view text(reinterpret_cast<const char*>(bytes->bytes.data()), bytes->bytes.size());
+            if (!isASCII(text)) return std::nullopt;
+            raw.blankLine = "\r\n\r\n";
+            raw.body = text;
+        } else if (body.isNone()) {
+            raw.blankLine = "\r\n\r\n";
+        }
+        return raw;
+    };
+    if (part == EntryPart::requestBody) return pieces(transaction.request.headText(), transaction.request.body);
+    if (part == EntryPart::responseBody && transaction.response)
+        return pieces(transaction.response->headText(), transaction.response->body);
+    return std::nullopt;
+}
+
+Entry::Parts Entry::partsForContainment() const {
     const auto& request = transaction.request;
     const auto& response = transaction.response;
-    std::vector<EntryPart> parts;
+    Parts parts;
     // The request line (method and URI in it) and headers begin the request's raw text.
     if (!headIsASCII(request.method, request.headers) || !isASCII(request.uri))
-        parts.insert(parts.end(), {EntryPart::method, EntryPart::uri, EntryPart::requestHeader});
-    parts.insert(parts.end(), {EntryPart::host, EntryPart::requestBody});
+        parts.add({EntryPart::method, EntryPart::uri, EntryPart::requestHeader});
+    parts.add({EntryPart::host, EntryPart::requestBody});
     // The status line (the status in it) and headers begin the response's raw text.
-    if (response && !headIsASCII(response->reasonPhrase(), response->headers))
-        parts.insert(parts.end(), {EntryPart::status, EntryPart::responseHeader});
-    parts.insert(parts.end(), {EntryPart::responseBody, EntryPart::notes});
+    if (response && !headIsASCII(response->reasonPhrase(), response->headers)) parts.add({EntryPart::status, EntryPart::responseHeader});
+    parts.add({EntryPart::responseBody, EntryPart::notes});
     return parts;
 }
 

@@ -5,7 +5,9 @@
 // The filter, rule and sort-order types belong to the rules and settings model, which builds on these
 // records; the operations on them are templates over those types (see Entry-inl.h for what they read).
 
+#include <array>
 #include <compare>
+#include <initializer_list>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,6 +19,7 @@
 #include "App/Model/Flag.h"
 #include "App/Model/HTTP.h"
 #include "App/Model/RowColumn.h"
+#include "App/Model/Text.h"
 #include "Platform/Colors/SystemColor.h"
 #include "Platform/Foundation/Coding.h"
 
@@ -51,7 +54,26 @@ struct Entry {
     std::string partText(EntryPart part) const;
     // The parts whose texts a containment test on any part has to read: a part whose text lies inside another
     // listed part's text is left out (a message head of ASCII text lies inside the message's raw text).
-    std::vector<EntryPart> partsForContainment() const;
+    struct Parts {
+        std::array<EntryPart, 9> parts{};
+        std::size_t count = 0;
+        const EntryPart* begin() const { return parts.data(); }
+        const EntryPart* end() const { return parts.data() + count; }
+        void add(std::initializer_list<EntryPart> more) {
+            for (EntryPart part : more) parts[count++] = part;
+        }
+    };
+    Parts partsForContainment() const;
+    // The raw text of a request or response part as its pieces (head, blank line, body), when all of it is
+    // ASCII: a value is in the whole exactly when it is in a piece or in the junction around the blank line.
+    struct RawPieces {
+        std::string head;
+        std::string_view blankLine;
+        std::string_view body;
+        // The text around the blank line in which any occurrence of a value of that length spanning a piece lies.
+        std::string junction(std::size_t valueLength) const;
+    };
+    std::optional<RawPieces> rawPieces(EntryPart part) const;
     // Whether the rule's part of this entry passes the rule's position and value; `isEnabled` is not read.
     template <class Rule> bool matches(const Rule& rule) const;
 

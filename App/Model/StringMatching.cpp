@@ -1,5 +1,7 @@
 #include "App/Model/StringMatching.h"
 
+#include "App/Model/Text.h"
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -58,9 +60,6 @@ template <class Text> bool matchesWildcardCharacters(const Text& t, const Text& 
     return pi == p.size();
 }
 
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 }  // namespace
 
 // ASCII texts are their own code points (host filters test every entry of a history).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include <unicode/locid.h>
@@ -22,11 +23,6 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
-bool isASCII(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
-}
 
 std::weak_ordering ordering(int result) {
     if (result < 0) return std::weak_ordering::less;
@@ -38,6 +34,19 @@ bool isDigit(UChar32 c) { return c >= '0' && c <= '9'; }
 
 bool isNewline(UChar32 c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 }  // namespace
+
+// Eight bytes at a time: searching and sorting a long history read many texts.
+bool isASCII(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
+}
 
 std::string lowercased(std::string_view text) {
     if (isASCII(text)) {
@@ -94,6 +103,11 @@ std::weak_ordering compareCaseInsensitive(std::string_view a, std::string_view b
     // A text that ends first sorts first: no character folds to nothing.
     if (k == n) return ordering(a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0));
     return ordering(unicode(a.substr(k)).caseCompare(unicode(b.substr(k)), U_FOLD_CASE_DEFAULT));
+}
+
+std::optional<std::string> caseInsensitiveASCIIKey(std::string_view text) {
+    if (!isASCII(text)) return std::nullopt;
+    return lowercased(text);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "App/Rules/TextMatching.h"
 
+#include "App/Model/Text.h"
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/regex.h>
@@ -7,6 +9,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -54,11 +57,6 @@ bool findWhole(const icu::UnicodeString& text, const icu::UnicodeString& value, 
     }
 }
 
-bool isASCII(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
-}
 
 // ASCII texts need neither folding beyond A to Z nor normalisation, and hold no combining marks: they are
 // compared as they are (a filtered history tests every entry).
@@ -109,9 +107,16 @@ bool hasCaseInsensitiveSuffix(std::string_view text, std::string_view suffix) {
 bool containsCaseInsensitive(std::string_view text, std::string_view value) {
     if (value.empty()) return false;
     if (isASCII(text) && isASCII(value)) {
-        const auto found = std::search(text.begin(), text.end(), value.begin(), value.end(),
-                                       [](char x, char y) { return foldASCII(x) == foldASCII(y); });
-        return found != text.end();
+        std::string folded(value);
+        for (char& c : folded) c = foldASCII(c);
+        const char first = folded.front(), upperFirst = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+        for (std::size_t at = 0; at + folded.size() <= text.size(); ++at) {
+            if (text[at] != first && text[at] != upperFirst) continue;
+            std::size_t k = 1;
+            while (k < folded.size() && foldASCII(text[at + k]) == folded[k]) ++k;
+            if (k == folded.size()) return true;
+        }
+        return false;
     }
     return findWhole(searchKey(text), searchKey(value), false);
 }

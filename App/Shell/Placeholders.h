@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for screens built elsewhere in the app that the shell shows (the history and WebSocket lists,
+// Stand-ins for screens built elsewhere in the app that the shell shows (the compact history, the WebSocket lists,
 // the settings and Send to Mac). Each has the initializer, fields and operations its users call, and shows a
 // plain list, enough to use the app. When the real screen lands, its alias below is replaced by the real
 // header and its stand-in removed.
@@ -66,14 +66,6 @@ private:
     EntryStoreActor entryStore_;
 };
 
-class PlaceholderHistoryStackController : public PlaceholderHistoryController {
-public:
-    PlaceholderHistoryStackController(std::shared_ptr<Document> document, std::shared_ptr<TunnelManager> tunnelManager,
-                                      EntryStoreActor entryStore, CookieJarActor cookieJar, LogStoreActor logStore)
-        : PlaceholderHistoryController(std::move(document), std::move(tunnelManager), std::move(entryStore),
-                                       std::move(cookieJar), std::move(logStore), "PlaceholderHistoryStackController") {}
-};
-
 class PlaceholderSocketsController : public PlaceholderListController {
 public:
     PlaceholderSocketsController(std::shared_ptr<Document> document, std::shared_ptr<TunnelManager> tunnelManager,
@@ -106,7 +98,6 @@ public:
     std::function<void(const Receiver&)> pairing;
 };
 
-using HistoryStackController = PlaceholderHistoryStackController;
 using SocketsController = PlaceholderSocketsController;
 using SocketsStackController = PlaceholderSocketsStackController;
 using SettingsController = SettingsPlaceholderController;

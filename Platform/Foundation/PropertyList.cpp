@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "Platform/Foundation/Coding.h"
+#include "Platform/Foundation/PropertyListBinary.h"
 
 namespace foundation {
 
@@ -123,6 +124,25 @@ plist_t toPlist(const Value& value) {
         value.storage());
 }
 
+// XML may not hold NUL at all, and the library reads nesting recursively: both are refused before it looks.
+void checkXML(const char* text, std::size_t length) {
+    if (std::memchr(text, 0, length))
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The XML property list holds a NUL byte.");
+    int depth = 0;
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        if (text[i] != '<') continue;
+        const std::string_view rest(text + i + 1, std::min<std::size_t>(length - i - 1, 7));
+        if (rest.starts_with("array") || rest.starts_with("dict")) {
+            const char* close = static_cast<const char*>(std::memchr(text + i, '>', length - i));
+            if (close && close > text + i && close[-1] == '/') continue;  // <array/>
+            if (++depth > 512)
+                throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list is nested too deeply.");
+        } else if (rest.starts_with("/array") || rest.starts_with("/dict")) {
+            --depth;
+        }
+    }
+}
+
 Value fromPlist(plist_t node, int depth) {
     if (depth > 512)
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list is nested too deeply.");
@@ -147,13 +167,13 @@ Value fromPlist(plist_t node, int depth) {
             plist_get_real_val(node, &d);
             return d;
         }
-        case PLIST_KEY:
         case PLIST_STRING: {
-            char* s = nullptr;
-            if (plist_get_node_type(node) == PLIST_KEY) plist_get_key_val(node, &s);
-            else plist_get_string_val(node, &s);
-            std::string text = s ? s : "";
-            std::free(s);
+            // Read with its length: the library's copying accessor stops the process on a string holding NUL.
+            std::uint64_t length = 0;
+            const char* s = plist_get_string_ptr(node, &length);
+            std::string text = s ? std::string(s, static_cast<std::size_t>(length)) : std::string();
+            if (text.find('\0') != std::string::npos)
+                throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "A string of the property list holds NUL.");
             if (text == kNullMarker) return Null{};
             return text;
         }
@@ -178,7 +198,8 @@ Value fromPlist(plist_t node, int depth) {
             return array;
         }
         case PLIST_DICT: {
-            Object object;
+            std::vector<Member> members;
+            members.reserve(plist_dict_get_size(node));
             plist_dict_iter it = nullptr;
             plist_dict_new_iter(node, &it);
             for (;;) {
@@ -191,10 +212,10 @@ Value fromPlist(plist_t node, int depth) {
                 }
                 std::string k = key ? key : "";
                 std::free(key);
-                object.set(std::move(k), fromPlist(item, depth + 1));
+                members.push_back({std::move(k), fromPlist(item, depth + 1)});
             }
             std::free(it);
-            return object;
+            return Object::fromMembers(std::move(members));
         }
         default: break;
     }
@@ -202,15 +223,7 @@ Value fromPlist(plist_t node, int depth) {
 }
 }  // namespace
 
-Data toBinaryPropertyList(const Value& value) {
-    PlistPtr root(toPlist(value));
-    char* bytes = nullptr;
-    std::uint32_t length = 0;
-    plist_to_bin(root.get(), &bytes, &length);
-    Data data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + length);
-    std::free(bytes);
-    return data;
-}
+Data toBinaryPropertyList(const Value& value) { return binary_plist::write(value); }
 
 std::string toXMLPropertyList(const Value& value) {
     PlistPtr root(toPlist(value));
@@ -223,13 +236,16 @@ std::string toXMLPropertyList(const Value& value) {
 }
 
 Value parsePropertyList(const Data& bytes) {
+    const auto* text = reinterpret_cast<const char*>(bytes.data());
+    if (bytes.size() >= 6 && std::memcmp(text, "bplist", 6) == 0) return binary_plist::read(bytes.data(), bytes.size());
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list is too large.");
     plist_t root = nullptr;
-    const auto* text = reinterpret_cast<const char*>(bytes.data());
     const auto length = static_cast<std::uint32_t>(bytes.size());
-    if (length >= 8 && std::memcmp(text, "bplist00", 8) == 0) plist_from_bin(text, length, &root);
-    else if (length > 0) plist_from_xml(text, length, &root);
+    if (length > 0) {
+        checkXML(text, length);
+        plist_from_xml(text, length, &root);
+    }
     if (!root)
         throw DecodingError(DecodingErrorKind::dataCorrupted, {},
                             "The data couldn't be read because it isn't in the correct format.");

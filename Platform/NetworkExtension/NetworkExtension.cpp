@@ -192,6 +192,7 @@ struct TunnelProviderSession::State : std::enable_shared_from_this<TunnelProvide
     std::string identifier;
     mutable std::mutex lock;
     VPNStatus status = VPNStatus::disconnected;
+    std::optional<std::string> lastDisconnectError;
     std::optional<foundation::Date> connectedDate;
     std::shared_ptr<PacketTunnelProvider> provider;
     std::shared_ptr<dispatch::SerialQueue> queue = std::make_shared<dispatch::SerialQueue>();
@@ -294,6 +295,7 @@ void TunnelProviderSession::startVPNTunnel(const foundation::Object& options) {
         if (state_->status != VPNStatus::disconnected && state_->status != VPNStatus::invalid) return;
         provider = factory();
         state_->provider = provider;
+        state_->lastDisconnectError.reset();
     }
     state_->setStatus(VPNStatus::connecting);
     state_->queue->async([state = state_, provider, options] {
@@ -305,10 +307,20 @@ void TunnelProviderSession::startVPNTunnel(const foundation::Object& options) {
             {
                 std::lock_guard lock(state->lock);
                 if (state->provider == provider) state->provider.reset();
+                state->lastDisconnectError = *error;
             }
             state->setStatus(VPNStatus::disconnected);
         });
     });
+}
+
+void TunnelProviderSession::fetchLastDisconnectError(std::function<void(std::optional<VPNError>)> completion) const {
+    std::optional<VPNError> error;
+    {
+        std::lock_guard lock(state_->lock);
+        if (state_->lastDisconnectError) error = VPNError(*state_->lastDisconnectError);
+    }
+    dispatch::asyncOnMain([completion = std::move(completion), error] { completion(error); });
 }
 
 void TunnelProviderSession::stopVPNTunnel() {

@@ -382,6 +382,8 @@ std::optional<Image> Button::currentImage() const {
 
 std::shared_ptr<Menu> Button::userTap() {
     if (!isEnabled || isHiddenInHierarchy()) return nullptr;
+    // Its action may take the button out of its view (a header rebuilt by its own title's tap).
+    auto keepAlive = weak_from_this().lock();
     if (!deliverTouch(*this, {frame.size.width / 2, frame.size.height / 2}, true)) return nullptr;
     if (showsMenuAsPrimaryAction && menu) return menu;
     if (changesSelectionAsPrimaryAction) isSelected = !isSelected;

@@ -6,11 +6,13 @@
 // identifiers: a section whose identifier changed in place is reloaded whole.
 //
 // A difference costs the changed part of each section: the runs of items at a section's head and tail that are
-// the same in both snapshots are compared in order and not diffed, and the data source keeps the set of its
-// items, so that a batch of new rows at either end of a long list costs little more than the new rows.
+// the same in both snapshots are compared in order and not diffed, and the data source keeps the hashes of its
+// items, so that a batch of new rows at either end of a long list costs little more than the new rows. A
+// difference over most of a long list is applied as a reload.
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -33,7 +35,7 @@ public:
     void appendItems(const std::vector<Item>& items, std::optional<Section> section = std::nullopt) {
         if (sections_.empty()) throw InternalInconsistency("There are currently no sections in the data source");
         auto& target = section ? sectionNamed(*section) : sections_.back();
-        for (const Item& item : items) target.items.push_back(item);
+        target.items.insert(target.items.end(), items.begin(), items.end());
     }
     void insertItemsBefore(const std::vector<Item>& items, const Item& before) { insertItems(items, before, 0); }
     void insertItemsAfter(const std::vector<Item>& items, const Item& after) { insertItems(items, after, 1); }
@@ -174,20 +176,26 @@ public:
             applySnapshotUsingReloadData(std::move(snapshot), std::move(completion));
             return;
         }
-        Difference difference = describeDifference(snapshot_, snapshot, items_);
-        for (const Item& item : difference.leaving) items_.erase(item);
-        for (const Item& item : difference.arriving) items_.insert(item);
+        const Layout layout = lay(snapshot_, snapshot);
+        // A difference that touches many rows (a new filter or order over a long list) costs more to diff than
+        // to draw: the table reloads, keeping the selection of the rows that stay.
+        if (layout.changed > wholesaleChange) {
+            applyWholesale(*table, std::move(snapshot));
+            if (completion) completion();
+            return;
+        }
+        Difference difference = describeDifference(snapshot_, snapshot, hashes_, layout);
+        updateHashes(difference);
         snapshot_ = std::move(snapshot);
         table->performBatchUpdates([&] { difference.applyTo(*table); });
         snapshot_.clearMarks();
         if (completion) completion();
     }
+    // Differences touching more rows than this are applied as a reload.
+    static constexpr std::size_t wholesaleChange = 2000;
+
     void applySnapshotUsingReloadData(Snapshot snapshot, std::function<void()> completion = {}) {
-        std::unordered_set<Item, Hash> items;
-        for (const Item& item : snapshot.itemIdentifiers()) {
-            if (!items.insert(item).second) throw InternalInconsistency("Fatal: supplied item identifiers are not unique.");
-        }
-        items_ = std::move(items);
+        hashes_ = uniqueHashes(snapshot);
         snapshot_ = std::move(snapshot);
         snapshot_.clearMarks();
         TableView* table = tableView_.get();
@@ -225,44 +233,68 @@ private:
         }
     };
 
-    // Sections keep their rows when they keep their identifier at their index: those are diffed row by row,
-    // after the runs at their head and tail that did not change. Other sections are reloaded, inserted or
-    // deleted whole. `current` holds every item of the old snapshot, to find duplicates in the new one.
-    static Difference describeDifference(const Snapshot& old, const Snapshot& now,
-                                         const std::unordered_set<Item, Hash>& current) {
+    // Which sections keep their identifier at their index, and for each the changed part of its items between
+    // the unchanged runs at its head and tail (the whole of a section that does not keep its identifier).
+    struct Part {
+        std::size_t oldBegin = 0, oldEnd = 0, newBegin = 0, newEnd = 0;
+    };
+    struct Layout {
+        std::vector<bool> kept;
+        std::vector<Part> parts;
+        std::size_t changed = 0;
+    };
+    static Layout lay(const Snapshot& old, const Snapshot& now) {
+        Layout layout;
+        const int oldSections = old.numberOfSections(), newSections = now.numberOfSections();
+        const int all = std::max(oldSections, newSections);
+        layout.kept.assign(static_cast<std::size_t>(all), false);
+        layout.parts.resize(static_cast<std::size_t>(all));
+        for (int s = 0; s < all; ++s) {
+            const bool kept = s < std::min(oldSections, newSections) && old.sectionIdentifierAt(s) == now.sectionIdentifierAt(s);
+            layout.kept[static_cast<std::size_t>(s)] = kept;
+            Part& p = layout.parts[static_cast<std::size_t>(s)];
+            p.oldEnd = s < oldSections ? old.itemsInSection(s).size() : 0;
+            p.newEnd = s < newSections ? now.itemsInSection(s).size() : 0;
+            if (kept) {
+                const auto& o = old.itemsInSection(s);
+                const auto& n = now.itemsInSection(s);
+                while (p.oldBegin < p.oldEnd && p.newBegin < p.newEnd && o[p.oldBegin] == n[p.newBegin]) {
+                    ++p.oldBegin;
+                    ++p.newBegin;
+                }
+                while (p.oldEnd > p.oldBegin && p.newEnd > p.newBegin && o[p.oldEnd - 1] == n[p.newEnd - 1]) {
+                    --p.oldEnd;
+                    --p.newEnd;
+                }
+            }
+            layout.changed += (p.oldEnd - p.oldBegin) + (p.newEnd - p.newBegin);
+        }
+        return layout;
+    }
+
+    // Replaces everything at once; rows that were selected and stay are selected again where they are now.
+    void applyWholesale(TableView& table, Snapshot snapshot) {
+        std::vector<Item> selected;
+        for (const IndexPath& indexPath : table.indexPathsForSelectedRows())
+            if (auto item = snapshot_.itemAt(indexPath)) selected.push_back(*item);
+        applySnapshotUsingReloadData(std::move(snapshot));
+        for (const Item& item : selected)
+            if (auto indexPath = snapshot_.indexPathOfItem(item)) table.selectRow(*indexPath, false, TableViewScrollPosition::none);
+    }
+
+    // Sections that keep their identifier are diffed row by row in their changed parts; the others are
+    // reloaded, inserted or deleted whole. `hashes` are those of the old snapshot's items, to find duplicates.
+    static Difference describeDifference(const Snapshot& old, const Snapshot& now, const std::vector<std::size_t>& hashes,
+                                         const Layout& layout) {
         Difference d;
         const int oldSections = old.numberOfSections(), newSections = now.numberOfSections();
         const int common = std::min(oldSections, newSections);
-        std::vector<bool> kept(static_cast<std::size_t>(std::max(oldSections, newSections)), false);
-        for (int s = 0; s < common; ++s) {
-            kept[static_cast<std::size_t>(s)] = old.sectionIdentifierAt(s) == now.sectionIdentifierAt(s);
-            if (!kept[static_cast<std::size_t>(s)]) d.reloadedSections.push_back(s);
-        }
+        for (int s = 0; s < common; ++s)
+            if (!layout.kept[static_cast<std::size_t>(s)]) d.reloadedSections.push_back(s);
         for (int s = common; s < newSections; ++s) d.insertedSections.push_back(s);
         for (int s = common; s < oldSections; ++s) d.deletedSections.push_back(s);
-        auto isKept = [&](int s) { return kept[static_cast<std::size_t>(s)]; };
-
-        // The unchanged head and tail of each kept section: [head, tail) of each side is its changed part.
-        struct Part {
-            std::size_t oldBegin = 0, oldEnd = 0, newBegin = 0, newEnd = 0;
-        };
-        std::vector<Part> parts(static_cast<std::size_t>(std::max(oldSections, newSections)));
-        for (int s = 0; s < std::max(oldSections, newSections); ++s) {
-            Part& p = parts[static_cast<std::size_t>(s)];
-            p.oldEnd = s < oldSections ? old.itemsInSection(s).size() : 0;
-            p.newEnd = s < newSections ? now.itemsInSection(s).size() : 0;
-            if (!isKept(s)) continue;
-            const auto& o = old.itemsInSection(s);
-            const auto& n = now.itemsInSection(s);
-            while (p.oldBegin < p.oldEnd && p.newBegin < p.newEnd && o[p.oldBegin] == n[p.newBegin]) {
-                ++p.oldBegin;
-                ++p.newBegin;
-            }
-            while (p.oldEnd > p.oldBegin && p.newEnd > p.newBegin && o[p.oldEnd - 1] == n[p.newEnd - 1]) {
-                --p.oldEnd;
-                --p.newEnd;
-            }
-        }
+        auto isKept = [&](int s) { return static_cast<bool>(layout.kept[static_cast<std::size_t>(s)]); };
+        const auto& parts = layout.parts;
 
         // The changed items, by item, with their places.
         std::unordered_map<Item, IndexPath, Hash> before, after;
@@ -277,7 +309,7 @@ private:
             for (std::size_t r = p.newBegin; r < p.newEnd; ++r) {
                 const bool unique = after.emplace(n[r], IndexPath{s, static_cast<int>(r)}).second;
                 // A new item that the old snapshot holds in an unchanged run would now be there twice.
-                if (!unique || (!before.contains(n[r]) && current.contains(n[r]))) {
+                if (!unique || (!before.contains(n[r]) && heldOutsideChanges(old, layout, hashes, n[r]))) {
                     throw InternalInconsistency("Fatal: supplied item identifiers are not unique.");
                 }
             }
@@ -347,6 +379,58 @@ private:
         return d;
     }
 
+    // The sorted hashes of a snapshot's items; throws when an item is there twice.
+    static std::vector<std::size_t> uniqueHashes(const Snapshot& snapshot) {
+        std::vector<std::pair<std::size_t, const Item*>> hashed;
+        for (int s = 0; s < snapshot.numberOfSections(); ++s)
+            for (const Item& item : snapshot.itemsInSection(s)) hashed.push_back({Hash{}(item), &item});
+        std::sort(hashed.begin(), hashed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < hashed.size();) {
+            std::size_t end = i + 1;
+            while (end < hashed.size() && hashed[end].first == hashed[i].first) ++end;
+            for (std::size_t a = i; a < end; ++a)
+                for (std::size_t b = a + 1; b < end; ++b)
+                    if (*hashed[a].second == *hashed[b].second)
+                        throw InternalInconsistency("Fatal: supplied item identifiers are not unique.");
+            i = end;
+        }
+        std::vector<std::size_t> hashes;
+        hashes.reserve(hashed.size());
+        for (const auto& [hash, item] : hashed) hashes.push_back(hash);
+        return hashes;
+    }
+
+    // Whether the old snapshot holds the item in a part that did not change (its hash says when it cannot).
+    static bool heldOutsideChanges(const Snapshot& old, const Layout& layout, const std::vector<std::size_t>& hashes,
+                                   const Item& item) {
+        if (!std::binary_search(hashes.begin(), hashes.end(), Hash{}(item))) return false;
+        for (int s = 0; s < old.numberOfSections(); ++s) {
+            if (!layout.kept[static_cast<std::size_t>(s)]) continue;
+            const Part& p = layout.parts[static_cast<std::size_t>(s)];
+            const auto& o = old.itemsInSection(s);
+            for (std::size_t r = 0; r < o.size(); ++r) {
+                if (r == p.oldBegin) r = p.oldEnd;
+                if (r < o.size() && o[r] == item) return true;
+            }
+        }
+        return false;
+    }
+
+    // The hashes of the items that left go, those of the items that came join, in one pass.
+    void updateHashes(const Difference& difference) {
+        if (difference.leaving.empty() && difference.arriving.empty()) return;
+        std::vector<std::size_t> leaving, arriving;
+        for (const Item& item : difference.leaving) leaving.push_back(Hash{}(item));
+        for (const Item& item : difference.arriving) arriving.push_back(Hash{}(item));
+        std::sort(leaving.begin(), leaving.end());
+        std::sort(arriving.begin(), arriving.end());
+        std::vector<std::size_t> kept;
+        kept.reserve(hashes_.size() - std::min(hashes_.size(), leaving.size()));
+        std::set_difference(hashes_.begin(), hashes_.end(), leaving.begin(), leaving.end(), std::back_inserter(kept));
+        hashes_.clear();
+        std::merge(kept.begin(), kept.end(), arriving.begin(), arriving.end(), std::back_inserter(hashes_));
+    }
+
     static std::unordered_set<std::size_t> longestIncreasingRun(const std::vector<std::pair<IndexPath, IndexPath>>& kept) {
         std::vector<std::size_t> tails, previous(kept.size(), SIZE_MAX);
         for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -365,8 +449,8 @@ private:
     WeakDelegate<TableView> tableView_;
     CellProvider cellProvider_;
     Snapshot snapshot_;
-    // Every item of `snapshot_`.
-    std::unordered_set<Item, Hash> items_;
+    // The hashes of every item of `snapshot_`, sorted.
+    std::vector<std::size_t> hashes_;
     bool loaded_ = false;
 };
 

@@ -91,7 +91,9 @@ TEST_F(SplitControllerTest, OpensOnTheHistoryWithToolsAndTheProjectsEditorsSorte
     connectTunnel();
     const foundation::UUID uuid;
     feed({test::requestEvent(uuid, test::getRequest("/index.html"))});
-    EXPECT_EQ(split->historyController->rows(), (std::vector<std::string>{"#1 GET example.test/index.html"}));
+    const auto rows = split->historyController->tableController->tableView().rowTexts();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "#1");
 
     // Sockets, then an editor row, each replace the secondary column.
     ASSERT_TRUE(split->sidebar->collectionView().userTapItem({0, 2}));
@@ -372,7 +374,7 @@ TEST_F(SplitControllerTest, CloseStopsTheTunnelThisDocumentStartedAndEveryScreen
     auto again = Document::make(document->fileURL());
     EXPECT_NO_THROW(again->open()) << "the lock is released";
     const auto& deinits = ui::deinitRecord();
-    for (const char* name : {"SplitController", "Sidebar", "TabBarController", "PlaceholderHistoryStackController",
+    for (const char* name : {"SplitController", "Sidebar", "TabBarController", "HistoryStackController",
                              "PlaceholderSocketsStackController", "HistoryController",
                              "PlaceholderSocketsController", "EditorsController"}) {
         EXPECT_NE(std::find(deinits.begin(), deinits.end(), name), deinits.end()) << name;

@@ -236,6 +236,16 @@ TEST_F(ColumnTableTest, AHandleBeyondTheColumnsResizesNothing) {
     EXPECT_EQ(header().columns.size(), 1u);
 }
 
+// A row height that is not positive makes no division: sideways scrolling still reaches the rows in view.
+TEST_F(ColumnTableTest, AFlatRowHeightStillScrollsTheRowsInView) {
+    auto flat = show(std::make_shared<Table>(threeColumns(), namedRows(3), Sorting{}, 10, 0));
+    drain();
+    flat->scrollColumns(30);
+    auto* first = dynamic_cast<ColumnTableCellBase*>(flat->tableView().cellForRowAt({0, 0}));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->collectionView->contentOffset().x, 30);
+}
+
 TEST_F(ColumnTableTest, FocusTurnsDefaultTextsWhiteWhileRowColoursStay) {
     table->rows = {{foundation::UUID(), "a.test", "500"}};
     table->apply(false);

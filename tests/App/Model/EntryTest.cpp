@@ -136,14 +136,26 @@ TEST(EntryTest, AnyPartContainmentFindsTheTextOfEachPart) {
     accented.transaction.request.headers.push_back({"X-Name", "Zoë"});
     accented.transaction.response->headers.push_back({"X-Name", "Zoë"});
     accented.transaction.request.body = HTTP::Body::file(foundation::UUID(), Family::other, 9);
-    const std::string_view values[] = {"post", "/SUBMIT", "host: example", "api.example.com", "404",
-                                       "not found", "application/json", "a=1", "xxxx", "SECOND", "zoë"};
-    for (const std::string_view value : values) {
-        SCOPED_TRACE(value);
+    struct Case {
+        std::string_view value;
+        bool inASCII, inAccented;
+    };
+    const Case cases[] = {
+        {"post", true, true},          {"/SUBMIT", true, true},           {"host: example", true, true},
+        {"api.example.com", true, true}, {"404", true, true},             {"not found", true, true},
+        {"application/json", true, true}, {"xxxx", true, true},           {"SECOND", true, true},
+        {"zoë", false, true},
+        // The file body is not read.
+        {"a=1", true, false},
+        // Across the blank line between head and body.
+        {"example.com\r\n\r\na=", true, false}, {"json\r\n\r\nxx", true, false}, {"zoë\r\n\r\nxx", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
         Rule rule;
-        rule.value = std::string(value);
-        EXPECT_EQ(ascii.matches(rule), value != "zoë");
-        EXPECT_EQ(accented.matches(rule), value != "a=1") << "the file body is not read";
+        rule.value = std::string(c.value);
+        EXPECT_EQ(ascii.matches(rule), c.inASCII);
+        EXPECT_EQ(accented.matches(rule), c.inAccented);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Platform/UI/DiffableDataSource.h"
 #include "Platform/UI/Interaction.h"
 #include "Platform/UI/WindowFixture.h"
@@ -113,7 +115,6 @@ TEST_F(TableViewTest, ChangesAtTheEndsOfALongListFindMarkedAndDuplicatedRows) {
     ASSERT_NE(tailCell, nullptr);
 
     ids.insert(ids.begin(), {1, 2});
-    ids.push_back(2000);
     controller->texts[1098] = "1098, completed";
     controller->provided = 0;
     RowsController::DataSource::Snapshot snapshot;
@@ -121,13 +122,29 @@ TEST_F(TableViewTest, ChangesAtTheEndsOfALongListFindMarkedAndDuplicatedRows) {
     snapshot.appendItems(ids);
     snapshot.reconfigureItems({1098, 100});
     controller->dataSource->apply(snapshot);
+    EXPECT_EQ(controller->provided, 3) << "the reconfigured row and two rows moved into view, not the whole list";
     EXPECT_EQ(table.cellForRowAt({0, 1000}), tailCell) << "the row moved down by two and kept its cell";
     EXPECT_EQ(ui::joinTexts(table.rowTexts()[1000]), "1098, completed");
-    EXPECT_EQ(table.numberOfRowsInSection(0), 1003);
+    EXPECT_EQ(table.numberOfRowsInSection(0), 1002);
 
     snapshot = controller->dataSource->snapshot();
     snapshot.insertItemsBefore({1050}, 1);
     EXPECT_THROW(controller->dataSource->apply(snapshot), ui::InternalInconsistency) << "1050 is in the unchanged tail";
+}
+
+// A difference over most of a long list (a new order) reloads the table instead of diffing it; the selected
+// row stays selected where it went.
+TEST_F(TableViewTest, AWholesaleChangeReloadsAndKeepsTheSelection) {
+    std::vector<int> ids;
+    for (int id = 100; id < 5100; ++id) ids.push_back(id);
+    controller->show(ids);
+    ui::TableView& table = controller->tableView();
+    table.selectRow(IndexPath{0, 3}, false, ui::TableViewScrollPosition::none);
+    std::reverse(ids.begin(), ids.end());
+    controller->show(ids);
+    EXPECT_EQ(table.indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 4996}}));
+    ids.push_back(ids.front());
+    EXPECT_THROW(controller->show(ids), ui::InternalInconsistency) << "duplicates are found on this road too";
 }
 
 TEST_F(TableViewTest, ReusedCellsKeepTheirOldContents) {
