@@ -119,9 +119,13 @@ TEST(PropertyListTest, DatesStayWithinAMicrosecondAndDoNotMoveFromSaveToSave) {
         const Data second = toBinaryPropertyList(read);
         EXPECT_EQ(toBinaryPropertyList(parsePropertyList(second)), second);
     }
-    // What the library cannot hold becomes the nearest date it can, not undefined behaviour.
-    const Value far = parsePropertyList(toBinaryPropertyList(Array{Date{1e300}, Date{-1e300}, Date{std::nan("")}}));
-    EXPECT_EQ(far, (Value(Array{Date{2147483647.0}, Date{-2147483648.0}, Date{0.0}})));
+    // The binary form holds any date as it is; XML, which the library writes, the nearest date the library can
+    // hold, never by an out-of-range conversion.
+    const Value far = Array{Date{1e300}, Date{-1e300}};
+    EXPECT_EQ(parsePropertyList(toBinaryPropertyList(far)), far);
+    const std::string xml = toXMLPropertyList(Array{Date{1e300}, Date{-1e300}, Date{std::nan("")}});
+    EXPECT_EQ(parsePropertyList(Data(xml.begin(), xml.end())),
+              (Value(Array{Date{2147483647.0}, Date{-2147483648.0}, Date{0.0}})));
 }
 
 TEST(PropertyListTest, TextThatIsNotUTF8IsWrittenWithReplacementCharacters) {
