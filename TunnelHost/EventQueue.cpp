@@ -9,18 +9,6 @@ std::size_t bodyBytes(const HTTP::Body& body) {
     return inlined ? inlined->bytes.size() : 0;
 }
 
-void removeBodyFile(const std::filesystem::path& directory, const HTTP::Body& body) {
-    if (const auto* file = body.fileBody()) {
-        std::error_code ignored;
-        std::filesystem::remove(directory / file->uuid.uuidString(), ignored);
-    }
-}
-
-void removeBodyFiles(const std::filesystem::path& directory, const Events::Proxy& event) {
-    if (const auto* request = std::get_if<Event::Request>(&event.value)) removeBodyFile(directory, request->request.body);
-    if (const auto* response = std::get_if<Event::Response>(&event.value)) removeBodyFile(directory, response->response.body);
-}
-
 }  // namespace
 
 std::size_t EventQueue::cost(const Events::Proxy& event) {
@@ -36,55 +24,79 @@ std::size_t EventQueue::cost(const Events::Proxy& event) {
                            event.value);
 }
 
-void EventQueue::dropOldest() {
-    bytes_ -= cost(events_.front());
-    removeBodyFiles(dataDirectory_, events_.front());
-    events_.pop_front();
-    ++dropped_;
+std::vector<foundation::UUID> EventQueue::bodyFiles(const Events::Proxy& event) {
+    std::vector<foundation::UUID> files;
+    const auto add = [&](const HTTP::Body& body) {
+        if (const auto* file = body.fileBody()) files.push_back(file->uuid);
+    };
+    if (const auto* request = std::get_if<Event::Request>(&event.value)) add(request->request.body);
+    if (const auto* response = std::get_if<Event::Response>(&event.value)) add(response->response.body);
+    return files;
 }
 
-void EventQueue::push(Events::Proxy event) {
-    std::lock_guard lock(lock_);
+bool EventQueue::push(Events::Proxy event) {
     const std::size_t size = cost(event);
-    bool dropped = false;
-    while (!events_.empty() && (events_.size() >= maxCount_ || bytes_ + size > maxBytes_)) {
-        dropOldest();
-        dropped = true;
-    }
-    if (size > maxBytes_) {
-        // An event larger than the whole queue cannot be kept at all.
-        removeBodyFiles(dataDirectory_, event);
+    std::unique_lock lock(lock_);
+    if (size > maxBytes_ && !closed_) {
+        // It would never fit, however long it waited.
         ++dropped_;
-        dropped = true;
-    } else {
-        bytes_ += size;
-        events_.push_back(std::move(event));
+        ++unreportedDrops_;
+        for (const auto& uuid : bodyFiles(event)) droppedBodyFiles_.push_back(uuid);
+        return false;
     }
-    if (dropped && !reportedOverflow_) {
-        reportedOverflow_ = true;
-        LogItem item;
-        item.level = LogLevel::error;
-        item.event = LogEvent::memoryUsageAtLimit;
-        item.date = foundation::Date::now();
-        item.address = "events not polled were dropped";
-        Events::Proxy notice{Event::Log{item}};
-        bytes_ += cost(notice);
-        events_.push_back(std::move(notice));
+    const auto fits = [&] { return closed_ || (events_.size() < maxCount_ && bytes_ + size <= maxBytes_); };
+    if (!fits()) {
+        ++waits_;
+        space_.wait(lock, fits);
     }
+    bytes_ += size;
+    events_.push_back(std::move(event));
+    return true;
 }
 
 std::vector<Events::Proxy> EventQueue::take() {
-    std::lock_guard lock(lock_);
-    std::vector<Events::Proxy> taken(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()));
-    events_.clear();
-    bytes_ = 0;
-    reportedOverflow_ = false;
+    std::vector<Events::Proxy> taken;
+    {
+        std::lock_guard lock(lock_);
+        taken.assign(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()));
+        events_.clear();
+        bytes_ = 0;
+        if (unreportedDrops_ > 0) {
+            LogItem item;
+            item.level = LogLevel::error;
+            item.event = LogEvent::memoryUsageAtLimit;
+            item.date = foundation::Date::now();
+            item.address = std::to_string(unreportedDrops_) + (unreportedDrops_ == 1 ? " event" : " events") +
+                           " larger than the tunnel's event queue dropped";
+            taken.push_back(Events::Proxy{Event::Log{item}});
+            unreportedDrops_ = 0;
+        }
+    }
+    space_.notify_all();
     return taken;
+}
+
+void EventQueue::close() {
+    {
+        std::lock_guard lock(lock_);
+        closed_ = true;
+    }
+    space_.notify_all();
 }
 
 std::size_t EventQueue::droppedCount() const {
     std::lock_guard lock(lock_);
     return dropped_;
+}
+
+std::vector<foundation::UUID> EventQueue::droppedBodyFiles() const {
+    std::lock_guard lock(lock_);
+    return droppedBodyFiles_;
+}
+
+std::size_t EventQueue::waitCount() const {
+    std::lock_guard lock(lock_);
+    return waits_;
 }
 
 }  // namespace tarn

@@ -74,13 +74,22 @@ std::int64_t fileBytes(const wirepath::Transaction::Body& body) {
     return file ? file->size : 0;
 }
 
-// Removes the body files an earlier run left behind: files named by a UUID text.
-void clearEarlierRuns(const std::filesystem::path& directory) {
-    std::error_code error;
-    for (const auto& child : std::filesystem::directory_iterator(directory, error)) {
-        if (!child.is_regular_file(error)) continue;
-        if (foundation::UUID::fromString(child.path().filename().string())) std::filesystem::remove(child.path(), error);
-    }
+// "127.0.0.1:8080", "[::1]:8080".
+std::string listenerText(const WirepathOptions& options) {
+    const bool isIPv6 = options.listenerAddress.find(':') != std::string::npos;
+    return (isIPv6 ? "[" + options.listenerAddress + "]" : options.listenerAddress) + ":" +
+           std::to_string(options.listenerPort);
+}
+
+ConnectionStatus receiverStatus(const TunnelOptions& options) {
+    if (!options.receiver) return {ConnectionStatus::Idle{}};
+    return {ConnectionStatus::Error{"Sending to a Mac is not available here: the captured traffic stays on this machine."}};
+}
+
+std::string notificationBody(const LogItem& item) {
+    std::string body(tarn::text(item.event));
+    if (item.address) body += " " + *item.address;
+    return body;
 }
 
 }  // namespace
@@ -92,16 +101,16 @@ public:
     void didReceiveRequest(const foundation::UUID& uuid, const wirepath::Target& target,
                            const wirepath::Transaction::Request& request,
                            const wirepath::Transaction::Metrics& metrics) override {
+        record(fileBytes(request.body));
         deliver([&] {
             return Events::Proxy{Event::Request{uuid, recoded<HTTP::Target>(target), convert(request),
                                                 recoded<HTTP::Metrics>(metrics)}};
         });
-        record(fileBytes(request.body));
     }
     void didReceiveResponse(const foundation::UUID& uuid, const wirepath::Transaction::Response& response,
                             const wirepath::Transaction::Metrics& metrics) override {
-        deliver([&] { return Events::Proxy{Event::Response{uuid, convert(response), recoded<HTTP::Metrics>(metrics)}}; });
         record(fileBytes(response.body));
+        deliver([&] { return Events::Proxy{Event::Response{uuid, convert(response), recoded<HTTP::Metrics>(metrics)}}; });
     }
     void didOpenWebSocket(const foundation::UUID& uuid, const wirepath::Target& target, const std::string& uri,
                           const wirepath::WebSocket::Metrics& metrics) override {
@@ -120,7 +129,11 @@ public:
         deliver([&] { return Events::Proxy{Event::WebSocketClose{uuid, date}}; });
     }
     void log(const wirepath::LogItem& item) override {
-        deliver([&] { return Events::Proxy{Event::Log{recoded<LogItem>(item)}}; });
+        deliver([&] {
+            auto converted = recoded<LogItem>(item);
+            if (auto host = host_.lock()) host->notify(converted);
+            return Events::Proxy{Event::Log{std::move(converted)}};
+        });
     }
 
 private:
@@ -143,16 +156,25 @@ private:
 
 TunnelHost::~TunnelHost() {
     std::shared_ptr<wirepath::Proxy> proxy;
+    std::shared_ptr<EventQueue> queue;
     {
         std::lock_guard lock(lock_);
         proxy = std::move(proxy_);
+        queue = queue_;
     }
+    // Nothing may wait for a poll that will not come while the engine's threads are joined.
+    if (queue) queue->close();
     if (proxy) proxy->stop();
 }
 
 void TunnelHost::registerAsProvider(Limits limits) {
     ne::registerProvider(std::string(tunnelProviderBundleIdentifier),
                          [limits] { return std::make_shared<TunnelHost>(limits); });
+}
+
+std::shared_ptr<EventQueue> TunnelHost::queue() const {
+    std::lock_guard lock(lock_);
+    return queue_;
 }
 
 void TunnelHost::startTunnel(const foundation::Object& options, std::function<void(std::optional<std::string>)> completion) {
@@ -163,25 +185,30 @@ void TunnelHost::startTunnel(const foundation::Object& options, std::function<vo
         const foundation::Value engineOptions = foundation::encode(decoded.proxyOptions);
         std::filesystem::path dataDirectory;
         if (decoded.proxyOptions.fileStorageEnabled) {
-            // The directory the engine writes body files into, read the way the engine reads it.
+            // The directory the engine writes body files into, read the way the engine reads it. What is in it
+            // stays: files of earlier runs may be named by saved projects, or belong to another capture.
             if (auto directory = wirepath::ProxyOptions::fromDictionary(engineOptions).fileStorageDirectory()) {
                 dataDirectory = *directory;
-                std::filesystem::create_directories(dataDirectory);
-                ::chmod(dataDirectory.c_str(), 0700);
-                clearEarlierRuns(dataDirectory);
+                if (std::filesystem::create_directories(dataDirectory)) ::chmod(dataDirectory.c_str(), 0700);
             }
         }
         proxy = wirepath::Proxy::make(engineOptions);
         {
             std::lock_guard lock(lock_);
-            queue_ = std::make_unique<EventQueue>(limits_.maxQueuedEvents, limits_.maxQueuedBytes, dataDirectory);
+            queue_ = std::make_shared<EventQueue>(limits_.maxQueuedEvents, limits_.maxQueuedBytes);
             delegate_ = std::make_shared<Delegate>(weak_from_this());
             options_ = decoded;
+            dataDirectory_ = dataDirectory;
+            receiverStatus_ = receiverStatus(decoded);
             recordedBytes_ = 0;
             switchedOff_ = false;
         }
         proxy->setDelegate(delegate_);
         proxy->start();
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::address_in_use)
+            return completion(listenerText(decoded.proxyOptions) + " is already in use");
+        return completion(std::string(error.what()));
     } catch (const std::exception& error) {
         return completion(std::string(error.what()));
     }
@@ -189,50 +216,136 @@ void TunnelHost::startTunnel(const foundation::Object& options, std::function<vo
         std::lock_guard lock(lock_);
         proxy_ = proxy;
     }
+    const ConnectionStatus receiver = receiverStatus(decoded);
+    if (const auto* failure = receiver.error()) post(NotificationKind::receiverStatus, failure->text);
     completion(std::nullopt);
 }
 
 void TunnelHost::stopTunnel(std::function<void()> completion) {
     std::shared_ptr<wirepath::Proxy> proxy;
+    std::shared_ptr<EventQueue> queue;
     {
         std::lock_guard lock(lock_);
         proxy = std::move(proxy_);
+        queue = queue_;
     }
+    if (queue) queue->close();
     if (proxy) proxy->stop();
+    // A clean stop: what no poll took will never reach a document.
+    if (queue) removeUndeliveredBodyFiles(queue->take());
     completion();
 }
 
+void TunnelHost::removeUndeliveredBodyFiles(const std::vector<Events::Proxy>& undelivered) {
+    std::filesystem::path directory;
+    std::shared_ptr<EventQueue> queue;
+    {
+        std::lock_guard lock(lock_);
+        directory = dataDirectory_;
+        queue = queue_;
+    }
+    if (directory.empty()) return;
+    std::vector<foundation::UUID> files = queue ? queue->droppedBodyFiles() : std::vector<foundation::UUID>{};
+    for (const auto& event : undelivered)
+        for (const auto& uuid : EventQueue::bodyFiles(event)) files.push_back(uuid);
+    for (const auto& uuid : files) {
+        std::error_code ignored;
+        std::filesystem::remove(directory / uuid.uuidString(), ignored);
+    }
+}
+
 void TunnelHost::enqueue(Events::Proxy event) {
-    std::lock_guard lock(lock_);
-    if (queue_) queue_->push(std::move(event));
+    std::shared_ptr<EventQueue> queue;
+    {
+        std::lock_guard lock(lock_);
+        queue = queue_;
+    }
+    // Outside the lock: this may wait for the next poll, which takes the lock.
+    if (queue) queue->push(std::move(event));
 }
 
 void TunnelHost::recordBodyFile(std::int64_t size) {
+    std::int64_t limit = 0;
     bool exceeded = false;
     {
         std::lock_guard lock(lock_);
         recordedBytes_ += size;
-        const auto limit = options_ ? options_->proxyOptions.fileStorageMaxSize : 0;
+        limit = options_ ? options_->proxyOptions.fileStorageMaxSize : 0;
         exceeded = limit > 0 && recordedBytes_ > limit && !switchedOff_;
         if (exceeded) switchedOff_ = true;
     }
-    if (exceeded) control_.async([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->switchOffForSize();
+    if (exceeded) control_.async([weak = weak_from_this(), limit] {
+        if (auto self = weak.lock()) self->switchOffForSize(limit);
     });
 }
 
-void TunnelHost::switchOffForSize() {
+void TunnelHost::switchOffForSize(std::int64_t limit) {
     std::shared_ptr<wirepath::Proxy> proxy;
-    bool announce = false;
+    std::shared_ptr<EventQueue> queue;
     {
         std::lock_guard lock(lock_);
         proxy = std::move(proxy_);
-        announce = options_ && options_->notificationProxyStatus;
+        queue = queue_;
     }
+    LogItem item;
+    item.level = LogLevel::error;
+    item.event = LogEvent::proxyStopped;
+    item.date = foundation::Date::now();
+    item.address = "because the recorded bodies reached their size limit of " + std::to_string(limit) + " bytes";
+    if (queue) {
+        // The proxy stops now: nothing is to wait for a poll any more.
+        queue->close();
+        queue->push(Events::Proxy{Event::Log{item}});
+    }
+    notify(item);
     if (proxy) proxy->stop();
-    if (announce)
-        un::UserNotificationCenter::current().add(
-            {foundation::UUID().uuidString(), "Proxy stopped", "The recorded bodies reached their size limit.", "proxy"});
+}
+
+void TunnelHost::notify(const LogItem& item) {
+    NotificationKind kind;
+    switch (item.event) {
+    case LogEvent::proxyStarted:
+    case LogEvent::proxyStopped: kind = NotificationKind::proxyStatus; break;
+    case LogEvent::matchedRequestForwarded:
+    case LogEvent::matchedRequestEdited:
+    case LogEvent::matchedRequestResponded:
+    case LogEvent::matchedRequestDropped:
+    case LogEvent::matchedResponseForwarded:
+    case LogEvent::matchedResponseEdited:
+    case LogEvent::matchedResponseDropped: kind = NotificationKind::matchReplace; break;
+    case LogEvent::channelCountAtLimit: kind = NotificationKind::channelLimit; break;
+    default:
+        if (item.level != LogLevel::error) return;
+        kind = NotificationKind::errors;
+    }
+    post(kind, notificationBody(item));
+    // An error that is also a change of the proxy's status is announced by either switch.
+    if (kind == NotificationKind::proxyStatus && item.level == LogLevel::error) post(NotificationKind::errors, notificationBody(item));
+}
+
+void TunnelHost::post(NotificationKind kind, const std::string& body) {
+    static constexpr const char* titles[] = {"Error", "Match and Replace", "Channel Limit", "Send to Mac", "Proxy Status"};
+    const auto index = static_cast<std::size_t>(kind);
+    {
+        std::lock_guard lock(lock_);
+        if (!options_) return;
+        const bool enabled = kind == NotificationKind::errors         ? options_->notificationErrors
+                             : kind == NotificationKind::matchReplace ? options_->notificationMatchReplace
+                             : kind == NotificationKind::channelLimit ? options_->notificationChannelLimit
+                             : kind == NotificationKind::receiverStatus ? options_->notificationReceiverStatus
+                                                                        : options_->notificationProxyStatus;
+        if (!enabled) return;
+        // A burst of one kind (every failing connection, every rule applied) is one notification a second; the
+        // status changes are rare and each is posted.
+        const bool bursty = kind == NotificationKind::errors || kind == NotificationKind::matchReplace ||
+                            kind == NotificationKind::channelLimit;
+        const auto now = std::chrono::steady_clock::now();
+        if (bursty && lastPosted_[index] != std::chrono::steady_clock::time_point{} &&
+            now - lastPosted_[index] < std::chrono::seconds(1))
+            return;
+        lastPosted_[index] = now;
+    }
+    un::UserNotificationCenter::current().add({foundation::UUID().uuidString(), titles[index], body, "proxy"});
 }
 
 void TunnelHost::handleAppMessage(const foundation::Data& message, std::function<void(std::optional<foundation::Data>)> reply) {
@@ -245,28 +358,40 @@ void TunnelHost::handleAppMessage(const foundation::Data& message, std::function
     switch (decoded.kind) {
     case TunnelMessage::Kind::events: {
         std::vector<Events::Proxy> events;
-        {
-            std::lock_guard lock(lock_);
-            if (queue_) events = queue_->take();
-        }
+        if (auto queue = this->queue()) events = queue->take();
         return reply(Events::encodePollReply(events));
     }
     case TunnelMessage::Kind::options: {
         std::shared_ptr<wirepath::Proxy> proxy;
+        std::optional<std::string> receiverChange;
         {
             std::lock_guard lock(lock_);
             proxy = proxy_;
-            if (decoded.options) options_ = decoded.options;
+            if (decoded.options) {
+                options_ = decoded.options;
+                const auto status = receiverStatus(*decoded.options);
+                if (status.encode() != receiverStatus_.encode()) {
+                    receiverStatus_ = status;
+                    receiverChange = status.error() ? status.error()->text : std::string("No Mac receiver is in use.");
+                }
+            }
         }
         try {
             if (proxy && decoded.options) proxy->update(foundation::encode(decoded.options->proxyOptions));
         } catch (const std::exception&) {
             // The running options stay; the app learns nothing from this message's reply.
         }
+        if (receiverChange) post(NotificationKind::receiverStatus, *receiverChange);
         return reply(std::nullopt);
     }
-    case TunnelMessage::Kind::connectionStatus:
-        return reply(foundation::toBinaryPropertyList(foundation::encode(ConnectionStatus{ConnectionStatus::Idle{}})));
+    case TunnelMessage::Kind::connectionStatus: {
+        ConnectionStatus status;
+        {
+            std::lock_guard lock(lock_);
+            status = receiverStatus_;
+        }
+        return reply(foundation::toBinaryPropertyList(status.encode()));
+    }
     case TunnelMessage::Kind::certificateData:
         return reply(wirepath::CertificateAuthority::caCertificateData());
     case TunnelMessage::Kind::reset:

@@ -1,122 +1,341 @@
-// The whole capture road under load: 10,000 exchanges from 4 keep-alive clients through the engine in the
-// tunnel host to nginx, the host's queue, the 0.2 s poll, the intake, the stores and the project document;
-// then the time to save the document and to reopen it.
-//   CaptureThroughput [exchanges, default 10000]
+// The capture road at scale, each figure beside a peer measured in the same run.
+//
+// Capture: the same load through `wirepath-host` (the engine alone) and through the capture road (the engine in
+// the tunnel host, its queue, the 0.2 s poll, the intake, the stores and the project document, as `tarnwick
+// capture` runs them) to nginx: first paced at a fixed rate for a while, then as fast as the clients go. After
+// the capture road's stop the saved document is opened and every exchange sent is looked for in it.
+//
+// Documents: projects of 20,000 and 100,000 captured-like entries are saved and reopened (the document's open,
+// then the stores a document window builds), and Python's plistlib loads and writes the same project.plist.
+//
+//   CaptureThroughput [--rate N] [--seconds N] [--burst N] [--entries N,N] [--repeat N] [--no-capture] [--no-documents]
+//   (defaults: 5000 exchanges/s for 60 s, a burst of 20000, entries 20000,100000, the best of 3 runs of each
+//   document figure, ours and plistlib's alike)
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "App/Capture/CaptureSession.h"
+#include "Platform/Foundation/JSON.h"
+#include "support/KeepAliveClient.h"
 #include "support/Nginx.h"
 #include "support/PortedTunnelHost.h"
-#include "wirepath/CertificateAuthority.h"
+#include "support/Processes.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Sends `count` requests one after another on one connection through the proxy; false on any failure.
-bool client(int proxyPort, int originPort, int count) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(proxyPort));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
-    const std::string origin = "127.0.0.1:" + std::to_string(originPort);
-    const std::string request = "GET http://" + origin + "/small HTTP/1.1\r\nHost: " + origin + "\r\n\r\n";
-    std::string buffer;
-    char chunk[65536];
-    for (int i = 0; i < count; ++i) {
-        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
-        while (true) {
-            const auto end = buffer.find("\r\n\r\n");
-            if (end != std::string::npos) {
-                const auto at = buffer.find("Content-Length: ");
-                const std::size_t length = at < end ? std::stoul(buffer.substr(at + 16)) : 0;
-                if (buffer.size() >= end + 4 + length) {
-                    buffer.erase(0, end + 4 + length);
-                    break;
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+std::string python() { return TARN_PYTHON; }
+
+struct Load {
+    int exchanges = 0;
+    double seconds = 0;
+    bool failed = false;
+    double rate() const { return seconds > 0 ? exchanges / seconds : 0; }
+};
+
+// `clients` keep-alive connections through the proxy; with a rate, each request waits for its turn on a fixed
+// schedule (a client that falls behind sends at once), without one they go as fast as the answers come.
+Load runLoad(int proxyPort, int originPort, int clients, int total, double rate, const std::function<void()>& whileRunning) {
+    std::atomic<int> done = 0;
+    std::atomic<bool> failed = false;
+    std::atomic<int> running = clients;
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            const int count = total / clients + (c < total % clients ? 1 : 0);
+            tarn::test::KeepAliveConnection connection(proxyPort, originPort, "/small");
+            for (int k = 0; k < count && !failed; ++k) {
+                if (rate > 0) {
+                    const auto due = start + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>((double(k) * clients + c) / rate));
+                    std::this_thread::sleep_until(due);
                 }
+                if (!connection.exchange()) failed = true;
+                else ++done;
             }
-            const auto n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0) return false;
-            buffer.append(chunk, static_cast<std::size_t>(n));
+            --running;
+        });
+    while (running > 0) whileRunning();
+    for (auto& thread : threads) thread.join();
+    return {done.load(), seconds(start), failed.load()};
+}
+
+long peakMemoryMiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// The resident memory now.
+long memoryMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6) / 1024;
+    return 0;
+}
+
+// ---- capture ----
+
+Load throughWirepathHost(const fs::path& home, const fs::path& hostProgram, int originPort, int total, double rate) {
+    std::ifstream defaults(fs::path(TARN_SOURCE_DIR) / "tools" / "default-options.json");
+    std::stringstream text;
+    text << defaults.rdbuf();
+    foundation::Value options = foundation::parseJSON(text.str());
+    const int port = tarn::test::freeLoopbackPort();
+    options.get<foundation::Object>()->set("listenerPort", std::int64_t{port});
+    options.get<foundation::Object>()->set("fileStorageURL", "file://" + (home / "host-data").string() + "/");
+    std::ofstream(home / "host-options.json") << foundation::toJSON(options);
+    tarn::test::ChildProcess host({hostProgram.string(), "--options", (home / "host-options.json").string(), "--ca-dir",
+                                   (home / "ca").string(), "--quiet"});
+    if (!tarn::test::waitForListener(static_cast<std::uint16_t>(port))) return {0, 0, true};
+    return runLoad(port, originPort, 16, total, rate, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+}
+
+struct CaptureFigures {
+    Load load;
+    std::size_t inDocument = 0;
+    std::size_t queueWaits = 0;
+    std::size_t dropped = 0;
+    double stop = 0;
+    long memoryBeforeStop = 0;
+    long peakMemory = 0;
+};
+
+CaptureFigures throughCaptureRoad(const fs::path& package, tarn::Settings& settings, int originPort, int total, double rate) {
+    const int port = tarn::test::freeLoopbackPort();
+    ne::registerProvider(std::string(tarn::tunnelProviderBundleIdentifier), [port] { return std::make_shared<tarn::test::PortedTunnelHost>(port); });
+    CaptureFigures figures;
+    {
+        tarn::CaptureSession session(settings, package);
+        if (auto failure = session.start()) {
+            std::fprintf(stderr, "the tunnel did not start: %s\n", failure->c_str());
+            figures.load.failed = true;
+            return figures;
         }
+        figures.load = runLoad(port, originPort, 16, total, rate,
+                               [] { dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(5)); });
+        if (auto host = tarn::test::PortedTunnelHost::last.lock()) {
+            figures.queueWaits = host->queue()->waitCount();
+            figures.dropped = host->queue()->droppedCount();
+        }
+        figures.memoryBeforeStop = memoryMiB();
+        const auto stopping = Clock::now();
+        if (auto failure = session.stop()) std::fprintf(stderr, "the final save failed: %s\n", failure->c_str());
+        figures.stop = seconds(stopping);
+        figures.peakMemory = peakMemoryMiB();
     }
-    ::close(fd);
-    return true;
+    auto document = tarn::Document::make(package);
+    document->open();
+    for (const auto& [uuid, entry] : document->project->history.entries) figures.inDocument += entry.transaction.response.has_value();
+    document->close();
+    return figures;
+}
+
+// ---- documents ----
+
+tarn::Entry capturedLike(std::int64_t number, const foundation::Data& body) {
+    tarn::Entry entry;
+    entry.number = number;
+    auto& t = entry.transaction;
+    t.target = {"127.0.0.1", 8081, false};
+    t.request.uri = "http://127.0.0.1:8081/small?n=" + std::to_string(number);
+    t.request.method = "GET";
+    t.request.headers = {{"Host", "127.0.0.1:8081"}, {"User-Agent", "curl/7.88.1"}, {"Accept", "*/*"}};
+    t.request.body = tarn::HTTP::Body::none();
+    tarn::HTTP::Response response;
+    response.status = 200;
+    response.headers = {{"Server", "nginx/1.22.1"},
+                        {"Date", "Tue, 04 Mar 2025 10:00:00 GMT"},
+                        {"Content-Type", "text/plain"},
+                        {"Content-Length", "512"},
+                        {"Last-Modified", "Tue, 04 Mar 2025 09:59:00 GMT"},
+                        {"Connection", "keep-alive"},
+                        {"ETag", "\"67c6cf14-200\""},
+                        {"Accept-Ranges", "bytes"}};
+    response.family = tarn::Family::text;
+    response.body = tarn::HTTP::Body::inlineData(body, tarn::Family::text, 512);
+    t.response = response;
+    const double at = 762775200.0 + double(number) / 1000;
+    t.metrics.requestStartDate = foundation::Date{at};
+    t.metrics.requestEndDate = foundation::Date{at + 0.0001};
+    t.metrics.responseStartDate = foundation::Date{at + 0.0004};
+    t.metrics.responseEndDate = foundation::Date{at + 0.0005};
+    t.metrics.countOfResponseBodyBytesReceived = 512;
+    t.metrics.localAddress = "127.0.0.1";
+    t.metrics.localPort = 40000 + number % 20000;
+    t.metrics.remoteAddress = "127.0.0.1";
+    t.metrics.remotePort = 8081;
+    t.metrics.networkProtocolName = "http/1.1";
+    t.metrics.responseInterval = 0.0005;
+    return entry;
+}
+
+struct DocumentFigures {
+    double save = 0, open = 0, stores = 0, plistlibLoad = 0, plistlibWrite = 0;
+    std::uintmax_t bytes = 0;
+};
+
+// Each figure is the best of `repeats` runs, ours and plistlib's alike: the machine is shared.
+DocumentFigures measureDocument(const fs::path& directory, tarn::Settings& settings, int entries, int repeats) {
+    DocumentFigures figures;
+    const fs::path package = directory / ("Project " + std::to_string(entries) + ".tarn");
+    const auto best = [](double& figure, double value) { figure = figure == 0 ? value : std::min(figure, value); };
+    tarn::Document::createEmpty(package);
+    {
+        auto document = tarn::Document::make(package);
+        document->open();
+        foundation::Data body(512);
+        for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<std::uint8_t>('a' + i % 26);
+        for (int i = 1; i <= entries; ++i) {
+            auto entry = capturedLike(i, body);
+            document->project->history.entries.emplace(entry.uuid, std::move(entry));
+        }
+        for (int r = 0; r < repeats; ++r) {
+            document->updateChangeCount();
+            bool saved = false;
+            const auto start = Clock::now();
+            document->save([&](std::optional<std::string> failure) {
+                saved = true;
+                if (failure) std::fprintf(stderr, "save failed: %s\n", failure->c_str());
+            });
+            dispatch::runMainUntil([&] { return saved; }, std::chrono::minutes(10));
+            best(figures.save, seconds(start));
+        }
+        document->close();
+    }
+    figures.bytes = fs::file_size(package / "project.plist");
+    for (int r = 0; r < repeats; ++r) {
+        auto start = Clock::now();
+        auto document = tarn::Document::make(package);
+        document->open();
+        const double open = seconds(start);
+        start = Clock::now();
+        auto capture = tarn::DocumentCapture::make(document, settings, tarn::FileCache(directory / "data"));
+        // The first row in the history's order: the filter and the sort a history window starts with.
+        capture->entryStore()->runAndWait([](tarn::EntryStore& store) { return store.entry(std::int64_t{0}).has_value(); });
+        const double stores = seconds(start);
+        if (figures.open == 0 || open + stores < figures.open + figures.stores) figures.open = open, figures.stores = stores;
+        capture->close();
+    }
+    // plistlib on the same file, timed inside Python.
+    const fs::path script = directory / "plistlib-times.py";
+    std::ofstream(script) << "import plistlib, sys, time\n"
+                             "loads, writes = [], []\n"
+                             "for _ in range(int(sys.argv[3])):\n"
+                             "    t = time.perf_counter(); d = plistlib.load(open(sys.argv[1], 'rb')); loads.append(time.perf_counter() - t)\n"
+                             "    t = time.perf_counter(); plistlib.dump(d, open(sys.argv[2], 'wb'), fmt=plistlib.FMT_BINARY, sort_keys=False)\n"
+                             "    writes.append(time.perf_counter() - t)\n"
+                             "    del d\n"
+                             "print(min(loads), min(writes))\n";
+    const std::string command = python() + " " + script.string() + " '" + (package / "project.plist").string() + "' " +
+                                (directory / "python.plist").string() + " " + std::to_string(repeats);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe) {
+        if (std::fscanf(pipe, "%lf %lf", &figures.plistlibLoad, &figures.plistlibWrite) != 2)
+            std::fprintf(stderr, "plistlib did not answer\n");
+        ::pclose(pipe);
+    }
+    fs::remove_all(package);
+    return figures;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int exchanges = argc > 1 ? std::atoi(argv[1]) : 10000;
-    constexpr int clients = 4;
-    char pattern[] = "/tmp/tarn-capture-bench-XXXXXX";
-    const std::filesystem::path home = ::mkdtemp(pattern);
-    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    wirepath::CertificateAuthority::setDataDirectory(home / "ca");
-    ne::TunnelProviderManager::setPreferencesFile(home / "vpn.json");
-
-    tarn::test::Nginx nginx({{"small", 512}});
-    if (!nginx.isRunning()) {
-        std::fprintf(stderr, "nginx did not start\n");
-        return 1;
+    double rate = 5000;
+    int duration = 60;
+    int burst = 20000;
+    int repeats = 3;
+    std::vector<int> sizes = {20000, 100000};
+    bool capture = true, documents = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (arg == "--rate") rate = std::atof(next().c_str());
+        else if (arg == "--seconds") duration = std::atoi(next().c_str());
+        else if (arg == "--burst") burst = std::atoi(next().c_str());
+        else if (arg == "--repeat") repeats = std::max(1, std::atoi(next().c_str()));
+        else if (arg == "--entries") {
+            sizes.clear();
+            std::stringstream list(next());
+            for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::atoi(item.c_str()));
+        } else if (arg == "--no-capture") capture = false;
+        else if (arg == "--no-documents") documents = false;
+        else {
+            std::fprintf(stderr, "usage: CaptureThroughput [--rate N] [--seconds N] [--burst N] [--entries N,N] [--repeat N] [--no-capture] [--no-documents]\n");
+            return 2;
+        }
     }
-    const int proxyPort = tarn::test::freeLoopbackPort();
-    ne::registerProvider(std::string(tarn::tunnelProviderBundleIdentifier), [proxyPort] { return std::make_shared<tarn::test::PortedTunnelHost>(proxyPort); });
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    tarn::test::TemporaryDirectory home;
+    tarn::test::useTemporaryHome();
+    ne::TunnelProviderManager::setPreferencesFile(home / "vpn.json");
     tarn::Settings settings(std::make_shared<foundation::UserDefaults>(home / "settings.plist"));
     int result = 0;
-    {
-        tarn::CaptureSession session(settings, home / "Project.tarn");
-        std::size_t completed = 0;
-        session.capture().listener.reconfigure = [&](const std::vector<tarn::Entry>& entries) { completed += entries.size(); };
-        if (auto failure = session.start()) {
-            std::fprintf(stderr, "the tunnel did not start: %s\n", failure->c_str());
+
+    if (capture) {
+        tarn::test::Nginx nginx({{"small", 512}});
+        if (!nginx.isRunning()) {
+            std::fprintf(stderr, "nginx did not start\n");
             return 1;
         }
-        const auto start = Clock::now();
-        std::atomic<int> failures = 0;
-        std::vector<std::thread> threads;
-        for (int i = 0; i < clients; ++i)
-            threads.emplace_back([&, i] {
-                if (!client(proxyPort, nginx.port(), exchanges / clients + (i < exchanges % clients ? 1 : 0))) ++failures;
-            });
-        dispatch::runMainUntil([&] { return completed >= static_cast<std::size_t>(exchanges) || failures > 0; }, std::chrono::minutes(5));
-        const double captured = std::chrono::duration<double>(Clock::now() - start).count();
-        for (auto& thread : threads) thread.join();
-        if (failures > 0 || completed < static_cast<std::size_t>(exchanges)) {
-            std::fprintf(stderr, "only %zu of %d exchanges were captured\n", completed, exchanges);
-            result = 1;
-        }
-        std::printf("capture: %zu exchanges in %.2f s: %.0f exchanges/s (through engine, queue, poll, intake, store)\n",
-                    completed, captured, static_cast<double>(completed) / captured);
+        const fs::path hostProgram = fs::canonical("/proc/self/exe").parent_path().parent_path() / "tools" / "wirepath-host";
+        const int paced = static_cast<int>(rate * duration);
+        std::printf("capture, paced at %.0f exchanges/s for %d s (%d exchanges), 16 keep-alive clients, nginx origin:\n", rate,
+                    duration, paced);
+        const Load engine = throughWirepathHost(home.path(), hostProgram, nginx.port(), paced, rate);
+        std::printf("  wirepath-host:  %d exchanges in %.2f s: %.0f exchanges/s%s\n", engine.exchanges, engine.seconds,
+                    engine.rate(), engine.failed ? " (a client failed)" : "");
+        const CaptureFigures road = throughCaptureRoad(home / "Paced.tarn", settings, nginx.port(), paced, rate);
+        std::printf("  capture road:   %d exchanges in %.2f s: %.0f exchanges/s (%.2f of wirepath-host); %zu of %d in the "
+                    "saved document; %zu queue waits, %zu dropped; stop and save %.2f s; memory %ld MiB before the stop, "
+                    "%ld MiB at its peak\n",
+                    road.load.exchanges, road.load.seconds, road.load.rate(), road.load.rate() / std::max(engine.rate(), 1.0),
+                    road.inDocument, road.load.exchanges, road.queueWaits, road.dropped, road.stop, road.memoryBeforeStop,
+                    road.peakMemory);
+        if (road.load.failed || road.inDocument != static_cast<std::size_t>(road.load.exchanges)) result = 1;
 
-        const auto saveStart = Clock::now();
-        bool saved = false;
-        session.document()->save([&](auto) { saved = true; });
-        dispatch::runMainUntil([&] { return saved; }, std::chrono::minutes(2));
-        std::printf("save: %.3f s for %zu entries\n", std::chrono::duration<double>(Clock::now() - saveStart).count(),
-                    session.document()->project->history.entries.size());
-        session.stop();
+        std::printf("capture, unpaced, %d exchanges:\n", burst);
+        const Load engineBurst = throughWirepathHost(home.path(), hostProgram, nginx.port(), burst, 0);
+        std::printf("  wirepath-host:  %.0f exchanges/s\n", engineBurst.rate());
+        const CaptureFigures roadBurst = throughCaptureRoad(home / "Burst.tarn", settings, nginx.port(), burst, 0);
+        std::printf("  capture road:   %.0f exchanges/s (%.2f of wirepath-host); %zu of %d in the saved document; %zu queue "
+                    "waits, %zu dropped\n",
+                    roadBurst.load.rate(), roadBurst.load.rate() / std::max(engineBurst.rate(), 1.0), roadBurst.inDocument,
+                    roadBurst.load.exchanges, roadBurst.queueWaits, roadBurst.dropped);
+        if (roadBurst.load.failed || roadBurst.inDocument != static_cast<std::size_t>(roadBurst.load.exchanges)) result = 1;
     }
-    const auto reopenStart = Clock::now();
-    auto document = tarn::Document::make(home / "Project.tarn");
-    document->open();
-    std::printf("reopen: %.3f s for %zu entries\n", std::chrono::duration<double>(Clock::now() - reopenStart).count(),
-                document->project->history.entries.size());
-    document->close();
-    document.reset();
-    std::filesystem::remove_all(home);
+
+    if (documents) {
+        std::printf("documents, best of %d runs (save: snapshot, encode, write and sync; reopen: open, then the stores):\n",
+                    repeats);
+        std::optional<DocumentFigures> first;
+        for (const int size : sizes) {
+            const auto f = measureDocument(home.path(), settings, size, repeats);
+            std::printf("  %6d entries, %.1f MB: save %.3f s, plistlib write %.3f s (%.2f); reopen %.3f s (open %.3f, "
+                        "stores %.3f), plistlib load %.3f s (%.2f)\n",
+                        size, double(f.bytes) / 1e6, f.save, f.plistlibWrite, f.save / f.plistlibWrite, f.open + f.stores,
+                        f.open, f.stores, f.plistlibLoad, (f.open + f.stores) / f.plistlibLoad);
+            if (first)
+                std::printf("         growth against %d entries (x%.1f): save x%.2f, reopen x%.2f\n", sizes.front(),
+                            double(size) / sizes.front(), f.save / first->save,
+                            (f.open + f.stores) / (first->open + first->stores));
+            else first = f;
+        }
+    }
     return result;
 }

@@ -6,8 +6,8 @@
 // Opens the project at PATH (or creates it; default: a new project in the user's documents directory), starts
 // the tunnel with the settings' options (the proxy listens on 127.0.0.1:8080), prints one line per captured
 // exchange and per log item, and on Ctrl-C takes the last events, stops the tunnel and saves the project.
-// Exit status: 0 after a clean stop, 1 when the project does not open or the tunnel does not start, 2 for
-// bad arguments.
+// Exit status: 0 after a clean stop and save, 1 when the project does not open, the tunnel does not start
+// (with why: "127.0.0.1:8080 is already in use") or the final save fails, 2 for bad arguments.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -51,7 +51,10 @@ int capture(const std::filesystem::path& package) {
     }
     std::cerr << "tarnwick: capturing into " << package.string() << " through 127.0.0.1:8080; Ctrl-C stops\n";
     dispatch::runMainUntil([] { return stopRequested != 0; }, std::chrono::hours(24 * 365));
-    session->stop();
+    if (auto failure = session->stop()) {
+        std::cerr << "tarnwick: " << package.string() << " was not saved: " << *failure << "\n";
+        return 1;
+    }
     std::cerr << "tarnwick: saved " << package.string() << "\n";
     return 0;
 }

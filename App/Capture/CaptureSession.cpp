@@ -1,6 +1,7 @@
 #include "App/Capture/CaptureSession.h"
 
 #include "App/Capture/Directories.h"
+#include "App/Capture/Notifications.h"
 
 namespace tarn {
 
@@ -25,11 +26,11 @@ CaptureSession::CaptureSession(Settings& settings, const std::filesystem::path& 
     };
 }
 
-CaptureSession::~CaptureSession() {
-    if (!stopped_) stop();
-}
+CaptureSession::~CaptureSession() { stop(); }
 
 std::optional<std::string> CaptureSession::start(std::chrono::milliseconds limit) {
+    // The category of the tunnel's notifications, and their presentation while capturing.
+    Notifications::shared();
     auto manager = capture_->tunnelManager();
     // The initial load of the configurations completes on the main queue.
     dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(20));
@@ -51,37 +52,40 @@ std::optional<std::string> CaptureSession::start(std::chrono::milliseconds limit
     } else {
         manager->start(started);
     }
-    // A start that fails inside the tunnel goes through connecting back to disconnected.
-    bool sawConnecting = false;
-    const bool connected = dispatch::runMainUntil(
-        [&] {
-            const auto& installed = manager->status().installed;
-            if (installed && installed->vpnStatus == ne::VPNStatus::connecting) sawConnecting = true;
-            const bool fellBack = sawConnecting && installed && installed->vpnStatus == ne::VPNStatus::disconnected;
-            return (answered && failure) || fellBack || manager->status().isConnected();
-        },
-        limit);
+    // The start answers once the tunnel is connected or has ended, with why it ended.
+    const bool done = dispatch::runMainUntil([&] { return answered; }, limit);
     if (failure) return failure;
-    if (!connected || !manager->status().isConnected()) return std::string("The tunnel did not connect.");
+    if (!done || !manager->status().isConnected()) return std::string("The tunnel did not connect in time.");
     return std::nullopt;
 }
 
-void CaptureSession::stop() {
+std::optional<std::string> CaptureSession::stop() {
+    if (stopped_) return std::nullopt;
     stopped_ = true;
     auto manager = capture_->tunnelManager();
+    auto reader = capture_->tunnelReader();
     if (manager->status().isConnected()) {
-        capture_->tunnelReader()->stopReading();
-        capture_->tunnelReader()->readTunnel();
-        // The last reply, then its batch.
-        dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(200));
+        reader->stopReading();
+        // Polls until the tunnel has nothing more to hand over (or a few seconds have passed), so that the
+        // exchanges finished before the stop reach the document.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (manager->status().isConnected() && std::chrono::steady_clock::now() < limit) {
+            const auto before = capture_->replyCount();
+            reader->readTunnel();
+            dispatch::runMainUntil([&] { return capture_->replyCount() > before || !manager->status().isConnected(); },
+                                   std::chrono::seconds(2));
+            if (capture_->replyCount() > before && capture_->lastReplyWasEmpty()) break;
+        }
         dispatch::runMainUntil([&] { return capture_->isIdle(); }, std::chrono::seconds(30));
+        // Body files of the last batches move into the document before the tunnel's stop looks at what is left.
+        document_->waitForFileAccess();
         manager->stopTunnel();
         dispatch::runMainUntil([&] { return !manager->status().isConnected() && manager->status().installed &&
                                             manager->status().installed->vpnStatus == ne::VPNStatus::disconnected; },
                                std::chrono::seconds(10));
     }
-    capture_->tunnelReader()->stopReading();
-    document_->close();
+    reader->stopReading();
+    return document_->close();
 }
 
 std::string CaptureSession::line(const Entry& entry) {

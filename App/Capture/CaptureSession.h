@@ -24,10 +24,11 @@ public:
     std::function<void(const std::string&)> printing;
 
     // Installs the configuration when needed, starts the tunnel and waits until it is connected; the failure's
-    // description otherwise.
+    // description otherwise ("127.0.0.1:8080 is already in use").
     std::optional<std::string> start(std::chrono::milliseconds limit = std::chrono::seconds(20));
-    // Takes what the tunnel still holds, stops it, saves and closes the document.
-    void stop();
+    // Takes everything the tunnel still holds, stops it, saves and closes the document. Answers the failure of
+    // the final save, if it failed (the package then holds what was saved before). Once only.
+    std::optional<std::string> stop();
 
     DocumentCapture& capture() { return *capture_; }
     const std::shared_ptr<Document>& document() const { return document_; }

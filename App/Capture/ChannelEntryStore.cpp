@@ -1,5 +1,8 @@
 #include "App/Capture/ChannelEntryStore.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "App/Rules/ChannelEntryFiltering.h"
 
 namespace tarn {
@@ -59,7 +62,11 @@ std::optional<WebSocket::Channel> ChannelEntryStore::closeChannel(const foundati
 }
 
 void ChannelEntryStore::updateClosedChannel(const foundation::UUID& entryUUID, foundation::Date date) {
-    if (auto* existing = filteredEntries_.find(entryUUID)) existing->metrics.closeDate = date;
+    if (auto* existing = filteredEntries_.find(entryUUID)) {
+        auto closed = **existing;
+        closed.metrics.closeDate = date;
+        existing->entry = std::make_shared<const WebSocket::ChannelEntry>(std::move(closed));
+    }
 }
 
 void ChannelEntryStore::setNotes(const std::optional<std::string>& notes, const std::vector<foundation::UUID>& uuids) {
@@ -93,12 +100,22 @@ void ChannelEntryStore::setFlag(std::optional<Flag> flag, const std::vector<foun
 void ChannelEntryStore::removeEntries(const std::vector<foundation::UUID>& uuids) {
     for (auto& [uuid, channel] : channels_)
         for (const auto& entryUUID : uuids) channel.entries.erase(entryUUID);
-    for (const auto& entryUUID : uuids) filteredEntries_.remove(entryUUID);
+    for (const auto& entryUUID : uuids) {
+        const auto position = filteredEntries_.position(entryUUID);
+        filteredEntries_.remove(entryUUID);
+        rowRemoved(position);
+    }
+}
+
+void ChannelEntryStore::rowRemoved(std::optional<std::size_t> position) {
+    if (position && *position < sortedCount_) --sortedCount_;
 }
 
 void ChannelEntryStore::clear() {
-    channels_.clear();
+    std::erase_if(channels_, [](const auto& pair) { return pair.second.metrics.closeDate.has_value(); });
+    for (auto& [uuid, channel] : channels_) channel.entries.clear();
     filteredEntries_.clear();
+    sortedCount_ = 0;
 }
 
 void ChannelEntryStore::setFilter(Filter filter) {
@@ -109,50 +126,97 @@ void ChannelEntryStore::setFilter(Filter filter) {
 void ChannelEntryStore::setSortOrders(std::vector<Column::SortOrder> sortOrders) {
     sortOrders_ = std::move(sortOrders);
     needsSort_ = true;
+    sortedCount_ = 0;
 }
 
 void ChannelEntryStore::refilter() {
-    std::vector<OrderedMap<foundation::UUID, WebSocket::ChannelEntry>::Pair> pairs;
-    for (auto& passing : WebSocket::filtered(allRows(), filter_)) pairs.emplace_back(passing.entry.uuid, std::move(passing));
+    std::vector<OrderedMap<foundation::UUID, Row>::Pair> pairs;
+    for (auto& passing : WebSocket::filtered(allRows(), filter_)) {
+        const foundation::UUID uuid = passing.entry.uuid;
+        pairs.emplace_back(uuid, Row{std::make_shared<const WebSocket::ChannelEntry>(std::move(passing))});
+    }
     filteredEntries_.assign(std::move(pairs));
     needsSort_ = true;
+    sortedCount_ = 0;
 }
 
 void ChannelEntryStore::updateFiltered(const WebSocket::ChannelEntry& candidate) {
+    const auto position = filteredEntries_.position(candidate.entry.uuid);
     if (WebSocket::passes(candidate, filter_)) {
-        filteredEntries_.set(candidate.entry.uuid, candidate);
+        // A row replaced in place may have to move: sort everything again.
+        if (position && *position < sortedCount_) sortedCount_ = 0;
+        filteredEntries_.set(candidate.entry.uuid, Row{std::make_shared<const WebSocket::ChannelEntry>(candidate)});
         needsSort_ = true;
     } else {
         filteredEntries_.remove(candidate.entry.uuid);
+        rowRemoved(position);
     }
 }
 
+bool ChannelEntryStore::less(const WebSocket::ChannelEntry& a, const WebSocket::ChannelEntry& b) const {
+    for (const auto& sortOrder : sortOrders_)
+        if (const auto decided = WebSocket::areInIncreasingOrder(a, b, sortOrder)) return *decided;
+    // Rows rebuilt from the channels come in no order of their own: ties go by recording order, so rows do not
+    // move when a change elsewhere rebuilds them.
+    return a.entry.number < b.entry.number;
+}
+
+// A stable sort of the unsorted tail merged into the sorted head, which comes first on ties: the same order as a
+// stable sort of all rows.
 void ChannelEntryStore::sortIfNeeded() {
     if (!needsSort_) return;
-    filteredEntries_.stableSort([this](const WebSocket::ChannelEntry& a, const WebSocket::ChannelEntry& b) {
-        for (const auto& sortOrder : sortOrders_)
-            if (const auto decided = WebSocket::areInIncreasingOrder(a, b, sortOrder)) return *decided;
-        return false;
-    });
     needsSort_ = false;
+    if (sortedCount_ >= filteredEntries_.size()) return;
+    using Pair = OrderedMap<foundation::UUID, Row>::Pair;
+    std::vector<Pair> pairs = filteredEntries_.pairs();
+    const auto byRow = [this](const Pair& a, const Pair& b) { return less(*a.second, *b.second); };
+    const auto tail = pairs.begin() + static_cast<std::ptrdiff_t>(std::min(sortedCount_, pairs.size()));
+    std::stable_sort(tail, pairs.end(), byRow);
+    if (tail != pairs.begin() && tail != pairs.end() && byRow(*tail, *std::prev(tail)))
+        std::inplace_merge(pairs.begin(), tail, pairs.end(), byRow);
+    filteredEntries_.assign(std::move(pairs));
+    sortedCount_ = filteredEntries_.size();
+}
+
+auto ChannelEntryStore::sortedRows() -> std::vector<Row> {
+    sortIfNeeded();
+    std::vector<Row> rows;
+    rows.reserve(filteredEntries_.size());
+    for (const auto& [uuid, r] : filteredEntries_.pairs()) rows.push_back(r);
+    return rows;
 }
 
 std::vector<WebSocket::ChannelEntry> ChannelEntryStore::sortedEntries() {
-    sortIfNeeded();
-    std::vector<WebSocket::ChannelEntry> rows;
-    for (const auto& [uuid, r] : filteredEntries_.pairs()) rows.push_back(r);
-    return rows;
+    std::vector<WebSocket::ChannelEntry> entries;
+    for (const Row& row : sortedRows()) entries.push_back(*row);
+    return entries;
 }
 
 std::optional<WebSocket::ChannelEntry> ChannelEntryStore::entry(std::size_t position) {
     sortIfNeeded();
     if (position >= filteredEntries_.size()) return std::nullopt;
-    return filteredEntries_.pairs()[position].second;
+    return *filteredEntries_.pairs()[position].second;
 }
 
 std::optional<std::size_t> ChannelEntryStore::index(const foundation::UUID& uuid) {
     sortIfNeeded();
     return filteredEntries_.position(uuid);
+}
+
+std::optional<WebSocket::ChannelEntry> ChannelEntryStore::nearestEntry(foundation::Date date) const {
+    const WebSocket::Channel* nearestChannel = nullptr;
+    const WebSocket::Entry* nearest = nullptr;
+    double distance = 0;
+    for (const auto& [uuid, channel] : channels_)
+        for (const auto& [entryUUID, entry] : channel.entries) {
+            const double candidate = std::abs(entry.message.date.timeIntervalSince(date));
+            if (nearest && !(candidate < distance)) continue;
+            nearestChannel = &channel;
+            nearest = &entry;
+            distance = candidate;
+        }
+    if (!nearest) return std::nullopt;
+    return row(*nearestChannel, *nearest);
 }
 
 std::set<std::string> ChannelEntryStore::hosts() const {

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -74,9 +77,29 @@ bool copyDurably(const fs::path& source, const fs::path& target) {
     return true;
 }
 
-foundation::Data projectData(const Project& project) {
-    return foundation::toBinaryPropertyList(foundation::encode(project));
+// The whole file in one read; DocumentError when it cannot be read.
+foundation::Data readWhole(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Document::DocumentError();
+    struct stat info {};
+    foundation::Data bytes;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    while (true) {
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            throw Document::DocumentError();
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return bytes;
 }
+
+foundation::Data projectData(const Project& project) { return project.binaryPropertyList(); }
 
 }  // namespace
 
@@ -115,9 +138,7 @@ void Document::open() {
         const fs::path plist = url_ / "project.plist";
         if (!fs::is_regular_file(plist, error)) throw DocumentError();
         if (!fs::exists(cacheDirectory(), error)) throw DocumentError();
-        std::ifstream in(plist, std::ios::binary);
-        foundation::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.eof() && in.fail()) throw DocumentError();
+        const foundation::Data bytes = readWhole(plist);
         Project decoded = foundation::decode<Project>(foundation::parsePropertyList(bytes));
         std::set<std::string> names;
         for (const auto& child : fs::directory_iterator(cacheDirectory(), error)) {
@@ -144,14 +165,37 @@ void Document::updateChangeCount() {
 }
 
 void Document::scheduleAutosave() {
-    if (autosaveScheduled_) return;
+    if (autosaveScheduled_ || autosaving_) return;
     autosaveScheduled_ = true;
-    ui::MainQueue::shared().asyncAfter(autosaveDelay, [weak = weak_from_this()] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->autosaveScheduled_ = false;
-        if (self->hasUnsavedChanges() && self->isOpen()) self->save();
+    ui::MainQueue::shared().asyncAfter(std::max(autosaveDelay, nextAutosaveDelay_), [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->autosave();
     });
+}
+
+void Document::autosave() {
+    autosaveScheduled_ = false;
+    if (!hasUnsavedChanges() || !isOpen() || autosaving_ || lockFD_ < 0) return;
+    autosaving_ = true;
+    const auto started = std::chrono::steady_clock::now();
+    save([weak = weak_from_this(), started](std::optional<std::string> failure) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (auto self = weak.lock()) self->didAutosave(failure, seconds);
+    });
+}
+
+void Document::didAutosave(const std::optional<std::string>& failure, double seconds) {
+    autosaving_ = false;
+    if (failure) {
+        ++failedAutosaves_;
+        nextAutosaveDelay_ = std::min(60.0, autosaveDelay * std::pow(2.0, failedAutosaves_));
+        std::fprintf(stderr, "%s: the autosave failed: %s; trying again in %.0f s\n", url_.filename().c_str(),
+                     failure->c_str(), nextAutosaveDelay_);
+        if (autosaveFailed) autosaveFailed(*failure);
+    } else {
+        failedAutosaves_ = 0;
+        nextAutosaveDelay_ = 4 * seconds;
+    }
+    if (hasUnsavedChanges() && isOpen() && lockFD_ >= 0) scheduleAutosave();
 }
 
 void Document::save(std::function<void(std::optional<std::string>)> completion) {
@@ -159,16 +203,14 @@ void Document::save(std::function<void(std::optional<std::string>)> completion) 
         if (completion) completion(std::move(failure));
     };
     if (!project) return finish(DocumentError().what());
-    foundation::Data bytes;
-    try {
-        bytes = projectData(*project);
-    } catch (const std::exception& error) {
-        return finish(error.what());
-    }
+    // The snapshot is all the main thread does; encoding and writing happen on the file-access queue.
+    auto snapshot = std::make_shared<const Project>(*project);
     const auto count = changeCount_;
-    fileQueue_.async([self = shared_from_this(), bytes = std::move(bytes), count, finish] {
+    fileQueue_.async([self = shared_from_this(), snapshot = std::move(snapshot), count, finish]() mutable {
         std::optional<std::string> failure;
         try {
+            const foundation::Data bytes = projectData(*snapshot);
+            snapshot.reset();
             if (!fs::is_regular_file(self->url_ / "project.plist")) throw DocumentError();
             writeDurably(self->url_ / "project.plist", bytes);
             for (const auto& name : self->pendingRemovals_) {
@@ -187,14 +229,26 @@ void Document::save(std::function<void(std::optional<std::string>)> completion) 
     });
 }
 
-void Document::close() {
-    if (isOpen() && hasUnsavedChanges()) save();
+std::optional<std::string> Document::close() {
+    std::optional<std::string> failure;
+    bool saved = false;
+    if (isOpen() && hasUnsavedChanges()) {
+        save([&failure, &saved](std::optional<std::string> result) {
+            failure = std::move(result);
+            saved = true;
+        });
+    } else {
+        saved = true;
+    }
     fileQueue_.sync();
+    // The save's completion comes back through the main queue.
+    while (!saved) dispatch::pumpMain();
     dispatch::pumpMain();
     if (lockFD_ >= 0) {
         ::close(lockFD_);
         lockFD_ = -1;
     }
+    return failure;
 }
 
 void Document::performAsynchronousFileAccess(std::function<void()> work) { fileQueue_.async(std::move(work)); }
@@ -205,6 +259,17 @@ void Document::readCacheFile(const std::string& name,
     std::ifstream in(cacheDirectory() / name, std::ios::binary);
     if (!in) return completion(std::nullopt);
     completion(foundation::Data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+void Document::requestData(const HTTP::Request& request, std::function<void(foundation::Data)> completion) {
+    const auto* file = request.body.fileBody();
+    if (!file) return completion(request.rawData());
+    performAsynchronousFileAccess([self = shared_from_this(), request, name = file->uuid.uuidString(),
+                                   completion = std::move(completion)] {
+        std::optional<foundation::Data> body;
+        self->readCacheFile(name, [&body](std::optional<foundation::Data> contents) { body = std::move(contents); });
+        completion(request.rawData(body.value_or(foundation::Data{})));
+    });
 }
 
 void Document::importCacheFile(const fs::path& source) {

@@ -3,8 +3,15 @@
 // list) and "cache/" (one file per body kept as a file, named by the body's UUID text). Other entries of the
 // package are left alone.
 //
-// `project` lives on the main thread. File work runs on the document's one serial file-access queue. While
-// open, the package holds an advisory lock, so a second program cannot open it too.
+// `project` lives on the main thread. File work runs on the document's one serial file-access queue: saving
+// takes a snapshot of the project on the main thread and encodes and writes it there, so the capture goes on
+// while a large project is written. While open, the package holds an advisory lock, so a second program cannot
+// open it too.
+//
+// Autosave: the first change after a save schedules one `autosaveDelay` later; while a save runs, the next
+// waits for it, and it waits at least four times as long as the last save took, so that saving a large project
+// never takes more than a fifth of the time. A failed autosave writes a line to standard error, calls
+// `autosaveFailed`, and is tried again later, waiting twice as long each time (up to a minute).
 //
 // Saving is crash-safe: body files enter "cache/" durably when they are imported (temporary name, fsync,
 // rename), "project.plist" is replaced the same way, and only then are the files of removed bodies deleted.
@@ -57,12 +64,16 @@ public:
     bool hasUnsavedChanges() const { return changeCount_ != savedChangeCount_; }
     // Seconds from the first unsaved change to the autosave.
     double autosaveDelay = 2.0;
+    // Main thread, after each failed autosave, with the failure's description.
+    std::function<void(const std::string&)> autosaveFailed;
 
-    // Main thread: encodes the project now and writes it on the file-access queue; the completion runs on
-    // the main queue with nothing or the failure's description.
+    // Main thread: takes a snapshot of the project now, then encodes and writes it on the file-access queue;
+    // the completion runs on the main queue with nothing or the failure's description. A failed save leaves
+    // the file saved before it as it was.
     void save(std::function<void(std::optional<std::string>)> completion = {});
-    // Main thread: saves pending changes, waits for all file work, releases the lock.
-    void close();
+    // Main thread: saves pending changes, waits for all file work, releases the lock. Answers the failure of
+    // that last save, if it failed: the package then holds what was saved before.
+    std::optional<std::string> close();
 
     void performAsynchronousFileAccess(std::function<void()> work) override;
     // Inside file access: the bytes of a body file of the package.
@@ -73,6 +84,11 @@ public:
     // it whole), durably, then removes the source. A file that cannot be read stays where it is. A body of the
     // same name is replaced.
     void importCacheFile(const std::filesystem::path& source);
+    // The raw bytes of a recorded request: its head, a blank line and its body. An inline body or none
+    // completes at once on the caller's thread; a body file is read inside file access, where the completion
+    // then runs. A body file that cannot be read leaves the head and its blank line: a request without body.
+    void requestData(const HTTP::Request& request, std::function<void(foundation::Data)> completion);
+
     // Schedules the removal of the entry's body files from the package at the next save.
     void removeBodyFile(const Entry& entry);
     // Inside file access.
@@ -92,9 +108,15 @@ private:
 
     std::filesystem::path url_;
     int lockFD_ = -1;
+    void autosave();
+    void didAutosave(const std::optional<std::string>& failure, double seconds);
+
     std::uint64_t changeCount_ = 0;
     std::uint64_t savedChangeCount_ = 0;
     bool autosaveScheduled_ = false;
+    bool autosaving_ = false;
+    int failedAutosaves_ = 0;
+    double nextAutosaveDelay_ = 0;
     // File-access queue state.
     std::set<std::string> cacheNames_;
     std::set<std::string> pendingRemovals_;

@@ -14,7 +14,7 @@ struct DocumentCapture::Observer final : ui::Node {
 struct DocumentCapture::Batch {
     std::vector<Events::Proxy> events;
     std::size_t next = 0;
-    bool historyChanged = false;
+    bool entriesAdded = false;
     bool socketsChanged = false;
     std::vector<Entry> updatedEntries;
     std::vector<Cookie> batchCookies;
@@ -28,7 +28,11 @@ std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document>
     capture->tunnelReader_->reading = [weak](std::vector<Events::Proxy> events) {
         // Replies arrive on the tunnel's queue in order; the main queue keeps that order.
         dispatch::asyncOnMain([weak, events = std::move(events)]() mutable {
-            if (auto self = weak.lock()) self->handle(std::move(events));
+            auto self = weak.lock();
+            if (!self) return;
+            ++self->replyCount_;
+            self->lastReplyWasEmpty_ = events.empty();
+            self->handle(std::move(events));
         });
     };
     auto& center = ui::NotificationCenter::defaultCenter();
@@ -86,10 +90,10 @@ void DocumentCapture::rewritesDidChange() {
                      [self = shared_from_this()] {});
 }
 
-void DocumentCapture::close() {
+std::optional<std::string> DocumentCapture::close() {
     if (tunnelManager_->claimsRunningTunnel()) tunnelManager_->stopTunnel();
     tunnelReader_->stopReading();
-    document_->close();
+    return document_->close();
 }
 
 void DocumentCapture::handle(std::vector<Events::Proxy> events) {
@@ -155,7 +159,7 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
                 if (auto* project = self->project()) project->history.entries[entry->uuid] = *entry;
                 self->document_->updateChangeCount();
                 self->importBodyFile(entry->transaction.request.body);
-                batch->historyChanged = true;
+                batch->entriesAdded = true;
                 proceed();
             });
     } else if (auto* response = std::get_if<Event::Response>(&event.value)) {
@@ -180,7 +184,7 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
                 self->importBodyFile(decoded.body);
                 auto cookies = CookieJar::cookies(entry->transaction.request, decoded);
                 batch->batchCookies.insert(batch->batchCookies.end(), cookies.begin(), cookies.end());
-                batch->historyChanged = true;
+                // A completed entry is redrawn in place (`reconfigure`); only new entries reload the history.
                 proceed();
             });
     } else if (auto* open = std::get_if<Event::WebSocketOpen>(&event.value)) {
@@ -224,7 +228,7 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
 
 // The refreshes of one batch, in order, then the next batch.
 void DocumentCapture::finish(const std::shared_ptr<Batch>& batch) {
-    if (batch->historyChanged && listener.reloadHistory) listener.reloadHistory();
+    if (batch->entriesAdded && listener.reloadHistory) listener.reloadHistory();
     if (!batch->updatedEntries.empty() && listener.reconfigure) listener.reconfigure(batch->updatedEntries);
     if (batch->socketsChanged && listener.reloadSockets) listener.reloadSockets();
     auto self = shared_from_this();

@@ -34,6 +34,7 @@ namespace tarn {
 class DocumentCapture : public std::enable_shared_from_this<DocumentCapture> {
 public:
     struct Listener {
+        // After a batch that added entries; `reconfigure` follows with the entries the batch completed.
         std::function<void()> reloadHistory;
         std::function<void(const std::vector<Entry>&)> reconfigure;
         std::function<void()> reloadSockets;
@@ -63,12 +64,16 @@ public:
     void handle(std::vector<Events::Proxy> events);
     // True while no batch is queued or running.
     bool isIdle() const { return !batchRunning_ && pendingBatches_.empty(); }
+    // Poll replies taken in so far, and whether the last one was empty: the tunnel had nothing more.
+    std::uint64_t replyCount() const { return replyCount_; }
+    bool lastReplyWasEmpty() const { return lastReplyWasEmpty_; }
 
     void proxyStatusDidChange(const TunnelManager::Status* status);
     void proxyOptionsDidChange();
     void rewritesDidChange();
-    // Stops a connected tunnel this document's manager started, then closes the document (saving pending changes).
-    void close();
+    // Stops a connected tunnel this document's manager started, then closes the document (saving pending
+    // changes); the failure of that save.
+    std::optional<std::string> close();
 
     // The rules that flag new entries: the project's when "rewritesUseProject" is on, else the settings'.
     std::vector<Rewrite> currentRewrites() const;
@@ -92,6 +97,8 @@ private:
     std::optional<std::int64_t> textSizeLimit_;
     std::deque<std::vector<Events::Proxy>> pendingBatches_;
     bool batchRunning_ = false;
+    std::uint64_t replyCount_ = 0;
+    bool lastReplyWasEmpty_ = false;
     std::shared_ptr<Observer> observer_;
     std::shared_ptr<Actor<EntryStore>> entryStore_;
     std::shared_ptr<Actor<ChannelEntryStore>> channelEntryStore_;

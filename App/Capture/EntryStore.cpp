@@ -1,24 +1,47 @@
 #include "App/Capture/EntryStore.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 #include "App/Model/StringMatching.h"
+#include "App/Model/Text.h"
 
 namespace tarn {
 
-namespace {
+// Versions replaced or removed between two reads. A read hands out the epoch that was current and starts a new
+// one; each epoch keeps the next alive, so a reader's epoch keeps every version retired since its read.
+struct EntryStore::Epoch {
+    std::vector<Stored> retired;
+    std::shared_ptr<Epoch> next;
 
-bool passes(const Entry& entry, const Filter& filter) { return !filtered(std::span(&entry, 1), filter).empty(); }
-
-}  // namespace
+    Epoch() = default;
+    Epoch(const Epoch&) = delete;
+    Epoch& operator=(const Epoch&) = delete;
+    // Releases the chain one link at a time, so that a long chain cannot exhaust the stack.
+    ~Epoch() {
+        std::shared_ptr<Epoch> link = std::move(next);
+        while (link && link.use_count() == 1) link = std::move(link->next);
+    }
+};
 
 EntryStore::EntryStore(UUIDMap<Entry> entries, Filter filter, const std::vector<Rewrite>& rewrites,
                        std::vector<Column::SortOrder> sortOrders)
-    : entries_(std::move(entries)), filter_(std::move(filter)), sortOrders_(std::move(sortOrders)) {
-    for (const auto& [uuid, entry] : entries_) counter_ = std::max(counter_, entry.number);
+    : filter_(std::move(filter)), sortOrders_(std::move(sortOrders)), epoch_(std::make_shared<Epoch>()) {
+    for (auto& [uuid, entry] : entries) {
+        counter_ = std::max(counter_, entry.number);
+        entries_.emplace(uuid, std::make_unique<const Entry>(std::move(entry)));
+    }
     refilter();
     setRewrites(rewrites);
+}
+
+EntryStore::~EntryStore() {
+    // Readers may still hold rows: the versions go to the epoch they keep.
+    for (auto& [uuid, stored] : entries_) retire(std::move(stored));
 }
 
 bool EntryStore::accepts(const Rewrite::Match& match, const HTTP::Target& target, const HTTP::Request& request) {
@@ -40,6 +63,25 @@ bool EntryStore::accepts(const Rewrite::Match& match, const HTTP::Target& target
     return true;
 }
 
+bool EntryStore::passes(const Entry& entry) const {
+    std::vector<const Entry*> one{&entry};
+    keepPassing(one, filter_);
+    return !one.empty();
+}
+
+bool EntryStore::less(const Entry& a, const Entry& b) const {
+    for (const auto& sortOrder : sortOrders_)
+        if (const auto decided = Entry::areInIncreasingOrder(a, b, sortOrder)) return *decided;
+    if (a.number != b.number) return a.number < b.number;
+    return a.uuid < b.uuid;
+}
+
+void EntryStore::retire(Stored entry) {
+    // Nobody can reach the current epoch but the store: no reader has seen this version since its last read.
+    if (epoch_.use_count() == 1) return;
+    epoch_->retired.push_back(std::move(entry));
+}
+
 Entry EntryStore::addRequest(const foundation::UUID& uuid, const HTTP::Target& target, HTTP::Request request,
                              const HTTP::Metrics& metrics) {
     if (entries_.contains(uuid)) throw OutOfOrder();
@@ -54,38 +96,70 @@ Entry EntryStore::addRequest(const foundation::UUID& uuid, const HTTP::Target& t
         }
     }
     entry.transaction = HTTP::Transaction{std::move(request), std::nullopt, target, metrics};
-    entries_[uuid] = entry;
-    updateFiltered(entry);
-    return entry;
+    auto& stored = entries_[uuid] = std::make_unique<const Entry>(std::move(entry));
+    if (passes(*stored)) rows_.push_back({uuid, stored.get()});
+    return *stored;
+}
+
+std::vector<EntryStore::Row>::iterator EntryStore::findRow(const Entry& stored) {
+    const auto sortedEnd = rows_.begin() + static_cast<std::ptrdiff_t>(sortedCount_);
+    // The display order is total, so a sorted row is exactly where its version sorts.
+    auto found = std::lower_bound(rows_.begin(), sortedEnd, stored,
+                                  [this](const Row& row, const Entry& e) { return less(*row.entry, e); });
+    if (found != sortedEnd && found->entry == &stored) return found;
+    found = std::find_if(sortedEnd, rows_.end(), [&](const Row& row) { return row.entry == &stored; });
+    return found;
+}
+
+const Entry& EntryStore::replace(Stored& slot, Entry changed) {
+    Stored previous = std::move(slot);
+    slot = std::make_unique<const Entry>(std::move(changed));
+    const Entry& current = *slot;
+    auto row = findRow(*previous);
+    const bool listed = row != rows_.end();
+    const bool inSortedPart = listed && static_cast<std::size_t>(row - rows_.begin()) < sortedCount_;
+    if (listed && passes(current)) {
+        row->entry = &current;
+        const bool fits = !inSortedPart ||
+                          ((row == rows_.begin() || !less(current, *(row - 1)->entry)) &&
+                           (row + 1 == rows_.begin() + static_cast<std::ptrdiff_t>(sortedCount_) ||
+                            !less(*(row + 1)->entry, current)));
+        if (!fits) {
+            // Out of place now: it joins the unsorted rows and is merged again at the next read.
+            const Row moved = *row;
+            rows_.erase(row);
+            --sortedCount_;
+            rows_.push_back(moved);
+        }
+    } else if (listed) {
+        rows_.erase(row);
+        if (inSortedPart) --sortedCount_;
+    } else if (passes(current)) {
+        rows_.push_back({current.uuid, &current});
+    }
+    retire(std::move(previous));
+    return current;
 }
 
 std::optional<Entry> EntryStore::update(const foundation::UUID& uuid, HTTP::Response response,
                                         const HTTP::Metrics& metrics) {
     auto found = entries_.find(uuid);
     if (found == entries_.end()) return std::nullopt;
-    found->second.transaction.response = std::move(response);
-    found->second.transaction.metrics = metrics;
-    updateFiltered(found->second);
-    return found->second;
-}
-
-void EntryStore::updateFiltered(const Entry& entry) {
-    if (passes(entry, filter_)) {
-        filteredEntries_.set(entry.uuid, entry);
-        needsSort_ = true;
-    } else {
-        filteredEntries_.remove(entry.uuid);
-    }
+    Entry changed = *found->second;
+    changed.transaction.response = std::move(response);
+    changed.transaction.metrics = metrics;
+    return replace(found->second, std::move(changed));
 }
 
 void EntryStore::refilter() {
-    std::vector<Entry> all;
-    all.reserve(entries_.size());
-    for (const auto& [uuid, entry] : entries_) all.push_back(entry);
-    std::vector<OrderedMap<foundation::UUID, Entry>::Pair> pairs;
-    for (auto& entry : filtered(all, filter_)) pairs.emplace_back(entry.uuid, std::move(entry));
-    filteredEntries_.assign(std::move(pairs));
-    needsSort_ = true;
+    std::vector<const Entry*> kept;
+    kept.reserve(entries_.size());
+    for (const auto& [uuid, stored] : entries_) kept.push_back(stored.get());
+    keepPassing(kept, filter_);
+    rows_.clear();
+    rows_.reserve(kept.size());
+    for (const Entry* entry : kept) rows_.push_back({entry->uuid, entry});
+    sortedCount_ = 0;
 }
 
 void EntryStore::setFilter(Filter filter) {
@@ -95,7 +169,7 @@ void EntryStore::setFilter(Filter filter) {
 
 void EntryStore::setSortOrders(std::vector<Column::SortOrder> sortOrders) {
     sortOrders_ = std::move(sortOrders);
-    needsSort_ = true;
+    sortedCount_ = 0;
 }
 
 void EntryStore::setRewrites(const std::vector<Rewrite>& rewrites) {
@@ -104,94 +178,217 @@ void EntryStore::setRewrites(const std::vector<Rewrite>& rewrites) {
         if (rewrite.isEnabled) enabledRewrites_.push_back(rewrite);
 }
 
-void EntryStore::setFlag(std::optional<Flag> flag, const std::vector<foundation::UUID>& uuids) {
+std::vector<Entry> EntryStore::setFlag(std::optional<Flag> flag, const std::vector<foundation::UUID>& uuids) {
     std::size_t alreadyFlagged = 0;
     for (const auto& uuid : uuids) {
         auto found = entries_.find(uuid);
-        if (found != entries_.end() && found->second.flag == flag) ++alreadyFlagged;
+        if (found != entries_.end() && found->second->flag == flag) ++alreadyFlagged;
     }
     const std::optional<Flag> newFlag = alreadyFlagged == uuids.size() ? std::nullopt : flag;
-    for (const auto& uuid : uuids) {
-        auto found = entries_.find(uuid);
-        if (found != entries_.end()) found->second.flag = newFlag;
-    }
-    refilter();
-}
-
-void EntryStore::setNotes(const std::string& notes, const std::vector<foundation::UUID>& uuids) {
+    std::vector<Entry> changed;
     for (const auto& uuid : uuids) {
         auto found = entries_.find(uuid);
         if (found == entries_.end()) continue;
-        if (notes.empty()) found->second.notes.reset();
-        else found->second.notes = notes;
+        Entry entry = *found->second;
+        entry.flag = newFlag;
+        changed.push_back(replace(found->second, std::move(entry)));
     }
     refilter();
+    return changed;
+}
+
+std::vector<Entry> EntryStore::setNotes(const std::string& notes, const std::vector<foundation::UUID>& uuids) {
+    std::vector<Entry> changed;
+    for (const auto& uuid : uuids) {
+        auto found = entries_.find(uuid);
+        if (found == entries_.end()) continue;
+        Entry entry = *found->second;
+        if (notes.empty()) entry.notes.reset();
+        else entry.notes = notes;
+        changed.push_back(replace(found->second, std::move(entry)));
+    }
+    refilter();
+    return changed;
 }
 
 void EntryStore::removeEntries(const std::vector<foundation::UUID>& uuids) {
-    for (const auto& uuid : uuids) entries_.erase(uuid);
-    for (const auto& uuid : uuids) filteredEntries_.remove(uuid);
+    for (const auto& uuid : uuids) {
+        auto found = entries_.find(uuid);
+        if (found == entries_.end()) continue;
+        auto row = findRow(*found->second);
+        if (row != rows_.end()) {
+            if (static_cast<std::size_t>(row - rows_.begin()) < sortedCount_) --sortedCount_;
+            rows_.erase(row);
+        }
+        retire(std::move(found->second));
+        entries_.erase(found);
+    }
 }
 
 void EntryStore::clear() {
+    for (auto& [uuid, stored] : entries_) retire(std::move(stored));
     entries_.clear();
-    filteredEntries_.clear();
+    rows_.clear();
+    sortedCount_ = 0;
+}
+
+// The same order as `less`, with every row's keys read once: a sort compares each row many times, and
+// reading the entries is what costs.
+void EntryStore::sortRows(std::vector<Row>::iterator first, std::vector<Row>::iterator last) const {
+    const auto count = static_cast<std::size_t>(last - first);
+    const std::size_t orders = sortOrders_.size();
+    // A key of its own: a number, or a text; an ASCII text held in its folded form, which compares byte by
+    // byte with another.
+    struct OwnedKey {
+        enum class Kind { integer, real, text, foldedText };
+        Kind kind = Kind::integer;
+        std::int64_t integer = 0;
+        double real = 0;
+        std::string text;
+    };
+    std::vector<OwnedKey> keys(count * orders);
+    std::vector<std::int64_t> numbers(count);
+    std::vector<std::optional<RowColumn>> columns;
+    for (const auto& sortOrder : sortOrders_) columns.push_back(rowColumn(sortOrder.kind));
+    for (std::size_t i = 0; i < count; ++i) {
+        const Entry& entry = *first[static_cast<std::ptrdiff_t>(i)].entry;
+        numbers[i] = entry.number;
+        for (std::size_t j = 0; j < orders; ++j) {
+            if (!columns[j]) continue;
+            OwnedKey& owned = keys[i * orders + j];
+            const Entry::SortKey key = entry.sortKey(*columns[j]);
+            if (const auto* text = std::get_if<std::string_view>(&key)) {
+                // Addresses compare by their numbers, letter case counting: they are kept as they are.
+                auto folded = *columns[j] == RowColumn::remoteAddress ? std::nullopt : caseInsensitiveASCIIKey(*text);
+                owned.kind = folded ? OwnedKey::Kind::foldedText : OwnedKey::Kind::text;
+                owned.text = folded ? std::move(*folded) : std::string(*text);
+            } else if (const auto* integer = std::get_if<std::int64_t>(&key)) {
+                owned.integer = *integer;
+            } else {
+                owned.kind = OwnedKey::Kind::real;
+                owned.real = std::get<double>(key);
+            }
+        }
+    }
+    auto view = [](const OwnedKey& key) -> Entry::SortKey {
+        switch (key.kind) {
+            case OwnedKey::Kind::integer: return key.integer;
+            case OwnedKey::Kind::real: return key.real;
+            case OwnedKey::Kind::text:
+            case OwnedKey::Kind::foldedText: return std::string_view(key.text);
+        }
+        return key.integer;
+    };
+    auto compare = [&](const OwnedKey& a, const OwnedKey& b, RowColumn column) -> std::weak_ordering {
+        if (a.kind == OwnedKey::Kind::foldedText && b.kind == OwnedKey::Kind::foldedText) return a.text.compare(b.text) <=> 0;
+        return Entry::compareSortKeys(view(a), view(b), column);
+    };
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        for (std::size_t j = 0; j < orders; ++j) {
+            if (!columns[j]) continue;
+            const auto compared = compare(keys[a * orders + j], keys[b * orders + j], *columns[j]);
+            if (compared == std::weak_ordering::equivalent) continue;
+            return sortOrders_[j].order == Column::SortOrder::Order::ascending ? compared < 0 : compared > 0;
+        }
+        if (numbers[a] != numbers[b]) return numbers[a] < numbers[b];
+        return first[a].uuid < first[b].uuid;
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(count);
+    for (std::uint32_t i : order) sorted.push_back(first[i]);
+    std::copy(sorted.begin(), sorted.end(), first);
 }
 
 void EntryStore::sortIfNeeded() {
-    if (!needsSort_) return;
-    filteredEntries_.stableSort([this](const Entry& a, const Entry& b) {
-        for (const auto& sortOrder : sortOrders_)
-            if (const auto decided = Entry::areInIncreasingOrder(a, b, sortOrder)) return *decided;
-        return false;
-    });
-    needsSort_ = false;
+    if (sortedCount_ == rows_.size()) return;
+    const auto sortedEnd = rows_.begin() + static_cast<std::ptrdiff_t>(sortedCount_);
+    auto byDisplayOrder = [this](const Row& a, const Row& b) { return less(*a.entry, *b.entry); };
+    sortRows(sortedEnd, rows_.end());
+    const std::size_t added = rows_.size() - sortedCount_;
+    if (added * static_cast<std::size_t>(std::bit_width(sortedCount_)) >= sortedCount_) {
+        std::inplace_merge(rows_.begin(), sortedEnd, rows_.end(), byDisplayOrder);
+    } else {
+        // A few rows into many: find each one's place (every comparison reads two entries), then move the
+        // sorted rows in blocks without comparing them.
+        const std::vector<Row> tail(sortedEnd, rows_.end());
+        std::vector<std::size_t> places(added);
+        for (std::size_t i = 0; i < added; ++i) {
+            places[i] = static_cast<std::size_t>(std::upper_bound(rows_.begin(), sortedEnd, tail[i], byDisplayOrder) -
+                                                 rows_.begin());
+        }
+        std::size_t blockEnd = sortedCount_;
+        auto write = rows_.end();
+        for (std::size_t i = added; i-- > 0;) {
+            const auto blockBegin = rows_.begin() + static_cast<std::ptrdiff_t>(places[i]);
+            write = std::move_backward(blockBegin, rows_.begin() + static_cast<std::ptrdiff_t>(blockEnd), write);
+            *--write = tail[i];
+            blockEnd = places[i];
+        }
+    }
+    sortedCount_ = rows_.size();
 }
 
 std::vector<Entry> EntryStore::sortedEntries() {
     sortIfNeeded();
-    std::vector<Entry> rows;
-    rows.reserve(filteredEntries_.size());
-    for (const auto& [uuid, entry] : filteredEntries_.pairs()) rows.push_back(entry);
-    return rows;
+    std::vector<Entry> entries;
+    entries.reserve(rows_.size());
+    for (const Row& row : rows_) entries.push_back(*row.entry);
+    return entries;
+}
+
+EntryStore::Rows EntryStore::sortedRows() {
+    sortIfNeeded();
+    // The reader keeps the epoch that was current; versions retired from now on go to the next one.
+    std::shared_ptr<Epoch> read = std::move(epoch_);
+    epoch_ = std::make_shared<Epoch>();
+    read->next = epoch_;
+    return Rows{rows_, std::move(read)};
 }
 
 std::optional<std::size_t> EntryStore::index(const foundation::UUID& uuid) {
+    auto found = entries_.find(uuid);
+    if (found == entries_.end()) return std::nullopt;
     sortIfNeeded();
-    return filteredEntries_.position(uuid);
+    auto row = findRow(*found->second);
+    if (row == rows_.end()) return std::nullopt;
+    return static_cast<std::size_t>(row - rows_.begin());
 }
 
 std::optional<Entry> EntryStore::entry(std::int64_t row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= filteredEntries_.size()) return std::nullopt;
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return std::nullopt;
     sortIfNeeded();
-    return filteredEntries_.pairs()[static_cast<std::size_t>(row)].second;
+    return *rows_[static_cast<std::size_t>(row)].entry;
 }
 
 std::optional<Entry> EntryStore::entry(const foundation::UUID& uuid) const {
     auto found = entries_.find(uuid);
     if (found == entries_.end()) return std::nullopt;
-    return found->second;
+    return *found->second;
 }
 
 std::optional<Entry> EntryStore::nearestEntry(foundation::Date date) const {
-    std::optional<Entry> nearest;
+    const Entry* nearest = nullptr;
     double best = std::numeric_limits<double>::infinity();
-    for (const auto& [uuid, entry] : entries_) {
-        const auto start = entry.transaction.metrics.requestStartDate;
+    for (const auto& [uuid, stored] : entries_) {
+        const auto start = stored->transaction.metrics.requestStartDate;
         // Without a start date an entry lies at the most distant past.
         const double distance = start ? std::fabs(start->timeIntervalSinceReferenceDate - date.timeIntervalSinceReferenceDate)
                                       : std::numeric_limits<double>::max();
-        if (!nearest || distance < best) {
-            nearest = entry;
+        // Equally near entries: the first recorded.
+        if (!nearest || distance < best || (distance == best && stored->number < nearest->number)) {
+            nearest = stored.get();
             best = distance;
         }
     }
-    return nearest;
+    if (!nearest) return std::nullopt;
+    return *nearest;
 }
 
 std::set<std::string> EntryStore::hosts() const {
     std::set<std::string> hosts;
-    for (const auto& [uuid, entry] : entries_) hosts.insert(entry.transaction.target.host);
+    for (const auto& [uuid, stored] : entries_) hosts.insert(stored->transaction.target.host);
     return hosts;
 }
 

@@ -1,15 +1,22 @@
 #pragma once
 // The recorded HTTP entries of one open document, and the rows of its history: the entries that pass the
-// filter, sorted lazily by the sort orders. Entries are numbered from the highest stored number on; a new
-// entry takes the flag of the first enabled rule that matches its request. Used inside an Actor.
+// filter, in recording order, sorted by the sort orders (entries that tie on every order keep their recording
+// order). Entries are numbered from the highest stored number on; a new entry takes the flag of the first
+// enabled rule that matches its request. Used inside an Actor.
+//
+// Stored entries are never changed in place: a change stores a new version. That lets the history read its
+// rows without copying the entries: a read hands out the entries as they are, and versions replaced or removed
+// afterwards stay readable for as long as the reader keeps the read's `keepAlive`. New rows are merged into
+// the sorted rows when they are read, so a batch of new entries costs about the batch, not the history.
 
+#include <unordered_map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "App/Capture/OrderedMap.h"
 #include "App/Model/Entry.h"
 #include "App/Model/UUIDMap.h"
 #include "App/Rules/Column.h"
@@ -25,45 +32,85 @@ public:
         OutOfOrder() : std::runtime_error("HTTP messages arrived out of order.") {}
     };
 
+    // One row as read: the entry's identity and the entry as the store held it at the read.
+    struct Row {
+        foundation::UUID uuid;
+        const Entry* entry = nullptr;
+        // The same row whatever version of the entry it holds.
+        friend bool operator==(const Row& a, const Row& b) { return a.uuid == b.uuid; }
+    };
+    // The rows of one read; their entries stay valid while `keepAlive` (or a copy of it) is held.
+    struct Rows {
+        std::vector<Row> rows;
+        std::shared_ptr<const void> keepAlive;
+    };
+
     EntryStore(UUIDMap<Entry> entries, Filter filter, const std::vector<Rewrite>& rewrites,
                std::vector<Column::SortOrder> sortOrders);
+    ~EntryStore();
+    EntryStore(const EntryStore&) = delete;
+    EntryStore& operator=(const EntryStore&) = delete;
 
     // Throws OutOfOrder, changing nothing, when the UUID is already stored.
     Entry addRequest(const foundation::UUID& uuid, const HTTP::Target& target, HTTP::Request request,
                      const HTTP::Metrics& metrics);
     std::optional<Entry> update(const foundation::UUID& uuid, HTTP::Response response, const HTTP::Metrics& metrics);
-    void updateFiltered(const Entry& entry);
     void refilter();
     void setFilter(Filter filter);
     void setSortOrders(std::vector<Column::SortOrder> sortOrders);
     void setRewrites(const std::vector<Rewrite>& rewrites);
-    void setFlag(std::optional<Flag> flag, const std::vector<foundation::UUID>& uuids);
-    void setNotes(const std::string& notes, const std::vector<foundation::UUID>& uuids);
+    // Sets the flag on all the entries, or clears it when every one of them already has it; returns the
+    // entries as stored now.
+    std::vector<Entry> setFlag(std::optional<Flag> flag, const std::vector<foundation::UUID>& uuids);
+    // An empty text removes the notes.
+    std::vector<Entry> setNotes(const std::string& notes, const std::vector<foundation::UUID>& uuids);
     void removeEntries(const std::vector<foundation::UUID>& uuids);
+    // Removes every entry; the numbering goes on from `counter`.
     void clear();
 
     std::vector<Entry> sortedEntries();
+    Rows sortedRows();
     std::optional<std::size_t> index(const foundation::UUID& uuid);
     std::optional<Entry> entry(std::int64_t row);
     std::optional<Entry> entry(const foundation::UUID& uuid) const;
     std::optional<Entry> nearestEntry(foundation::Date date) const;
     std::set<std::string> hosts() const;
-    const UUIDMap<Entry>& entries() const { return entries_; }
+    // All stored entries, whatever the filter.
+    std::size_t count() const { return entries_.size(); }
     std::int64_t counter() const { return counter_; }
+    const Filter& filter() const { return filter_; }
 
     // Whether the rule's match accepts a request to the target.
     static bool accepts(const Rewrite::Match& match, const HTTP::Target& target, const HTTP::Request& request);
 
 private:
+    struct Epoch;
+    using Stored = std::unique_ptr<const Entry>;
+
+    bool passes(const Entry& entry) const;
+    // The display order: the sort orders, then the recording order.
+    bool less(const Entry& a, const Entry& b) const;
     void sortIfNeeded();
+    void sortRows(std::vector<Row>::iterator first, std::vector<Row>::iterator last) const;
+    // Where the row of a stored version is, or the end when it is not listed.
+    std::vector<Row>::iterator findRow(const Entry& stored);
+    // Stores a new version of an entry and updates its row.
+    const Entry& replace(Stored& slot, Entry changed);
+    void retire(Stored entry);
 
     std::int64_t counter_ = 0;
-    UUIDMap<Entry> entries_;
-    OrderedMap<foundation::UUID, Entry> filteredEntries_;
-    bool needsSort_ = true;
+    std::unordered_map<foundation::UUID, Stored> entries_;
+    // The listed entries: [0, sortedCount_) in display order, the rest in the order they were listed.
+    std::vector<Row> rows_;
+    std::size_t sortedCount_ = 0;
     Filter filter_;
     std::vector<Column::SortOrder> sortOrders_;
     std::vector<Rewrite> enabledRewrites_;
+    std::shared_ptr<Epoch> epoch_;
 };
 
 }  // namespace tarn
+
+template <> struct std::hash<tarn::EntryStore::Row> {
+    std::size_t operator()(const tarn::EntryStore::Row& row) const noexcept { return std::hash<foundation::UUID>{}(row.uuid); }
+};

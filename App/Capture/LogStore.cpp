@@ -12,12 +12,15 @@ bool LogStore::isShown(LogLevel level) const {
 }
 
 void LogStore::append(const std::vector<LogItem>& items) {
-    items_.insert(items_.end(), items.begin(), items.end());
-    for (const auto& item : items)
+    for (const auto& item : items) {
+        if (!uuids_.insert(item.uuid).second) continue;
+        items_.push_back(item);
         if (isShown(item.level)) filtered_.push_back(item);
+    }
     // `filtered_` is a subsequence of `items_`: an item dropped from the front of one leaves the other's front.
     while (items_.size() > capacity) {
         if (!filtered_.empty() && filtered_.front().uuid == items_.front().uuid) filtered_.pop_front();
+        uuids_.erase(items_.front().uuid);
         items_.pop_front();
     }
 }
@@ -34,6 +37,7 @@ void LogStore::setFilter(bool error, bool info, bool debug) {
 void LogStore::clear() {
     items_.clear();
     filtered_.clear();
+    uuids_.clear();
 }
 
 }  // namespace tarn

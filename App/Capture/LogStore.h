@@ -1,10 +1,12 @@
 #pragma once
 // The proxy's log items since the document opened, and those whose level is switched on. Not stored in the
 // document. Used inside an Actor; its owner announces "updatedLog" on the main queue after each change.
-// A long capture keeps only the newest `capacity` items: appending past it drops the oldest.
+// A long capture keeps only the newest `capacity` items: appending past it drops the oldest. An item the tunnel
+// reports again (the same UUID) is kept once.
 
 #include <cstddef>
 #include <deque>
+#include <unordered_set>
 #include <vector>
 
 #include "App/Model/LogItem.h"
@@ -29,6 +31,8 @@ private:
 
     std::deque<LogItem> items_;
     std::deque<LogItem> filtered_;
+    // The UUIDs of `items_`: lists keyed by UUID (the console's) must not see one twice.
+    std::unordered_set<foundation::UUID> uuids_;
     bool error_;
     bool info_;
     bool debug_;

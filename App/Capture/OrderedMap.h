@@ -49,6 +49,19 @@ public:
         reindex();
     }
 
+    // Removes all these keys in one pass; the others keep their order.
+    void remove(const std::vector<K>& keys) {
+        bool removed = false;
+        for (const auto& key : keys)
+            if (auto found = index_.find(key); found != index_.end()) {
+                index_.erase(found);
+                removed = true;
+            }
+        if (!removed) return;
+        std::erase_if(pairs_, [this](const Pair& pair) { return !index_.contains(pair.first); });
+        reindex();
+    }
+
     void clear() {
         pairs_.clear();
         index_.clear();

@@ -4,7 +4,9 @@
 // "history", "editors" and "appVersion" are required: without them the project does not open. The WebSocket
 // history, the test groups and the rules are optional; when one of them does not decode it reads as empty,
 // and its stored value is kept and written back unchanged until that field is edited, so one unreadable
-// element never costs the saved data.
+// element never costs the saved data. Editors and test groups are kept element by element: one that does not
+// decode is left out of `editors` / `testGroups()` and kept as stored, and is written back unchanged at its
+// place in the list (as far as the list still reaches).
 
 #include <optional>
 #include <string>
@@ -37,6 +39,7 @@ struct WebsocketHistory {
 class Project {
 public:
     History history;
+    // The editors that could be read.
     std::vector<Editor> editors;
     std::string appVersion;
 
@@ -47,6 +50,11 @@ public:
     WebsocketHistory& mutableWebsocketHistory();
     std::vector<TestGroup>& mutableTestGroups();
     std::vector<Rewrite>& mutableRewrites();
+
+    // Editors and test groups that did not decode, as stored, with their places in the stored list.
+    using KeptElements = std::vector<std::pair<std::size_t, foundation::Value>>;
+    const KeptElements& unreadableEditors() const { return unreadableEditors_; }
+    const KeptElements& unreadableTestGroups() const { return unreadableTestGroups_; }
 
     // Whether an optional field failed to decode and its stored value is kept.
     bool keepsStoredWebsocketHistory() const { return storedWebsocketHistory_.has_value(); }
@@ -62,6 +70,9 @@ public:
 
     // All six keys, every time.
     void encode(foundation::KeyedEncoder& e) const;
+    // The same as a binary property list ("project.plist"), written entry by entry and channel by channel, so
+    // that saving never holds a value tree of the whole history.
+    foundation::Data binaryPropertyList() const;
     static Project decode(const foundation::KeyedDecoder& d);
 
     // A new project: no traffic, editors or rules, one test group "Test Series", this build's version.
@@ -73,6 +84,8 @@ public:
 private:
     WebsocketHistory websocketHistory_;
     std::vector<TestGroup> testGroups_;
+    KeptElements unreadableEditors_;
+    KeptElements unreadableTestGroups_;
     std::vector<Rewrite> rewrites_;
     std::optional<foundation::Value> storedWebsocketHistory_;
     std::optional<foundation::Value> storedTestGroups_;

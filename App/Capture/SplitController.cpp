@@ -22,9 +22,10 @@ SplitController::SplitController(std::shared_ptr<DocumentCapture> captureValue)
                                                 settings)),
       historyController(std::make_shared<HistoryStackController>(capture->document(), capture->tunnelManager(),
                                                                  capture->entryStore(), capture->cookieJar(),
-                                                                 capture->logStore())),
+                                                                 capture->logStore(), settings)),
       socketsController(std::make_shared<SocketsStackController>(capture->document(), capture->tunnelManager(),
-                                                                 capture->channelEntryStore(), capture->logStore())),
+                                                                 capture->channelEntryStore(), capture->logStore(),
+                                                                 settings)),
       secondaryController(std::make_shared<ui::NavigationController>()),
       observer_(std::make_shared<Observer>()) {
     preferredDisplayMode = DisplayMode::oneBesideSecondary;

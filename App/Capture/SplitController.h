@@ -12,6 +12,7 @@
 
 #include "App/Capture/DocumentCapture.h"
 #include "App/Editor/EditorController.h"
+#include "App/History/HistoryStackController.h"
 #include "App/Shell/Placeholders.h"
 #include "App/Shell/Sidebar.h"
 #include "App/Shell/TabBarController.h"

@@ -15,22 +15,6 @@ namespace {
 
 constexpr std::string_view editorSymbol = "square.and.pencil";
 
-// The raw bytes of a recorded request: its head, a blank line and its body, a body file read from the
-// document's "cache" folder (the head alone when it cannot be read). The completion runs on the main queue.
-void requestData(const std::shared_ptr<Document>& document, const HTTP::Request& request,
-                 std::function<void(foundation::Data)> completion) {
-    const auto* file = request.body.fileBody();
-    if (!file) {
-        ui::MainQueue::shared().async([bytes = request.rawData(), completion] { completion(bytes); });
-        return;
-    }
-    document->performAsynchronousFileAccess([document, request, name = file->uuid.uuidString(), completion] {
-        std::optional<foundation::Data> body;
-        document->readCacheFile(name, [&body](std::optional<foundation::Data> contents) { body = std::move(contents); });
-        dispatch::asyncOnMain([bytes = request.rawData(body), completion] { completion(bytes); });
-    });
-}
-
 }  // namespace
 
 void SplitController::updateEditorsMenu() {
@@ -106,10 +90,12 @@ void SplitController::newEditorFromClipboard() {
 void SplitController::editRequest(const Entry& entry) {
     HTTP::Request request = entry.transaction.request;
     if (settings.editorConnectionClose()) setValue(request.headers, "close", "connection");
-    requestData(document(), request,
-                [weak = ui::Weak<SplitController>(this), target = entry.transaction.target](foundation::Data bytes) {
-                    if (SplitController* self = weak.get()) self->addEditor(target, Editor::Message{std::move(bytes)});
-                });
+    // A body file's bytes arrive on the document's file queue; the project changes on the main queue only.
+    document()->requestData(request, [weak = ui::Weak<SplitController>(this), target = entry.transaction.target](foundation::Data bytes) {
+        dispatch::asyncOnMain([weak, target, bytes = std::move(bytes)]() mutable {
+            if (SplitController* self = weak.get()) self->addEditor(target, Editor::Message{std::move(bytes)});
+        });
+    });
 }
 
 void SplitController::editEntry(const foundation::UUID& uuid) {

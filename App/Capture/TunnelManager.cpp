@@ -63,9 +63,26 @@ void TunnelManager::observeStatusChanges() {
         auto self = weak.lock();
         if (!self || !self->status_.installed || !session) return;
         const auto vpnStatus = session->status();
-        if (vpnStatus == self->status_.installed->vpnStatus) return;
-        self->status_.installed->vpnStatus = vpnStatus;
-        postStatus(self->status_);
+        if (vpnStatus != self->status_.installed->vpnStatus) {
+            self->status_.installed->vpnStatus = vpnStatus;
+            postStatus(self->status_);
+        }
+        self->settleStart(session);
+    });
+}
+
+void TunnelManager::settleStart(const std::shared_ptr<ne::TunnelProviderSession>& session) {
+    if (!pendingStart_ || session->configurationIdentifier() != pendingStart_->manager->identifier()) return;
+    const auto vpnStatus = session->status();
+    if (vpnStatus != ne::VPNStatus::connected && vpnStatus != ne::VPNStatus::disconnected &&
+        vpnStatus != ne::VPNStatus::invalid)
+        return;
+    PendingStart pending = std::move(*pendingStart_);
+    pendingStart_.reset();
+    if (!pending.completion) return;
+    if (vpnStatus == ne::VPNStatus::connected) return pending.completion(Result(pending.manager));
+    session->fetchLastDisconnectError([completion = std::move(pending.completion)](std::optional<ne::VPNError> error) {
+        completion(Result(std::string(error ? error->what() : "The VPN tunnel did not start.")));
     });
 }
 
@@ -156,7 +173,17 @@ void TunnelManager::start(Completion completion) {
             return;
         }
         tunnelStarter = self;
-        if (completion) completion(Result(manager));
+        if (!self->statusObservation_) self->observeStatusChanges();
+        // A start still in progress hears of this one's outcome too.
+        if (self->pendingStart_ && self->pendingStart_->completion) {
+            self->pendingStart_->completion = [first = std::move(self->pendingStart_->completion), completion](const Result& result) {
+                first(result);
+                if (completion) completion(result);
+            };
+        } else {
+            self->pendingStart_ = PendingStart{manager, completion};
+        }
+        self->settleStart(manager->connection());
     });
 }
 

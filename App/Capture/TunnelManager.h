@@ -62,6 +62,9 @@ public:
 
     const Status& status() const { return status_; }
 
+    // Enables and starts the tunnel. The completion runs once the outcome is known: success when the tunnel is
+    // connected, else the failure's description: the platform's refusal at once, or why the tunnel did not
+    // come up ("127.0.0.1:8080 is already in use") when it reports that it ended.
     void start(Completion completion);
     void install(Completion completion);
     void uninstall(const std::optional<std::vector<std::shared_ptr<ne::TunnelProviderManager>>>& managers,
@@ -99,12 +102,20 @@ private:
                          Completion completion);
     void observeStatusChanges();
     void setInstalled(const std::shared_ptr<ne::TunnelProviderManager>& manager, bool post);
+    // Completes the start in progress when its connection has connected or ended.
+    void settleStart(const std::shared_ptr<ne::TunnelProviderSession>& session);
+
+    struct PendingStart {
+        std::shared_ptr<ne::TunnelProviderManager> manager;
+        Completion completion;
+    };
 
     const Settings& settings_;
     std::shared_ptr<Document> document_;
     bool isReceiverEnabled_;
     Status status_;
     std::shared_ptr<void> statusObservation_;
+    std::optional<PendingStart> pendingStart_;
     std::shared_ptr<Observer> observer_;
 };
 

@@ -6,6 +6,12 @@
 // The Mac proves it holds the private key of the public key it sends along; nothing proves that key
 // belongs to the Mac the user meant. The code the user reads off the Mac's screen is what ties them.
 //
+// A response whose public key cannot be made, or whose signature does not verify over this connection's
+// challenge, ends the pairing: `failing` is called with the reason and the connection is closed. Ignoring
+// such a response and waiting on would leave the user with a spinner that never ends, and a peer that fails
+// the check once has no reason to be trusted with a second try on the same connection; the user starts a new
+// pairing instead.
+//
 // Runs on the app's main loop; callbacks are called there, from inside the connection's handlers.
 
 #include <boost/asio/io_context.hpp>

@@ -55,6 +55,20 @@ template <class Kind> std::optional<colors::SystemColor> Entry::color(Kind kind)
 template <class Rule> bool Entry::matches(const Rule& rule) const {
     using Part = decltype(rule.part);
     if (rule.part != Part::any) return detail::matchesPart(*this, rule, rule.part);
+    if (rule.position == decltype(rule.position)::contain) {
+        const bool asciiValue = isASCII(rule.value);
+        for (const EntryPart part : partsForContainment()) {
+            // A raw message is searched in its pieces rather than copied whole (a search reads every entry).
+            if (const auto pieces = asciiValue ? rawPieces(part) : std::nullopt) {
+                if (rule.matches(pieces->head, rule.position) || rule.matches(pieces->body, rule.position) ||
+                    rule.matches(pieces->junction(rule.value.size()), rule.position))
+                    return true;
+                continue;
+            }
+            if (rule.matches(partText(part), rule.position)) return true;
+        }
+        return false;
+    }
     static constexpr std::array matchableParts{Part::method,        Part::host,           Part::uri,
                                                Part::status,        Part::requestHeader,  Part::requestBody,
                                                Part::responseHeader, Part::responseBody,  Part::socketMessage,
@@ -74,11 +88,8 @@ std::optional<bool> Entry::areInIncreasingOrder(const Entry& a, const Entry& b, 
     return ascending ? order < 0 : order > 0;
 }
 
-template <class Filter> std::vector<Entry> filtered(std::span<const Entry> entries, const Filter& filter) {
+template <class Filter> void keepPassing(std::vector<const Entry*>& kept, const Filter& filter) {
     using Rule = std::decay_t<decltype(*std::begin(filter.rules))>;
-    std::vector<const Entry*> kept;
-    kept.reserve(entries.size());
-    for (const Entry& entry : entries) kept.push_back(&entry);
     const auto keep = [&kept](auto&& passes) { std::erase_if(kept, [&](const Entry* e) { return !passes(*e); }); };
 
     if (filter.searchText && !filter.searchText->empty()) {
@@ -123,7 +134,13 @@ template <class Filter> std::vector<Entry> filtered(std::span<const Entry> entri
     if (!std::empty(filter.flags))
         keep([&](const Entry& e) { return e.flag && detail::holds(filter.flags, *e.flag); });
     if (filter.isHTTP) keep([](const Entry& e) { return !e.transaction.target.isSSL; });
+}
 
+template <class Filter> std::vector<Entry> filtered(std::span<const Entry> entries, const Filter& filter) {
+    std::vector<const Entry*> kept;
+    kept.reserve(entries.size());
+    for (const Entry& entry : entries) kept.push_back(&entry);
+    keepPassing(kept, filter);
     std::vector<Entry> out;
     out.reserve(kept.size());
     for (const Entry* e : kept) out.push_back(*e);

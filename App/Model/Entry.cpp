@@ -1,5 +1,7 @@
 #include "App/Model/Entry.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "App/Model/StringMatching.h"
@@ -9,8 +11,6 @@ namespace tarn {
 
 namespace {
 std::weak_ordering compareIntegers(std::int64_t a, std::int64_t b) { return a <=> b; }
-
-std::weak_ordering compareBooleans(bool a, bool b) { return a <=> b; }
 
 std::weak_ordering compareDoubles(double a, double b) {
     if (a < b) return std::weak_ordering::less;
@@ -128,34 +128,94 @@ std::string Entry::partText(EntryPart part) const {
     return {};
 }
 
-std::weak_ordering Entry::compare(const Entry& a, const Entry& b, RowColumn column) {
-    const auto& ta = a.transaction;
-    const auto& tb = b.transaction;
+Entry::SortKey Entry::sortKey(RowColumn column) const {
+    const auto& t = transaction;
     switch (column) {
-        case RowColumn::id: return compareIntegers(a.number, b.number);
-        case RowColumn::flag: return compareIntegers(flagRank(a.flag), flagRank(b.flag));
-        case RowColumn::host: return compareCaseInsensitive(ta.target.host, tb.target.host);
-        case RowColumn::httpMethod: return compareCaseInsensitive(ta.request.method, tb.request.method);
-        case RowColumn::url: return compareCaseInsensitive(ta.request.uri, tb.request.uri);
-        case RowColumn::statusCode: return compareIntegers(statusKey(a), statusKey(b));
-        case RowColumn::contentLength: return compareIntegers(contentLengthKey(a), contentLengthKey(b));
-        case RowColumn::family: return compareCaseInsensitive(familyKey(a), familyKey(b));
-        case RowColumn::hasParameters:
-            return compareBooleans(ta.request.hasParameters(), tb.request.hasParameters());
-        case RowColumn::requestStartDate: return compareDoubles(requestStartKey(a), requestStartKey(b));
+        case RowColumn::id: return number;
+        case RowColumn::flag: return flagRank(flag);
+        case RowColumn::host: return std::string_view(t.target.host);
+        case RowColumn::httpMethod: return std::string_view(t.request.method);
+        case RowColumn::url: return std::string_view(t.request.uri);
+        case RowColumn::statusCode: return statusKey(*this);
+        case RowColumn::contentLength: return contentLengthKey(*this);
+        case RowColumn::family: return familyKey(*this);
+        case RowColumn::hasParameters: return std::int64_t{t.request.hasParameters()};
+        case RowColumn::requestStartDate: return requestStartKey(*this);
         case RowColumn::remoteAddress:
-            return compareNumeric(ta.metrics.remoteAddress.value_or(""), tb.metrics.remoteAddress.value_or(""));
-        case RowColumn::remotePort: return compareIntegers(ta.target.port, tb.target.port);
-        case RowColumn::isTLS: return compareBooleans(ta.target.isSSL, tb.target.isSSL);
-        case RowColumn::responseInterval:
-            return compareDoubles(ta.metrics.responseInterval.value_or(0), tb.metrics.responseInterval.value_or(0));
-        case RowColumn::httpVersion:
-            return compareCaseInsensitive(HTTP::versionText(ta.request.version), HTTP::versionText(tb.request.version));
-        case RowColumn::notes: return compareCaseInsensitive(a.notes.value_or(""), b.notes.value_or(""));
+            return t.metrics.remoteAddress ? std::string_view(*t.metrics.remoteAddress) : std::string_view();
+        case RowColumn::remotePort: return t.target.port;
+        case RowColumn::isTLS: return std::int64_t{t.target.isSSL};
+        case RowColumn::responseInterval: return t.metrics.responseInterval.value_or(0);
+        case RowColumn::httpVersion: return HTTP::versionText(t.request.version);
+        case RowColumn::notes: return notes ? std::string_view(*notes) : std::string_view();
         case RowColumn::direction:
-        case RowColumn::message: return std::weak_ordering::equivalent;
+        case RowColumn::message: return std::int64_t{0};
     }
-    return std::weak_ordering::equivalent;
+    return std::int64_t{0};
+}
+
+namespace {
+
+bool headIsASCII(std::string_view startLine, const HeaderList& headers) {
+    return isASCII(startLine) && std::all_of(headers.begin(), headers.end(), [](const KeyValuePair& pair) {
+               return isASCII(pair.name) && isASCII(pair.value);
+           });
+}
+}  // namespace
+
+std::string Entry::RawPieces::junction(std::size_t valueLength) const {
+    const std::size_t reach = valueLength > 0 ? valueLength - 1 : 0;
+    std::string text(head.substr(head.size() - std::min(reach, head.size())));
+    text += blankLine;
+    text += body.substr(0, std::min(reach, body.size()));
+    return text;
+}
+
+std::optional<Entry::RawPieces> Entry::rawPieces(EntryPart part) const {
+    // The raw text: the head, then the blank line and the body held inline, or the blank line alone for no body;
+    // a body file adds nothing (see HTTP::Request::rawData).
+    auto pieces = [](std::string head, const HTTP::Body& body) -> std::optional<RawPieces> {
+        if (!isASCII(head)) return std::nullopt;
+        RawPieces raw{std::move(head), {}, {}};
+        if (const auto* bytes = body.inlineBody()) {
+            const std::string_view text(reinterpret_cast<const char*>(bytes->bytes.data()), bytes->bytes.size());
+            if (!isASCII(text)) return std::nullopt;
+            raw.blankLine = "\r\n\r\n";
+            raw.body = text;
+        } else if (body.isNone()) {
+            raw.blankLine = "\r\n\r\n";
+        }
+        return raw;
+    };
+    if (part == EntryPart::requestBody) return pieces(transaction.request.headText(), transaction.request.body);
+    if (part == EntryPart::responseBody && transaction.response)
+        return pieces(transaction.response->headText(), transaction.response->body);
+    return std::nullopt;
+}
+
+Entry::Parts Entry::partsForContainment() const {
+    const auto& request = transaction.request;
+    const auto& response = transaction.response;
+    Parts parts;
+    // The request line (method and URI in it) and headers begin the request's raw text.
+    if (!headIsASCII(request.method, request.headers) || !isASCII(request.uri))
+        parts.add({EntryPart::method, EntryPart::uri, EntryPart::requestHeader});
+    parts.add({EntryPart::host, EntryPart::requestBody});
+    // The status line (the status in it) and headers begin the response's raw text.
+    if (response && !headIsASCII(response->reasonPhrase(), response->headers)) parts.add({EntryPart::status, EntryPart::responseHeader});
+    parts.add({EntryPart::responseBody, EntryPart::notes});
+    return parts;
+}
+
+std::weak_ordering Entry::compareSortKeys(const SortKey& a, const SortKey& b, RowColumn column) {
+    if (const auto* x = std::get_if<std::int64_t>(&a)) return compareIntegers(*x, std::get<std::int64_t>(b));
+    if (const auto* x = std::get_if<double>(&a)) return compareDoubles(*x, std::get<double>(b));
+    const auto x = std::get<std::string_view>(a), y = std::get<std::string_view>(b);
+    return column == RowColumn::remoteAddress ? compareNumeric(x, y) : compareCaseInsensitive(x, y);
+}
+
+std::weak_ordering Entry::compare(const Entry& a, const Entry& b, RowColumn column) {
+    return compareSortKeys(a.sortKey(column), b.sortKey(column), column);
 }
 
 std::optional<Family> Entry::requestFamily() const {

@@ -1,5 +1,7 @@
 #include "App/Model/StringMatching.h"
 
+#include "App/Model/Text.h"
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -34,8 +36,8 @@ void checkRange(std::string_view text, std::size_t lower, std::size_t upper) {
 }
 }  // namespace
 
-bool matchesWildcard(std::string_view text, std::string_view pattern) {
-    const auto t = codePoints(text), p = codePoints(pattern);
+namespace {
+template <class Text> bool matchesWildcardCharacters(const Text& t, const Text& p) {
     // Greedy matching that backtracks only to the last star: linear in practice, never exponential.
     std::size_t ti = 0, pi = 0;
     std::optional<std::size_t> star;
@@ -56,6 +58,14 @@ bool matchesWildcard(std::string_view text, std::string_view pattern) {
     }
     while (pi < p.size() && p[pi] == '*') ++pi;
     return pi == p.size();
+}
+
+}  // namespace
+
+// ASCII texts are their own code points (host filters test every entry of a history).
+bool matchesWildcard(std::string_view text, std::string_view pattern) {
+    if (isASCII(text) && isASCII(pattern)) return matchesWildcardCharacters(text, pattern);
+    return matchesWildcardCharacters(codePoints(text), codePoints(pattern));
 }
 
 bool matchesRegex(std::string_view text, std::string_view pattern) {

@@ -1,6 +1,9 @@
 #include "App/Model/Text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -20,11 +23,6 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
-bool isASCII(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
-}
 
 std::weak_ordering ordering(int result) {
     if (result < 0) return std::weak_ordering::less;
@@ -36,6 +34,19 @@ bool isDigit(UChar32 c) { return c >= '0' && c <= '9'; }
 
 bool isNewline(UChar32 c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 }  // namespace
+
+// Eight bytes at a time: searching and sorting a long history read many texts.
+bool isASCII(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
+}
 
 std::string lowercased(std::string_view text) {
     if (isASCII(text)) {
@@ -58,6 +69,7 @@ std::string uppercased(std::string_view text) {
 }
 
 std::string decodeUTF8Lossy(std::string_view bytes) {
+    if (isASCII(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -77,34 +89,67 @@ std::string decodeUTF8Lossy(std::span<const std::uint8_t> bytes) {
     return decodeUTF8Lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// ASCII letters fold only from A to Z, so texts compare without conversion until a non-ASCII character meets
+// the comparison (sorting a history compares often).
 std::weak_ordering compareCaseInsensitive(std::string_view a, std::string_view b) {
-    return ordering(unicode(a).caseCompare(unicode(b), U_FOLD_CASE_DEFAULT));
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t k = 0;
+    for (; k < n; ++k) {
+        const auto x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
+        if ((x | y) >= 0x80) break;
+        if (fold(x) != fold(y)) return ordering(fold(x) - fold(y));
+    }
+    // A text that ends first sorts first: no character folds to nothing.
+    if (k == n) return ordering(a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0));
+    return ordering(unicode(a.substr(k)).caseCompare(unicode(b.substr(k)), U_FOLD_CASE_DEFAULT));
 }
 
-std::weak_ordering compareNumeric(std::string_view a, std::string_view b) {
-    const icu::UnicodeString x = unicode(a), y = unicode(b);
+std::optional<std::string> caseInsensitiveASCIIKey(std::string_view text) {
+    if (!isASCII(text)) return std::nullopt;
+    return lowercased(text);
+}
+
+namespace {
+// Runs of digits compare by value, everything else by code point; `Text` is UTF-16 or, for ASCII, the bytes.
+template <class Text> std::weak_ordering compareNumericRuns(const Text& x, const Text& y) {
+    auto length = [](const Text& t) { return static_cast<int32_t>(t.length()); };
+    auto at = [](const Text& t, int32_t k) -> UChar32 {
+        if constexpr (std::is_same_v<Text, std::string_view>) return static_cast<unsigned char>(t[static_cast<std::size_t>(k)]);
+        else return t.char32At(k);
+    };
+    auto next = [](const Text& t, int32_t k) {
+        if constexpr (std::is_same_v<Text, std::string_view>) return k + 1;
+        else return t.moveIndex32(k, 1);
+    };
     int32_t i = 0, j = 0;
-    while (i < x.length() && j < y.length()) {
-        const UChar32 c = x.char32At(i), d = y.char32At(j);
+    while (i < length(x) && j < length(y)) {
+        const UChar32 c = at(x, i), d = at(y, j);
         if (isDigit(c) && isDigit(d)) {
             int32_t ei = i, ej = j;
-            while (ei < x.length() && x[ei] >= u'0' && x[ei] <= u'9') ++ei;
-            while (ej < y.length() && y[ej] >= u'0' && y[ej] <= u'9') ++ej;
+            while (ei < length(x) && isDigit(at(x, ei))) ++ei;
+            while (ej < length(y) && isDigit(at(y, ej))) ++ej;
             int32_t si = i, sj = j;
-            while (si < ei - 1 && x[si] == u'0') ++si;
-            while (sj < ej - 1 && y[sj] == u'0') ++sj;
+            while (si < ei - 1 && at(x, si) == '0') ++si;
+            while (sj < ej - 1 && at(y, sj) == '0') ++sj;
             if (ei - si != ej - sj) return ordering((ei - si) - (ej - sj));
             for (int32_t k = 0; k < ei - si; ++k)
-                if (x[si + k] != y[sj + k]) return ordering(x[si + k] - y[sj + k]);
+                if (at(x, si + k) != at(y, sj + k)) return ordering(at(x, si + k) - at(y, sj + k));
             i = ei;
             j = ej;
             continue;
         }
         if (c != d) return ordering(c < d ? -1 : 1);
-        i = x.moveIndex32(i, 1);
-        j = y.moveIndex32(j, 1);
+        i = next(x, i);
+        j = next(y, j);
     }
-    return ordering((x.length() - i) - (y.length() - j));
+    return ordering((length(x) - i) - (length(y) - j));
+}
+}  // namespace
+
+std::weak_ordering compareNumeric(std::string_view a, std::string_view b) {
+    if (isASCII(a) && isASCII(b)) return compareNumericRuns(a, b);
+    return compareNumericRuns(unicode(a), unicode(b));
 }
 
 std::string joiningLines(std::string_view text) {

@@ -28,11 +28,9 @@ template <class T> struct foundation::Coding<std::map<foundation::UUID, T>> {
         if (list->size() % 2 != 0) d.dataCorrupted("Expected collection of key-value pairs; encountered odd-length array instead.");
         std::map<UUID, T> map;
         for (std::size_t i = 0; i < list->size(); i += 2) {
-            CodingPath keyPath = d.codingPath(), valuePath = d.codingPath();
-            keyPath.push_back("Index " + std::to_string(i));
-            valuePath.push_back("Index " + std::to_string(i + 1));
-            UUID key = Coding<UUID>::decode(Decoder((*list)[i], std::move(keyPath)));
-            map.insert_or_assign(key, Coding<T>::decode(Decoder((*list)[i + 1], std::move(valuePath))));
+            UUID key = Coding<UUID>::decode(d.element((*list)[i], i));
+            // Lists written from a map come in key order: the hint makes each insertion constant time.
+            map.insert_or_assign(map.end(), key, Coding<T>::decode(d.element((*list)[i + 1], i + 1)));
         }
         return map;
     }

@@ -1,5 +1,7 @@
 #include "App/Model/WebSocket.h"
 
+#include <cmath>
+
 #include "App/Model/Text.h"
 
 namespace tarn {
@@ -73,6 +75,12 @@ Channel Channel::decode(const KeyedDecoder& d) {
             d.decode<std::string>("uri"),       d.decode<Metrics>("metrics"),    d.decode<UUIDMap<Entry>>("entries")};
 }
 
+std::optional<ChannelEntry> Channel::channelEntry(const foundation::UUID& entryUUID) const {
+    const auto found = entries.find(entryUUID);
+    if (found == entries.end()) return std::nullopt;
+    return ChannelEntry{target, uri, metrics, found->second};
+}
+
 void ChannelEntry::encode(KeyedEncoder& e) const {
     e.encode("target", target);
     e.encode("uri", uri);
@@ -83,6 +91,10 @@ void ChannelEntry::encode(KeyedEncoder& e) const {
 ChannelEntry ChannelEntry::decode(const KeyedDecoder& d) {
     return {d.decode<HTTP::Target>("target"), d.decode<std::string>("uri"), d.decode<Metrics>("metrics"),
             d.decode<Entry>("entry")};
+}
+
+bool ChannelEntry::isCloser(foundation::Date date, const ChannelEntry& other) const {
+    return std::abs(entry.message.date.timeIntervalSince(date)) < std::abs(other.entry.message.date.timeIntervalSince(date));
 }
 
 std::optional<std::string> ChannelEntry::text(RowColumn column) const {
@@ -137,6 +149,12 @@ std::vector<std::int64_t> entryCounts(const UUIDMap<Channel>& channels) {
     counts.reserve(channels.size());
     for (const auto& [uuid, channel] : channels) counts.push_back(static_cast<std::int64_t>(channel.entries.size()));
     return counts;
+}
+
+std::optional<ChannelEntry> channelEntry(const UUIDMap<Channel>& channels, const foundation::UUID& entryUUID) {
+    for (const auto& [uuid, channel] : channels)
+        if (auto found = channel.channelEntry(entryUUID)) return found;
+    return std::nullopt;
 }
 
 }  // namespace tarn::WebSocket

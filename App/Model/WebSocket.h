@@ -74,6 +74,8 @@ struct Metrics {
 };
 
 // One upgraded connection with its messages, each filed under its own uuid.
+struct ChannelEntry;
+
 struct Channel {
     foundation::UUID uuid;
     std::int64_t number = 0;
@@ -84,6 +86,9 @@ struct Channel {
 
     void encode(foundation::KeyedEncoder& e) const;
     static Channel decode(const foundation::KeyedDecoder& d);
+
+    // The row of one of this channel's messages; none when the channel does not hold it.
+    std::optional<ChannelEntry> channelEntry(const foundation::UUID& entryUUID) const;
 };
 
 // A row of the WebSocket history: one entry with its channel's target, URI and metrics. Equal and hashed
@@ -100,6 +105,8 @@ struct ChannelEntry {
 
     // The row's identity in the column table.
     const foundation::UUID& rowIdentity() const { return entry.uuid; }
+    // Whether this row's message was recorded strictly nearer to `date` than the other row's.
+    bool isCloser(foundation::Date date, const ChannelEntry& other) const;
     // The cell text of a column, or none for a column this row does not show.
     std::optional<std::string> text(RowColumn column) const;
     // The cell's text colour, or none for the table's default.
@@ -119,6 +126,8 @@ struct ChannelEntry {
 std::vector<ChannelEntry> channelEntries(const UUIDMap<Channel>& channels);
 // The number of messages of each channel, one count per channel.
 std::vector<std::int64_t> entryCounts(const UUIDMap<Channel>& channels);
+// The row of a message, from the first channel (in the map's order) that holds it; none when none does.
+std::optional<ChannelEntry> channelEntry(const UUIDMap<Channel>& channels, const foundation::UUID& entryUUID);
 
 }  // namespace tarn::WebSocket
 

@@ -1,11 +1,15 @@
 #include "App/Rules/TextMatching.h"
 
+#include "App/Model/Text.h"
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -53,6 +57,15 @@ bool findWhole(const icu::UnicodeString& text, const icu::UnicodeString& value, 
     }
 }
 
+
+// ASCII texts need neither folding beyond A to Z nor normalisation, and hold no combining marks: they are
+// compared as they are (a filtered history tests every entry).
+char foldASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalFoldedASCII(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return foldASCII(x) == foldASCII(y); });
+}
+
 std::vector<UChar32> codePoints(std::string_view utf8) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
@@ -70,6 +83,7 @@ std::vector<UChar32> codePoints(std::string_view utf8) {
 }  // namespace
 
 bool equalsLowercased(std::string_view text, std::string_view value) {
+    if (isASCII(text) && isASCII(value)) return equalFoldedASCII(text, value);
     icu::UnicodeString a = unicode(text);
     icu::UnicodeString b = unicode(value);
     a.toLower(icu::Locale::getRoot());
@@ -79,30 +93,44 @@ bool equalsLowercased(std::string_view text, std::string_view value) {
 
 bool hasCaseInsensitivePrefix(std::string_view text, std::string_view prefix) {
     if (prefix.empty()) return false;
+    if (isASCII(text) && isASCII(prefix)) return text.size() >= prefix.size() && equalFoldedASCII(text.substr(0, prefix.size()), prefix);
     return findWhole(searchKey(text), searchKey(prefix), true);
 }
 
 bool hasCaseInsensitiveSuffix(std::string_view text, std::string_view suffix) {
     if (suffix.empty()) return false;
+    if (isASCII(text) && isASCII(suffix))
+        return text.size() >= suffix.size() && equalFoldedASCII(text.substr(text.size() - suffix.size()), suffix);
     return searchKey(text).endsWith(searchKey(suffix));
 }
 
 bool containsCaseInsensitive(std::string_view text, std::string_view value) {
     if (value.empty()) return false;
+    if (isASCII(text) && isASCII(value)) {
+        std::string folded(value);
+        for (char& c : folded) c = foldASCII(c);
+        const char first = folded.front(), upperFirst = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+        for (std::size_t at = 0; at + folded.size() <= text.size(); ++at) {
+            if (text[at] != first && text[at] != upperFirst) continue;
+            std::size_t k = 1;
+            while (k < folded.size() && foldASCII(text[at + k]) == folded[k]) ++k;
+            if (k == folded.size()) return true;
+        }
+        return false;
+    }
     return findWhole(searchKey(text), searchKey(value), false);
 }
 
-bool matchesWildcard(std::string_view text, std::string_view pattern) {
-    const std::vector<UChar32> t = codePoints(text);
-    const std::vector<UChar32> p = codePoints(pattern);
+namespace {
+template <class Text> bool matchesWildcardPoints(const Text& t, const Text& p) {
     // Greedy scan that, on a mismatch, lets the last "*" swallow one more character.
     std::size_t ti = 0, pi = 0;
     std::size_t starPi = p.size(), starTi = 0;
     while (ti < t.size()) {
-        if (pi < p.size() && (p[pi] == U'?' || (p[pi] != U'*' && p[pi] == t[ti]))) {
+        if (pi < p.size() && (p[pi] == '?' || (p[pi] != '*' && p[pi] == t[ti]))) {
             ++ti;
             ++pi;
-        } else if (pi < p.size() && p[pi] == U'*') {
+        } else if (pi < p.size() && p[pi] == '*') {
             starPi = pi++;
             starTi = ti;
         } else if (starPi != p.size()) {
@@ -112,8 +140,14 @@ bool matchesWildcard(std::string_view text, std::string_view pattern) {
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == U'*') ++pi;
+    while (pi < p.size() && p[pi] == '*') ++pi;
     return pi == p.size();
+}
+}  // namespace
+
+bool matchesWildcard(std::string_view text, std::string_view pattern) {
+    if (isASCII(text) && isASCII(pattern)) return matchesWildcardPoints(text, pattern);
+    return matchesWildcardPoints(codePoints(text), codePoints(pattern));
 }
 
 RegexResult searchRegex(std::string_view text, std::string_view pattern) {

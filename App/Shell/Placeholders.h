@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for screens built elsewhere in the app that the shell shows (the history and WebSocket lists,
-// the settings and Send to Mac). Each has the initializer, fields and operations its users call, and shows a
+// Stand-ins for screens built elsewhere in the app that the shell shows (the settings and Send to Mac). Each
+// has the initializer, fields and operations its users call, and shows a
 // plain list, enough to use the app. When the real screen lands, its alias below is replaced by the real
 // header and its stand-in removed.
 
@@ -17,8 +17,11 @@
 #include "App/Capture/LogStore.h"
 #include "App/Capture/TunnelManager.h"
 #include "App/Editor/SettingsPlaceholderController.h"
+#include "App/History/HistoryController.h"
 #include "App/Rewrites/CookieJar.h"
 #include "App/Rules/Receiver.h"
+#include "App/Sockets/SocketsController.h"
+#include "App/Sockets/SocketsStackController.h"
 #include "Platform/UI/TableView.h"
 
 namespace tarn {
@@ -51,49 +54,6 @@ private:
     std::optional<ui::CGPoint> savedOffset_;
 };
 
-class PlaceholderHistoryController : public PlaceholderListController {
-public:
-    PlaceholderHistoryController(std::shared_ptr<Document> document, std::shared_ptr<TunnelManager> tunnelManager,
-                                 EntryStoreActor entryStore, CookieJarActor cookieJar, LogStoreActor logStore,
-                                 std::string className = "PlaceholderHistoryController");
-    std::function<void(const Entry&)> editingEntry;
-    void viewDidLoad() override;
-    void reloadData(bool animatingDifferences);
-    void reconfigure(const std::vector<Entry>& entries);
-
-private:
-    EntryStoreActor entryStore_;
-};
-
-class PlaceholderHistoryStackController : public PlaceholderHistoryController {
-public:
-    PlaceholderHistoryStackController(std::shared_ptr<Document> document, std::shared_ptr<TunnelManager> tunnelManager,
-                                      EntryStoreActor entryStore, CookieJarActor cookieJar, LogStoreActor logStore)
-        : PlaceholderHistoryController(std::move(document), std::move(tunnelManager), std::move(entryStore),
-                                       std::move(cookieJar), std::move(logStore), "PlaceholderHistoryStackController") {}
-};
-
-class PlaceholderSocketsController : public PlaceholderListController {
-public:
-    PlaceholderSocketsController(std::shared_ptr<Document> document, std::shared_ptr<TunnelManager> tunnelManager,
-                                 ChannelEntryStoreActor entryStore, LogStoreActor logStore,
-                                 std::string className = "PlaceholderSocketsController");
-    void viewDidLoad() override;
-    void reloadRows(bool animated);
-    void reloadEntries(bool animated) { reloadRows(animated); }
-
-private:
-    ChannelEntryStoreActor entryStore_;
-};
-
-class PlaceholderSocketsStackController : public PlaceholderSocketsController {
-public:
-    PlaceholderSocketsStackController(std::shared_ptr<Document> document, std::shared_ptr<TunnelManager> tunnelManager,
-                                      ChannelEntryStoreActor entryStore, LogStoreActor logStore)
-        : PlaceholderSocketsController(std::move(document), std::move(tunnelManager), std::move(entryStore),
-                                       std::move(logStore), "PlaceholderSocketsStackController") {}
-};
-
 class PlaceholderReceiverController : public PlaceholderListController {
 public:
     explicit PlaceholderReceiverController(Receiver receiver);
@@ -105,10 +65,6 @@ public:
     std::function<void(const Receiver&)> pairing;
 };
 
-using HistoryController = PlaceholderHistoryController;
-using HistoryStackController = PlaceholderHistoryStackController;
-using SocketsController = PlaceholderSocketsController;
-using SocketsStackController = PlaceholderSocketsStackController;
 using SettingsController = SettingsPlaceholderController;
 using ReceiverController = PlaceholderReceiverController;
 using PairingController = PlaceholderPairingController;

@@ -7,7 +7,7 @@ TabBarController::TabBarController(std::shared_ptr<Document> documentValue, std:
                                    CookieJarActor cookieJar, LogStoreActor logStore, Settings& settings)
     : document(std::move(documentValue)),
       historyController(std::make_shared<HistoryController>(document, tunnelManager, entryStore, cookieJar, logStore)),
-      socketsController(std::make_shared<SocketsController>(document, tunnelManager, channelEntryStore, logStore)),
+      socketsController(std::make_shared<SocketsController>(document, tunnelManager, channelEntryStore, logStore, settings)),
       editorsController(std::make_shared<EditorsController>(document, tunnelManager, cookieJar, settings)) {
     // The tab bar shows its navigation controllers' items; each is the root screen's, as the toolkit does.
     struct Tab {
@@ -32,7 +32,7 @@ TabBarController::TabBarController(std::shared_ptr<Document> documentValue, std:
     });
 
     ui::Weak<TabBarController> weak(this);
-    historyController->editingEntry = [weak](const Entry&) {
+    historyController->editingEntry = [weak] {
         TabBarController* self = weak.get();
         if (!self) return;
         self->editorsController->reloadEditors();

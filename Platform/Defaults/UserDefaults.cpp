@@ -1,6 +1,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,22 @@ bool replaceAtomically(const fs::path& target, const Data& bytes) {
     return true;
 }
 
+// An advisory lock on the suite's directory for one read-and-write: other programs writing the suite wait.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const fs::path& directory) : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~DirectoryLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+private:
+    int fd_;
+};
+
 std::optional<Data> readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
@@ -96,12 +113,22 @@ fs::path UserDefaults::suiteFile(std::string_view suiteName) {
 
 UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
     makeOwnerOnlyDirectories(file_.parent_path());
+    DirectoryLock lock(file_.parent_path());
     load();
+}
+
+UserDefaults::FileState UserDefaults::currentFileState() const {
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0) return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, true};
 }
 
 void UserDefaults::load() {
     std::error_code error;
-    if (!fs::exists(file_, error)) return;
+    known_ = currentFileState();
+    if (!known_.exists) return;
     if (auto bytes = readFile(file_)) {
         try {
             Value root = parsePropertyList(*bytes);
@@ -128,6 +155,23 @@ void UserDefaults::load() {
     }
     report("moved the unreadable " + file_.string() + " to " + aside.string());
     movedAside_ = aside;
+    known_ = currentFileState();
+}
+
+void UserDefaults::reloadIfChanged() {
+    const FileState now = currentFileState();
+    // A file removed meanwhile leaves the values as they are: the write puts them back.
+    if (!now.exists || now == known_) return;
+    load();
+}
+
+template <class Change> void UserDefaults::write(Change change) {
+    std::lock_guard lock(mutex_);
+    DirectoryLock fileLock(file_.parent_path());
+    if (!readOnly_) reloadIfChanged();
+    if (!change(values_)) return;
+    persist();
+    known_ = currentFileState();
 }
 
 void UserDefaults::persist() const {
@@ -150,15 +194,15 @@ std::optional<Value> UserDefaults::object(std::string_view key) const {
 }
 
 void UserDefaults::setObject(std::string_view key, Value value) {
-    std::lock_guard lock(mutex_);
-    if (value.isNull()) values_.erase(key);
-    else values_.set(std::string(key), std::move(value));
-    persist();
+    write([&](Object& values) {
+        if (value.isNull()) values.erase(key);
+        else values.set(std::string(key), std::move(value));
+        return true;
+    });
 }
 
 void UserDefaults::removeObject(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    if (values_.erase(key)) persist();
+    write([&](Object& values) { return values.erase(key); });
 }
 
 bool UserDefaults::boolValue(std::string_view key, bool fallback) const {

@@ -2,9 +2,11 @@
 // A named user-defaults suite kept in one binary property-list file, owner-only.
 //
 // Every write goes to disk at once, atomically (temporary file, fsync, rename), so a crash leaves either the old
-// or the new file. A file that cannot be read as a dictionary is moved aside under a ".unreadable-<time>" name and
-// the suite starts empty: it is never overwritten in place. Reads come from memory.
-// Safe to use from any thread.
+// or the new file. Before each write the file is read again when another program (or another suite object) has
+// replaced it since this one last read or wrote it, under an advisory lock on its directory, so that two
+// programs sharing the suite do not overwrite each other's keys: the write changes only its own key. A file that
+// cannot be read as a dictionary is moved aside under a ".unreadable-<time>" name and the suite starts empty: it
+// is never overwritten in place. Reads come from memory. Safe to use from any thread.
 
 #include <cstdint>
 #include <filesystem>
@@ -56,7 +58,18 @@ public:
     Object dictionary() const;
 
 private:
+    struct FileState {
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modified = 0;  // nanoseconds
+        bool exists = false;
+        friend bool operator==(const FileState&, const FileState&) = default;
+    };
+    FileState currentFileState() const;
     void load();
+    // Under the lock: reads the file again when it is not the one last read or written.
+    void reloadIfChanged();
+    // Applies a change to the values and writes them, with the file read again first when needed.
+    template <class Change> void write(Change change);
     // Writes the suite; on failure the previous file stays and a line goes to standard error.
     void persist() const;
 
@@ -66,6 +79,8 @@ private:
     Object values_;
     // Set when an unreadable file could not be moved aside: it is then never written over.
     bool readOnly_ = false;
+    // The file as this suite last read or wrote it.
+    FileState known_;
 };
 
 }  // namespace foundation

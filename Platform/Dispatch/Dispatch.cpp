@@ -80,7 +80,7 @@ bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds l
         }
         auto& context = main().context;
         if (context.stopped()) context.restart();
-        context.run_for(std::chrono::milliseconds(2));
+        context.run_one_for(std::chrono::milliseconds(2));
     }
 }
 

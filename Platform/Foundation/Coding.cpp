@@ -40,24 +40,65 @@ std::string_view kindName(DecodingErrorKind kind) {
     return "unknown";
 }
 
+namespace {
+
+detail::PathRef chain(const CodingPath& path) {
+    detail::PathRef node;
+    for (const auto& component : path) node = std::make_shared<const detail::PathNode>(detail::PathNode{node, component});
+    return node;
+}
+
+CodingPath written(const detail::PathNode* node, std::size_t extra = 0) {
+    std::size_t depth = 0;
+    for (const auto* n = node; n; n = n->parent.get()) ++depth;
+    CodingPath path(depth);
+    path.reserve(depth + extra);
+    for (const auto* n = node; n; n = n->parent.get()) path[--depth] = n->component;
+    return path;
+}
+
+}  // namespace
+
+Decoder::Decoder(const Value& value, const CodingPath& path) : value_(&value), parent_(chain(path)) {}
+
+CodingPath Decoder::codingPath() const {
+    CodingPath path = written(parent_.get(), 1);
+    if (hasComponent_) path.push_back(component_);
+    return path;
+}
+
+detail::PathRef Decoder::node() const {
+    if (!hasComponent_) return parent_;
+    if (!node_) node_ = std::make_shared<const detail::PathNode>(detail::PathNode{parent_, component_});
+    return node_;
+}
+
 KeyedDecoder Decoder::keyed() const {
     const Object* object = value_->get<Object>();
     if (!object) typeMismatch("a dictionary");
-    return KeyedDecoder(*object, path_);
+    return KeyedDecoder(*object, node());
+}
+
+Decoder Decoder::element(const Value& item, std::size_t index) const {
+    return Decoder(item, node(), "Index " + std::to_string(index));
 }
 
 void Decoder::typeMismatch(std::string_view expected) const {
     if (value_->isNull())
-        throw DecodingError(DecodingErrorKind::valueNotFound, path_,
+        throw DecodingError(DecodingErrorKind::valueNotFound, codingPath(),
                             "Expected " + std::string(expected) + " but found null instead.");
-    throw DecodingError(DecodingErrorKind::typeMismatch, path_,
+    throw DecodingError(DecodingErrorKind::typeMismatch, codingPath(),
                         "Expected to decode " + std::string(expected) + " but found " +
                             std::string(kindName(value_->kind())) + " instead.");
 }
 
 void Decoder::dataCorrupted(std::string description) const {
-    throw DecodingError(DecodingErrorKind::dataCorrupted, path_, std::move(description));
+    throw DecodingError(DecodingErrorKind::dataCorrupted, codingPath(), std::move(description));
 }
+
+KeyedDecoder::KeyedDecoder(const Object& object, const CodingPath& path) : object_(&object), path_(chain(path)) {}
+
+CodingPath KeyedDecoder::codingPath() const { return written(path_.get()); }
 
 bool KeyedDecoder::hasValue(std::string_view key) const {
     const Value* v = object_->find(key);
@@ -65,13 +106,14 @@ bool KeyedDecoder::hasValue(std::string_view key) const {
 }
 
 Decoder KeyedDecoder::at(std::string_view key) const {
-    CodingPath path = path_;
-    path.emplace_back(key);
     const Value* v = object_->find(key);
-    if (!v)
+    if (!v) {
+        CodingPath path = codingPath();
+        path.emplace_back(key);
         throw DecodingError(DecodingErrorKind::keyNotFound, std::move(path),
                             "No value associated with key \"" + std::string(key) + "\".");
-    return Decoder(*v, std::move(path));
+    }
+    return Decoder(*v, path_, std::string(key));
 }
 
 KeyedDecoder KeyedDecoder::nested(std::string_view key) const { return at(key).keyed(); }

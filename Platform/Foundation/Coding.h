@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,33 +54,53 @@ template <class T, class = void> struct Coding;
 
 class KeyedDecoder;
 
+namespace detail {
+// One component of a coding path, shared by every value decoded below it, so that decoding a field costs no
+// copy of the path: the path is written out only when an error or a caller asks for it.
+struct PathNode {
+    std::shared_ptr<const PathNode> parent;
+    std::string component;
+};
+using PathRef = std::shared_ptr<const PathNode>;
+}  // namespace detail
+
 // One value being decoded, with the path that leads to it.
 class Decoder {
 public:
-    Decoder(const Value& value, CodingPath path) : value_(&value), path_(std::move(path)) {}
+    Decoder(const Value& value, const CodingPath& path);
 
     const Value& value() const { return *value_; }
-    const CodingPath& codingPath() const { return path_; }
+    CodingPath codingPath() const;
     bool isNull() const { return value_->isNull(); }
 
     template <class T> T decode() const { return Coding<T>::decode(*this); }
     KeyedDecoder keyed() const;
+    // The decoder of an element of this array, at "Index <index>".
+    Decoder element(const Value& item, std::size_t index) const;
 
     [[noreturn]] void typeMismatch(std::string_view expected) const;
     [[noreturn]] void dataCorrupted(std::string description) const;
 
 private:
+    friend class KeyedDecoder;
+    Decoder(const Value& value, detail::PathRef parent, std::string component)
+        : value_(&value), parent_(std::move(parent)), component_(std::move(component)), hasComponent_(true) {}
+    detail::PathRef node() const;
+
     const Value* value_;
-    CodingPath path_;
+    detail::PathRef parent_;  // the path up to the container holding this value
+    std::string component_;   // this value's key in it, when it has one
+    bool hasComponent_ = false;
+    mutable detail::PathRef node_;  // the path to this value, once a container below it asked for it
 };
 
 // A keyed container being decoded.
 class KeyedDecoder {
 public:
-    KeyedDecoder(const Object& object, CodingPath path) : object_(&object), path_(std::move(path)) {}
+    KeyedDecoder(const Object& object, const CodingPath& path);
 
     const Object& object() const { return *object_; }
-    const CodingPath& codingPath() const { return path_; }
+    CodingPath codingPath() const;
     bool contains(std::string_view key) const { return object_->contains(key); }
     // Present and not null.
     bool hasValue(std::string_view key) const;
@@ -96,8 +117,11 @@ public:
     Decoder at(std::string_view key) const;
 
 private:
+    friend class Decoder;
+    KeyedDecoder(const Object& object, detail::PathRef path) : object_(&object), path_(std::move(path)) {}
+
     const Object* object_;
-    CodingPath path_;
+    detail::PathRef path_;
 };
 
 // A keyed container being encoded. Optional fields are left out when empty.
@@ -124,7 +148,7 @@ private:
 };
 
 template <class T> Value encode(const T& value) { return Coding<T>::encode(value); }
-template <class T> T decode(const Value& value) { return Coding<T>::decode(Decoder(value, {})); }
+template <class T> T decode(const Value& value) { return Coding<T>::decode(Decoder(value, CodingPath{})); }
 
 // ---- tagged unions ----
 
@@ -226,11 +250,7 @@ template <class T> struct Coding<std::vector<T>> {
         if (!array) d.typeMismatch("an array");
         std::vector<T> out;
         out.reserve(array->size());
-        for (std::size_t i = 0; i < array->size(); ++i) {
-            CodingPath path = d.codingPath();
-            path.push_back("Index " + std::to_string(i));
-            out.push_back(Coding<T>::decode(Decoder((*array)[i], std::move(path))));
-        }
+        for (std::size_t i = 0; i < array->size(); ++i) out.push_back(Coding<T>::decode(d.element((*array)[i], i)));
         return out;
     }
 };

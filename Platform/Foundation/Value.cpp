@@ -1,6 +1,8 @@
 #include "Platform/Foundation/Value.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Foundation/JSON.h"
@@ -35,6 +37,36 @@ void Object::set(std::string key, Value value) {
         return;
     }
     members_.push_back(Member{std::move(key), std::move(value)});
+}
+
+Object Object::fromMembers(std::vector<Member> members) {
+    Object object;
+    constexpr std::size_t small = 16;
+    if (members.size() <= small) {
+        bool unique = true;
+        for (std::size_t i = 1; i < members.size() && unique; ++i)
+            for (std::size_t j = 0; j < i && unique; ++j) unique = members[i].key != members[j].key;
+        if (unique) {
+            object.members_ = std::move(members);
+            return object;
+        }
+        for (auto& member : members) object.set(std::move(member.key), std::move(member.value));
+        return object;
+    }
+    // Reserved once, so the views into the kept keys stay valid.
+    object.members_.reserve(members.size());
+    std::unordered_map<std::string_view, std::size_t> positions;
+    positions.reserve(members.size());
+    for (auto& member : members) {
+        const auto found = positions.find(member.key);
+        if (found != positions.end()) {
+            object.members_[found->second].value = std::move(member.value);
+            continue;
+        }
+        object.members_.push_back(std::move(member));
+        positions.emplace(object.members_.back().key, object.members_.size() - 1);
+    }
+    return object;
 }
 
 bool Object::erase(std::string_view key) {

@@ -38,6 +38,9 @@ public:
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     // Replaces the value of an existing key in place, else appends.
     void set(std::string key, Value value);
+    // The container of these members in their order, a later member of a key replacing an earlier one in its
+    // place, as `set` would; in time linear in their number, for readers of large containers.
+    static Object fromMembers(std::vector<Member> members);
     bool erase(std::string_view key);
 
     std::vector<Member>::const_iterator begin() const;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <openssl/crypto.h>
+
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -190,6 +192,7 @@ struct TunnelProviderSession::State : std::enable_shared_from_this<TunnelProvide
     std::string identifier;
     mutable std::mutex lock;
     VPNStatus status = VPNStatus::disconnected;
+    std::optional<std::string> lastDisconnectError;
     std::optional<foundation::Date> connectedDate;
     std::shared_ptr<PacketTunnelProvider> provider;
     std::shared_ptr<dispatch::SerialQueue> queue = std::make_shared<dispatch::SerialQueue>();
@@ -222,10 +225,14 @@ struct TunnelProviderSession::State : std::enable_shared_from_this<TunnelProvide
 namespace {
 
 std::mutex sessionsLock;
-std::map<std::string, std::shared_ptr<TunnelProviderSession::State>> sessions;
 
 std::shared_ptr<TunnelProviderSession::State> sessionState(const std::string& identifier) {
     std::lock_guard lock(sessionsLock);
+    // Sessions last until the process ends, and their queues' threads run the tunnel, which uses OpenSSL. Set up
+    // first, OpenSSL is cleaned up at exit after these threads have ended and let go of their state in it.
+    static const bool openSSLFirst = OPENSSL_init_crypto(0, nullptr) == 1;
+    static std::map<std::string, std::shared_ptr<TunnelProviderSession::State>> sessions;
+    (void)openSSLFirst;
     auto& state = sessions[identifier];
     if (!state) {
         state = std::make_shared<TunnelProviderSession::State>();
@@ -288,6 +295,7 @@ void TunnelProviderSession::startVPNTunnel(const foundation::Object& options) {
         if (state_->status != VPNStatus::disconnected && state_->status != VPNStatus::invalid) return;
         provider = factory();
         state_->provider = provider;
+        state_->lastDisconnectError.reset();
     }
     state_->setStatus(VPNStatus::connecting);
     state_->queue->async([state = state_, provider, options] {
@@ -299,10 +307,20 @@ void TunnelProviderSession::startVPNTunnel(const foundation::Object& options) {
             {
                 std::lock_guard lock(state->lock);
                 if (state->provider == provider) state->provider.reset();
+                state->lastDisconnectError = *error;
             }
             state->setStatus(VPNStatus::disconnected);
         });
     });
+}
+
+void TunnelProviderSession::fetchLastDisconnectError(std::function<void(std::optional<VPNError>)> completion) const {
+    std::optional<VPNError> error;
+    {
+        std::lock_guard lock(state_->lock);
+        if (state_->lastDisconnectError) error = VPNError(*state_->lastDisconnectError);
+    }
+    dispatch::asyncOnMain([completion = std::move(completion), error] { completion(error); });
 }
 
 void TunnelProviderSession::stopVPNTunnel() {

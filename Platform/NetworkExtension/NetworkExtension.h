@@ -88,6 +88,9 @@ public:
     void stopVPNTunnel();
     // False, and no reply, unless the connection is connected.
     bool sendProviderMessage(const foundation::Data& message, std::function<void(std::optional<foundation::Data>)> reply);
+    // Why the last start or run of the tunnel ended, as its provider reported it; nothing after a clean stop.
+    // The completion runs on the main queue.
+    void fetchLastDisconnectError(std::function<void(std::optional<VPNError>)> completion) const;
 
 private:
     std::shared_ptr<State> state_;

@@ -38,6 +38,26 @@ void CollectionView::encodeProperties(foundation::Object& p) const {
 
 void CollectionView::layoutSubviews() {
     reloadDataIfNeeded();
+    if (flowLayout) {
+        const bool horizontal = flowLayout->scrollDirection == CollectionViewFlowLayout::ScrollDirection::horizontal;
+        const EdgeInsets& inset = flowLayout->sectionInset;
+        CGFloat along = horizontal ? inset.left : inset.top;
+        bool first = true;
+        for (auto& [indexPath, cell] : cells_) {
+            CGSize size = flowLayout->itemSize;
+            if (CollectionViewDelegate* d = delegate.get()) size = d->sizeForItemAt(*this, indexPath).value_or(size);
+            if (!first) along += flowLayout->minimumLineSpacing;
+            first = false;
+            cell->frame = horizontal ? CGRect::make(along, inset.top, size.width, size.height)
+                                     : CGRect::make(inset.left, along, size.width, size.height);
+            cell->contentView().frame = cell->bounds();
+            along += horizontal ? size.width : size.height;
+        }
+        setContentSize(horizontal ? CGSize{along + inset.right, frame.size.height}
+                                  : CGSize{frame.size.width, along + inset.bottom});
+        View::layoutSubviews();
+        return;
+    }
     CGFloat y = 0;
     for (auto& [indexPath, cell] : cells_) {
         cell->frame = CGRect::make(0, y, frame.size.width, 44);

@@ -84,6 +84,19 @@ public:
     virtual bool canFocusItemAt(CollectionView&, const IndexPath&) { return true; }
     virtual void didSelectItemAt(CollectionView&, const IndexPath&) {}
     virtual void didDeselectItemAt(CollectionView&, const IndexPath&) {}
+    // The size of an item under a flow layout; none takes the layout's `itemSize`.
+    virtual std::optional<CGSize> sizeForItemAt(CollectionView&, const IndexPath&) { return std::nullopt; }
+};
+
+// Items in one line along the scroll direction (a row of columns, or a column of rows), each the size its
+// delegate gives, separated by the line spacing, inside the section inset.
+struct CollectionViewFlowLayout {
+    enum class ScrollDirection { vertical, horizontal };
+    ScrollDirection scrollDirection = ScrollDirection::vertical;
+    CGSize itemSize{50, 50};
+    EdgeInsets sectionInset;
+    CGFloat minimumLineSpacing = 10;
+    CGFloat minimumInteritemSpacing = 10;
 };
 
 class CollectionViewDropDelegate {
@@ -126,6 +139,10 @@ public:
     WeakDelegate<CollectionViewDelegate> delegate;
     WeakDelegate<CollectionViewDropDelegate> dropDelegate;
     ListConfiguration listConfiguration;
+    // Set, the items are laid out in a line by it instead of as a list, and the content size follows them.
+    std::optional<CollectionViewFlowLayout> flowLayout;
+    // Lays the items out again from their current sizes (a flow layout asks its delegate afresh).
+    void invalidateLayout() { layoutSubviews(); }
     bool allowsMultipleSelection = false;
 
     template <class Cell, class Item>

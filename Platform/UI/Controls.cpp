@@ -382,6 +382,9 @@ std::optional<Image> Button::currentImage() const {
 
 std::shared_ptr<Menu> Button::userTap() {
     if (!isEnabled || isHiddenInHierarchy()) return nullptr;
+    // The primary action may take the button off screen (a header rebuilt by its own title's tap), and with it
+    // the last reference.
+    auto keepAlive = weak_from_this().lock();
     if (!deliverTouch(*this, {frame.size.width / 2, frame.size.height / 2}, true)) return nullptr;
     if (showsMenuAsPrimaryAction && menu) return menu;
     if (changesSelectionAsPrimaryAction) isSelected = !isSelected;
@@ -543,8 +546,17 @@ SearchBar::SearchBar() : searchTextField_(std::make_shared<TextField>()) {
                                                  if (auto* d = delegate.get()) d->searchBarTextDidChange(*this, text());
                                              }),
                                 ControlEvent::editingChanged);
-    searchTextField_->addAction(Action::make("", std::nullopt, [this](Action&) { applyTraitsToField(); }),
+    searchTextField_->addAction(Action::make("", std::nullopt,
+                                             [this](Action&) {
+                                                 applyTraitsToField();
+                                                 if (auto* d = delegate.get()) d->searchBarTextDidBeginEditing(*this);
+                                             }),
                                 ControlEvent::editingDidBegin);
+    searchTextField_->addAction(Action::make("", std::nullopt,
+                                             [this](Action&) {
+                                                 if (auto* d = delegate.get()) d->searchBarTextDidEndEditing(*this);
+                                             }),
+                                ControlEvent::editingDidEnd);
 }
 
 void SearchBar::applyTraitsToField() {

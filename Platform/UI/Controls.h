@@ -379,6 +379,8 @@ class SearchBarDelegate {
 public:
     virtual ~SearchBarDelegate() = default;
     virtual void searchBarTextDidChange(SearchBar&, const std::string&) {}
+    virtual void searchBarTextDidBeginEditing(SearchBar&) {}
+    virtual void searchBarTextDidEndEditing(SearchBar&) {}
     virtual void searchBarSearchButtonClicked(SearchBar&) {}
     virtual void searchBarCancelButtonClicked(SearchBar&) {}
 };

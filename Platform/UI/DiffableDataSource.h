@@ -2,10 +2,17 @@
 // Snapshots and the diffable data source of table views. Rows are identified by their item identifiers (equal
 // and hashed as the item type says); applying a snapshot turns the difference into one batch of row updates:
 // deletions, insertions, items that changed place (moved as a delete and an insert), reloads (a fresh cell) and
-// reconfigures (the row's own cell handed back to the cell provider).
+// reconfigures (the row's own cell handed back to the cell provider). Sections are identified by their own
+// identifiers: a section whose identifier changed in place is reloaded whole.
+//
+// A difference costs the changed part of each section: the runs of items at a section's head and tail that are
+// the same in both snapshots are compared in order and not diffed, and the data source keeps the hashes of its
+// items, so that a batch of new rows at either end of a long list costs little more than the new rows. A
+// difference over most of a long list is applied as a reload.
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -28,7 +35,7 @@ public:
     void appendItems(const std::vector<Item>& items, std::optional<Section> section = std::nullopt) {
         if (sections_.empty()) throw InternalInconsistency("There are currently no sections in the data source");
         auto& target = section ? sectionNamed(*section) : sections_.back();
-        for (const Item& item : items) target.items.push_back(item);
+        target.items.insert(target.items.end(), items.begin(), items.end());
     }
     void insertItemsBefore(const std::vector<Item>& items, const Item& before) { insertItems(items, before, 0); }
     void insertItemsAfter(const std::vector<Item>& items, const Item& after) { insertItems(items, after, 1); }
@@ -65,7 +72,13 @@ public:
         return {};
     }
     int numberOfSections() const { return static_cast<int>(sections_.size()); }
-    int numberOfItems() const { return static_cast<int>(itemIdentifiers().size()); }
+    const Section& sectionIdentifierAt(int index) const { return sections_.at(static_cast<std::size_t>(index)).identifier; }
+    const std::vector<Item>& itemsInSection(int index) const { return sections_.at(static_cast<std::size_t>(index)).items; }
+    int numberOfItems() const {
+        std::size_t count = 0;
+        for (const auto& s : sections_) count += s.items.size();
+        return static_cast<int>(count);
+    }
     int numberOfItemsInSection(int section) const { return static_cast<int>(sections_.at(static_cast<std::size_t>(section)).items.size()); }
     std::optional<int> indexOfItem(const Item& item) const {
         const auto items = itemIdentifiers();
@@ -114,14 +127,18 @@ private:
         throw InternalInconsistency("Invalid item identifier specified for insert");
     }
     void mark(const std::vector<Item>& items, std::unordered_set<Item, Hash>& marks) {
-        const auto all = itemIdentifiers();
-        for (const Item& item : items) {
-            if (std::find(all.begin(), all.end(), item) == all.end()) {
-                throw InternalInconsistency("Attempted to reload or reconfigure an item identifier that does not exist "
-                                            "in the snapshot");
+        std::unordered_set<Item, Hash> missing(items.begin(), items.end());
+        for (const auto& s : sections_) {
+            for (const Item& item : s.items) {
+                if (missing.empty()) break;
+                missing.erase(item);
             }
-            marks.insert(item);
         }
+        if (!missing.empty()) {
+            throw InternalInconsistency("Attempted to reload or reconfigure an item identifier that does not exist "
+                                        "in the snapshot");
+        }
+        marks.insert(items.begin(), items.end());
     }
 
     std::vector<SectionEntry> sections_;
@@ -147,29 +164,44 @@ public:
         copy.clearMarks();
         return copy;
     }
+    // The number of items of the current snapshot, without copying it.
+    int numberOfItems() const { return snapshot_.numberOfItems(); }
     TableViewRowAnimation defaultRowAnimation = TableViewRowAnimation::automatic;
 
     // Throws InternalInconsistency when the snapshot holds an item twice.
     void apply(Snapshot snapshot, bool animatingDifferences = true, std::function<void()> completion = {}) {
         (void)animatingDifferences;
-        requireUniqueItems(snapshot);
         TableView* table = tableView_.get();
-        if (!table) return;
-        if (!loaded_) {
+        if (!table || !loaded_) {
             applySnapshotUsingReloadData(std::move(snapshot), std::move(completion));
             return;
         }
-        const Snapshot old = std::exchange(snapshot_, snapshot);
-        table->performBatchUpdates([&] { describeDifference(*table, old, snapshot); });
+        const Layout layout = lay(snapshot_, snapshot);
+        // A difference that touches many rows (a new filter or order over a long list) costs more to diff than
+        // to draw: the table reloads, keeping the selection of the rows that stay.
+        if (layout.changed > wholesaleChange) {
+            applyWholesale(*table, std::move(snapshot));
+            if (completion) completion();
+            return;
+        }
+        Difference difference = describeDifference(snapshot_, snapshot, hashes_, layout);
+        updateHashes(difference);
+        snapshot_ = std::move(snapshot);
+        table->performBatchUpdates([&] { difference.applyTo(*table); });
         snapshot_.clearMarks();
         if (completion) completion();
     }
+    // Differences touching more rows than this are applied as a reload.
+    static constexpr std::size_t wholesaleChange = 2000;
+
     void applySnapshotUsingReloadData(Snapshot snapshot, std::function<void()> completion = {}) {
-        requireUniqueItems(snapshot);
+        hashes_ = uniqueHashes(snapshot);
         snapshot_ = std::move(snapshot);
         snapshot_.clearMarks();
+        TableView* table = tableView_.get();
+        if (!table) return;
         loaded_ = true;
-        if (TableView* table = tableView_.get()) table->reloadData();
+        table->reloadData();
         if (completion) completion();
     }
     std::optional<Item> itemIdentifierFor(const IndexPath& indexPath) const { return snapshot_.itemAt(indexPath); }
@@ -184,66 +216,219 @@ public:
     }
 
 private:
-    static void requireUniqueItems(const Snapshot& snapshot) {
-        std::unordered_set<Item, Hash> seen;
-        for (const Item& item : snapshot.itemIdentifiers()) {
-            if (!seen.insert(item).second) {
-                throw InternalInconsistency("Fatal: supplied item identifiers are not unique.");
-            }
+    // The row and section updates that turn one snapshot into the next, and the items that left or came.
+    struct Difference {
+        std::vector<int> insertedSections, deletedSections, reloadedSections;
+        std::vector<IndexPath> deleted, inserted, reloaded, reconfigured;
+        std::vector<Item> leaving, arriving;
+
+        void applyTo(TableView& table) const {
+            if (!insertedSections.empty()) table.insertSections(insertedSections, TableViewRowAnimation::automatic);
+            if (!deletedSections.empty()) table.deleteSections(deletedSections, TableViewRowAnimation::automatic);
+            if (!reloadedSections.empty()) table.reloadSections(reloadedSections, TableViewRowAnimation::automatic);
+            table.deleteRows(deleted, TableViewRowAnimation::automatic);
+            table.insertRows(inserted, TableViewRowAnimation::automatic);
+            table.reloadRows(reloaded, TableViewRowAnimation::automatic);
+            table.reconfigureRows(reconfigured);
         }
+    };
+
+    // Which sections keep their identifier at their index, and for each the changed part of its items between
+    // the unchanged runs at its head and tail (the whole of a section that does not keep its identifier).
+    struct Part {
+        std::size_t oldBegin = 0, oldEnd = 0, newBegin = 0, newEnd = 0;
+    };
+    struct Layout {
+        std::vector<bool> kept;
+        std::vector<Part> parts;
+        std::size_t changed = 0;
+    };
+    static Layout lay(const Snapshot& old, const Snapshot& now) {
+        Layout layout;
+        const int oldSections = old.numberOfSections(), newSections = now.numberOfSections();
+        const int all = std::max(oldSections, newSections);
+        layout.kept.assign(static_cast<std::size_t>(all), false);
+        layout.parts.resize(static_cast<std::size_t>(all));
+        for (int s = 0; s < all; ++s) {
+            const bool kept = s < std::min(oldSections, newSections) && old.sectionIdentifierAt(s) == now.sectionIdentifierAt(s);
+            layout.kept[static_cast<std::size_t>(s)] = kept;
+            Part& p = layout.parts[static_cast<std::size_t>(s)];
+            p.oldEnd = s < oldSections ? old.itemsInSection(s).size() : 0;
+            p.newEnd = s < newSections ? now.itemsInSection(s).size() : 0;
+            if (kept) {
+                const auto& o = old.itemsInSection(s);
+                const auto& n = now.itemsInSection(s);
+                while (p.oldBegin < p.oldEnd && p.newBegin < p.newEnd && o[p.oldBegin] == n[p.newBegin]) {
+                    ++p.oldBegin;
+                    ++p.newBegin;
+                }
+                while (p.oldEnd > p.oldBegin && p.newEnd > p.newBegin && o[p.oldEnd - 1] == n[p.newEnd - 1]) {
+                    --p.oldEnd;
+                    --p.newEnd;
+                }
+            }
+            layout.changed += (p.oldEnd - p.oldBegin) + (p.newEnd - p.newBegin);
+        }
+        return layout;
     }
 
-    // Deletes what left, inserts what came, and moves (delete and insert) the kept items that changed order:
-    // the longest run of kept items in unchanged relative order stays put.
-    static void describeDifference(TableView& table, const Snapshot& old, const Snapshot& now) {
+    // Replaces everything at once; rows that were selected and stay are selected again where they are now.
+    void applyWholesale(TableView& table, Snapshot snapshot) {
+        std::vector<Item> selected;
+        for (const IndexPath& indexPath : table.indexPathsForSelectedRows())
+            if (auto item = snapshot_.itemAt(indexPath)) selected.push_back(*item);
+        applySnapshotUsingReloadData(std::move(snapshot));
+        for (const Item& item : selected)
+            if (auto indexPath = snapshot_.indexPathOfItem(item)) table.selectRow(*indexPath, false, TableViewScrollPosition::none);
+    }
+
+    // Sections that keep their identifier are diffed row by row in their changed parts; the others are
+    // reloaded, inserted or deleted whole. `hashes` are those of the old snapshot's items, to find duplicates.
+    static Difference describeDifference(const Snapshot& old, const Snapshot& now, const std::vector<std::size_t>& hashes,
+                                         const Layout& layout) {
+        Difference d;
+        const int oldSections = old.numberOfSections(), newSections = now.numberOfSections();
+        const int common = std::min(oldSections, newSections);
+        for (int s = 0; s < common; ++s)
+            if (!layout.kept[static_cast<std::size_t>(s)]) d.reloadedSections.push_back(s);
+        for (int s = common; s < newSections; ++s) d.insertedSections.push_back(s);
+        for (int s = common; s < oldSections; ++s) d.deletedSections.push_back(s);
+        auto isKept = [&](int s) { return static_cast<bool>(layout.kept[static_cast<std::size_t>(s)]); };
+        const auto& parts = layout.parts;
+
+        // The changed items, by item, with their places.
         std::unordered_map<Item, IndexPath, Hash> before, after;
-        for (int s = 0; s < old.numberOfSections(); ++s) {
-            const auto items = old.itemIdentifiersInSection(old.sectionIdentifiers()[static_cast<std::size_t>(s)]);
-            for (int r = 0; r < static_cast<int>(items.size()); ++r) before[items[static_cast<std::size_t>(r)]] = {s, r};
+        for (int s = 0; s < oldSections; ++s) {
+            const Part& p = parts[static_cast<std::size_t>(s)];
+            const auto& o = old.itemsInSection(s);
+            for (std::size_t r = p.oldBegin; r < p.oldEnd; ++r) before.emplace(o[r], IndexPath{s, static_cast<int>(r)});
         }
-        for (int s = 0; s < now.numberOfSections(); ++s) {
-            const auto items = now.itemIdentifiersInSection(now.sectionIdentifiers()[static_cast<std::size_t>(s)]);
-            for (int r = 0; r < static_cast<int>(items.size()); ++r) after[items[static_cast<std::size_t>(r)]] = {s, r};
-        }
-        std::vector<IndexPath> deleted, inserted, reloaded, reconfigured;
-        // Kept items in old order, with their new positions.
-        std::vector<std::pair<IndexPath, IndexPath>> kept;
-        for (const Item& item : old.itemIdentifiers()) {
-            auto found = after.find(item);
-            if (found == after.end()) deleted.push_back(before[item]);
-            else kept.push_back({before[item], found->second});
-        }
-        std::unordered_set<std::size_t> stays = longestIncreasingRun(kept);
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            if (!stays.contains(i)) {
-                deleted.push_back(kept[i].first);
-                inserted.push_back(kept[i].second);
+        for (int s = 0; s < newSections; ++s) {
+            const Part& p = parts[static_cast<std::size_t>(s)];
+            const auto& n = now.itemsInSection(s);
+            for (std::size_t r = p.newBegin; r < p.newEnd; ++r) {
+                const bool unique = after.emplace(n[r], IndexPath{s, static_cast<int>(r)}).second;
+                // A new item that the old snapshot holds in an unchanged run would now be there twice.
+                if (!unique || (!before.contains(n[r]) && heldOutsideChanges(old, layout, hashes, n[r]))) {
+                    throw InternalInconsistency("Fatal: supplied item identifiers are not unique.");
+                }
             }
         }
-        for (const Item& item : now.itemIdentifiers()) {
-            if (!before.contains(item)) inserted.push_back(after[item]);
+
+        // Kept items in old order, with their new places; the longest run in unchanged order stays put.
+        std::vector<std::pair<IndexPath, IndexPath>> moving;
+        std::vector<const Item*> movingItems;
+        for (int s = 0; s < oldSections; ++s) {
+            const Part& p = parts[static_cast<std::size_t>(s)];
+            const auto& o = old.itemsInSection(s);
+            for (std::size_t r = p.oldBegin; r < p.oldEnd; ++r) {
+                const IndexPath from{s, static_cast<int>(r)};
+                auto to = after.find(o[r]);
+                if (to == after.end()) {
+                    d.leaving.push_back(o[r]);
+                    if (isKept(s)) d.deleted.push_back(from);
+                } else {
+                    moving.push_back({from, to->second});
+                    movingItems.push_back(&o[r]);
+                }
+            }
         }
-        for (std::size_t i : stays) {
-            const Item item = *now.itemAt(kept[i].second);
-            if (now.reloadedItemIdentifiers().contains(item)) reloaded.push_back(kept[i].first);
-            else if (now.reconfiguredItemIdentifiers().contains(item)) reconfigured.push_back(kept[i].second);
+        for (const auto& [item, to] : after) {
+            if (before.contains(item)) continue;
+            d.arriving.push_back(item);
+            if (isKept(to.section)) d.inserted.push_back(to);
         }
-        const int oldSections = old.numberOfSections(), newSections = now.numberOfSections();
-        if (newSections > oldSections) {
-            std::vector<int> added;
-            for (int s = oldSections; s < newSections; ++s) added.push_back(s);
-            table.insertSections(added, TableViewRowAnimation::automatic);
-            std::erase_if(inserted, [&](const IndexPath& ip) { return ip.section >= oldSections; });
-        } else if (newSections < oldSections) {
-            std::vector<int> removed;
-            for (int s = newSections; s < oldSections; ++s) removed.push_back(s);
-            table.deleteSections(removed, TableViewRowAnimation::automatic);
-            std::erase_if(deleted, [&](const IndexPath& ip) { return ip.section >= newSections; });
+        const std::unordered_set<std::size_t> stays = longestIncreasingRun(moving);
+        std::vector<std::size_t> staying;
+        for (std::size_t i = 0; i < moving.size(); ++i) {
+            const auto& [from, to] = moving[i];
+            if (isKept(from.section) && isKept(to.section) && stays.contains(i)) {
+                staying.push_back(i);
+                continue;
+            }
+            if (isKept(from.section)) d.deleted.push_back(from);
+            if (isKept(to.section)) d.inserted.push_back(to);
         }
-        table.deleteRows(deleted, TableViewRowAnimation::automatic);
-        table.insertRows(inserted, TableViewRowAnimation::automatic);
-        table.reloadRows(reloaded, TableViewRowAnimation::automatic);
-        table.reconfigureRows(reconfigured);
+
+        // Marked items that stay where they were: a reload names the old row, a reconfigure the new one.
+        const auto& reloads = now.reloadedItemIdentifiers();
+        const auto& reconfigures = now.reconfiguredItemIdentifiers();
+        if (reloads.empty() && reconfigures.empty()) return d;
+        auto mark = [&](const Item& item, const IndexPath& from, const IndexPath& to) {
+            if (reloads.contains(item)) d.reloaded.push_back(from);
+            else if (reconfigures.contains(item)) d.reconfigured.push_back(to);
+        };
+        for (std::size_t i : staying) mark(*movingItems[i], moving[i].first, moving[i].second);
+        // The others lie in unchanged runs; look for them only while some are still unplaced.
+        std::size_t unplaced = 0;
+        for (const Item& item : reloads) unplaced += !after.contains(item);
+        for (const Item& item : reconfigures) unplaced += !after.contains(item) && !reloads.contains(item);
+        for (int s = 0; s < common && unplaced > 0; ++s) {
+            if (!isKept(s)) continue;
+            const Part& p = parts[static_cast<std::size_t>(s)];
+            const auto& n = now.itemsInSection(s);
+            auto visit = [&](std::size_t newRow, std::size_t oldRow) {
+                const Item& item = n[newRow];
+                if (!reloads.contains(item) && !reconfigures.contains(item)) return;
+                --unplaced;
+                mark(item, IndexPath{s, static_cast<int>(oldRow)}, IndexPath{s, static_cast<int>(newRow)});
+            };
+            for (std::size_t r = 0; r < p.newBegin && unplaced > 0; ++r) visit(r, r);
+            for (std::size_t r = p.newEnd; r < n.size() && unplaced > 0; ++r) visit(r, r - p.newEnd + p.oldEnd);
+        }
+        return d;
+    }
+
+    // The sorted hashes of a snapshot's items; throws when an item is there twice.
+    static std::vector<std::size_t> uniqueHashes(const Snapshot& snapshot) {
+        std::vector<std::pair<std::size_t, const Item*>> hashed;
+        for (int s = 0; s < snapshot.numberOfSections(); ++s)
+            for (const Item& item : snapshot.itemsInSection(s)) hashed.push_back({Hash{}(item), &item});
+        std::sort(hashed.begin(), hashed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < hashed.size();) {
+            std::size_t end = i + 1;
+            while (end < hashed.size() && hashed[end].first == hashed[i].first) ++end;
+            for (std::size_t a = i; a < end; ++a)
+                for (std::size_t b = a + 1; b < end; ++b)
+                    if (*hashed[a].second == *hashed[b].second)
+                        throw InternalInconsistency("Fatal: supplied item identifiers are not unique.");
+            i = end;
+        }
+        std::vector<std::size_t> hashes;
+        hashes.reserve(hashed.size());
+        for (const auto& [hash, item] : hashed) hashes.push_back(hash);
+        return hashes;
+    }
+
+    // Whether the old snapshot holds the item in a part that did not change (its hash says when it cannot).
+    static bool heldOutsideChanges(const Snapshot& old, const Layout& layout, const std::vector<std::size_t>& hashes,
+                                   const Item& item) {
+        if (!std::binary_search(hashes.begin(), hashes.end(), Hash{}(item))) return false;
+        for (int s = 0; s < old.numberOfSections(); ++s) {
+            if (!layout.kept[static_cast<std::size_t>(s)]) continue;
+            const Part& p = layout.parts[static_cast<std::size_t>(s)];
+            const auto& o = old.itemsInSection(s);
+            for (std::size_t r = 0; r < o.size(); ++r) {
+                if (r == p.oldBegin) r = p.oldEnd;
+                if (r < o.size() && o[r] == item) return true;
+            }
+        }
+        return false;
+    }
+
+    // The hashes of the items that left go, those of the items that came join, in one pass.
+    void updateHashes(const Difference& difference) {
+        if (difference.leaving.empty() && difference.arriving.empty()) return;
+        std::vector<std::size_t> leaving, arriving;
+        for (const Item& item : difference.leaving) leaving.push_back(Hash{}(item));
+        for (const Item& item : difference.arriving) arriving.push_back(Hash{}(item));
+        std::sort(leaving.begin(), leaving.end());
+        std::sort(arriving.begin(), arriving.end());
+        std::vector<std::size_t> kept;
+        kept.reserve(hashes_.size() - std::min(hashes_.size(), leaving.size()));
+        std::set_difference(hashes_.begin(), hashes_.end(), leaving.begin(), leaving.end(), std::back_inserter(kept));
+        hashes_.clear();
+        std::merge(kept.begin(), kept.end(), arriving.begin(), arriving.end(), std::back_inserter(hashes_));
     }
 
     static std::unordered_set<std::size_t> longestIncreasingRun(const std::vector<std::pair<IndexPath, IndexPath>>& kept) {
@@ -264,6 +449,8 @@ private:
     WeakDelegate<TableView> tableView_;
     CellProvider cellProvider_;
     Snapshot snapshot_;
+    // The hashes of every item of `snapshot_`, sorted.
+    std::vector<std::size_t> hashes_;
     bool loaded_ = false;
 };
 

@@ -402,6 +402,8 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     auto view = controller->viewShared();
     view->frame = presentation.frameOfPresentedView(window->bounds());
     window->addSubview(view);
+    // A container places its children in the presented frame, as the next layout pass would.
+    controller->viewWillLayoutSubviews();
     view->layoutIfNeeded();
     controller->beginAppearanceTransition(true, animated);
     auto finish = [controller, completion = std::move(completion)] {

@@ -1,6 +1,8 @@
 #include "TunnelHost/EventQueue.h"
 
-#include <fstream>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -9,37 +11,73 @@
 namespace tarn {
 namespace {
 
-TEST(EventQueueTest, KeepsOrderAndDropsTheOldestWithOneNotice) {
-    test::TemporaryDirectory directory;
-    EventQueue queue(3, 1 << 20, directory.path());
-    const foundation::UUID body;
-    std::ofstream(directory / body.uuidString()) << "file";
-    std::vector<foundation::UUID> uuids(5);
-    queue.push(test::requestEvent(uuids[0], test::getRequest("/", HTTP::Body::file(body, Family::media, 4))));
-    for (std::size_t i = 1; i < uuids.size(); ++i) queue.push(test::requestEvent(uuids[i]));
-    const auto taken = queue.take();
-    // The notice counts against the limit like any event.
-    ASSERT_EQ(taken.size(), 3u);
-    EXPECT_EQ(std::get<Event::Request>(taken[0].value).uuid, uuids[3]);
-    const auto* notice = std::get_if<Event::Log>(&taken[1].value);
-    ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->item.level, LogLevel::error);
-    EXPECT_EQ(std::get<Event::Request>(taken[2].value).uuid, uuids[4]);
-    EXPECT_FALSE(std::filesystem::exists(directory / body.uuidString()));
-    EXPECT_TRUE(queue.take().empty());
+using namespace std::chrono_literals;
+
+std::vector<std::string> uris(const std::vector<Events::Proxy>& events) {
+    std::vector<std::string> out;
+    for (const auto& event : events)
+        if (const auto* request = std::get_if<Event::Request>(&event.value)) out.push_back(request->request.uri);
+    return out;
 }
 
-TEST(EventQueueTest, BoundedInBytes) {
-    test::TemporaryDirectory directory;
-    EventQueue queue(1000, 10000, directory.path());
-    for (int i = 0; i < 10; ++i)
-        queue.push(test::requestEvent(foundation::UUID(), test::getRequest("/", HTTP::Body::inlineData(foundation::Data(3000, 'a'), Family::text))));
+// A full queue holds the reporting thread until a poll takes the queue: nothing is lost, the order stays.
+TEST(EventQueueTest, AFullQueueMakesTheWriterWaitForTheNextTake) {
+    EventQueue queue(2, 1 << 20);
+    std::atomic<int> pushed = 0;
+    std::thread writer([&] {
+        for (int i = 0; i < 5; ++i) {
+            queue.push(test::requestEvent(foundation::UUID(), test::getRequest("/" + std::to_string(i))));
+            ++pushed;
+        }
+    });
+    while (pushed < 2) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(pushed, 2) << "the third event was taken in while the queue was full";
+    std::vector<std::string> taken;
+    while (taken.size() < 5) {
+        for (auto& uri : uris(queue.take())) taken.push_back(uri);
+        std::this_thread::sleep_for(1ms);
+    }
+    writer.join();
+    EXPECT_EQ(taken, (std::vector<std::string>{"/0", "/1", "/2", "/3", "/4"}));
+    EXPECT_GE(queue.waitCount(), 1u);
+    EXPECT_EQ(queue.droppedCount(), 0u);
+}
+
+// An event larger than the whole bound cannot wait its turn: it is dropped, its body files are listed for the
+// host's clean stop, and the next take says how many were dropped.
+TEST(EventQueueTest, AnEventLargerThanTheBoundIsDroppedWithOneErrorItemCountingThem) {
+    EventQueue queue(100, 2000);
+    const foundation::UUID body;
+    queue.push(test::requestEvent(foundation::UUID(), test::getRequest("/kept")));
+    auto tooLarge = test::okResponse(HTTP::Body::inlineData(foundation::Data(4000, 'x'), Family::text, 4000));
+    EXPECT_FALSE(queue.push(test::responseEvent(foundation::UUID(), tooLarge)));
+    EXPECT_FALSE(queue.push(test::requestEvent(foundation::UUID(), test::getRequest("/", HTTP::Body::inlineData(foundation::Data(3000, 'y'), Family::text, 3000)))));
     const auto taken = queue.take();
-    std::size_t bytes = 0;
-    for (const auto& event : taken) bytes += EventQueue::cost(event);
-    EXPECT_LE(bytes, 10000u + EventQueue::cost({Event::Log{}}));
-    EXPECT_GE(queue.droppedCount(), 7u);
-    EXPECT_EQ(std::get<Event::Request>(taken.back().value).request.body.inlineBody()->size, 3000);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(uris(taken), std::vector<std::string>{"/kept"});
+    const auto* notice = std::get_if<Event::Log>(&taken.back().value);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->item.level, LogLevel::error);
+    EXPECT_EQ(notice->item.address, "2 events larger than the tunnel's event queue dropped");
+    EXPECT_EQ(queue.droppedCount(), 2u);
+    EXPECT_TRUE(queue.take().empty()) << "the drop is reported once";
+    EXPECT_TRUE(queue.droppedBodyFiles().empty());
+
+    const auto withFile = test::okResponse(HTTP::Body::file(body, Family::media, 10));
+    EXPECT_EQ(EventQueue::bodyFiles(test::responseEvent(foundation::UUID(), withFile)), std::vector<foundation::UUID>{body});
+}
+
+// Closing (the proxy stops) lets a waiting writer through and keeps what arrives after it.
+TEST(EventQueueTest, ClosingReleasesTheWaitingWriter) {
+    EventQueue queue(1, 1 << 20);
+    queue.push(test::requestEvent(foundation::UUID(), test::getRequest("/first")));
+    std::thread writer([&] { queue.push(test::requestEvent(foundation::UUID(), test::getRequest("/second"))); });
+    std::this_thread::sleep_for(20ms);
+    queue.close();
+    writer.join();
+    queue.push(test::requestEvent(foundation::UUID(), test::getRequest("/third")));
+    EXPECT_EQ(uris(queue.take()), (std::vector<std::string>{"/first", "/second", "/third"}));
 }
 
 }  // namespace

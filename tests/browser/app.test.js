@@ -70,7 +70,9 @@ describe('the app in a browser', () => {
 
   test('New Document opens the split screen', async () => {
     await page.getByRole('button', { name: 'New Document' }).click();
-    await page.getByRole('navigation', { name: 'History' }).waitFor();
+    // The regular-width history: its column table under a bar of its commands.
+    await page.getByRole('grid').getByRole('button', { name: 'Host', exact: true }).waitFor();
+    await page.getByRole('button', { name: 'Toggle Messages' }).waitFor();
     const sidebar = page.getByRole('tree');
     for (const name of ['History', 'Sockets']) await sidebar.getByRole('treeitem', { name }).waitFor();
     assert.ok(existsSync(join(home.dir, 'Documents', 'Project.tarn', 'project.plist')));
@@ -78,7 +80,7 @@ describe('the app in a browser', () => {
   });
 
   test('a menu opens a sheet of fields and a switch; Undo by its key command', async () => {
-    await page.getByRole('button', { name: 'More' }).click();
+    await page.getByRole('navigation').getByRole('button', { name: 'More' }).click();
     await page.getByRole('menuitem', { name: 'Add Editor' }).click();
     const target = page.getByRole('dialog', { name: 'Target' });
     await target.waitFor();
@@ -87,10 +89,10 @@ describe('the app in a browser', () => {
     await host.fill('example.test');
     // Command-Z (Ctrl here) is the main menu's Undo, performed by the field the layer has as first responder.
     await host.press('Control+z');
-    await until(page, () => document.querySelector('[role=dialog] input').value === '');
+    await until(page, () => [...document.querySelectorAll('[role=dialog]')].pop().querySelector('input').value === '');
     await host.fill('example.test');
     await target.getByRole('switch', { name: 'Use TLS' }).click();
-    await until(page, () => !document.querySelector('[role=dialog] [role=switch]').checked);
+    await until(page, () => ![...document.querySelectorAll('[role=dialog]')].pop().querySelector('[role=switch]').checked);
     // The screen follows its switch: plain HTTP takes port 80.
     assert.equal(await target.getByRole('textbox').nth(1).inputValue(), '80');
     await shot(page, 'app-target-sheet');

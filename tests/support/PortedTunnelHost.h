@@ -15,7 +15,12 @@ namespace tarn::test {
 
 class PortedTunnelHost final : public ne::PacketTunnelProvider {
 public:
-    explicit PortedTunnelHost(int port) : port_(port) {}
+    explicit PortedTunnelHost(int port, TunnelHost::Limits limits = {})
+        : port_(port), host_(std::make_shared<TunnelHost>(limits)) {
+        last = host_;
+    }
+    // The host made last, to look at its event queue.
+    static inline std::weak_ptr<TunnelHost> last;
     void startTunnel(const foundation::Object& options, std::function<void(std::optional<std::string>)> completion) override {
         foundation::Object moved = options;
         foundation::Object proxyOptions = *moved.find("proxyOptions")->get<foundation::Object>();
@@ -30,7 +35,7 @@ public:
 
 private:
     int port_;
-    std::shared_ptr<TunnelHost> host_ = std::make_shared<TunnelHost>();
+    std::shared_ptr<TunnelHost> host_;
 };
 
 // Points the data and cache folders, and the certificate authority's key, at a temporary folder kept for the

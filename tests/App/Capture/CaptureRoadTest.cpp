@@ -13,6 +13,9 @@
 #include "App/Capture/CaptureSession.h"
 #include "App/Capture/Directories.h"
 #include "CaptureTesting.h"
+#include "Platform/UserNotifications/UserNotifications.h"
+#include "support/HeldPort.h"
+#include "support/KeepAliveClient.h"
 #include "support/Nginx.h"
 #include "support/PortedTunnelHost.h"
 #include "support/Processes.h"
@@ -187,19 +190,66 @@ TEST_F(CaptureRoadTest, WebSocketEchoBecomesAChannelOfTheProject) {
     EXPECT_EQ(document->project->websocketHistory().channels.begin()->second.entries.size(), 2u);
 }
 
-TEST_F(CaptureRoadTest, AStartThatCannotBindEndsDisconnected) {
-    const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(proxyPort));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::listen(blocker, 1);
+TEST_F(CaptureRoadTest, AStartThatCannotBindSaysTheAddressIsInUse) {
+    const test::HeldPort held(proxyPort);
+    ASSERT_TRUE(held.isHeld());
     CaptureSession session(settings, package);
-    EXPECT_TRUE(session.start(std::chrono::seconds(5)).has_value());
+    EXPECT_EQ(session.start(std::chrono::seconds(5)), "127.0.0.1:" + std::to_string(proxyPort) + " is already in use");
     EXPECT_FALSE(session.capture().tunnelManager()->status().isConnected());
     session.stop();
-    ::close(blocker);
+}
+
+// Clients outpace the poll: the tunnel host's small queue holds the engine back instead of dropping, and every
+// exchange reaches the saved document. The notification category is registered once the capture starts.
+TEST_F(CaptureRoadTest, EveryExchangeAtASustainedRateIsInTheSavedDocument) {
+    constexpr int clients = 4;
+    constexpr int perClient = 400;
+    test::Nginx nginx({{"small", 512}});
+    ASSERT_TRUE(nginx.isRunning());
+    ne::registerProvider(std::string(tunnelProviderBundleIdentifier),
+                         [port = proxyPort] { return std::make_shared<test::PortedTunnelHost>(port, TunnelHost::Limits{200, 1 << 20}); });
+    std::size_t queueWaits = 0;
+    {
+        CaptureSession session(settings, package);
+        ASSERT_EQ(session.start(), std::nullopt);
+        EXPECT_FALSE(un::UserNotificationCenter::current().notificationCategories().empty());
+        std::atomic<int> failures = 0;
+        std::atomic<int> running = clients;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < clients; ++i)
+            threads.emplace_back([&] {
+                if (!test::keepAliveClient(proxyPort, nginx.port(), "/small", perClient)) ++failures;
+                --running;
+            });
+        dispatch::runMainUntil([&] { return running == 0; }, std::chrono::seconds(60));
+        for (auto& thread : threads) thread.join();
+        ASSERT_EQ(failures, 0);
+        if (auto host = test::PortedTunnelHost::last.lock()) queueWaits = host->queue()->waitCount();
+        ASSERT_EQ(session.stop(), std::nullopt);
+    }
+    EXPECT_GT(queueWaits, 0u) << "the queue never filled: the test did not outpace the poll";
+    auto document = Document::make(package);
+    document->open();
+    std::size_t completed = 0;
+    for (const auto& [uuid, entry] : document->project->history.entries) completed += entry.transaction.response.has_value();
+    EXPECT_EQ(document->project->history.entries.size(), std::size_t{clients * perClient});
+    EXPECT_EQ(completed, std::size_t{clients * perClient});
+    document->close();
+}
+
+// A final save that fails is reported by the stop, and the package keeps what was saved before.
+TEST_F(CaptureRoadTest, AFailedFinalSaveIsReported) {
+    CaptureSession session(settings, package);
+    ASSERT_EQ(session.start(), std::nullopt);
+    fs::create_directory(package / ".project.plist.saving");
+    EXPECT_EQ(curlPolling("/plain"), "200 5");
+    const auto failure = session.stop();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->find("project.plist"), std::string::npos) << *failure;
+    auto document = Document::make(package);
+    document->open();
+    EXPECT_TRUE(document->project->history.entries.empty());
+    document->close();
 }
 
 }  // namespace

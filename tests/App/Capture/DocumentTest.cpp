@@ -9,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "App/Capture/TunnelMessage.h"
+#include "App/MacLink/ConnectionStatus.h"
+#include "App/MacLink/DeviceMessage.h"
 #include "CaptureTesting.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "support/DamagedPropertyList.h"
+#include "Platform/UI/MainQueue.h"
 
 namespace tarn {
 namespace {
@@ -160,6 +166,99 @@ TEST_F(DocumentTest, AutosaveWritesTheProjectAfterAChange) {
     auto reopened = Document::make(package);
     reopened->open();
     EXPECT_EQ(reopened->project->history.entries.size(), 1u);
+}
+
+// Every reader of property lists meets the list that once stopped the process as a decoding error: the project does not
+// open, the settings file is moved aside, tunnel and Mac-link messages are dropped.
+TEST_F(DocumentTest, ADamagedPropertyListIsADecodingErrorWhereverItIsRead) {
+    const foundation::Data damaged = test::damagedProjectPropertyList();
+    ASSERT_EQ(damaged.size(), 168u);
+
+    Document::createEmpty(package);
+    writeFile(package / "project.plist", std::string(damaged.begin(), damaged.end()));
+    auto document = Document::make(package);
+    EXPECT_THROW(document->open(), foundation::DecodingError);
+    EXPECT_FALSE(document->isOpen());
+
+    writeFile(directory / "suite.plist", std::string(damaged.begin(), damaged.end()));
+    const foundation::UserDefaults suite(directory / "suite.plist");
+    EXPECT_TRUE(suite.movedAside().has_value());
+    EXPECT_TRUE(suite.dictionary().empty());
+
+    EXPECT_THROW(TunnelMessage::decode(damaged), foundation::DecodingError);
+    EXPECT_THROW(Events::decodePollReply(damaged), foundation::DecodingError);
+    EXPECT_FALSE(decodeConnectionStatus(damaged));
+    EXPECT_FALSE(decodePayload<Receiver>(damaged));
+}
+
+// Saving writes a snapshot taken when it was asked for: the capture goes on changing the project meanwhile.
+TEST_F(DocumentTest, SaveWritesTheProjectAsItWasWhenAsked) {
+    auto document = openNew();
+    const auto first = entryWithFileResponse(foundation::UUID());
+    document->project->history.entries[first.uuid] = first;
+    document->updateChangeCount();
+    bool saved = false;
+    document->save([&](std::optional<std::string> failure) { saved = !failure; });
+    const auto second = entryWithFileResponse(foundation::UUID());
+    document->project->history.entries[second.uuid] = second;
+    document->updateChangeCount();
+    ASSERT_TRUE(test::waitFor([&] { return saved; }));
+    EXPECT_TRUE(document->hasUnsavedChanges()) << "the change made during the save is not saved yet";
+    auto other = Document::make(directory / "copy.tarn");
+    fs::create_directory(directory / "copy.tarn");
+    fs::create_directory(directory / "copy.tarn" / "cache");
+    fs::copy_file(package / "project.plist", directory / "copy.tarn" / "project.plist");
+    other->open();
+    EXPECT_EQ(other->project->history.entries.size(), 1u);
+    EXPECT_TRUE(other->project->history.entries.contains(first.uuid));
+    other->close();
+    document->close();
+}
+
+// A save that cannot write leaves the saved file as it was and says why; the autosave says so and tries again
+// later, and closing answers the failure of its last save.
+TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {
+    auto document = openNew();
+    const std::string saved = readFile(package / "project.plist");
+    // The temporary file the save writes first cannot be created.
+    fs::create_directory(package / ".project.plist.saving");
+    std::vector<std::string> failures;
+    document->autosaveFailed = [&](const std::string& failure) { failures.push_back(failure); };
+    document->autosaveDelay = 1;
+    const auto entry = entryWithFileResponse(foundation::UUID());
+    document->project->history.entries[entry.uuid] = entry;
+    document->updateChangeCount();
+    const auto settle = [&] {
+        document->waitForFileAccess();
+        dispatch::pumpMain();
+    };
+    ui::MainQueue::shared().advance(1);
+    settle();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("project.plist"), std::string::npos) << failures[0];
+    EXPECT_EQ(readFile(package / "project.plist"), saved);
+    EXPECT_TRUE(document->hasUnsavedChanges());
+    // The retry waits longer than the first autosave did.
+    ui::MainQueue::shared().advance(1);
+    settle();
+    EXPECT_EQ(failures.size(), 1u);
+    ui::MainQueue::shared().advance(1);
+    settle();
+    EXPECT_EQ(failures.size(), 2u);
+
+    const auto failure = document->close();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(readFile(package / "project.plist"), saved);
+
+    fs::remove(package / ".project.plist.saving");
+    document = Document::make(package);
+    document->open();
+    document->project->history.entries[entry.uuid] = entry;
+    document->updateChangeCount();
+    ui::MainQueue::shared().advance(document->autosaveDelay);
+    settle();
+    EXPECT_FALSE(document->hasUnsavedChanges());
+    EXPECT_EQ(document->close(), std::nullopt);
 }
 
 // A child saves a growing project over and over and is killed at an arbitrary moment: the package opens

@@ -48,6 +48,28 @@ TEST(ProjectTest, RoundTripsEntriesThroughTheBinaryPropertyList) {
     EXPECT_EQ(back.appVersion, project.appVersion);
 }
 
+// The project file is written entry by entry; it must read back as exactly the keyed encoding, kept stored
+// values included.
+TEST(ProjectTest, TheProjectFileHoldsTheKeyedEncoding) {
+    Object stored = encoded(Project::makeDefault());
+    stored.set("rewrites", Array{Value(42)});
+    Project project = foundation::decode<Project>(Value(stored));
+    for (int i = 0; i < 300; ++i) {
+        const auto e = entry(i);
+        project.history.entries[e.uuid] = e;
+    }
+    WebSocket::Channel channel;
+    channel.uuid = foundation::UUID();
+    channel.number = 1;
+    channel.target = test::target();
+    channel.uri = "/ws";
+    project.mutableWebsocketHistory().channels[channel.uuid] = channel;
+    ASSERT_TRUE(project.keepsStoredRewrites());
+    EXPECT_EQ(foundation::parsePropertyList(project.binaryPropertyList()), foundation::encode(project));
+    const Project fresh = Project::makeDefault();
+    EXPECT_EQ(foundation::parsePropertyList(fresh.binaryPropertyList()), foundation::encode(fresh));
+}
+
 TEST(ProjectTest, RequiredFieldsFailTheProjectOptionalOnesReadEmpty) {
     const Object complete = encoded(Project::makeDefault());
     for (auto required : {"history", "editors", "appVersion"}) {
@@ -91,6 +113,26 @@ TEST(ProjectTest, UndecodableOptionalFieldIsWrittenBackUnchangedUntilEdited) {
     project.mutableRewrites().push_back(Rewrite::newRule("new"));
     EXPECT_EQ(encoded(project).find("rewrites")->get<Array>()->size(), 1u);
     EXPECT_EQ(*encoded(project).find("websocketHistory"), unreadableChannels);
+}
+
+// An editor or test group that does not decode (damaged, or written by a newer version) is kept beside the
+// readable ones and written back exactly as stored, at its place.
+TEST(ProjectTest, UndecodableEditorsAndTestGroupsStayInTheirListsUnchanged) {
+    Object object = encoded(Project::makeDefault());
+    const Value readableGroup = object.find("testGroups")->get<Array>()->front();
+    const Value unreadable = Object{{"id", "not a number"}, {"future", true}};
+    object.set("editors", Array{unreadable});
+
+    object.set("testGroups", Array{unreadable, readableGroup});
+    const Project project = foundation::decode<Project>(Value(object));
+    EXPECT_TRUE(project.editors.empty());
+    EXPECT_EQ(project.unreadableEditors().size(), 1u);
+    EXPECT_EQ(project.testGroups().size(), 1u);
+
+    const Object rewritten = encoded(project);
+    EXPECT_EQ(*rewritten.find("editors"), Value(Array{unreadable}));
+    EXPECT_EQ(*rewritten.find("testGroups"), Value(Array{unreadable, readableGroup}));
+    EXPECT_EQ(foundation::parsePropertyList(project.binaryPropertyList()), foundation::encode(project));
 }
 
 TEST(ProjectTest, PythonPlistlibReadsTheProjectFile) {

@@ -91,7 +91,9 @@ TEST_F(SplitControllerTest, OpensOnTheHistoryWithToolsAndTheProjectsEditorsSorte
     connectTunnel();
     const foundation::UUID uuid;
     feed({test::requestEvent(uuid, test::getRequest("/index.html"))});
-    EXPECT_EQ(split->historyController->rows(), (std::vector<std::string>{"#1 GET example.test/index.html"}));
+    const auto rows = split->historyController->tableController->tableView().rowTexts();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "#1");
 
     // Sockets, then an editor row, each replace the secondary column.
     ASSERT_TRUE(split->sidebar->collectionView().userTapItem({0, 2}));
@@ -351,7 +353,7 @@ TEST_F(SplitControllerTest, EditingAnEntryInCompactWidthLandsOnTheEditorsTabWith
     window->resize({390, 844});
     settle();
     document->project->editors.push_back(storedEditor(5, "Editor 5"));
-    split->tabBar->historyController->editingEntry(Entry{});
+    split->tabBar->historyController->editingEntry();
     settle();
     EXPECT_EQ(split->tabBar->selectedIndex(), 2u);
     auto* editorScreen = dynamic_cast<EditorController*>(window->visibleViewController());
@@ -372,9 +374,9 @@ TEST_F(SplitControllerTest, CloseStopsTheTunnelThisDocumentStartedAndEveryScreen
     auto again = Document::make(document->fileURL());
     EXPECT_NO_THROW(again->open()) << "the lock is released";
     const auto& deinits = ui::deinitRecord();
-    for (const char* name : {"SplitController", "Sidebar", "TabBarController", "PlaceholderHistoryStackController",
-                             "PlaceholderSocketsStackController", "PlaceholderHistoryController",
-                             "PlaceholderSocketsController", "EditorsController"}) {
+    for (const char* name : {"SplitController", "Sidebar", "TabBarController", "HistoryStackController",
+                             "SocketsStackController", "HistoryController", "SocketsController",
+                             "EditorsController"}) {
         EXPECT_NE(std::find(deinits.begin(), deinits.end(), name), deinits.end()) << name;
     }
 }
@@ -418,8 +420,8 @@ TEST_F(SplitControllerTest, OnlyTheDocumentThatStartedTheTunnelPollsIt) {
     EXPECT_TRUE(capture->tunnelReader()->isReading());
     EXPECT_FALSE(secondCapture->tunnelReader()->isReading());
     feed({test::requestEvent(foundation::UUID())});
-    EXPECT_EQ(capture->entryStore()->runAndWait([](EntryStore& s) { return s.entries().size(); }), 1u);
-    EXPECT_EQ(secondCapture->entryStore()->runAndWait([](EntryStore& s) { return s.entries().size(); }), 0u);
+    EXPECT_EQ(capture->entryStore()->runAndWait([](EntryStore& s) { return s.count(); }), 1u);
+    EXPECT_EQ(secondCapture->entryStore()->runAndWait([](EntryStore& s) { return s.count(); }), 0u);
 
     secondCapture->close();
     settle();

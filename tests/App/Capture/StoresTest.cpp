@@ -124,6 +124,57 @@ TEST(EntryStoreTest, RowsAreSortedLazilyAndReadsStayInRange) {
     EXPECT_EQ(store.entry(std::int64_t{0})->number, 1);
 }
 
+// Rows merged into the sorted ones batch by batch, and rows put out of place by a response, end where one
+// sort of everything puts them: by the sort orders, ties in recording order.
+TEST(EntryStoreTest, RowsAddedAndChangedBetweenReadsKeepTheDisplayOrder) {
+    const std::vector<Column::SortOrder> byStatusThenHost{{Column::Kind::statusCode, Column::SortOrder::Order::descending},
+                                                         {Column::Kind::host, Column::SortOrder::Order::ascending}};
+    EntryStore store({}, Filter{}, {}, byStatusThenHost);
+    std::vector<UUID> uuids;
+    for (int batch = 0; batch < 4; ++batch) {
+        for (int i = 0; i < 300; ++i) {
+            uuids.emplace_back();
+            store.addRequest(uuids.back(), test::target("h" + std::to_string((batch * 7 + i) % 13)), test::getRequest("/"), {});
+        }
+        // Responses to requests of this batch and of earlier, already sorted ones.
+        for (int i = 0; i < 100; ++i) {
+            auto response = test::okResponse();
+            response.status = 100 * (1 + (i + batch) % 5);
+            store.update(uuids[static_cast<std::size_t>((i * 37 + batch * 11) % static_cast<int>(uuids.size()))], response, {});
+        }
+        store.sortedRows();
+    }
+    std::vector<std::int64_t> expected;
+    auto entries = store.sortedEntries();
+    UUIDMap<Entry> all;
+    for (const auto& entry : entries) all[entry.uuid] = entry;
+    for (const auto& entry : EntryStore(all, Filter{}, {}, byStatusThenHost).sortedEntries()) expected.push_back(entry.number);
+    std::vector<std::int64_t> numbers;
+    for (const auto& row : store.sortedRows().rows) numbers.push_back(row.entry->number);
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(store.index(uuids[5]), std::find(numbers.begin(), numbers.end(), 6) - numbers.begin());
+}
+
+// A read hands out entries without copying them: what it handed out stays as it was read while the reader
+// keeps it, whatever changes, removals or clearing come after.
+TEST(EntryStoreTest, ReadRowsKeepTheirEntriesAsReadWhileHeld) {
+    EntryStore store(storedEntries({1, 2, 3}), Filter{}, {}, byNumberAscending());
+    auto rows = store.sortedRows();
+    ASSERT_EQ(rows.rows.size(), 3u);
+    const UUID first = rows.rows[0].uuid, second = rows.rows[1].uuid;
+    store.setNotes("seen", {first});
+    store.update(second, test::okResponse(), {});
+    store.removeEntries({rows.rows[2].uuid});
+    auto later = store.sortedRows();
+    store.clear();
+    EXPECT_EQ(rows.rows[0].entry->notes, std::nullopt);
+    EXPECT_FALSE(rows.rows[1].entry->transaction.response);
+    EXPECT_EQ(rows.rows[2].entry->number, 3);
+    ASSERT_EQ(later.rows.size(), 2u);
+    EXPECT_EQ(later.rows[0].entry->notes, "seen");
+    EXPECT_EQ(later.rows[1].entry->transaction.response->status, 200);
+}
+
 TEST(EntryStoreTest, NearestEntryPrefersDatedEntries) {
     auto entries = storedEntries({1, 2});
     auto dated = entries.begin()->first;

@@ -128,6 +128,37 @@ TEST(EntryTest, RulesTestTheTextOfTheirPart) {
     }
 }
 
+// A search on any part reads fewer texts when heads are ASCII (they lie inside the raw messages); it must find
+// what each part holds either way.
+TEST(EntryTest, AnyPartContainmentFindsTheTextOfEachPart) {
+    Entry ascii = complete();
+    Entry accented = complete();
+    accented.transaction.request.headers.push_back({"X-Name", "Zoë"});
+    accented.transaction.response->headers.push_back({"X-Name", "Zoë"});
+    accented.transaction.request.body = HTTP::Body::file(foundation::UUID(), Family::other, 9);
+    struct Case {
+        std::string_view value;
+        bool inASCII, inAccented;
+    };
+    const Case cases[] = {
+        {"post", true, true},          {"/SUBMIT", true, true},           {"host: example", true, true},
+        {"api.example.com", true, true}, {"404", true, true},             {"not found", true, true},
+        {"application/json", true, true}, {"xxxx", true, true},           {"SECOND", true, true},
+        {"zoë", false, true},
+        // The file body is not read.
+        {"a=1", true, false},
+        // Across the blank line between head and body.
+        {"example.com\r\n\r\na=", true, false}, {"json\r\n\r\nxx", true, false}, {"zoë\r\n\r\nxx", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Rule rule;
+        rule.value = std::string(c.value);
+        EXPECT_EQ(ascii.matches(rule), c.inASCII);
+        EXPECT_EQ(accented.matches(rule), c.inAccented);
+    }
+}
+
 TEST(EntryTest, RequestBodyRuleSeesOnlyTheHeadOfAFileBody) {
     const Entry e = entry(5, request("PUT", "/upload", HTTP::Body::file(foundation::UUID(), Family::media, 9)),
                           std::nullopt);

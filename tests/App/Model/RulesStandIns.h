@@ -41,7 +41,7 @@ struct Rule {
     Position position = Position::contain;
     std::string value;
 
-    bool matches(const std::string& text, Position p) const {
+    bool matches(std::string_view text, Position p) const {
         const bool contains = !value.empty() && lowercased(text).find(lowercased(value)) != std::string::npos;
         switch (p) {
             case Position::equal: return lowercased(text) == lowercased(value);

@@ -1,5 +1,7 @@
 #include "App/Model/StringMatching.h"
 
+#include "App/Model/Text.h"
+
 #include <gtest/gtest.h>
 
 namespace tarn {
@@ -33,6 +35,27 @@ TEST(StringMatchingTest, AffixesIgnoreCaseButNotDiacritics) {
     EXPECT_TRUE(hasCaseInsensitiveSuffix("Content-Type", "TYPE"));
     EXPECT_FALSE(hasCaseInsensitivePrefix("café", "CAFE"));
     EXPECT_FALSE(hasCaseInsensitivePrefix("abc", ""));
+}
+
+// ASCII texts take a shorter road than others; both must order alike, also where one meets the other.
+TEST(StringMatchingTest, OrderingsIgnoreCaseAndReadNumbersWhateverTheText) {
+    struct Case {
+        std::string_view a, b;
+        std::weak_ordering caseless, numeric;
+    };
+    using O = std::weak_ordering;
+    const Case cases[] = {
+        {"Host", "host", O::equivalent, O::less},         {"abc", "ABD", O::less, O::greater},
+        {"ab", "abc", O::less, O::less},                  {"Straße", "STRASSE", O::equivalent, O::greater},
+        {"zoë", "ZOË", O::equivalent, O::greater},         {"a", "aé", O::less, O::less},
+        {"10.0.0.2", "10.0.0.10", O::greater, O::less},   {"v2é", "v10é", O::greater, O::less},
+        {"É", "e", O::greater, O::greater},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + std::string(c.b));
+        EXPECT_EQ(compareCaseInsensitive(c.a, c.b), c.caseless);
+        EXPECT_EQ(compareNumeric(c.a, c.b), c.numeric);
+    }
 }
 
 TEST(StringMatchingTest, FileNameStems) {

@@ -139,5 +139,32 @@ TEST(WebSocketTest, ChannelsFlattenIntoRowsAndCounts) {
     EXPECT_EQ(counts, (std::vector<std::int64_t>{0, 2}));
 }
 
+// A message is found in whichever channel holds it, with that channel's context; nearness to a date is strict,
+// so of two messages equally far the one asked first stays the nearest.
+TEST(WebSocketTest, MessagesAreFoundByUUIDAndComparedByTheirDistanceInTime) {
+    Channel first, second;
+    first.uri = "/first";
+    second.uri = "/second";
+    second.target = {"socket.example", 8080, false};
+    Entry early, late;
+    early.message.date = foundation::Date{10};
+    late.message.date = foundation::Date{20};
+    second.entries.emplace(late.uuid, late);
+    first.entries.emplace(early.uuid, early);
+    const UUIDMap<Channel> channels{{first.uuid, first}, {second.uuid, second}};
+
+    EXPECT_FALSE(first.channelEntry(late.uuid));
+    const auto found = channelEntry(channels, late.uuid);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->uri, "/second");
+    EXPECT_EQ(found->target, second.target);
+    EXPECT_FALSE(channelEntry(channels, foundation::UUID()));
+
+    const ChannelEntry a = *first.channelEntry(early.uuid), b = *found;
+    EXPECT_TRUE(b.isCloser(foundation::Date{16}, a));
+    EXPECT_FALSE(a.isCloser(foundation::Date{15}, b));
+    EXPECT_FALSE(b.isCloser(foundation::Date{15}, a));
+}
+
 }  // namespace
 }  // namespace tarn::WebSocket

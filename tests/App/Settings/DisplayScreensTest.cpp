@@ -6,7 +6,7 @@
 #include "App/Settings/HistoryOptionsController.h"
 #include "App/Settings/LicenseController.h"
 #include "App/Settings/OptionsController.h"
-#include "App/Settings/PlaceholderEntryCells.h"
+#include "App/History/EntryCells.h"
 #include "Platform/SafariServices/SafariViewController.h"
 #include "SettingsTesting.h"
 
@@ -83,9 +83,14 @@ TEST_F(DisplayScreensTest, HistoryStyleRedrawsThePreviewRow) {
     EXPECT_EQ(checkedRows(table, 1), std::vector<int>{1}) << "anything but compact reads as terminal";
     auto* terminal = dynamic_cast<TerminalEntryCell*>(table.cellForRowAt({0, 0}));
     ASSERT_NE(terminal, nullptr);
-    EXPECT_EQ(terminal->textLabel()->text(), "#42 GET 200 24 KB html example.com/foobar?parameter=123");
-    EXPECT_EQ(terminal->marks->text(), "\u270E \u25CF");
-    EXPECT_EQ(terminal->marks->textColor, ui::Color(color(Flag::orange)));
+    EXPECT_EQ(terminal->methodLabel->text(), "GET");
+    EXPECT_EQ(terminal->uriLabel->text(), "/foobar?parameter=123");
+    EXPECT_EQ(terminal->hostLabel().text(), "example.com");
+    EXPECT_EQ(terminal->statusLabel->text(), "200 OK");
+    EXPECT_EQ(terminal->descriptionLabel->text(), "24 KB html");
+    EXPECT_EQ(terminal->idLabel->text(), "#42");
+    EXPECT_FALSE(terminal->notesImage->isHidden);
+    EXPECT_EQ(terminal->flagLabel->textColor, ui::Color(color(Flag::orange)));
 
     table.userTapRow({1, 0});
     EXPECT_EQ(stored().appearanceHistoryStyle(), HistoryStyle::compact);
@@ -93,7 +98,8 @@ TEST_F(DisplayScreensTest, HistoryStyleRedrawsThePreviewRow) {
     EXPECT_EQ(checkedRows(table, 1), std::vector<int>{0});
     auto* compact = dynamic_cast<CompactEntryCell*>(table.cellForRowAt({0, 0}));
     ASSERT_NE(compact, nullptr);
-    EXPECT_EQ(compact->detailTextLabel()->text(), "#42 200 24 KB html");
+    EXPECT_EQ(compact->uriLabel->text(), "example.com/foobar?parameter=123");
+    EXPECT_EQ(compact->descriptionLabel->text(), "24 KB html");
     table.userTapRow({0, 0});
     EXPECT_TRUE(notifications.take().empty());
 }

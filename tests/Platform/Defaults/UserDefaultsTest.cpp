@@ -104,3 +104,23 @@ TEST_F(UserDefaultsTest, SuiteFileFollowsTheConfigHome) {
 }
 
 }  // namespace
+
+// Two programs sharing the suite: each write reads the other's changes first, so no key is lost, and a value
+// the other program changed is not written back over with an old one.
+TEST_F(UserDefaultsTest, WritesReadTheFileAgainWhenAnotherWriterChangedIt) {
+    UserDefaults first(file_);
+    UserDefaults second(file_);
+    first.setString("shared", "old");
+    second.setString("fromSecond", "b");
+    second.setString("shared", "new");
+    first.setString("fromFirst", "a");
+    EXPECT_EQ(first.string("fromSecond"), "b");
+    EXPECT_EQ(first.string("shared"), "new");
+
+    const UserDefaults reopened(file_);
+    EXPECT_EQ(reopened.string("fromFirst"), "a");
+    EXPECT_EQ(reopened.string("fromSecond"), "b");
+    EXPECT_EQ(reopened.string("shared"), "new");
+    second.removeObject("fromFirst");
+    EXPECT_FALSE(UserDefaults(file_).string("fromFirst"));
+}

@@ -1,23 +1,94 @@
 #include "Platform/Foundation/PropertyList.h"
 
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Platform/Foundation/Coding.h"
+#include "support/DamagedPropertyList.h"
+#include "support/TemporaryDirectory.h"
+#include "support/TestPaths.h"
 
 namespace foundation {
 namespace {
 
+Data bytesOf(std::string_view text) { return Data(text.begin(), text.end()); }
+
+// A binary property list assembled from raw objects: references and offsets one byte wide, object 0 on top.
+Data assemble(const std::vector<std::string>& objects, std::uint8_t refSize = 1) {
+    Data out = bytesOf("bplist00");
+    std::vector<std::size_t> offsets;
+    for (const auto& object : objects) {
+        offsets.push_back(out.size());
+        out.insert(out.end(), object.begin(), object.end());
+    }
+    const std::size_t table = out.size();
+    for (const auto offset : offsets) out.push_back(static_cast<std::uint8_t>(offset));
+    const auto be8 = [&](std::uint64_t v) {
+        for (int i = 7; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    out.insert(out.end(), 6, 0);
+    out.push_back(1);
+    out.push_back(refSize);
+    be8(objects.size());
+    be8(0);
+    be8(table);
+    return out;
+}
+
+std::string text(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+// A list with every kind of value, some many times, and enough distinct values that references and offsets
+// take four bytes. Dates are whole seconds, which every peer's XML keeps.
+Value sampleList(int records) {
+    Array list;
+    for (int i = 0; i < records; ++i) {
+        list.push_back(Object{
+            {"number", std::int64_t{i}},
+            {"uuid", UUID().uuidString()},
+            {"method", i % 3 ? "GET" : "POST"},
+            {"host", "host" + std::to_string(i % 50) + ".test"},
+            {"text", "caf\xC3\xA9 \xF0\x9F\x98\x80 " + std::to_string(i)},
+            {"long", std::string(100, 'a' + i % 26)},
+            {"body", Data(static_cast<std::size_t>(i % 40), static_cast<std::uint8_t>(i))},
+            {"date", Date{700000000.0 + i}},
+            {"ratio", i / 8.0},
+            {"flags", Array{i % 2 == 0, Null{}, std::int64_t{-i}, std::int64_t{1} << (i % 63)}},
+            {"empty", Object{}},
+        });
+    }
+    return Object{{"records", list}, {"count", std::int64_t{records}}};
+}
+
 TEST(PropertyListTest, BinaryFormRoundTripsEveryKind) {
+    const std::string fifteen(15, 'x');
     const Value v = Object{
         {"b", true},
-        {"i", std::int64_t{-42}},
-        {"big", std::int64_t{1} << 40},
+        {"f", false},
+        {"ints", Array{std::int64_t{0}, std::int64_t{255}, std::int64_t{256}, std::int64_t{65535}, std::int64_t{65536},
+                       std::int64_t{4294967295}, std::int64_t{4294967296}, std::int64_t{-1},
+                       std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}},
         {"r", 2.0},
         {"s", "text"},
+        {"strings", Array{"", fifteen, std::string(70, 'y'), std::string("a\0b", 3), "\xC3\xA9t\xC3\xA9",
+                          "\xF0\x9F\x98\x80", std::string(300, '\x7F')}},
         {"d", Data{1, 2, 3}},
+        {"bigData", Data(100000, 7)},
         {"t", Date{123456.25}},
         {"a", Array{std::int64_t{1}, "two", Object{}}},
         {"n", Null{}},
+        {fifteen, "a key of fifteen bytes"},
     };
     const Data bytes = toBinaryPropertyList(v);
     ASSERT_GE(bytes.size(), 8u);
@@ -28,14 +99,177 @@ TEST(PropertyListTest, BinaryFormRoundTripsEveryKind) {
     EXPECT_NE(back.get<Object>()->find("r")->get<double>(), nullptr);
 }
 
+TEST(PropertyListTest, InvalidUTF8IsStoredWithReplacementCharacters) {
+    const Value back = parsePropertyList(toBinaryPropertyList(Value("a\xFF" "b\xC3")));
+    EXPECT_EQ(*back.get<std::string>(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+}
+
 TEST(PropertyListTest, ExplicitNullIsTheNullMarker) {
     const std::string xml = toXMLPropertyList(Object{{"n", Null{}}});
     EXPECT_NE(xml.find("<string>$null</string>"), std::string::npos);
 }
 
-TEST(PropertyListTest, GarbageIsDataCorrupted) {
-    for (const Data& bad : {Data{}, Data{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xFF, 0x00}, Data{'x', 'y', 'z'}}) {
-        EXPECT_THROW(parsePropertyList(bad), DecodingError);
+TEST(PropertyListTest, DatesStayWithinAMicrosecondAndDoNotMoveFromSaveToSave) {
+    // Before and after the reference date, with fractions a double cannot hold exactly.
+    for (const double seconds : {730989015.000518, 730989015.999999, 0.25, -1.5, -86400.000001, -978307200.123456}) {
+        SCOPED_TRACE(seconds);
+        const Data first = toBinaryPropertyList(Array{Date{seconds}});
+        const Value read = parsePropertyList(first);
+        EXPECT_NEAR(read.get<Array>()->front().get<Date>()->timeIntervalSinceReferenceDate, seconds, 1.01e-6);
+        const Data second = toBinaryPropertyList(read);
+        EXPECT_EQ(toBinaryPropertyList(parsePropertyList(second)), second);
+    }
+    // The binary form holds any date as it is; XML, which the library writes, the nearest date the library can
+    // hold, never by an out-of-range conversion.
+    const Value far = Array{Date{1e300}, Date{-1e300}};
+    EXPECT_EQ(parsePropertyList(toBinaryPropertyList(far)), far);
+    const std::string xml = toXMLPropertyList(Array{Date{1e300}, Date{-1e300}, Date{std::nan("")}});
+    EXPECT_EQ(parsePropertyList(Data(xml.begin(), xml.end())),
+              (Value(Array{Date{2147483647.0}, Date{-2147483648.0}, Date{0.0}})));
+}
+
+TEST(PropertyListTest, TextThatIsNotUTF8IsWrittenWithReplacementCharacters) {
+    // Latin-1 bytes (a header value from the wire, say) at the start, in the middle and cut off at the end.
+    const Value written = Object{{"s\xE9", Array{"\xE9tienne", "caf\xE9 cr\xE8me", "ok \xE2\x82", "\xF0\x9F\x98\x80"}}};
+    const Value expected = Object{{"s\uFFFD", Array{"\uFFFDtienne", "caf\uFFFD cr\uFFFDme", "ok \uFFFD", "\U0001F600"}}};
+    EXPECT_EQ(parsePropertyList(toBinaryPropertyList(written)), expected);
+}
+
+TEST(PropertyListTest, LargeListsTakeWideReferencesAndOffsets) {
+    const Value list = sampleList(8000);
+    const Data bytes = toBinaryPropertyList(list);
+    const std::uint8_t* trailer = bytes.data() + bytes.size() - 32;
+    EXPECT_EQ(trailer[6], 4) << "offset size";
+    EXPECT_EQ(trailer[7], 4) << "reference size";
+    EXPECT_EQ(parsePropertyList(bytes), list);
+}
+
+// Python's plistlib and libplist read what we write, and we read what plistlib writes.
+TEST(PropertyListTest, PeersReadWhatWeWriteAndWeReadWhatTheyWrite) {
+    const tarn::test::TemporaryDirectory directory;
+    const Value list = sampleList(3000);
+    const Data ours = toBinaryPropertyList(list);
+    std::ofstream(directory / "ours.plist", std::ios::binary).write(reinterpret_cast<const char*>(ours.data()),
+                                                                    static_cast<std::streamsize>(ours.size()));
+    const std::string command = tarn::test::python() + " " + (tarn::test::testDataDir() / "plist_peer.py").string() +
+                                " " + (directory / "ours.plist").string() + " " + (directory / "python.xml").string() +
+                                " " + (directory / "python.plist").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const auto read = [&](const std::string& name) {
+        std::ifstream in(directory / name, std::ios::binary);
+        return Data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(parsePropertyList(read("python.xml")), list) << "plistlib's reading, written back as XML";
+    EXPECT_EQ(parsePropertyList(read("python.plist")), list) << "plistlib's binary writing";
+
+    plist_t root = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(ours.data()), static_cast<std::uint32_t>(ours.size()), &root);
+    ASSERT_NE(root, nullptr) << "libplist refused our binary list";
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    const Data libplistXML(xml, xml + length);
+    std::free(xml);
+    plist_free(root);
+    EXPECT_EQ(parsePropertyList(libplistXML), list) << "libplist's reading, written back as XML";
+}
+
+struct Damaged {
+    std::string name;
+    Data bytes;
+};
+
+// Damaged and hostile input ends in a DecodingError, never in an abort, a hang or unbounded memory.
+TEST(PropertyListTest, DamagedInputIsADecodingError) {
+    const std::vector<Damaged> cases = {
+        {"empty", {}},
+        {"magic only", bytesOf("bplist00")},
+        {"garbage", bytesOf("xyz")},
+        {"newer format", bytesOf("bplist01")},
+        {"project key holding NUL and a byte above 127", tarn::test::damagedProjectPropertyList()},
+        {"array holding itself", assemble({text({0xA1, 0x00})})},
+        {"reference past the objects", assemble({text({0xA1, 0x07})})},
+        {"length past the end", assemble({text({0x5F, 0x10, 0xFF, 'a'})})},
+        {"ASCII byte above 127", assemble({text({0x51, 0xE9})})},
+        {"key that is not a string", assemble({text({0xD1, 0x01, 0x01}), text({0x10, 0x05})})},
+        {"integer wider than 16 bytes", assemble({text({0x15, 0, 0, 0, 0})})},
+        {"unknown type", assemble({text({0x70})})},
+        {"length that is not an integer", assemble({text({0x4F, 0x50})})},
+        {"offset into the trailer", [] {
+             Data bytes = assemble({text({0x08})});
+             bytes[9] = 200;
+             return bytes;
+         }()},
+        {"reference size zero", [] {
+             Data bytes = assemble({text({0x08})});
+             bytes[bytes.size() - 25] = 0;
+             return bytes;
+         }()},
+        {"object count beyond the table", [] {
+             Data bytes = assemble({text({0x08})});
+             bytes[bytes.size() - 17] = 0xFF;
+             return bytes;
+         }()},
+        {"XML holding NUL", bytesOf(std::string_view("<plist version=\"1.0\"><string>a\0b</string></plist>", 49))},
+        {"XML nested too deeply", [] {
+             std::string xml = "<plist version=\"1.0\">";
+             for (int i = 0; i < 100000; ++i) xml += "<array>";
+             return bytesOf(xml);
+         }()},
+    };
+    for (const auto& c : cases) EXPECT_THROW(parsePropertyList(c.bytes), DecodingError) << c.name;
+
+    // Forty arrays of two references to the next: 2^40 values if expanded.
+    std::vector<std::string> bomb;
+    for (int i = 0; i < 40; ++i) bomb.push_back(text({0xA2, i + 1, i + 1}));
+    bomb.push_back(text({0x53, 'a', 'b', 'c'}));
+    EXPECT_THROW(parsePropertyList(assemble(bomb)), DecodingError) << "shared values that expand without bound";
+
+    // Nesting deeper than 512 levels.
+    std::vector<std::string> deep;
+    for (int i = 0; i < 255; ++i) deep.push_back(text({0xA1, i + 1}));
+    deep.push_back(text({0xA1, 0x00}));
+    EXPECT_THROW(parsePropertyList(assemble(deep)), DecodingError) << "nested too deeply";
+}
+
+TEST(PropertyListTest, TheErrorNamesThePathOfTheDamagedValue) {
+    // {"history": {"entries": ["ok", <ASCII string with a byte above 127>]}}
+    const Data bytes = assemble({text({0xD1, 1, 2}), text({0x57, 'h', 'i', 's', 't', 'o', 'r', 'y'}), text({0xD1, 3, 4}),
+                                 text({0x57, 'e', 'n', 't', 'r', 'i', 'e', 's'}), text({0xA2, 5, 6}), text({0x52, 'o', 'k'}),
+                                 text({0x52, 'o', 0xFF})});
+    try {
+        parsePropertyList(bytes);
+        FAIL() << "no error";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), DecodingErrorKind::dataCorrupted);
+        EXPECT_EQ(error.codingPath(), (CodingPath{"history", "entries", "Index 1"}));
+    }
+}
+
+// Every truncation and every single damaged byte of a real list: a value or a DecodingError, nothing else.
+TEST(PropertyListTest, EveryTruncationAndDamagedByteIsAValueOrAnError) {
+    const Data bytes = toBinaryPropertyList(Object{
+        {"a", Array{std::int64_t{1}, std::int64_t{300}, "text", "t\xC3\xA9xt", Data{1, 2}, Date{5}, 1.5, true}},
+        {"nested", Object{{"x", Array{Object{{"y", Null{}}}}}}},
+    });
+    std::size_t errors = 0;
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        try {
+            parsePropertyList(Data(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+        } catch (const DecodingError&) {
+            ++errors;
+        }
+    }
+    EXPECT_EQ(errors, bytes.size()) << "a truncated list always lacks its trailer";
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        for (const std::uint8_t damage : {0x00, 0x0F, 0x7F, 0x80, 0xFF}) {
+            Data damaged = bytes;
+            damaged[at] = damage;
+            try {
+                parsePropertyList(damaged);
+            } catch (const DecodingError&) {
+            }
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Platform/UI/DiffableDataSource.h"
 #include "Platform/UI/Interaction.h"
 #include "Platform/UI/WindowFixture.h"
@@ -31,9 +33,9 @@ public:
         });
     }
 
-    void show(const std::vector<int>& ids) {
+    void show(const std::vector<int>& ids, int section = 0) {
         DataSource::Snapshot snapshot;
-        snapshot.appendSections({0});
+        snapshot.appendSections({section});
         snapshot.appendItems(ids);
         dataSource->apply(snapshot);
     }
@@ -88,6 +90,61 @@ TEST_F(TableViewTest, ReconfigureHandsBackTheRowsOwnCellAndReloadAFreshOne) {
     snapshot.reloadItems({2});
     controller->dataSource->apply(snapshot);
     EXPECT_EQ(controller->column()[1], "two");
+}
+
+TEST_F(TableViewTest, ASectionWithAnotherIdentifierIsDrawnAgainWhole) {
+    controller->provided = 0;
+    controller->show({1, 2, 3});
+    EXPECT_EQ(controller->provided, 0) << "nothing changed";
+    controller->show({1, 2, 3}, 7);
+    EXPECT_EQ(controller->provided, 3) << "the same rows under a new section identifier";
+    controller->provided = 0;
+    controller->show({1, 2, 4}, 7);
+    EXPECT_EQ(controller->provided, 1) << "within the section rows are diffed again";
+}
+
+// Only the changed middle of a long list is diffed; what lies in the unchanged head and tail still finds its
+// row for reconfigures and still counts for duplicates.
+TEST_F(TableViewTest, ChangesAtTheEndsOfALongListFindMarkedAndDuplicatedRows) {
+    std::vector<int> ids;
+    for (int id = 100; id < 1100; ++id) ids.push_back(id);
+    controller->show(ids);
+    ui::TableView& table = controller->tableView();
+    table.scrollToRow({0, 998}, ui::TableViewScrollPosition::bottom, false);
+    ui::TableViewCell* tailCell = table.cellForRowAt({0, 998});
+    ASSERT_NE(tailCell, nullptr);
+
+    ids.insert(ids.begin(), {1, 2});
+    controller->texts[1098] = "1098, completed";
+    controller->provided = 0;
+    RowsController::DataSource::Snapshot snapshot;
+    snapshot.appendSections({0});
+    snapshot.appendItems(ids);
+    snapshot.reconfigureItems({1098, 100});
+    controller->dataSource->apply(snapshot);
+    EXPECT_EQ(controller->provided, 3) << "the reconfigured row and two rows moved into view, not the whole list";
+    EXPECT_EQ(table.cellForRowAt({0, 1000}), tailCell) << "the row moved down by two and kept its cell";
+    EXPECT_EQ(ui::joinTexts(table.rowTexts()[1000]), "1098, completed");
+    EXPECT_EQ(table.numberOfRowsInSection(0), 1002);
+
+    snapshot = controller->dataSource->snapshot();
+    snapshot.insertItemsBefore({1050}, 1);
+    EXPECT_THROW(controller->dataSource->apply(snapshot), ui::InternalInconsistency) << "1050 is in the unchanged tail";
+}
+
+// A difference over most of a long list (a new order) reloads the table instead of diffing it; the selected
+// row stays selected where it went.
+TEST_F(TableViewTest, AWholesaleChangeReloadsAndKeepsTheSelection) {
+    std::vector<int> ids;
+    for (int id = 100; id < 5100; ++id) ids.push_back(id);
+    controller->show(ids);
+    ui::TableView& table = controller->tableView();
+    table.selectRow(IndexPath{0, 3}, false, ui::TableViewScrollPosition::none);
+    std::reverse(ids.begin(), ids.end());
+    controller->show(ids);
+    EXPECT_EQ(table.indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 4996}}));
+    ids.push_back(ids.front());
+    EXPECT_THROW(controller->show(ids), ui::InternalInconsistency) << "duplicates are found on this road too";
 }
 
 TEST_F(TableViewTest, ReusedCellsKeepTheirOldContents) {

@@ -89,7 +89,9 @@ TEST(HttpRequestDecoderTest, AmbiguousFramingIsRefusedForEveryMethod) {
             ch.writeInbound("GET /smuggled HTTP/1.1\r\nHost: a\r\n\r\n");
             EXPECT_EQ(ch.takeErrors().size(), 1u);
             for (auto& message : test::collectInbound(ch)) {
-                if (auto* head = std::get_if<RequestHead>(&message)) EXPECT_NE(head->uri, "/smuggled");
+                if (auto* head = std::get_if<RequestHead>(&message)) {
+                    EXPECT_NE(head->uri, "/smuggled");
+                }
             }
         }
     }

@@ -1,0 +1,163 @@
+#include "App/History/ColumnTableController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/UI/MainQueue.h"
+
+namespace tarn {
+
+ColumnTableBase::ColumnTableBase(std::vector<Column> columns, Sorting sorting, ui::CGFloat textInset, ui::CGFloat rowHeight)
+    : ui::TableViewController(ui::TableViewStyle::plain),
+      columns(std::move(columns)),
+      sorting(sorting),
+      textInset(textInset),
+      rowHeight(rowHeight) {}
+
+ColumnTableBase::~ColumnTableBase() { ui::printDeinit("ColumnTableController"); }
+
+void ColumnTableBase::viewDidLoad() {
+    ui::TableViewController::viewDidLoad();
+    ui::TableView& table = tableView();
+    table.dragInteractionEnabled = true;
+    table.dragDelegate = this;
+    table.registerHeaderFooterClass<ColumnTableHeader>(headerView);
+    table.sectionHeaderHeight = rowHeight;
+    table.sectionHeaderTopPadding = 0;
+    table.rowHeight = rowHeight;
+    table.allowsFocus = true;
+    table.selectionFollowsFocus = true;
+    table.remembersLastFocusedIndexPath = true;
+    table.allowsSelection = true;
+    table.allowsMultipleSelection = true;
+}
+
+void ColumnTableBase::connect(ColumnTableCellBase& cell) {
+    ui::Weak<ColumnTableBase> weak(this);
+    ui::Weak<ColumnTableCellBase> weakCell(&cell);
+    cell.scrolling = [weak](ui::CGFloat x) {
+        if (auto* self = weak.get()) self->scrollColumns(x);
+    };
+    cell.tapping = [weak, weakCell] {
+        auto* self = weak.get();
+        auto* tapped = weakCell.get();
+        if (self && tapped) self->rowTapped(*tapped);
+    };
+}
+
+std::shared_ptr<ui::View> ColumnTableBase::viewForHeaderInSection(ui::TableView& table, int) {
+    auto header = table.dequeueReusableHeaderFooterView<ColumnTableHeader>(headerView);
+    if (!header) return nullptr;
+    header->configure(columns, sorting, offset);
+    ui::Weak<ColumnTableBase> weak(this);
+    header->scrolling = [weak](ui::CGFloat x) {
+        if (auto* self = weak.get()) self->scrollColumns(x);
+    };
+    header->updatingSortOrder = [weak](const Sorting& newSorting) {
+        auto* self = weak.get();
+        if (!self) return;
+        self->sorting = newSorting;
+        if (self->sortingColumn) self->sortingColumn(newSorting);
+        if ((self = weak.get())) self->updateHeader();
+    };
+    header->updatingColumnWidth = [weak](Column::Kind kind, ui::CGFloat width) {
+        auto* self = weak.get();
+        if (!self) return;
+        self->resizeColumn(kind, width);
+        if (self->resizingColumn) self->resizingColumn(kind, width);
+    };
+    return header;
+}
+
+void ColumnTableBase::updateHeader() {
+    if (auto* header = dynamic_cast<ColumnTableHeader*>(tableView().headerView(0))) header->configure(columns, sorting, offset);
+}
+
+void ColumnTableBase::rowTapped(ColumnTableCellBase& cell) {
+    ui::TableView& table = tableView();
+    for (const ui::IndexPath& selected : table.indexPathsForSelectedRows()) table.deselectRow(selected, false);
+    const auto indexPath = table.indexPathForCell(cell);
+    if (!indexPath) return;
+    table.selectRow(*indexPath, false, ui::TableViewScrollPosition::none);
+    if (selectingRow) selectingRow(indexPath->row);
+}
+
+void ColumnTableBase::didSelectRowAt(ui::TableView&, const ui::IndexPath& indexPath) {
+    if (selectingRow) selectingRow(indexPath.row);
+}
+
+std::optional<ui::IndexPath> ColumnTableBase::indexPathForPreferredFocusedView(ui::TableView& table) {
+    return table.indexPathForSelectedRow();
+}
+
+void ColumnTableBase::scrollColumns(ui::CGFloat x) {
+    offset = x;
+    for (ColumnTableCellBase* cell : columnCells()) cell->setOffset(x);
+    if (auto* header = dynamic_cast<ColumnTableHeader*>(tableView().headerView(0))) {
+        header->offset = x;
+        header->scrollView->setContentOffset({x, header->scrollView->contentOffset().y});
+    }
+}
+
+std::vector<ColumnTableCellBase*> ColumnTableBase::columnCells() {
+    ui::TableView& table = tableView();
+    // A row height that is not positive fits no rows, and divides nothing.
+    const int fitting = rowHeight > 0 ? static_cast<int>(table.frame.size.height / rowHeight) : 0;
+    const auto visible = table.indexPathsForVisibleRows();
+    const int first = visible.empty() ? 0 : visible.front().row;
+    const int lower = std::max(first - 5, 0);
+    const int upper = std::min(table.numberOfRowsInSection(0), first + fitting + 5);
+    std::vector<ColumnTableCellBase*> cells;
+    for (int row = lower; row < upper; ++row) {
+        if (auto* cell = dynamic_cast<ColumnTableCellBase*>(table.cellForRowAt({0, row}))) cells.push_back(cell);
+    }
+    if (const auto selected = table.indexPathForSelectedRow()) {
+        if (auto* cell = dynamic_cast<ColumnTableCellBase*>(table.cellForRowAt(*selected))) cells.push_back(cell);
+    }
+    return cells;
+}
+
+void ColumnTableBase::resizeColumn(Column::Kind kind, double width) {
+    auto found = std::find_if(columns.begin(), columns.end(), [kind](const Column& c) { return c.kind == kind; });
+    if (found == columns.end()) return;
+    found->width = width;
+    for (ColumnTableCellBase* cell : columnCells()) cell->setColumns(columns);
+}
+
+void ColumnTableBase::selectFirstRowIfNeeded() {
+    ui::TableView& table = tableView();
+    if (table.indexPathForSelectedRow() || itemCount() < 1) return;
+    table.selectRow(ui::IndexPath{0, 0}, false, ui::TableViewScrollPosition::none);
+    if (selectingRow) selectingRow(0);
+}
+
+void ColumnTableBase::goToTop() { goToRow(0, ui::TableViewScrollPosition::top); }
+
+void ColumnTableBase::goToBottom() { goToRow(itemCount() - 1, ui::TableViewScrollPosition::bottom); }
+
+void ColumnTableBase::goToRow(int row, ui::TableViewScrollPosition position) {
+    if (itemCount() < 1) return;
+    ui::TableView& table = tableView();
+    for (const ui::IndexPath& selected : table.indexPathsForSelectedRows()) table.deselectRow(selected, false);
+    table.scrollToRow({0, row}, position, false);
+    if (selectingRow) selectingRow(row);
+    ui::Weak<ColumnTableBase> weak(this);
+    ui::MainQueue::shared().asyncAfter(0.01, [weak, row] {
+        auto* self = weak.get();
+        if (!self || row >= self->tableView().numberOfRowsInSection(0)) return;
+        self->tableView().selectRow(ui::IndexPath{0, row}, false, ui::TableViewScrollPosition::none);
+    });
+}
+
+std::vector<ui::DragItem> ColumnTableBase::itemsForBeginningDragSession(ui::TableView& table, const ui::DragSession& session,
+                                                                       const ui::IndexPath& indexPath) {
+    // A touch in the header band at the top of the visible rows drags nothing.
+    const ui::CGFloat y = session.locationIn(table).y - table.contentOffset().y;
+    if (y <= rowHeight) return {};
+    const auto uuid = rowUUID(indexPath);
+    if (!uuid) return {};
+    const auto& bytes = uuid->bytes();
+    return {ui::DragItem{std::vector<std::uint8_t>(bytes.begin(), bytes.end()), "public.data", true}};
+}
+
+}  // namespace tarn

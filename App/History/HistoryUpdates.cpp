@@ -1,0 +1,152 @@
+// How the table follows the store (the refreshes, the empty state), the selection, and the main menu's
+// commands.
+#include "App/History/HistoryStackController.h"
+
+#include <unordered_set>
+
+#include "Platform/UI/MainQueue.h"
+
+namespace tarn {
+
+// One read of the store: the rows in display order, the rows of the entries to draw again, and whether the
+// store holds no entry at all (filtered out or not).
+struct HistoryStackController::Read {
+    EntryStore::Rows rows;
+    std::vector<EntryRow> marked;
+    bool isEmpty = true;
+};
+
+void HistoryStackController::refresh(Refresh kind, bool animating, std::vector<foundation::UUID> reconfigured,
+                                     std::function<void(const std::vector<EntryRow>&)> shown) {
+    auto columns = visibleColumns();
+    ui::Weak<HistoryStackController> weak(this);
+    // Reads come back to the main queue in the order they were made, and each is shown when it arrives: an
+    // older read never replaces the table a newer one made.
+    entryStore->run(
+        [reconfigured = std::move(reconfigured)](EntryStore& store) {
+            Read read;
+            read.rows = store.sortedRows();
+            read.isEmpty = store.count() == 0;
+            // Entries that have no row (filtered out) are skipped.
+            for (const auto& uuid : reconfigured)
+                if (const auto index = store.index(uuid)) read.marked.push_back(read.rows.rows[*index]);
+            return read;
+        },
+        [weak, columns = std::move(columns), kind, animating, shown = std::move(shown)](Read read) {
+            auto* self = weak.get();
+            if (!self) return;
+            Table& table = *self->tableController;
+            table.columns = columns;
+            table.rows = std::move(read.rows.rows);
+            if (kind == Refresh::reload) table.reloadData();
+            else if (!read.marked.empty()) table.applyReconfiguring(read.marked);
+            else table.apply(animating);
+            // The entries the table shows now stay readable until the next refresh replaces them.
+            self->shownRows_ = std::move(read.rows.keepAlive);
+            self->showEmptyState(read.isEmpty);
+            if (shown) shown(read.marked);
+        });
+}
+
+void HistoryStackController::reloadData(bool animatingDifferences, std::function<void()> completion) {
+    refresh(Refresh::diff, animatingDifferences, {}, [completion = std::move(completion)](const std::vector<EntryRow>&) {
+        if (completion) completion();
+    });
+}
+
+void HistoryStackController::reloadTable(std::function<void()> completion) {
+    refresh(Refresh::reload, false, {}, [completion = std::move(completion)](const std::vector<EntryRow>&) {
+        if (completion) completion();
+    });
+}
+
+void HistoryStackController::reconfigure(const std::vector<Entry>& entries, std::function<void()> completion) {
+    std::vector<foundation::UUID> uuids;
+    for (const Entry& entry : entries) uuids.push_back(entry.uuid);
+    ui::Weak<HistoryStackController> weak(this);
+    refresh(Refresh::diff, false, std::move(uuids),
+            [weak, entries, completion = std::move(completion)](const std::vector<EntryRow>&) {
+                auto* self = weak.get();
+                if (!self) return;
+                if (const auto selected = self->tableController->selectedRow()) {
+                    auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.uuid == selected->uuid; });
+                    if (found != entries.end()) self->transactionController->setTransaction(found->transaction);
+                }
+                if (completion) completion();
+            });
+}
+
+void HistoryStackController::updateEmptyState(std::function<void()> completion) {
+    ui::Weak<HistoryStackController> weak(this);
+    entryStore->run([](EntryStore& store) { return store.count() == 0; }, [weak, completion = std::move(completion)](bool isEmpty) {
+        if (auto* self = weak.get()) self->showEmptyState(isEmpty);
+        if (completion) completion();
+    });
+}
+
+// Only a history without entries shows the empty state; one whose entries are all filtered out shows an empty
+// table.
+void HistoryStackController::showEmptyState(bool isEmpty) {
+    ui::TableView& table = tableController->tableView();
+    if (!isEmpty) return table.setBackgroundView(nullptr);
+    table.setBackgroundView(std::make_shared<TableBackgroundView>(
+        std::nullopt, "No Messages",
+        "Record HTTP traffic to message history by enabling proxy and generating requests in your target app.", false));
+}
+
+void HistoryStackController::performOnSelection(std::function<void(const Entry&)> operation) {
+    const auto selected = tableController->selectedRow();
+    if (!selected) return;
+    ui::Weak<HistoryStackController> weak(this);
+    // Found again by its UUID among all stored entries: rows may have moved, and it may be gone.
+    entryStore->run([uuid = selected->uuid](EntryStore& store) { return store.entry(uuid); },
+                    [weak, operation = std::move(operation)](std::optional<Entry> entry) {
+                        if (weak && entry) operation(*entry);
+                    });
+}
+
+void HistoryStackController::defineCommands() {
+    auto onSelection = [this](void (HistoryStackController::*method)(const Entry&)) {
+        return [this, method](ui::Sender) {
+            ui::Weak<HistoryStackController> weak(this);
+            performOnSelection([weak, method](const Entry& entry) {
+                if (auto* self = weak.get()) (self->*method)(entry);
+            });
+        };
+    };
+    auto flagging = [this](std::optional<Flag> flag) {
+        return [this, flag](ui::Sender) {
+            ui::Weak<HistoryStackController> weak(this);
+            performOnSelection([weak, flag](const Entry& entry) {
+                if (auto* self = weak.get()) self->setFlag(flag, entry);
+            });
+        };
+    };
+    defineAction("search:", [this](ui::Sender) { presentFilter(true); });
+    defineAction("showAllMessages:", [this](ui::Sender) {
+        settings.setFilter(Filter::defaultFilter());
+        if (filterItem) filterItem->image = ui::Image::systemName("line.3.horizontal.decrease");
+        entryStore->run([](EntryStore& store) { store.setFilter(Filter::defaultFilter()); }, [] {});
+        reloadData(true);
+    });
+    defineAction("copyURL:", onSelection(&HistoryStackController::copyURL));
+    defineAction("goToTop:", [this](ui::Sender) { tableController->goToTop(); });
+    defineAction("goToBottom:", [this](ui::Sender) { tableController->goToBottom(); });
+    defineAction("editRequest:", onSelection(&HistoryStackController::editRequest));
+    defineAction("matchRequest:", onSelection(&HistoryStackController::addMatchRule));
+    defineAction("filterRequest:", onSelection(&HistoryStackController::filterByHost));
+    defineAction("addNotes:", onSelection(&HistoryStackController::addNotes));
+    defineAction("flagOrange:", flagging(Flag::orange));
+    defineAction("flagRed:", flagging(Flag::red));
+    defineAction("flagPurple:", flagging(Flag::purple));
+    defineAction("flagBlue:", flagging(Flag::blue));
+    defineAction("flagYellow:", flagging(Flag::yellow));
+    defineAction("flagGreen:", flagging(Flag::green));
+    defineAction("clearFlags:", flagging(std::nullopt));
+    defineAction("deleteItem:", onSelection(&HistoryStackController::deleteEntry));
+    defineAction("deleteAllEntries:", [this](ui::Sender) { confirmClearHistory(); });
+    defineAction("showSettings:", [this](ui::Sender) { showSettings(); });
+    defineAction("toggleMessages:", [this](ui::Sender) { toggleMessages(); });
+}
+
+}  // namespace tarn

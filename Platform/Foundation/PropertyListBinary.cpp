@@ -1,0 +1,579 @@
+#include "Platform/Foundation/PropertyListBinary.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+
+#include "Platform/Foundation/Coding.h"
+
+namespace foundation::binary_plist {
+
+namespace {
+
+constexpr std::string_view magic = "bplist00";
+constexpr std::string_view nullMarker = "$null";
+constexpr std::size_t trailerSize = 32;
+// Strings up to this length are stored once however often they occur: keys, methods, header names, hosts.
+constexpr std::size_t sharedStringLimit = 32;
+constexpr int maxDepth = 512;
+constexpr char16_t replacementCharacter = 0xFFFD;
+
+// ---- text ----
+
+bool isASCII(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// The UTF-16 code units of UTF-8 text; an ill-formed sequence (a byte no sequence starts with, or the longest
+// start of a sequence that breaks off) stands for one U+FFFD.
+void appendUTF16(std::string_view text, std::vector<char16_t>& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            out.push_back(lead);
+            ++p;
+            continue;
+        }
+        const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        char32_t code = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        std::size_t valid = length == 0 ? 0 : 1;
+        for (; valid < length && p + valid < end; ++valid) {
+            // The second byte's range leaves out overlong forms, surrogates and code points past U+10FFFF.
+            const unsigned char low = valid > 1 ? 0x80 : lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = valid > 1 ? 0xBF : lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            if (p[valid] < low || p[valid] > high) break;
+            code = (code << 6) | (p[valid] & 0x3F);
+        }
+        if (length == 0 || valid < length) {
+            out.push_back(replacementCharacter);
+            p += std::max<std::size_t>(valid, 1);
+            continue;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(code));
+        }
+        p += length;
+    }
+}
+
+void appendUTF8(char32_t code, std::string& out) {
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+// ---- writing ----
+
+// How many objects a value can make at most: itself, its children, and a key per dictionary member.
+std::uint64_t objectBound(const Value& value) {
+    if (const Array* array = value.get<Array>()) {
+        std::uint64_t count = 1;
+        for (const Value& item : *array) count += objectBound(item);
+        return count;
+    }
+    if (const Object* object = value.get<Object>()) {
+        std::uint64_t count = 1;
+        for (const Member& member : *object) count += 1 + objectBound(member.value);
+        return count;
+    }
+    return 1;
+}
+
+}  // namespace
+
+// Looks strings up without making one of the text.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+struct Writer::State {
+    Data out;
+    std::vector<std::uint64_t> offsets;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> strings;
+    std::unordered_map<std::int64_t, std::uint32_t> integers;
+    std::optional<std::uint32_t> nullRef, trueRef, falseRef;
+    std::vector<char16_t> units;
+    std::vector<std::uint32_t> scratch;
+    std::size_t refSize = 4;
+};
+
+Writer::Writer(std::size_t referenceSize) : state_(std::make_unique<State>()) {
+    state_->refSize = referenceSize;
+    state_->out.assign(magic.begin(), magic.end());
+}
+
+Writer::~Writer() = default;
+
+namespace {
+
+void byte(Data& out, std::uint8_t b) { out.push_back(b); }
+
+void bigEndian(Data& out, std::uint64_t value, std::size_t width) {
+    for (std::size_t i = width; i-- > 0;) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void integerBody(Data& out, std::int64_t v) {
+    const auto u = static_cast<std::uint64_t>(v);
+    if (v < 0 || u > 0xFFFFFFFFu) byte(out, 0x13), bigEndian(out, u, 8);
+    else if (u > 0xFFFF) byte(out, 0x12), bigEndian(out, u, 4);
+    else if (u > 0xFF) byte(out, 0x11), bigEndian(out, u, 2);
+    else byte(out, 0x10), byte(out, static_cast<std::uint8_t>(u));
+}
+
+void marker(Data& out, std::uint8_t type, std::size_t count) {
+    if (count < 15) return byte(out, static_cast<std::uint8_t>(type << 4 | count));
+    byte(out, static_cast<std::uint8_t>(type << 4 | 0xF));
+    integerBody(out, static_cast<std::int64_t>(count));
+}
+
+}  // namespace
+
+std::uint32_t Writer::begin() {
+    auto& offsets = state_->offsets;
+    const std::uint64_t limit = state_->refSize >= 4 ? std::numeric_limits<std::uint32_t>::max()
+                                                     : (std::uint64_t{1} << (8 * state_->refSize));
+    if (offsets.size() >= limit)
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
+    offsets.push_back(state_->out.size());
+    return static_cast<std::uint32_t>(offsets.size() - 1);
+}
+
+std::uint32_t Writer::addString(std::string_view text) {
+    const bool shared = text.size() <= sharedStringLimit;
+    if (shared)
+        if (auto found = state_->strings.find(text); found != state_->strings.end()) return found->second;
+    const std::uint32_t ref = begin();
+    Data& out = state_->out;
+    if (isASCII(text)) {
+        marker(out, 0x5, text.size());
+        out.insert(out.end(), text.begin(), text.end());
+    } else {
+        auto& units = state_->units;
+        units.clear();
+        appendUTF16(text, units);
+        marker(out, 0x6, units.size());
+        for (const char16_t unit : units) bigEndian(out, unit, 2);
+    }
+    if (shared) state_->strings.emplace(std::string(text), ref);
+    return ref;
+}
+
+std::uint32_t Writer::add(const Value& value) {
+    Data& out = state_->out;
+    switch (value.kind()) {
+    case Value::Kind::null: {
+        if (!state_->nullRef) state_->nullRef = addString(nullMarker);
+        return *state_->nullRef;
+    }
+    case Value::Kind::boolean: {
+        auto& ref = *value.get<bool>() ? state_->trueRef : state_->falseRef;
+        if (!ref) {
+            ref = begin();
+            byte(out, *value.get<bool>() ? 0x09 : 0x08);
+        }
+        return *ref;
+    }
+    case Value::Kind::integer: {
+        const std::int64_t v = *value.get<std::int64_t>();
+        const auto [found, inserted] = state_->integers.try_emplace(v, 0);
+        if (inserted) {
+            found->second = begin();
+            integerBody(out, v);
+        }
+        return found->second;
+    }
+    case Value::Kind::real: {
+        const std::uint32_t ref = begin();
+        byte(out, 0x23);
+        bigEndian(out, std::bit_cast<std::uint64_t>(*value.get<double>()), 8);
+        return ref;
+    }
+    case Value::Kind::date: {
+        const std::uint32_t ref = begin();
+        byte(out, 0x33);
+        bigEndian(out, std::bit_cast<std::uint64_t>(value.get<Date>()->timeIntervalSinceReferenceDate), 8);
+        return ref;
+    }
+    case Value::Kind::string: return addString(*value.get<std::string>());
+    case Value::Kind::data: {
+        const Data& data = *value.get<Data>();
+        const std::uint32_t ref = begin();
+        marker(out, 0x4, data.size());
+        out.insert(out.end(), data.begin(), data.end());
+        return ref;
+    }
+    case Value::Kind::array: {
+        // Children first: the container then names them.
+        auto& scratch = state_->scratch;
+        const std::size_t base = scratch.size();
+        for (const Value& item : *value.get<Array>()) {
+            const std::uint32_t child = add(item);
+            scratch.push_back(child);
+        }
+        const std::uint32_t ref = addArray(std::span(scratch).subspan(base));
+        scratch.resize(base);
+        return ref;
+    }
+    case Value::Kind::object: {
+        auto& scratch = state_->scratch;
+        const std::size_t base = scratch.size();
+        const Object& dictionary = *value.get<Object>();
+        for (const Member& member : dictionary) scratch.push_back(addString(member.key));
+        for (const Member& member : dictionary) {
+            const std::uint32_t child = add(member.value);
+            scratch.push_back(child);
+        }
+        const auto refs = std::span(scratch).subspan(base);
+        const std::uint32_t ref = addDictionary(refs.first(dictionary.size()), refs.subspan(dictionary.size()));
+        scratch.resize(base);
+        return ref;
+    }
+    }
+    return addString(nullMarker);
+}
+
+std::uint32_t Writer::addArray(std::span<const std::uint32_t> elements) {
+    const std::uint32_t ref = begin();
+    marker(state_->out, 0xA, elements.size());
+    for (const std::uint32_t element : elements) bigEndian(state_->out, element, state_->refSize);
+    return ref;
+}
+
+std::uint32_t Writer::addDictionary(std::span<const std::uint32_t> keys, std::span<const std::uint32_t> values) {
+    const std::uint32_t ref = begin();
+    marker(state_->out, 0xD, keys.size());
+    for (const std::uint32_t key : keys) bigEndian(state_->out, key, state_->refSize);
+    for (const std::uint32_t value : values) bigEndian(state_->out, value, state_->refSize);
+    return ref;
+}
+
+Data Writer::finish(std::uint32_t top) {
+    Data out = std::move(state_->out);
+    const auto& offsets = state_->offsets;
+    const std::uint64_t tableOffset = out.size();
+    const std::uint64_t largest = offsets.empty() ? 0 : offsets.back();
+    const std::size_t offsetSize = largest <= 0xFF ? 1 : largest <= 0xFFFF ? 2 : largest <= 0xFFFFFFFFu ? 4 : 8;
+    out.reserve(out.size() + offsets.size() * offsetSize + trailerSize);
+    for (const std::uint64_t offset : offsets) bigEndian(out, offset, offsetSize);
+    out.insert(out.end(), 6, 0);
+    byte(out, static_cast<std::uint8_t>(offsetSize));
+    byte(out, static_cast<std::uint8_t>(state_->refSize));
+    bigEndian(out, offsets.size(), 8);
+    bigEndian(out, top, 8);
+    bigEndian(out, tableOffset, 8);
+    const std::size_t refSize = state_->refSize;
+    state_ = std::make_unique<State>();
+    state_->refSize = refSize;
+    state_->out.assign(magic.begin(), magic.end());
+    return out;
+}
+
+namespace {
+
+// ---- reading ----
+
+class Reader {
+public:
+    Reader(const std::uint8_t* bytes, std::size_t size) : data_(bytes), size_(size) {
+        // What the values may cost in memory: generous for lists whose values are shared many times, bounded
+        // for lists made to expand.
+        constexpr std::uint64_t floor = std::uint64_t{256} << 20;
+        budget_ = std::max<std::uint64_t>(floor, std::uint64_t{256} * size);
+    }
+
+    Value read() {
+        if (size_ < magic.size() + 1 + trailerSize || std::memcmp(data_, magic.data(), magic.size()) != 0)
+            fail("The data is not a binary property list.");
+        const std::uint8_t* trailer = data_ + size_ - trailerSize;
+        offsetSize_ = trailer[6];
+        refSize_ = trailer[7];
+        objectCount_ = bigEndian(trailer + 8, 8);
+        const std::uint64_t top = bigEndian(trailer + 16, 8);
+        tableOffset_ = bigEndian(trailer + 24, 8);
+        objectsEnd_ = size_ - trailerSize;
+        if (!validWidth(offsetSize_) || !validWidth(refSize_))
+            fail("The property list's trailer is damaged: bad offset or reference size.");
+        if (objectCount_ == 0 || top >= objectCount_)
+            fail("The property list's trailer is damaged: bad object count or top object.");
+        if (tableOffset_ < magic.size() + 1 || tableOffset_ > objectsEnd_ ||
+            objectCount_ > (objectsEnd_ - tableOffset_) / offsetSize_)
+            fail("The property list's trailer is damaged: the offset table lies outside the data.");
+        if (refSize_ < 8 && objectCount_ > (std::uint64_t{1} << (8 * refSize_)))
+            fail("The property list's trailer is damaged: more objects than references can name.");
+        return readObject(top, 0);
+    }
+
+private:
+    struct Frame {
+        std::uint64_t refsAt = 0;  // where the container's references begin
+        std::uint64_t count = 0;
+        bool isDictionary = false;
+        std::optional<std::uint64_t> child;  // the element or value being read
+    };
+
+    static bool validWidth(std::uint8_t width) { return width == 1 || width == 2 || width == 4 || width == 8; }
+
+    static std::uint64_t bigEndian(const std::uint8_t* p, std::size_t width) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) value = value << 8 | p[i];
+        return value;
+    }
+
+    [[noreturn]] void fail(const std::string& description) {
+        // A key that cannot be read while the path is being built leaves its component out.
+        if (buildingPath_) throw DecodingError(DecodingErrorKind::dataCorrupted, {}, description);
+        throw DecodingError(DecodingErrorKind::dataCorrupted, path(), description);
+    }
+
+    // The coding path of the value being read: dictionary keys, "Index N" for array elements.
+    CodingPath path() {
+        buildingPath_ = true;
+        CodingPath components;
+        for (const Frame& frame : frames_) {
+            if (!frame.child) break;
+            std::optional<std::string> key;
+            if (frame.isDictionary) {
+                try {
+                    const std::uint64_t ref = bigEndian(data_ + frame.refsAt + *frame.child * refSize_, refSize_);
+                    if (ref < objectCount_) key = readKey(ref);
+                } catch (const DecodingError&) {
+                }
+            }
+            components.push_back(key ? *key : "Index " + std::to_string(*frame.child));
+        }
+        buildingPath_ = false;
+        return components;
+    }
+
+    void charge(std::uint64_t bytes) {
+        const std::uint64_t cost = bytes + sizeof(Value);
+        if (cost > budget_) fail("The property list's shared values expand beyond what can be held in memory.");
+        budget_ -= cost;
+    }
+
+    std::uint64_t offsetOf(std::uint64_t ref) {
+        const std::uint64_t offset = bigEndian(data_ + tableOffset_ + ref * offsetSize_, offsetSize_);
+        if (offset < magic.size() || offset >= tableOffset_)
+            fail("An object's offset lies outside the property list's objects.");
+        return offset;
+    }
+
+    std::uint64_t reference(std::uint64_t at) {
+        const std::uint64_t ref = bigEndian(data_ + at, refSize_);
+        if (ref >= objectCount_) fail("An object reference points past the property list's objects.");
+        return ref;
+    }
+
+    // Checks that `count` items of `width` bytes fit between `at` and the end of the objects.
+    void require(std::uint64_t at, std::uint64_t count, std::uint64_t width) {
+        if (at > objectsEnd_ || count > (objectsEnd_ - at) / width)
+            fail("An object runs past the end of the property list's objects.");
+    }
+
+    // The element count after a marker: the marker's low nibble, or an integer object after it. Leaves
+    // `at` on the first byte of the content.
+    std::uint64_t count(std::uint8_t marker, std::uint64_t& at) {
+        if ((marker & 0x0F) != 0x0F) return marker & 0x0F;
+        require(at, 1, 1);
+        const std::uint8_t intMarker = data_[at++];
+        if ((intMarker & 0xF0) != 0x10 || (intMarker & 0x0F) > 3)
+            fail("An object's length is not an integer.");
+        const std::size_t width = std::size_t{1} << (intMarker & 0x0F);
+        require(at, width, 1);
+        const std::uint64_t value = bigEndian(data_ + at, width);
+        at += width;
+        return value;
+    }
+
+    std::string readText(std::uint64_t ref) {
+        std::uint64_t at = offsetOf(ref);
+        const std::uint8_t marker = data_[at++];
+        const std::uint64_t length = count(marker, at);
+        switch (marker >> 4) {
+        case 0x5: {
+            require(at, length, 1);
+            const auto* p = reinterpret_cast<const char*>(data_ + at);
+            std::string text(p, static_cast<std::size_t>(length));
+            if (!isASCII(text)) fail("An ASCII string holds a byte above 127.");
+            return text;
+        }
+        case 0x6: {
+            require(at, length, 2);
+            std::string text;
+            text.reserve(static_cast<std::size_t>(length));
+            const std::uint8_t* p = data_ + at;
+            for (std::uint64_t i = 0; i < length; ++i) {
+                char32_t unit = static_cast<char32_t>(p[2 * i] << 8 | p[2 * i + 1]);
+                if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length) {
+                    const char32_t low = static_cast<char32_t>(p[2 * i + 2] << 8 | p[2 * i + 3]);
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        appendUTF8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), text);
+                        ++i;
+                        continue;
+                    }
+                }
+                // A surrogate without its partner cannot be UTF-8.
+                if (unit >= 0xD800 && unit <= 0xDFFF) unit = replacementCharacter;
+                appendUTF8(unit, text);
+            }
+            return text;
+        }
+        default: fail("A dictionary key is not a string.");
+        }
+    }
+
+    std::string readKey(std::uint64_t ref) { return readText(ref); }
+
+    Value readObject(std::uint64_t ref, int depth) {
+        if (depth > maxDepth) fail("The property list is nested too deeply.");
+        std::uint64_t at = offsetOf(ref);
+        const std::uint8_t marker = data_[at++];
+        const std::uint8_t info = marker & 0x0F;
+        switch (marker >> 4) {
+        case 0x0:
+            charge(0);
+            if (marker == 0x00) return Null{};
+            if (marker == 0x08) return false;
+            if (marker == 0x09) return true;
+            fail("The property list holds a value of an unknown type.");
+        case 0x1: {
+            charge(0);
+            if (info > 4) fail("An integer is wider than 16 bytes.");
+            const std::size_t width = std::size_t{1} << info;
+            require(at, width, 1);
+            if (width == 16) {
+                // Written by some encoders for values of 2^63 and above: the high half must be empty.
+                if (bigEndian(data_ + at, 8) != 0) fail("An integer does not fit in 64 bits.");
+                return static_cast<std::int64_t>(bigEndian(data_ + at + 8, 8));
+            }
+            return static_cast<std::int64_t>(bigEndian(data_ + at, width));
+        }
+        case 0x2: {
+            charge(0);
+            if (info == 2) {
+                require(at, 4, 1);
+                return static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bigEndian(data_ + at, 4))));
+            }
+            if (info == 3) {
+                require(at, 8, 1);
+                return std::bit_cast<double>(bigEndian(data_ + at, 8));
+            }
+            fail("A real is neither 4 nor 8 bytes wide.");
+        }
+        case 0x3: {
+            charge(0);
+            if (marker != 0x33) fail("A date is not 8 bytes wide.");
+            require(at, 8, 1);
+            return Date{std::bit_cast<double>(bigEndian(data_ + at, 8))};
+        }
+        case 0x4: {
+            const std::uint64_t length = count(marker, at);
+            require(at, length, 1);
+            charge(length);
+            return Data(data_ + at, data_ + at + length);
+        }
+        case 0x5:
+        case 0x6: {
+            std::string text = readText(ref);
+            charge(text.size());
+            if (text == nullMarker) return Null{};
+            return text;
+        }
+        case 0x8: {
+            charge(0);
+            const std::size_t width = std::size_t{info} + 1;
+            require(at, width, 1);
+            if (width > 8 && bigEndian(data_ + at, width - 8) != 0) fail("A UID does not fit in 64 bits.");
+            return static_cast<std::int64_t>(bigEndian(data_ + at + (width > 8 ? width - 8 : 0), std::min<std::size_t>(width, 8)));
+        }
+        case 0xA: {
+            const std::uint64_t length = count(marker, at);
+            require(at, length, refSize_);
+            charge(length * sizeof(Value));
+            Array array;
+            array.reserve(static_cast<std::size_t>(length));
+            frames_.push_back({at, length, false, std::nullopt});
+            for (std::uint64_t i = 0; i < length; ++i) {
+                frames_.back().child = i;
+                array.push_back(readObject(reference(at + i * refSize_), depth + 1));
+            }
+            frames_.pop_back();
+            return array;
+        }
+        case 0xD: {
+            const std::uint64_t length = count(marker, at);
+            if (length > std::numeric_limits<std::uint64_t>::max() / 2) fail("A dictionary's length is damaged.");
+            require(at, 2 * length, refSize_);
+            charge(length * sizeof(Member));
+            frames_.push_back({at, length, true, std::nullopt});
+            std::vector<Member> members;
+            members.reserve(static_cast<std::size_t>(length));
+            for (std::uint64_t i = 0; i < length; ++i) {
+                std::string key = readKey(reference(at + i * refSize_));
+                charge(key.size());
+                members.push_back({std::move(key), Value()});
+            }
+            const std::uint64_t valuesAt = at + length * refSize_;
+            for (std::uint64_t i = 0; i < length; ++i) {
+                frames_.back().child = i;
+                members[i].value = readObject(reference(valuesAt + i * refSize_), depth + 1);
+            }
+            frames_.pop_back();
+            return Object::fromMembers(std::move(members));
+        }
+        default: fail("The property list holds a value of an unknown type.");
+        }
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::uint8_t offsetSize_ = 0;
+    std::uint8_t refSize_ = 0;
+    std::uint64_t objectCount_ = 0;
+    std::uint64_t tableOffset_ = 0;
+    std::uint64_t objectsEnd_ = 0;
+    std::uint64_t budget_ = 0;
+    std::vector<Frame> frames_;
+    bool buildingPath_ = false;
+};
+
+}  // namespace
+
+Data write(const Value& value) {
+    const std::uint64_t bound = objectBound(value);
+    Writer writer(bound <= 0xFF ? 1 : bound <= 0xFFFF ? 2 : 4);
+    const std::uint32_t top = writer.add(value);
+    return writer.finish(top);
+}
+
+Value read(const std::uint8_t* bytes, std::size_t size) { return Reader(bytes, size).read(); }
+
+}  // namespace foundation::binary_plist
