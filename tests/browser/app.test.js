@@ -207,6 +207,29 @@ describe('the app in a browser', () => {
     assert.match(rows.find((r) => r.includes('/hello.txt')), /127\.0\.0\.1.*200 OK/);
     await shot(page, 'app-compact-history');
     await page.setViewportSize({ width: 1200, height: 800 });
+
+    // The request opened in an editor: its text box lies over the highlighted, numbered drawing of the same
+    // text, and what is typed lands in the app's text.
+    await page.getByRole('tree').getByRole('treeitem', { name: 'History', exact: true }).click();
+    await first.click();
+    await page.getByRole('button', { name: 'Edit Request' }).click();
+    await until(page, () => [...document.querySelectorAll('.textview.coded textarea')].some((e) => e.value.startsWith('GET /')));
+    const editor = page.locator('.textview.coded').filter({ has: page.locator('textarea') }).filter({ hasText: 'GET /' });
+    const area = editor.locator('textarea');
+    const drawn = await editor.evaluate((e) => ({
+      lines: [...e.querySelectorAll('.code.numbered > .line')].map((line) => line.textContent),
+      method: [...e.querySelectorAll('.code span')].find((span) => span.textContent === 'GET')?.style.color,
+    }));
+    // The drawing holds the box's text line by line ("\r\n" in the app's text becomes the box's "\n").
+    assert.deepEqual(drawn.lines.join(''), await area.inputValue());
+    assert.equal(drawn.lines[1], `Host: 127.0.0.1:${origin.port}\n`);
+    assert.ok(drawn.method, 'the method is drawn in a colour of its own');
+    await area.click();
+    await area.press('Control+End');
+    await area.pressSequentially('X');
+    await until(page, () => [...document.querySelectorAll('.textview.coded .code')].some((e) => e.textContent.endsWith('X')));
+    await shot(page, 'app-editor');
+    assert.deepEqual(page.problems, []);
   });
 
   test('compact width shows the tab bar; dark follows the browser', async () => {

@@ -1267,22 +1267,48 @@ function bindTextInput(renderer, entry, id) {
     let end = 0;
     while (end < before.length - start && end < after.length - start && before[before.length - 1 - end] === after[after.length - 1 - end]) end++;
     e.known = after;
-    e.edited = renderer.act(Number(e.dataset.node), 'edit', { start, end: before.length - end, text: after.slice(start, after.length - end) });
+    const lines = e.lines ?? plainLines('');
+    e.edited = renderer.act(Number(e.dataset.node), 'edit', { start: lines.toApp(start), end: lines.toApp(before.length - end), text: after.slice(start, after.length - end) });
   });
   const select = () => {
     if (document.activeElement !== e) return;
     const selection = [e.selectionStart ?? 0, e.selectionEnd ?? 0];
     if (e.lastSelection && e.lastSelection[0] === selection[0] && e.lastSelection[1] === selection[1]) return;
     e.lastSelection = selection;
-    renderer.act(Number(e.dataset.node), 'select', { start: selection[0], end: selection[1] });
+    const lines = e.lines ?? plainLines('');
+    renderer.act(Number(e.dataset.node), 'select', { start: lines.toApp(selection[0]), end: lines.toApp(selection[1]) });
   };
   e.addEventListener('keyup', select);
   e.addEventListener('mouseup', select);
 }
 
+// A text with "\r\n" line breaks as a text area holds it ("\n"), and offsets between the two.
+function plainLines(text) {
+  const returns = [];
+  for (let i = text.indexOf('\r\n'); i !== -1; i = text.indexOf('\r\n', i + 2)) returns.push(i);
+  if (!returns.length) return { text, source: text, toApp: (offset) => offset, toPage: (offset) => offset };
+  // Below: how many of the returns lie before an offset (in the app's text, or in the area's).
+  const before = (offset, page) => {
+    let low = 0, high = returns.length;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if ((page ? returns[mid] - mid : returns[mid]) < offset) low = mid + 1;
+      else high = mid;
+    }
+    return low;
+  };
+  return {
+    text: text.replace(/\r\n/g, '\n'),
+    toApp: (offset) => offset + before(offset, true),
+    toPage: (offset) => offset - before(offset, false),
+    source: text,
+  };
+}
+
 function updateTextInput(renderer, entry, e, node, ctx) {
   const p = node.props;
-  e.type = e.type === 'search' ? 'search' : p.secure ? 'password' : 'text';
+  // A text area has no type: only single-line boxes hide what is typed.
+  if (e.tagName === 'INPUT') e.type = e.type === 'search' ? 'search' : p.secure ? 'password' : 'text';
   setAttr(e, 'placeholder', p.placeholder);
   setAttr(e, 'aria-label', p.accessibilityLabel ?? p.placeholder ?? 'Text');
   e.disabled = p.enabled === false;
@@ -1290,12 +1316,16 @@ function updateTextInput(renderer, entry, e, node, ctx) {
   if (p.textColor) e.style.color = renderer.color(p.textColor, ctx) ?? '';
   // Until the app has performed the person's last edit, its text is older than the box's.
   const typedSince = e.edited && !(renderer.app.acked >= e.edited);
-  if (!typedSince && e.value !== (p.text ?? '')) {
-    e.value = p.text ?? '';
+  // A text area holds its lines apart by "\n" alone: the app's "\r\n" are mapped in both directions.
+  const text = p.text ?? '';
+  if (!typedSince) e.lines = e.tagName === 'TEXTAREA' ? plainLines(text) : null;
+  const shown = e.lines ? e.lines.text : text;
+  if (!typedSince && e.value !== shown) {
+    e.value = shown;
     e.known = e.value;
   }
   if (!typedSince && p.selection && document.activeElement === e) {
-    const [start, end] = p.selection;
+    const [start, end] = p.selection.map((offset) => (e.lines ? e.lines.toPage(offset) : offset));
     if (e.selectionStart !== start || e.selectionEnd !== end) {
       try { e.setSelectionRange(start, end); } catch { /* types without selection */ }
     }
@@ -1384,7 +1414,8 @@ function paintEditable(renderer, entry) {
   setGutter(entry.el, text, numbered);
   entry.code.classList.toggle('numbered', numbered);
   entry.area.classList.toggle('numbered', numbered);
-  paintCode(renderer, entry.code, text, runs, ctx, true);
+  // The runs are offsets into the app's text, which the area may hold with other line breaks.
+  paintCode(renderer, entry.code, text, runs, ctx, true, entry.area.lines);
 }
 
 // The gutter is as wide as the largest line number.
@@ -1401,13 +1432,13 @@ function setGutter(e, text, numbered) {
 // Highlighted text: runs are byte ranges of the UTF-8 text, in order; the rest takes the text colour. In
 // lines, each line is a block of its own (keeping its line break, so the text reads the same), which the
 // gutter numbers.
-function paintCode(renderer, box, text, runs, ctx, lines) {
+function paintCode(renderer, box, text, runs, ctx, lines, source = null) {
   const pieces = [];
   let at = 0;
   if (runs && runs.length) {
     const offsets = [];
     for (const run of runs) offsets.push(run.start, run.end);
-    const indices = byteOffsetsToIndices(text, offsets);
+    const indices = source ? byteOffsetsToIndices(source.source, offsets).map(source.toPage) : byteOffsetsToIndices(text, offsets);
     runs.forEach((run, i) => {
       const from = Math.max(indices[2 * i], at), to = indices[2 * i + 1];
       if (to <= from) return;
