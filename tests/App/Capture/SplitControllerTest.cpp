@@ -301,6 +301,7 @@ TEST_F(SplitControllerTest, AddEditorAsksForATargetAndOpensItsDefaultRequest) {
     EXPECT_EQ(editors[0].target, (HTTP::Target{"api.example.com", 443, true}));
     EXPECT_EQ(text(editors[0].messages[0].data), "GET / HTTP/1.1\nHost: api.example.com\nConnection: close\n");
     EXPECT_EQ(split->sidebar->selectedItem(), Item::editor({1, "Editor 1", "square.and.pencil"}));
+    EXPECT_EQ(split->presentedViewController(), nullptr) << "the form closed";
 }
 
 // The form applies its target to the open editor and closes, whichever screen the editor sits in.
