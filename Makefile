@@ -1,14 +1,15 @@
 # make        set up (install missing Debian packages) and build everything
 # make run    ... and run the app, drawn in a browser on loopback (UI_PORT=N picks its port)
 # make test   ... and run every test through CTest
-# make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+# make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (FUZZERS: some of them)
+# make sanitize  run the tests under AddressSanitizer, UndefinedBehaviorSanitizer and ThreadSanitizer
 # make grammars  regenerate GrammarDeck's parsers from their grammar.js (needs no build)
 
 BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench fuzz clean grammars
+.PHONY: all setup configure build run test bench fuzz sanitize clean grammars
 
 all: build
 
@@ -32,21 +33,24 @@ test: build
 bench: build
 	@scripts/bench $(BUILD_DIR)
 
+# The fuzz build instruments every library (TARNWICK_FUZZ); the flags are set here empty so that none left in
+# an older cache adds to them.
 FUZZ_DIR     ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZERS      ?= RawMessageFuzzer BodyDecodingFuzzer
-SANITIZERS   := -fsanitize=address,undefined,fuzzer-no-link
+FUZZERS      ?=
 
-fuzz: setup
+fuzz:
+	@scripts/setup fuzz
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_FUZZ=ON \
-		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-		-DCMAKE_C_FLAGS="$(SANITIZERS)" -DCMAKE_CXX_FLAGS="$(SANITIZERS)" >/dev/null
-	@cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(FUZZERS)
-	@for f in $(FUZZERS); do \
-		mkdir -p $(FUZZ_DIR)/corpus/$$f; \
-		$$(find $(FUZZ_DIR) -type f -name $$f -perm -u+x | head -1) -max_total_time=$(FUZZ_SECONDS) \
-			-rss_limit_mb=2048 $(FUZZ_DIR)/corpus/$$f || exit 1; \
-	done
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= >/dev/null
+	@cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(or $(FUZZERS),$$(cut -f1 $(FUZZ_DIR)/fuzzers.tsv))
+	@scripts/fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZERS)
+
+# Heavy builds (build-asan, build-tsan): at most SANITIZE_JOBS compile and test jobs.
+SANITIZE_JOBS ?= 4
+
+sanitize: setup
+	@scripts/sanitize $(SANITIZE_JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)

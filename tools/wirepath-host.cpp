@@ -11,16 +11,24 @@
 // traffic reaches the command on its standard input only, never on its command line. Without it, held
 // messages are released unchanged. Exit status: 0 after a clean stop, 1 when the proxy cannot start,
 // 2 for bad arguments or a bad options file.
+//
+// Bodies kept as files go to the options' fileStorageURL; when that is empty, to "bodies" in the user's data
+// directory ($XDG_DATA_HOME/tarnwick, else ~/.local/share/tarnwick). The host makes the directory (mode 0700);
+// one that exists already is used only when it is a real directory of this user that no one else may write
+// to, since whoever could replace it or write into it could read or redirect the captured bodies.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -31,6 +39,7 @@
 #include <thread>
 
 #include "Platform/Foundation/Coding.h"
+#include "DataDirectory.h"
 #include "Platform/Foundation/JSON.h"
 #include "wirepath/CertificateAuthority.h"
 #include "wirepath/Proxy.h"
@@ -298,6 +307,37 @@ int usage(const std::string& problem) {
     return 2;
 }
 
+// "file://" and the path, each byte outside the unreserved characters and "/" percent-encoded.
+std::string fileURL(const std::filesystem::path& directory) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : directory.string() + "/") {
+        const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alphanumeric || std::string_view("-._~/").find(static_cast<char>(c)) != std::string_view::npos) {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 0xf];
+        }
+    }
+    return url;
+}
+
+// Makes the body-file directory (mode 0700) or checks the one that is there; the reason it cannot be used.
+// `directory` has no trailing "/", which would make the checks follow a link.
+std::optional<std::string> prepareBodyDirectory(const std::filesystem::path& directory) {
+    if (const std::error_code error = wirepath::createPrivateDirectory(directory))
+        return "cannot make it: " + error.message();
+    struct stat status {};
+    if (::lstat(directory.c_str(), &status) != 0) return std::string("cannot examine it: ") + std::strerror(errno);
+    if (S_ISLNK(status.st_mode)) return "it is a symbolic link, not a real directory";
+    if (!S_ISDIR(status.st_mode)) return "it is not a directory";
+    if (status.st_uid != ::geteuid()) return "it belongs to another user";
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "other users may write to it";
+    return std::nullopt;
+}
+
 std::filesystem::path defaultOptionsFile() {
     std::error_code error;
     auto program = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -337,7 +377,15 @@ int main(int argc, char** argv) {
     if (caDirectory) wirepath::CertificateAuthority::setDataDirectory(*caDirectory);
     std::shared_ptr<wirepath::Proxy> proxy;
     try {
-        proxy = wirepath::Proxy::make(foundation::parseJSON(text.str()));
+        Value options = foundation::parseJSON(text.str());
+        if (auto* object = options.get<Object>()) {
+            const Value* url = object->find("fileStorageURL");
+            if (url && url->get<std::string>() && url->get<std::string>()->empty()) {
+                const auto data = wirepath::defaultDataDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+                object->set("fileStorageURL", fileURL(data / "bodies"));
+            }
+        }
+        proxy = wirepath::Proxy::make(options);
     } catch (const foundation::DecodingError& error) {
         std::cerr << "wirepath-host: bad options file " << optionsFile.string() << ": " << error.what() << "\n";
         return 2;
@@ -346,11 +394,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The engine writes large bodies into this directory but never makes it: that is the host's part.
-    if (auto bodies = proxy->options()->fileStorageDirectory()) {
-        std::error_code error;
-        if (std::filesystem::create_directories(*bodies, error))
-            std::filesystem::permissions(*bodies, std::filesystem::perms::owner_all, error);
-        if (error) std::cerr << "wirepath-host: cannot make the body-file directory " << bodies->string() << ": " << error.message() << "\n";
+    if (auto bodies = proxy->options()->fileStorageDirectory(); bodies && proxy->options()->fileStorageEnabled) {
+        if (!bodies->has_filename()) bodies = bodies->parent_path();
+        if (const auto problem = prepareBodyDirectory(*bodies)) {
+            std::cerr << "wirepath-host: cannot keep bodies in " << bodies->string() << ": " << *problem << "\n";
+            return 1;
+        }
     }
     auto delegate = std::make_shared<PrintingDelegate>(quiet, std::move(interceptCommand));
     proxy->setDelegate(delegate);

@@ -9,6 +9,7 @@ namespace tarn {
 namespace {
 constexpr std::size_t kChallengeSize = 32;
 template <class... F> struct overloaded : F... { using F::operator()...; };
+template <class... F> overloaded(F...) -> overloaded<F...>;  // Clang 14 deduces no aggregate's arguments
 }  // namespace
 
 PairingClient::Environment PairingClient::environment(Settings& settings) {
@@ -68,10 +69,14 @@ void PairingClient::onStateUpdate(const std::shared_ptr<DeviceConnection>& conne
                 sendPairingRequest(connection);
             }
             break;
+        // The connection is over: the client lets go of it (which frees both once its work is done) and may
+        // connect again.
         case DeviceConnection::State::failed:
+            state_ = Idle{};
             if (auto handler = failing) handler(update.error);
             break;
         case DeviceConnection::State::cancelled:
+            state_ = Idle{};
             if (auto handler = failing) handler("Connection closed");
             break;
         case DeviceConnection::State::setup:

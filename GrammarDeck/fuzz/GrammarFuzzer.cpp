@@ -1,5 +1,5 @@
-// libFuzzer target: every grammar parses any input, and an HTTP message highlights with its injections,
-// without a hang or a crash. Build with clang and -DTARNWICK_FUZZ=ON, then run build/GrammarDeck/GrammarFuzzer.
+// Every grammar parses any input, and an HTTP message highlights with its injections, without a hang or a
+// crash. `make fuzz` runs it; the ordinary build replays its seeds (corpus/GrammarFuzzer) as a test.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,11 +2,14 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "Platform/Foundation/Coding.h"
 #include "Platform/Foundation/PropertyListBinary.h"
@@ -20,6 +23,74 @@ struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+// The text with every ill-formed UTF-8 sequence (a byte a sequence cannot start with, a cut or overlong
+// sequence, a surrogate, a code point past U+10FFFF) replaced by U+FFFD. The library writes such text wrongly,
+// cut short or as a string no reader accepts, which would make a whole file unreadable.
+std::string wellFormedUTF8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        std::size_t valid = length == 0 ? 0 : 1;
+        for (; valid < length && i + valid < text.size(); ++valid) {
+            const auto next = static_cast<unsigned char>(text[i + valid]);
+            // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
+            const unsigned char low = valid > 1 ? 0x80 : lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = valid > 1 ? 0xBF : lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            if (next < low || next > high) break;
+        }
+        if (length != 0 && valid == length) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            i += std::max<std::size_t>(valid, 1);
+        }
+    }
+    return out;
+}
+
+// The library hands a date out as whole seconds (toward zero) and microseconds (of the distance from them).
+Date dateFrom(std::int32_t seconds, std::int32_t micro) {
+    const double fraction = static_cast<double>(micro) / 1e6;
+    return Date{seconds < 0 ? seconds - fraction : seconds + fraction};
+}
+
+// The date to the microsecond, as the library takes it: whole seconds that fit in 32 bits (from about 1933 to
+// 2069; a date outside, or not a number, becomes the nearest it can hold) and microseconds. The library keeps
+// their sum as a double and truncates when it reads it back, which can lose a microsecond, and would again at
+// every save: of the neighbouring microsecond values the one that reads back as the date is written, and when
+// none does, the date read back is one that the next save writes unchanged.
+plist_t newDate(Date date) {
+    constexpr double first = std::numeric_limits<std::int32_t>::min(), last = std::numeric_limits<std::int32_t>::max();
+    const double value = std::isnan(date.timeIntervalSinceReferenceDate) ? 0 : date.timeIntervalSinceReferenceDate;
+    double seconds = std::floor(value);
+    auto micro = static_cast<std::int32_t>(std::lround((value - seconds) * 1e6));
+    if (micro == 1'000'000) {
+        seconds += 1;
+        micro = 0;
+    }
+    if (seconds < first || seconds > last) {
+        seconds = std::clamp(seconds, first, last);
+        micro = 0;
+    }
+    const auto whole = static_cast<std::int32_t>(seconds);
+    for (const std::int32_t written : {micro, micro + 1, micro - 1}) {
+        if (written < 0 || written > 999'999) continue;
+        plist_t node = plist_new_date(whole, written);
+        std::int32_t readSeconds = 0, readMicro = 0;
+        plist_get_date_val(node, &readSeconds, &readMicro);
+        const double read = dateFrom(readSeconds, readMicro).timeIntervalSinceReferenceDate;
+        if (std::floor(read) == seconds && std::lround((read - seconds) * 1e6) == micro) return node;
+        plist_free(node);
+    }
+    // Between -1 and 0 the sign does not survive the library's reading; such a date reads back as its mirror.
+    return plist_new_date(whole, micro);
+}
 
 plist_t toPlist(const Value& value) {
     return std::visit(
@@ -35,20 +106,18 @@ plist_t toPlist(const Value& value) {
             } else if constexpr (std::is_same_v<T, double>) {
                 return plist_new_real(v);
             } else if constexpr (std::is_same_v<T, std::string>) {
-                return plist_new_string(v.c_str());
+                return plist_new_string(wellFormedUTF8(v).c_str());
             } else if constexpr (std::is_same_v<T, Data>) {
                 return plist_new_data(reinterpret_cast<const char*>(v.data()), v.size());
             } else if constexpr (std::is_same_v<T, Date>) {
-                const double seconds = std::floor(v.timeIntervalSinceReferenceDate);
-                const auto micro = static_cast<std::int32_t>(std::lround((v.timeIntervalSinceReferenceDate - seconds) * 1e6));
-                return plist_new_date(static_cast<std::int32_t>(seconds), micro);
+                return newDate(v);
             } else if constexpr (std::is_same_v<T, Array>) {
                 plist_t array = plist_new_array();
                 for (const auto& item : v) plist_array_append_item(array, toPlist(item));
                 return array;
             } else {
                 plist_t dict = plist_new_dict();
-                for (const auto& m : v) plist_dict_set_item(dict, m.key.c_str(), toPlist(m.value));
+                for (const auto& m : v) plist_dict_set_item(dict, wellFormedUTF8(m.key).c_str(), toPlist(m.value));
                 return dict;
             }
         },
@@ -119,7 +188,7 @@ Value fromPlist(plist_t node, int depth) {
         case PLIST_DATE: {
             std::int32_t sec = 0, usec = 0;
             plist_get_date_val(node, &sec, &usec);
-            return Date{static_cast<double>(sec) + static_cast<double>(usec) / 1e6};
+            return dateFrom(sec, usec);
         }
         case PLIST_ARRAY: {
             Array array;

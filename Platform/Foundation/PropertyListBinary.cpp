@@ -32,7 +32,8 @@ bool isASCII(std::string_view text) {
     return true;
 }
 
-// The UTF-16 code units of UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
+// The UTF-16 code units of UTF-8 text; an ill-formed sequence (a byte no sequence starts with, or the longest
+// start of a sequence that breaks off) stands for one U+FFFD.
 void appendUTF16(std::string_view text, std::vector<char16_t>& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
@@ -43,21 +44,20 @@ void appendUTF16(std::string_view text, std::vector<char16_t>& out) {
             ++p;
             continue;
         }
-        std::size_t length = 0;
-        char32_t code = 0;
-        char32_t minimum = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F, minimum = 0x80;
-        else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F, minimum = 0x800;
-        else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07, minimum = 0x10000;
-        bool valid = length != 0 && static_cast<std::size_t>(end - p) >= length;
-        for (std::size_t i = 1; valid && i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80) valid = false;
-            else code = (code << 6) | (p[i] & 0x3F);
+        const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        char32_t code = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        std::size_t valid = length == 0 ? 0 : 1;
+        for (; valid < length && p + valid < end; ++valid) {
+            // The second byte's range leaves out overlong forms, surrogates and code points past U+10FFFF.
+            const unsigned char low = valid > 1 ? 0x80 : lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = valid > 1 ? 0xBF : lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            if (p[valid] < low || p[valid] > high) break;
+            code = (code << 6) | (p[valid] & 0x3F);
         }
-        valid = valid && code >= minimum && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        if (!valid) {
+        if (length == 0 || valid < length) {
             out.push_back(replacementCharacter);
-            ++p;
+            p += std::max<std::size_t>(valid, 1);
             continue;
         }
         if (code >= 0x10000) {

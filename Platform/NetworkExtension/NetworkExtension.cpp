@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <openssl/crypto.h>
+
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -223,10 +225,14 @@ struct TunnelProviderSession::State : std::enable_shared_from_this<TunnelProvide
 namespace {
 
 std::mutex sessionsLock;
-std::map<std::string, std::shared_ptr<TunnelProviderSession::State>> sessions;
 
 std::shared_ptr<TunnelProviderSession::State> sessionState(const std::string& identifier) {
     std::lock_guard lock(sessionsLock);
+    // Sessions last until the process ends, and their queues' threads run the tunnel, which uses OpenSSL. Set up
+    // first, OpenSSL is cleaned up at exit after these threads have ended and let go of their state in it.
+    static const bool openSSLFirst = OPENSSL_init_crypto(0, nullptr) == 1;
+    static std::map<std::string, std::shared_ptr<TunnelProviderSession::State>> sessions;
+    (void)openSSLFirst;
     auto& state = sessions[identifier];
     if (!state) {
         state = std::make_shared<TunnelProviderSession::State>();

@@ -13,6 +13,10 @@
 #include <string>
 #include <thread>
 
+#include "Platform/Foundation/JSON.h"
+#include "support/TestPaths.h"
+#include "wirepath/ProxyOptions.h"
+
 namespace wirepath::test {
 
 // The file's bytes; empty while it does not exist yet.
@@ -21,6 +25,13 @@ inline std::string contentsOf(const std::filesystem::path& file) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The shipped default options with body files in `bodies` (the shipped file leaves that folder to its host).
+inline ProxyOptions shippedOptions(const std::filesystem::path& bodies) {
+    foundation::Value options = foundation::parseJSON(contentsOf(tarn::test::sourceDir() / "tools/default-options.json"));
+    options.get<foundation::Object>()->set("fileStorageURL", "file://" + bodies.string() + "/");
+    return ProxyOptions::fromDictionary(options);
 }
 
 // Polls until `ready` holds; false after ten seconds.

@@ -221,9 +221,10 @@ TEST(ProxyTest, OptionsAndDelegateReplacedWhileRequestsRun) {
             proxy->setDelegate(turn % 3 ? delegate : nullptr);
         }
     });
-    // Fresh connections and kept-alive ones; the first wrong answer ends the run.
+    // Fresh connections and kept-alive ones, until the updater has had its turns too (it is slow under the
+    // sanitizers); the first wrong answer ends the run.
     std::string mismatch;
-    for (int connection = 0; connection < 60 && mismatch.empty(); ++connection) {
+    for (int connection = 0; (connection < 60 || updates <= 60) && mismatch.empty(); ++connection) {
         ProxyClient client(*proxy->listeningPort());
         for (int request = 0; request < 3 && mismatch.empty(); ++request) {
             std::string path = "/" + std::to_string(connection) + "/" + std::to_string(request);

@@ -22,6 +22,9 @@ inline foundation::Value defaultOptions(const foundation::Object& changes = {}) 
     auto options = foundation::parseJSON(text.str());
     auto& object = *options.get<foundation::Object>();
     object.set("listenerPort", std::int64_t{0});
+    // The shipped file leaves the body-file folder to its host.
+    object.set("fileStorageURL", "file://" + (std::filesystem::temp_directory_path() /
+                                              ("wirepath-proxy-test-bodies-" + std::to_string(::getpid()))).string() + "/");
     for (const auto& [key, value] : changes) object.set(key, value);
     return options;
 }

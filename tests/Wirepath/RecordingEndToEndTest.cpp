@@ -78,11 +78,10 @@ public:
         }
         originPort_ = std::stoi(contentsOf(scratch_.path() / "origin-port"));
 
-        options_ = ProxyOptions::fromJSON(contentsOf(tarn::test::sourceDir() / "tools/default-options.json"));
+        options_ = test::shippedOptions(bodies());
         options_.listenerPort = 0;
         options_.fileStorageEnabled = true;
         options_.fileStorageBodySize = 2048;
-        options_.fileStorageURL = "file://" + bodies().string() + "/";
     }
 
     ProxyOptions& options() { return options_; }

@@ -48,7 +48,7 @@ protected:
                         " > " + (scratch_ / "origin-port").string());
         ASSERT_TRUE(eventually([&] { return contentsOf(scratch_ / "origin-port").find('\n') != std::string::npos; }));
         originPort_ = std::stoi(contentsOf(scratch_ / "origin-port"));
-        options_ = ProxyOptions::fromJSON(contentsOf(tarn::test::sourceDir() / "tools/default-options.json"));
+        options_ = test::shippedOptions(scratch_ / "bodies");
         options_.listenerPort = 0;
     }
     void TearDown() override {

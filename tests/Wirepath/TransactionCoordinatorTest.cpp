@@ -47,6 +47,12 @@ struct Connection {
     std::vector<ResponseReport> responses() const { return host->spy->all<ResponseReport>(); }
 
     std::shared_ptr<TestRecordingHost> host = std::make_shared<TestRecordingHost>();
+    // A body file whose work is never answered keeps its transaction waiting, and the two hold each other:
+    // what the test left unanswered is answered once the channels (the members below) have gone.
+    struct UnansweredFileWork {
+        ~UnansweredFileWork() { host->files.completeAll(); }
+        std::shared_ptr<TestRecordingHost> host;
+    } unansweredFileWork{host};
     std::shared_ptr<ResponseWriter> responseWriter;
     std::shared_ptr<RequestWriter> requestWriter;
     TestChannel client;

@@ -23,6 +23,11 @@ struct FakeTunnelScript {
     std::vector<TunnelMessage> received;
     std::vector<foundation::Object> startOptions;
 
+    // The start options so far; the provider records them on the tunnel's thread.
+    std::vector<foundation::Object> starts() {
+        std::lock_guard guard(lock);
+        return startOptions;
+    }
     std::size_t count(TunnelMessage::Kind kind) {
         std::lock_guard guard(lock);
         std::size_t n = 0;

@@ -32,7 +32,8 @@ GluedRelay::GluedRelay(std::string targetHost, std::uint16_t targetPort, std::si
     auto bound = ServerBootstrap(group_)
                      .childOptions(clientOptions)
                      .childInitializer([=](Channel& client) {
-                         auto [clientGlue, upstreamGlue] = GlueHandler::matchedPair();
+                         auto glues = GlueHandler::matchedPair();
+                         auto clientGlue = glues.first, upstreamGlue = glues.second;
                          auto clientPtr = client.shared_from_this();
                          ClientBootstrap(client.eventLoopPtr())
                              .initializer([upstreamGlue](Channel& upstream) { return upstream.pipeline().addLast(upstreamGlue); })

@@ -40,6 +40,14 @@ void ManualEventLoop::advanceTime(Clock::duration by) {
     now_ = target;
 }
 
+void ManualEventLoop::discardPending() {
+    // Moved out first: what they hold may run code that queues more while it is destroyed.
+    auto tasks = std::move(tasks_);
+    auto timers = std::move(timers_);
+    tasks_.clear();
+    timers_.clear();
+}
+
 class EmbeddedChannel final : public Channel {
 public:
     EmbeddedChannel(std::shared_ptr<EventLoop> loop, ChannelOptions options) : Channel(std::move(loop), options) {}
@@ -122,6 +130,12 @@ TestChannel::TestChannel(std::vector<std::shared_ptr<ChannelHandler>> handlers, 
     }
     channel_->activate();
     loop_->run();
+}
+
+TestChannel::~TestChannel() {
+    if (!channel_->pipeline().isTornDown()) channel_->pipeline().tearDown();
+    loop_->run();
+    loop_->discardPending();
 }
 
 Channel& TestChannel::channel() { return *channel_; }

@@ -35,6 +35,8 @@ public:
     void run();
     // Moves the clock, running due timers in deadline order (and queued tasks after each).
     void advanceTime(Clock::duration by);
+    // Drops the tasks and timers still waiting, and what they hold (which may be this loop itself).
+    void discardPending();
 
 private:
     struct Timer;
@@ -50,6 +52,11 @@ public:
     explicit TestChannel(std::vector<std::shared_ptr<ChannelHandler>> handlers = {}, ChannelOptions options = {});
     explicit TestChannel(std::shared_ptr<ChannelHandler> handler, ChannelOptions options = {})
         : TestChannel(std::vector<std::shared_ptr<ChannelHandler>>{std::move(handler)}, options) {}
+    // Takes the handlers out, as a real channel does once closed, and drops what the loop still holds: handlers
+    // that hold each other (a glued pair) and timers that hold the pipeline would otherwise outlive the test.
+    ~TestChannel();
+    TestChannel(const TestChannel&) = delete;
+    TestChannel& operator=(const TestChannel&) = delete;
 
     Channel& channel();
     std::shared_ptr<Channel> channelPtr();

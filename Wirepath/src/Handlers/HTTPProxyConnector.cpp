@@ -46,7 +46,7 @@ std::string headText(const ResponseHead& head) {
 
 }  // namespace
 
-HTTPProxyConnector::Error::Error(Kind kind, std::optional<ResponseHead> head, std::source_location site) {
+HTTPProxyConnector::Error::Error(Kind kind, std::optional<ResponseHead> head, SourceLocation site) {
     std::string description(kindText(kind));
     if (head) description += headText(*head);
     description += std::string(" (") + site.file_name() + ": " + std::to_string(site.line()) + ")";
@@ -54,28 +54,28 @@ HTTPProxyConnector::Error::Error(Kind kind, std::optional<ResponseHead> head, st
         Storage{kind, std::move(head), site.file_name(), static_cast<unsigned>(site.line()), std::move(description)});
 }
 
-HTTPProxyConnector::Error HTTPProxyConnector::Error::proxyAuthenticationRequired(std::source_location site) {
+HTTPProxyConnector::Error HTTPProxyConnector::Error::proxyAuthenticationRequired(SourceLocation site) {
     return Error(Kind::proxyAuthenticationRequired, std::nullopt, site);
 }
-HTTPProxyConnector::Error HTTPProxyConnector::Error::invalidProxyResponseHead(ResponseHead head, std::source_location site) {
+HTTPProxyConnector::Error HTTPProxyConnector::Error::invalidProxyResponseHead(ResponseHead head, SourceLocation site) {
     return Error(Kind::invalidProxyResponseHead, std::move(head), site);
 }
-HTTPProxyConnector::Error HTTPProxyConnector::Error::invalidProxyResponse(std::source_location site) {
+HTTPProxyConnector::Error HTTPProxyConnector::Error::invalidProxyResponse(SourceLocation site) {
     return Error(Kind::invalidProxyResponse, std::nullopt, site);
 }
-HTTPProxyConnector::Error HTTPProxyConnector::Error::remoteConnectionClosed(std::source_location site) {
+HTTPProxyConnector::Error HTTPProxyConnector::Error::remoteConnectionClosed(SourceLocation site) {
     return Error(Kind::remoteConnectionClosed, std::nullopt, site);
 }
-HTTPProxyConnector::Error HTTPProxyConnector::Error::httpProxyHandshakeTimeout(std::source_location site) {
+HTTPProxyConnector::Error HTTPProxyConnector::Error::httpProxyHandshakeTimeout(SourceLocation site) {
     return Error(Kind::httpProxyHandshakeTimeout, std::nullopt, site);
 }
-HTTPProxyConnector::Error HTTPProxyConnector::Error::noResult(std::source_location site) {
+HTTPProxyConnector::Error HTTPProxyConnector::Error::noResult(SourceLocation site) {
     return Error(Kind::noResult, std::nullopt, site);
 }
-HTTPProxyConnector::Error HTTPProxyConnector::Error::channelUnexpectedlyInactive(std::source_location site) {
+HTTPProxyConnector::Error HTTPProxyConnector::Error::channelUnexpectedlyInactive(SourceLocation site) {
     return Error(Kind::channelUnexpectedlyInactive, std::nullopt, site);
 }
-HTTPProxyConnector::Error HTTPProxyConnector::Error::droppedWrites(std::source_location site) {
+HTTPProxyConnector::Error HTTPProxyConnector::Error::droppedWrites(SourceLocation site) {
     return Error(Kind::droppedWrites, std::nullopt, site);
 }
 

@@ -20,11 +20,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "SourceLocation.h"
 #include "net/EventLoop.h"
 #include "net/Pipeline.h"
 
@@ -47,14 +47,14 @@ public:
             droppedWrites,
         };
 
-        static Error proxyAuthenticationRequired(std::source_location site = std::source_location::current());
-        static Error invalidProxyResponseHead(ResponseHead head, std::source_location site = std::source_location::current());
-        static Error invalidProxyResponse(std::source_location site = std::source_location::current());
-        static Error remoteConnectionClosed(std::source_location site = std::source_location::current());
-        static Error httpProxyHandshakeTimeout(std::source_location site = std::source_location::current());
-        static Error noResult(std::source_location site = std::source_location::current());
-        static Error channelUnexpectedlyInactive(std::source_location site = std::source_location::current());
-        static Error droppedWrites(std::source_location site = std::source_location::current());
+        static Error proxyAuthenticationRequired(SourceLocation site = SourceLocation::current());
+        static Error invalidProxyResponseHead(ResponseHead head, SourceLocation site = SourceLocation::current());
+        static Error invalidProxyResponse(SourceLocation site = SourceLocation::current());
+        static Error remoteConnectionClosed(SourceLocation site = SourceLocation::current());
+        static Error httpProxyHandshakeTimeout(SourceLocation site = SourceLocation::current());
+        static Error noResult(SourceLocation site = SourceLocation::current());
+        static Error channelUnexpectedlyInactive(SourceLocation site = SourceLocation::current());
+        static Error droppedWrites(SourceLocation site = SourceLocation::current());
 
         Kind kind() const { return store_->kind; }
         // The refusing head, for invalidProxyResponseHead.
@@ -76,7 +76,7 @@ public:
             unsigned line;
             std::string description;
         };
-        Error(Kind kind, std::optional<ResponseHead> head, std::source_location site);
+        Error(Kind kind, std::optional<ResponseHead> head, SourceLocation site);
 
         std::shared_ptr<const Storage> store_;
     };

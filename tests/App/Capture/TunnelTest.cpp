@@ -92,8 +92,9 @@ TEST_F(TunnelTest, InstallStartAndStatusBroadcasts) {
     ASSERT_GE(posted.size(), 3u);
     EXPECT_EQ(posted.back(), "Enabled");
     EXPECT_LE(posted.size(), 4u);
-    ASSERT_EQ(script->startOptions.size(), 1u);
-    EXPECT_TRUE(script->startOptions[0].contains("proxyOptions"));
+    const auto starts = script->starts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].contains("proxyOptions"));
 
     // A second manager finds the saved configuration and its connection as it is.
     auto other = loadedManager();
@@ -112,7 +113,7 @@ TEST_F(TunnelTest, StartsThatCannotSucceedAreReportedAndEndDisconnected) {
     script->startFailure = "cannot bind 127.0.0.1:8080";
     run([&](auto done) { manager->start(done); });
     const auto connection = manager->status().installed->manager->connection();
-    ASSERT_TRUE(test::waitFor([&] { return script->startOptions.size() == 1 && connection->status() == ne::VPNStatus::disconnected; }));
+    ASSERT_TRUE(test::waitFor([&] { return script->starts().size() == 1 && connection->status() == ne::VPNStatus::disconnected; }));
     dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(posted.back(), "Disabled");
     EXPECT_FALSE(manager->status().isConnected());
@@ -144,7 +145,10 @@ TEST_F(TunnelTest, ReaderPollsWhileConnectedAndDropsBadReplies) {
     auto manager = connectedManager();
     auto reader = std::make_shared<TunnelReader>(manager);
     std::vector<std::size_t> lists;
-    reader->reading = [&](std::vector<Events::Proxy> events) { lists.push_back(events.size()); };
+    // Replies arrive on the tunnel's thread: taken to the main thread, as the app does.
+    reader->reading = [&](std::vector<Events::Proxy> events) {
+        dispatch::asyncOnMain([&lists, size = events.size()] { lists.push_back(size); });
+    };
     script->replies = {foundation::Data{1, 2, 3}, std::nullopt, Events::encodePollReply({test::requestEvent(foundation::UUID())})};
 
     // Two starts in a row leave one timer: five ticks are five polls.

@@ -226,6 +226,12 @@ TEST_F(PairingClientTest, RefusedConnectionAndFailedRandomSourceAreReported) {
     refused->connect();
     ASSERT_TRUE(runUntil([&] { return !outcome.failures.empty(); }));
     EXPECT_EQ(outcome.failures, std::vector<std::string>{"Connection refused"});
+    EXPECT_TRUE(isIdle(*refused)) << "it may connect again";
+    // The failed connection and its client do not keep each other alive.
+    const std::weak_ptr<PairingClient> released = refused;
+    refused.reset();
+    settle();
+    EXPECT_TRUE(released.expired());
 
     outcome = {};
     TestReceiver mac(loop);

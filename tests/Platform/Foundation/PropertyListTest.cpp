@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Platform/Foundation/Coding.h"
 #include "support/DamagedPropertyList.h"
 #include "support/TemporaryDirectory.h"
@@ -105,6 +107,32 @@ TEST(PropertyListTest, InvalidUTF8IsStoredWithReplacementCharacters) {
 TEST(PropertyListTest, ExplicitNullIsTheNullMarker) {
     const std::string xml = toXMLPropertyList(Object{{"n", Null{}}});
     EXPECT_NE(xml.find("<string>$null</string>"), std::string::npos);
+}
+
+TEST(PropertyListTest, DatesStayWithinAMicrosecondAndDoNotMoveFromSaveToSave) {
+    // Before and after the reference date, with fractions a double cannot hold exactly.
+    for (const double seconds : {730989015.000518, 730989015.999999, 0.25, -1.5, -86400.000001, -978307200.123456}) {
+        SCOPED_TRACE(seconds);
+        const Data first = toBinaryPropertyList(Array{Date{seconds}});
+        const Value read = parsePropertyList(first);
+        EXPECT_NEAR(read.get<Array>()->front().get<Date>()->timeIntervalSinceReferenceDate, seconds, 1.01e-6);
+        const Data second = toBinaryPropertyList(read);
+        EXPECT_EQ(toBinaryPropertyList(parsePropertyList(second)), second);
+    }
+    // The binary form holds any date as it is; XML, which the library writes, the nearest date the library can
+    // hold, never by an out-of-range conversion.
+    const Value far = Array{Date{1e300}, Date{-1e300}};
+    EXPECT_EQ(parsePropertyList(toBinaryPropertyList(far)), far);
+    const std::string xml = toXMLPropertyList(Array{Date{1e300}, Date{-1e300}, Date{std::nan("")}});
+    EXPECT_EQ(parsePropertyList(Data(xml.begin(), xml.end())),
+              (Value(Array{Date{2147483647.0}, Date{-2147483648.0}, Date{0.0}})));
+}
+
+TEST(PropertyListTest, TextThatIsNotUTF8IsWrittenWithReplacementCharacters) {
+    // Latin-1 bytes (a header value from the wire, say) at the start, in the middle and cut off at the end.
+    const Value written = Object{{"s\xE9", Array{"\xE9tienne", "caf\xE9 cr\xE8me", "ok \xE2\x82", "\xF0\x9F\x98\x80"}}};
+    const Value expected = Object{{"s\uFFFD", Array{"\uFFFDtienne", "caf\uFFFD cr\uFFFDme", "ok \uFFFD", "\U0001F600"}}};
+    EXPECT_EQ(parsePropertyList(toBinaryPropertyList(written)), expected);
 }
 
 TEST(PropertyListTest, LargeListsTakeWideReferencesAndOffsets) {
