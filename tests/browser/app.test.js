@@ -106,7 +106,7 @@ describe('the app in a browser', () => {
     const settings = page.getByRole('dialog');
     await settings.waitFor();
     await shot(page, 'app-settings');
-    await settings.getByRole('button', { name: 'Done' }).click();
+    await settings.getByRole('button', { name: 'Close' }).click();
     await settings.waitFor({ state: 'detached' });
   });
 

@@ -25,7 +25,7 @@ const SYSTEM_ITEMS = {
   camera: 'Camera', trash: 'Delete', play: 'Play', pause: 'Pause', rewind: 'Rewind', fastForward: 'Fast Forward',
   undo: 'Undo', redo: 'Redo', close: 'Close',
 };
-const SYSTEM_GLYPHS = { add: '+', trash: '🗑', action: '⇪', search: '⌕', refresh: '↻', close: '✕', compose: '✎' };
+const SYSTEM_GLYPHS = { add: '+', trash: '✗', action: '⇪', search: '⚲', refresh: '↻', close: '✕', compose: '✎' };
 
 function element(tag, className, attributes = {}) {
   const e = document.createElement(tag);
@@ -974,7 +974,7 @@ function drawAccessory(renderer, entry, type, section, row) {
   }
   if (type === 2 || type === 4) {
     const info = element('button', 'info', { type: 'button', 'aria-label': 'More Info' });
-    info.textContent = 'ⓘ';
+    info.textContent = 'ℹ';
     info.addEventListener('click', (event) => {
       event.stopPropagation();
       renderer.act(entry.list, 'accessory', { section, row });

@@ -67,6 +67,7 @@ const SYMBOLS = {
   'play.fill': 'Play', 'pause.fill': 'Pause', 'stop.fill': 'Stop', lock: 'Locked', 'lock.open': 'Unlocked',
   network: 'Network', globe: 'Web', 'text.alignleft': 'Text', terminal: 'Console', 'folder': 'Folder',
   'arrow.up.doc': 'Export', 'tray.and.arrow.down': 'Import', 'bolt.horizontal': 'Connections',
+  archivebox: 'Archive', 'wrench.adjustable': 'Tools',
 };
 
 export function symbolMeaning(image) {
@@ -77,13 +78,18 @@ export function symbolMeaning(image) {
   return words.charAt(0).toUpperCase() + words.slice(1);
 }
 
-// A small glyph for a symbol; the name stays the accessible meaning.
+// A small glyph for a symbol, from what the common Linux fonts draw; the name stays the accessible meaning.
 const GLYPHS = {
-  plus: '+', minus: '−', trash: '🗑', xmark: '✕', gear: '⚙', gearshape: '⚙', ellipsis: '…',
-  'square.and.arrow.up': '⇪', magnifyingglass: '⌕', 'arrow.up.arrow.down': '⇅', 'arrow.clockwise': '↻',
-  'chevron.left': '‹', 'chevron.right': '›', 'chevron.up': '˄', 'chevron.down': '˅', pencil: '✎', wifi: '📶',
-  checkmark: '✓', 'info.circle': 'ⓘ', flag: '⚑', star: '☆', 'doc.on.doc': '⧉', 'line.3.horizontal.decrease': '≡',
-  'sidebar.left': '▥', 'list.bullet': '☰', 'play.fill': '▶', 'pause.fill': '⏸', 'stop.fill': '■', globe: '◍',
+  plus: '+', minus: '−', trash: '✗', xmark: '✕', gear: '⚙', gearshape: '⚙', ellipsis: '…',
+  'square.and.arrow.up': '⇪', magnifyingglass: '⚲', 'arrow.up.arrow.down': '⇅', 'arrow.clockwise': '↻',
+  'chevron.left': '‹', 'chevron.right': '›', 'chevron.up': '˄', 'chevron.down': '˅', pencil: '✎', wifi: '≋',
+  checkmark: '✓', 'info.circle': 'ℹ', flag: '⚑', star: '☆', 'doc.on.doc': '❐', 'line.3.horizontal.decrease': '≡',
+  'sidebar.left': '▥', 'list.bullet': '☰', 'play.fill': '▶', 'pause.fill': '‖', 'stop.fill': '■', globe: '◍',
+  'ellipsis.circle': '⋯', 'square.and.pencil': '✎', 'wrench.adjustable': '⚒', macbook: '▭', 'doc.on.clipboard': '▤', archivebox: '▣',
+  'arrow.up.forward': '↗', 'xmark.circle': '⊗', 'rectangle.split.3x1': '▥', 'rectangle.bottomhalf.inset.filled': '▄',
+  'plus.square.on.square': '⊞', 'phone.fill.arrow.up.right': '✆', 'note.text': '≣', 'lock.slash': '⊘',
+  'keyboard.chevron.compact.down': '⌨', 'dot.scope': '◎', 'clock.arrow.circlepath': '↺', bolt: '⚡',
+  'arrow.uturn.forward': '↷', 'arrow.uturn.backward': '↶', 'arrow.left.arrow.right': '⇄', 'arrow.counterclockwise': '↺',
 };
 
 export function symbolGlyph(image) {
