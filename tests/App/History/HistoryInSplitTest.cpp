@@ -22,13 +22,6 @@ protected:
         connectTunnel();
     }
     ui::TableView& table() { return split->historyController->tableController->tableView(); }
-    void tapRow(int row) {
-        table().scrollToRow({0, row}, ui::TableViewScrollPosition::none, false);
-        auto* cell = dynamic_cast<ColumnTableCellBase*>(table().cellForRowAt({0, row}));
-        ASSERT_NE(cell, nullptr);
-        ui::userTap(*cell->collectionView, {5, 5});
-        settle();
-    }
     void tapEditRequest() {
         for (const auto& item : split->historyController->navigationItem().rightBarButtonItems)
             if (item->accessibilityLabel == "Edit Request") item->userTap();
@@ -51,7 +44,8 @@ protected:
 TEST_F(HistoryInSplitTest, EditRequestAfterCompactAndBackOpensThePickedExchange) {
     feed({test::requestEvent(foundation::UUID(), test::getRequest("/hello.txt"))});
     feed({test::requestEvent(foundation::UUID(), test::getRequest("/missing"))});
-    tapRow(1);
+    ASSERT_TRUE(table().userTapRow({0, 1}));
+    settle();
     window->resize({600, 800});
     settle();
     ASSERT_TRUE(split->isCollapsed());
