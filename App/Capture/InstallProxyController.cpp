@@ -88,6 +88,8 @@ void InstallProxyController::viewDidLoad() {
     navigationItem().setRightBarButtonItem(ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::close, this, "done:"));
     tableView().registerClass<ui::TableViewCell>(defaultCell);
     tableView().registerClass<DetailCell>(detailCell);
+    // The explanations wrap: each row is as tall as its text.
+    tableView().rowHeight = ui::TableView::automaticDimension;
     ui::Weak<InstallProxyController> weak(this);
     ui::NotificationCenter::defaultCenter().addObserver(this, std::string(updatedProxyStatus), [weak](const ui::Notification& n) {
         InstallProxyController* self = weak.get();

@@ -62,7 +62,7 @@ template <ColumnListable Row> void ColumnTableController<Row>::applyReconfigurin
 }
 
 template <ColumnListable Row> std::optional<Row> ColumnTableController<Row>::selectedRow() {
-    const auto selected = tableView().indexPathForSelectedRow();
+    const auto selected = selectedIndexPath();
     if (!selected || !dataSource_) return std::nullopt;
     return dataSource_->itemIdentifierFor(*selected);
 }

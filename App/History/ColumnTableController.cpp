@@ -79,11 +79,26 @@ void ColumnTableBase::rowTapped(ColumnTableCellBase& cell) {
     const auto indexPath = table.indexPathForCell(cell);
     if (!indexPath) return;
     table.selectRow(*indexPath, false, ui::TableViewScrollPosition::none);
-    if (selectingRow) selectingRow(indexPath->row);
+    rowSelected(*indexPath);
 }
 
-void ColumnTableBase::didSelectRowAt(ui::TableView&, const ui::IndexPath& indexPath) {
+void ColumnTableBase::didSelectRowAt(ui::TableView&, const ui::IndexPath& indexPath) { rowSelected(indexPath); }
+
+void ColumnTableBase::rowSelected(const ui::IndexPath& indexPath) {
+    latestSelection_ = rowUUID(indexPath);
     if (selectingRow) selectingRow(indexPath.row);
+}
+
+// With several rows selected (a tap adds to the selection of a table that allows several), the row the user
+// selected last is the one they mean; it is found by its identity, since rows move between refreshes.
+std::optional<ui::IndexPath> ColumnTableBase::selectedIndexPath() {
+    const auto selected = tableView().indexPathsForSelectedRows();
+    if (selected.empty()) return std::nullopt;
+    if (latestSelection_) {
+        for (const ui::IndexPath& indexPath : selected)
+            if (rowUUID(indexPath) == latestSelection_) return indexPath;
+    }
+    return selected.front();
 }
 
 std::optional<ui::IndexPath> ColumnTableBase::indexPathForPreferredFocusedView(ui::TableView& table) {
@@ -128,7 +143,7 @@ void ColumnTableBase::selectFirstRowIfNeeded() {
     ui::TableView& table = tableView();
     if (table.indexPathForSelectedRow() || itemCount() < 1) return;
     table.selectRow(ui::IndexPath{0, 0}, false, ui::TableViewScrollPosition::none);
-    if (selectingRow) selectingRow(0);
+    rowSelected(ui::IndexPath{0, 0});
 }
 
 void ColumnTableBase::goToTop() { goToRow(0, ui::TableViewScrollPosition::top); }
@@ -140,7 +155,7 @@ void ColumnTableBase::goToRow(int row, ui::TableViewScrollPosition position) {
     ui::TableView& table = tableView();
     for (const ui::IndexPath& selected : table.indexPathsForSelectedRows()) table.deselectRow(selected, false);
     table.scrollToRow({0, row}, position, false);
-    if (selectingRow) selectingRow(row);
+    rowSelected(ui::IndexPath{0, row});
     ui::Weak<ColumnTableBase> weak(this);
     ui::MainQueue::shared().asyncAfter(0.01, [weak, row] {
         auto* self = weak.get();

@@ -81,11 +81,17 @@ protected:
     void rowTapped(ColumnTableCellBase& cell);
     // Hands the cell the table's callbacks.
     void connect(ColumnTableCellBase& cell);
+    // The selected row the user means: the one selected last while it stays selected, else the first.
+    std::optional<ui::IndexPath> selectedIndexPath();
     virtual int itemCount() const = 0;
     virtual std::optional<foundation::UUID> rowUUID(const ui::IndexPath& indexPath) const = 0;
 
 private:
     void goToRow(int row, ui::TableViewScrollPosition position);
+    // Remembers the row's identity and tells the owner.
+    void rowSelected(const ui::IndexPath& indexPath);
+
+    std::optional<foundation::UUID> latestSelection_;
 };
 
 template <ColumnListable Row> class ColumnTableController : public ColumnTableBase {
@@ -108,7 +114,7 @@ public:
     virtual void apply(bool animatingDifferences);
     // The same snapshot with these rows drawn again in place (their new values reach their cells), unanimated.
     void applyReconfiguring(const std::vector<Row>& reconfigured);
-    // The row at the selected index path (the first, when several are selected).
+    // The row at the selected index path: with several selected, the one selected last (see selectedIndexPath).
     std::optional<Row> selectedRow();
 
     std::optional<ui::ContextMenuConfiguration> contextMenuConfigurationForRowAt(ui::TableView&, const ui::IndexPath&,

@@ -94,6 +94,8 @@ void HistoryController::loadView() {
 
 void HistoryController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
+    // Rows are as tall as their cells' two or three lines.
+    tableView().rowHeight = ui::TableView::automaticDimension;
     ui::Weak<HistoryController> weak(this);
     proxyItem->switching = [weak](bool isOn) {
         if (HistoryController* self = weak.get()) self->toggleProxy(isOn);

@@ -89,9 +89,20 @@ void HistoryStackController::updateEmptyState(std::function<void()> completion) 
 void HistoryStackController::showEmptyState(bool isEmpty) {
     ui::TableView& table = tableController->tableView();
     if (!isEmpty) return table.setBackgroundView(nullptr);
-    table.setBackgroundView(std::make_shared<TableBackgroundView>(
+    auto empty = std::make_shared<TableBackgroundView>(
         std::nullopt, "No Messages",
-        "Record HTTP traffic to message history by enabling proxy and generating requests in your target app.", false));
+        "Record HTTP traffic to message history by enabling proxy and generating requests in your target app.", false);
+    // The texts are centred in the space below the column titles, which stay at the top of the table.
+    auto below = std::make_shared<ui::View>();
+    empty->translatesAutoresizingMaskIntoConstraints = false;
+    below->addSubview(empty);
+    ui::LayoutConstraint::activate({
+        empty->topAnchor().constraint(below->topAnchor(), tableController->rowHeight),
+        empty->leadingAnchor().constraint(below->leadingAnchor()),
+        empty->trailingAnchor().constraint(below->trailingAnchor()),
+        empty->bottomAnchor().constraint(below->bottomAnchor()),
+    });
+    table.setBackgroundView(below);
 }
 
 void HistoryStackController::performOnSelection(std::function<void(const Entry&)> operation) {

@@ -211,25 +211,33 @@ void TableView::readSections() {
     sections_ = std::move(sections);
 }
 
+CGFloat TableView::baseRowHeight() const {
+    if (rowHeight >= 0) return rowHeight;
+    return estimatedRowHeight > 0 ? estimatedRowHeight : 44;
+}
+
 CGFloat TableView::rowOffset(const SectionState& section, int row) const {
-    CGFloat offset = row * rowHeight;
+    const CGFloat base = baseRowHeight();
+    CGFloat offset = row * base;
     for (auto it = section.heightDeltas.begin(); it != section.heightDeltas.end() && it->first < row; ++it) offset += it->second;
     return offset;
 }
 
 CGFloat TableView::rowHeightOf(const SectionState& section, int row) const {
+    const CGFloat base = baseRowHeight();
     auto found = section.heightDeltas.find(row);
-    return rowHeight + (found == section.heightDeltas.end() ? 0 : found->second);
+    return base + (found == section.heightDeltas.end() ? 0 : found->second);
 }
 
 int TableView::rowAtOffset(const SectionState& section, CGFloat offset) const {
     if (section.rows == 0) return 0;
+    const CGFloat base = baseRowHeight();
     CGFloat shift = 0;
-    auto rowFor = [&](CGFloat y) { return rowHeight > 0 ? static_cast<int>(std::floor((y - shift) / rowHeight)) : 0; };
+    auto rowFor = [&](CGFloat y) { return base > 0 ? static_cast<int>(std::floor((y - shift) / base)) : 0; };
     for (const auto& [row, delta] : section.heightDeltas) {
-        const CGFloat start = row * rowHeight + shift;
+        const CGFloat start = row * base + shift;
         if (offset < start) return std::clamp(rowFor(offset), 0, std::max(0, row - 1));
-        if (offset < start + rowHeight + delta) return row;
+        if (offset < start + base + delta) return row;
         shift += delta;
     }
     return std::clamp(rowFor(offset), 0, section.rows - 1);
@@ -276,14 +284,82 @@ CGRect TableView::rectForFooterInSection(int s) {
     return CGRect::make(0, section.bottom - section.footerHeight, rowWidth(), section.footerHeight);
 }
 
+namespace {
+
+CGFloat lineHeight(const Font& font) { return std::ceil(font.pointSize * 1.2); }
+
+// Lines a label's text takes at a width, from an average character width of half the point size.
+int labelLines(const Label& label, CGFloat width) {
+    const std::string& text = label.text().value_or("");
+    if (text.empty()) return 0;
+    if (label.numberOfLines == 1) return 1;
+    const auto perLine = std::max<std::size_t>(1, static_cast<std::size_t>(width / (label.font.pointSize * 0.5)));
+    int lines = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines += static_cast<int>(std::max<std::size_t>(1, (end - start + perLine - 1) / perLine));
+        start = end + 1;
+    }
+    return label.numberOfLines > 0 ? std::min(lines, label.numberOfLines) : lines;
+}
+
+CGFloat fittingHeightOf(const View& view, CGFloat width) {
+    if (view.isHidden) return 0;
+    if (auto fixed = view.constrainedLength(LayoutAttribute::height)) return *fixed;
+    if (const auto* label = dynamic_cast<const Label*>(&view)) return labelLines(*label, width) * lineHeight(label->font);
+    if (const auto* image = dynamic_cast<const ImageView*>(&view)) return image->image ? lineHeight(Font::preferredFont(TextStyle::body)) : 0;
+    if (const auto* stack = dynamic_cast<const StackView*>(&view)) {
+        CGFloat total = 0;
+        int shown = 0;
+        for (const auto& arranged : stack->arrangedSubviews()) {
+            if (arranged->isHidden) continue;
+            const CGFloat height = fittingHeightOf(*arranged, width);
+            if (stack->axis == LayoutAxis::vertical) {
+                if (shown > 0) total += stack->spacing;
+                total += height;
+            } else {
+                total = std::max(total, height);
+            }
+            ++shown;
+        }
+        return total;
+    }
+    CGFloat tallest = 0;
+    for (const auto& subview : view.subviews()) tallest = std::max(tallest, fittingHeightOf(*subview, width));
+    return tallest;
+}
+
+}  // namespace
+
+CGFloat TableView::fittingHeight(const TableViewCell& cell, CGFloat width) {
+    const View& content = cell.contentView();
+    const EdgeInsets margins = content.layoutMargins;
+    const CGFloat inner = std::max(1.0, width - margins.left - margins.right);
+    CGFloat height = fittingHeightOf(content, inner);
+    if (cell.style() == TableViewCellStyle::subtitle && cell.textLabel_ && cell.detailTextLabel_) {
+        height = std::max(height, fittingHeightOf(*cell.textLabel_, inner) + fittingHeightOf(*cell.detailTextLabel_, inner));
+    }
+    height += margins.top + margins.bottom;
+    // The cell's own labels keep the standard row's height at least.
+    const bool ownLabels = cell.textLabel_ && cell.textLabel_->text() && !cell.textLabel_->text()->empty();
+    return std::ceil(ownLabels ? std::max(height, 44.0) : height);
+}
+
 // Display
 
 bool TableView::measureRow(const IndexPath& ip) {
     TableViewDelegate* d = delegate.get();
-    if (!d) return false;
-    const std::optional<CGFloat> height = d->heightForRowAt(*this, ip);
+    std::optional<CGFloat> height = d ? d->heightForRowAt(*this, ip) : std::nullopt;
+    if (!height && rowHeight < 0) height = automaticDimension;
+    if (height && *height == automaticDimension) {
+        // The row's cell, made now and kept for its display, says how tall the row is.
+        auto& cell = measured_[ip];
+        if (!cell) cell = requestCell(ip);
+        height = fittingHeight(*cell, rowWidth());
+    }
     auto& deltas = sections_[static_cast<std::size_t>(ip.section)].heightDeltas;
-    const CGFloat delta = height ? std::max(0.0, *height) - rowHeight : 0;
+    const CGFloat delta = height ? std::max(0.0, *height) - baseRowHeight() : 0;
     auto found = deltas.find(ip.row);
     const CGFloat before = found == deltas.end() ? 0 : found->second;
     if (delta == before) return false;
@@ -331,10 +407,13 @@ void TableView::updateDisplay() {
     std::vector<TableViewCell*> arrived;
     for (const IndexPath& ip : needed) {
         if (cells_.contains(ip)) continue;
-        auto cell = requestCell(ip);
+        auto kept = measured_.extract(ip);
+        auto cell = kept ? std::move(kept.mapped()) : requestCell(ip);
         cells_[ip] = cell;
         arrived.push_back(cell.get());
     }
+    // Measured rows that ended up outside the display give their cells back.
+    for (auto& [ip, cell] : std::exchange(measured_, {})) enqueueForReuse(cell);
     for (auto& [ip, cell] : cells_) {
         const CGRect rect = rectForRow(ip);
         cell->frame = CGRect::make(0, rect.minY(), rowWidth(), rect.size.height);

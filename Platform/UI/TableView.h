@@ -2,7 +2,9 @@
 // Table views and their cells, over the viewport of their scroll view. Only the rows in the viewport and a margin
 // of half a viewport above and below have cells (`cellForRowAt` answers null for the others), so reloads,
 // batch updates and scrolling cost what the rows on screen cost, not the rows of the data source. Row positions
-// come from `rowHeight`, or from the delegate's heights for the rows that have been displayed.
+// come from `rowHeight`, or from the delegate's heights for the rows that have been displayed. A row whose height
+// is `automaticDimension` (the table's `rowHeight`, or the delegate's answer) takes its cell's fitting height
+// when it is displayed; rows not yet displayed count as `estimatedRowHeight`.
 // Cells are reused the toolkit's way: cells leaving the display go back to the reuse pool in row order and come
 // out again in that order, with whatever they showed before; a reconfigure hands the row's own cell back.
 // Batch updates are checked against the data source's new counts and fail loudly (InternalInconsistency) when
@@ -236,6 +238,11 @@ public:
     bool dragInteractionEnabled = false;
     CGFloat rowHeight = 44;
     CGFloat estimatedRowHeight = 44;
+    // The height a cell's content needs at a width: its content view's vertical margins around the tallest of
+    // its subviews (the text above the detail text in the subtitle style), at least 44 for the cell's own
+    // labels. Labels count lines of their font, wrapping where several lines are allowed; stack views add up
+    // or take the tallest of their arranged views; a view with a fixed height has that height.
+    static CGFloat fittingHeight(const TableViewCell& cell, CGFloat width);
     // Automatic: 28 for a section with a title, else none (give a height for header views).
     CGFloat sectionHeaderHeight = automaticDimension;
     CGFloat sectionFooterHeight = automaticDimension;
@@ -381,7 +388,7 @@ protected:
 private:
     struct SectionState {
         int rows = 0;
-        // Heights that differ from rowHeight, by row, for rows the delegate measured.
+        // Heights that differ from the base row height, by row, for rows the delegate or their cells measured.
         std::map<int, CGFloat> heightDeltas;
         std::optional<std::string> headerTitle, footerTitle;
         CGFloat headerHeight = 0, footerHeight = 0;
@@ -409,6 +416,8 @@ private:
     int rowAtOffset(const SectionState& section, CGFloat offset) const;
     CGFloat rowHeightOf(const SectionState& section, int row) const;
     bool measureRow(const IndexPath& indexPath);
+    // rowHeight, or the estimate when rows size themselves.
+    CGFloat baseRowHeight() const;
     void updateDisplay();
     void displaySupplementaryViews(CGFloat top, CGFloat bottom);
     void arrangeSubviews();
@@ -417,6 +426,8 @@ private:
     void moveFocus(std::optional<IndexPath> next);
     bool isValid(const IndexPath& indexPath) const;
     void setFocusedTable(TableView* table);
+    // Cells made to measure automatic rows, used when those rows are displayed.
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> measured_;
 
     std::map<std::string, std::function<std::shared_ptr<TableViewCell>(const std::string&)>> factories_;
     std::map<std::string, std::function<std::shared_ptr<TableViewHeaderFooterView>(const std::string&)>> headerFactories_;

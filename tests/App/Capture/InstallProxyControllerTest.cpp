@@ -83,6 +83,11 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     EXPECT_EQ(row(0), "Install VPN Extension");
     EXPECT_EQ(row(1), "Install Configuration Profile");
     EXPECT_EQ(guide->title(), "Install Proxy");
+    // Each step's explanation wraps in a row as tall as its text, below the step's own row.
+    ui::TableView& table = guide->tableView();
+    EXPECT_EQ(table.rectForRow({0, 0}).size.height, 44);
+    EXPECT_GT(table.rectForRow({0, 1}).size.height, 2 * 44);
+    EXPECT_EQ(table.rectForRow({0, 1}).minY(), table.rectForRow({0, 0}).maxY());
 
     ASSERT_TRUE(guide->tableView().userTapRow({0, 0}));
     ASSERT_TRUE(waitFor([&] { return guide->state() == State::vpnDisconnected; }));

@@ -64,6 +64,11 @@ TEST_F(HistoryControllerTest, RowsFollowTheBatchesAndTheStyle) {
     EXPECT_EQ(terminal->idLabel->font,
               ui::FontMetrics(ui::TextStyle::body).scaledFont(ui::Font::monospacedSystemFont(14, ui::FontWeight::regular)));
 
+    // Rows are as tall as their lines: three of the terminal font, two in the compact style.
+    const ui::CGFloat terminalHeight = table().rectForRow({0, 0}).size.height;
+    EXPECT_GE(terminalHeight, 3 * terminal->idLabel->font.pointSize + 2 * 4);
+    EXPECT_EQ(terminal->frame.size.height, terminalHeight);
+
     feed({response(first, 404)});
     EXPECT_EQ(table().cellForRowAt({0, 0}), terminal) << "redrawn in its own cell";
     EXPECT_EQ(terminal->statusLabel->text(), "404 NOT FOUND");
@@ -74,6 +79,10 @@ TEST_F(HistoryControllerTest, RowsFollowTheBatchesAndTheStyle) {
     auto* compact = dynamic_cast<CompactEntryCell*>(table().cellForRowAt({0, 1}));
     ASSERT_NE(compact, nullptr);
     EXPECT_EQ(compact->uriLabel->text(), "b.test/two");
+    const ui::CGFloat compactHeight = table().rectForRow({0, 1}).size.height;
+    EXPECT_GT(compactHeight, 44);
+    EXPECT_LT(compactHeight, terminalHeight);
+    EXPECT_EQ(table().rectForRow({0, 1}).minY(), table().rectForRow({0, 0}).maxY());
 
     // A filter that hides every entry leaves the table empty, without the empty state.
     Filter filter;

@@ -17,11 +17,18 @@ using foundation::UUID;
 using HistoryScreenTest = test::HistoryScreenFixture;
 
 TEST_F(HistoryScreenTest, CapturedExchangesAppearNewestFirstAndReplaceTheEmptyState) {
-    auto* empty = dynamic_cast<TableBackgroundView*>(table().backgroundView().get());
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(ui::visibleTexts(*empty),
+    ASSERT_NE(table().backgroundView(), nullptr);
+    ui::View& background = *table().backgroundView();
+    EXPECT_EQ(ui::visibleTexts(background),
               (std::vector<std::string>{"No Messages", "Record HTTP traffic to message history by enabling proxy and "
                                                        "generating requests in your target app."}));
+    // Below the band of column titles, not under it.
+    table().layoutIfNeeded();
+    ASSERT_EQ(background.subviews().size(), 1u);
+    auto* empty = dynamic_cast<TableBackgroundView*>(background.subviews().front().get());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->frame.minY(), table().rectForHeaderInSection(0).maxY());
+    EXPECT_EQ(empty->frame.maxY(), background.frame.size.height);
     const UUID a, b;
     feed({request(a, "a.test", "/one"), request(b, "b.test", "/two"), response(a, 404)});
     EXPECT_EQ(rows(), (std::vector<std::string>{"#2 | b.test | /two", "#1 | a.test | /one | 404"}));

@@ -321,6 +321,61 @@ TEST_F(ViewportTest, ATapRecognizerAboveTheTableTakesRowTapsUnlessItLetsTouchesT
     EXPECT_EQ(taps, 2);
 }
 
+// Rows of automatic height take their cells' fitting heights when displayed; the others keep the fixed height.
+class SizingController : public ui::TableViewController {
+public:
+    void viewDidLoad() override {
+        tableView().registerClass<ui::TableViewCell>("cell");
+        tableView().rowHeight = ui::TableView::automaticDimension;
+    }
+    int numberOfRowsInSection(ui::TableView&, int) override { return 4; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& table, const IndexPath& ip) override {
+        auto cell = table.dequeueReusableCell("cell", ip);
+        for (const auto& subview : std::vector(cell->contentView().subviews()))
+            if (dynamic_cast<ui::StackView*>(subview.get())) subview->removeFromSuperview();
+        cell->textLabel()->setText("");
+        if (ip.row == 0) cell->textLabel()->setText("One line");
+        if (ip.row == 1) {
+            // Three lines of 17-point text, 4 apart.
+            auto stack = std::make_shared<ui::StackView>();
+            stack->axis = ui::LayoutAxis::vertical;
+            stack->spacing = 4;
+            for (int line = 0; line < 3; ++line) {
+                auto label = std::make_shared<ui::Label>();
+                label->font = ui::Font::systemFont(17);
+                label->setText("line " + std::to_string(line));
+                stack->addArrangedSubview(label);
+            }
+            cell->contentView().addSubview(stack);
+        }
+        if (ip.row == 2) {
+            cell->textLabel()->numberOfLines = 0;
+            cell->textLabel()->setText(std::string(400, 'x'));
+        }
+        return cell;
+    }
+    std::optional<ui::CGFloat> heightForRowAt(ui::TableView&, const IndexPath& ip) override {
+        if (ip.row == 3) return 30;
+        return std::nullopt;
+    }
+};
+
+TEST_F(ViewportTest, AutomaticRowsTakeTheirCellsFittingHeight) {
+    window->resize({320, 768});
+    auto controller = show(std::make_shared<SizingController>());
+    ui::TableView& table = controller->tableView();
+    table.layoutIfNeeded();
+    const double margins = 22;  // a cell's content margins above and below
+    EXPECT_EQ(table.rectForRow({0, 0}).size.height, 44) << "one line of the cell's own label";
+    EXPECT_EQ(table.rectForRow({0, 1}).size.height, margins + 3 * 21 + 2 * 4) << "a stack of three lines";
+    const auto wrapped = table.rectForRow({0, 2});
+    EXPECT_GT(wrapped.size.height, 5 * 21) << "400 characters wrap on a narrow row";
+    EXPECT_EQ(table.rectForRow({0, 3}).size.height, 30) << "a height the delegate gives";
+    EXPECT_EQ(table.rectForRow({0, 3}).minY(), wrapped.maxY());
+    EXPECT_EQ(table.cellForRowAt({0, 1})->frame.size.height, table.rectForRow({0, 1}).size.height);
+    EXPECT_EQ(table.contentSize().height, wrapped.maxY() + 30);
+}
+
 TEST_F(ViewportTest, TheSerialisedTableHoldsOnlyTheDisplayedRowsWithTheirPositions) {
     auto controller = showNumbers({100000});
     ui::TableView& table = controller->tableView();
