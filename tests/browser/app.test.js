@@ -213,8 +213,9 @@ describe('the app in a browser', () => {
     await page.getByRole('tree').getByRole('treeitem', { name: 'History', exact: true }).click();
     await first.click();
     await page.getByRole('button', { name: 'Edit Request' }).click();
-    await until(page, () => [...document.querySelectorAll('.textview.coded textarea')].some((e) => e.value.startsWith('GET /')));
-    const editor = page.locator('.textview.coded').filter({ has: page.locator('textarea') }).filter({ hasText: 'GET /' });
+    // The selected exchange's request, even after the round trip through compact width.
+    await until(page, () => [...document.querySelectorAll('.textview.coded textarea')].some((e) => e.value.startsWith('GET /hello.txt ')));
+    const editor = page.locator('.textview.coded').filter({ has: page.locator('textarea') }).filter({ hasText: 'GET /hello.txt' });
     const area = editor.locator('textarea');
     const drawn = await editor.evaluate((e) => ({
       lines: [...e.querySelectorAll('.code.numbered > .line')].map((line) => line.textContent),

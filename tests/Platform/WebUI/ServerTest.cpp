@@ -50,10 +50,11 @@ protected:
                                    "        print('refused', refused.status_code)\n"
                                    "asyncio.run(main())\n";
         const std::string url = "ws://127.0.0.1:" + std::to_string(host.port()) + path;
+        // The script is in the environment before the command that reads it starts.
+        ::setenv("SCRIPT", script.c_str(), 1);
         auto result = std::async(std::launch::async, [&] {
             return runCommand(tarn::test::python() + " -c \"$SCRIPT\" '" + url + "' '" + origin + "'");
         });
-        ::setenv("SCRIPT", script.c_str(), 1);
         host.runMainLoop([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
         return result.get().output;
     }
