@@ -42,6 +42,12 @@ WebSocket::Channel ChannelEntryStore::addChannel(const foundation::UUID& uuid, c
 
 std::optional<WebSocket::Channel> ChannelEntryStore::addMessage(const foundation::UUID& channelUUID, Direction direction,
                                                                 const foundation::Data& data, foundation::Date date) {
+    if (!recordMessage(channelUUID, direction, data, date)) return std::nullopt;
+    return channel(channelUUID);
+}
+
+std::optional<WebSocket::Entry> ChannelEntryStore::recordMessage(const foundation::UUID& channelUUID, Direction direction,
+                                                                 const foundation::Data& data, foundation::Date date) {
     auto found = channels_.find(channelUUID);
     if (found == channels_.end()) return std::nullopt;
     ++entryCounter_;
@@ -50,6 +56,12 @@ std::optional<WebSocket::Channel> ChannelEntryStore::addMessage(const foundation
     entry.message = {direction, data, static_cast<std::int64_t>(data.size()), date};
     found->second.entries[entry.uuid] = entry;
     updateFiltered(row(found->second, entry));
+    return entry;
+}
+
+std::optional<WebSocket::Channel> ChannelEntryStore::channel(const foundation::UUID& uuid) const {
+    auto found = channels_.find(uuid);
+    if (found == channels_.end()) return std::nullopt;
     return found->second;
 }
 

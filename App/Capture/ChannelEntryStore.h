@@ -42,6 +42,11 @@ public:
                                   const WebSocket::Metrics& metrics);
     std::optional<WebSocket::Channel> addMessage(const foundation::UUID& channelUUID, Direction direction,
                                                  const foundation::Data& data, foundation::Date date);
+    // The same, answering only the new message: for a caller that holds the channel already, so that a
+    // channel's thousandth message does not copy the nine hundred and ninety-nine before it.
+    std::optional<WebSocket::Entry> recordMessage(const foundation::UUID& channelUUID, Direction direction,
+                                                  const foundation::Data& data, foundation::Date date);
+    std::optional<WebSocket::Channel> channel(const foundation::UUID& uuid) const;
     std::optional<WebSocket::Channel> closeChannel(const foundation::UUID& uuid, foundation::Date date);
     void updateClosedChannel(const foundation::UUID& entryUUID, foundation::Date date);
     void setNotes(const std::optional<std::string>& notes, const std::vector<foundation::UUID>& uuids);

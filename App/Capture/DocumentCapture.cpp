@@ -200,11 +200,11 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
     } else if (auto* message = std::get_if<Event::WebSocketMessage>(&event.value)) {
         channelEntryStore_->run(
             [message = *message](ChannelEntryStore& store) {
-                return store.addMessage(message.channelUUID, message.direction, message.data, message.date);
+                return store.recordMessage(message.channelUUID, message.direction, message.data, message.date);
             },
-            [self, batch, proceed](std::optional<WebSocket::Channel> channel) {
-                if (channel) {
-                    if (auto* project = self->project()) project->mutableWebsocketHistory().channels[channel->uuid] = *channel;
+            [self, batch, proceed, channelUUID = message->channelUUID](std::optional<WebSocket::Entry> entry) {
+                if (entry) {
+                    self->recordInProject(channelUUID, std::move(*entry));
                     self->document_->updateChangeCount();
                     batch->socketsChanged = true;
                 }
@@ -224,6 +224,24 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
         batch->batchLogItems.push_back(log->item);
         step(batch);
     }
+}
+
+void DocumentCapture::recordInProject(const foundation::UUID& channelUUID, WebSocket::Entry entry) {
+    Project* owner = project();
+    if (!owner) return;
+    auto& channels = owner->mutableWebsocketHistory().channels;
+    if (auto found = channels.find(channelUUID); found != channels.end()) {
+        auto uuid = entry.uuid;
+        found->second.entries.insert_or_assign(std::move(uuid), std::move(entry));
+        return;
+    }
+    channelEntryStore_->run([channelUUID](ChannelEntryStore& store) { return store.channel(channelUUID); },
+                            [weak = weak_from_this()](std::optional<WebSocket::Channel> channel) {
+                                auto self = weak.lock();
+                                if (!self || !channel) return;
+                                if (auto* project = self->project())
+                                    project->mutableWebsocketHistory().channels.insert_or_assign(channel->uuid, *channel);
+                            });
 }
 
 // The refreshes of one batch, in order, then the next batch.

@@ -87,6 +87,9 @@ private:
     void finish(const std::shared_ptr<Batch>& batch);
     void importBodyFile(const HTTP::Body& body);
     void discardBodyFile(const HTTP::Body& body);
+    // A new message of a channel into the project: added to the project's copy of the channel, or, when the
+    // project does not hold that channel (its history was replaced meanwhile), the store's whole channel.
+    void recordInProject(const foundation::UUID& channelUUID, WebSocket::Entry entry);
     Project* project() { return document_->project ? &*document_->project : nullptr; }
 
     Settings& settings_;

@@ -13,9 +13,9 @@
 #include "App/Capture/DocumentCapture.h"
 #include "App/Editor/EditorController.h"
 #include "App/History/HistoryStackController.h"
-#include "App/Shell/Placeholders.h"
 #include "App/Shell/Sidebar.h"
 #include "App/Shell/TabBarController.h"
+#include "App/Sockets/SocketsStackController.h"
 #include "Platform/UI/Containers.h"
 
 namespace tarn {

@@ -4,8 +4,8 @@
 
 #include "App/Editor/EditorCell.h"
 #include "App/Editor/EditorList.h"
-#include "App/Editor/SettingsPlaceholderController.h"
 #include "App/Editor/TargetController.h"
+#include "App/Settings/SettingsController.h"
 #include "App/Shell/Alerts.h"
 #include "App/Shell/SharedViews.h"
 #include "Platform/UI/Containers.h"
@@ -265,7 +265,7 @@ void EditorsController::openEditor(const Editor& opened) {
 
 void EditorsController::showSettings() {
     presentReplacing(*this, std::make_shared<ui::NavigationController>(
-                                std::make_shared<SettingsPlaceholderController>(tunnelManager)),
+                                std::make_shared<SettingsController>(tunnelManager, settings)),
                      true);
 }
 

@@ -118,4 +118,8 @@ void TargetController::save() {
 
 void TargetController::cancel() { dismiss(true); }
 
+std::vector<std::shared_ptr<ui::KeyCommand>> TargetController::keyCommands() const {
+    return escapeKeyCommands("Cancel", "cancel:");
+}
+
 }  // namespace tarn

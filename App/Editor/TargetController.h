@@ -29,6 +29,8 @@ public:
     std::function<void(const HTTP::Target&)> updating;
 
     void viewDidLoad() override;
+    bool canBecomeFirstResponder() const override { return true; }
+    std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
     void viewDidAppear(bool animated) override;
     int numberOfRowsInSection(ui::TableView&, int) override { return 3; }
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& table, const ui::IndexPath& indexPath) override;

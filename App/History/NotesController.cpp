@@ -1,5 +1,6 @@
 #include "App/History/NotesController.h"
 
+#include "App/Shell/Alerts.h"
 #include "Platform/UI/Window.h"
 
 namespace tarn {
@@ -75,5 +76,7 @@ void NotesController::keyboardShow(const ui::Notification& notification) {
 }
 
 void NotesController::keyboardHide(const ui::Notification&) { setBottomInset(10 - view().safeAreaInsets().bottom); }
+
+std::vector<std::shared_ptr<ui::KeyCommand>> NotesController::keyCommands() const { return closeKeyCommands(); }
 
 }  // namespace tarn

@@ -1,5 +1,6 @@
 #include "App/History/TransactionController.h"
 
+#include "App/Shell/Alerts.h"
 #include "App/Shell/NotificationNames.h"
 #include "App/Shell/SharedViews.h"
 #include "App/Viewer/EditorView.h"
@@ -164,6 +165,10 @@ void TransactionController::updateMessage() {
     else if (transaction && transaction->response && selection == Selection::response) message = Message{*transaction->response};
     show(message, settings.messageShowBinary(), false);
     optionsView->setTitle(std::nullopt, MessageOptionsView::Buttons::navigation);
+}
+
+std::vector<std::shared_ptr<ui::KeyCommand>> TransactionController::keyCommands() const {
+    return escapeKeyCommands("Close", "close:");
 }
 
 }  // namespace tarn

@@ -30,6 +30,8 @@ public:
     std::string kind() const override { return "TransactionController"; }
 
     void viewDidLoad() override;
+    bool canBecomeFirstResponder() const override { return true; }
+    std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
     void viewWillDisappear(bool animated) override;
 
     Settings& settings;

@@ -1,6 +1,6 @@
 #include "App/MacLink/ReceiverController.h"
 
-#include "App/Settings/PlaceholderInstallProxyController.h"
+#include "App/Capture/InstallProxyController.h"
 #include "App/Shell/Alerts.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Containers.h"
@@ -226,7 +226,7 @@ void ReceiverController::startTunnel() {
 }
 
 void ReceiverController::showInstallGuide() {
-    present(std::make_shared<ui::NavigationController>(std::make_shared<InstallProxyController>(tunnelManager)), true);
+    present(std::make_shared<ui::NavigationController>(std::make_shared<InstallProxyController>(tunnelManager, settings)), true);
 }
 
 void ReceiverController::applyProxyStatus(const TunnelManager::Status& status) {

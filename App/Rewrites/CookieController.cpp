@@ -100,4 +100,8 @@ void CookieController::save() {
     dismiss(true);
 }
 
+std::vector<std::shared_ptr<ui::KeyCommand>> CookieController::keyCommands() const {
+    return escapeKeyCommands("Cancel", "cancel:");
+}
+
 }  // namespace tarn

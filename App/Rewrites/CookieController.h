@@ -25,6 +25,8 @@ public:
     std::function<void(const Cookie&)> updating;
 
     void viewDidLoad() override;
+    bool canBecomeFirstResponder() const override { return true; }
+    std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
     void viewDidAppear(bool animated) override;
 
     int numberOfSectionsIn(ui::TableView&) override { return 4; }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "App/Shell/Alerts.h"
 #include "App/Shell/SharedCells.h"
 #include "Platform/SafariServices/SafariViewController.h"
 
@@ -96,5 +97,7 @@ void LicenseController::didSelectRowAt(ui::TableView& table, const ui::IndexPath
     const License& item = sections.at(static_cast<std::size_t>(indexPath.section)).licenses.at(static_cast<std::size_t>(indexPath.row));
     present(std::make_shared<safari::SafariViewController>(item.url), true);
 }
+
+std::vector<std::shared_ptr<ui::KeyCommand>> LicenseController::keyCommands() const { return closeKeyCommands(); }
 
 }  // namespace tarn

@@ -29,6 +29,8 @@ public:
     const std::string subtitleCell = "subtitle";
 
     void viewDidLoad() override;
+    bool canBecomeFirstResponder() const override { return true; }
+    std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
     int numberOfSectionsIn(ui::TableView&) override { return static_cast<int>(sections.size()); }
     int numberOfRowsInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView&, const ui::IndexPath&) override;

@@ -7,7 +7,7 @@
 #include "App/Settings/HistoryOptionsController.h"
 #include "App/Settings/LicenseController.h"
 #include "App/Settings/NotificationsController.h"
-#include "App/Settings/PlaceholderInstallProxyController.h"
+#include "App/Capture/InstallProxyController.h"
 #include "App/Settings/RecordingController.h"
 #include "App/Settings/TLSProxyController.h"
 #include "App/Settings/UpstreamProxyController.h"
@@ -193,7 +193,7 @@ void SettingsController::didSelectRowAt(ui::TableView& table, const ui::IndexPat
             break;
         case installSection:
             table.deselectRow(indexPath, true);
-            present(std::make_shared<ui::NavigationController>(std::make_shared<InstallProxyController>(tunnelManager)), true);
+            present(std::make_shared<ui::NavigationController>(std::make_shared<InstallProxyController>(tunnelManager, settings)), true);
             break;
         case feedbackSection:
             table.deselectRow(indexPath, true);

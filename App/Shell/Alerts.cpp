@@ -184,8 +184,10 @@ void configureSheetPresentation(ui::ViewController& controller) {
     sheet->preferredCornerRadius = 30;
 }
 
-std::vector<std::shared_ptr<ui::KeyCommand>> closeKeyCommands() {
-    return {ui::KeyCommand::make("Close", "done:", ui::KeyInput::escape)};
+std::vector<std::shared_ptr<ui::KeyCommand>> closeKeyCommands() { return escapeKeyCommands("Close", "done:"); }
+
+std::vector<std::shared_ptr<ui::KeyCommand>> escapeKeyCommands(std::string title, std::string action) {
+    return {ui::KeyCommand::make(std::move(title), std::move(action), ui::KeyInput::escape)};
 }
 
 }  // namespace tarn

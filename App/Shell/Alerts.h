@@ -76,5 +76,7 @@ void configureSheetPresentation(ui::ViewController& controller);
 
 // "Close" on Escape, sending done: along the responder chain.
 std::vector<std::shared_ptr<ui::KeyCommand>> closeKeyCommands();
+// Escape under the title of the bar button it stands for ("Cancel", "Close"), sending that button's action.
+std::vector<std::shared_ptr<ui::KeyCommand>> escapeKeyCommands(std::string title, std::string action);
 
 }  // namespace tarn

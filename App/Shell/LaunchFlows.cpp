@@ -7,8 +7,10 @@
 
 #include "App/Capture/Directories.h"
 #include "App/Capture/LiveActivityManager.h"
+#include "App/MacLink/PairingController.h"
+#include "App/MacLink/ReceiverController.h"
+#include "App/Settings/SettingsController.h"
 #include "App/Shell/Alerts.h"
-#include "App/Shell/Placeholders.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Window.h"
 
@@ -120,19 +122,19 @@ void openProjectDocument(documents::DocumentBrowserViewController& browser, cons
 
 std::shared_ptr<ui::ViewController> makeSettingsScreen(Settings& settings) {
     auto tunnelManager = TunnelManager::make(settings, nullptr, false);
-    return std::make_shared<ui::NavigationController>(std::make_shared<SettingsController>(tunnelManager));
+    return std::make_shared<ui::NavigationController>(std::make_shared<SettingsController>(tunnelManager, settings));
 }
 
 std::shared_ptr<ui::ViewController> makeSendToMacScreen(Settings& settings, std::function<void()> paired) {
     if (const auto receiver = settings.pairedReceiver()) {
-        auto screen = std::make_shared<ReceiverController>(*receiver);
+        auto screen = std::make_shared<ReceiverController>(*receiver, settings);
         screen->isModalInPresentation = true;
         auto navigation = std::make_shared<ui::NavigationController>(screen);
         navigation->isModalInPresentation = true;
         navigation->modalPresentationStyle = ui::ModalPresentationStyle::formSheet;
         return navigation;
     }
-    auto pairing = std::make_shared<PairingController>();
+    auto pairing = std::make_shared<PairingController>(network::mdnsBrowserFactory(), settings);
     pairing->pairing = [&settings, paired = std::move(paired)](const Receiver& receiver) {
         settings.setPairedReceiver(receiver);
         if (paired) paired();

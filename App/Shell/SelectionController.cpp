@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "App/Model/Text.h"
+#include "App/Shell/Alerts.h"
 #include "App/Shell/SharedCells.h"
 #include "Platform/UI/Containers.h"
 
@@ -142,6 +143,10 @@ void SelectionController::done() {
 
 void SelectionController::cancel() {
     if (ui::NavigationController* navigation = navigationController()) navigation->dismiss(true);
+}
+
+std::vector<std::shared_ptr<ui::KeyCommand>> SelectionController::keyCommands() const {
+    return escapeKeyCommands("Cancel", "cancel:");
 }
 
 }  // namespace tarn

@@ -37,6 +37,8 @@ public:
     const std::string subtitleCell = "subtitle";
 
     void viewDidLoad() override;
+    bool canBecomeFirstResponder() const override { return true; }
+    std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
     int numberOfRowsInSection(ui::TableView&, int) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView&, const ui::IndexPath&) override;
     std::optional<std::string> titleForHeaderInSection(ui::TableView&, int) override { return header; }

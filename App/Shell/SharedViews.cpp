@@ -9,6 +9,8 @@ SwitchItem::SwitchItem() : toggle(std::make_shared<ui::Switch>()), button(std::m
     stack->axis = ui::LayoutAxis::horizontal;
     stack->spacing = 15;
     customView = stack;
+    // The switch has no title beside it: its name says what it turns on and off. The button's name is its title.
+    toggle->accessibilityLabel = "Proxy";
     // The controls live inside this item, so their actions cannot outlive it.
     button->addAction(ui::Action::make("", std::nullopt, [this](ui::Action&) { buttonAction(); }),
                       ui::ControlEvent::touchUpInside);

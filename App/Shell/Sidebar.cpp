@@ -90,8 +90,9 @@ std::optional<ui::SwipeActionsConfiguration> Sidebar::swipeActions(const ui::Ind
         const auto& callback = leading ? self->renaming : self->deleting;
         if (callback) callback(row);
     };
+    // The title is also the action's accessible name.
     auto action = ui::ContextualAction::make(leading ? ui::ContextualActionStyle::normal : ui::ContextualActionStyle::destructive,
-                                             std::nullopt, handler);
+                                             leading ? "Rename" : "Delete", handler);
     action->image = ui::Image::systemName(leading ? "pencil" : "trash");
     if (leading) action->backgroundColor = ui::Color::systemBlue();
     return ui::SwipeActionsConfiguration{{action}};

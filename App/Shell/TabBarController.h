@@ -7,11 +7,24 @@
 #include <functional>
 #include <memory>
 
+#include "App/Capture/Actor.h"
+#include "App/Capture/ChannelEntryStore.h"
+#include "App/Capture/Document.h"
+#include "App/Capture/EntryStore.h"
+#include "App/Capture/LogStore.h"
+#include "App/Capture/TunnelManager.h"
 #include "App/Editor/EditorsController.h"
-#include "App/Shell/Placeholders.h"
+#include "App/History/HistoryController.h"
+#include "App/Rewrites/CookieJar.h"
+#include "App/Sockets/SocketsController.h"
 #include "Platform/UI/Containers.h"
 
 namespace tarn {
+
+using EntryStoreActor = std::shared_ptr<Actor<EntryStore>>;
+using ChannelEntryStoreActor = std::shared_ptr<Actor<ChannelEntryStore>>;
+using CookieJarActor = std::shared_ptr<Actor<CookieJar>>;
+using LogStoreActor = std::shared_ptr<Actor<LogStore>>;
 
 class TabBarController : public ui::TabBarController, public ui::TabBarControllerDelegate {
 public:

@@ -1,5 +1,6 @@
 #include "App/Sockets/ChannelEntryController.h"
 
+#include "App/Shell/Alerts.h"
 #include "App/Sockets/ChannelEntryActions.h"
 #include "App/Viewer/EditorView.h"
 
@@ -95,6 +96,10 @@ void ChannelEntryController::setupMenu() {
     menuItem->accessibilityLabel = "More";
     navigationItem().rightBarButtonItems = {ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::close, this, "close:"),
                                             menuItem};
+}
+
+std::vector<std::shared_ptr<ui::KeyCommand>> ChannelEntryController::keyCommands() const {
+    return escapeKeyCommands("Close", "close:");
 }
 
 }  // namespace tarn

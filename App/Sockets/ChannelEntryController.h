@@ -30,6 +30,8 @@ public:
     std::optional<WebSocket::ChannelEntry> entry;
 
     void viewDidLoad() override;
+    bool canBecomeFirstResponder() const override { return true; }
+    std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
     void viewWillDisappear(bool animated) override;
 
     // Shows the message and titles the screen by its number; none shows no bytes and no title.

@@ -1,6 +1,7 @@
 #include "Platform/UI/Containers.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Platform/UI/Window.h"
 
@@ -19,6 +20,20 @@ void install(View& container, ViewController& child, CGRect frame) {
 }
 
 bool isOnScreen(const ViewController& controller) { return controller.isVisible(); }
+
+// A container's view places the container's bars and children whenever it lays out, wherever its frame came
+// from (a window, a presentation, a parent's constraints).
+class ContainerView final : public View {
+public:
+    explicit ContainerView(std::function<void()> arrange) : arrange_(std::move(arrange)) {}
+    void layoutSubviews() override {
+        if (arrange_) arrange_();
+        View::layoutSubviews();
+    }
+
+private:
+    std::function<void()> arrange_;
+};
 }  // namespace
 
 void NavigationBar::encodeProperties(foundation::Object& p) const {
@@ -55,7 +70,9 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> rootV
 }
 
 void NavigationController::loadView() {
-    ViewController::loadView();
+    setView(std::make_shared<ContainerView>([owner = Weak<NavigationController>(this)] {
+        if (NavigationController* navigation = owner.get()) navigation->layoutTop();
+    }));
     navigationBar_ = std::make_shared<NavigationBar>(this);
     toolbar_ = std::make_shared<Toolbar>(this);
     view().addSubview(navigationBar_);

@@ -130,6 +130,11 @@ TableViewHeaderFooterView::TableViewHeaderFooterView(std::optional<std::string> 
     textLabel_->textColor = Color::secondaryLabel();
 }
 
+void TableViewHeaderFooterView::layoutSubviews() {
+    contentView_->frame = bounds();
+    View::layoutSubviews();
+}
+
 void TableViewHeaderFooterView::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
     if (reuseIdentifier_) p.set("reuseIdentifier", *reuseIdentifier_);
@@ -166,7 +171,7 @@ void TableView::encodeProperties(foundation::Object& p) const {
     if (focused_) p.set("focusedIndexPath", foundation::Array{focused_->section, focused_->row});
 }
 
-CGSize TableView::contentSize() const { return {frame.size.width, contentHeight_}; }
+CGSize TableView::contentSize() const { return {rowWidth(), contentHeight_}; }
 
 bool TableView::isValid(const IndexPath& ip) const {
     return ip.section >= 0 && ip.section < static_cast<int>(sections_.size()) && ip.row >= 0 &&
@@ -247,28 +252,28 @@ CGRect TableView::rectForRow(const IndexPath& ip) {
     reloadDataIfNeeded();
     if (!isValid(ip)) return {};
     const SectionState& section = sections_[static_cast<std::size_t>(ip.section)];
-    return CGRect::make(0, section.rowsTop + rowOffset(section, ip.row), frame.size.width, rowHeightOf(section, ip.row));
+    return CGRect::make(0, section.rowsTop + rowOffset(section, ip.row), rowWidth(), rowHeightOf(section, ip.row));
 }
 
 CGRect TableView::rectForSection(int s) {
     reloadDataIfNeeded();
     if (s < 0 || s >= static_cast<int>(sections_.size())) return {};
     const SectionState& section = sections_[static_cast<std::size_t>(s)];
-    return CGRect::make(0, section.top, frame.size.width, section.bottom - section.top);
+    return CGRect::make(0, section.top, rowWidth(), section.bottom - section.top);
 }
 
 CGRect TableView::rectForHeaderInSection(int s) {
     reloadDataIfNeeded();
     if (s < 0 || s >= static_cast<int>(sections_.size())) return {};
     const SectionState& section = sections_[static_cast<std::size_t>(s)];
-    return CGRect::make(0, section.rowsTop - section.headerHeight, frame.size.width, section.headerHeight);
+    return CGRect::make(0, section.rowsTop - section.headerHeight, rowWidth(), section.headerHeight);
 }
 
 CGRect TableView::rectForFooterInSection(int s) {
     reloadDataIfNeeded();
     if (s < 0 || s >= static_cast<int>(sections_.size())) return {};
     const SectionState& section = sections_[static_cast<std::size_t>(s)];
-    return CGRect::make(0, section.bottom - section.footerHeight, frame.size.width, section.footerHeight);
+    return CGRect::make(0, section.bottom - section.footerHeight, rowWidth(), section.footerHeight);
 }
 
 // Display
@@ -332,7 +337,7 @@ void TableView::updateDisplay() {
     }
     for (auto& [ip, cell] : cells_) {
         const CGRect rect = rectForRow(ip);
-        cell->frame = CGRect::make(0, rect.minY(), frame.size.width, rect.size.height);
+        cell->frame = CGRect::make(0, rect.minY(), rowWidth(), rect.size.height);
     }
     for (TableViewCell* cell : arrived) cell->layoutSubviews();
     displaySupplementaryViews(top, bottom);
@@ -379,7 +384,7 @@ void TableView::displaySupplementaryViews(CGFloat top, CGFloat bottom) {
             if (header && style == TableViewStyle::plain) {
                 y = std::max(y, std::min(visibleTop, section.bottom - section.footerHeight - section.headerHeight));
             }
-            view->frame = CGRect::make(0, y, frame.size.width, header ? section.headerHeight : section.footerHeight);
+            view->frame = CGRect::make(0, y, rowWidth(), header ? section.headerHeight : section.footerHeight);
             view->layoutSubviews();
         }
     };
@@ -402,18 +407,31 @@ void TableView::arrangeSubviews() {
         }
         ++position;
     }
-    if (tableHeaderView) tableHeaderView->frame = CGRect::make(0, 0, frame.size.width, tableHeaderView->frame.size.height);
+    if (tableHeaderView) tableHeaderView->frame = CGRect::make(0, 0, rowWidth(), tableHeaderView->frame.size.height);
     if (tableFooterView) {
-        tableFooterView->frame = CGRect::make(0, contentHeight_ - tableFooterView->frame.size.height, frame.size.width,
+        tableFooterView->frame = CGRect::make(0, contentHeight_ - tableFooterView->frame.size.height, rowWidth(),
                                               tableFooterView->frame.size.height);
     }
 }
 
-void TableView::contentOffsetDidChange() { updateDisplay(); }
+void TableView::contentOffsetDidChange() {
+    updateDisplay();
+    // A renderer's new size reaches the background at once.
+    if (backgroundView_ && backgroundView_->frame.size != backgroundFrame().size) {
+        backgroundView_->frame = backgroundFrame();
+        backgroundView_->layoutSubviews();
+    }
+}
+
+// The background fills the table as it is drawn.
+CGRect TableView::backgroundFrame() const {
+    auto rendered = renderedSize();
+    return rendered && rendered->width > 0 && rendered->height > 0 ? CGRect{{0, 0}, *rendered} : bounds();
+}
 
 void TableView::layoutSubviews() {
     reloadDataIfNeeded();
-    if (backgroundView_) backgroundView_->frame = bounds();
+    if (backgroundView_) backgroundView_->frame = backgroundFrame();
     computeGeometry();
     updateDisplay();
     for (const auto& subview : std::vector(subviews())) {
@@ -480,7 +498,7 @@ std::shared_ptr<TableViewCell> TableView::requestCell(const IndexPath& indexPath
         throw InternalInconsistency("UITableView dataSource returned a nil cell for row at index path " +
                                     describe(indexPath));
     }
-    cell->frame.size = CGSize{frame.size.width, rowHeightOf(sections_[static_cast<std::size_t>(indexPath.section)], indexPath.row)};
+    cell->frame.size = CGSize{rowWidth(), rowHeightOf(sections_[static_cast<std::size_t>(indexPath.section)], indexPath.row)};
     cell->displayedAt_ = indexPath;
     cell->setEditing(isEditing_, false);
     cell->editingControl_.reset();

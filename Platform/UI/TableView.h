@@ -118,6 +118,8 @@ public:
     Label* textLabel() { return textLabel_.get(); }
     std::optional<ListContentConfiguration> contentConfiguration;
     virtual void prepareForReuse() {}
+    // The content view fills the header or footer; its subviews follow their constraints.
+    void layoutSubviews() override;
 
 private:
     friend class TableView;
@@ -219,6 +221,12 @@ public:
     void encodeProperties(foundation::Object& properties) const override;
     void layoutSubviews() override;
     CGSize contentSize() const override;
+    // Rows, headers and footers span the width the table is drawn at (a renderer's, else the frame's).
+    CGFloat rowWidth() const {
+        auto rendered = renderedSize();
+        return rendered && rendered->width > 0 ? rendered->width : frame.size.width;
+    }
+    CGRect backgroundFrame() const;
 
     const TableViewStyle style;
     WeakDelegate<TableViewDataSource> dataSource;

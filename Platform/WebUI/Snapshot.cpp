@@ -79,6 +79,11 @@ void addDerived(const ui::Node& n, foundation::Object& p) {
     }
     if (auto* collection = dynamic_cast<const ui::CollectionView*>(&n)) {
         if (collection->dropDelegate) p.set("takesDrops", true);
+        // Flow layouts place their items themselves (in one line, sized by the delegate): the page keeps frames.
+        if (collection->flowLayout) {
+            const bool horizontal = collection->flowLayout->scrollDirection == ui::CollectionViewFlowLayout::ScrollDirection::horizontal;
+            p.set("flowLayout", horizontal ? "horizontal" : "vertical");
+        }
         // Which cell shows which item: the page names items by section and row.
         auto& list = const_cast<ui::CollectionView&>(*collection);
         foundation::Array items;

@@ -1,6 +1,8 @@
 #include "BodyFileState.h"
 
+#include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "net/Messages.h"
 #include "net/NetError.h"
@@ -201,9 +203,11 @@ S::Action S::didFailToWrite(std::exception_ptr error) {
 S::NextWrite S::takeNextWrite() {
     auto* writing = std::get_if<Writing>(&state_);
     if (!writing || writing->queue.bufferedWrites.empty()) brokenInvariant("takeNextWrite", *this);
-    NextWrite next{writing->file, std::move(writing->queue.bufferedWrites.front())};
-    writing->queue.bufferedWrites.pop_front();
-    writing->queue.bytes -= next.bytes.readableBytes();
+    auto& queue = writing->queue;
+    NextWrite next{writing->file, {std::make_move_iterator(queue.bufferedWrites.begin()),
+                                   std::make_move_iterator(queue.bufferedWrites.end())},
+                   std::exchange(queue.bytes, 0)};
+    queue.bufferedWrites.clear();
     return next;
 }
 

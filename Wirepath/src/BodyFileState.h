@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "net/ByteBuffer.h"
 #include "net/FileIO.h"
@@ -78,7 +79,8 @@ public:
 
     struct NextWrite {
         FileHandle file{};
-        ByteBuffer bytes{};
+        std::vector<ByteBuffer> parts{};  // oldest first
+        std::size_t bytes = 0;            // readable bytes of parts
     };
 
     // Events from the coordinator.
@@ -93,7 +95,7 @@ public:
     Action didFailToOpen(std::exception_ptr error);
     Action didWrite();
     Action didFailToWrite(std::exception_ptr error);
-    // Removes the oldest queued part, for the write that StartWriting asked for.
+    // Removes every queued part, for the write that StartWriting asked for.
     NextWrite takeNextWrite();
 
     const State& state() const { return state_; }

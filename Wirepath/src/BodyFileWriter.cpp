@@ -13,8 +13,8 @@ Future<FileHandle> PooledBodyFileIO::open(const std::filesystem::path& path, Eve
     return fileIO_.openForWriting(path, {.create = true, .truncate = true}, loop);
 }
 
-Future<void> PooledBodyFileIO::write(const FileHandle& file, ByteBuffer bytes, EventLoop& loop) {
-    return fileIO_.write(file, std::move(bytes), loop);
+Future<void> PooledBodyFileIO::write(const FileHandle& file, std::vector<ByteBuffer> parts, EventLoop& loop) {
+    return fileIO_.write(file, std::move(parts), loop);
 }
 
 Future<void> PooledBodyFileIO::close(const FileHandle& file, EventLoop& loop) { return fileIO_.close(file, loop); }
@@ -54,9 +54,9 @@ void BodyFileWriter::perform(State::Action action) {
                    },
                    [&](State::StartWriting&) {
                        State::NextWrite next = state_.takeNextWrite();
-                       bytesInFlight_ = next.bytes.readableBytes();
+                       bytesInFlight_ = next.bytes;
                        auto self = shared_from_this();
-                       fileIO_.write(next.file, std::move(next.bytes), *loop_).whenComplete([self](const Result<void>& written) {
+                       fileIO_.write(next.file, std::move(next.parts), *loop_).whenComplete([self](const Result<void>& written) {
                            self->bytesInFlight_ = 0;
                            if (written.isSuccess()) self->perform(self->state_.didWrite());
                            else self->perform(self->state_.didFailToWrite(written.error()));

@@ -1,8 +1,9 @@
 #pragma once
 // Writes one body to one file: "<directory>/<UPPER-CASE UUID>", mode 0600, truncated on opening, never
-// deleted here. Parts are queued while the file opens or a write is in flight and written one write at a
-// time in arrival order, on the proxy's blocking-work thread (FileIO); completions come back on the loop
-// the writer was made on. FileIOCoordinatorState decides every step; this class carries the steps out.
+// deleted here. Parts are queued while the file opens or a write is in flight; each write takes every part
+// queued so far, in arrival order, and one write is in flight at a time. The writes run on the proxy's
+// blocking-work thread (FileIO); completions come back on the loop the writer was made on.
+// FileIOCoordinatorState decides every step; this class carries the steps out.
 //
 // completion() is fulfilled once the whole body is in the file and the file is closed, or failed once the
 // file was abandoned (open or write failed, the channel closed before the end, an error reached the writer).
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "BodyFileState.h"
 #include "Platform/Foundation/UUID.h"
@@ -32,8 +34,8 @@ public:
     virtual ~BodyFileIO() = default;
     // Write-only, created with mode 0600 when missing, truncated to length 0.
     virtual Future<FileHandle> open(const std::filesystem::path& path, EventLoop& loop) = 0;
-    // All of `bytes` at the file's current position.
-    virtual Future<void> write(const FileHandle& file, ByteBuffer bytes, EventLoop& loop) = 0;
+    // All of `parts`, in order, at the file's current position.
+    virtual Future<void> write(const FileHandle& file, std::vector<ByteBuffer> parts, EventLoop& loop) = 0;
     virtual Future<void> close(const FileHandle& file, EventLoop& loop) = 0;
 };
 
@@ -41,7 +43,7 @@ class PooledBodyFileIO final : public BodyFileIO {
 public:
     explicit PooledBodyFileIO(FileIO& fileIO) : fileIO_(fileIO) {}
     Future<FileHandle> open(const std::filesystem::path& path, EventLoop& loop) override;
-    Future<void> write(const FileHandle& file, ByteBuffer bytes, EventLoop& loop) override;
+    Future<void> write(const FileHandle& file, std::vector<ByteBuffer> parts, EventLoop& loop) override;
     Future<void> close(const FileHandle& file, EventLoop& loop) override;
 
 private:

@@ -200,7 +200,12 @@ void TransactionCoordinator::requestEnd(std::optional<std::vector<Header>> trail
     if (!transaction) return logIncorrectState();
     transaction->metrics.requestEndDate = host_->now();
     transaction->request.trailer = std::move(trailer);
-    if (auto* file = std::get_if<coordinator::FileWrite>(&transaction->request.body)) {
+    finishRequest(*transaction);
+}
+
+// The request's body is complete as it stands: reported at once, or once its body file is.
+void TransactionCoordinator::finishRequest(SendingAndReceiving& transaction) {
+    if (auto* file = std::get_if<coordinator::FileWrite>(&transaction.request.body)) {
         file->writer->end();
         file->writer->completion().whenComplete([self = shared_from_this()](const Result<void>&) { self->reportRequest(); });
         return;
@@ -239,6 +244,7 @@ void TransactionCoordinator::responseBody(const ByteBuffer& part, ChannelHandler
 void TransactionCoordinator::responseEnd(std::optional<std::vector<Header>> trailer, ChannelHandlerContext& ctx) {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction || !transaction->response) return logIncorrectState();
+    transaction->responseEnded = true;
     Transaction::Metrics metrics = transaction->metrics;
     metrics.responseEndDate = host_->now();
     if (metrics.requestEndDate && metrics.responseStartDate) {
@@ -270,28 +276,46 @@ void TransactionCoordinator::reportResponse(const coordinator::Response& respons
 }
 
 void TransactionCoordinator::connectionClosed(ChannelHandlerContext& ctx) {
+    reportCutShortRequest(ctx);
     forEachBodyFile([](BodyFileWriter& writer) { writer.channelClosed(); });
     abandonUnfinishedRequest(ctx);
 }
 
 void TransactionCoordinator::connectionFailed(std::exception_ptr error, ChannelHandlerContext& ctx) {
+    reportCutShortRequest(ctx);
     forEachBodyFile([&](BodyFileWriter& writer) { writer.failed(error); });
     abandonUnfinishedRequest(ctx);
 }
 
-// A request whose client connection went away before its end is never reported, so a response report
-// waiting on its promise never comes. Dropping the promise frees that wait, which holds this coordinator:
-// otherwise the two would keep each other, and the response body, alive.
+// The client connection went away before its request ended, after the whole response had been relayed:
+// the client has its answer, so the exchange is not lost. The request is reported as far as it came (its
+// body file holds the bytes that arrived), without an end date; the waiting response report follows.
+void TransactionCoordinator::reportCutShortRequest(ChannelHandlerContext& ctx) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction || !transaction->responseEnded || transaction->metrics.requestEndDate ||
+        transaction->requestCutShort || &ctx.channel() != requestChannel_)
+        return;
+    transaction->requestCutShort = true;
+    finishRequest(*transaction);
+}
+
+// A request whose client connection went away before its end, with no complete response, is never
+// reported, so a response report waiting on its promise never comes. Dropping the promise frees that wait,
+// which holds this coordinator: otherwise the two would keep each other, and the response body, alive.
 void TransactionCoordinator::abandonUnfinishedRequest(ChannelHandlerContext& ctx) {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
-    if (!transaction || transaction->metrics.requestEndDate || &ctx.channel() != requestChannel_) return;
+    if (!transaction || transaction->metrics.requestEndDate || transaction->requestCutShort ||
+        &ctx.channel() != requestChannel_)
+        return;
     transaction->request.promise = Promise<void>{};
 }
 
+// Every body file still being written, but a cut-short request's: its end is already given.
 void TransactionCoordinator::forEachBodyFile(const std::function<void(BodyFileWriter&)>& action) {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction) return;
-    if (auto* file = std::get_if<coordinator::FileWrite>(&transaction->request.body)) action(*file->writer);
+    auto* requestFile = std::get_if<coordinator::FileWrite>(&transaction->request.body);
+    if (requestFile && !transaction->requestCutShort) action(*requestFile->writer);
     if (!transaction->response) return;
     if (auto* file = std::get_if<coordinator::FileWrite>(&transaction->response->body)) action(*file->writer);
 }

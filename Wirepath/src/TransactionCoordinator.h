@@ -2,8 +2,12 @@
 // Records one HTTP/1.x exchange of a joined connection and reports it to the delegate: the request at its
 // end (once its body file is complete), then the response at its end (once the request was reported and
 // the response's body file is complete), both under one transaction UUID. A message that never ends is
-// not reported. The writers (RequestWriter, ResponseWriter) feed it every part they pass on; it never
-// passes parts on itself, and never delays them.
+// not reported, with one exception: when the client connection closes or fails before its request ended
+// but after the whole response was relayed (an origin that answered an upload early, a client that gave
+// up its upload on that answer), the exchange is still reported. The request then carries the bytes that
+// arrived and no requestEndDate (and the response no responseInterval).
+// The writers (RequestWriter, ResponseWriter) feed it every part they pass on; it never passes parts on
+// itself, and never delays them.
 //
 // Bodies are kept in memory, written to a body file, or not kept (their bytes are still counted):
 // - not kept when writeContentTypesLimited is on and the content type is not an enabled writeContentTypes
@@ -79,6 +83,8 @@ private:
         coordinator::Request request{};
         std::optional<coordinator::Response> response{};
         Transaction::Metrics metrics{};
+        bool responseEnded = false;
+        bool requestCutShort = false;  // the client went away before the end; reported as far as it came
     };
 
     coordinator::Body decideBody(const std::vector<Header>& headers, BodyPolicy& policy, Side side,
@@ -89,6 +95,8 @@ private:
     void reportRequest();
     void reportResponse(const coordinator::Response& response, const Transaction::Metrics& metrics);
     void forEachBodyFile(const std::function<void(BodyFileWriter&)>& action);
+    void finishRequest(SendingAndReceiving& transaction);
+    void reportCutShortRequest(ChannelHandlerContext& ctx);
     void abandonUnfinishedRequest(ChannelHandlerContext& ctx);
     void logIncorrectState();
 

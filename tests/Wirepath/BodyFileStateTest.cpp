@@ -130,17 +130,24 @@ TEST(BodyFileStateTest, ErrorStateClosesAnOpenThatArrivesLate) {
     EXPECT_EQ(actionText(machine.didOpenFile(FileHandle{})), "closeFile");
 }
 
-TEST(BodyFileStateTest, WritesTakePartsOldestFirst) {
+// A write takes every part queued so far, oldest first; parts that arrive while it runs make the next one.
+TEST(BodyFileStateTest, AWriteTakesEveryQueuedPartOldestFirst) {
+    auto text = [](const S::NextWrite& write) {
+        std::string bytes;
+        for (const auto& part : write.parts) bytes += part.toString() + "|";
+        return bytes + std::to_string(write.bytes);
+    };
     S machine;
     machine.startOpening("/recordings/F");
     machine.didReceiveBodyPart(ByteBuffer::copyOf("first"));
     machine.didReceiveBodyPart(ByteBuffer::copyOf("second"));
     machine.didOpenFile(FileHandle{});
     EXPECT_EQ(machine.queuedBytes(), 11u);
-    EXPECT_EQ(machine.takeNextWrite().bytes.toString(), "first");
-    machine.didWrite();
-    EXPECT_EQ(machine.takeNextWrite().bytes.toString(), "second");
+    EXPECT_EQ(text(machine.takeNextWrite()), "first|second|11");
     EXPECT_EQ(machine.queuedBytes(), 0u);
+    EXPECT_EQ(actionText(machine.didReceiveBodyPart(ByteBuffer::copyOf("third"))), "nothing");
+    EXPECT_EQ(actionText(machine.didWrite()), "startWriting");
+    EXPECT_EQ(text(machine.takeNextWrite()), "third|5");
 }
 
 // Events the coordinator never produces are broken invariants, refused loudly.

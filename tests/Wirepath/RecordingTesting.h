@@ -85,9 +85,11 @@ public:
         answerIfAtOnce();
         return promise.future();
     }
-    Future<void> write(const FileHandle& file, ByteBuffer bytes, EventLoop& loop) override {
+    Future<void> write(const FileHandle& file, std::vector<ByteBuffer> parts, EventLoop& loop) override {
         Promise<void> promise(loop);
-        calls.push_back({Kind::write, pathOf(file), bytes.toString(), promise});
+        std::string bytes;
+        for (const auto& part : parts) bytes += part.toString();
+        calls.push_back({Kind::write, pathOf(file), bytes, promise});
         answerIfAtOnce();
         return promise.future();
     }

@@ -442,29 +442,73 @@ TEST(TransactionCoordinatorTest, UnusableFileURLsAndFailedClosesAreLogged) {
     }
 }
 
-// An early response waits for its request's report; when the client goes away before the request ends,
-// that wait must not keep the coordinator (and the response body) alive.
-TEST(TransactionCoordinatorTest, AnAbandonedRequestReleasesTheResponseWaitingForIt) {
-    auto host = std::make_shared<TestRecordingHost>();
-    auto clientProbe = std::make_shared<ChannelHandler>();
-    auto upstreamProbe = std::make_shared<ChannelHandler>();
-    TestChannel client{clientProbe};
-    TestChannel upstream{upstreamProbe};
-    auto& clientContext = *client.pipeline().context(*clientProbe);
-    auto& upstreamContext = *upstream.pipeline().context(*upstreamProbe);
+// An origin may answer an upload before it has all of it (413 after the head) and the client give up the
+// rest once it has that answer: the exchange is reported all the same, the request as far as it came.
+TEST(TransactionCoordinatorTest, AnAnsweredRequestCutShortByItsClientIsReportedAsFarAsItCame) {
+    struct Case {
+        const char* name;
+        bool toFile;
+        bool fails;  // the client connection fails (a reset) before it closes
+    };
+    for (const Case& cut : {Case{"in memory, closed", false, false}, Case{"in memory, reset", false, true},
+                            Case{"in a file, closed", true, false}, Case{"in a file, reset", true, true}}) {
+        SCOPED_TRACE(cut.name);
+        Connection c;
+        if (cut.toFile) c.host->enableFileStorage(4);
+        c.request(post({{"Content-Length", "10"}}), {"abc", "de"}, false);
+        c.response({{1, 1}, 413, "Content Too Large", {{"Content-Length", "4"}}}, {"full"});
+        EXPECT_TRUE(c.host->spy->reports.empty()) << "the client may still send the rest";
+        if (cut.fails) c.client.channel().pipeline().fireErrorCaught(std::make_exception_ptr(std::runtime_error("reset")));
+        c.client.closeFromPeer();
+        c.settle();
+        c.host->files.completeAll();
 
-    auto coordinator = std::make_shared<TransactionCoordinator>(host, std::nullopt, Target{"origin.test", 80, false});
-    std::weak_ptr<TransactionCoordinator> watched = coordinator;
-    coordinator->requestHead(recordedHead(post({{"Content-Length", "10"}})), clientContext);
-    coordinator->requestBody(ByteBuffer::copyOf("abc"), clientContext);
-    coordinator->responseHead(recordedHead(ok()), upstreamContext);
-    coordinator->responseBody(ByteBuffer::copyOf("early"), upstreamContext);
-    coordinator->responseEnd(std::nullopt, upstreamContext);
-    coordinator->connectionClosed(clientContext);
-    coordinator.reset();
+        ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
+        const RequestReport request = c.requests()[0];
+        const ResponseReport response = c.responses()[0];
+        EXPECT_EQ(request.uuid, response.uuid);
+        EXPECT_FALSE(request.metrics.requestEndDate) << "no end: the request was cut short";
+        EXPECT_EQ(request.metrics.countOfRequestBodyBytesSent, 5);
+        if (cut.toFile) {
+            EXPECT_EQ(std::get<Body::File>(request.request.body.content).size, 5);
+            EXPECT_EQ(c.host->files.contents["/recordings/" + fileName(request.request.body)], "abcde")
+                << "the file keeps every byte that arrived";
+        } else {
+            EXPECT_EQ(inMemory(request.request.body), "abcde");
+        }
+        EXPECT_EQ(response.response.status, 413);
+        EXPECT_FALSE(response.metrics.requestEndDate || response.metrics.responseInterval);
+        EXPECT_TRUE(response.metrics.responseEndDate);
+    }
+}
 
-    EXPECT_TRUE(watched.expired());
-    EXPECT_TRUE(host->spy->reports.empty());
+// When the client goes away before its request ends and before the response is complete, nothing is
+// reported, and nothing waiting for the request's report keeps the coordinator (and the response body)
+// alive; with the response complete both reports are made and it goes as well.
+TEST(TransactionCoordinatorTest, AClientGoneBeforeItsRequestEndedLeavesNoCoordinatorBehind) {
+    for (bool responseEnds : {false, true}) {
+        SCOPED_TRACE(responseEnds ? "the response is complete" : "the response is still arriving");
+        auto host = std::make_shared<TestRecordingHost>();
+        auto clientProbe = std::make_shared<ChannelHandler>();
+        auto upstreamProbe = std::make_shared<ChannelHandler>();
+        TestChannel client{clientProbe};
+        TestChannel upstream{upstreamProbe};
+        auto& clientContext = *client.pipeline().context(*clientProbe);
+        auto& upstreamContext = *upstream.pipeline().context(*upstreamProbe);
+
+        auto coordinator = std::make_shared<TransactionCoordinator>(host, std::nullopt, Target{"origin.test", 80, false});
+        std::weak_ptr<TransactionCoordinator> watched = coordinator;
+        coordinator->requestHead(recordedHead(post({{"Content-Length", "10"}})), clientContext);
+        coordinator->requestBody(ByteBuffer::copyOf("abc"), clientContext);
+        coordinator->responseHead(recordedHead(ok()), upstreamContext);
+        coordinator->responseBody(ByteBuffer::copyOf("early"), upstreamContext);
+        if (responseEnds) coordinator->responseEnd(std::nullopt, upstreamContext);
+        coordinator->connectionClosed(clientContext);
+        coordinator.reset();
+
+        EXPECT_TRUE(watched.expired());
+        EXPECT_EQ(host->spy->order(), responseEnds ? (std::vector<std::string>{"request", "response"}) : std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Journeys through the real app (`tarnwick`), in a home of its own: the page's address on a line of its own,
 // the launch screen and its settings sheet, New Document into the split screen, a menu, a sheet with text
-// fields and a switch, Undo by its key command, compact width with the tab bar, dark, and Ctrl-C closing the
-// open document.
+// fields and a switch, Undo by its key command, the proxy switched on from the history's bar with curl's
+// requests to a Python origin arriving as rows and read in the message pane, compact width with the tab bar
+// and its list of the same rows, dark, and Ctrl-C closing the open document.
 
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync } from 'node:fs';
-import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { execFile, spawn } from 'node:child_process';
+import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { BUILD, Program, launchBrowser, openPage, scratch, shot, until } from './support.js';
@@ -24,6 +26,46 @@ function runToEnd(command, args, home) {
       done(errors);
     });
   });
+}
+
+// The address the app's proxy listens on.
+const PROXY_PORT = 8080;
+
+// Whether a loopback port can be bound (another program may hold the proxy's port).
+function portIsFree(port) {
+  return new Promise((done) => {
+    const probe = createServer();
+    probe.once('error', () => done(false));
+    probe.listen(port, '127.0.0.1', () => probe.close(() => done(true)));
+  });
+}
+
+// Python's file server on a free loopback port, serving `root`.
+async function startOrigin(root) {
+  const child = spawn('/usr/bin/python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'], { cwd: root, stdio: ['ignore', 'pipe', 'pipe'] });
+  const port = await new Promise((done, fail) => {
+    const timer = setTimeout(() => fail(new Error('the origin did not start')), 10000);
+    child.stdout.setEncoding('utf8');
+    child.stdout.on('data', (chunk) => {
+      const found = /port (\d+)/.exec(chunk);
+      if (found) {
+        clearTimeout(timer);
+        done(Number(found[1]));
+      }
+    });
+  });
+  return { port, stop: () => child.kill() };
+}
+
+function curl(args) {
+  return new Promise((done, fail) => {
+    execFile('curl', ['-sS', '--max-time', '10', ...args], (error, stdout, stderr) => (error ? fail(new Error(stderr || error.message)) : done(stdout)));
+  });
+}
+
+// The texts of a history row's columns, in order, empty ones left out.
+function rowTexts(row) {
+  return row.evaluate((e) => [...e.querySelectorAll('.label')].map((label) => label.textContent).filter(Boolean));
 }
 
 describe('the app in a browser', () => {
@@ -64,7 +106,7 @@ describe('the app in a browser', () => {
     const settings = page.getByRole('dialog');
     await settings.waitFor();
     await shot(page, 'app-settings');
-    await settings.getByRole('button', { name: 'Done' }).click();
+    await settings.getByRole('button', { name: 'Close' }).click();
     await settings.waitFor({ state: 'detached' });
   });
 
@@ -73,8 +115,11 @@ describe('the app in a browser', () => {
     // The regular-width history: its column table under a bar of its commands.
     await page.getByRole('grid').getByRole('button', { name: 'Host', exact: true }).waitFor();
     await page.getByRole('button', { name: 'Toggle Messages' }).waitFor();
+    // The sidebar's rows are named by their texts alone: their symbols are decoration.
     const sidebar = page.getByRole('tree');
-    for (const name of ['History', 'Sockets']) await sidebar.getByRole('treeitem', { name }).waitFor();
+    for (const name of ['History', 'Sockets']) await sidebar.getByRole('treeitem', { name, exact: true }).waitFor();
+    // Bars are named by their screen's title, or not at all.
+    assert.equal(await page.getByRole('navigation', { name: 'Navigation', exact: true }).count(), 0);
     assert.ok(existsSync(join(home.dir, 'Documents', 'Project.tarn', 'project.plist')));
     await shot(page, 'app-document');
   });
@@ -98,6 +143,93 @@ describe('the app in a browser', () => {
     await shot(page, 'app-target-sheet');
     await target.getByRole('button', { name: 'Cancel' }).click();
     await target.waitFor({ state: 'detached' });
+  });
+
+  test("the proxy from the history's bar: curl's requests arrive live and read in the message pane", async (t) => {
+    if (!(await portIsFree(PROXY_PORT))) {
+      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
+      return;
+    }
+    const root = join(home.dir, 'www');
+    mkdirSync(root);
+    writeFileSync(join(root, 'hello.txt'), 'hello from the origin\n');
+    const origin = await startOrigin(root);
+    t.after(() => origin.stop());
+
+    // The switch in the history's bar; the first time it guides through installing the proxy.
+    const history = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
+    await history.getByRole('switch').click();
+    const install = page.getByRole('dialog', { name: 'Install Proxy' });
+    await install.getByRole('row', { name: /Install VPN Extension/ }).click();
+    await install.getByRole('row', { name: /Activate VPN/ }).click();
+    await until(page, () => [...document.querySelectorAll('[role=switch]')].some((e) => e.checked));
+    await shot(page, 'app-proxy-install');
+
+    const url = `http://127.0.0.1:${origin.port}/hello.txt`;
+    assert.equal(await curl(['-x', `http://127.0.0.1:${PROXY_PORT}`, url]), 'hello from the origin\n');
+    const table = page.getByRole('grid').filter({ has: page.getByRole('button', { name: 'Host', exact: true }) });
+    const first = table.getByRole('row', { name: /\/hello\.txt/ });
+    await first.waitFor();
+    // Each column as the table draws it: ID, host, method, URL, status, length, MIME, ...
+    const texts = await rowTexts(first);
+    assert.deepEqual(texts.slice(0, 7), ['#1', '127.0.0.1', 'GET', '/hello.txt', '200', '22', 'text']);
+    // A second request arrives while the page is open, above the first (newest first).
+    await curl(['-x', `http://127.0.0.1:${PROXY_PORT}`, '-o', '/dev/null', `http://127.0.0.1:${origin.port}/missing`]);
+    const second = table.getByRole('row', { name: /\/missing/ });
+    await second.waitFor();
+    assert.deepEqual((await rowTexts(second)).slice(0, 5), ['#2', '127.0.0.1', 'GET', '/missing', '404']);
+    assert.equal(await table.getAttribute('aria-rowcount'), '2');
+
+    await install.getByRole('button', { name: 'Close' }).click();
+    await install.waitFor({ state: 'detached' });
+    // The selected row's request and response, in the message pane below the table.
+    await first.click();
+    await until(page, () => document.querySelector('[role=row][aria-selected=true]')?.textContent.includes('/hello.txt'));
+    const request = page.getByRole('textbox', { name: 'Text' }).filter({ hasText: 'GET /hello.txt HTTP/1.1' });
+    await request.waitFor();
+    assert.match(await request.textContent(), new RegExp(`^GET /hello\\.txt HTTP/1\\.1\\r?\\nHost: 127\\.0\\.0\\.1:${origin.port}\\r?\\n`));
+    const response = page.getByRole('textbox', { name: 'Text' }).filter({ hasText: 'HTTP/1.0 200 OK' });
+    await response.waitFor();
+    assert.match(await response.textContent(), /Content-Length: 22\r?\n[\s\S]*\r?\n\r?\nhello from the origin\n/);
+    // Highlighted: the request line's method has a colour of its own, and the lines are numbered.
+    const method = await request.evaluate((e) => [...e.querySelectorAll('span')].find((span) => span.textContent === 'GET')?.style.color);
+    assert.ok(method, 'the method is drawn in a colour of its own');
+    assert.ok(await request.evaluate((e) => e.classList.contains('numbered') && e.querySelectorAll('.line').length >= 4));
+    await shot(page, 'app-history-selected');
+
+    // Compact width lists the same exchanges, newest first.
+    await page.setViewportSize({ width: 600, height: 800 });
+    await page.getByRole('tablist').waitFor();
+    const list = page.getByRole('grid').filter({ has: page.getByRole('row', { name: /GET \/hello\.txt/ }) });
+    await list.getByRole('row', { name: /GET \/missing/ }).waitFor();
+    const rows = await list.getByRole('row').allTextContents();
+    assert.ok(rows.findIndex((r) => r.includes('/missing')) < rows.findIndex((r) => r.includes('/hello.txt')), rows.join('\n'));
+    assert.match(rows.find((r) => r.includes('/hello.txt')), /127\.0\.0\.1.*200 OK/);
+    await shot(page, 'app-compact-history');
+    await page.setViewportSize({ width: 1200, height: 800 });
+
+    // The request opened in an editor: its text box lies over the highlighted, numbered drawing of the same
+    // text, and what is typed lands in the app's text.
+    await page.getByRole('tree').getByRole('treeitem', { name: 'History', exact: true }).click();
+    await first.click();
+    await page.getByRole('button', { name: 'Edit Request' }).click();
+    await until(page, () => [...document.querySelectorAll('.textview.coded textarea')].some((e) => e.value.startsWith('GET /')));
+    const editor = page.locator('.textview.coded').filter({ has: page.locator('textarea') }).filter({ hasText: 'GET /' });
+    const area = editor.locator('textarea');
+    const drawn = await editor.evaluate((e) => ({
+      lines: [...e.querySelectorAll('.code.numbered > .line')].map((line) => line.textContent),
+      method: [...e.querySelectorAll('.code span')].find((span) => span.textContent === 'GET')?.style.color,
+    }));
+    // The drawing holds the box's text line by line ("\r\n" in the app's text becomes the box's "\n").
+    assert.deepEqual(drawn.lines.join(''), await area.inputValue());
+    assert.equal(drawn.lines[1], `Host: 127.0.0.1:${origin.port}\n`);
+    assert.ok(drawn.method, 'the method is drawn in a colour of its own');
+    await area.click();
+    await area.press('Control+End');
+    await area.pressSequentially('X');
+    await until(page, () => [...document.querySelectorAll('.textview.coded .code')].some((e) => e.textContent.endsWith('X')));
+    await shot(page, 'app-editor');
+    assert.deepEqual(page.problems, []);
   });
 
   test('compact width shows the tab bar; dark follows the browser', async () => {

@@ -80,6 +80,17 @@ public:
         return bytes;
     }
     std::string receiveUntilClosed() { return receive(SIZE_MAX); }
+    // Reads until what came in holds `marker`, the peer closes, or 10 seconds pass.
+    std::string receiveUntil(std::string_view marker) {
+        std::string bytes;
+        char chunk[4096];
+        while (bytes.find(marker) == std::string::npos) {
+            ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            bytes.append(chunk, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
 
 private:
     int fd_ = -1;

@@ -41,6 +41,38 @@ TEST_F(WirepathHostTest, AnOriginsAnswerBeforeTheUploadEndsReachesTheClient) {
     EXPECT_EQ(log.find("websocketUpgraderIncorrectState"), std::string::npos) << log;
 }
 
+// The same answer to a client that gives up its upload once it has it: the exchange is recorded, the
+// request with the bytes that arrived and without an end.
+TEST_F(WirepathHostTest, AnUploadGivenUpAfterItsAnswerIsStillRecorded) {
+    startHost();
+    {
+        RawClient client(proxyPort_);
+        // A first request sets the connection up, so the upload's head goes upstream at once.
+        client.send("GET " + plainURL("/index.html") + " HTTP/1.1\r\nHost: origin.test\r\n\r\n");
+        ASSERT_TRUE(client.receiveUntil("\r\n\r\nhello\n").ends_with("\r\n\r\nhello\n"));
+        client.send("POST " + plainURL("/index.html") + " HTTP/1.1\r\nHost: origin.test\r\nContent-Length: 3145728\r\n\r\n" +
+                    std::string(5000, 'u'));
+        std::string answer = client.receiveUntil("</html>");
+        ASSERT_TRUE(answer.starts_with("HTTP/1.1 413")) << answer;
+        ASSERT_NE(answer.find("</html>"), std::string::npos) << "the whole answer: " << answer;
+    }  // and goes
+    auto log = hostOutputWith("\"status\":413");
+    auto lineWith = [&](const std::string& text) {
+        const std::size_t at = log.find(text);
+        if (at == std::string::npos) return std::string();
+        const std::size_t start = log.rfind('\n', at) + 1;
+        return log.substr(start, log.find('\n', at) - start);
+    };
+    const std::string request = lineWith("\"method\":\"POST\"");
+    const std::string response = lineWith("\"status\":413");
+    ASSERT_TRUE(request.starts_with("{\"call\":\"didReceiveRequest\",\"uuid\":")) << log;
+    ASSERT_TRUE(response.starts_with("{\"call\":\"didReceiveResponse\",\"uuid\":")) << log;
+    EXPECT_LT(log.find(request), log.find(response));
+    EXPECT_EQ(request.substr(36, 36), response.substr(37, 36)) << "one transaction";
+    EXPECT_NE(request.find("\"countOfRequestBodyBytesSent\":5000"), std::string::npos) << request;
+    EXPECT_EQ(request.find("requestEndDate"), std::string::npos) << request;
+}
+
 TEST_F(WirepathHostTest, BlindTunnelCarriesTheClientsOwnTls) {
     startHost();
     EXPECT_EQ(runCommand("curl -sS -m 20 --cacert " + path("origin.pem") + proxy() + tlsURL("/index.html")).output, "hello\n");

@@ -115,7 +115,7 @@ export class Renderer {
     this.place(entry, node, ctx);
     if (ctx.list) entry.list = ctx.list;
     const controller = node.ctrl ? this.node(node.ctrl) : null;
-    const key = `${node.version}|${controller?.version}|${ctx.mode}|${dark}`;
+    const key = `${node.version}|${controller?.version}|${ctx.mode}|${dark}|${!!ctx.labelled}`;
     if (entry.key !== key || entry.version === -1) {
       entry.key = key;
       entry.version = node.version;
@@ -146,8 +146,11 @@ export class Renderer {
       s.position = mode === 'flow' ? '' : 'absolute';
       s.left = s.top = s.width = s.height = s.right = s.bottom = '';
       entry.el.classList.toggle('grow', mode === 'flow' && (GROWS.has(node.draw) || !!node.ctrl));
+      // A one-line label centres its text in its frame, as the toolkit draws it.
+      entry.el.classList.toggle('inframe', mode === 'frame' && node.draw === 'Label');
       if (mode === 'frame') {
         Object.assign(s, { left: `${x}px`, top: `${y}px`, width: `${w}px`, height: `${h}px` });
+        s.setProperty('--frame-height', `${h}px`);
       } else if (mode === 'fill') {
         Object.assign(s, { left: '0', top: '0', right: '0', bottom: '0' });
       } else if (mode === 'row') {
@@ -201,9 +204,12 @@ export class Renderer {
   // constraints); otherwise one after another.
   flowOrFrames(entry, node) {
     const ids = this.viewChildren(node);
-    const framed = ids.length > 0 && frameOf(node).w > 0 && frameOf(node).h > 0 && ids.every((id) => {
-      const f = frameOf(this.node(id));
-      return f.w > 0 && f.h > 0;
+    // Views that draw nothing (hidden ones, labels without text) need no frame.
+    const blank = (child) => child.props.hidden || (child.draw === 'Label' && !child.props.text && !child.props.attributedText?.length);
+    const framed = ids.length > 0 && frameOf(node).w > 0 && frameOf(node).h > 0 && ids.some((id) => !blank(this.node(id))) && ids.every((id) => {
+      const child = this.node(id);
+      const f = frameOf(child);
+      return (f.w > 0 && f.h > 0) || blank(child);
     });
     entry.framedChildren = framed;
     entry.container.classList.toggle('framed', framed);
@@ -552,9 +558,12 @@ const UPDATE = {
     setAttr(entry.input, 'aria-label', node.props.placeholder ?? 'Search');
   },
   TextView(entry, node, ctx) { updateTextView(this, entry, node, ctx); },
-  ImageView(entry, node) {
+  ImageView(entry, node, ctx) {
     const p = node.props;
     const name = p.accessibilityLabel ?? (p.image?.startsWith('symbol:') ? symbolMeaning(p.image) : null);
+    // Beside a row's or button's own text an unlabelled image is decoration: assistive technology skips it.
+    const decorative = !!ctx.labelled && !p.accessibilityLabel;
+    setAttr(entry.el, 'aria-hidden', decorative ? 'true' : null);
     if (p.bitmap) {
       if (entry.bytes !== p.bitmap.bytes) {
         entry.bytes = p.bitmap.bytes;
@@ -592,7 +601,8 @@ const UPDATE = {
     entry.back.hidden = !p.showsBackButton;
     setText(entry.back, `‹ ${p.backTitle ?? 'Back'}`);
     setAttr(entry.back, 'aria-label', p.backTitle ?? 'Back');
-    setAttr(entry.el, 'aria-label', p.title ?? 'Navigation');
+    // A bar is named by its screen's title; an untitled one stays an unnamed landmark.
+    setAttr(entry.el, 'aria-label', p.title || null);
     void ctx;
   },
   TableView(entry, node) {
@@ -638,19 +648,35 @@ const UPDATE = {
     setAttr(entry.el, 'aria-level', '2');
     if (node.props.text !== undefined) setText(entry.el, node.props.text);
   },
-  CollectionView(entry, node) {
+  CollectionView(entry, node, ctx) {
     const p = node.props;
-    setAttr(entry.el, 'aria-label', p.accessibilityLabel ?? 'List');
+    const columns = !!p.flowLayout && !!ctx.inRow;
     entry.el.classList.toggle('sidebar', p.appearance === 3 || p.appearance === 4);
-    // Lists with collapsible rows are trees (their disclosures stay reachable); others are list boxes.
+    entry.el.classList.toggle('flow', !!p.flowLayout);
+    entry.el.classList.toggle('columns', columns);
+    // Lists with collapsible rows are trees (their disclosures stay reachable); others are list boxes. The
+    // columns of a table's row are part of the row, which reads their texts as its name.
     const outline = node.children.some((id) => this.node(id)?.props.outlineDisclosure || this.node(id)?.props.indentationLevel);
-    setAttr(entry.el, 'role', outline ? 'tree' : 'listbox');
+    setAttr(entry.el, 'role', columns ? 'none' : outline ? 'tree' : 'listbox');
+    setAttr(entry.el, 'aria-label', columns ? null : p.accessibilityLabel ?? 'List');
+    if (p.flowLayout) {
+      const [width, height] = p.contentSize ?? [0, 0];
+      entry.el.style.setProperty('--content-width', `${width}px`);
+      entry.el.style.setProperty('--content-height', `${height}px`);
+      // Its items are placed, not flowed: it keeps the height of its frame wherever it sits.
+      entry.el.style.minHeight = `${frameOf(node).h}px`;
+    } else {
+      entry.el.style.minHeight = '';
+    }
     entry.outline = outline;
     syncScroll(entry, p.contentOffset);
   },
   CollectionViewCell(entry, node, ctx) {
     const p = node.props;
-    setAttr(entry.el, 'role', this.entries.get(entry.list)?.outline ? 'treeitem' : 'option');
+    entry.inert = !!ctx.columns;
+    entry.el.classList.toggle('column', entry.inert);
+    setAttr(entry.el, 'tabindex', entry.inert ? null : '-1');
+    setAttr(entry.el, 'role', entry.inert ? 'none' : this.entries.get(entry.list)?.outline ? 'treeitem' : 'option');
     entry.where = () => {
       const place = this.node(entry.list)?.props.items?.find((item) => item[0] === node.id);
       return { table: entry.list, section: place?.[1] ?? 0, row: place?.[2] ?? 0 };
@@ -658,9 +684,9 @@ const UPDATE = {
     const { section, row } = entry.where();
     entry.el.dataset.section = section;
     entry.el.dataset.row = row;
-    setAttr(entry.el, 'aria-selected', p.selected ? 'true' : 'false');
+    setAttr(entry.el, 'aria-selected', entry.inert ? null : p.selected ? 'true' : 'false');
     entry.el.classList.toggle('selected', !!p.selected);
-    entry.el.style.paddingLeft = `${12 + 16 * (p.indentationLevel ?? 0)}px`;
+    entry.el.style.paddingLeft = this.node(entry.list)?.props.flowLayout ? '' : `${12 + 16 * (p.indentationLevel ?? 0)}px`;
     entry.outline.hidden = !p.outlineDisclosure;
     setAttr(entry.el, 'aria-expanded', p.outlineDisclosure ? String(!!p.expanded) : null);
     setAttr(entry.outline, 'aria-label', p.expanded ? 'Collapse' : 'Expand');
@@ -842,12 +868,17 @@ const LAYOUT = {
     const ids = [];
     if (node.props.contentView) ids.push(node.props.contentView);
     if (node.props.accessoryView) ids.push(node.props.accessoryView);
-    return { ids, mode: 'flow' };
+    return { ids, mode: 'flow', extra: { labelled: rowHasText(this, node, ids), inRow: true } };
   },
-  CollectionView(entry, node) {
-    return { ids: this.viewChildren(node), mode: 'flow', extra: { list: node.id } };
+  CollectionView(entry, node, ctx) {
+    // A flow layout's items sit at their frames; inside a table's row they are the row's columns, not a list.
+    const flow = !!node.props.flowLayout;
+    return { ids: this.viewChildren(node), mode: flow ? 'frame' : 'flow', extra: { list: node.id, inRow: false, columns: flow && !!ctx.inRow } };
   },
-  CollectionViewCell(entry, node) { return this.flowOrFrames(entry, node); },
+  CollectionViewCell(entry, node) {
+    const layout = this.flowOrFrames(entry, node);
+    return { ...layout, extra: { labelled: rowHasText(this, node, layout.ids) } };
+  },
 };
 
 
@@ -863,6 +894,11 @@ function navigationTitle(renderer, view) {
     return null;
   };
   return walk(view.id, 0);
+}
+
+// Whether a row (or button) names itself by a text of its own: its configuration's or a label's.
+function rowHasText(renderer, node, ids) {
+  return !!(node.props.text || node.props.title || labelText(renderer, ids).trim());
 }
 
 function switchName(renderer, node) {
@@ -902,7 +938,10 @@ function drawConfiguration(box, p, ctx, renderer) {
   box.hidden = false;
   const parts = [];
   if (p.image) {
-    const image = element('span', 'glyph', { role: 'img', 'aria-label': symbolMeaning(p.image) ?? 'Image' });
+    // Beside the row's text the symbol is decoration; alone it names the row.
+    const image = p.text || p.secondaryText
+      ? element('span', 'glyph', { 'aria-hidden': 'true' })
+      : element('span', 'glyph', { role: 'img', 'aria-label': symbolMeaning(p.image) ?? 'Image' });
     image.textContent = symbolGlyph(p.image);
     parts.push(image);
   }
@@ -1114,6 +1153,8 @@ function bindRow(renderer, entry) {
     renderer.act(table, 'row', { section, row });
   };
   e.addEventListener('click', (event) => {
+    // A row's columns leave the click to the row.
+    if (entry.inert) return;
     if (event.target.closest('button, input, textarea, a, .swipe')) return;
     if (entry.swiped) {
       entry.swiped = false;
@@ -1122,7 +1163,7 @@ function bindRow(renderer, entry) {
     tap();
   });
   e.addEventListener('keydown', (event) => {
-    if ((event.key === 'Enter' || event.key === ' ') && event.target === e) {
+    if ((event.key === 'Enter' || event.key === ' ') && event.target === e && !entry.inert) {
       event.preventDefault();
       tap();
     }
@@ -1144,7 +1185,7 @@ function bindRow(renderer, entry) {
     renderer.app.expect(seq, (answer) => renderer.showSwipe(answer));
   };
   e.addEventListener('pointerdown', (event) => {
-    if (event.button !== 0) return;
+    if (event.button !== 0 || entry.inert) return;
     start = { x: event.clientX, y: event.clientY, asked: false };
   });
   e.addEventListener('pointermove', (event) => {
@@ -1226,22 +1267,48 @@ function bindTextInput(renderer, entry, id) {
     let end = 0;
     while (end < before.length - start && end < after.length - start && before[before.length - 1 - end] === after[after.length - 1 - end]) end++;
     e.known = after;
-    e.edited = renderer.act(Number(e.dataset.node), 'edit', { start, end: before.length - end, text: after.slice(start, after.length - end) });
+    const lines = e.lines ?? plainLines('');
+    e.edited = renderer.act(Number(e.dataset.node), 'edit', { start: lines.toApp(start), end: lines.toApp(before.length - end), text: after.slice(start, after.length - end) });
   });
   const select = () => {
     if (document.activeElement !== e) return;
     const selection = [e.selectionStart ?? 0, e.selectionEnd ?? 0];
     if (e.lastSelection && e.lastSelection[0] === selection[0] && e.lastSelection[1] === selection[1]) return;
     e.lastSelection = selection;
-    renderer.act(Number(e.dataset.node), 'select', { start: selection[0], end: selection[1] });
+    const lines = e.lines ?? plainLines('');
+    renderer.act(Number(e.dataset.node), 'select', { start: lines.toApp(selection[0]), end: lines.toApp(selection[1]) });
   };
   e.addEventListener('keyup', select);
   e.addEventListener('mouseup', select);
 }
 
+// A text with "\r\n" line breaks as a text area holds it ("\n"), and offsets between the two.
+function plainLines(text) {
+  const returns = [];
+  for (let i = text.indexOf('\r\n'); i !== -1; i = text.indexOf('\r\n', i + 2)) returns.push(i);
+  if (!returns.length) return { text, source: text, toApp: (offset) => offset, toPage: (offset) => offset };
+  // Below: how many of the returns lie before an offset (in the app's text, or in the area's).
+  const before = (offset, page) => {
+    let low = 0, high = returns.length;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if ((page ? returns[mid] - mid : returns[mid]) < offset) low = mid + 1;
+      else high = mid;
+    }
+    return low;
+  };
+  return {
+    text: text.replace(/\r\n/g, '\n'),
+    toApp: (offset) => offset + before(offset, true),
+    toPage: (offset) => offset - before(offset, false),
+    source: text,
+  };
+}
+
 function updateTextInput(renderer, entry, e, node, ctx) {
   const p = node.props;
-  e.type = e.type === 'search' ? 'search' : p.secure ? 'password' : 'text';
+  // A text area has no type: only single-line boxes hide what is typed.
+  if (e.tagName === 'INPUT') e.type = e.type === 'search' ? 'search' : p.secure ? 'password' : 'text';
   setAttr(e, 'placeholder', p.placeholder);
   setAttr(e, 'aria-label', p.accessibilityLabel ?? p.placeholder ?? 'Text');
   e.disabled = p.enabled === false;
@@ -1249,12 +1316,16 @@ function updateTextInput(renderer, entry, e, node, ctx) {
   if (p.textColor) e.style.color = renderer.color(p.textColor, ctx) ?? '';
   // Until the app has performed the person's last edit, its text is older than the box's.
   const typedSince = e.edited && !(renderer.app.acked >= e.edited);
-  if (!typedSince && e.value !== (p.text ?? '')) {
-    e.value = p.text ?? '';
+  // A text area holds its lines apart by "\n" alone: the app's "\r\n" are mapped in both directions.
+  const text = p.text ?? '';
+  if (!typedSince) e.lines = e.tagName === 'TEXTAREA' ? plainLines(text) : null;
+  const shown = e.lines ? e.lines.text : text;
+  if (!typedSince && e.value !== shown) {
+    e.value = shown;
     e.known = e.value;
   }
   if (!typedSince && p.selection && document.activeElement === e) {
-    const [start, end] = p.selection;
+    const [start, end] = p.selection.map((offset) => (e.lines ? e.lines.toPage(offset) : offset));
     if (e.selectionStart !== start || e.selectionEnd !== end) {
       try { e.setSelectionRange(start, end); } catch { /* types without selection */ }
     }
@@ -1270,15 +1341,34 @@ function updateTextView(renderer, entry, node, ctx) {
   const s = entry.el.style;
   s.font = cssFont(p.font) ?? '';
   s.color = renderer.color(p.textColor, ctx) ?? '';
+  const numbered = !!p.showLineNumbers;
+  const coded = numbered || p.runs !== undefined;
+  s.setProperty('--gutter-color', renderer.color(p.lineNumberColor, ctx) ?? 'var(--secondary-label)');
+  s.setProperty('--gutter-background', renderer.color(p.gutterBackgroundColor, ctx) ?? 'transparent');
+  entry.el.classList.toggle('coded', coded);
+  entry.el.classList.toggle('nowrap', p.wrapsLines === false);
+  s.setProperty('--caret', renderer.color(p.textColor, ctx) ?? 'var(--label)');
   if (editable) {
     if (!entry.area) {
       entry.area = element('textarea', 'textarea', { spellcheck: 'false' });
       bindTextInput(renderer, { el: entry.area }, node.id);
-      entry.el.replaceChildren(entry.area);
+      // What the person types shows in its colours at once, with the runs the app last gave.
+      entry.area.addEventListener('input', () => paintEditable(renderer, entry));
+      entry.scroller = element('div', 'codescroll');
+      const inner = element('div', 'codeinner');
+      entry.code = element('div', 'code', { 'aria-hidden': 'true' });
+      inner.append(entry.code, entry.area);
+      entry.scroller.append(inner);
+      entry.el.replaceChildren(entry.scroller);
       entry.display = null;
     }
     entry.area.dataset.node = node.id;
+    entry.area.wrap = p.wrapsLines === false ? 'off' : 'soft';
     updateTextInput(renderer, entry, entry.area, node, ctx);
+    // The drawing below shows the text; the box above only its caret and selection.
+    if (coded) entry.area.style.color = 'transparent';
+    entry.paint = { runs: p.runs ?? null, numbered, coded, ctx };
+    paintEditable(renderer, entry);
     return;
   }
   if (!entry.display) {
@@ -1288,9 +1378,10 @@ function updateTextView(renderer, entry, node, ctx) {
   }
   setAttr(entry.display, 'aria-label', p.accessibilityLabel ?? 'Text');
   entry.display.classList.toggle('nowrap', p.wrapsLines === false);
+  entry.display.classList.toggle('numbered', numbered);
   const text = p.text ?? '';
   const runs = p.runs ?? null;
-  const key = `${ctx.dark}`;
+  const key = `${ctx.dark}|${numbered}`;
   if (entry.shownText === text && entry.shownRuns === runs && entry.shownKey === key && entry.shownAttributed === p.attributedText) return;
   entry.shownText = text;
   entry.shownRuns = runs;
@@ -1300,28 +1391,94 @@ function updateTextView(renderer, entry, node, ctx) {
     drawRuns(renderer, entry.display, p.attributedText, text, ctx);
     return;
   }
-  if (!runs || !runs.length) {
-    entry.display.textContent = text;
+  setGutter(entry.display, text, numbered);
+  paintCode(renderer, entry.display, text, runs, ctx, numbered);
+}
+
+// An editable code view is a transparent text box over its own drawing: the drawing shows the runs' colours
+// and the line numbers, the box the caret and selection, both with the same font, padding and wrapping.
+function paintEditable(renderer, entry) {
+  const { runs, numbered, coded, ctx } = entry.paint ?? {};
+  entry.el.classList.toggle('coded', !!coded);
+  if (!coded) {
+    if (entry.painted !== null) entry.code.replaceChildren();
+    entry.painted = null;
     return;
   }
-  // Highlighted text: runs are byte ranges of the UTF-8 text, in order; the rest takes the text colour.
-  const offsets = [];
-  for (const run of runs) offsets.push(run.start, run.end);
-  const indices = byteOffsetsToIndices(text, offsets);
-  const fragment = document.createDocumentFragment();
+  const text = entry.area.value;
+  const key = `${ctx.dark}|${numbered}`;
+  if (entry.painted === text && entry.paintedRuns === runs && entry.paintedKey === key) return;
+  entry.painted = text;
+  entry.paintedRuns = runs;
+  entry.paintedKey = key;
+  setGutter(entry.el, text, numbered);
+  entry.code.classList.toggle('numbered', numbered);
+  entry.area.classList.toggle('numbered', numbered);
+  // The runs are offsets into the app's text, which the area may hold with other line breaks.
+  paintCode(renderer, entry.code, text, runs, ctx, true, entry.area.lines);
+}
+
+// The gutter is as wide as the largest line number.
+function setGutter(e, text, numbered) {
+  if (!numbered) {
+    e.style.removeProperty('--gutter');
+    return;
+  }
+  let lines = 1;
+  for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) lines++;
+  e.style.setProperty('--gutter', `calc(${String(lines).length + 1}ch + 12px)`);
+}
+
+// Highlighted text: runs are byte ranges of the UTF-8 text, in order; the rest takes the text colour. In
+// lines, each line is a block of its own (keeping its line break, so the text reads the same), which the
+// gutter numbers.
+function paintCode(renderer, box, text, runs, ctx, lines, source = null) {
+  const pieces = [];
   let at = 0;
-  runs.forEach((run, i) => {
-    const from = indices[2 * i], to = indices[2 * i + 1];
-    if (from > at) fragment.append(text.slice(at, from));
-    if (to <= from) return;
+  if (runs && runs.length) {
+    const offsets = [];
+    for (const run of runs) offsets.push(run.start, run.end);
+    const indices = source ? byteOffsetsToIndices(source.source, offsets).map(source.toPage) : byteOffsetsToIndices(text, offsets);
+    runs.forEach((run, i) => {
+      const from = Math.max(indices[2 * i], at), to = indices[2 * i + 1];
+      if (to <= from) return;
+      if (from > at) pieces.push([at, from, null]);
+      pieces.push([from, to, run]);
+      at = to;
+    });
+  }
+  if (at < text.length) pieces.push([at, text.length, null]);
+  const piece = (from, to, run) => {
+    const part = text.slice(from, to);
+    if (!run) return document.createTextNode(part);
     const span = element('span', '');
-    span.textContent = text.slice(from, to);
+    span.textContent = part;
     if (run.color) span.style.color = renderer.color(run.color, ctx) ?? '';
     if (run.bold) span.style.fontWeight = '700';
     if (run.italic) span.style.fontStyle = 'italic';
-    fragment.append(span);
-    at = to;
-  });
-  if (at < text.length) fragment.append(text.slice(at));
-  entry.display.replaceChildren(fragment);
+    return span;
+  };
+  const fragment = document.createDocumentFragment();
+  if (!lines) {
+    for (const [from, to, run] of pieces) fragment.append(piece(from, to, run));
+    box.replaceChildren(fragment);
+    return;
+  }
+  let line = element('div', 'line');
+  for (const [from, to, run] of pieces) {
+    for (let start = from; start < to;) {
+      const newline = text.indexOf('\n', start);
+      const end = newline !== -1 && newline < to ? newline + 1 : to;
+      line.append(piece(start, end, run));
+      if (end === newline + 1) {
+        fragment.append(line);
+        line = element('div', 'line');
+      }
+      start = end;
+    }
+  }
+  // The last line, even empty, has its height (and its number).
+  if (!line.firstChild) line.append(element('br', ''));
+  fragment.append(line);
+  box.replaceChildren(fragment);
 }

@@ -1,8 +1,11 @@
 #include "net/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace wirepath {
@@ -38,18 +41,36 @@ Future<FileHandle> FileIO::openForWriting(const std::filesystem::path& path, Ope
 }
 
 Future<void> FileIO::write(const FileHandle& file, ByteBuffer bytes, EventLoop& loop) {
+    std::vector<ByteBuffer> parts;
+    parts.push_back(std::move(bytes));
+    return write(file, std::move(parts), loop);
+}
+
+Future<void> FileIO::write(const FileHandle& file, std::vector<ByteBuffer> parts, EventLoop& loop) {
     auto descriptor = file.fd_;
-    return pool_.submit(loop, [descriptor, bytes = std::move(bytes)] {
+    return pool_.submit(loop, [descriptor, parts = std::move(parts)] {
         if (!descriptor || descriptor->fd < 0) throw NetError(make_error_code(std::errc::bad_file_descriptor), "write");
-        auto view = bytes.readableView();
-        std::size_t done = 0;
-        while (done < view.size()) {
-            ssize_t n = ::write(descriptor->fd, view.data() + done, view.size() - done);
+        std::vector<iovec> pending;
+        pending.reserve(parts.size());
+        for (const auto& part : parts) {
+            auto view = part.readableView();
+            if (!view.empty()) pending.push_back({const_cast<std::uint8_t*>(view.data()), view.size()});
+        }
+        // A short write leaves the rest of the list, the first entry advanced past what went out.
+        std::size_t first = 0;
+        while (first < pending.size()) {
+            const int count = static_cast<int>(std::min<std::size_t>(pending.size() - first, IOV_MAX));
+            ssize_t n = ::writev(descriptor->fd, pending.data() + first, count);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 throwErrno("write");
             }
-            done += static_cast<std::size_t>(n);
+            auto written = static_cast<std::size_t>(n);
+            while (first < pending.size() && written >= pending[first].iov_len) written -= pending[first++].iov_len;
+            if (written) {
+                pending[first].iov_base = static_cast<std::uint8_t*>(pending[first].iov_base) + written;
+                pending[first].iov_len -= written;
+            }
         }
     });
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "net/BlockingPool.h"
 #include "net/ByteBuffer.h"
@@ -39,6 +40,9 @@ public:
     Future<FileHandle> openForWriting(const std::filesystem::path& path, OpenOptions options, EventLoop& loop);
     // Writes the whole buffer at the file's current position.
     Future<void> write(const FileHandle& file, ByteBuffer bytes, EventLoop& loop);
+    // Writes every part, in order, at the file's current position: gathered into as few system calls as
+    // the system allows.
+    Future<void> write(const FileHandle& file, std::vector<ByteBuffer> parts, EventLoop& loop);
     Future<void> truncate(const FileHandle& file, std::uint64_t size, EventLoop& loop);
     Future<void> close(const FileHandle& file, EventLoop& loop);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,26 @@ TEST_F(IntakeTest, WebSocketAndLogEvents) {
     const auto& saved = document->project->websocketHistory().channels.at(channel);
     EXPECT_EQ(saved.entries.size(), 2u);
     EXPECT_EQ(saved.metrics.closeDate, foundation::Date{9});
+}
+
+// A message lands in the project's own copy of its channel; a project that no longer holds the channel gets the
+// store's whole channel back.
+TEST_F(IntakeTest, AWebSocketMessageReachesTheProjectsChannel) {
+    const UUID channel;
+    feed({{Event::WebSocketOpen{channel, test::target(), "/ws", {}}},
+          {Event::WebSocketMessage{channel, Direction::outgoing, test::bytes("one"), {}}}});
+    document->project->mutableWebsocketHistory().channels.clear();
+    feed({{Event::WebSocketMessage{channel, Direction::incoming, test::bytes("two"), {}}}});
+    settle();
+    const auto& channels = document->project->websocketHistory().channels;
+    ASSERT_TRUE(channels.contains(channel));
+    std::vector<std::string> texts;
+    for (const auto& [uuid, entry] : channels.at(channel).entries)
+        texts.emplace_back(entry.message.data.begin(), entry.message.data.end());
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two"}));
+    feed({{Event::WebSocketMessage{channel, Direction::incoming, test::bytes("three"), {}}}});
+    EXPECT_EQ(channels.at(channel).entries.size(), 3u);
 }
 
 TEST_F(IntakeTest, PollFollowsTheTunnelStatus) {

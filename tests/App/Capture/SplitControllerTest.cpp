@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "App/Editor/TargetController.h"
+#include "App/Settings/SettingsController.h"
 #include "App/Shell/ProjectEditors.h"
 #include "App/Shell/SharedCells.h"
 #include "CaptureTesting.h"
@@ -61,11 +63,12 @@ protected:
         return screen ? &screen->editor : nullptr;
     }
     ui::AlertController* alert() { return dynamic_cast<ui::AlertController*>(split->presentedViewController()); }
+    // The row's one swipe action, chosen by its title as the user reads it.
     void swipe(int row, bool leading) {
         auto configuration = split->sidebar->collectionView().userSwipeItem({1, row}, leading);
         ASSERT_TRUE(configuration && configuration->actions.size() == 1);
-        ui::View source;
-        configuration->actions.front()->perform(source, [](bool) {});
+        EXPECT_EQ(split->sidebar->collectionView().userPerformSwipeAction({1, row}, leading, leading ? "Rename" : "Delete"),
+                  true);
         settle();
     }
     std::vector<ui::MenuEntry> menu() { return ui::menuEntries(*split->editorsMenuButton()->menu); }
@@ -298,6 +301,84 @@ TEST_F(SplitControllerTest, AddEditorAsksForATargetAndOpensItsDefaultRequest) {
     EXPECT_EQ(editors[0].target, (HTTP::Target{"api.example.com", 443, true}));
     EXPECT_EQ(text(editors[0].messages[0].data), "GET / HTTP/1.1\nHost: api.example.com\nConnection: close\n");
     EXPECT_EQ(split->sidebar->selectedItem(), Item::editor({1, "Editor 1", "square.and.pencil"}));
+    EXPECT_EQ(split->presentedViewController(), nullptr) << "the form closed";
+}
+
+// The form applies its target to the open editor and closes, whichever screen the editor sits in.
+TEST_F(SplitControllerTest, SavingTheOpenEditorsTargetAppliesItAndClosesTheFormInBothWidths) {
+    // Newest first: saving moves the edited editor to the top of both lists.
+    document->project->editors = {storedEditor(1, "Alpha", 20), storedEditor(2, "Beta", 10)};
+    settings.setEditorSorting(EditorSorting{EditorSorting::Key::date, EditorSorting::Order::descending});
+    open();
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compact" : "regular");
+        EditorController* screen = nullptr;
+        if (compact) {
+            window->resize({390, 844});
+            settle();
+            split->tabBar->userSelectTab(2);
+            settle();
+            const auto& rows = split->tabBar->editorsController->sortedEditors;
+            const auto beta = std::find_if(rows.begin(), rows.end(), [](const Editor& e) { return e.id == 2; });
+            ASSERT_NE(beta, rows.end());
+            ASSERT_TRUE(split->tabBar->editorsController->tableView().userTapRow({0, static_cast<int>(beta - rows.begin())}));
+            settle();
+            screen = dynamic_cast<EditorController*>(window->visibleViewController());
+        } else {
+            ASSERT_TRUE(split->sidebar->collectionView().userTapItem({1, 2}));  // Beta, the older
+            settle();
+            screen = dynamic_cast<EditorController*>(secondary());
+        }
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->editor.id, 2);
+        ASSERT_TRUE(ui::chooseMenuPath(*screen->requestController->optionsView->actionsButton->menu, {"Target"}));
+        settle();
+        auto* navigation = dynamic_cast<ui::NavigationController*>(split->presentedViewController());
+        ASSERT_NE(navigation, nullptr);
+        auto* form = dynamic_cast<TargetController*>(navigation->topViewController());
+        ASSERT_NE(form, nullptr);
+        ui::TextField& host = *dynamic_cast<TextFieldCell&>(*form->tableView().cellForRowAt({0, 0})).textField;
+        host.becomeFirstResponder();
+        host.selectAll();
+        const std::string chosen = compact ? "compact.example.com" : "regular.example.com";
+        ui::userType(host, chosen);
+        form->navigationItem().rightBarButtonItem()->userTap();
+        settle();
+        EXPECT_EQ(split->presentedViewController(), nullptr) << "the form closed";
+        EXPECT_EQ(findEditor(*document->project, 2)->target, (HTTP::Target{chosen, 443, true}));
+        EXPECT_EQ(findEditor(*document->project, 1)->target, std::nullopt);
+    }
+}
+
+// The editors list's gear opens the settings over the document; Escape closes them from the root and from a
+// screen pushed inside.
+TEST_F(SplitControllerTest, TheEditorsListOpensTheSettingsWhichEscapeCloses) {
+    open();
+    window->resize({390, 844});
+    settle();
+    split->tabBar->userSelectTab(2);
+    settle();
+    for (const bool pushed : {false, true}) {
+        SCOPED_TRACE(pushed ? "licences" : "root");
+        split->tabBar->editorsController->navigationItem().leftBarButtonItems.at(0)->userTap();
+        settle();
+        auto* navigation = dynamic_cast<ui::NavigationController*>(split->presentedViewController());
+        ASSERT_NE(navigation, nullptr);
+        auto* root = dynamic_cast<SettingsController*>(navigation->topViewController());
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->title(), "Settings");
+        if (pushed) {
+            ui::TableView& table = root->tableView();
+            table.scrollToRow({5, 0}, ui::TableViewScrollPosition::bottom, false);
+            ASSERT_EQ(table.rowTexts(5), (std::vector<std::vector<std::string>>{{"Licenses"}}));
+            ASSERT_TRUE(table.userTapRow({5, 0}));
+            settle();
+            ASSERT_EQ(navigation->topViewController()->kind(), "LicenseController");
+        }
+        EXPECT_TRUE(window->pressKey(ui::KeyInput::escape));
+        settle();
+        EXPECT_EQ(split->presentedViewController(), nullptr);
+    }
 }
 
 TEST_F(SplitControllerTest, ANewEditorsIDNeverOverflows) {

@@ -138,15 +138,20 @@ TEST_F(TargetControllerTest, UseTLSSwitchesBetweenTheDefaultPorts) {
     EXPECT_EQ(saved, (std::vector<HTTP::Target>{{"example.org", 8080, false}}));
 }
 
+// Cancel and Escape (with the host field still editing) both close the form.
 TEST_F(TargetControllerTest, CancelHandsOverNothing) {
-    auto form = present(HTTP::Target{"example.org", 8443, true});
-    EXPECT_EQ(field(*form, 0).text(), "example.org");
-    EXPECT_EQ(field(*form, 1).text(), "8443");
-    replaceText(field(*form, 0), "other.org");
-    form->navigationItem().leftBarButtonItem()->userTap();
-    drain();
-    EXPECT_TRUE(saved.empty());
-    EXPECT_FALSE(presenter->presentedViewController());
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Escape" : "Cancel");
+        auto form = present(HTTP::Target{"example.org", 8443, true});
+        EXPECT_EQ(field(*form, 0).text(), "example.org");
+        EXPECT_EQ(field(*form, 1).text(), "8443");
+        replaceText(field(*form, 0), "other.org");
+        if (byKey) EXPECT_TRUE(window->pressKey(ui::KeyInput::escape));
+        else form->navigationItem().leftBarButtonItem()->userTap();
+        drain();
+        EXPECT_TRUE(saved.empty());
+        EXPECT_FALSE(presenter->presentedViewController());
+    }
 }
 
 }  // namespace

@@ -152,8 +152,9 @@ TEST_F(HistoryControllerTest, TheSheetKeepsItsHalfAndShowsAResponseThatArrives) 
     detail()->optionsView->listButton->userTap();
     settle();
     EXPECT_EQ(screen->messageMode, Message::Mode::list);
-    detail()->dismiss(true);
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::escape));
     settle();
+    EXPECT_EQ(detail(), nullptr) << "Escape closes the sheet";
     tapRow(0);
     EXPECT_EQ(detail()->preferredMode, Message::Mode::list);
     EXPECT_EQ(detail()->selection, Selection::response);

@@ -22,8 +22,10 @@ protected:
         drain();
         return editor;
     }
-    void close(NotesController& editor) {
-        editor.navigationItem().rightBarButtonItem()->userTap();
+    // By the Close item, or by Escape while the text view edits.
+    void close(NotesController& editor, bool byKey = false) {
+        if (byKey) EXPECT_TRUE(window->pressKey(ui::KeyInput::escape));
+        else editor.navigationItem().rightBarButtonItem()->userTap();
         drain();
     }
     std::shared_ptr<ui::ViewController> root;
@@ -36,12 +38,13 @@ TEST_F(NotesControllerTest, OnlyAChangeIsReportedAndOnlyWhenTheEditorHasGone) {
         std::optional<std::string> notes;
         std::vector<std::string> keys;  // typed text, "\b" deletes one character
         std::vector<std::string> reported;
+        bool closedByEscape = false;
     };
     const Case cases[] = {
         {"opened and closed without a change, no notes", std::nullopt, {}, {}},
-        {"opened and closed without a change", "kept", {}, {}},
+        {"opened and closed by Escape without a change", "kept", {}, {}, true},
         {"typed and deleted back to the start", "abc", {"d", "\b"}, {"abc"}},
-        {"cleared", "ab", {"\b", "\b"}, {""}},
+        {"cleared, closed by Escape", "ab", {"\b", "\b"}, {""}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,8 +57,9 @@ TEST_F(NotesControllerTest, OnlyAChangeIsReportedAndOnlyWhenTheEditorHasGone) {
             else ui::userType(*editor->textView, key);
         }
         EXPECT_TRUE(reported.empty());
-        close(*editor);
+        close(*editor, c.closedByEscape);
         EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
     }
 }
 

@@ -131,6 +131,15 @@ TEST_F(CookieScreensTest, EditingACookieReplacesIt) {
     settle();
     EXPECT_TRUE(notifications.take().empty());
     EXPECT_EQ(jarCookies().size(), 2u);
+    // Escape, with the value field editing, cancels too.
+    screen->tableView().userTapRow({0, 0});
+    drain();
+    ui::userType(field(*editor(), {1, 1}), "2");
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::escape));
+    settle();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_TRUE(notifications.take().empty());
+    EXPECT_EQ(screen->tableView().rowTexts(0), (Rows{{"id", "1"}, {"other", "x"}}));
 
     screen->tableView().userTapRow({0, 0});
     drain();

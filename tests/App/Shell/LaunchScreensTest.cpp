@@ -6,6 +6,9 @@
 
 #include "App/Capture/LiveActivityManager.h"
 #include "App/Capture/SplitController.h"
+#include "App/MacLink/PairingController.h"
+#include "App/MacLink/ReceiverController.h"
+#include "App/Settings/SettingsController.h"
 #include "App/Shell/AppDelegate.h"
 #include "App/Shell/DocumentBrowserController.h"
 #include "App/Shell/DocumentController.h"
@@ -194,6 +197,9 @@ TEST_F(LaunchScreensTest, SendToMacPairsOrShowsThePairedMacAndNeverCreatesADocum
     navigation = dynamic_cast<ui::NavigationController*>(presented());
     ASSERT_NE(navigation, nullptr);
     EXPECT_NE(dynamic_cast<SettingsController*>(navigation->topViewController()), nullptr);
+    EXPECT_TRUE(scene->windows().front()->pressKey(ui::KeyInput::escape));
+    pump();
+    EXPECT_EQ(presented(), nullptr) << "Escape closes the settings";
 }
 
 TEST_F(LaunchScreensTest, ADocumentHandedOverIsImportedAndOpenedOnEitherVersion) {

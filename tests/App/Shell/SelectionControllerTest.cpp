@@ -89,15 +89,19 @@ TEST_F(SelectionControllerTest, TicksCountOnTheConfirmButtonAndInactiveOptionsCa
 }
 
 TEST_F(SelectionControllerTest, CancelReportsNothing) {
-    open({"a.com"});
-    std::weak_ptr<tarn::SelectionController> weakList = list;
-    tapRow("a.com");
-    list->navigationItem().leftBarButtonItem()->userTap();
-    list.reset();
-    drain();
-    EXPECT_TRUE(reported.empty());
-    EXPECT_EQ(root->presentedViewController(), nullptr);
-    EXPECT_TRUE(weakList.expired()) << "closing the list destroys it";
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Escape" : "Cancel");
+        open({"a.com"});
+        std::weak_ptr<tarn::SelectionController> weakList = list;
+        tapRow("a.com");
+        if (byKey) EXPECT_TRUE(window->pressKey(ui::KeyInput::escape));
+        else list->navigationItem().leftBarButtonItem()->userTap();
+        list.reset();
+        drain();
+        EXPECT_TRUE(reported.empty());
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_TRUE(weakList.expired()) << "closing the list destroys it";
+    }
 }
 
 TEST_F(SelectionControllerTest, AnEmptySetShowsAnEmptyTable) {

@@ -26,6 +26,7 @@ TEST(SwitchItemTest, ShowsTheAppliedStateAndReportsTurnsWithoutChangingIt) {
         {"invalid", VPNStatus::invalid, "Invalid", false, false},
     };
     tarn::SwitchItem item;
+    EXPECT_EQ(item.toggle->accessibilityLabel, "Proxy");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         item.applyStatus(c.status, "Console");

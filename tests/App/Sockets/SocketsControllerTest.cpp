@@ -155,6 +155,11 @@ TEST_F(SocketsControllerTest, TheDetailMenuCopiesSharesAndFilters) {
     auto menu = detail()->navigationItem().rightBarButtonItems.at(1)->userTap();
     ASSERT_TRUE(menu);
     EXPECT_EQ(detail()->navigationItem().rightBarButtonItems.at(0)->systemItem, ui::BarButtonItem::SystemItem::close);
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::escape));
+    settle();
+    EXPECT_FALSE(detail()) << "Escape closes the sheet like its Close item";
+    tapRow(0);
+    menu = detail()->navigationItem().rightBarButtonItems.at(1)->userTap();
     EXPECT_EQ(ui::menuTitles(*menu), (std::vector<std::string>{"Copy URL", "Copy Message", "Share Message", "Filter by Host",
                                                               "Wrap Lines", "Show Line Numbers", "Show Invisibles"}));
     choose(menu, {"Copy URL"});

@@ -210,3 +210,41 @@ TEST_F(ViewControllerTest, SplitCollapsesToItsCompactColumnInCompactWidth) {
 }
 
 }  // namespace
+
+TEST_F(ViewControllerTest, ANavigationControllerInASheetLaysOutItsBarAndTop) {
+    auto root = show(screen("root"));
+    struct Case {
+        const char* name;
+        bool animated;
+        bool nested;  // inside a plain controller that is presented
+    };
+    for (const Case& c : {Case{"direct", false, false}, Case{"animated", true, false}, Case{"nested", false, true}}) {
+        SCOPED_TRACE(c.name);
+        auto top = screen("top");
+        auto navigation = std::make_shared<ui::NavigationController>(top);
+        std::shared_ptr<ui::ViewController> presented = navigation;
+        if (c.nested) {
+            auto holder = screen("holder");
+            holder->addChild(navigation);
+            ui::View& inner = navigation->view();
+            inner.translatesAutoresizingMaskIntoConstraints = false;
+            holder->view().addSubview(navigation->viewShared());
+            ui::LayoutConstraint::activate({
+                inner.topAnchor().constraint(holder->view().topAnchor()),
+                inner.bottomAnchor().constraint(holder->view().bottomAnchor()),
+                inner.leadingAnchor().constraint(holder->view().leadingAnchor()),
+                inner.trailingAnchor().constraint(holder->view().trailingAnchor()),
+            });
+            navigation->didMoveToParent(holder.get());
+            presented = holder;
+        }
+        root->present(presented, c.animated);
+        drain();
+        const ui::CGRect sheet = navigation->view().bounds();
+        ASSERT_GT(sheet.size.width, 0);
+        EXPECT_EQ(navigation->navigationBar().frame, ui::CGRect::make(0, 0, sheet.size.width, 50));
+        EXPECT_EQ(top->view().frame, ui::CGRect::make(0, 50, sheet.size.width, sheet.size.height - 50));
+        root->dismiss(false);
+        drain();
+    }
+}

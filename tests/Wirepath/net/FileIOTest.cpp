@@ -50,6 +50,31 @@ TEST(FileIOTest, WritesOffTheLoopCompletesOnItAndCreatesPrivateFiles) {
     pool.shutdownGracefully();
 }
 
+// One gathered write of more parts than a single system call takes, empty ones among them.
+TEST(FileIOTest, AGatheredWriteKeepsEveryPartInOrder) {
+    EventLoopGroup group(1);
+    auto loop = group.next();
+    BlockingPool pool(2);
+    pool.start();
+    FileIO io(pool);
+    auto path = std::filesystem::temp_directory_path() / ("tarn-fileio-gather-" + std::to_string(::getpid()));
+    std::vector<ByteBuffer> parts;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        std::string part(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26));
+        expected += part;
+        parts.push_back(ByteBuffer::copyOf(part));
+    }
+    auto file = io.openForWriting(path, {.create = true, .truncate = true}, *loop).waitResult().value();
+    ASSERT_TRUE(io.write(file, std::move(parts), *loop).waitResult().isSuccess());
+    ASSERT_TRUE(io.close(file, *loop).waitResult().isSuccess());
+    std::stringstream content;
+    content << std::ifstream(path).rdbuf();
+    EXPECT_EQ(content.str(), expected);
+    std::filesystem::remove(path);
+    pool.shutdownGracefully();
+}
+
 TEST(FileIOTest, WorkSubmittedAfterShutdownFailsInsteadOfHanging) {
     EventLoopGroup group(1);
     BlockingPool pool(1);
