@@ -9,6 +9,12 @@ if(TARNWICK_SANITIZE)
   if(TARNWICK_SANITIZE MATCHES "undefined")
     # Undefined behaviour fails the test that meets it instead of printing a line and going on.
     add_compile_options(-fno-sanitize-recover=undefined)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC 12's dynamic-type check miscompiles a call through a member-function pointer on a reference member
+      # (`(this->settings.*setter)(on)` inside a lambda): it checks a wrong address and reports, or crashes, on
+      # sound code. Clang's check (the fuzz build) stays on.
+      add_compile_options(-fno-sanitize=vptr)
+    endif()
   endif()
   if(TARNWICK_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # ThreadSanitizer does not model the fences Boost.Asio uses and warns at each; this silences the warning only.

@@ -212,7 +212,8 @@ void EditorController::prepareAndSend(const foundation::Data& data, bool useCook
     });
 }
 
-void EditorController::send(const foundation::Data& data, const std::optional<HTTP::Request>& request) {
+// The bytes are taken by value: they may be the draft or a recorded message that sending replaces.
+void EditorController::send(foundation::Data data, const std::optional<HTTP::Request>& request) {
     if (!isIdle()) return;
     if (!editor.target) {
         showAlert(*this, "No target", "Set target host and port");

@@ -72,7 +72,7 @@ public:
     // Sending and receiving.
     void sendRequest();
     void prepareAndSend(const foundation::Data& data, bool useCookieJar, bool updateContentLength);
-    void send(const foundation::Data& data, const std::optional<HTTP::Request>& request);
+    void send(foundation::Data data, const std::optional<HTTP::Request>& request);
     void connectionDidOpen(const std::shared_ptr<Connection>& connection, const foundation::Data& data);
     void didReceive(const Connection& connection, const HTTP::Response& response,
                     const std::optional<HTTP::Request>& request);

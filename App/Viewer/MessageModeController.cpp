@@ -67,6 +67,16 @@ namespace {
 // html, form, script, json, xml, css and text: bodies the viewer shows as text whatever their bytes.
 bool isTextFamily(Family family) { return family != Family::font && family != Family::media && family != Family::other; }
 
+template <class View>
+void showRawBytes(const HTTP::Request&, foundation::Data bytes, const std::shared_ptr<View>& view, bool isEditable) {
+    view->showRawRequestTextAsync(std::move(bytes), isEditable);
+}
+
+template <class View>
+void showRawBytes(const HTTP::Response&, foundation::Data bytes, const std::shared_ptr<View>& view, bool isEditable) {
+    view->showRawResponseTextAsync(std::move(bytes), isEditable);
+}
+
 }  // namespace
 
 std::optional<std::vector<QueryItem>> queryItems(std::string_view uri) {
@@ -174,7 +184,14 @@ void MessageModeController::showText(const Message& message, bool showsBinary, b
         const HTTP::Body& body = httpMessage.body;
         const auto family = body.family();
         if (!family || isTextFamily(*family) || showsBinary) {
-            showRaw(httpMessage, *document, display, isEditable);
+            if (document) {
+                showRaw(httpMessage, *document, display, isEditable);
+            } else if (body.fileBody()) {
+                // No document to read a body file from (an editor's own message): the head alone.
+                showRawBytes(httpMessage, httpMessage.rawData(std::nullopt), display, isEditable);
+            } else {
+                showRawBytes(httpMessage, httpMessage.rawData(), display, isEditable);
+            }
             return;
         }
         // A body shown with replacement characters, or as "<binary data>" for a file, is no text to edit.

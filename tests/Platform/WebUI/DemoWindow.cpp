@@ -138,17 +138,20 @@ public:
         auto captureLabel = std::make_shared<ui::Label>();
         captureLabel->setText("Capture");
         auto capture = std::make_shared<ui::Switch>();
-        capture->addAction(ui::Action::make("", std::nullopt, [this, capture](ui::Action&) {
-                               events.push_back(capture->isOn() ? "switch on" : "switch off");
+        // A control's own action holds it weakly: the control holds the action.
+        capture->addAction(ui::Action::make("", std::nullopt, [this, weak = std::weak_ptr<ui::Switch>(capture)](ui::Action&) {
+                               if (auto control = weak.lock()) events.push_back(control->isOn() ? "switch on" : "switch off");
                            }),
                            ui::ControlEvent::valueChanged);
         auto stepper = std::make_shared<ui::Stepper>();
         stepper->accessibilityLabel = "Count";
         auto count = std::make_shared<ui::Label>();
         count->setText("Count: 0");
-        stepper->addAction(ui::Action::make("", std::nullopt, [this, stepper, count](ui::Action&) {
-                               count->setText("Count: " + std::to_string(static_cast<int>(stepper->value)));
-                               events.push_back("stepper " + std::to_string(static_cast<int>(stepper->value)));
+        stepper->addAction(ui::Action::make("", std::nullopt, [this, weak = std::weak_ptr<ui::Stepper>(stepper), count](ui::Action&) {
+                               auto control = weak.lock();
+                               if (!control) return;
+                               count->setText("Count: " + std::to_string(static_cast<int>(control->value)));
+                               events.push_back("stepper " + std::to_string(static_cast<int>(control->value)));
                            }),
                            ui::ControlEvent::valueChanged);
         name = std::make_shared<ui::TextField>();
@@ -187,7 +190,10 @@ public:
         }));
         auto filter = std::make_shared<ui::TextField>();
         filter->placeholder = "Filter";
-        filter->addAction(ui::Action::make("", std::nullopt, [this, filter](ui::Action&) { applyFilter(filter->text().value_or("")); }),
+        filter->addAction(ui::Action::make("", std::nullopt,
+                                           [this, weak = std::weak_ptr<ui::TextField>(filter)](ui::Action&) {
+                                               if (auto field = weak.lock()) applyFilter(field->text().value_or(""));
+                                           }),
                           ui::ControlEvent::editingChanged);
         auto gear = ui::Button::make(ui::ButtonType::system, ui::Action::make("", ui::Image::systemName("gearshape"),
                                                                              [this](ui::Action&) { events.push_back("settings"); }));

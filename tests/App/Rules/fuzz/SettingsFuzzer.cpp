@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of this process's own, emptied before each input.
+// A folder of this process's own, emptied before each input and removed when the process exits.
 const fs::path& scratch() {
     static const fs::path folder = [] {
         const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -23,6 +23,12 @@ const fs::path& scratch() {
         fs::create_directories(made);
         return made;
     }();
+    // Registered once the folder's name is complete, so that it runs before the name is destroyed.
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(scratch(), ignored);
+    }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 
