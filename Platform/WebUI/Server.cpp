@@ -17,6 +17,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "Platform/Foundation/Base64.h"
 #include "Platform/WebUI/StaticFiles.h"
@@ -136,6 +137,18 @@ public:
             self->context_.stop();
         });
         thread_.join();
+        // Handlers still waiting hold this object, which holds them in its io_context: closing what they wait
+        // on and running them once more lets them go.
+        beast::error_code ignored;
+        acceptor_.close(ignored);
+        for (const auto& weak : connections_)
+            if (auto connection = weak.lock()) connection->shut();
+        connections_.clear();
+        const auto sockets = sockets_;
+        for (const auto& [id, socket] : sockets) socket->shut();
+        context_.restart();
+        context_.poll();
+        sockets_.clear();
     }
 
     void send(ClientID client, std::string message) {
@@ -182,6 +195,9 @@ private:
             stream_.async_close(websocket::close_code::going_away, [self = shared_from_this()](beast::error_code) {});
         }
 
+        // At once, without the closing handshake: what waits on the socket ends with an error.
+        void shut() { beast::get_lowest_layer(stream_).close(); }
+
     private:
         void read() {
             stream_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
@@ -215,6 +231,8 @@ private:
     class Connection : public std::enable_shared_from_this<Connection> {
     public:
         Connection(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+
+        void shut() { stream_.close(); }
 
         void read() {
             parser_.emplace();
@@ -328,7 +346,10 @@ private:
     void accept() {
         acceptor_.async_accept(context_, [self = shared_from_this()](beast::error_code error, tcp::socket socket) {
             if (error) return;
-            std::make_shared<Connection>(*self, std::move(socket))->read();
+            auto connection = std::make_shared<Connection>(*self, std::move(socket));
+            std::erase_if(self->connections_, [](const std::weak_ptr<Connection>& weak) { return weak.expired(); });
+            self->connections_.push_back(connection);
+            connection->read();
             self->accept();
         });
     }
@@ -346,6 +367,7 @@ private:
     std::atomic<std::uint16_t> port_{0};
     ClientID nextClient_ = 0;
     std::map<ClientID, std::shared_ptr<Socket>> sockets_;
+    std::vector<std::weak_ptr<Connection>> connections_;
 };
 
 Server::Server(ServerOptions options, Listener listener)
