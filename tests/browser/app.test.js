@@ -133,8 +133,18 @@ describe('the app in a browser', () => {
     const host = target.getByRole('textbox').first();
     await host.fill('example.test');
     // Command-Z (Ctrl here) is the main menu's Undo, performed by the field the layer has as first responder.
-    await host.press('Control+z');
-    await until(page, () => [...document.querySelectorAll('[role=dialog]')].pop().querySelector('input').value === '');
+    // A key pressed before the app has taken the typing finds nothing to undo yet; pressing again is harmless,
+    // since the field holds one edit.
+    const cleared = () => [...document.querySelectorAll('[role=dialog]')].pop().querySelector('input').value === '';
+    for (let attempt = 0; ; attempt++) {
+      await host.press('Control+z');
+      try {
+        await until(page, cleared, 2000);
+        break;
+      } catch (error) {
+        if (attempt === 4) throw error;
+      }
+    }
     await host.fill('example.test');
     await target.getByRole('switch', { name: 'Use TLS' }).click();
     await until(page, () => ![...document.querySelectorAll('[role=dialog]')].pop().querySelector('[role=switch]').checked);

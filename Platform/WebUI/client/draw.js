@@ -1267,6 +1267,8 @@ function bindTextInput(renderer, entry, id) {
     let end = 0;
     while (end < before.length - start && end < after.length - start && before[before.length - 1 - end] === after[after.length - 1 - end]) end++;
     e.known = after;
+    // The app puts its caret where the edit leaves the box's.
+    e.lastSelection = [e.selectionStart ?? 0, e.selectionEnd ?? 0];
     const lines = e.lines ?? plainLines('');
     e.edited = renderer.act(Number(e.dataset.node), 'edit', { start: lines.toApp(start), end: lines.toApp(before.length - end), text: after.slice(start, after.length - end) });
   });
@@ -1276,7 +1278,7 @@ function bindTextInput(renderer, entry, id) {
     if (e.lastSelection && e.lastSelection[0] === selection[0] && e.lastSelection[1] === selection[1]) return;
     e.lastSelection = selection;
     const lines = e.lines ?? plainLines('');
-    renderer.act(Number(e.dataset.node), 'select', { start: lines.toApp(selection[0]), end: lines.toApp(selection[1]) });
+    e.selected = renderer.act(Number(e.dataset.node), 'select', { start: lines.toApp(selection[0]), end: lines.toApp(selection[1]) });
   };
   e.addEventListener('keyup', select);
   e.addEventListener('mouseup', select);
@@ -1324,7 +1326,11 @@ function updateTextInput(renderer, entry, e, node, ctx) {
     e.value = shown;
     e.known = e.value;
   }
-  if (!typedSince && p.selection && document.activeElement === e) {
+  // A caret the person moved since the page last reported it (an arrow key still held) is theirs, and so is
+  // one the page reported that the app has not yet taken: the app's older selection does not move it back.
+  const moved = e.lastSelection && (e.selectionStart !== e.lastSelection[0] || e.selectionEnd !== e.lastSelection[1]);
+  const selectedSince = e.selected && !(renderer.app.acked >= e.selected);
+  if (!typedSince && !moved && !selectedSince && p.selection && document.activeElement === e) {
     const [start, end] = p.selection.map((offset) => (e.lines ? e.lines.toPage(offset) : offset));
     if (e.selectionStart !== start || e.selectionEnd !== end) {
       try { e.setSelectionRange(start, end); } catch { /* types without selection */ }

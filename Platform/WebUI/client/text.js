@@ -90,11 +90,15 @@ const GLYPHS = {
   'plus.square.on.square': '⊞', 'phone.fill.arrow.up.right': '✆', 'note.text': '≣', 'lock.slash': '⊘',
   'keyboard.chevron.compact.down': '⌨', 'dot.scope': '◎', 'clock.arrow.circlepath': '↺', bolt: '⚡',
   'arrow.uturn.forward': '↷', 'arrow.uturn.backward': '↶', 'arrow.left.arrow.right': '⇄', 'arrow.counterclockwise': '↺',
+  circle: '○', 'circle.fill': '●', 'at.circle.fill': '@', paperplane: '➤',
 };
 
 export function symbolGlyph(image) {
   if (!image) return '';
   const name = image.replace(/^(symbol|asset):/, '');
+  // Numbered steps: "2.circle.fill" is a white 2 on a dark disc, "2.circle" a 2 in a ring.
+  const numbered = /^(\d+)\.circle(\.fill)?$/.exec(name);
+  if (numbered && +numbered[1] >= 1 && +numbered[1] <= 10) return String.fromCodePoint((numbered[2] ? 0x2775 : 0x245f) + +numbered[1]);
   return GLYPHS[name] ?? GLYPHS[name.replace(/\.(fill|circle|square)(\.fill)?$/, '')] ?? '◦';
 }
 
