@@ -3,17 +3,14 @@
 #include <algorithm>
 
 #include "App/History/HistoryStackController.h"
+#include "App/History/EntryOperations.h"
 #include "App/History/NotesController.h"
-#include "App/Model/FileSignature.h"
 #include "App/Model/StringMatching.h"
 #include "App/Rewrites/RewriteController.h"
-#include "App/Rewrites/RewriteList.h"
 #include "App/Rewrites/RewritesController.h"
 #include "App/Shell/Alerts.h"
 #include "App/Viewer/CopyAsTextActivity.h"
 #include "Platform/Dispatch/Dispatch.h"
-#include "Platform/Foundation/TemporaryFiles.h"
-#include "Platform/Foundation/URL.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Window.h"
 
@@ -36,11 +33,7 @@ void HistoryStackController::withCurrent(const Entry& entry, std::function<void(
 }
 
 void HistoryStackController::storeInDocument(const std::vector<Entry>& changed, const std::vector<foundation::UUID>& removed) {
-    if (auto& project = document->project) {
-        for (const Entry& entry : changed) project->history.entries[entry.uuid] = entry;
-        for (const auto& uuid : removed) project->history.entries.erase(uuid);
-    }
-    document->updateChangeCount();
+    storeHistory(*document, changed, removed);
 }
 
 std::optional<ui::ContextMenuConfiguration> HistoryStackController::contextMenu(const ui::IndexPath& indexPath, const Entry& shown) {
@@ -100,11 +93,7 @@ std::optional<ui::ContextMenuConfiguration> HistoryStackController::contextMenu(
     return configuration;
 }
 
-void HistoryStackController::copyURL(const Entry& entry) {
-    const auto& target = entry.transaction.target;
-    const auto url = foundation::urlFromTarget(target.host, target.port, target.isSSL, entry.transaction.request.uri);
-    ui::Pasteboard::general().string = url ? std::optional<std::string>(url->absoluteString()) : std::nullopt;
-}
+void HistoryStackController::copyURL(const Entry& entry) { tarn::copyURL(entry); }
 
 void HistoryStackController::shareBodies(const Entry& shown, const ui::IndexPath& indexPath,
                                          ui::DeferredMenuElement::Completion completion) {
@@ -143,19 +132,9 @@ void HistoryStackController::shareBodies(const Entry& shown, const ui::IndexPath
 
 void HistoryStackController::shareBody(const foundation::Data& body, const std::string& uri, std::optional<Family> family,
                                        const ui::IndexPath& indexPath) {
-    std::string name = fileNameStem(uri).value_or("data");
-    std::optional<std::string> extension;
-    if (family) {
-        if (auto known = fileExtension(*family)) extension = std::string(*known);
-    }
-    if (!extension) {
-        if (auto signature = FileSignature::detect(body)) extension = std::string(signature->ext);
-    }
-    if (extension && std::filesystem::path(name).extension() != "." + *extension) name += "." + *extension;
     std::filesystem::path file;
     try {
-        // The private share directory, owner-only, under a name no other user can plant beforehand.
-        file = foundation::writeTemporaryFile(name, body);
+        file = writeSharedBody(uri, family, body);
     } catch (const std::exception& error) {
         showAlert(*this, "Error", std::string(error.what()));
         return;
@@ -176,17 +155,9 @@ void HistoryStackController::editRequest(const Entry& entry) {
 }
 
 void HistoryStackController::addMatchRule(const Entry& entry) {
-    const auto& target = entry.transaction.target;
-    const auto& request = entry.transaction.request;
-    // Disabled, so adding it changes nothing in the proxy until the user turns it on.
-    const Rewrite rule = Rewrite::matching(target.host, target.isSSL, request.uri, request.method);
-
-    // The list as stored, rules this version cannot read included; they go back unchanged.
-    Project* project = document->project ? &*document->project : nullptr;
-    RewriteList list = RewriteList::read(settings, project);
-    list.insert(rule, 0);
-    list.write(settings, project);
-    if (settings.rewritesUseProject() && project) document->updateChangeCount();
+    // Disabled, so adding it changes nothing in the proxy until the user turns it on; rules this version cannot
+    // read go back unchanged.
+    insertMatchRule(settings, *document, entry);
 
     auto rules = std::make_shared<RewritesController>(document, settings);
     ui::Weak<RewritesController> weakRules(rules.get());

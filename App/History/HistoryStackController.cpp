@@ -7,6 +7,7 @@
 
 #include "App/Capture/ConsoleController.h"
 #include "App/Capture/InstallProxyController.h"
+#include "App/History/EntryOperations.h"
 #include "App/History/FilterController.h"
 #include "App/History/HostProvider.h"
 #include "App/Rewrites/CookieJarController.h"
@@ -35,19 +36,6 @@ std::vector<Column> visibleOf(const std::vector<Column>& columns) {
     for (const Column& column : columns)
         if (!column.isHidden) visible.push_back(column);
     return visible;
-}
-
-std::optional<VPNStatus> switchStatus(const TunnelManager::Status& status) {
-    if (!status.installed) return std::nullopt;
-    switch (status.installed->vpnStatus) {
-        case ne::VPNStatus::invalid: return VPNStatus::invalid;
-        case ne::VPNStatus::disconnected: return VPNStatus::disconnected;
-        case ne::VPNStatus::connecting: return VPNStatus::connecting;
-        case ne::VPNStatus::connected: return VPNStatus::connected;
-        case ne::VPNStatus::reasserting: return VPNStatus::reasserting;
-        case ne::VPNStatus::disconnecting: return VPNStatus::disconnecting;
-    }
-    return VPNStatus::invalid;
 }
 
 std::shared_ptr<ui::BarButtonItem> imageItem(const std::string& symbol, const std::string& name, std::function<void()> run) {
