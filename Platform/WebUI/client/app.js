@@ -17,6 +17,9 @@ class App {
     this.token = token;
     this.nodes = new Map();
     this.root = 0;
+    // Every change of a node gets a number of its own, never reused: an element drawn from several nodes is
+    // redrawn when any of their numbers moved.
+    this.versions = 0;
     this.palette = { light: {}, dark: {} };
     this.seq = 0;
     this.acked = 0;
@@ -94,7 +97,7 @@ class App {
     switch (message.type) {
       case 'reset':
         this.nodes.clear();
-        for (const node of message.nodes) this.nodes.set(node.id, { ...node, version: 1 });
+        for (const node of message.nodes) this.nodes.set(node.id, { ...node, version: ++this.versions });
         this.root = message.root;
         this.palette = message.palette;
         this.acked = message.ack ?? this.acked;
@@ -130,20 +133,20 @@ class App {
       for (const seq of this.requests.keys()) if (seq <= this.acked) this.requests.delete(seq);
     }
     for (const id of patch.remove ?? []) this.nodes.delete(id);
-    for (const node of patch.add ?? []) this.nodes.set(node.id, { ...node, version: 1 });
+    for (const node of patch.add ?? []) this.nodes.set(node.id, { ...node, version: ++this.versions });
     for (const change of patch.set ?? []) {
       const node = this.nodes.get(change.id);
       if (!node) continue;
       node.props = { ...node.props, ...change.props };
       for (const key of change.unset ?? []) delete node.props[key];
-      node.version++;
+      node.version = ++this.versions;
     }
     for (const change of patch.children ?? []) {
       const node = this.nodes.get(change.id);
       if (!node) continue;
       node.children = change.children;
       if (change.ctrl) node.ctrl = change.ctrl; else delete node.ctrl;
-      node.version++;
+      node.version = ++this.versions;
     }
     if (patch.root) this.root = patch.root;
   }

@@ -73,7 +73,24 @@ export class Renderer {
     this.render(this.app.root);
   }
 
-  node(id) { return this.nodes.get(id); }
+  // A node by identity. While an element is being brought up to date, every node it reads is noted with its
+  // version, so the element is redrawn when any of them changes (an alert's buttons read its actions, a row
+  // its table), not only when its own node does.
+  node(id) {
+    const node = this.nodes.get(id);
+    if (this.reads) this.reads.set(id, node ? node.version : 0);
+    return node;
+  }
+
+  // Whether anything an element was last drawn from has changed since.
+  stale(entry) {
+    if (!entry.reads || entry.version === -1) return true;
+    for (const [id, version] of entry.reads) {
+      const node = this.nodes.get(id);
+      if ((node ? node.version : 0) !== version) return true;
+    }
+    return false;
+  }
 
   isView(id) {
     const node = this.node(id);
@@ -114,12 +131,19 @@ export class Renderer {
     const inner = { ...ctx, dark };
     this.place(entry, node, ctx);
     if (ctx.list) entry.list = ctx.list;
-    const controller = node.ctrl ? this.node(node.ctrl) : null;
-    const key = `${node.version}|${controller?.version}|${ctx.mode}|${dark}|${!!ctx.labelled}`;
-    if (entry.key !== key || entry.version === -1) {
+    const key = `${ctx.mode}|${dark}|${!!ctx.labelled}`;
+    if (entry.key !== key || this.stale(entry)) {
       entry.key = key;
       entry.version = node.version;
-      this.update(entry, node, inner);
+      const outer = this.reads;
+      this.reads = new Map([[id, node.version]]);
+      if (node.ctrl) this.node(node.ctrl);
+      try {
+        this.update(entry, node, inner);
+      } finally {
+        entry.reads = this.reads;
+        this.reads = outer;
+      }
     }
     this.children(entry, node, inner);
     return entry.el;
