@@ -35,6 +35,8 @@ bool sameFamily(const std::string& a, const std::string& b) {
 
 using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
 
+FontMatch describe(FcPattern* found, const std::string& requestedFamily);
+
 }  // namespace
 
 FontMatch matchFont(const FontRequest& request) {
@@ -51,25 +53,55 @@ FontMatch matchFont(const FontRequest& request) {
     Pattern found(FcFontMatch(config, pattern.get(), &result), FcPatternDestroy);
     if (!found) throw std::runtime_error("fontconfig knows no font to match \"" + request.family + "\"");
 
+    return describe(found.get(), request.family);
+}
+
+std::optional<FontMatch> matchFontForCharacter(const FontRequest& request, char32_t character) {
+    std::lock_guard guard(fontconfigLock());
+    FcConfig* config = configuration();
+    Pattern pattern(FcPatternCreate(), FcPatternDestroy);
+    FcPatternAddString(pattern.get(), FC_FAMILY, text(request.family));
+    if (!request.fallbackFamily.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, text(request.fallbackFamily));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> characters(FcCharSetCreate(), FcCharSetDestroy);
+    FcCharSetAddChar(characters.get(), character);
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, characters.get());
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    Pattern found(FcFontMatch(config, pattern.get(), &result), FcPatternDestroy);
+    if (!found) return std::nullopt;
+    FcCharSet* has = nullptr;
+    if (FcPatternGetCharSet(found.get(), FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, character)) {
+        return std::nullopt;
+    }
+    return describe(found.get(), request.family);
+}
+
+namespace {
+FontMatch describe(FcPattern* found, const std::string& requestedFamily) {
     FontMatch match;
     FcChar8* value = nullptr;
     match.isFallback = true;
-    for (int i = 0; FcPatternGetString(found.get(), FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+    for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
         const std::string family = reinterpret_cast<const char*>(value);
         if (i == 0) match.family = family;
-        if (sameFamily(family, request.family)) {
+        if (sameFamily(family, requestedFamily)) {
             match.family = family;
             match.isFallback = false;
         }
     }
-    if (FcPatternGetString(found.get(), FC_STYLE, 0, &value) == FcResultMatch) match.style = reinterpret_cast<const char*>(value);
-    if (FcPatternGetString(found.get(), FC_FILE, 0, &value) == FcResultMatch) match.file = reinterpret_cast<const char*>(value);
+    if (FcPatternGetString(found, FC_STYLE, 0, &value) == FcResultMatch) match.style = reinterpret_cast<const char*>(value);
+    if (FcPatternGetString(found, FC_FILE, 0, &value) == FcResultMatch) match.file = reinterpret_cast<const char*>(value);
     int number = 0;
-    if (FcPatternGetInteger(found.get(), FC_WEIGHT, 0, &number) == FcResultMatch) match.isBold = number >= FC_WEIGHT_BOLD;
-    if (FcPatternGetInteger(found.get(), FC_SLANT, 0, &number) == FcResultMatch) match.isItalic = number != FC_SLANT_ROMAN;
-    if (FcPatternGetInteger(found.get(), FC_SPACING, 0, &number) == FcResultMatch) match.isMonospaced = number == FC_MONO;
+    if (FcPatternGetInteger(found, FC_INDEX, 0, &number) == FcResultMatch) match.faceIndex = number;
+    if (FcPatternGetInteger(found, FC_WEIGHT, 0, &number) == FcResultMatch) match.isBold = number >= FC_WEIGHT_BOLD;
+    if (FcPatternGetInteger(found, FC_SLANT, 0, &number) == FcResultMatch) match.isItalic = number != FC_SLANT_ROMAN;
+    if (FcPatternGetInteger(found, FC_SPACING, 0, &number) == FcResultMatch) match.isMonospaced = number == FC_MONO;
     return match;
 }
+}  // namespace
 
 std::vector<std::string> installedFontFamilies() {
     std::lock_guard guard(fontconfigLock());

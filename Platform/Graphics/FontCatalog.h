@@ -4,6 +4,7 @@
 // "sans-serif", or another family). Safe to use from any thread.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct FontMatch {
     std::string family;
     std::string style;
     std::filesystem::path file;
+    int faceIndex = 0;  // of the face in a collection file
     bool isBold = false;
     bool isItalic = false;
     bool isMonospaced = false;
@@ -29,6 +31,9 @@ struct FontMatch {
 
 // Throws std::runtime_error only when fontconfig cannot be set up or knows no font at all.
 FontMatch matchFont(const FontRequest& request);
+// The font fontconfig picks for a character that the requested font lacks (as browsers fall back); none when
+// no installed font has it.
+std::optional<FontMatch> matchFontForCharacter(const FontRequest& request, char32_t character);
 bool isFontFamilyInstalled(const std::string& family);
 // Sorted, without duplicates.
 std::vector<std::string> installedFontFamilies();

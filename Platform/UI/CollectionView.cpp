@@ -1,16 +1,56 @@
 #include "Platform/UI/CollectionView.h"
 
+#include <cmath>
+
+#include "Platform/UI/TextLayout.h"
+
 namespace ui {
 
 CollectionViewCell::CollectionViewCell() : contentView_(std::make_shared<View>()) { addSubview(contentView_); }
+
+void CollectionViewCell::layoutSubviews() {
+    contentView_->frame = bounds();
+    contentView_->layoutSubviews();
+    for (const auto& subview : std::vector(subviews())) {
+        if (subview != contentView_) subview->layoutSubviews();
+    }
+}
 
 void CollectionViewCell::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
     if (isSelected) p.set("selected", true);
     if (contentConfiguration) {
-        if (contentConfiguration->text) p.set("text", *contentConfiguration->text);
-        if (contentConfiguration->secondaryText) p.set("secondaryText", *contentConfiguration->secondaryText);
-        if (contentConfiguration->image) p.set("image", contentConfiguration->image->description());
+        const auto& c = *contentConfiguration;
+        if (c.text) p.set("text", *c.text);
+        if (c.secondaryText) p.set("secondaryText", *c.secondaryText);
+        if (c.image) p.set("image", c.image->description());
+        // Where the configuration's image and texts go: after the indentation, the image, then the texts, one
+        // above the other, centred in the row; a disclosure keeps the trailing end.
+        const Font textFont = c.textFont.value_or(Font::preferredFont(TextStyle::body));
+        const Font secondaryFont = Font::preferredFont(TextStyle::subheadline);
+        p.set("textFont", textFont.description());
+        p.set("secondaryTextFont", secondaryFont.description());
+        if (c.textColor) p.set("textColor", c.textColor->encoded());
+        if (c.secondaryTextColor) p.set("secondaryTextColor", c.secondaryTextColor->encoded());
+        if (c.imageTintColor) p.set("imageTintColor", c.imageTintColor->encoded());
+        const auto* list = dynamic_cast<const CollectionViewListCell*>(this);
+        CGFloat x = 12 + 16 * (list ? list->indentationLevel : 0);
+        const CGFloat end = std::max(x, frame.size.width - 12 - (list && list->hasOutlineDisclosure() ? 28 : 0));
+        auto rect = [](CGFloat rx, CGFloat ry, CGFloat rw, CGFloat rh) { return foundation::Array{rx, ry, rw, rh}; };
+        foundation::Object frames;
+        if (c.image) {
+            ImageView sample(c.image);
+            const CGSize size = sample.intrinsicContentSize();
+            frames.set("image", rect(x, std::round((frame.size.height - size.height) / 2), size.width, size.height));
+            x += size.width + 12;
+        }
+        const CGFloat width = std::max<CGFloat>(0, end - x);
+        const CGFloat textHeight = c.text ? measureText(singleLine(*c.text), textFont, width, 1).height : 0;
+        const CGFloat secondaryHeight = c.secondaryText ? measureText(singleLine(*c.secondaryText), secondaryFont, width, 1).height : 0;
+        const CGFloat top = std::round((frame.size.height - textHeight - secondaryHeight) / 2);
+        if (c.text) frames.set("text", rect(x, top, width, textHeight));
+        if (c.secondaryText) frames.set("secondaryText", rect(x, top + textHeight, width, secondaryHeight));
+        p.set("configurationFrames", std::move(frames));
     }
 }
 
@@ -22,13 +62,18 @@ void CollectionViewCell::collectTexts(std::vector<std::string>& texts) const {
     View::collectTexts(texts);
 }
 
+bool CollectionViewListCell::hasOutlineDisclosure() const {
+    for (const CellAccessory& accessory : accessories) {
+        if (accessory.kind == CellAccessory::Kind::outlineDisclosure) return true;
+    }
+    return false;
+}
+
 void CollectionViewListCell::encodeProperties(foundation::Object& p) const {
     CollectionViewCell::encodeProperties(p);
     if (indentationLevel > 0) p.set("indentationLevel", indentationLevel);
     if (isExpanded) p.set("expanded", *isExpanded);
-    bool outline = false;
-    for (const CellAccessory& accessory : accessories) outline = outline || accessory.kind == CellAccessory::Kind::outlineDisclosure;
-    if (outline) p.set("outlineDisclosure", true);
+    if (hasOutlineDisclosure()) p.set("outlineDisclosure", true);
 }
 
 void CollectionView::encodeProperties(foundation::Object& p) const {
@@ -55,7 +100,7 @@ void CollectionView::layoutSubviews() {
         }
         setContentSize(horizontal ? CGSize{along + inset.right, frame.size.height}
                                   : CGSize{frame.size.width, along + inset.bottom});
-        View::layoutSubviews();
+        for (const auto& subview : std::vector(subviews())) subview->layoutSubviews();
         return;
     }
     CGFloat y = 0;
@@ -64,7 +109,7 @@ void CollectionView::layoutSubviews() {
         cell->contentView().frame = cell->bounds();
         y += 44;
     }
-    View::layoutSubviews();
+    for (const auto& subview : std::vector(subviews())) subview->layoutSubviews();
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::takeFromPool(const std::string& identifier) {

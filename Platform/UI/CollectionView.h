@@ -35,6 +35,9 @@ public:
     std::string kind() const override { return "CollectionViewCell"; }
     void encodeProperties(foundation::Object& properties) const override;
     void collectTexts(std::vector<std::string>& texts) const override;
+    // The content view fills the cell; its subviews follow their constraints.
+    bool laysOutSubviewsItself() const override { return true; }
+    void layoutSubviews() override;
     View& contentView() { return *contentView_; }
     bool isSelected = false;
     std::optional<ListContentConfiguration> contentConfiguration;
@@ -52,6 +55,7 @@ public:
     std::string kind() const override { return "CollectionViewListCell"; }
     void encodeProperties(foundation::Object& properties) const override;
     std::vector<CellAccessory> accessories;
+    bool hasOutlineDisclosure() const;
     int indentationLevel = 0;
     // Set by the list for rows that have children: whether those children show.
     std::optional<bool> isExpanded;
@@ -134,6 +138,7 @@ public:
     std::string kind() const override { return "CollectionView"; }
     void encodeProperties(foundation::Object& properties) const override;
     void layoutSubviews() override;
+    bool laysOutSubviewsItself() const override { return true; }
 
     WeakDelegate<CollectionViewDataSource> dataSource;
     WeakDelegate<CollectionViewDelegate> delegate;

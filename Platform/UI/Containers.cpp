@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "Platform/UI/Layout.h"
 #include "Platform/UI/Window.h"
 
 namespace ui {
@@ -28,8 +29,9 @@ public:
     explicit ContainerView(std::function<void()> arrange) : arrange_(std::move(arrange)) {}
     void layoutSubviews() override {
         if (arrange_) arrange_();
-        View::layoutSubviews();
+        for (const auto& subview : std::vector(subviews())) subview->layoutSubviews();
     }
+    bool laysOutSubviewsItself() const override { return true; }
 
 private:
     std::function<void()> arrange_;
@@ -114,6 +116,17 @@ void NavigationController::layoutTop() {
     if (ViewController* top = topViewController()) {
         install(container, *top,
                 CGRect::make(0, barHeight, bounds.size.width, bounds.size.height - barHeight - toolbarHeight));
+        // Views shown in the bars take the size their content needs.
+        auto fit = [](const std::shared_ptr<View>& view) {
+            if (!view) return;
+            view->frame.origin = {};
+            layout::fitContent(*view, layout::compressedSize, layout::fittingSizeLevel, layout::fittingSizeLevel);
+        };
+        NavigationItem& item = top->navigationItem();
+        for (const auto& barItem : item.leftBarButtonItems) fit(barItem->customView);
+        for (const auto& barItem : item.rightBarButtonItems) fit(barItem->customView);
+        fit(item.titleView);
+        for (const auto& barItem : top->toolbarItems) fit(barItem->customView);
     }
 }
 

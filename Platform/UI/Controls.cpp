@@ -1,5 +1,7 @@
 #include "Platform/UI/Controls.h"
 
+#include "Platform/UI/TextLayout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -393,8 +395,101 @@ std::shared_ptr<Menu> Button::userTap() {
     return nullptr;
 }
 
+namespace {
+Font symbolFont(const std::optional<SymbolConfiguration>& configuration, const Font& fallback, CGFloat& scale) {
+    scale = 1;
+    Font font = fallback;
+    if (configuration) {
+        if (configuration->textStyle) font = Font::preferredFont(*configuration->textStyle);
+        if (configuration->scale == SymbolScale::small) scale = 0.8;
+        if (configuration->scale == SymbolScale::large) scale = 1.25;
+    }
+    return font;
+}
+
+foundation::Array encodedInsets(const EdgeInsets& e) { return foundation::Array{e.top, e.left, e.bottom, e.right}; }
+}  // namespace
+
+Button::ContentLayout Button::contentLayout() const {
+    ContentLayout layout;
+    const auto title = currentTitle();
+    const auto image = currentImage();
+    std::optional<AttributedString> attributed = attributedTitle(currentState());
+    if (!attributed) attributed = attributedTitle(ControlState::normal);
+    if (!attributed && configuration) attributed = configuration->attributedTitle;
+    layout.titleFont = titleLabel_->font;
+    if (attributed) {
+        for (const auto& run : attributed->runs) {
+            if (run.font) {
+                layout.titleFont = *run.font;
+                break;
+            }
+        }
+    }
+    if (title && !title->empty()) {
+        const TextSize size = measureText(singleLine(*title), layout.titleFont);
+        layout.title = {size.width, size.height};
+    }
+    if (configuration && configuration->subtitle && !configuration->subtitle->empty()) {
+        layout.subtitleFont = Font::preferredFont(TextStyle::footnote);
+        const TextSize size = measureText(singleLine(*configuration->subtitle), *layout.subtitleFont);
+        layout.subtitle = {size.width, size.height};
+    }
+    if (image) {
+        CGFloat scale = 1;
+        const auto& symbolConfiguration = configuration && configuration->preferredSymbolConfigurationForImage
+                                              ? configuration->preferredSymbolConfigurationForImage
+                                              : std::optional(image->configuration());
+        const Font font = symbolFont(symbolConfiguration, layout.titleFont, scale);
+        const CGFloat side = std::ceil(lineHeight(font) * scale);
+        layout.image = {side, side};
+    }
+    if (configuration) {
+        if (configuration->contentInsets != EdgeInsets{}) {
+            layout.insets = configuration->contentInsets;
+        } else {
+            switch (configuration->buttonSize) {
+                case ButtonConfiguration::Size::mini: layout.insets = {2, 6, 2, 6}; break;
+                case ButtonConfiguration::Size::small: layout.insets = {5, 10, 5, 10}; break;
+                case ButtonConfiguration::Size::medium: layout.insets = {7, 12, 7, 12}; break;
+                case ButtonConfiguration::Size::large: layout.insets = {14, 20, 14, 20}; break;
+            }
+        }
+        layout.imagePadding = configuration->imagePadding > 0 ? configuration->imagePadding : 4;
+    } else {
+        layout.insets = {6, 0, 6, 0};
+        layout.imagePadding = 4;
+    }
+    if (!image || layout.title.width == 0) layout.imagePadding = 0;
+    return layout;
+}
+
+CGSize Button::intrinsicContentSize() const {
+    const ContentLayout l = contentLayout();
+    const CGFloat texts = std::max(l.title.width, l.subtitle.width);
+    const CGFloat textHeight = l.title.height + l.subtitle.height;
+    return {l.insets.left + l.image.width + l.imagePadding + texts + l.insets.right,
+            l.insets.top + std::max(l.image.height, textHeight) + l.insets.bottom};
+}
+
 void Button::encodeProperties(foundation::Object& p) const {
     Control::encodeProperties(p);
+    {
+        const ContentLayout l = contentLayout();
+        foundation::Object content{{"insets", encodedInsets(l.insets)},
+                                   {"imagePadding", l.imagePadding},
+                                   {"font", l.titleFont.description()},
+                                   {"image", foundation::Array{l.image.width, l.image.height}}};
+        if (l.subtitleFont) content.set("subtitleFont", l.subtitleFont->description());
+        if (configuration && configuration->subtitle) content.set("subtitle", *configuration->subtitle);
+        static const char* alignments[] = {"center", "left", "right", "fill", "leading", "trailing"};
+        content.set("alignment", alignments[static_cast<int>(contentHorizontalAlignment)]);
+        if (configuration) {
+            static const char* corners[] = {"dynamic", "fixed", "small", "medium", "large", "capsule"};
+            content.set("corners", corners[static_cast<int>(configuration->cornerStyle)]);
+        }
+        p.set("content", std::move(content));
+    }
     if (auto t = currentTitle()) p.set("title", *t);
     if (auto attributed = attributedTitle(currentState()).value_or(attributedTitle(ControlState::normal).value_or(AttributedString{}));
         !attributed.runs.empty()) {
@@ -486,8 +581,21 @@ void TextField::userClear() {
     sendActions(ControlEvent::editingChanged);
 }
 
+EdgeInsets TextField::textInsets() const {
+    return borderStyle == TextFieldBorderStyle::none ? EdgeInsets{} : EdgeInsets{7, 10, 7, 10};
+}
+
+CGSize TextField::intrinsicContentSize() const {
+    const EdgeInsets insets = textInsets();
+    const std::string& shown = text_.empty() ? placeholder.value_or("") : text_;
+    const CGFloat clear = clearButtonMode == TextFieldViewMode::never ? 0 : 24;
+    return {insets.left + measureText(singleLine(shown), font).width + clear + insets.right,
+            insets.top + lineHeight(font) + insets.bottom};
+}
+
 void TextField::encodeProperties(foundation::Object& p) const {
     Control::encodeProperties(p);
+    p.set("insets", encodedInsets(textInsets()));
     p.set("text", isSecureTextEntry ? secureMask(text_) : text_);
     if (isSecureTextEntry) p.set("secure", true);
     if (isFirstResponder()) {
@@ -522,8 +630,17 @@ void TextView::textDidChange() {
     if (auto* d = delegate.get()) d->textViewDidChange(*this);
 }
 
+std::optional<CGFloat> TextView::heightForWidth(CGFloat width) const {
+    if (isScrollEnabled) return std::nullopt;
+    const CGFloat inner = std::max<CGFloat>(1, width - textContainerInset.left - textContainerInset.right - 2 * textPadding);
+    const CGFloat text = this->text.empty() ? lineHeight(font) : measureText(this->text, font, inner).height;
+    return textContainerInset.top + text + textContainerInset.bottom;
+}
+
 void TextView::encodeProperties(foundation::Object& p) const {
     ScrollView::encodeProperties(p);
+    p.set("insets", encodedInsets({textContainerInset.top, textContainerInset.left + textPadding,
+                                   textContainerInset.bottom, textContainerInset.right + textPadding}));
     p.set("text", text);
     if (isFirstResponder()) {
         const TextRange range = selectedRange();
@@ -562,6 +679,10 @@ SearchBar::SearchBar() : searchTextField_(std::make_shared<TextField>()) {
 void SearchBar::applyTraitsToField() {
     static_cast<TextInputTraits&>(*searchTextField_) = static_cast<const TextInputTraits&>(*this);
     searchTextField_->placeholder = placeholder;
+}
+
+void SearchBar::layoutSubviews() {
+    searchTextField_->frame = CGRect::make(8, 6, std::max<CGFloat>(0, frame.size.width - 16), std::max<CGFloat>(0, frame.size.height - 12));
 }
 
 void SearchBar::encodeProperties(foundation::Object& p) const {

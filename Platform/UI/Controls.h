@@ -106,6 +106,20 @@ public:
     std::vector<const Node*> childNodes() const override;
     void collectTexts(std::vector<std::string>& texts) const override;
 
+    // How the button's content sits in it: insets around the content, the image's box, the gap between
+    // image and title, the title's font and size.
+    struct ContentLayout {
+        EdgeInsets insets;
+        CGSize image;
+        CGFloat imagePadding = 0;
+        Font titleFont;
+        CGSize title;
+        std::optional<Font> subtitleFont;
+        CGSize subtitle;
+    };
+    ContentLayout contentLayout() const;
+    CGSize intrinsicContentSize() const override;
+
     ButtonType buttonType() const { return type_; }
     void setTitle(std::optional<std::string> title, ControlState state);
     std::optional<std::string> title(ControlState state) const;
@@ -119,6 +133,7 @@ public:
     std::optional<Image> currentImage() const;
 
     Label& titleLabel() { return *titleLabel_; }
+    const Label& titleLabel() const { return *titleLabel_; }
     std::optional<ButtonConfiguration> configuration;
     std::shared_ptr<Menu> menu;
     bool showsMenuAsPrimaryAction = false;
@@ -146,6 +161,7 @@ class Switch : public Control {
 public:
     std::string kind() const override { return "Switch"; }
     void encodeProperties(foundation::Object& properties) const override;
+    CGSize intrinsicContentSize() const override { return {51, 31}; }
     bool isOn() const { return isOn_; }
     void setOn(bool on, bool animated = false);
     std::optional<Color> onTintColor;
@@ -160,6 +176,7 @@ class Stepper : public Control {
 public:
     std::string kind() const override { return "Stepper"; }
     void encodeProperties(foundation::Object& properties) const override;
+    CGSize intrinsicContentSize() const override { return {94, 32}; }
     double value = 0;
     double minimumValue = 0;
     double maximumValue = 100;
@@ -292,6 +309,9 @@ public:
     std::string kind() const override { return "TextField"; }
     void encodeProperties(foundation::Object& properties) const override;
     void collectTexts(std::vector<std::string>& texts) const override;
+    // Room around the text: a rounded field draws its box with padding, others have none.
+    EdgeInsets textInsets() const;
+    CGSize intrinsicContentSize() const override;
 
     // Like the toolkit's, a field's text is never absent: setting none makes it empty.
     std::optional<std::string> text() const { return text_; }
@@ -348,6 +368,8 @@ public:
     std::string kind() const override { return "TextView"; }
     void encodeProperties(foundation::Object& properties) const override;
     void collectTexts(std::vector<std::string>& texts) const override;
+    // A text view that does not scroll is as tall as its text.
+    std::optional<CGFloat> heightForWidth(CGFloat width) const override;
 
     std::string text;
     std::optional<AttributedString> attributedText;
@@ -356,6 +378,8 @@ public:
     bool isEditable = true;
     bool isSelectable = true;
     EdgeInsets textContainerInset{8, 0, 8, 0};
+    // The text container's own padding at each side of a line.
+    static constexpr CGFloat textPadding = 5;
     WeakDelegate<TextViewDelegate> delegate;
     std::shared_ptr<View> inputAccessoryView;
 
@@ -390,6 +414,9 @@ public:
     SearchBar();
     std::string kind() const override { return "SearchBar"; }
     void encodeProperties(foundation::Object& properties) const override;
+    CGSize intrinsicContentSize() const override { return {noIntrinsicMetric, 44}; }
+    bool laysOutSubviewsItself() const override { return true; }
+    void layoutSubviews() override;
 
     std::string text() const { return searchTextField_->text().value_or(""); }
     void setText(const std::string& text) { searchTextField_->setText(text); }

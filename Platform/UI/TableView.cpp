@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "Platform/UI/Gesture.h"
+#include "Platform/UI/Layout.h"
+#include "Platform/UI/TextLayout.h"
 
 namespace ui {
 
@@ -13,7 +15,13 @@ std::string describe(const IndexPath& indexPath) {
     return "{" + std::to_string(indexPath.section) + ", " + std::to_string(indexPath.row) + "}";
 }
 
-constexpr CGFloat automaticHeaderHeight = 28;
+// The height of a section's title band: its text in the title font, wrapped at the width.
+CGFloat titleHeight(const std::string& title, CGFloat width) {
+    const EdgeInsets insets = TableViewHeaderFooterView::titleInsets;
+    const CGFloat inner = std::max<CGFloat>(1, width - insets.left - insets.right);
+    const CGFloat text = measureText(title, Font::preferredFont(TextStyle::footnote), inner).height;
+    return std::max<CGFloat>(28, std::ceil(insets.top + text + insets.bottom));
+}
 
 // The changes of one section in a batch: rows deleted (old positions) and inserted (new positions), sorted.
 // The rows that survive keep their order and fill the new positions that were not inserted.
@@ -84,16 +92,174 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
 
 void TableViewCell::setSelected(bool selected, bool) { isSelected_ = selected; }
 
-void TableViewCell::layoutSubviews() {
-    const CGFloat accessoryWidth = accessoryView_ || accessoryType != TableViewCellAccessoryType::none ? 44 : 0;
-    contentView_->frame = CGRect::make(0, 0, std::max(0.0, frame.size.width - accessoryWidth), frame.size.height);
+namespace {
+constexpr CGFloat editingControlWidth = 38;
+constexpr CGFloat reorderControlWidth = 38;
+constexpr CGFloat imageToText = 16;
+constexpr CGFloat textToDetail = 2;
+
+bool hasText(const Label* label) { return label && label->text() && !label->text()->empty(); }
+
+CGFloat labelHeight(const Label& label, CGFloat width) {
+    if (auto height = label.heightForWidth(width)) return *height;
+    return label.intrinsicContentSize().height;
+}
+
+// The width of the box an accessory type is drawn in.
+CGFloat accessoryTypeWidth(TableViewCellAccessoryType type) {
+    switch (type) {
+        case TableViewCellAccessoryType::none: return 0;
+        case TableViewCellAccessoryType::disclosureIndicator:
+        case TableViewCellAccessoryType::checkmark: return 28;
+        case TableViewCellAccessoryType::detailButton: return 36;
+        case TableViewCellAccessoryType::detailDisclosureButton: return 60;
+    }
+    return 0;
+}
+}  // namespace
+
+TableViewCell::Geometry TableViewCell::geometry(CGFloat width, CGFloat height) const {
+    Geometry g;
+    CGFloat left = 0, right = width;
+    const bool measuring = height <= 0;
+    if (isEditing_ && editingControl_) {
+        g.control = CGRect::make(0, 0, editingControlWidth, height);
+        left = editingControlWidth;
+    }
+    if (isEditing_ && showsReorderControl_) {
+        g.reorder = CGRect::make(right - reorderControlWidth, 0, reorderControlWidth, height);
+        right -= reorderControlWidth;
+    }
+    const auto shownAccessory = isEditing_ && editingAccessoryType != TableViewCellAccessoryType::none ? editingAccessoryType : accessoryType;
     if (accessoryView_) {
-        accessoryView_->frame = CGRect::make(frame.size.width - accessoryWidth, 0, accessoryWidth, frame.size.height);
+        CGSize size = accessoryView_->intrinsicContentSize();
+        if (size.width < 0 || size.height < 0) {
+            // A view without a size of its own takes what its content needs.
+            auto& view = const_cast<View&>(*accessoryView_);
+            const CGSize fitted = layout::fitContent(view, layout::compressedSize, layout::fittingSizeLevel, layout::fittingSizeLevel);
+            if (size.width < 0) size.width = fitted.width;
+            if (size.height < 0) size.height = fitted.height;
+        }
+        size.width = std::min(size.width, std::max<CGFloat>(0, (right - left) * 0.6));
+        const CGFloat trailing = 16;
+        g.accessory = CGRect::make(right - trailing - size.width, measuring ? 0 : std::round((height - size.height) / 2), size.width,
+                                   size.height);
+        right = g.accessory.minX() - 8;
+    } else if (const CGFloat box = accessoryTypeWidth(shownAccessory); box > 0) {
+        g.accessory = CGRect::make(right - box - 8, 0, box, height);
+        right = g.accessory.minX();
     }
-    for (const auto& subview : subviews()) {
-        layOutFromConstraints(*subview);
-        subview->layoutSubviews();
+    g.content = CGRect::make(left, 0, std::max<CGFloat>(0, right - left), height);
+
+    // The cell's own labels and image, or its configuration's.
+    const EdgeInsets margins = contentView_->layoutMargins;
+    const CGFloat contentWidth = g.content.size.width;
+    CGFloat x = margins.left;
+    const CGFloat end = std::max(x, contentWidth - margins.right);
+    CGSize imageSize{};
+    std::optional<Label> text, detail;
+    if (contentConfiguration) {
+        const auto& c = *contentConfiguration;
+        if (c.image) {
+            ImageView sample(c.image);
+            imageSize = sample.intrinsicContentSize();
+        }
+        if (c.text) {
+            text.emplace();
+            text->setText(c.text);
+            text->font = c.textFont.value_or(Font::preferredFont(TextStyle::body));
+            text->numberOfLines = 0;
+        }
+        if (c.secondaryText) {
+            detail.emplace();
+            detail->setText(c.secondaryText);
+            detail->font = Font::preferredFont(TextStyle::subheadline);
+            detail->numberOfLines = 0;
+        }
+    } else {
+        if (imageView_->image) imageSize = imageView_->intrinsicContentSize();
+        if (hasText(textLabel_.get())) {
+            text.emplace();
+            text->setText(textLabel_->text());
+            text->font = textLabel_->font;
+            text->numberOfLines = textLabel_->numberOfLines;
+        }
+        if (hasText(detailTextLabel_.get())) {
+            detail.emplace();
+            detail->setText(detailTextLabel_->text());
+            detail->font = detailTextLabel_->font;
+            detail->numberOfLines = detailTextLabel_->numberOfLines;
+        }
     }
+    if (imageSize.width > 0) x += imageSize.width + imageToText;
+    const CGFloat available = std::max<CGFloat>(0, end - x);
+    const bool sideBySide = !contentConfiguration && (style_ == TableViewCellStyle::value1 || style_ == TableViewCellStyle::value2);
+    CGSize textSize{}, detailSize{};
+    if (sideBySide) {
+        if (detail) {
+            detailSize = detail->intrinsicContentSize();
+            detailSize.width = std::min(detailSize.width, available);
+        }
+        const CGFloat textWidth = std::max<CGFloat>(0, available - (detail ? detailSize.width + 8 : 0));
+        if (text) textSize = {textWidth, labelHeight(*text, textWidth)};
+        if (detail) detailSize.height = labelHeight(*detail, detailSize.width);
+    } else {
+        if (text) textSize = {available, labelHeight(*text, available)};
+        if (detail) detailSize = {available, labelHeight(*detail, available)};
+    }
+    const CGFloat block = sideBySide ? std::max(textSize.height, detailSize.height)
+                                     : textSize.height + detailSize.height + (text && detail ? textToDetail : 0);
+    const CGFloat tallest = std::max(block, imageSize.height);
+    if (text || detail || imageSize.height > 0) g.contentHeight = std::max<CGFloat>(44, std::ceil(margins.top + tallest + margins.bottom));
+    const CGFloat h = measuring ? g.contentHeight : height;
+    const CGFloat top = std::round((h - block) / 2);
+    if (imageSize.width > 0) g.image = CGRect::make(margins.left, std::round((h - imageSize.height) / 2), imageSize.width, imageSize.height);
+    if (sideBySide) {
+        if (text) g.text = CGRect::make(x, std::round((h - textSize.height) / 2), textSize.width, textSize.height);
+        if (detail) g.detail = CGRect::make(end - detailSize.width, std::round((h - detailSize.height) / 2), detailSize.width, detailSize.height);
+    } else {
+        if (text) g.text = CGRect::make(x, top, textSize.width, textSize.height);
+        if (detail) g.detail = CGRect::make(x, top + textSize.height + (text ? textToDetail : 0), detailSize.width, detailSize.height);
+    }
+    return g;
+}
+
+void TableViewCell::layoutSubviews() {
+    const Geometry g = geometry(frame.size.width, frame.size.height);
+    contentView_->frame = g.content;
+    if (!contentConfiguration) {
+        imageView_->frame = imageView_->image ? g.image : CGRect{};
+        textLabel_->frame = hasText(textLabel_.get()) ? g.text : CGRect{};
+        if (detailTextLabel_) detailTextLabel_->frame = hasText(detailTextLabel_.get()) ? g.detail : CGRect{};
+    } else {
+        imageView_->frame = textLabel_->frame = CGRect{};
+        if (detailTextLabel_) detailTextLabel_->frame = CGRect{};
+    }
+    contentView_->layoutSubviews();
+    if (accessoryView_) {
+        accessoryView_->frame = g.accessory;
+        accessoryView_->layoutSubviews();
+    }
+    for (const auto& subview : std::vector(subviews())) {
+        if (subview != contentView_ && subview != accessoryView_) subview->layoutSubviews();
+    }
+}
+
+CGFloat TableViewCell::fittingHeight(CGFloat width) {
+    const Geometry g = geometry(width, 0);
+    CGFloat height = g.contentHeight;
+    // What the content view's own subviews need by their constraints.
+    bool constrained = false;
+    for (const auto& subview : contentView_->subviews()) {
+        if (subview != textLabel_ && subview != detailTextLabel_ && subview != imageView_) constrained = true;
+    }
+    if (constrained) {
+        contentView_->frame = CGRect::make(g.content.minX(), 0, g.content.size.width, 0);
+        const CGSize fitted = layout::fitContent(*contentView_, {g.content.size.width, 0}, layoutPriorityRequired, layout::fittingSizeLevel);
+        height = std::max(height, fitted.height);
+    }
+    if (accessoryView_) height = std::max(height, g.accessory.size.height);
+    return std::ceil(height);
 }
 
 void TableViewCell::collectTexts(std::vector<std::string>& texts) const {
@@ -113,10 +279,26 @@ void TableViewCell::encodeProperties(foundation::Object& p) const {
     if (isEditing_) p.set("editing", true);
     if (editingControl_) p.set("editingControl", *editingControl_ == TableViewCellEditingStyle::insert ? "insert" : "delete");
     if (selectionStyle == TableViewCellSelectionStyle::none) p.set("selectionStyle", "none");
+    const Geometry g = geometry(frame.size.width, frame.size.height);
+    auto rect = [](const CGRect& r) { return foundation::Array{r.origin.x, r.origin.y, r.size.width, r.size.height}; };
+    if (editingControl_ && isEditing_) p.set("controlFrame", rect(g.control));
+    if (showsReorderControl_ && isEditing_) p.set("reorderFrame", rect(g.reorder));
+    if (g.accessory.size.width > 0 && !accessoryView_) p.set("accessoryFrame", rect(g.accessory));
     if (contentConfiguration) {
-        if (contentConfiguration->text) p.set("text", *contentConfiguration->text);
-        if (contentConfiguration->secondaryText) p.set("secondaryText", *contentConfiguration->secondaryText);
-        if (contentConfiguration->image) p.set("image", contentConfiguration->image->description());
+        const auto& c = *contentConfiguration;
+        if (c.text) p.set("text", *c.text);
+        if (c.secondaryText) p.set("secondaryText", *c.secondaryText);
+        if (c.image) p.set("image", c.image->description());
+        p.set("textFont", c.textFont.value_or(Font::preferredFont(TextStyle::body)).description());
+        p.set("secondaryTextFont", Font::preferredFont(TextStyle::subheadline).description());
+        if (c.textColor) p.set("textColor", c.textColor->encoded());
+        if (c.secondaryTextColor) p.set("secondaryTextColor", c.secondaryTextColor->encoded());
+        if (c.imageTintColor) p.set("imageTintColor", c.imageTintColor->encoded());
+        foundation::Object frames;
+        if (c.image) frames.set("image", rect(g.image));
+        if (c.text) frames.set("text", rect(g.text));
+        if (c.secondaryText) frames.set("secondaryText", rect(g.detail));
+        p.set("configurationFrames", std::move(frames));
     }
 }
 
@@ -128,11 +310,41 @@ TableViewHeaderFooterView::TableViewHeaderFooterView(std::optional<std::string> 
     contentView_->addSubview(textLabel_);
     textLabel_->font = Font::preferredFont(TextStyle::footnote);
     textLabel_->textColor = Color::secondaryLabel();
+    textLabel_->numberOfLines = 0;
 }
 
 void TableViewHeaderFooterView::layoutSubviews() {
     contentView_->frame = bounds();
-    View::layoutSubviews();
+    const CGFloat width = std::max<CGFloat>(0, frame.size.width - titleInsets.left - titleInsets.right);
+    if (hasText(textLabel_.get())) {
+        const CGFloat height = labelHeight(*textLabel_, width);
+        // The title sits at the bottom of its band, above the rows it heads.
+        textLabel_->frame = CGRect::make(titleInsets.left, std::max(titleInsets.top, frame.size.height - titleInsets.bottom - height),
+                                         width, height);
+    } else {
+        textLabel_->frame = {};
+    }
+    contentView_->layoutSubviews();
+    for (const auto& subview : std::vector(subviews())) {
+        if (subview != contentView_) subview->layoutSubviews();
+    }
+}
+
+CGFloat TableViewHeaderFooterView::fittingHeight(CGFloat width) {
+    CGFloat height = 0;
+    if (hasText(textLabel_.get())) {
+        height = titleInsets.top + labelHeight(*textLabel_, std::max<CGFloat>(1, width - titleInsets.left - titleInsets.right)) +
+                 titleInsets.bottom;
+    }
+    bool constrained = false;
+    for (const auto& subview : contentView_->subviews()) constrained = constrained || subview != textLabel_;
+    for (const auto& subview : subviews()) constrained = constrained || subview != contentView_;
+    if (constrained) {
+        frame.size.width = width;
+        contentView_->frame = CGRect::make(0, 0, width, 0);
+        height = std::max(height, layout::fitContent(*contentView_, {width, 0}, layoutPriorityRequired, layout::fittingSizeLevel).height);
+    }
+    return std::ceil(height);
 }
 
 void TableViewHeaderFooterView::encodeProperties(foundation::Object& p) const {
@@ -185,7 +397,7 @@ CGFloat TableView::headerHeightFor(int section, const std::optional<std::string>
         if (auto height = d->heightForHeaderInSection(*this, section)) return std::max(0.0, *height);
     }
     if (sectionHeaderHeight >= 0) return sectionHeaderHeight;
-    return title && !title->empty() ? automaticHeaderHeight : 0;
+    return title && !title->empty() ? titleHeight(*title, rowWidth()) : 0;
 }
 
 CGFloat TableView::footerHeightFor(int section, const std::optional<std::string>& title) {
@@ -193,7 +405,7 @@ CGFloat TableView::footerHeightFor(int section, const std::optional<std::string>
         if (auto height = d->heightForFooterInSection(*this, section)) return std::max(0.0, *height);
     }
     if (sectionFooterHeight >= 0) return sectionFooterHeight;
-    return title && !title->empty() ? automaticHeaderHeight : 0;
+    return title && !title->empty() ? titleHeight(*title, rowWidth()) : 0;
 }
 
 void TableView::readSections() {
@@ -207,6 +419,12 @@ void TableView::readSections() {
         section.footerTitle = source->titleForFooterInSection(*this, s);
         section.headerHeight = headerHeightFor(s, section.headerTitle);
         section.footerHeight = footerHeightFor(s, section.footerTitle);
+        TableViewDelegate* d = delegate.get();
+        section.headerFromTitle = section.headerTitle && !section.headerTitle->empty() && sectionHeaderHeight < 0 &&
+                                  !(d && d->heightForHeaderInSection(*this, s));
+        section.footerFromTitle = section.footerTitle && !section.footerTitle->empty() && sectionFooterHeight < 0 &&
+                                  !(d && d->heightForFooterInSection(*this, s));
+        section.measuredAt = rowWidth();
     }
     sections_ = std::move(sections);
 }
@@ -245,7 +463,14 @@ int TableView::rowAtOffset(const SectionState& section, CGFloat offset) const {
 
 void TableView::computeGeometry() {
     CGFloat y = tableHeaderView ? tableHeaderView->frame.size.height : 0;
+    const CGFloat width = rowWidth();
     for (SectionState& section : sections_) {
+        // Titles wrap at the table's width: measured again when it changed.
+        if (section.measuredAt != width) {
+            if (section.headerFromTitle) section.headerHeight = titleHeight(*section.headerTitle, width);
+            if (section.footerFromTitle) section.footerHeight = titleHeight(*section.footerTitle, width);
+            section.measuredAt = width;
+        }
         section.top = y;
         if (section.headerHeight > 0) y += sectionHeaderTopPadding + section.headerHeight;
         section.rowsTop = y;
@@ -284,68 +509,6 @@ CGRect TableView::rectForFooterInSection(int s) {
     return CGRect::make(0, section.bottom - section.footerHeight, rowWidth(), section.footerHeight);
 }
 
-namespace {
-
-CGFloat lineHeight(const Font& font) { return std::ceil(font.pointSize * 1.2); }
-
-// Lines a label's text takes at a width, from an average character width of half the point size.
-int labelLines(const Label& label, CGFloat width) {
-    const std::string& text = label.text().value_or("");
-    if (text.empty()) return 0;
-    if (label.numberOfLines == 1) return 1;
-    const auto perLine = std::max<std::size_t>(1, static_cast<std::size_t>(width / (label.font.pointSize * 0.5)));
-    int lines = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        lines += static_cast<int>(std::max<std::size_t>(1, (end - start + perLine - 1) / perLine));
-        start = end + 1;
-    }
-    return label.numberOfLines > 0 ? std::min(lines, label.numberOfLines) : lines;
-}
-
-CGFloat fittingHeightOf(const View& view, CGFloat width) {
-    if (view.isHidden) return 0;
-    if (auto fixed = view.constrainedLength(LayoutAttribute::height)) return *fixed;
-    if (const auto* label = dynamic_cast<const Label*>(&view)) return labelLines(*label, width) * lineHeight(label->font);
-    if (const auto* image = dynamic_cast<const ImageView*>(&view)) return image->image ? lineHeight(Font::preferredFont(TextStyle::body)) : 0;
-    if (const auto* stack = dynamic_cast<const StackView*>(&view)) {
-        CGFloat total = 0;
-        int shown = 0;
-        for (const auto& arranged : stack->arrangedSubviews()) {
-            if (arranged->isHidden) continue;
-            const CGFloat height = fittingHeightOf(*arranged, width);
-            if (stack->axis == LayoutAxis::vertical) {
-                if (shown > 0) total += stack->spacing;
-                total += height;
-            } else {
-                total = std::max(total, height);
-            }
-            ++shown;
-        }
-        return total;
-    }
-    CGFloat tallest = 0;
-    for (const auto& subview : view.subviews()) tallest = std::max(tallest, fittingHeightOf(*subview, width));
-    return tallest;
-}
-
-}  // namespace
-
-CGFloat TableView::fittingHeight(const TableViewCell& cell, CGFloat width) {
-    const View& content = cell.contentView();
-    const EdgeInsets margins = content.layoutMargins;
-    const CGFloat inner = std::max(1.0, width - margins.left - margins.right);
-    CGFloat height = fittingHeightOf(content, inner);
-    if (cell.style() == TableViewCellStyle::subtitle && cell.textLabel_ && cell.detailTextLabel_) {
-        height = std::max(height, fittingHeightOf(*cell.textLabel_, inner) + fittingHeightOf(*cell.detailTextLabel_, inner));
-    }
-    height += margins.top + margins.bottom;
-    // The cell's own labels keep the standard row's height at least.
-    const bool ownLabels = cell.textLabel_ && cell.textLabel_->text() && !cell.textLabel_->text()->empty();
-    return std::ceil(ownLabels ? std::max(height, 44.0) : height);
-}
-
 // Display
 
 bool TableView::measureRow(const IndexPath& ip) {
@@ -356,7 +519,7 @@ bool TableView::measureRow(const IndexPath& ip) {
         // The row's cell, made now and kept for its display, says how tall the row is.
         auto& cell = measured_[ip];
         if (!cell) cell = requestCell(ip);
-        height = fittingHeight(*cell, rowWidth());
+        height = cell->fittingHeight(rowWidth());
     }
     auto& deltas = sections_[static_cast<std::size_t>(ip.section)].heightDeltas;
     const CGFloat delta = height ? std::max(0.0, *height) - baseRowHeight() : 0;
@@ -513,17 +676,7 @@ void TableView::layoutSubviews() {
     if (backgroundView_) backgroundView_->frame = backgroundFrame();
     computeGeometry();
     updateDisplay();
-    for (const auto& subview : std::vector(subviews())) {
-        const bool managed = subview == backgroundView_ || dynamic_cast<TableViewCell*>(subview.get()) ||
-                             subview == tableHeaderView || subview == tableFooterView;
-        if (!managed) {
-            bool supplementary = false;
-            for (auto& [s, view] : headers_) supplementary = supplementary || view == subview;
-            for (auto& [s, view] : footers_) supplementary = supplementary || view == subview;
-            if (!supplementary) layOutFromConstraints(*subview);
-        }
-        subview->layoutSubviews();
-    }
+    for (const auto& subview : std::vector(subviews())) subview->layoutSubviews();
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier, const IndexPath& indexPath) {
@@ -586,6 +739,7 @@ std::shared_ptr<TableViewCell> TableView::requestCell(const IndexPath& indexPath
         const auto control = d ? d->editingStyleForRowAt(*this, indexPath) : TableViewCellEditingStyle::remove;
         if (control != TableViewCellEditingStyle::none) cell->editingControl_ = control;
     }
+    cell->showsReorderControl_ = isEditing_ && source->canMoveRowAt(*this, indexPath);
     cell->setSelected(selected_.contains(indexPath), false);
     if (focused_ == indexPath) cell->updateFocus(true, {});
     if (TableViewDelegate* d = delegate.get()) d->willDisplayCell(*this, *cell, indexPath);
@@ -897,6 +1051,12 @@ void TableView::applyUpdate(const PendingUpdate& update, bool countsFromMoves) {
         section.footerTitle = source ? source->titleForFooterInSection(*this, s) : std::nullopt;
         section.headerHeight = headerHeightFor(s, section.headerTitle);
         section.footerHeight = footerHeightFor(s, section.footerTitle);
+        TableViewDelegate* d = delegate.get();
+        section.headerFromTitle = section.headerTitle && !section.headerTitle->empty() && sectionHeaderHeight < 0 &&
+                                  !(d && d->heightForHeaderInSection(*this, s));
+        section.footerFromTitle = section.footerTitle && !section.footerTitle->empty() && sectionFooterHeight < 0 &&
+                                  !(d && d->heightForFooterInSection(*this, s));
+        section.measuredAt = rowWidth();
     }
     computeGeometry();
     const CGPoint offset = contentOffset(), limit = maximumContentOffset();
@@ -975,6 +1135,8 @@ void TableView::setEditing(bool editing, bool) {
             const auto control = d ? d->editingStyleForRowAt(*this, indexPath) : TableViewCellEditingStyle::remove;
             if (control != TableViewCellEditingStyle::none) cell->editingControl_ = control;
         }
+        cell->showsReorderControl_ = editing && source && source->canMoveRowAt(*this, indexPath);
+        cell->layoutSubviews();
     }
 }
 

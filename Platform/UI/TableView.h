@@ -63,7 +63,13 @@ public:
     std::string kind() const override { return "TableViewCell"; }
     void encodeProperties(foundation::Object& properties) const override;
     void collectTexts(std::vector<std::string>& texts) const override;
+    // The cell places its editing control, content view, accessory and reorder control side by side, and the
+    // cell's own labels and image (or its content configuration's text and image) in the content view; the
+    // content view's other subviews follow their constraints.
     void layoutSubviews() override;
+    bool laysOutSubviewsItself() const override { return true; }
+    // The height the cell's content needs at a width.
+    CGFloat fittingHeight(CGFloat width);
 
     TableViewCellStyle style() const { return style_; }
     const std::optional<std::string>& reuseIdentifier() const { return reuseIdentifier_; }
@@ -95,6 +101,15 @@ public:
 
 private:
     friend class TableView;
+    // Where the parts of the cell go at a width and height, in the cell's coordinates (the content's parts in
+    // the content view's); `height` 0 measures: the content's parts are stacked from the top.
+    struct Geometry {
+        CGRect control, content, accessory, reorder;
+        CGRect image, text, detail;  // the cell's own image and labels, or its configuration's
+        CGFloat contentHeight = 0;   // what the own labels or the configuration need, margins included
+    };
+    Geometry geometry(CGFloat width, CGFloat height) const;
+    bool showsReorderControl_ = false;
     TableViewCellStyle style_;
     std::optional<std::string> reuseIdentifier_;
     std::shared_ptr<View> contentView_;
@@ -120,8 +135,13 @@ public:
     Label* textLabel() { return textLabel_.get(); }
     std::optional<ListContentConfiguration> contentConfiguration;
     virtual void prepareForReuse() {}
-    // The content view fills the header or footer; its subviews follow their constraints.
+    // The content view fills the header or footer, its text label inset within it; the content view's other
+    // subviews follow their constraints.
     void layoutSubviews() override;
+    bool laysOutSubviewsItself() const override { return true; }
+    // The height of its content at a width: the title's text, or what the content's constraints need.
+    CGFloat fittingHeight(CGFloat width);
+    static constexpr EdgeInsets titleInsets{6, 16, 6, 16};
 
 private:
     friend class TableView;
@@ -222,6 +242,7 @@ public:
     std::string kind() const override { return "TableView"; }
     void encodeProperties(foundation::Object& properties) const override;
     void layoutSubviews() override;
+    bool laysOutSubviewsItself() const override { return true; }
     CGSize contentSize() const override;
     // Rows, headers and footers span the width the table is drawn at (a renderer's, else the frame's).
     CGFloat rowWidth() const {
@@ -238,12 +259,8 @@ public:
     bool dragInteractionEnabled = false;
     CGFloat rowHeight = 44;
     CGFloat estimatedRowHeight = 44;
-    // The height a cell's content needs at a width: its content view's vertical margins around the tallest of
-    // its subviews (the text above the detail text in the subtitle style), at least 44 for the cell's own
-    // labels. Labels count lines of their font, wrapping where several lines are allowed; stack views add up
-    // or take the tallest of their arranged views; a view with a fixed height has that height.
-    static CGFloat fittingHeight(const TableViewCell& cell, CGFloat width);
-    // Automatic: 28 for a section with a title, else none (give a height for header views).
+    // Automatic: a section's title takes the height of its text, wrapped at the table's width; header views
+    // their content's fitting height.
     CGFloat sectionHeaderHeight = automaticDimension;
     CGFloat sectionFooterHeight = automaticDimension;
     CGFloat sectionHeaderTopPadding = 0;
@@ -392,6 +409,9 @@ private:
         std::map<int, CGFloat> heightDeltas;
         std::optional<std::string> headerTitle, footerTitle;
         CGFloat headerHeight = 0, footerHeight = 0;
+        // Heights that follow the titles' texts at the table's width.
+        bool headerFromTitle = false, footerFromTitle = false;
+        CGFloat measuredAt = -1;
         CGFloat top = 0;      // where the section starts
         CGFloat rowsTop = 0;  // where its first row starts
         CGFloat bottom = 0;   // where it ends

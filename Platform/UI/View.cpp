@@ -1,9 +1,12 @@
 #include "Platform/UI/View.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "Platform/UI/Gesture.h"
+#include "Platform/UI/Layout.h"
+#include "Platform/UI/TextLayout.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
@@ -11,37 +14,20 @@
 namespace ui {
 
 namespace {
-bool isLength(LayoutAttribute attribute) {
-    return attribute == LayoutAttribute::width || attribute == LayoutAttribute::height;
-}
-
-CGFloat valueOf(const CGRect& rect, LayoutAttribute attribute) {
-    switch (attribute) {
-        case LayoutAttribute::top: return rect.minY();
-        case LayoutAttribute::bottom: return rect.maxY();
-        case LayoutAttribute::leading: return rect.minX();
-        case LayoutAttribute::trailing: return rect.maxX();
-        case LayoutAttribute::width: return rect.size.width;
-        case LayoutAttribute::height: return rect.size.height;
-        case LayoutAttribute::centerX: return rect.minX() + rect.size.width / 2;
-        case LayoutAttribute::centerY: return rect.minY() + rect.size.height / 2;
+std::vector<TextRun> labelRuns(const Label& label) {
+    std::vector<TextRun> runs;
+    if (const auto& attributed = label.attributedText()) {
+        for (const auto& run : attributed->runs) runs.push_back({run.text, run.font.value_or(label.font)});
+    } else if (label.text()) {
+        runs.push_back({*label.text(), label.font});
     }
-    return 0;
-}
-
-// The rectangle of an anchor's view or guide in the coordinates of `space`, when the two share an ancestor.
-std::optional<CGRect> anchorRect(const LayoutAnchor& anchor, const View& space) {
-    View* view = anchor.view.get();
-    if (!view) return std::nullopt;
-    CGRect local = anchor.guide == LayoutGuideKind::bounds ? view->bounds()
-                   : anchor.guide == LayoutGuideKind::safeArea ? view->safeAreaLayoutGuide().layoutFrame()
-                   : anchor.guide == LayoutGuideKind::layoutMargins ? view->layoutMarginsGuide().layoutFrame()
-                                                                    : view->readableContentGuide().layoutFrame();
-    if (view == &space) return local;
-    if (view->isDescendant(&space)) return view->convertToAncestor(local, &space);
-    return std::nullopt;
+    if (label.numberOfLines == 1) {
+        for (auto& run : runs) run.text = singleLine(run.text);
+    }
+    return runs;
 }
 }  // namespace
+
 
 std::shared_ptr<LayoutConstraint> LayoutAnchor::constraint(const LayoutAnchor& other, CGFloat constant) const {
     return std::make_shared<LayoutConstraint>(*this, other, 1, constant);
@@ -194,76 +180,20 @@ std::optional<CGFloat> View::constrainedLength(LayoutAttribute attribute) const 
     }
     if (!best) return std::nullopt;
     if (!best->secondAnchor()) return best->constant;
-    View* other = best->secondAnchor()->view.get();
+    const View* other = best->secondAnchor()->view.get();
     if (!other) return std::nullopt;
-    auto rect = anchorRect(*best->secondAnchor(), *other);
-    return valueOf(*rect, best->secondAnchor()->attribute) * best->multiplier() + best->constant;
+    const LayoutAttribute of = best->secondAnchor()->attribute;
+    if (of != LayoutAttribute::width && of != LayoutAttribute::height) return std::nullopt;
+    const CGFloat length = of == LayoutAttribute::width ? other->frame.size.width : other->frame.size.height;
+    return length * best->multiplier() + best->constant;
 }
 
 void View::layoutIfNeeded() { layoutSubviews(); }
 
-void View::layOutFromConstraints(View& subview) {
-    // Best (highest priority) target value per attribute, in this view's coordinates.
-    std::map<LayoutAttribute, std::pair<LayoutPriority, CGFloat>> targets;
-    for (const auto& c : subview.constraints_) {
-        if (c->firstAnchor().guide != LayoutGuideKind::bounds) continue;
-        CGFloat value;
-        if (!c->secondAnchor()) {
-            if (!isLength(c->firstAnchor().attribute)) continue;
-            value = c->constant;
-        } else {
-            auto rect = isLength(c->firstAnchor().attribute)
-                            ? (c->secondAnchor()->view ? anchorRect(*c->secondAnchor(), *c->secondAnchor()->view.get())
-                                                       : std::nullopt)
-                            : anchorRect(*c->secondAnchor(), *this);
-            if (!rect) continue;
-            value = valueOf(*rect, c->secondAnchor()->attribute) * c->multiplier() + c->constant;
-        }
-        auto found = targets.find(c->firstAnchor().attribute);
-        if (found != targets.end() && found->second.first >= c->priority) continue;
-        targets[c->firstAnchor().attribute] = {c->priority, value};
-    }
-    struct Target {
-        CGFloat value;
-        LayoutPriority priority;
-    };
-    auto get = [&](LayoutAttribute a) -> std::optional<Target> {
-        auto found = targets.find(a);
-        if (found == targets.end()) return std::nullopt;
-        return Target{found->second.second, found->second.first};
-    };
-    // Two edges and a length over-determine an axis: the lowest-priority one of the three gives way.
-    auto resolve = [](std::optional<Target> lo, std::optional<Target> hi, std::optional<Target> length,
-                      std::optional<Target> center, CGFloat& origin, CGFloat& size) {
-        if (lo && hi && length) {
-            const LayoutPriority weakest = std::min({lo->priority, hi->priority, length->priority});
-            if (length->priority == weakest) length.reset();
-            else if (hi->priority == weakest) hi.reset();
-            else lo.reset();
-        }
-        if (lo && hi) {
-            origin = lo->value;
-            size = std::max(0.0, hi->value - lo->value);
-            return;
-        }
-        if (length) size = length->value;
-        if (lo) origin = lo->value;
-        else if (hi) origin = hi->value - size;
-        else if (center) origin = center->value - size / 2;
-    };
-    CGRect frame = subview.frame;
-    resolve(get(LayoutAttribute::leading), get(LayoutAttribute::trailing), get(LayoutAttribute::width),
-            get(LayoutAttribute::centerX), frame.origin.x, frame.size.width);
-    resolve(get(LayoutAttribute::top), get(LayoutAttribute::bottom), get(LayoutAttribute::height),
-            get(LayoutAttribute::centerY), frame.origin.y, frame.size.height);
-    subview.frame = frame;
-}
-
 void View::layoutSubviews() {
-    for (const auto& subview : subviews_) {
-        layOutFromConstraints(*subview);
-        subview->layoutSubviews();
-    }
+    // Placed with the pass that laid out this view: nothing more to do here.
+    if (laidOutByEnclosingPass_) return;
+    layout::layOutSubviews(*this);
 }
 
 CGRect View::convertToAncestor(CGRect rect, const View* ancestor) const {
@@ -403,12 +333,51 @@ void Label::collectTexts(std::vector<std::string>& texts) const {
 
 void Label::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
+    // Where the text wraps at the label's width: the renderer breaks its lines there.
+    if (numberOfLines != 1 && frame.size.width > 0) {
+        const TextSize size = measureText(labelRuns(*this), frame.size.width, numberOfLines);
+        if (!size.breaks.empty()) {
+            foundation::Array breaks;
+            for (std::size_t at : size.breaks) breaks.emplace_back(static_cast<std::int64_t>(at));
+            p.set("breaks", std::move(breaks));
+        }
+    }
     if (attributedText_) p.set("attributedText", attributedText_->encoded());
     else if (text_) p.set("text", *text_);
     p.set("font", font.description());
     p.set("textColor", textColor.encoded());
     if (textAlignment != TextAlignment::natural) p.set("textAlignment", static_cast<int>(textAlignment));
     p.set("numberOfLines", numberOfLines);
+}
+
+
+CGSize Label::intrinsicContentSize() const {
+    const TextSize size = measureText(labelRuns(*this), 0, numberOfLines);
+    return {size.width, size.height};
+}
+
+std::optional<CGFloat> Label::heightForWidth(CGFloat width) const {
+    if (numberOfLines == 1) return std::nullopt;
+    return measureText(labelRuns(*this), std::max<CGFloat>(1, width), numberOfLines).height;
+}
+
+CGSize ImageView::intrinsicContentSize() const {
+    if (!image) return {0, 0};
+    // A symbol is drawn as a glyph a line of its text style high and wide.
+    Font font = Font::preferredFont(TextStyle::body);
+    CGFloat scale = 1;
+    if (const auto& configuration = preferredSymbolConfiguration ? preferredSymbolConfiguration : std::optional(image->configuration())) {
+        if (configuration->textStyle) font = Font::preferredFont(*configuration->textStyle);
+        if (configuration->scale == SymbolScale::small) scale = 0.8;
+        if (configuration->scale == SymbolScale::large) scale = 1.25;
+    }
+    const CGFloat side = std::ceil(lineHeight(font) * scale);
+    return {side, side};
+}
+
+CGSize ActivityIndicatorView::intrinsicContentSize() const {
+    const CGFloat side = style == ActivityIndicatorStyle::large ? 37 : 20;
+    return {side, side};
 }
 
 void ImageView::encodeProperties(foundation::Object& p) const {
@@ -421,6 +390,7 @@ StackView::StackView(std::vector<std::shared_ptr<View>> arrangedSubviews) {
 }
 
 void StackView::addArrangedSubview(std::shared_ptr<View> view) {
+    view->translatesAutoresizingMaskIntoConstraints = false;
     std::erase(arranged_, view);
     arranged_.push_back(view);
     if (view->superview() != this) addSubview(view);
@@ -438,43 +408,6 @@ std::optional<CGFloat> StackView::customSpacing(const View* after) const {
         if (view.get() == after) return value;
     }
     return std::nullopt;
-}
-
-void StackView::layoutSubviews() {
-    std::vector<View*> visible;
-    for (const auto& view : arranged_) {
-        if (!view->isHidden) visible.push_back(view.get());
-    }
-    const bool horizontal = axis == LayoutAxis::horizontal;
-    const LayoutAttribute lengthAttribute = horizontal ? LayoutAttribute::width : LayoutAttribute::height;
-    const CGFloat total = horizontal ? frame.size.width : frame.size.height;
-    CGFloat gaps = 0;
-    for (std::size_t i = 0; i + 1 < visible.size(); ++i) gaps += customSpacing(visible[i]).value_or(spacing);
-
-    std::vector<std::optional<CGFloat>> lengths;
-    CGFloat fixed = 0;
-    std::size_t freeCount = 0;
-    for (View* view : visible) {
-        auto length = distribution == StackDistribution::fillEqually ? std::nullopt : view->constrainedLength(lengthAttribute);
-        lengths.push_back(length);
-        if (length) fixed += *length;
-        else ++freeCount;
-    }
-    const CGFloat share = freeCount ? std::max(0.0, total - gaps - fixed) / static_cast<CGFloat>(freeCount) : 0;
-    CGFloat position = 0;
-    for (std::size_t i = 0; i < visible.size(); ++i) {
-        const CGFloat length = lengths[i].value_or(share);
-        visible[i]->frame = horizontal ? CGRect::make(position, 0, length, frame.size.height)
-                                       : CGRect::make(0, position, frame.size.width, length);
-        position += length + customSpacing(visible[i]).value_or(spacing);
-    }
-    for (View* view : visible) view->layoutSubviews();
-    // Views added beside the arrangement follow their own constraints.
-    for (const auto& subview : subviews()) {
-        if (std::find(arranged_.begin(), arranged_.end(), subview) != arranged_.end()) continue;
-        layOutFromConstraints(*subview);
-        subview->layoutSubviews();
-    }
 }
 
 void StackView::encodeProperties(foundation::Object& p) const {

@@ -1,10 +1,10 @@
 #pragma once
 // Views, layout constraints and the views that only show things (labels, images, stacks, spinners).
 //
-// Layout is a small subset of constraint layout, enough for what screens state: a view's edges, centre and
-// lengths set equal to those of its superview, a layout guide of it, a sibling (or a view inside a sibling), or a
-// constant; the highest-priority active constraint of each attribute wins. Stack views lay out their arranged
-// subviews themselves. Screens never depend on pixels; frames exist so containers can decide by proportions.
+// Layout is constraint layout (Layout.h): a view's edges, centre and lengths set equal to those of another view,
+// a layout guide of it, or a constant, at a priority, solved together with the views' intrinsic content sizes
+// (texts measured in the fonts the renderer draws with, TextLayout.h) and stack views' arrangements. Frames are
+// what renderers draw.
 
 #include <memory>
 #include <optional>
@@ -181,11 +181,25 @@ public:
     void addConstraint(std::shared_ptr<LayoutConstraint> constraint);
     void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
     void removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
-    // The length a constraint fixes for an attribute (width or height), by the highest active priority.
-    std::optional<CGFloat> constrainedLength(LayoutAttribute attribute) const;
     // Lays out this view's subtree from its current frame.
     void layoutIfNeeded();
+    // Places the subviews: by default by their constraints, their intrinsic sizes and stack arrangements
+    // (Layout.h), together with every view below them down to views that place their own subviews. Overrides
+    // that place subviews themselves say so with `laysOutSubviewsItself`.
     virtual void layoutSubviews();
+    virtual bool laysOutSubviewsItself() const { return false; }
+    // The size the view's content needs on its own (a text's, a control's), `noIntrinsicMetric` along an axis
+    // where it has none.
+    static constexpr CGFloat noIntrinsicMetric = -1;
+    virtual CGSize intrinsicContentSize() const { return {noIntrinsicMetric, noIntrinsicMetric}; }
+    // For views whose height follows their width (text that wraps): the height at a width.
+    virtual std::optional<CGFloat> heightForWidth(CGFloat) const { return std::nullopt; }
+    // The length an active constraint of this view fixes for its width or height (the highest-priority one):
+    // a constant, or a multiple of another view's current length.
+    std::optional<CGFloat> constrainedLength(LayoutAttribute attribute) const;
+    // Set by a layout pass while its views' frames are already placed, so that a view's own layout only adds
+    // to what the pass did.
+    void setLaidOutByEnclosingPass(bool value) { laidOutByEnclosingPass_ = value; }
     CGRect convertToAncestor(CGRect rect, const View* ancestor) const;
     virtual bool pointInside(CGPoint point) const { return bounds().contains(point); }
 
@@ -219,10 +233,6 @@ public:
     // resigns even when the responder's delegate would keep it. Returns whether editing ended.
     bool endEditing(bool force);
 
-protected:
-    // Sets a subview's frame from its active constraints, in this view's coordinates.
-    void layOutFromConstraints(View& subview);
-
 private:
     friend class LayoutConstraint;
     LayoutAnchor anchor(LayoutAttribute attribute) { return LayoutAnchor{this, LayoutGuideKind::bounds, attribute}; }
@@ -234,6 +244,7 @@ private:
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     std::vector<std::shared_ptr<Interaction>> interactions_;
     bool isFocused_ = false;
+    bool laidOutByEnclosingPass_ = false;
     std::optional<EdgeInsets> ownSafeAreaInsets_;
     LayoutGuide safeArea_{this, LayoutGuideKind::safeArea};
     LayoutGuide margins_{this, LayoutGuideKind::layoutMargins};
@@ -246,6 +257,8 @@ public:
     std::string kind() const override { return "Label"; }
     void encodeProperties(foundation::Object& properties) const override;
     void collectTexts(std::vector<std::string>& texts) const override;
+    CGSize intrinsicContentSize() const override;
+    std::optional<CGFloat> heightForWidth(CGFloat width) const override;
 
     const std::optional<std::string>& text() const { return text_; }
     void setText(std::optional<std::string> text);
@@ -269,6 +282,7 @@ public:
     explicit ImageView(std::optional<Image> image = std::nullopt) : image(std::move(image)) {}
     std::string kind() const override { return "ImageView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    CGSize intrinsicContentSize() const override;
     std::optional<Image> image;
     std::optional<SymbolConfiguration> preferredSymbolConfiguration;
 };
@@ -293,10 +307,6 @@ public:
     StackAlignment alignment = StackAlignment::fill;
     CGFloat spacing = 0;
 
-    // Visible arranged views share the length along the axis: constrained lengths first, the rest split equally
-    // among the free ones (all equally for fillEqually); across the axis each fills the stack.
-    void layoutSubviews() override;
-
 private:
     std::vector<std::shared_ptr<View>> arranged_;
     std::vector<std::pair<Weak<View>, CGFloat>> customSpacings_;
@@ -309,6 +319,7 @@ public:
     explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::medium) : style(style) {}
     std::string kind() const override { return "ActivityIndicatorView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    CGSize intrinsicContentSize() const override;
     void startAnimating() { isAnimating_ = true; }
     void stopAnimating() { isAnimating_ = false; }
     bool isAnimating() const { return isAnimating_; }

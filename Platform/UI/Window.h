@@ -58,6 +58,7 @@ public:
     bool pressKey(const std::string& input, unsigned modifierFlags = 0);
 
     void layoutSubviews() override;
+    bool laysOutSubviewsItself() const override { return true; }
     Responder* nextResponder() const override;
 
 private:

@@ -346,7 +346,15 @@ public:
                 label->setText("line " + std::to_string(line));
                 stack->addArrangedSubview(label);
             }
+            stack->translatesAutoresizingMaskIntoConstraints = false;
             cell->contentView().addSubview(stack);
+            ui::View& content = cell->contentView();
+            ui::LayoutConstraint::activate({
+                stack->topAnchor().constraint(content.layoutMarginsGuide().topAnchor()),
+                stack->leadingAnchor().constraint(content.layoutMarginsGuide().leadingAnchor()),
+                stack->trailingAnchor().constraint(content.layoutMarginsGuide().trailingAnchor()),
+                stack->bottomAnchor().constraint(content.layoutMarginsGuide().bottomAnchor()),
+            });
         }
         if (ip.row == 2) {
             cell->textLabel()->numberOfLines = 0;
