@@ -1,5 +1,7 @@
 #include "Platform/UI/BarButtonItem.h"
 
+#include "Platform/UI/TextLayout.h"
+
 #include "Platform/UI/AlertController.h"
 
 namespace ui {
@@ -127,6 +129,18 @@ std::optional<std::string> BarButtonItem::displayedTitle() const {
     return systemItem ? systemTitle(*systemItem) : std::nullopt;
 }
 
+CGFloat BarButtonItem::barWidth() const {
+    if (customView) return customView->frame.size.width;
+    if (systemItem == SystemItem::flexibleSpace) return 0;
+    if (systemItem == SystemItem::fixedSpace) return width;
+    if (auto shown = displayedTitle(); shown && !shown->empty()) {
+        Font font = Font::preferredFont(TextStyle::body);
+        if (style == Style::done) font.weight = FontWeight::semibold;
+        return measureText(singleLine(*shown), font).width + 16;
+    }
+    return 34;
+}
+
 std::shared_ptr<Menu> BarButtonItem::userTap() {
     if (!isEnabled || isHidden) return nullptr;
     auto keepAlive = weak_from_this().lock();
@@ -161,6 +175,10 @@ void BarButtonItem::encodeProperties(foundation::Object& p) const {
     if (isHidden) p.set("hidden", true);
     if (width != 0) p.set("width", width);
     if (menu) p.set("hasMenu", true);
+    if (placedIn.get()) {
+        p.set("frame", foundation::Array{placedFrame.origin.x, placedFrame.origin.y, placedFrame.size.width, placedFrame.size.height});
+        if (isOverflowed) p.set("overflowed", true);
+    }
 }
 
 std::vector<const Node*> BarButtonItem::childNodes() const {

@@ -53,6 +53,13 @@ public:
 
     // The title a user reads: the own title, else a system item's standard one.
     std::optional<std::string> displayedTitle() const;
+    // Where the bar showing the item placed it, in the bar's coordinates; an item that did not fit is shown in
+    // the bar's overflow menu and placed at that menu's button.
+    CGRect placedFrame;
+    Weak<View> placedIn;
+    bool isOverflowed = false;
+    // The width the item takes in a bar (0 for a flexible space, which takes what is left).
+    CGFloat barWidth() const;
     // A tap: disabled items ignore it; an item with a menu and no action opens the menu (returned); otherwise the
     // primary action runs, or the action goes to its target (or along the responder chain when it has none).
     std::shared_ptr<Menu> userTap();

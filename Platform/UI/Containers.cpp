@@ -1,9 +1,12 @@
 #include "Platform/UI/Containers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
+#include "Platform/UI/AlertController.h"
 #include "Platform/UI/Layout.h"
+#include "Platform/UI/TextLayout.h"
 #include "Platform/UI/Window.h"
 
 namespace ui {
@@ -38,8 +41,176 @@ private:
 };
 }  // namespace
 
+namespace {
+constexpr CGFloat barPadding = 8;
+constexpr CGFloat barItemGap = 2;
+constexpr CGFloat barItemHeight = 44;
+constexpr CGFloat overflowButtonWidth = 34;
+constexpr CGFloat shortestTitle = 48;
+
+bool isSpace(const BarButtonItem& item) {
+    return item.systemItem == BarButtonItem::SystemItem::flexibleSpace || item.systemItem == BarButtonItem::SystemItem::fixedSpace;
+}
+
+foundation::Array rectValue(const CGRect& r) { return foundation::Array{r.origin.x, r.origin.y, r.size.width, r.size.height}; }
+
+// Leading and trailing items (and an optional back button and title) in a bar of a width and height.
+BarLayout layOutBar(View& bar, std::vector<std::shared_ptr<BarButtonItem>> leading, std::vector<std::shared_ptr<BarButtonItem>> trailing,
+                    std::optional<std::string> back, std::optional<std::string> title, const std::shared_ptr<View>& titleView) {
+    BarLayout layout;
+    const CGFloat width = bar.frame.size.width, height = bar.frame.size.height;
+    const CGFloat top = std::round((height - barItemHeight) / 2);
+    auto visible = [](std::vector<std::shared_ptr<BarButtonItem>>& items) {
+        std::erase_if(items, [](const auto& item) { return !item || item->isHidden; });
+    };
+    visible(leading);
+    visible(trailing);
+    for (const auto& item : leading) item->isOverflowed = false;
+    for (const auto& item : trailing) item->isOverflowed = false;
+
+    const Font titleFont = [] {
+        Font font = Font::preferredFont(TextStyle::headline);
+        return font;
+    }();
+    const CGFloat backWidth = back ? measureText("‹ " + singleLine(*back), Font::preferredFont(TextStyle::body)).width + 16 : 0;
+    CGFloat titleWidth = 0;
+    if (titleView) titleWidth = titleView->frame.size.width;
+    else if (title && !title->empty()) titleWidth = measureText(singleLine(*title), titleFont).width + 16;
+
+    auto span = [](const std::vector<std::shared_ptr<BarButtonItem>>& items) {
+        CGFloat total = 0;
+        for (const auto& item : items) total += item->barWidth() + barItemGap;
+        return total;
+    };
+    auto needed = [&] {
+        return barPadding * 2 + (back ? backWidth + barItemGap : 0) + span(leading) + span(trailing) +
+               (layout.overflowed.empty() ? 0 : overflowButtonWidth + barItemGap) + std::min(titleWidth, shortestTitle);
+    };
+    // What does not fit goes into the overflow menu, innermost trailing items first, then innermost leading
+    // ones; spaces that no longer separate anything simply go.
+    while (needed() > width && (!trailing.empty() || !leading.empty())) {
+        auto& from = !trailing.empty() ? trailing : leading;
+        auto item = from.back();
+        from.pop_back();
+        if (!isSpace(*item)) layout.overflowed.insert(layout.overflowed.begin(), item);
+    }
+    // Leading from the start.
+    CGFloat x = barPadding;
+    if (back) {
+        layout.back = CGRect::make(x, top, backWidth, barItemHeight);
+        x += backWidth + barItemGap;
+    }
+    auto place = [&](BarButtonItem& item, CGFloat at, CGFloat itemWidth) {
+        item.placedFrame = CGRect::make(at, top, itemWidth, barItemHeight);
+        item.placedIn = &bar;
+        if (item.customView) {
+            const CGSize size = item.customView->frame.size;
+            item.customView->frame = CGRect::make(at, std::round((height - size.height) / 2), size.width, size.height);
+        }
+    };
+    // Flexible spaces share what the items leave (in bars without a title).
+    const CGFloat fixedWidth = span(leading) + span(trailing);
+    std::size_t flexible = 0;
+    for (const auto& list : {&leading, &trailing}) {
+        for (const auto& item : *list) flexible += item->systemItem == BarButtonItem::SystemItem::flexibleSpace;
+    }
+    const CGFloat share = flexible && titleWidth == 0
+                              ? std::max<CGFloat>(0, width - barPadding * 2 - x + barPadding - fixedWidth) / static_cast<CGFloat>(flexible)
+                              : 0;
+    auto widthOf = [&](const BarButtonItem& item) {
+        return item.systemItem == BarButtonItem::SystemItem::flexibleSpace ? share : item.barWidth();
+    };
+    for (const auto& item : leading) {
+        const CGFloat w = widthOf(*item);
+        place(*item, x, w);
+        x += w + barItemGap;
+    }
+    // Trailing from the end, the first outermost.
+    CGFloat end = width - barPadding;
+    for (const auto& item : trailing) {
+        const CGFloat w = widthOf(*item);
+        end -= w;
+        place(*item, end, w);
+        end -= barItemGap;
+    }
+    if (!layout.overflowed.empty()) {
+        end -= overflowButtonWidth;
+        layout.overflow = CGRect::make(end, top, overflowButtonWidth, barItemHeight);
+        end -= barItemGap;
+        for (const auto& item : layout.overflowed) {
+            item->isOverflowed = true;
+            item->placedFrame = layout.overflow;
+            item->placedIn = &bar;
+        }
+    }
+    // The title centred in the bar when it fits there, else in the room between the items.
+    if (titleWidth > 0) {
+        const CGFloat room = std::max<CGFloat>(0, end - x);
+        if (room >= std::min(titleWidth, shortestTitle)) {
+            const CGFloat w = std::min(titleWidth, room);
+            CGFloat left = std::round((width - w) / 2);
+            left = std::clamp(left, x, end - w);
+            const CGFloat h = titleView ? titleView->frame.size.height : barItemHeight;
+            layout.title = CGRect::make(left, std::round((height - h) / 2), w, h);
+            if (titleView) titleView->frame = layout.title;
+        } else if (titleView) {
+            titleView->frame = {};
+        }
+    }
+    return layout;
+}
+}  // namespace
+
+void NavigationBar::layoutSubviews() {
+    NavigationController* owner = owner_.get();
+    ViewController* top = owner ? owner->topViewController() : nullptr;
+    if (!top) {
+        layout_ = {};
+        return;
+    }
+    NavigationItem& item = top->navigationItem();
+    std::optional<std::string> back;
+    if (owner->viewControllers().size() > 1 && !item.hidesBackButton) {
+        auto stack = owner->viewControllers();
+        auto& below = *stack[stack.size() - 2];
+        back = below.navigationItem().backButtonTitle;
+        if (!back) back = below.navigationItem().title ? below.navigationItem().title : below.title();
+        if (!back) back = "Back";
+    }
+    auto trailing = item.rightBarButtonItems;
+    std::optional<std::string> title = item.title ? item.title : top->title();
+    layout_ = layOutBar(*this, item.leftBarButtonItems, std::move(trailing), back, title, item.titleView);
+    if (item.searchController) {
+        // The search field sits before the trailing items.
+        SearchBar& search = item.searchController->searchBar();
+        const CGFloat w = std::min<CGFloat>(220, frame.size.width / 3);
+        CGFloat end = frame.size.width - barPadding;
+        for (const auto& barItem : item.rightBarButtonItems) {
+            if (barItem->placedIn.get() == this && !barItem->isOverflowed) end = std::min(end, barItem->placedFrame.minX() - barItemGap);
+        }
+        if (!layout_.overflowed.empty()) end = std::min(end, layout_.overflow.minX() - barItemGap);
+        search.frame = CGRect::make(std::max<CGFloat>(0, end - w), std::round((frame.size.height - 44) / 2), w, 44);
+        search.layoutSubviews();
+    }
+    for (const auto& barItem : item.leftBarButtonItems) {
+        if (barItem->customView) barItem->customView->layoutSubviews();
+    }
+    for (const auto& barItem : item.rightBarButtonItems) {
+        if (barItem->customView) barItem->customView->layoutSubviews();
+    }
+    if (item.titleView) item.titleView->layoutSubviews();
+}
+
 void NavigationBar::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
+    if (layout_.back.size.width > 0) p.set("backFrame", rectValue(layout_.back));
+    if (layout_.title.size.width > 0) p.set("titleFrame", rectValue(layout_.title));
+    if (!layout_.overflowed.empty()) {
+        p.set("overflowFrame", rectValue(layout_.overflow));
+        foundation::Array ids;
+        for (const auto& item : layout_.overflowed) ids.emplace_back(static_cast<std::int64_t>(item->identity()));
+        p.set("overflow", std::move(ids));
+    }
     if (NavigationController* owner = owner_.get()) {
         if (ViewController* top = owner->topViewController()) {
             auto title = top->navigationItem().title ? top->navigationItem().title : top->title();
@@ -55,6 +226,27 @@ std::vector<const Node*> NavigationBar::childNodes() const {
         if (ViewController* top = owner->topViewController()) nodes.push_back(&top->navigationItem());
     }
     return nodes;
+}
+
+void Toolbar::layoutSubviews() {
+    NavigationController* owner = owner_.get();
+    ViewController* top = owner ? owner->topViewController() : nullptr;
+    layout_ = top ? layOutBar(*this, top->toolbarItems, {}, std::nullopt, std::nullopt, nullptr) : BarLayout{};
+    if (top) {
+        for (const auto& item : top->toolbarItems) {
+            if (item && item->customView) item->customView->layoutSubviews();
+        }
+    }
+}
+
+void Toolbar::encodeProperties(foundation::Object& p) const {
+    View::encodeProperties(p);
+    if (!layout_.overflowed.empty()) {
+        p.set("overflowFrame", rectValue(layout_.overflow));
+        foundation::Array ids;
+        for (const auto& item : layout_.overflowed) ids.emplace_back(static_cast<std::int64_t>(item->identity()));
+        p.set("overflow", std::move(ids));
+    }
 }
 
 std::vector<const Node*> Toolbar::childNodes() const {

@@ -15,16 +15,28 @@ namespace ui {
 class NavigationController;
 
 // The bar at the top of a navigation controller: shows the top controller's navigation item.
+// How a bar places its items: leading items from the start, trailing ones from the end (the first of them
+// outermost), the title centred in what is left; items that do not fit go, innermost first, into an overflow
+// menu whose button takes their place.
+struct BarLayout {
+    CGRect back, title, overflow;
+    std::vector<std::shared_ptr<BarButtonItem>> overflowed;
+};
+
 class NavigationBar : public View {
 public:
     explicit NavigationBar(NavigationController* owner) : owner_(owner) {}
     std::string kind() const override { return "NavigationBar"; }
     void encodeProperties(foundation::Object& properties) const override;
     std::vector<const Node*> childNodes() const override;
+    void layoutSubviews() override;
+    bool laysOutSubviewsItself() const override { return true; }
     bool prefersLargeTitles = false;
+    const BarLayout& barLayout() const { return layout_; }
 
 private:
     Weak<NavigationController> owner_;
+    BarLayout layout_;
 };
 
 // The bar at the bottom of a navigation controller: shows the top controller's toolbar items.
@@ -32,10 +44,14 @@ class Toolbar : public View {
 public:
     explicit Toolbar(NavigationController* owner) : owner_(owner) {}
     std::string kind() const override { return "Toolbar"; }
+    void encodeProperties(foundation::Object& properties) const override;
     std::vector<const Node*> childNodes() const override;
+    void layoutSubviews() override;
+    bool laysOutSubviewsItself() const override { return true; }
 
 private:
     Weak<NavigationController> owner_;
+    BarLayout layout_;
 };
 
 class NavigationController : public ViewController {

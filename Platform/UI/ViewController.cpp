@@ -103,6 +103,23 @@ void PopoverPresentationController::encodeProperties(foundation::Object& p) cons
     if (BarButtonItem* item = barButtonItem.get()) p.set("barButtonItem", static_cast<std::int64_t>(item->identity()));
 }
 
+namespace {
+// The size a popover shows a controller at: its own preferred size, or (for a navigation controller without
+// one) its top controller's with the bar above it.
+CGSize popoverSizeOf(ViewController* presented) {
+    CGSize size = presented ? presented->preferredContentSize : CGSize{};
+    if ((size.width <= 0 || size.height <= 0) && presented) {
+        if (auto* navigation = dynamic_cast<NavigationController*>(presented)) {
+            if (ViewController* top = navigation->topViewController()) {
+                const CGSize inner = top->preferredContentSize;
+                if (inner.width > 0 && inner.height > 0) size = {inner.width, inner.height + (navigation->isNavigationBarHidden ? 0 : 50)};
+            }
+        }
+    }
+    return size;
+}
+}  // namespace
+
 CGRect PopoverPresentationController::sourceInWindow(CGRect container) const {
     if (View* source = sourceView.get()) {
         const CGRect rect = sourceRect.value_or(source->bounds());
@@ -110,7 +127,14 @@ CGRect PopoverPresentationController::sourceInWindow(CGRect container) const {
         while (root->superview()) root = root->superview();
         return CGRect{source->convert(rect.origin, root), rect.size};
     }
-    // Bar items sit in the navigation bar at the top.
+    // A bar item: where its bar placed it (an item in the bar's overflow menu, at that menu's button).
+    if (BarButtonItem* item = barButtonItem.get()) {
+        if (View* bar = item->placedIn.get()) {
+            View* root = bar;
+            while (root->superview()) root = root->superview();
+            return CGRect{bar->convert(item->placedFrame.origin, root), item->placedFrame.size};
+        }
+    }
     return CGRect::make(container.maxX() - 60, container.minY() + 5, 44, 40);
 }
 
@@ -118,8 +142,7 @@ void PopoverPresentationController::chooseArrow(CGRect container) {
     arrowDirection_ = PopoverArrowDirection::unknown;
     if (style_ != ModalPresentationStyle::popover) return;
     const CGRect source = sourceInWindow(container);
-    ViewController* presented = presentedViewController.get();
-    CGSize size = presented ? presented->preferredContentSize : CGSize{};
+    CGSize size = popoverSizeOf(presentedViewController.get());
     if (size.width <= 0 || size.height <= 0) size = defaultPopoverSize;
     const struct {
         unsigned direction;
@@ -147,8 +170,7 @@ void PopoverPresentationController::chooseArrow(CGRect container) {
 CGRect PopoverPresentationController::frameOfPresentedView(CGRect container) const {
     if (style_ != ModalPresentationStyle::popover) return PresentationController::frameOfPresentedView(container);
     const CGRect source = sourceInWindow(container);
-    ViewController* presented = presentedViewController.get();
-    CGSize size = presented ? presented->preferredContentSize : CGSize{};
+    CGSize size = popoverSizeOf(presentedViewController.get());
     if (size.width <= 0 || size.height <= 0) size = defaultPopoverSize;
     size.width = std::min(size.width, container.size.width);
     size.height = std::min(size.height, container.size.height);

@@ -328,7 +328,8 @@ std::string drawKind(const ui::Node& node) {
     return node.kind();
 }
 
-std::shared_ptr<const Snapshot> takeSnapshot(const ui::Window& window) {
+std::shared_ptr<const Snapshot> takeSnapshot(ui::Window& window) {
+    window.layoutIfNeeded();
     auto snapshot = std::make_shared<Snapshot>();
     Walker walker(*snapshot);
     snapshot->root = walker.visit(window);

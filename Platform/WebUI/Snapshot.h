@@ -46,8 +46,9 @@ struct Snapshot {
 // The toolkit class a node is drawn as.
 std::string drawKind(const ui::Node& node);
 
-// The window's tree, with the application's main menu as a node of its own (`mainMenu` in the reset).
-std::shared_ptr<const Snapshot> takeSnapshot(const ui::Window& window);
+// The window's tree, with the application's main menu as a node of its own (`mainMenu` in the reset). The window
+// is laid out first, so that the frames drawn are those of its present content.
+std::shared_ptr<const Snapshot> takeSnapshot(ui::Window& window);
 
 // The whole snapshot: {"type": "reset", "root", "nodes": [...]}.
 foundation::Value encodeReset(const Snapshot& snapshot);
