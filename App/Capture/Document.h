@@ -20,7 +20,7 @@
 //
 // The document works only inside its package and only on the body files its records name: "cache/" is opened
 // once, without following a link, and every body file is read, written and removed through it, never through a
-// link. A "cache" that is a link (or no folder at all) keeps the project from opening; a missing "cache" is
+// link. A "cache" that is a link, or anything else but a folder, keeps the project from opening; a missing one is
 // made again and the bodies the project names are then missing (`missingBodyFiles`). Files in "cache/" that no
 // record names (a person's own, or a body a crash left behind) are never removed.
 
@@ -117,7 +117,8 @@ public:
     // Inside file access: every body file the project named at its open or took in since; other files of
     // "cache/" stay.
     void removeAllCacheFiles();
-    // Inside file access: whether "cache/" holds a body of that name for the next save.
+    // Inside file access: whether "cache/" holds a body of that name that the project named at its open or took
+    // in since, and that is not removed at the next save.
     bool hasCacheFile(const std::string& name) const;
 
     // Waits for the file work queued so far; for the capture tool and tests.
