@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "App/Capture/SplitController.h"
+#include "App/Rules/Settings.h"
 #include "App/Shell/AppDelegate.h"
+#include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/MainQueue.h"
@@ -32,11 +34,6 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 
 void requestStop(int) { stopRequested = 1; }
-
-int usage(const std::string& problem) {
-    std::cerr << "tarnwick: " << problem << "\nusage: tarnwick [--ui-port N] [--no-browser]\n       tarnwick capture [PATH.tarn]\n";
-    return 2;
-}
 
 // Opens the page in the desktop's browser; nothing happens without a display.
 void openInBrowser(const std::string& url) {
@@ -96,14 +93,59 @@ void closeDocuments(ui::Window& window) {
     dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(300));
 }
 
+constexpr const char* usageText =
+    "usage: tarnwick [--ui-port N] [--no-browser]\n"
+    "       tarnwick capture [PATH.tarn]\n"
+    "       tarnwick --help\n";
+
 }  // namespace
+
+int usage(const std::string& problem) {
+    std::cerr << "tarnwick: " << problem << "\n" << usageText;
+    return 2;
+}
+
+int help() {
+    std::cout << usageText
+              << "\n"
+                 "Without a command, runs the app drawn in a browser: it serves the interface on 127.0.0.1 and\n"
+                 "prints its address.\n"
+                 "  --ui-port N     serve on port N (1-65535) instead of a free one\n"
+                 "  --no-browser    print the address without opening it in the desktop's browser\n"
+                 "\n"
+                 "capture [PATH.tarn]: captures into the project at PATH (made when nothing is there; by default a\n"
+                 "new project in the documents directory) through the proxy on 127.0.0.1:8080, printing one line per\n"
+                 "exchange, until Ctrl-C, then saves it. A path that starts with \"-\" is written \"./-name.tarn\".\n"
+                 "\n"
+                 "Exit status: 0 after a clean stop, 1 when something failed (said on standard error), 2 for bad\n"
+                 "arguments.\n";
+    std::cout.flush();
+    return 0;
+}
+
+bool readSettings() {
+    try {
+        Settings::shared();
+        return true;
+    } catch (const std::exception& error) {
+        const auto file = foundation::UserDefaults::suiteFile(Settings::suiteName);
+        std::error_code ignored;
+        std::cerr << "tarnwick: the settings file " << file.string()
+                  << (std::filesystem::is_directory(file, ignored) ? " is a folder, not a file" : " cannot be read")
+                  << " (" << error.what() << "); move it away to start with the default settings\n";
+        return false;
+    }
+}
 
 int runApp(int argc, char** argv) {
     webui::Host::Options options;
     bool openBrowser = true;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--ui-port" && i + 1 < argc) {
+        if (argument == "--help" || argument == "-h") {
+            return help();
+        } else if (argument == "--ui-port") {
+            if (i + 1 >= argc) return usage("--ui-port takes a port number (1-65535)");
             char* end = nullptr;
             const long port = std::strtol(argv[++i], &end, 10);
             if (!end || *end || port < 1 || port > 65535) return usage("--ui-port takes a port number (1-65535)");
@@ -111,9 +153,10 @@ int runApp(int argc, char** argv) {
         } else if (argument == "--no-browser") {
             openBrowser = false;
         } else {
-            return usage("unknown argument " + argument);
+            return usage("unknown option " + argument);
         }
     }
+    if (!readSettings()) return 1;
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     std::signal(SIGPIPE, SIG_IGN);

@@ -2,15 +2,19 @@
 //
 //   tarnwick [--ui-port N] [--no-browser]     the app, drawn in a browser (tools/TarnwickApp.h)
 //   tarnwick capture [PATH.tarn]
+//   tarnwick --help                            (also `tarnwick capture --help`)
 //
 // Opens the project at PATH (or creates it; default: a new project in the user's documents directory), starts
 // the tunnel with the settings' options (the proxy listens on 127.0.0.1:8080), prints one line per captured
 // exchange and per log item, and on Ctrl-C takes the last events, stops the tunnel and saves the project.
-// Exit status: 0 after a clean stop and save, 1 when the project does not open, the tunnel does not start
-// (with why: "127.0.0.1:8080 is already in use") or the final save fails, 2 for bad arguments.
+// Exit status: 0 after a clean stop and save, 1 when the settings cannot be read, the project does not open,
+// the tunnel does not start (with why: "127.0.0.1:8080 is already in use") or the final save fails, 2 for bad
+// arguments: an unknown option, or a path that starts with "-" (write "./-name.tarn" for such a name), with the
+// usage on standard error.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "App/Capture/CaptureSession.h"
 #include "App/Capture/Directories.h"
@@ -23,12 +27,8 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void requestStop(int) { stopRequested = 1; }
 
-int usage(const std::string& problem) {
-    std::cerr << "tarnwick: " << problem << "\nusage: tarnwick capture [PATH.tarn]\n";
-    return 2;
-}
-
 int capture(const std::filesystem::path& package) {
+    if (!tarn::readSettings()) return 1;
     tarn::TunnelHost::registerAsProvider();
     std::unique_ptr<tarn::CaptureSession> session;
     try {
@@ -37,6 +37,8 @@ int capture(const std::filesystem::path& package) {
         std::cerr << "tarnwick: " << package.string() << ": " << error.what() << "\n";
         return 1;
     }
+    if (const auto missing = session->document()->missingBodiesDescription(); !missing.empty())
+        std::cerr << "tarnwick: " << package.string() << ": " << missing << "\n";
     session->printing = [](const std::string& line) {
         std::fputs((line + "\n").c_str(), stdout);
         std::fflush(stdout);
@@ -62,16 +64,24 @@ int capture(const std::filesystem::path& package) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::string(argv[1]).starts_with("--")) return tarn::runApp(argc, argv);
-    if (std::string(argv[1]) != "capture") return usage("unknown command");
-    if (argc > 3) return usage("too many arguments");
+    if (argc < 2 || std::string(argv[1]).starts_with("-")) return tarn::runApp(argc, argv);
+    if (std::string(argv[1]) != "capture") return tarn::usage("unknown command " + std::string(argv[1]));
+    std::optional<std::filesystem::path> given;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") return tarn::help();
+        // Nothing that looks like an option becomes a project's name.
+        if (argument.empty() || argument.starts_with("-")) return tarn::usage("unknown option " + argument);
+        if (given) return tarn::usage("too many arguments");
+        given = argument;
+    }
     std::filesystem::path package;
     try {
-        package = argc == 3 ? std::filesystem::path(argv[2])
-                            : tarn::CaptureSession::newProjectPath(tarn::documentsDirectoryURL());
-        if (argc == 2) std::filesystem::create_directories(package.parent_path());
+        package = given ? *given : tarn::CaptureSession::newProjectPath(tarn::documentsDirectoryURL());
+        if (!given) std::filesystem::create_directories(package.parent_path());
     } catch (const std::exception& error) {
-        return usage(error.what());
+        std::cerr << "tarnwick: " << error.what() << "\n";
+        return 1;
     }
     return capture(package);
 }

@@ -2,6 +2,7 @@
 // delegate call as one JSON line on standard output.
 //
 //   wirepath-host [--options FILE] [--ca-dir DIR] [--quiet] [--intercept-command CMD]
+//   wirepath-host --help
 //
 // FILE holds the options dictionary as JSON (default: default-options.json next to the program).
 // --ca-dir keeps the certificate authority's key in DIR. --quiet keeps the recording delegate but
@@ -9,8 +10,9 @@
 // runs through /bin/sh for each one with the held raw HTTP/1.x message on its standard input, and its
 // standard output replaces the message; a non-zero exit refuses it, which closes the connection. The
 // traffic reaches the command on its standard input only, never on its command line. Without it, held
-// messages are released unchanged. Exit status: 0 after a clean stop, 1 when the proxy cannot start,
-// 2 for bad arguments or a bad options file.
+// messages are released unchanged. Exit status: 0 after a clean stop (and after --help), 1 when the proxy
+// cannot start, 2 for bad arguments (an unknown option; a FILE or DIR that starts with "-", written "./-name"
+// instead) or a bad options file (unreadable, not JSON, nested too deeply, or refused by the engine).
 //
 // Bodies kept as files go to the options' fileStorageURL; when that is empty, to "bodies" in the user's data
 // directory ($XDG_DATA_HOME/tarnwick, else ~/.local/share/tarnwick). The host makes the directory (mode 0700);
@@ -302,9 +304,30 @@ private:
     std::mutex mutex_;
 };
 
+constexpr const char* usageText =
+    "usage: wirepath-host [--options FILE] [--ca-dir DIR] [--quiet] [--intercept-command CMD]\n"
+    "       wirepath-host --help\n";
+
 int usage(const std::string& problem) {
-    std::cerr << "wirepath-host: " << problem << "\nusage: wirepath-host [--options FILE] [--ca-dir DIR] [--quiet] [--intercept-command CMD]\n";
+    std::cerr << "wirepath-host: " << problem << "\n" << usageText;
     return 2;
+}
+
+int help() {
+    std::cout << usageText
+              << "\n"
+                 "Runs the proxy engine until SIGINT or SIGTERM, printing what it reports as JSON lines.\n"
+                 "  --options FILE            the engine's options as JSON (default: default-options.json beside\n"
+                 "                            the program)\n"
+                 "  --ca-dir DIR              keep the certificate authority's key in DIR\n"
+                 "  --quiet                   print nothing\n"
+                 "  --intercept-command CMD   held messages go through /bin/sh -c CMD on its standard input; its\n"
+                 "                            output replaces them, a non-zero exit refuses them\n"
+                 "\n"
+                 "Exit status: 0 after a clean stop, 1 when the proxy cannot start, 2 for bad arguments or a bad\n"
+                 "options file.\n";
+    std::cout.flush();
+    return 0;
 }
 
 // "file://" and the path, each byte outside the unreserved characters and "/" percent-encoded.
@@ -353,11 +376,23 @@ int main(int argc, char** argv) {
     std::optional<InterceptCommand> interceptCommand;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (argument == "--quiet") quiet = true;
-        else if (argument == "--intercept-command" && i + 1 < argc) interceptCommand.emplace(argv[++i]);
-        else if ((argument == "--options" || argument == "--ca-dir") && i + 1 < argc) {
-            (argument == "--options" ? optionsFile : caDirectory.emplace()) = argv[++i];
-        } else return usage("unknown or incomplete argument: " + argument);
+        if (argument == "--help" || argument == "-h") return help();
+        if (argument == "--quiet") {
+            quiet = true;
+        } else if (argument == "--intercept-command" || argument == "--options" || argument == "--ca-dir") {
+            if (i + 1 >= argc) return usage(argument + " takes a value");
+            const std::string value = argv[++i];
+            if (argument == "--intercept-command") {
+                interceptCommand.emplace(value);
+                continue;
+            }
+            // A path that looks like an option is a forgotten value, not a file to use.
+            if (value.empty() || value.starts_with("-"))
+                return usage(argument + " takes a path, not \"" + value + "\" (write ./" + value + " for such a name)");
+            (argument == "--options" ? optionsFile : caDirectory.emplace()) = value;
+        } else {
+            return usage("unknown option " + argument);
+        }
     }
     if (optionsFile.empty()) optionsFile = defaultOptionsFile();
 

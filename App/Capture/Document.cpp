@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
+#include <set>
 
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/UI/MainQueue.h"
@@ -47,12 +47,18 @@ void writeDurably(const fs::path& path, const foundation::Data& bytes) {
     syncDirectory(path.parent_path());
 }
 
-// Copies a file in pieces to a temporary name beside `target`, syncs it and renames it into place.
-bool copyDurably(const fs::path& source, const fs::path& target) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+// Copies a regular file (never through a link) in pieces to a temporary name in the directory `into`, syncs it
+// and renames it into place as `name`.
+bool copyDurably(const fs::path& source, int into, const std::string& name) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return false;
-    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".importing");
-    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    struct stat info {};
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    const std::string temporary = "." + name + ".importing";
+    const int out = ::openat(into, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         ::close(in);
         return false;
@@ -62,6 +68,7 @@ bool copyDurably(const fs::path& source, const fs::path& target) {
     while (true) {
         const auto n = ::read(in, buffer, sizeof buffer);
         if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0 || ::write(out, buffer, static_cast<std::size_t>(n)) != n) {
             ok = false;
             break;
@@ -70,17 +77,15 @@ bool copyDurably(const fs::path& source, const fs::path& target) {
     ok = ok && ::fsync(out) == 0;
     ::close(in);
     ::close(out);
-    if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!ok || ::renameat(into, temporary.c_str(), into, name.c_str()) != 0) {
+        ::unlinkat(into, temporary.c_str(), 0);
         return false;
     }
     return true;
 }
 
-// The whole file in one read; DocumentError when it cannot be read.
-foundation::Data readWhole(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw Document::DocumentError();
+// The rest of an open file; nothing when a read fails.
+std::optional<foundation::Data> readAll(int fd) {
     struct stat info {};
     foundation::Data bytes;
     if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -90,13 +95,40 @@ foundation::Data readWhole(const fs::path& path) {
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            throw Document::DocumentError();
+            return std::nullopt;
         }
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    ::close(fd);
     return bytes;
+}
+
+// The regular file of that name in the directory, opened without following a link (and without waiting on a
+// pipe that stands there); -1 for anything else.
+int openRegularFile(int directory, const char* name) {
+    const int fd = ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool isRegularFile(int directory, const std::string& name) {
+    struct stat info {};
+    return ::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+}
+
+// The body files the project's records name.
+std::set<std::string> namedBodyFiles(const Project& project) {
+    std::set<std::string> names;
+    for (const auto& [uuid, entry] : project.history.entries) {
+        if (const auto* file = entry.transaction.request.body.fileBody()) names.insert(file->uuid.uuidString());
+        if (entry.transaction.response)
+            if (const auto* file = entry.transaction.response->body.fileBody()) names.insert(file->uuid.uuidString());
+    }
+    return names;
 }
 
 foundation::Data projectData(const Project& project) { return project.binaryPropertyList(); }
@@ -109,11 +141,13 @@ Document::Document(fs::path url) : url_(std::move(url)) {}
 
 Document::~Document() {
     fileQueue_.sync();
+    if (cacheFD_ >= 0) ::close(cacheFD_);
     if (lockFD_ >= 0) ::close(lockFD_);
 }
 
 bool Document::isBodyName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos && name[0] != '.';
+    const auto uuid = foundation::UUID::fromString(name);
+    return uuid && uuid->uuidString() == name;
 }
 
 void Document::createEmpty(const fs::path& url) {
@@ -134,29 +168,64 @@ void Document::open() {
         ::close(fd);
         throw LockedError();
     }
+    int cache = -1;
     try {
-        const fs::path plist = url_ / "project.plist";
-        if (!fs::is_regular_file(plist, error)) throw DocumentError();
-        if (!fs::exists(cacheDirectory(), error)) throw DocumentError();
-        const foundation::Data bytes = readWhole(plist);
-        Project decoded = foundation::decode<Project>(foundation::parsePropertyList(bytes));
+        const int plist = openRegularFile(fd, "project.plist");
+        if (plist < 0) throw DocumentError();
+        const auto bytes = readAll(plist);
+        ::close(plist);
+        if (!bytes) throw DocumentError();
+        struct stat info {};
+        const bool hasCache = ::fstatat(fd, "cache", &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!hasCache && errno != ENOENT) throw DocumentError();
+        if (hasCache && S_ISLNK(info.st_mode))
+            throw CacheFolderError("The project's \"cache\" folder is a symbolic link: the project keeps its bodies "
+                                   "in a folder of its own, and nothing is read, written or deleted through a link. "
+                                   "Put the folder itself in its place to open the project.");
+        if (hasCache && !S_ISDIR(info.st_mode))
+            throw CacheFolderError("The project's \"cache\" is not a folder.");
+        Project decoded = foundation::decode<Project>(foundation::parsePropertyList(*bytes));
+        // Only a project that reads gets its folder of bodies back.
+        if (!hasCache) {
+            if (::mkdirat(fd, "cache", 0700) != 0) throw DocumentError();
+            ::fsync(fd);
+        }
+        cache = ::openat(fd, "cache", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (cache < 0) throw DocumentError();
         std::set<std::string> names;
-        for (const auto& child : fs::directory_iterator(cacheDirectory(), error)) {
-            const auto name = child.path().filename().string();
-            if (isBodyName(name)) names.insert(name);
+        std::set<std::string> missing;
+        for (auto& name : namedBodyFiles(decoded)) {
+            if (isRegularFile(cache, name)) names.insert(std::move(name));
+            else missing.insert(std::move(name));
         }
         if (lockFD_ >= 0) ::close(lockFD_);
         lockFD_ = fd;
         project = std::move(decoded);
-        fileQueue_.async([this, names = std::move(names)] {
+        remadeCacheFolder_ = !hasCache;
+        missingBodyFiles_ = std::move(missing);
+        fileQueue_.async([this, cache, names = std::move(names)] {
+            if (cacheFD_ >= 0) ::close(cacheFD_);
+            cacheFD_ = cache;
             cacheNames_ = names;
             pendingRemovals_.clear();
         });
         changeCount_ = savedChangeCount_ = 0;
     } catch (...) {
+        if (cache >= 0) ::close(cache);
         ::close(fd);
         throw;
     }
+}
+
+std::string Document::missingBodiesDescription() const {
+    std::string text;
+    if (remadeCacheFolder_) text = "The project's \"cache\" folder was missing and has been made again.";
+    if (const auto count = missingBodyFiles_.size()) {
+        if (!text.empty()) text += " ";
+        text += count == 1 ? "1 body kept as a file is missing."
+                           : std::to_string(count) + " bodies kept as files are missing.";
+    }
+    return text;
 }
 
 void Document::updateChangeCount() {
@@ -213,11 +282,11 @@ void Document::save(std::function<void(std::optional<std::string>)> completion) 
             snapshot.reset();
             if (!fs::is_regular_file(self->url_ / "project.plist")) throw DocumentError();
             writeDurably(self->url_ / "project.plist", bytes);
-            for (const auto& name : self->pendingRemovals_) {
-                std::error_code ignored;
-                fs::remove(self->cacheDirectory() / name, ignored);
+            // Only names of bodies, only inside "cache/": a link there is removed itself, never followed.
+            if (self->cacheFD_ >= 0 && !self->pendingRemovals_.empty()) {
+                for (const auto& name : self->pendingRemovals_) ::unlinkat(self->cacheFD_, name.c_str(), 0);
+                ::fsync(self->cacheFD_);
             }
-            if (!self->pendingRemovals_.empty()) syncDirectory(self->cacheDirectory());
             self->pendingRemovals_.clear();
         } catch (const std::exception& error) {
             failure = error.what();
@@ -244,6 +313,11 @@ std::optional<std::string> Document::close() {
     // The save's completion comes back through the main queue.
     while (!saved) dispatch::pumpMain();
     dispatch::pumpMain();
+    fileQueue_.async([this] {
+        if (cacheFD_ >= 0) ::close(cacheFD_);
+        cacheFD_ = -1;
+    });
+    fileQueue_.sync();
     if (lockFD_ >= 0) {
         ::close(lockFD_);
         lockFD_ = -1;
@@ -255,10 +329,12 @@ void Document::performAsynchronousFileAccess(std::function<void()> work) { fileQ
 
 void Document::readCacheFile(const std::string& name,
                              const std::function<void(std::optional<foundation::Data>)>& completion) {
-    if (!isBodyName(name) || !cacheNames_.contains(name)) return completion(std::nullopt);
-    std::ifstream in(cacheDirectory() / name, std::ios::binary);
-    if (!in) return completion(std::nullopt);
-    completion(foundation::Data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    if (cacheFD_ < 0 || !isBodyName(name) || pendingRemovals_.contains(name)) return completion(std::nullopt);
+    const int fd = openRegularFile(cacheFD_, name.c_str());
+    if (fd < 0) return completion(std::nullopt);
+    auto bytes = readAll(fd);
+    ::close(fd);
+    completion(std::move(bytes));
 }
 
 void Document::requestData(const HTTP::Request& request, std::function<void(foundation::Data)> completion) {
@@ -274,16 +350,17 @@ void Document::requestData(const HTTP::Request& request, std::function<void(foun
 
 void Document::importCacheFile(const fs::path& source) {
     const std::string name = source.filename().string();
-    if (!isBodyName(name) || lockFD_ < 0) return;
-    const fs::path target = cacheDirectory() / name;
+    if (!isBodyName(name) || cacheFD_ < 0) return;
+    struct stat info {};
+    if (::lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     // A rename keeps the bytes where they are; across file systems the file is copied in pieces.
-    if (::rename(source.c_str(), target.c_str()) == 0) {
-        ::chmod(target.c_str(), 0600);
-        syncDirectory(cacheDirectory());
+    if (::renameat(AT_FDCWD, source.c_str(), cacheFD_, name.c_str()) == 0) {
+        ::fchmodat(cacheFD_, name.c_str(), 0600, 0);
+        ::fsync(cacheFD_);
         syncDirectory(source.parent_path());
     } else {
-        if (!copyDurably(source, target)) return;
-        syncDirectory(cacheDirectory());
+        if (!copyDurably(source, cacheFD_, name)) return;
+        ::fsync(cacheFD_);
         std::error_code ignored;
         fs::remove(source, ignored);
     }
@@ -301,7 +378,9 @@ void Document::removeBodyFile(const Entry& entry) {
 }
 
 void Document::removeCacheFile(const std::string& name) {
-    if (cacheNames_.erase(name)) pendingRemovals_.insert(name);
+    if (!isBodyName(name)) return;
+    cacheNames_.erase(name);
+    pendingRemovals_.insert(name);
 }
 
 void Document::removeAllCacheFiles() {

@@ -17,6 +17,12 @@
 // rename), "project.plist" is replaced the same way, and only then are the files of removed bodies deleted.
 // A kill at any moment leaves a package that opens, with every body its "project.plist" names. Directories
 // are created 0700, files 0600.
+//
+// The document works only inside its package and only on the body files its records name: "cache/" is opened
+// once, without following a link, and every body file is read, written and removed through it, never through a
+// link. A "cache" that is a link, or anything else but a folder, keeps the project from opening; a missing one is
+// made again and the bodies the project names are then missing (`missingBodyFiles`). Files in "cache/" that no
+// record names (a person's own, or a body a crash left behind) are never removed.
 
 #include <filesystem>
 #include <functional>
@@ -42,6 +48,11 @@ public:
     public:
         LockedError() : std::runtime_error("The project is open in another program.") {}
     };
+    // "cache" is a symbolic link or not a folder: nothing is read, written or removed through it.
+    class CacheFolderError : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
 
     static std::shared_ptr<Document> make(std::filesystem::path url);
     ~Document() override;
@@ -52,10 +63,19 @@ public:
     static void createEmpty(const std::filesystem::path& url);
 
     // Main thread. Locks and reads the package. Throws DocumentError for a package that is not a directory,
-    // is empty, or lacks "project.plist" or "cache"; the decoder's error for a "project.plist" that does not
-    // decode; LockedError when another program holds it. A failed open leaves the document as it was.
+    // is empty, or lacks "project.plist"; CacheFolderError when "cache" is a link or not a folder; the
+    // decoder's error for a "project.plist" that does not decode; LockedError when another program holds it.
+    // A missing "cache" is made again. A failed open leaves the document as it was.
     void open();
     bool isOpen() const { return project.has_value(); }
+
+    // Main thread, after an open: whether "cache" was missing and was made again, and the names of the body
+    // files the project names that "cache" did not hold (as regular files) at the open.
+    bool remadeCacheFolder() const { return remadeCacheFolder_; }
+    const std::set<std::string>& missingBodyFiles() const { return missingBodyFiles_; }
+    // "The project's “cache” folder was missing and has been made again; 3 bodies kept as files are missing."
+    // Empty when nothing is missing.
+    std::string missingBodiesDescription() const;
 
     std::optional<Project> project;
 
@@ -76,7 +96,8 @@ public:
     std::optional<std::string> close();
 
     void performAsynchronousFileAccess(std::function<void()> work) override;
-    // Inside file access: the bytes of a body file of the package.
+    // Inside file access: the bytes of a body file of the package; nothing for a name that is no body's, a
+    // missing file, or anything but a regular file (a link is not followed).
     void readCacheFile(const std::string& name,
                        const std::function<void(std::optional<foundation::Data>)>& completion) override;
 
@@ -91,10 +112,13 @@ public:
 
     // Schedules the removal of the entry's body files from the package at the next save.
     void removeBodyFile(const Entry& entry);
-    // Inside file access.
+    // Inside file access. One body file, by the name a record gives it (a body's UUID text).
     void removeCacheFile(const std::string& name);
+    // Inside file access: every body file the project named at its open or took in since; other files of
+    // "cache/" stay.
     void removeAllCacheFiles();
-    // Inside file access: whether "cache/" holds a body of that name for the next save.
+    // Inside file access: whether "cache/" holds a body of that name that the project named at its open or took
+    // in since, and that is not removed at the next save.
     bool hasCacheFile(const std::string& name) const;
 
     // Waits for the file work queued so far; for the capture tool and tests.
@@ -103,11 +127,13 @@ public:
 private:
     explicit Document(std::filesystem::path url);
     void scheduleAutosave();
-    std::filesystem::path cacheDirectory() const { return url_ / "cache"; }
+    // A body's UUID in its upper-case text form: the only names the document reads, writes or removes.
     static bool isBodyName(const std::string& name);
 
     std::filesystem::path url_;
     int lockFD_ = -1;
+    bool remadeCacheFolder_ = false;
+    std::set<std::string> missingBodyFiles_;
     void autosave();
     void didAutosave(const std::optional<std::string>& failure, double seconds);
 
@@ -117,7 +143,9 @@ private:
     bool autosaving_ = false;
     int failedAutosaves_ = 0;
     double nextAutosaveDelay_ = 0;
-    // File-access queue state.
+    // File-access queue state: "cache/", opened without following a link, and the body files it holds that the
+    // document may remove.
+    int cacheFD_ = -1;
     std::set<std::string> cacheNames_;
     std::set<std::string> pendingRemovals_;
     dispatch::SerialQueue fileQueue_;

@@ -22,7 +22,7 @@ public:
     const std::filesystem::path& cacheURL() const { return cacheURL_; }
     std::filesystem::path url(const foundation::UUID& uuid) const { return cacheURL_ / uuid.uuidString(); }
 
-    // Throws CacheError when the file is missing or unreadable.
+    // Throws CacheError when the file is missing, unreadable, a link or not a regular file.
     foundation::Data read(const foundation::UUID& uuid) const;
     // Throws std::filesystem::filesystem_error when the file cannot be removed (a missing file included).
     void remove(const foundation::UUID& uuid) const;

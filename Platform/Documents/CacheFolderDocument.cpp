@@ -1,7 +1,10 @@
 #include "Platform/Documents/CacheFolderDocument.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace documents {
 
@@ -42,26 +45,38 @@ void CacheFolderDocument::run() {
 void CacheFolderDocument::readCacheFile(const std::string& name,
                                         const std::function<void(std::optional<foundation::Data>)>& completion) {
     // A child's name is one path component.
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
         completion(std::nullopt);
         return;
     }
-    const auto path = package_ / "cache" / name;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
+    // Neither the "cache" folder nor the file is reached through a link.
+    const int package = ::open(package_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int cache = package < 0 ? -1 : ::openat(package, "cache", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = cache < 0 ? -1 : ::openat(cache, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (package >= 0) ::close(package);
+    if (cache >= 0) ::close(cache);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) ::close(fd);
         completion(std::nullopt);
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        completion(std::nullopt);
-        return;
+    foundation::Data bytes;
+    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    while (true) {
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            completion(std::nullopt);
+            return;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    foundation::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        completion(std::nullopt);
-        return;
-    }
+    ::close(fd);
     completion(std::move(bytes));
 }
 

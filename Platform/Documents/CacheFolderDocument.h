@@ -1,6 +1,7 @@
 #pragma once
 // A package folder read as a document: a worker thread serves as its serial file-access queue, and cache
-// files are read from "<package>/cache/<name>". Names that could leave the cache folder are refused.
+// files are read from "<package>/cache/<name>". Names that could leave the cache folder are refused, and neither
+// "cache" nor the file is read through a symbolic link.
 
 #include <condition_variable>
 #include <deque>

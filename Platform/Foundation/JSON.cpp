@@ -67,6 +67,48 @@ Value fromJson(const Json& json) {
     return Null{};
 }
 
+// The document tree as nlohmann's own reader builds it, refused at the first container nested deeper than
+// `maxJSONDepth`: the reader itself keeps its nesting on the heap, but everything that walks the tree after it
+// recurses.
+class BoundedDomReader final : public nlohmann::json_sax<Json> {
+public:
+    explicit BoundedDomReader(Json& result) : dom_(result, false) {}
+    bool tooDeep() const { return tooDeep_; }
+
+    bool null() override { return dom_.null(); }
+    bool boolean(bool value) override { return dom_.boolean(value); }
+    bool number_integer(number_integer_t value) override { return dom_.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) override { return dom_.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) override { return dom_.number_float(value, text); }
+    bool string(string_t& value) override { return dom_.string(value); }
+    bool binary(binary_t& value) override { return dom_.binary(value); }
+    bool start_object(std::size_t size) override { return enter() && dom_.start_object(size); }
+    bool key(string_t& value) override { return dom_.key(value); }
+    bool end_object() override {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t size) override { return enter() && dom_.start_array(size); }
+    bool end_array() override {
+        --depth_;
+        return dom_.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) override {
+        return dom_.parse_error(position, token, error);
+    }
+
+private:
+    bool enter() {
+        if (++depth_ <= maxJSONDepth) return true;
+        tooDeep_ = true;
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    std::size_t depth_ = 0;
+    bool tooDeep_ = false;
+};
+
 void sortKeys(Json& json) {
     if (json.is_array()) {
         for (auto& item : json) sortKeys(item);
@@ -90,8 +132,12 @@ std::string toJSON(const Value& value, JSONWriteOptions options) {
 }
 
 Value parseJSON(std::string_view text) {
-    Json json = Json::parse(text, nullptr, false);
-    if (json.is_discarded())
+    Json json;
+    BoundedDomReader reader(json);
+    const bool read = Json::sax_parse(text, &reader, nlohmann::detail::input_format_t::json, true);
+    if (reader.tooDeep())
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The JSON is nested too deeply.");
+    if (!read || json.is_discarded())
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The given data was not valid JSON.");
     return fromJson(json);
 }

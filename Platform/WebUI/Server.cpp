@@ -6,12 +6,15 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -133,6 +136,7 @@ public:
         asio::post(context_, [self = shared_from_this()] {
             beast::error_code ignored;
             self->acceptor_.close(ignored);
+            self->acceptPause_.cancel();
             self->closeAll();
             self->context_.stop();
         });
@@ -141,6 +145,7 @@ public:
         // on and running them once more lets them go.
         beast::error_code ignored;
         acceptor_.close(ignored);
+        acceptPause_.cancel();
         for (const auto& weak : connections_)
             if (auto connection = weak.lock()) connection->shut();
         connections_.clear();
@@ -238,7 +243,7 @@ private:
             parser_.emplace();
             parser_->header_limit(16 * 1024);
             parser_->body_limit(64 * 1024);
-            stream_.expires_after(std::chrono::seconds(30));
+            stream_.expires_after(server_.options_.requestTimeout);
             http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
                 if (error) return;
                 self->handle(self->parser_->release());
@@ -345,11 +350,35 @@ private:
 
     void accept() {
         acceptor_.async_accept(context_, [self = shared_from_this()](beast::error_code error, tcp::socket socket) {
-            if (error) return;
+            if (error == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
+            if (error) return self->acceptFailed(error);
+            if (self->acceptFailure_) {
+                std::fprintf(stderr, "interface server: accepting connections again\n");
+                self->acceptFailure_.clear();
+            }
             auto connection = std::make_shared<Connection>(*self, std::move(socket));
             std::erase_if(self->connections_, [](const std::weak_ptr<Connection>& weak) { return weak.expired(); });
             self->connections_.push_back(connection);
             connection->read();
+            self->accept();
+        });
+    }
+
+    // A failed accept never ends accepting. Out of descriptors, the connection stays in the listen queue until
+    // some close, so accepting rests a moment instead of spinning; other failures concern one connection.
+    void acceptFailed(const beast::error_code& error) {
+        const bool outOfResources = error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
+                                    error == asio::error::no_memory ||
+                                    error == beast::error_code(ENFILE, boost::system::system_category());
+        if (error != acceptFailure_) {
+            std::fprintf(stderr, "interface server: a connection could not be accepted (%s); accepting goes on\n",
+                         error.message().c_str());
+            acceptFailure_ = error;
+        }
+        if (!outOfResources) return accept();
+        acceptPause_.expires_after(options_.acceptPause);
+        acceptPause_.async_wait([self = shared_from_this()](beast::error_code waited) {
+            if (waited || !self->acceptor_.is_open()) return;
             self->accept();
         });
     }
@@ -363,6 +392,8 @@ private:
     Listener listener_;
     asio::io_context context_{1};
     tcp::acceptor acceptor_;
+    asio::steady_timer acceptPause_{context_};
+    beast::error_code acceptFailure_;
     std::thread thread_;
     std::atomic<std::uint16_t> port_{0};
     ClientID nextClient_ = 0;

@@ -9,7 +9,12 @@
 // cached and carry a strict content-security policy.
 //
 // What the clients send reaches the `Listener` on the server's thread; `send` may be called from any thread.
+//
+// It keeps serving whatever happens to one connection: a failed accept is written to standard error and
+// accepting goes on (after a short pause when the process is out of descriptors, until connections close), and
+// a connection that has not sent a whole request within `requestTimeout` is closed.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +31,10 @@ struct ServerOptions {
     std::uint16_t port = 0;
     // Empty: 32 random bytes as hex.
     std::string token;
+    // How long a connection may take to send a request (and may stay idle between requests).
+    std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
+    // How long accepting rests after running out of descriptors before it tries again.
+    std::chrono::milliseconds acceptPause = std::chrono::milliseconds(100);
 };
 
 class Server {

@@ -215,4 +215,35 @@ TEST(WirepathHostArgumentsTest, BadOptionsFileExitsWithStatus2) {
     EXPECT_NE(missingFile.output.find("cannot read the options file"), std::string::npos) << missingFile.output;
 }
 
+// Options nested 100,000 deep are a bad options file, not a stack overflow; --help answers the usage; an unknown
+// option, a missing value and a path that looks like an option are refused with the usage. None starts a proxy.
+TEST(WirepathHostArgumentsTest, HostileOptionsAndArgumentsExitWithStatus2) {
+    tarn::test::ScratchDirectory directory;
+    const std::size_t depth = 100000;
+    writeText(directory.path() / "deep.json", std::string(depth, '[') + std::string(depth, ']'));
+    writeText(directory.path() / "deep-object.json", "{\"listenerPort\":" + std::string(depth, '[') + std::string(depth, ']') + "}");
+    const std::string host = std::string(WIREPATH_HOST) + " --ca-dir " + (directory.path() / "ca").string();
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases{
+        {"--options " + (directory.path() / "deep.json").string(), 2, "The JSON is nested too deeply."},
+        {"--options " + (directory.path() / "deep-object.json").string(), 2, "The JSON is nested too deeply."},
+        {"--help", 0, "usage: wirepath-host [--options FILE]"},
+        {"--verbose", 2, "unknown option --verbose\nusage: wirepath-host"},
+        {"--options", 2, "--options takes a value\nusage:"},
+        {"--options --quiet", 2, "--options takes a path, not \"--quiet\""},
+        {"--ca-dir -x --quiet", 2, "--ca-dir takes a path"},
+    };
+    for (const Case& c : cases) {
+        const auto result = runCommand(host + " " + c.arguments + " </dev/null");
+        EXPECT_EQ(result.exitStatus, c.status) << c.arguments << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << c.arguments << "\n" << result.output;
+        EXPECT_EQ(result.output.find("proxyStarted"), std::string::npos) << c.arguments;
+    }
+    EXPECT_FALSE(fs::exists(directory.path() / "--quiet"));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include "App/Capture/Directories.h"
 #include "CaptureTesting.h"
 #include "Platform/UserNotifications/UserNotifications.h"
-#include "support/HeldPort.h"
 #include "support/KeepAliveClient.h"
 #include "support/Nginx.h"
 #include "support/PortedTunnelHost.h"
@@ -25,18 +25,6 @@ namespace tarn {
 namespace {
 
 namespace fs = std::filesystem;
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 bool accepting(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -49,18 +37,69 @@ bool accepting(int port) {
     return ok;
 }
 
+// A socket listening on a free loopback port, so that nothing else can take it while the test holds it.
+class ListeningSocket {
+public:
+    ListeningSocket() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 1) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~ListeningSocket() { ::close(fd_); }
+    ListeningSocket(const ListeningSocket&) = delete;
+    ListeningSocket& operator=(const ListeningSocket&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+// The port the capture's proxy listens on, from its "proxy started" log item ("127.0.0.1:PORT"); 0 when it
+// does not come.
+int listeningPort(CaptureSession& session) {
+    int port = 0;
+    dispatch::runMainUntil(
+        [&] {
+            port = session.capture().logStore()->runAndWait([](LogStore& store) {
+                for (const auto& item : store.items())
+                    if (item.event == LogEvent::proxyStarted && item.address) {
+                        const auto colon = item.address->rfind(':');
+                        if (colon != std::string::npos) return std::atoi(item.address->c_str() + colon + 1);
+                    }
+                return 0;
+            });
+            return port != 0;
+        },
+        std::chrono::seconds(10));
+    return port;
+}
+
 class CaptureRoadTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::useTemporaryHome(); }
     void SetUp() override {
         ui::MainQueue::shared().reset();
         ne::TunnelProviderManager::setPreferencesFile(directory / "vpn.json");
-        ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [port = proxyPort] { return std::make_shared<test::PortedTunnelHost>(port); });
-        origin = std::make_unique<test::ChildProcess>(std::vector<std::string>{
-            test::python(), (test::testDataDir() / "origin.py").string(), std::to_string(httpPort), std::to_string(wsPort)});
-        for (int i = 0; i < 200 && !(accepting(httpPort) && accepting(wsPort)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        ASSERT_TRUE(accepting(httpPort) && accepting(wsPort)) << "the Python origin did not start";
+        // The proxy takes a free port (0) and the test reads it back once the capture has started.
+        ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [] { return std::make_shared<test::PortedTunnelHost>(0); });
+        const fs::path ports = directory / "origin-ports";
+        origin = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{test::python(), (test::testDataDir() / "origin.py").string(), ports.string()});
+        for (int i = 0; i < 400 && !fs::exists(ports); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::ifstream(ports) >> httpPort >> wsPort;
+        ASSERT_TRUE(httpPort > 0 && wsPort > 0 && accepting(httpPort) && accepting(wsPort)) << "the Python origin did not start";
+    }
+
+    // Starts the capture and learns the port its proxy took.
+    void start(CaptureSession& session) {
+        ASSERT_EQ(session.start(), std::nullopt);
+        proxyPort = listeningPort(session);
+        ASSERT_NE(proxyPort, 0) << "the proxy's start was not reported";
     }
 
     std::string sendWebSocketMessage(const std::string& text) {
@@ -97,9 +136,9 @@ protected:
 
     test::TemporaryDirectory directory;
     Settings settings{std::make_shared<foundation::UserDefaults>(directory / "settings.plist")};
-    int proxyPort = freePort();
-    int httpPort = freePort();
-    int wsPort = freePort();
+    int proxyPort = 0;
+    int httpPort = 0;
+    int wsPort = 0;
     std::unique_ptr<test::ChildProcess> origin;
     fs::path package = directory / "Project.tarn";
 };
@@ -109,7 +148,7 @@ TEST_F(CaptureRoadTest, CapturesSavesAndReopensWithBodiesAndNumbering) {
     {
         CaptureSession session(settings, package);
         session.printing = [&](const std::string& line) { lines.push_back(line); };
-        ASSERT_EQ(session.start(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(start(session));
         EXPECT_EQ(curlPolling("/plain"), "200 5");
         test::Nginx nginx({{"page.html", 700}});
         ASSERT_TRUE(nginx.isRunning());
@@ -163,7 +202,7 @@ TEST_F(CaptureRoadTest, CapturesSavesAndReopensWithBodiesAndNumbering) {
 
     // Numbering continues after the highest stored number.
     CaptureSession again(settings, package);
-    ASSERT_EQ(again.start(), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(start(again));
     EXPECT_EQ(curlPolling("/plain"), "200 5");
     again.stop();
     auto reopened = Document::make(package);
@@ -176,7 +215,7 @@ TEST_F(CaptureRoadTest, CapturesSavesAndReopensWithBodiesAndNumbering) {
 TEST_F(CaptureRoadTest, WebSocketEchoBecomesAChannelOfTheProject) {
     {
         CaptureSession session(settings, package);
-        ASSERT_EQ(session.start(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(start(session));
         const auto echoed = sendWebSocketMessage("ping");
         if (echoed != "ping\n") {
             session.stop();
@@ -191,10 +230,12 @@ TEST_F(CaptureRoadTest, WebSocketEchoBecomesAChannelOfTheProject) {
 }
 
 TEST_F(CaptureRoadTest, AStartThatCannotBindSaysTheAddressIsInUse) {
-    const test::HeldPort held(proxyPort);
-    ASSERT_TRUE(held.isHeld());
+    const ListeningSocket held;
+    ASSERT_NE(held.port(), 0);
+    ne::registerProvider(std::string(tunnelProviderBundleIdentifier),
+                         [port = held.port()] { return std::make_shared<test::PortedTunnelHost>(port); });
     CaptureSession session(settings, package);
-    EXPECT_EQ(session.start(std::chrono::seconds(5)), "127.0.0.1:" + std::to_string(proxyPort) + " is already in use");
+    EXPECT_EQ(session.start(std::chrono::seconds(5)), "127.0.0.1:" + std::to_string(held.port()) + " is already in use");
     EXPECT_FALSE(session.capture().tunnelManager()->status().isConnected());
     session.stop();
 }
@@ -207,11 +248,11 @@ TEST_F(CaptureRoadTest, EveryExchangeAtASustainedRateIsInTheSavedDocument) {
     test::Nginx nginx({{"small", 512}});
     ASSERT_TRUE(nginx.isRunning());
     ne::registerProvider(std::string(tunnelProviderBundleIdentifier),
-                         [port = proxyPort] { return std::make_shared<test::PortedTunnelHost>(port, TunnelHost::Limits{200, 1 << 20}); });
+                         [] { return std::make_shared<test::PortedTunnelHost>(0, TunnelHost::Limits{200, 1 << 20}); });
     std::size_t queueWaits = 0;
     {
         CaptureSession session(settings, package);
-        ASSERT_EQ(session.start(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(start(session));
         EXPECT_FALSE(un::UserNotificationCenter::current().notificationCategories().empty());
         std::atomic<int> failures = 0;
         std::atomic<int> running = clients;
@@ -240,7 +281,7 @@ TEST_F(CaptureRoadTest, EveryExchangeAtASustainedRateIsInTheSavedDocument) {
 // A final save that fails is reported by the stop, and the package keeps what was saved before.
 TEST_F(CaptureRoadTest, AFailedFinalSaveIsReported) {
     CaptureSession session(settings, package);
-    ASSERT_EQ(session.start(), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(start(session));
     fs::create_directory(package / ".project.plist.saving");
     EXPECT_EQ(curlPolling("/plain"), "200 5");
     const auto failure = session.stop();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -62,14 +63,19 @@ TEST_F(DocumentTest, NewPackageIsOwnerOnlyAndOpensWithTheDefaultProject) {
 
 TEST_F(DocumentTest, PackagesThatDoNotOpenAreReportedAndLeftAsTheyWere) {
     struct Case {
-        const char* name;
+        std::string name;
         std::function<void(const fs::path&)> damage;
         bool decoderError;
     };
     const std::vector<Case> cases{
-        {"no cache folder", [](const fs::path& p) { fs::remove(p / "cache"); }, false},
         {"no project.plist", [](const fs::path& p) { fs::remove(p / "project.plist"); }, false},
         {"garbage project.plist", [](const fs::path& p) { writeFile(p / "project.plist", "not a plist"); }, true},
+        {"garbage project.plist, no cache folder",
+         [](const fs::path& p) {
+             writeFile(p / "project.plist", "not a plist");
+             fs::remove(p / "cache");
+         },
+         true},
     };
     for (const auto& c : cases) {
         fs::remove_all(package);
@@ -92,7 +98,158 @@ TEST_F(DocumentTest, PackagesThatDoNotOpenAreReportedAndLeftAsTheyWere) {
         if (fs::exists(package / "project.plist")) {
             EXPECT_EQ(readFile(package / "project.plist"), before) << c.name;
         }
+        EXPECT_EQ(fs::exists(package / "cache"), c.name.find("no cache") == std::string::npos) << c.name;
     }
+}
+
+// A package as a careless person or an attacker leaves it: a folder outside with a file of its own and a file
+// named like a body the project names, and links to them from the package.
+class HostileDocumentTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        fs::create_directory(outside);
+        writeFile(outside / "precious.txt", "keep me");
+        writeFile(outside / named.uuidString(), "outside body");
+        Document::createEmpty(package);
+        auto document = Document::make(package);
+        document->open();
+        const auto entry = entryWithFileResponse(named);
+        document->project->history.entries[entry.uuid] = entry;
+        document->updateChangeCount();
+        ASSERT_EQ(document->close(), std::nullopt);
+    }
+    // Everything outside is as it was.
+    void expectOutsideUntouched() {
+        EXPECT_EQ(readFile(outside / "precious.txt"), "keep me");
+        EXPECT_EQ(readFile(outside / named.uuidString()), "outside body");
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& child : fs::directory_iterator(outside)) ++count;
+        EXPECT_EQ(count, 2u) << "nothing was written outside the package";
+    }
+    std::optional<foundation::Data> read(Document& document, const std::string& name) {
+        std::optional<foundation::Data> bytes;
+        document.performAsynchronousFileAccess([&] { document.readCacheFile(name, [&](auto read) { bytes = read; }); });
+        document.waitForFileAccess();
+        return bytes;
+    }
+    fs::path outside = directory / "outside";
+    foundation::UUID named;
+};
+
+// A "cache" that links to another folder does not open: that folder is neither read, nor written, nor emptied.
+TEST_F(HostileDocumentTest, ACacheFolderThatIsALinkIsRefused) {
+    fs::remove_all(package / "cache");
+    fs::create_directory_symlink(outside, package / "cache");
+    auto document = Document::make(package);
+    try {
+        document->open();
+        ADD_FAILURE() << "opened";
+    } catch (const Document::CacheFolderError& error) {
+        EXPECT_NE(std::string(error.what()).find("\"cache\" folder is a symbolic link"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(document->isOpen());
+    document->close();
+    expectOutsideUntouched();
+    EXPECT_TRUE(fs::is_symlink(package / "cache"));
+
+    // A "cache" that is a file is no folder of bodies either.
+    fs::remove(package / "cache");
+    writeFile(package / "cache", "a file");
+    EXPECT_THROW(document->open(), Document::CacheFolderError);
+}
+
+// "cache" replaced by a link while the project is open: imports, reads, Clear History and saving keep to the
+// folder the document opened, and nothing outside changes.
+TEST_F(HostileDocumentTest, ACacheFolderSwappedForALinkWhileOpenIsNotWrittenThrough) {
+    auto document = Document::make(package);
+    document->open();
+    fs::rename(package / "cache", directory / "opened-cache");
+    fs::create_directory_symlink(outside, package / "cache");
+    fs::create_directory(directory / "data");
+    const foundation::UUID imported;
+    writeFile(directory / "data" / imported.uuidString(), "new body");
+    document->performAsynchronousFileAccess([document, source = directory / "data" / imported.uuidString()] {
+        document->importCacheFile(source);
+        document->removeAllCacheFiles();
+    });
+    EXPECT_EQ(read(*document, named.uuidString()), std::nullopt);
+    document->updateChangeCount();
+    EXPECT_EQ(document->close(), std::nullopt);
+    expectOutsideUntouched();
+    EXPECT_TRUE(fs::is_empty(directory / "opened-cache")) << "the import went to the opened folder and was cleared there";
+}
+
+// Clear History removes the bodies the project names and no other file of "cache/": a person's own file and a
+// body no record names (one a crash left behind) stay.
+TEST_F(HostileDocumentTest, ClearingRemovesOnlyTheBodiesTheProjectNames) {
+    writeFile(package / "cache" / named.uuidString(), "named body");
+    writeFile(package / "cache" / "precious.txt", "mine");
+    const foundation::UUID stray;
+    writeFile(package / "cache" / stray.uuidString(), "stray body");
+    auto document = Document::make(package);
+    document->open();
+    EXPECT_TRUE(document->missingBodyFiles().empty());
+    EXPECT_EQ(document->missingBodiesDescription(), "");
+    document->project->history.entries.clear();
+    document->performAsynchronousFileAccess([document] { document->removeAllCacheFiles(); });
+    document->updateChangeCount();
+    EXPECT_EQ(document->close(), std::nullopt);
+    EXPECT_FALSE(fs::exists(package / "cache" / named.uuidString()));
+    EXPECT_EQ(readFile(package / "cache" / "precious.txt"), "mine");
+    EXPECT_EQ(readFile(package / "cache" / stray.uuidString()), "stray body");
+}
+
+// A body file that links outside (to a secret of the system, or of the person) reads as no body, and so does a
+// pipe named like a body, without waiting on it; the request's head is still there.
+TEST_F(HostileDocumentTest, BodyFilesAreNotReadThroughLinks) {
+    fs::create_symlink(outside / named.uuidString(), package / "cache" / named.uuidString());
+    const foundation::UUID pipe;
+    ASSERT_EQ(::mkfifo((package / "cache" / pipe.uuidString()).c_str(), 0600), 0);
+    auto document = Document::make(package);
+    document->open();
+    EXPECT_EQ(document->missingBodyFiles(), std::set<std::string>{named.uuidString()});
+    EXPECT_EQ(read(*document, named.uuidString()), std::nullopt);
+    EXPECT_EQ(read(*document, pipe.uuidString()), std::nullopt);
+    if (fs::exists("/etc/passwd")) {
+        const foundation::UUID system;
+        fs::create_symlink("/etc/passwd", package / "cache" / system.uuidString());
+        EXPECT_EQ(read(*document, system.uuidString()), std::nullopt);
+    }
+    HTTP::Request request = test::getRequest("/upload");
+    request.body = HTTP::Body::file(named, Family::text, 12);
+    std::optional<foundation::Data> raw;
+    document->requestData(request, [&](foundation::Data bytes) { raw = std::move(bytes); });
+    document->waitForFileAccess();
+    ASSERT_TRUE(raw);
+    const std::string text(raw->begin(), raw->end());
+    EXPECT_TRUE(text.starts_with("GET /upload")) << text;
+    EXPECT_EQ(text.find("outside body"), std::string::npos) << text;
+    document->close();
+    expectOutsideUntouched();
+}
+
+// A project whose "cache" folder went missing opens: the folder is made again (owner-only), and the bodies the
+// project names are reported missing; the next save keeps the project whole.
+TEST_F(HostileDocumentTest, AMissingCacheFolderIsMadeAgainAndItsBodiesAreReportedMissing) {
+    fs::remove_all(package / "cache");
+    auto document = Document::make(package);
+    ASSERT_NO_THROW(document->open());
+    EXPECT_TRUE(document->remadeCacheFolder());
+    EXPECT_EQ(document->missingBodyFiles(), std::set<std::string>{named.uuidString()});
+    EXPECT_EQ(document->missingBodiesDescription(),
+              "The project's \"cache\" folder was missing and has been made again. 1 body kept as a file is missing.");
+    struct stat info {};
+    ASSERT_EQ(::lstat((package / "cache").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(read(*document, named.uuidString()), std::nullopt);
+    document->updateChangeCount();
+    EXPECT_EQ(document->close(), std::nullopt);
+    auto reopened = Document::make(package);
+    reopened->open();
+    EXPECT_FALSE(reopened->remadeCacheFolder());
+    EXPECT_EQ(reopened->project->history.entries.size(), 1u);
+    EXPECT_EQ(reopened->missingBodiesDescription(), "1 body kept as a file is missing.");
 }
 
 TEST_F(DocumentTest, SecondOpenOfAnOpenPackageIsRefused) {

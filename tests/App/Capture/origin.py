@@ -1,6 +1,7 @@
 """Origins for the capture road: an HTTP server and a WebSocket echo server on loopback.
 
-usage: origin.py HTTP_PORT WS_PORT
+usage: origin.py PORTS_FILE
+  Both listen on free ports of 127.0.0.1; once they do, PORTS_FILE holds "HTTP_PORT WS_PORT".
   /plain  text/plain "hello"        /gzip  JSON, gzip content-encoding
   /big    3 MB application/octet-stream        anything else: 404
   ws://127.0.0.1:WS_PORT/echo echoes every message.
@@ -8,6 +9,7 @@ usage: origin.py HTTP_PORT WS_PORT
 import asyncio
 import gzip
 import http.server
+import os
 import sys
 import threading
 
@@ -47,17 +49,21 @@ async def echo(socket, path=None):
         await socket.send(message)
 
 
-async def serve_ws(port):
-    async with websockets.serve(echo, "127.0.0.1", port):
+async def serve_ws(ports_file, http_port):
+    async with websockets.serve(echo, "127.0.0.1", 0) as server:
+        ws_port = server.sockets[0].getsockname()[1]
+        # Written whole under another name first: the reader sees both ports or nothing.
+        with open(ports_file + ".partial", "w") as out:
+            out.write("%d %d\n" % (http_port, ws_port))
+        os.rename(ports_file + ".partial", ports_file)
         await asyncio.Future()
 
 
 def main():
-    http_port, ws_port = int(sys.argv[1]), int(sys.argv[2])
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", http_port), Handler)
+    ports_file = sys.argv[1]
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("ready", flush=True)
-    asyncio.run(serve_ws(ws_port))
+    asyncio.run(serve_ws(ports_file, server.server_address[1]))
 
 
 main()

@@ -30,6 +30,38 @@ TEST(JSONTest, MalformedTextIsDataCorrupted) {
     }
 }
 
+// Outside text nested 100,000 deep (a page's message, a configurations file, an options file) is an error, not
+// a stack overflow; the deepest nesting allowed still reads, in arrays and objects alike.
+TEST(JSONTest, TooDeepNestingIsAnErrorAndTheLimitItselfReads) {
+    const auto nested = [](std::size_t depth, std::string_view open, std::string_view close) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i) text += open;
+        text += "1";
+        for (std::size_t i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    for (const auto& [open, close] : {std::pair{"[", "]"}, std::pair{"{\"a\":", "}"}}) {
+        SCOPED_TRACE(open);
+        for (const std::size_t depth : {maxJSONDepth + 1, std::size_t{100000}}) {
+            try {
+                parseJSON(nested(depth, open, close));
+                FAIL() << "parsed " << depth << " levels";
+            } catch (const DecodingError& error) {
+                EXPECT_EQ(error.kind(), DecodingErrorKind::dataCorrupted);
+                EXPECT_EQ(error.description(), "The JSON is nested too deeply.");
+            }
+        }
+        // Cut short as well as too deep: the depth is what is reported.
+        EXPECT_THROW(parseJSON(nested(100000, open, close).substr(0, 150000)), DecodingError);
+        Value value = parseJSON(nested(maxJSONDepth, open, close));
+        std::size_t depth = 0;
+        for (const Value* v = &value; !v->get<std::int64_t>(); ++depth)
+            v = v->get<Array>() ? &v->get<Array>()->front() : v->get<Object>()->find("a");
+        EXPECT_EQ(depth, maxJSONDepth);
+        EXPECT_EQ(toJSON(value), nested(maxJSONDepth, open, close));
+    }
+}
+
 TEST(JSONTest, LargeAndNegativeNumbersKeepTheirKind) {
     const Value v = parseJSON(R"([-9223372036854775808, 18446744073709551615, 2.5e300])");
     const Array& a = *v.get<Array>();

@@ -3,6 +3,12 @@
 // socket are served only under the token, with a strict policy and never cached.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <future>
 
 #include "DemoWindow.h"
@@ -38,12 +44,15 @@ protected:
     static int status(const std::string& head) { return head.size() > 12 ? std::stoi(head.substr(9, 3)) : 0; }
 
     // Opens the WebSocket with Python's client (its Origin given, or none) while the main loop runs; prints
-    // the first message's type, or the refusal.
-    std::string openSocket(const std::string& path, const std::string& origin) {
+    // the first message's type, or the refusal. With a depth, a message of arrays nested that deep goes first.
+    std::string openSocket(const std::string& path, const std::string& origin, int depth = 0) {
         const std::string script = "import asyncio, json, sys, websockets\n"
                                    "async def main():\n"
                                    "    try:\n"
-                                   "        async with websockets.connect(sys.argv[1], origin=sys.argv[2] or None, open_timeout=5) as ws:\n"
+                                   "        async with websockets.connect(sys.argv[1], origin=sys.argv[2] or None, open_timeout=5,\n"
+                                   "                                      max_size=None) as ws:\n"
+                                   "            depth = int(sys.argv[3])\n"
+                                   "            if depth: await ws.send('[' * depth + ']' * depth)\n"
                                    "            await ws.send(json.dumps({'type': 'hello', 'width': 900, 'height': 600, 'dark': False}))\n"
                                    "            print(json.loads(await asyncio.wait_for(ws.recv(), 5))['type'])\n"
                                    "    except websockets.exceptions.InvalidStatusCode as refused:\n"
@@ -53,7 +62,7 @@ protected:
         // The script is in the environment before the command that reads it starts.
         ::setenv("SCRIPT", script.c_str(), 1);
         auto result = std::async(std::launch::async, [&] {
-            return runCommand(tarn::test::python() + " -c \"$SCRIPT\" '" + url + "' '" + origin + "'");
+            return runCommand(tarn::test::python() + " -c \"$SCRIPT\" '" + url + "' '" + origin + "' " + std::to_string(depth));
         });
         host.runMainLoop([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
         return result.get().output;
@@ -122,6 +131,39 @@ TEST_F(ServerTest, ARequestToAnotherHostIsRefused) {
     EXPECT_EQ(status(get("/", "-H 'Host: attacker.test:" + port + "'")), 403);
     EXPECT_EQ(status(get("/", "-H 'Host: 127.0.0.1'")), 403);
     EXPECT_EQ(status(get("/")), 200);
+}
+
+// A page's message nested 100,000 deep is dropped like any unreadable message: the app goes on and the same
+// socket is answered.
+TEST_F(ServerTest, AMessageNestedTooDeeplyIsDroppedAndTheSocketIsServed) {
+    EXPECT_EQ(openSocket("/" + host.token() + "/ws", base, 100000), "reset\n");
+    EXPECT_EQ(status(get("/")), 200);
+}
+
+// A connection that never sends a request is closed after the request timeout; the server serves on.
+TEST(ServerTimeoutTest, AConnectionWithoutARequestIsClosed) {
+    webui::ServerOptions options;
+    options.requestTimeout = std::chrono::milliseconds(200);
+    webui::Server server(options, {});
+    server.start();
+    const int idle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(idle, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Half a request, then nothing: a receive ends when the server closes (or after the safety limit).
+    ASSERT_EQ(::send(idle, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL), 16);
+    const timeval limit{20, 0};
+    ::setsockopt(idle, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    char byte = 0;
+    EXPECT_EQ(::recv(idle, &byte, 1, 0), 0) << "the server did not close the idle connection";
+    ::close(idle);
+    const std::string loader = runCommand("curl -s -o /dev/null -w '%{http_code}' --max-time 5 -H 'Host: 127.0.0.1:" +
+                                          std::to_string(server.port()) + "' http://127.0.0.1:" +
+                                          std::to_string(server.port()) + "/").output;
+    EXPECT_EQ(loader, "200");
+    server.stop();
 }
 
 TEST_F(ServerTest, TheLoaderHoldsNoDataAndAllowsOnlyItsOwnScript) {
