@@ -1,5 +1,6 @@
 #include "Platform/Documents/DocumentViewController.h"
 
+#include "Platform/UI/TextLayout.h"
 #include "Platform/UI/View.h"
 
 namespace documents {
@@ -19,6 +20,32 @@ public:
                 if (action) texts.push_back(action->title);
         }
         View::collectTexts(texts);
+    }
+
+    // The launch band (the title and the launch actions) across the top, the browser below it; once the
+    // document shows, its screens take the whole view.
+    bool laysOutSubviewsItself() const override { return true; }
+    void layoutSubviews() override {
+        const ui::CGFloat band = bandHeight();
+        for (const auto& subview : subviews()) {
+            const auto& browserController = controller_.get() ? controller_->launchOptions().browserViewController() : nullptr;
+            const bool browser = browserController && subview.get() == browserController->viewIfLoaded();
+            subview->frame = browser ? ui::CGRect::make(0, band, frame.size.width, std::max<ui::CGFloat>(0, frame.size.height - band)) : bounds();
+            subview->layoutSubviews();
+        }
+    }
+
+    ui::CGFloat bandHeight() const {
+        DocumentViewController* controller = controller_.get();
+        if (!controller || !controller->showsLaunchScreen()) return 0;
+        // Padding, the title in the large-title font and the row of actions, as the renderer draws them.
+        const bool titled = !controller->launchOptions().title.empty();
+        return 48 + (titled ? ui::lineHeight(ui::Font::preferredFont(ui::TextStyle::largeTitle)) + 16 : 0) + 41 + 24;
+    }
+
+    void encodeProperties(foundation::Object& p) const override {
+        View::encodeProperties(p);
+        p.set("launchBand", bandHeight());
     }
 
 private:

@@ -427,7 +427,18 @@ Button::ContentLayout Button::contentLayout() const {
         }
     }
     if (title && !title->empty()) {
-        const TextSize size = measureText(singleLine(*title), layout.titleFont);
+        // A title of several lines (its label allows them) keeps its line breaks; others stay on one line.
+        const int lines = titleLabel_->numberOfLines;
+        std::vector<TextRun> runs;
+        if (attributed) {
+            for (const auto& run : attributed->runs) runs.push_back({run.text, run.font.value_or(layout.titleFont)});
+        } else {
+            runs.push_back({*title, layout.titleFont});
+        }
+        if (lines == 1) {
+            for (auto& run : runs) run.text = singleLine(run.text);
+        }
+        const TextSize size = measureText(runs, 0, lines);
         layout.title = {size.width, size.height};
     }
     if (configuration && configuration->subtitle && !configuration->subtitle->empty()) {
@@ -484,6 +495,7 @@ void Button::encodeProperties(foundation::Object& p) const {
         if (configuration && configuration->subtitle) content.set("subtitle", *configuration->subtitle);
         static const char* alignments[] = {"center", "left", "right", "fill", "leading", "trailing"};
         content.set("alignment", alignments[static_cast<int>(contentHorizontalAlignment)]);
+        if (titleLabel_->numberOfLines != 1) content.set("lines", titleLabel_->numberOfLines);
         if (configuration) {
             static const char* corners[] = {"dynamic", "fixed", "small", "medium", "large", "capsule"};
             content.set("corners", corners[static_cast<int>(configuration->cornerStyle)]);

@@ -348,6 +348,11 @@ void Label::encodeProperties(foundation::Object& p) const {
     p.set("textColor", textColor.encoded());
     if (textAlignment != TextAlignment::natural) p.set("textAlignment", static_cast<int>(textAlignment));
     p.set("numberOfLines", numberOfLines);
+    // Texts that may end in "…" when they do not fit; others must fit.
+    if (lineBreakMode == LineBreakMode::byTruncatingTail || lineBreakMode == LineBreakMode::byTruncatingHead ||
+        lineBreakMode == LineBreakMode::byTruncatingMiddle) {
+        p.set("truncates", true);
+    }
 }
 
 

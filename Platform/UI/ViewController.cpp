@@ -190,6 +190,7 @@ void SheetPresentationController::encodeProperties(foundation::Object& p) const 
     for (Detent d : detents) names.emplace_back(d == Detent::medium ? "medium" : "large");
     p.set("detents", names);
     if (selectedDetentIdentifier) p.set("selectedDetent", *selectedDetentIdentifier == Detent::medium ? "medium" : "large");
+    if (largestUndimmedDetentIdentifier) p.set("undimmed", *largestUndimmedDetentIdentifier == Detent::medium ? "medium" : "large");
     if (prefersGrabberVisible) p.set("grabber", true);
 }
 

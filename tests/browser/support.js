@@ -106,3 +106,146 @@ export async function until(page, predicate, timeout = 10000) {
     await new Promise((done) => setTimeout(done, 50));
   }
 }
+
+// What a person would find wrong with the page as it is drawn now: text cut by its box (where the app did not
+// ask for "…"), visible controls and labels overlapping, controls out of reach (outside the window and any
+// scroll area, or covered by something that is not a modal backdrop), controls without a name of their own
+// (empty, a lone glyph or a generic word), and dialogs left in the page that show nothing. Runs in the page.
+function findLayoutProblems() {
+  const problems = [];
+  const describe = (e) => {
+    const name = e.getAttribute('aria-label') || e.innerText?.trim().replace(/\s+/g, ' ').slice(0, 40) || '';
+    return `${e.tagName.toLowerCase()}.${[...e.classList].join('.')}${e.dataset.node ? `#${e.dataset.node}` : ''} "${name}"`;
+  };
+  const shown = (e) => {
+    if (!e.isConnected) return false;
+    const style = getComputedStyle(e);
+    if (style.visibility === 'hidden' || style.display === 'none' || Number(style.opacity) === 0) return false;
+    const r = e.getBoundingClientRect();
+    return r.width > 0.5 && r.height > 0.5 && !e.closest('[hidden], [aria-hidden="true"]');
+  };
+  const inView = (r) => r.right > 0 && r.bottom > 0 && r.left < innerWidth && r.top < innerHeight;
+  // Whether a point lies in every clipping ancestor's box (what a person can see of an element).
+  const clipped = (e, r) => {
+    for (let a = e.parentElement; a; a = a.parentElement) {
+      const style = getComputedStyle(a);
+      if (style.overflow === 'visible' && style.overflowX === 'visible' && style.overflowY === 'visible') continue;
+      const c = a.getBoundingClientRect();
+      if (r.right <= c.left + 0.5 || r.left >= c.right - 0.5 || r.bottom <= c.top + 0.5 || r.top >= c.bottom - 0.5) return true;
+    }
+    return false;
+  };
+  const visible = (e) => {
+    if (!shown(e)) return false;
+    const r = e.getBoundingClientRect();
+    return inView(r) && !clipped(e, r);
+  };
+  // The element a person reaches at the middle of a box (through the visible part of it).
+  const topmostAt = (e) => {
+    const r = e.getBoundingClientRect();
+    const left = Math.max(r.left, 0), right = Math.min(r.right, innerWidth), top = Math.max(r.top, 0), bottom = Math.min(r.bottom, innerHeight);
+    return document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
+  };
+  // Which of the window's layers (its root view, then each presentation and its backdrop) holds an element.
+  const layerOf = (e) => {
+    for (let a = e; a; a = a.parentElement) {
+      if (a.parentElement?.classList.contains('window')) return [...a.parentElement.children].indexOf(a);
+    }
+    return -1;
+  };
+  // Covered by a later presentation (or its backdrop): not a layout problem, the screen behind is meant to be.
+  const underModal = (e) => {
+    const top = topmostAt(e);
+    return !!top && layerOf(top) > layerOf(e);
+  };
+
+  // Text cut by its box.
+  for (const label of document.querySelectorAll('.stage .label')) {
+    if (!visible(label) || !label.textContent.trim()) continue;
+    const lines = [...label.children].filter((c) => c.classList.contains('line'));
+    const needed = lines.reduce((sum, line) => sum + line.getBoundingClientRect().height, 0);
+    if (needed > label.clientHeight + 1.5) problems.push(`text cut off below: ${describe(label)} needs ${Math.round(needed)}px, has ${label.clientHeight}px`);
+    if (label.dataset.truncates !== 'true') {
+      for (const line of lines) {
+        if (line.scrollWidth > line.clientWidth + 1) problems.push(`text cut off at the side: ${describe(label)}`);
+      }
+    }
+  }
+  for (const part of document.querySelectorAll('.stage .config .part.label, .stage .alertmessage, .stage .alerttitle')) {
+    if (visible(part) && part.scrollHeight > part.clientHeight + 1.5) problems.push(`text cut off below: ${describe(part)}`);
+  }
+
+  // Controls and labels on top of each other.
+  const CONTROLS = 'button, input, textarea, select, [role=switch], [role=tab], [role=menuitem], [role=option], [role=treeitem], [role=link]';
+  const leaves = [...document.querySelectorAll(`.stage .label, .stage ${CONTROLS.split(', ').join(', .stage ')}`)]
+    .filter((e) => visible(e) && !e.closest('.menu') && (e.matches(CONTROLS) || e.textContent.trim()));
+  const boxes = leaves.map((e) => ({ e, r: e.getBoundingClientRect() }));
+  for (let i = 0; i < boxes.length; i++) {
+    for (let j = i + 1; j < boxes.length; j++) {
+      const a = boxes[i], b = boxes[j];
+      if (a.e.contains(b.e) || b.e.contains(a.e)) continue;
+      const w = Math.min(a.r.right, b.r.right) - Math.max(a.r.left, b.r.left);
+      const h = Math.min(a.r.bottom, b.r.bottom) - Math.max(a.r.top, b.r.top);
+      if (w <= 1 || h <= 1) continue;
+      // Only what shows: a sheet over the screen behind it covers, it does not overlap.
+      if (underModal(a.e) || underModal(b.e)) continue;
+      const x = (Math.max(a.r.left, b.r.left) + Math.min(a.r.right, b.r.right)) / 2;
+      const y = (Math.max(a.r.top, b.r.top) + Math.min(a.r.bottom, b.r.bottom)) / 2;
+      if (layerOf(a.e) !== layerOf(b.e)) continue;
+      void x;
+      void y;
+      problems.push(`overlap: ${describe(a.e)} and ${describe(b.e)}`);
+    }
+  }
+
+  // Controls a person cannot reach or cannot name.
+  const GENERIC = new Set(['button', 'image', 'item', 'control', 'view', 'switch', 'stepper', 'table', 'list', 'circle', 'sheet']);
+  for (const control of document.querySelectorAll(`.stage ${CONTROLS.split(', ').join(', .stage ')}`)) {
+    if (!shown(control) || control.closest('.menu')) continue;
+    const r = control.getBoundingClientRect();
+    let scroller = null;
+    for (let a = control.parentElement; a && a !== document.body; a = a.parentElement) {
+      const style = getComputedStyle(a);
+      // A scroll area, or a view the app scrolls with one (a column header follows its rows).
+      const scrolls = /(auto|scroll)/.test(style.overflowY + style.overflowX) || a.classList.contains('noscroll');
+      if (scrolls && (a.scrollHeight > a.clientHeight + 1 || a.scrollWidth > a.clientWidth + 1)) {
+        scroller = a;
+        break;
+      }
+    }
+    if (!inView(r) && !scroller) problems.push(`out of the window: ${describe(control)}`);
+    if (visible(control) && !scroller) {
+      const top = topmostAt(control);
+      if (top && top !== control && !control.contains(top) && !top.contains(control) && !underModal(control) && !top.closest('.swipe')) {
+        problems.push(`covered: ${describe(control)} under ${describe(top)}`);
+      }
+    }
+    let name = (control.getAttribute('aria-label') ?? '').trim();
+    if (!name && control.getAttribute('aria-labelledby')) {
+      name = control.getAttribute('aria-labelledby').split(' ').map((id) => document.getElementById(id)?.textContent ?? '').join(' ').trim();
+    }
+    if (!name && control.matches('[role=row], [role=option], [role=treeitem], button, [role=tab], [role=menuitem]')) name = control.innerText.trim();
+    if (!name && control.matches('input, textarea')) name = (control.getAttribute('placeholder') ?? '').trim();
+    const lone = [...name].length === 1 && !/\p{L}|\p{N}/u.test(name);
+    if (!name || lone || GENERIC.has(name.toLowerCase())) problems.push(`no proper name: ${describe(control)} is named "${name}"`);
+  }
+
+  // Dialogs left behind.
+  for (const dialog of document.querySelectorAll('.stage [role=dialog], .stage [role=alertdialog]')) {
+    if (!shown(dialog)) problems.push(`a dialog left in the page that shows nothing: ${describe(dialog)}`);
+    else if (GENERIC.has((dialog.getAttribute('aria-label') ?? '').trim().toLowerCase())) problems.push(`a dialog without a proper name: ${describe(dialog)}`);
+  }
+  return problems;
+}
+
+// The layout check at a state a test reached, with a screenshot of it: fails the test with what is wrong.
+export async function checkLayout(page, name, { allow = [] } = {}) {
+  await shot(page, name);
+  const problems = (await page.evaluate(findLayoutProblems)).filter((p) => !allow.some((pattern) => pattern.test(p)));
+  if (problems.length) throw new Error(`layout problems at "${name}":\n  ${problems.join('\n  ')}`);
+}
+
+// The same, returning the problems instead of failing (for looking).
+export function layoutProblems(page) {
+  return page.evaluate(findLayoutProblems);
+}

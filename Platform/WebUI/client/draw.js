@@ -3,10 +3,15 @@
 // Each node keeps one element for as long as it exists; a patch updates elements in place, so focus, carets and
 // scroll positions survive.
 //
+// Where things go is the app's to say: every view sits at the frame its layout gave it, in its superview's
+// coordinates, and texts break their lines where the app measured them (the page draws with the same fonts,
+// kerning and ligatures off). The page arranges only what is its own: a bar's title and buttons at the places
+// the bar gave them, an alert's parts, menus.
+//
 // Captured data is only ever set as text (textContent, value), never as markup; rendered HTML goes into a
 // sandboxed frame that the app serves with a policy that runs and loads nothing.
 
-import { base64Bytes, base64Type, byteOffsetsToIndices, cssColor, cssFont, symbolGlyph, symbolMeaning } from './text.js';
+import { base64Bytes, base64Type, byteOffsetsToIndices, cssColor, cssFont, symbolGlyph, symbolMeaning, symbolShape } from './text.js';
 
 const VIEWS = new Set([
   'View', 'Window', 'Label', 'Button', 'Switch', 'Stepper', 'Control', 'TextField', 'TextView', 'SearchBar',
@@ -14,10 +19,6 @@ const VIEWS = new Set([
   'TableView', 'TableViewCell', 'TableViewHeaderFooterView', 'CollectionView', 'CollectionViewCell', 'ScrollView',
   'WebView',
 ]);
-// Containers are drawn by their own arrangement (bars above and below, columns side by side), which holds
-// whatever size the page has, rather than by the frames of their last layout.
-const CONTAINERS = { NavigationController: 'navcontainer', TabBarController: 'tabcontainer', SplitViewController: 'splitcontainer' };
-const GROWS = new Set(['TableView', 'CollectionView', 'ScrollView', 'WebView', 'TextView']);
 const ROW_ROLES = 'button, input, textarea, [role=row], [role=option], [role=treeitem]';
 const SYSTEM_ITEMS = {
   done: 'Done', cancel: 'Cancel', edit: 'Edit', save: 'Save', add: 'Add', compose: 'Compose', reply: 'Reply',
@@ -25,6 +26,8 @@ const SYSTEM_ITEMS = {
   camera: 'Camera', trash: 'Delete', play: 'Play', pause: 'Pause', rewind: 'Rewind', fastForward: 'Fast Forward',
   undo: 'Undo', redo: 'Redo', close: 'Close',
 };
+// Controls drawn at one size whatever their frames.
+const FIXED_SIZES = { Switch: [51, 31], Stepper: [94, 32] };
 const SYSTEM_GLYPHS = { add: '+', trash: '✗', action: '⇪', search: '⚲', refresh: '↻', close: '✕', compose: '✎' };
 
 function element(tag, className, attributes = {}) {
@@ -52,6 +55,34 @@ function frameOf(node) {
   return { x, y, w, h };
 }
 
+// Places an element at a rectangle [x, y, w, h] of its container.
+function setBox(e, rect) {
+  const [x, y, w, h] = rect ?? [0, 0, 0, 0];
+  const s = e.style;
+  s.left = `${x}px`;
+  s.top = `${y}px`;
+  s.width = `${w}px`;
+  s.height = `${h}px`;
+}
+
+// A symbol's glyph: a filled symbol shows its glyph on a disc of its colour, a circled one in a ring, so that
+// "on" and "off" look apart.
+function setGlyph(e, image) {
+  const glyph = image ? symbolGlyph(image) : '';
+  const shape = image ? symbolShape(image) : null;
+  e.classList.toggle('disc', shape === 'disc');
+  e.classList.toggle('ring', shape === 'ring');
+  if (e.dataset.image === (image ?? '')) return;
+  e.dataset.image = image ?? '';
+  if (shape === 'disc') {
+    const inner = element('span', 'onDisc');
+    inner.textContent = glyph;
+    e.replaceChildren(inner);
+  } else {
+    e.textContent = glyph;
+  }
+}
+
 export class Renderer {
   constructor(app, stage) {
     this.app = app;
@@ -59,6 +90,7 @@ export class Renderer {
     this.entries = new Map();
     this.swipe = null;
     this.fonts = new Map();
+    this.typed = new Set();
   }
 
   get nodes() { return this.app.nodes; }
@@ -104,6 +136,15 @@ export class Renderer {
   render(rootId) {
     const root = this.node(rootId);
     if (!root) return;
+    // Boxes the person typed in: once the app has taken the typing, they show the app's text again, even when
+    // it ended where it started within one frame (an edit undone at once) and so never changed in a patch.
+    for (const e of this.typed) {
+      if (!e.isConnected) this.typed.delete(e);
+      else if (this.app.acked >= e.edited) {
+        this.typed.delete(e);
+        if (e.owner) e.owner.version = -1;
+      }
+    }
     const dark = root.props.style === 'dark';
     document.documentElement.dataset.theme = dark ? 'dark' : 'light';
     const seen = new Set();
@@ -131,7 +172,7 @@ export class Renderer {
     const inner = { ...ctx, dark };
     this.place(entry, node, ctx);
     if (ctx.list) entry.list = ctx.list;
-    const key = `${ctx.mode}|${dark}|${!!ctx.labelled}`;
+    const key = `${ctx.mode}|${dark}|${!!ctx.labelled}|${!!ctx.columns}`;
     if (entry.key !== key || this.stale(entry)) {
       entry.key = key;
       entry.version = node.version;
@@ -158,29 +199,31 @@ export class Renderer {
     return entry;
   }
 
+  // Where an element goes: at its frame ('frame'), filling its container ('fill'), or as one of a page-arranged
+  // part's items, at its size ('item').
   place(entry, node, ctx) {
     const s = entry.el.style;
     const p = node.props;
-    entry.el.hidden = !!p.hidden;
-    const { x, y, w, h } = frameOf(node);
+    entry.el.hidden = !!p.hidden || !!entry.concealed;
     const mode = ctx.mode;
     if (entry.mode !== mode || entry.frame !== p.frame) {
       entry.mode = mode;
       entry.frame = p.frame;
-      s.position = mode === 'flow' ? '' : 'absolute';
-      s.left = s.top = s.width = s.height = s.right = s.bottom = '';
-      entry.el.classList.toggle('grow', mode === 'flow' && (GROWS.has(node.draw) || !!node.ctrl));
-      // A one-line label centres its text in its frame, as the toolkit draws it.
-      entry.el.classList.toggle('inframe', mode === 'frame' && node.draw === 'Label');
-      if (mode === 'frame') {
-        Object.assign(s, { left: `${x}px`, top: `${y}px`, width: `${w}px`, height: `${h}px` });
-        s.setProperty('--frame-height', `${h}px`);
-      } else if (mode === 'fill') {
-        Object.assign(s, { left: '0', top: '0', right: '0', bottom: '0' });
-      } else if (mode === 'row') {
-        Object.assign(s, { left: '0', right: '0', top: `${y}px`, height: `${h}px` });
-      } else if (mode === 'flow' && entry.framedChildren) {
-        s.minHeight = `${h}px`;
+      entry.el.classList.toggle('placed', mode === 'frame');
+      entry.el.classList.toggle('filled', mode === 'fill');
+      entry.el.classList.toggle('itemized', mode === 'item');
+      s.left = s.top = s.width = s.height = '';
+      const fixed = FIXED_SIZES[node.draw];
+      if (mode === 'frame' && fixed) {
+        // Controls of a fixed size sit in the middle of whatever frame they were given, as the toolkit's do.
+        const { x, y, w, h } = frameOf(node);
+        setBox(entry.el, [x + Math.round((w - fixed[0]) / 2), y + Math.round((h - fixed[1]) / 2), fixed[0], fixed[1]]);
+      } else if (mode === 'frame') {
+        setBox(entry.el, p.frame);
+      } else if (mode === 'item') {
+        const { w, h } = frameOf(node);
+        if (h > 0) s.height = `${h}px`;
+        if (w > 0 && ctx.itemWidths) s.width = `${w}px`;
       }
     }
     s.opacity = p.alpha !== undefined ? String(p.alpha) : '';
@@ -209,49 +252,39 @@ export class Renderer {
   children(entry, node, ctx) {
     const layout = (LAYOUT[node.draw] ?? LAYOUT.View).call(this, entry, node, ctx);
     if (!layout) return;
-    const { ids, mode, container = entry.container, extra = {} } = layout;
+    const { ids, mode = 'frame', container = entry.container, extra = {} } = layout;
     const wanted = [];
     for (const id of ids) {
       const e = this.draw(id, { ...ctx, ...extra, mode });
       if (e) wanted.push(e);
     }
     syncChildren(container, wanted, entry);
-    // A view holding something that fills (a table, a text) fills its place too.
-    entry.el.classList.toggle('holdsgrow', mode === 'flow' && wanted.some((e) => !e.hidden && (e.classList.contains('grow') || e.classList.contains('holdsgrow'))));
+    if (node.draw === 'TableView') columnScroller(entry);
   }
 
   viewChildren(node) {
     return node.children.filter((id) => this.isView(id));
   }
 
-  // Children laid out by their frames when every one of them has a size (screens that lay out by
-  // constraints); otherwise one after another.
-  flowOrFrames(entry, node) {
-    const ids = this.viewChildren(node);
-    // Views that draw nothing (hidden ones, labels without text) need no frame.
-    const blank = (child) => child.props.hidden || (child.draw === 'Label' && !child.props.text && !child.props.attributedText?.length);
-    const framed = ids.length > 0 && frameOf(node).w > 0 && frameOf(node).h > 0 && ids.some((id) => !blank(this.node(id))) && ids.every((id) => {
-      const child = this.node(id);
-      const f = frameOf(child);
-      return (f.w > 0 && f.h > 0) || blank(child);
-    });
-    entry.framedChildren = framed;
-    entry.container.classList.toggle('framed', framed);
-    return { ids, mode: framed ? 'frame' : 'flow' };
-  }
-
   gestures(entry, node) {
     const recognizers = node.children.map((id) => this.node(id)).filter((n) => n && /GestureRecognizer$/.test(n.draw));
     const tap = recognizers.some((n) => n.draw === 'TapGestureRecognizer' && n.props.enabled !== false);
     const press = recognizers.some((n) => n.draw === 'LongPressGestureRecognizer' && n.props.enabled !== false);
-    if (!entry.gestureBound && (tap || press) && !['Button', 'Switch', 'TextField', 'TableView', 'TableViewCell'].includes(node.draw)) {
+    if (!entry.gestureBound && (tap || press) && !['Switch', 'TextField', 'TableView', 'TableViewCell'].includes(node.draw)) {
       entry.gestureBound = true;
       const point = (event) => {
         const rect = entry.el.getBoundingClientRect();
         return { x: Math.round(event.clientX - rect.left), y: Math.round(event.clientY - rect.top) };
       };
       entry.el.addEventListener('click', (event) => {
-        if (!entry.taps || event.defaultPrevented || event.target.closest(ROW_ROLES)) return;
+        if (entry.dragged) {
+          entry.dragged = false;
+          event.preventDefault();
+          event.stopPropagation();
+          return;
+        }
+        const control = event.target.closest(ROW_ROLES);
+        if (!entry.taps || event.defaultPrevented || (control && control !== entry.el)) return;
         event.preventDefault();
         this.act(node.id, 'tap', point(event));
       });
@@ -260,10 +293,45 @@ export class Renderer {
         event.preventDefault();
         this.act(node.id, 'longPress', point(event));
       });
+      // A press that moves (a column's resize handle dragged) goes through began, changed and ended, with
+      // where the pointer is in the view's own coordinates.
+      entry.el.addEventListener('pointerdown', (event) => {
+        if (!entry.presses || event.button !== 0) return;
+        event.stopPropagation();
+        const start = point(event);
+        let began = false, pending = false, last = start;
+        const move = (e) => {
+          last = point(e);
+          if (!began && Math.abs(last.x - start.x) < 3 && Math.abs(last.y - start.y) < 3) return;
+          if (!began) {
+            began = true;
+            entry.el.setPointerCapture?.(event.pointerId);
+            this.act(node.id, 'press', { state: 'began', ...start });
+          }
+          if (pending) return;
+          pending = true;
+          requestAnimationFrame(() => {
+            pending = false;
+            this.act(node.id, 'press', { state: 'changed', ...last });
+          });
+        };
+        const up = (e) => {
+          entry.el.removeEventListener('pointermove', move);
+          entry.el.removeEventListener('pointerup', up);
+          entry.el.removeEventListener('pointercancel', up);
+          if (!began) return;
+          entry.dragged = true;
+          this.act(node.id, 'press', { state: e.type === 'pointercancel' ? 'cancelled' : 'ended', ...point(e) });
+        };
+        entry.el.addEventListener('pointermove', move);
+        entry.el.addEventListener('pointerup', up);
+        entry.el.addEventListener('pointercancel', up);
+      });
     }
     entry.taps = tap;
     entry.presses = press;
     entry.el.classList.toggle('tappable', tap);
+    entry.el.classList.toggle('pressable', press);
   }
 
   loadFont(entry, node) {
@@ -313,15 +381,15 @@ export class Renderer {
     this.swipe = null;
   }
 
-  // The entry of a bar button item, drawn as a button (or its custom view).
+  // The element of a bar button item at its place in its bar (or its custom view there).
   barItem(id, ctx) {
     const node = this.node(id);
-    if (!node) return null;
+    if (!node || node.props.overflowed) return null;
     if (node.props.customView && this.node(node.props.customView)) {
       ctx.seen.add(id);
-      return this.draw(node.props.customView, { ...ctx, mode: 'flow' });
+      return this.draw(node.props.customView, { ...ctx, mode: 'frame' });
     }
-    return this.draw(id, { ...ctx, mode: 'flow' });
+    return this.draw(id, { ...ctx, mode: 'frame' });
   }
 }
 
@@ -376,9 +444,78 @@ function labelText(renderer, ids) {
 // A button showing a symbol's glyph and a title.
 function titledButton(entry, className) {
   entry.el = element('button', className, { type: 'button' });
+  entry.inner = element('span', 'content keep');
   entry.glyph = element('span', 'glyph', { 'aria-hidden': 'true' });
   entry.title = element('span', 'title');
-  entry.el.append(entry.glyph, entry.title);
+  entry.inner.append(entry.glyph, entry.title);
+  entry.el.append(entry.inner);
+}
+
+// A text broken into the lines the app measured: `breaks` are UTF-16 offsets where lines after the first
+// start; line breaks in the text break too. Each line is a block of its own that ends in "…" when cut.
+function splitLines(text, breaks) {
+  const lines = [];
+  let start = 0;
+  for (const at of breaks ?? []) {
+    if (at <= start || at > text.length) continue;
+    lines.push([start, at]);
+    start = at;
+  }
+  lines.push([start, text.length]);
+  const result = [];
+  for (const [from, to] of lines) {
+    let at = from;
+    for (let i = from; i < to; i++) {
+      if (text[i] === '\n') {
+        result.push([at, i]);
+        at = i + 1;
+      } else if (text[i] === '\r' && text[i + 1] === '\n') {
+        result.push([at, i]);
+        at = i + 2;
+        i++;
+      }
+    }
+    if (at < to || result.length === 0 || at === from) result.push([at, to]);
+  }
+  return result;
+}
+
+// The text of a label (plain or in runs) in its lines; single-line labels keep one line.
+function drawText(renderer, box, p, ctx) {
+  const runs = p.attributedText?.length ? p.attributedText : null;
+  const text = runs ? runs.map((r) => r.text).join('') : p.text ?? '';
+  const single = (p.numberOfLines ?? 1) === 1;
+  const key = JSON.stringify([runs ?? text, single, p.breaks ?? null, ctx.dark]);
+  if (box.textKey === key) return;
+  box.textKey = key;
+  const lines = single ? [[0, text.length]] : splitLines(text, p.breaks);
+  // Runs as [start, end, run] over the whole text.
+  const spans = [];
+  if (runs) {
+    let at = 0;
+    for (const run of runs) {
+      spans.push([at, at + run.text.length, run]);
+      at += run.text.length;
+    }
+  }
+  const blocks = lines.map(([from, to]) => {
+    const line = element('div', 'line');
+    if (!runs) {
+      line.textContent = single ? text.replace(/\r?\n|\r/g, ' ') : text.slice(from, to);
+      return line;
+    }
+    for (const [start, end, run] of spans) {
+      const a = Math.max(start, from), b = Math.min(end, to);
+      if (b <= a) continue;
+      const span = element('span', '');
+      span.textContent = single ? text.slice(a, b).replace(/\r?\n|\r/g, ' ') : text.slice(a, b);
+      if (run.color) span.style.color = renderer.color(run.color, ctx) ?? '';
+      if (run.font) span.style.font = cssFont(run.font) ?? '';
+      line.append(span);
+    }
+    return line;
+  });
+  box.replaceChildren(...blocks);
 }
 
 const CREATE = {
@@ -387,14 +524,11 @@ const CREATE = {
   Label(entry) { entry.el = element('div', 'label'); },
   Button(entry, node) {
     titledButton(entry, 'button');
-    entry.container = element('span', 'keep');
     entry.el.addEventListener('click', (event) => {
       const rect = entry.el.getBoundingClientRect();
-      const stage = this.stage.getBoundingClientRect();
       const seq = this.act(node.id, 'tap');
       this.app.expect(seq, (menu) => this.app.popups.showMenu(menu, { x: rect.left, y: rect.bottom }));
       event.stopPropagation();
-      void stage;
     });
     entry.el.addEventListener('contextmenu', (event) => {
       const current = this.node(node.id);
@@ -441,7 +575,7 @@ const CREATE = {
     entry.el = element('div', 'imageview');
     entry.container = element('span', 'keep');
   },
-  StackView(entry) { entry.el = element('div', 'stack'); },
+  StackView(entry) { entry.el = element('div', 'view stack'); },
   ActivityIndicatorView(entry) {
     entry.el = element('div', 'spinner', { role: 'progressbar', 'aria-label': 'Loading' });
     entry.container = element('span', 'keep');
@@ -449,15 +583,21 @@ const CREATE = {
   VisualEffectView(entry) { entry.el = element('div', 'view effect'); },
   NavigationBar(entry) {
     entry.el = element('header', 'navbar', { role: 'navigation' });
-    entry.back = element('button', 'back', { type: 'button' });
-    entry.leading = element('div', 'items leading');
-    entry.heading = element('h1', 'navtitle');
-    entry.trailing = element('div', 'items trailing');
-    entry.el.append(entry.back, entry.leading, entry.heading, entry.trailing);
-    entry.container = element('span', 'keep');
+    entry.back = element('button', 'back keep', { type: 'button' });
+    entry.heading = element('h1', 'navtitle keep');
+    entry.more = element('button', 'baritem more keep', { type: 'button', 'aria-label': 'More Items', 'aria-haspopup': 'menu' });
+    entry.more.textContent = '⋯';
+    entry.el.append(entry.back, entry.heading, entry.more);
     entry.back.addEventListener('click', () => this.act(entry.navigation, 'back'));
+    entry.more.addEventListener('click', () => this.showOverflow(entry));
   },
-  Toolbar(entry) { entry.el = element('div', 'toolbar', { role: 'toolbar' }); },
+  Toolbar(entry) {
+    entry.el = element('div', 'toolbar', { role: 'toolbar' });
+    entry.more = element('button', 'baritem more keep', { type: 'button', 'aria-label': 'More Items', 'aria-haspopup': 'menu' });
+    entry.more.textContent = '⋯';
+    entry.el.append(entry.more);
+    entry.more.addEventListener('click', () => this.showOverflow(entry));
+  },
   TabBar(entry) { entry.el = element('div', 'tabbar', { role: 'tablist' }); },
   TableView(entry, node) {
     entry.el = element('div', 'table', { role: 'grid', tabindex: '-1' });
@@ -467,30 +607,39 @@ const CREATE = {
     entry.container = entry.content;
     bindScroll(this, entry, node.id);
     bindDrops(this, entry, node.id);
+    // A click on the table's background (not on a row) ends editing, as a tap there does.
+    entry.el.addEventListener('click', (event) => {
+      if (event.target === entry.el || event.target === entry.content || event.target.closest('.tablebackground') === entry.background) {
+        if (event.target.closest('button, input, textarea, [role=row]')) return;
+        this.act(node.id, 'tapBackground');
+      }
+    });
   },
   TableViewCell(entry, node) {
     entry.el = element('div', 'cell', { role: 'row' });
-    entry.cellContent = element('div', 'cellcontent', { role: 'gridcell' });
-    entry.control = element('button', 'editingcontrol', { type: 'button' });
-    entry.accessory = element('span', 'accessory');
-    entry.config = element('div', 'config');
-    entry.el.append(entry.control, entry.cellContent, entry.accessory);
-    entry.container = entry.cellContent;
-    entry.before = entry.config;
+    entry.control = element('button', 'editingcontrol keep', { type: 'button' });
+    entry.accessory = element('span', 'accessory keep');
+    entry.reorder = element('span', 'reorder keep', { role: 'button', 'aria-label': 'Reorder', tabindex: '-1' });
+    entry.reorder.textContent = '≡';
+    entry.config = element('div', 'config keep', { role: 'gridcell' });
+    entry.el.append(entry.control, entry.config, entry.accessory, entry.reorder);
     bindRow(this, entry);
+    bindReorder(this, entry);
   },
   TableViewHeaderFooterView(entry) { entry.el = element('div', 'sectionheader', { role: 'presentation' }); },
   CollectionView(entry, node) {
     entry.el = element('div', 'list', { role: 'listbox' });
+    entry.content = element('div', 'content');
+    entry.el.append(entry.content);
+    entry.container = entry.content;
     bindScroll(this, entry, node.id);
     bindDrops(this, entry, node.id);
   },
   CollectionViewCell(entry, node) {
     entry.el = element('div', 'item', { role: 'option', tabindex: '-1' });
     entry.outline = element('button', 'outline keep', { type: 'button' });
-    entry.config = element('div', 'config');
-    entry.el.append(entry.outline);
-    entry.before = entry.config;
+    entry.config = element('div', 'config keep');
+    entry.el.append(entry.config, entry.outline);
     bindRow(this, entry);
     entry.outline.addEventListener('click', (event) => {
       event.stopPropagation();
@@ -498,7 +647,13 @@ const CREATE = {
       this.act(table, 'outline', { section, row });
     });
   },
-  ScrollView(entry) { entry.el = element('div', 'scroll'); },
+  ScrollView(entry, node) {
+    entry.el = element('div', 'scroll');
+    entry.content = element('div', 'content');
+    entry.el.append(entry.content);
+    entry.container = entry.content;
+    bindScroll(this, entry, node.id);
+  },
   BarButtonItem(entry, node) {
     titledButton(entry, 'baritem');
     const open = (what, x, y) => {
@@ -521,6 +676,41 @@ const CREATE = {
   Control(entry) { entry.el = element('div', 'view control'); },
 };
 
+// The name of a button that shows only a symbol: its own label, else a text beside it (a flag's name under its
+// circle), else what the symbol means.
+function buttonName(renderer, node, p) {
+  if (p.accessibilityLabel) return p.accessibilityLabel;
+  if (p.close) return 'Close';
+  const beside = besideText(renderer, node);
+  if (beside) return beside;
+  return symbolMeaning(p.image) ?? 'Button';
+}
+
+// Texts of labels next to a view in its superview, when the view has no text of its own.
+function besideText(renderer, node) {
+  for (const [id, candidate] of renderer.nodes) {
+    if (!candidate.children.includes(node.id)) continue;
+    renderer.node(id);
+    const text = labelText(renderer, candidate.children.filter((child) => child !== node.id));
+    if (text) return text;
+    return null;
+  }
+  return null;
+}
+
+// Buttons of one symbol shown filled or not (a row of flags): the filled ones are pressed.
+function togglesBySymbol(renderer, node, p) {
+  if (!p.image || (p.title ?? '').trim()) return null;
+  const base = p.image.replace(/\.fill$/, '');
+  const filled = p.image.endsWith('.fill');
+  // Among buttons of the same symbol near it (its row's), at least one shows the other form.
+  for (const [, candidate] of renderer.nodes) {
+    if (!candidate.children.includes(node.id)) continue;
+    return filled || base !== p.image ? filled : false;
+  }
+  return null;
+}
+
 const UPDATE = {
   View(entry, node, ctx) {
     const controller = controllerOf(this, node);
@@ -533,26 +723,47 @@ const UPDATE = {
   },
   Label(entry, node, ctx) {
     const p = node.props;
-    entry.el.style.font = cssFont(p.font) ?? '';
+    const font = cssFont(p.font);
+    entry.el.style.font = font ?? '';
     entry.el.style.color = this.color(p.textColor, ctx) ?? '';
     entry.el.style.textAlign = ['left', 'center', 'right', 'justify', ''][p.textAlignment ?? 4];
     entry.el.classList.toggle('single', (p.numberOfLines ?? 1) === 1);
+    setAttr(entry.el, 'data-truncates', p.truncates ? 'true' : null);
     setAttr(entry.el, 'aria-label', p.accessibilityLabel);
-    drawRuns(this, entry.el, p.attributedText, p.text, ctx);
+    drawText(this, entry.el, p, ctx);
   },
   Button(entry, node, ctx) {
     const p = node.props;
+    const content = p.content ?? {};
     const title = p.title ?? (p.attributedTitle ? p.attributedTitle.map((r) => r.text).join('') : '');
-    setText(entry.title, title);
-    setText(entry.glyph, p.image ? symbolGlyph(p.image) : p.close ? '✕' : '');
-    const name = title.trim() ? null : p.accessibilityLabel ?? (p.close ? 'Close' : symbolMeaning(p.image) ?? 'Button');
-    setAttr(entry.el, 'aria-label', p.accessibilityLabel && title.trim() ? p.accessibilityLabel : name);
+    // The title in its runs' fonts and colours, on the lines it has when the button allows several.
+    drawText(this, entry.title, { text: title, attributedText: p.attributedTitle, numberOfLines: content.lines ?? 1 }, ctx);
+    entry.title.classList.toggle('empty', !title);
+    setGlyph(entry.glyph, p.image ?? (p.close ? 'symbol:xmark' : null));
+    const [top, left, bottom, right] = content.insets ?? [0, 0, 0, 0];
+    Object.assign(entry.inner.style, { paddingTop: `${top}px`, paddingLeft: `${left}px`, paddingBottom: `${bottom}px`, paddingRight: `${right}px` });
+    entry.inner.style.gap = `${content.imagePadding ?? 0}px`;
+    entry.inner.style.font = cssFont(content.font) ?? '';
+    entry.inner.dataset.align = content.alignment ?? 'center';
+    const [iw, ih] = content.image ?? [0, 0];
+    Object.assign(entry.glyph.style, { width: iw ? `${iw}px` : '', height: ih ? `${ih}px` : '', fontSize: ih ? `${Math.round(ih * 0.8)}px` : '' });
+    const named = title.trim();
+    setAttr(entry.el, 'aria-label', named ? (p.accessibilityLabel ?? null) : buttonName(this, node, p));
     entry.el.disabled = p.enabled === false;
     setAttr(entry.el, 'aria-haspopup', p.hasMenu ? 'menu' : null);
-    setAttr(entry.el, 'aria-pressed', p.selected ? 'true' : null);
-    entry.el.classList.toggle('filled', p.configuration === 3 || p.configuration === 6);
-    entry.el.style.color = this.color(p.baseForegroundColor ?? p.tintColor, ctx) ?? '';
-    if (p.baseBackgroundColor) entry.el.style.backgroundColor = this.color(p.baseBackgroundColor, ctx);
+    const toggled = p.selected ? true : togglesBySymbol(this, node, p);
+    setAttr(entry.el, 'aria-pressed', toggled === null ? null : String(toggled));
+    // Configured looks: plain and borderless show a tinted title; filled ones a tinted body with a light title;
+    // tinted, gray and bordered ones a light fill.
+    const style = p.configuration;
+    entry.el.classList.toggle('configured', style !== undefined);
+    entry.el.dataset.look = ['plain', 'tinted', 'gray', 'filled', 'bordered', 'borderedTinted', 'borderedProminent', 'borderless'][style] ?? 'classic';
+    entry.el.dataset.corners = content.corners ?? '';
+    const foreground = this.color(p.baseForegroundColor, ctx);
+    const background = this.color(p.baseBackgroundColor, ctx);
+    entry.el.style.color = foreground ?? this.color(p.tintColor, ctx) ?? '';
+    entry.el.style.setProperty('--base', background ?? '');
+    if (background) entry.el.style.removeProperty('background-color');
   },
   Switch(entry, node) {
     const p = node.props;
@@ -562,20 +773,23 @@ const UPDATE = {
   },
   Stepper(entry, node) {
     const p = node.props;
-    setAttr(entry.el, 'aria-label', p.accessibilityLabel ?? 'Stepper');
+    setAttr(entry.el, 'aria-label', p.accessibilityLabel ?? besideText(this, node) ?? 'Stepper');
     entry.minus.disabled = p.enabled === false || p.value <= p.minimumValue;
     entry.plus.disabled = p.enabled === false || p.value >= p.maximumValue;
     setAttr(entry.el, 'aria-valuenow', p.value);
   },
   TextField(entry, node, ctx) {
     updateTextInput(this, entry, entry.el, node, ctx);
+    const [top, left, bottom, right] = node.props.insets ?? [0, 0, 0, 0];
+    Object.assign(entry.el.style, { paddingTop: `${top}px`, paddingLeft: `${left}px`, paddingBottom: `${bottom}px`, paddingRight: `${right}px` });
+    entry.el.classList.toggle('bordered', top > 0 || left > 0);
   },
   SearchBar(entry, node, ctx) {
     const field = this.node(node.props.field);
     if (!field) return;
     if (!entry.bound) {
       entry.bound = true;
-      bindTextInput(this, { el: entry.input }, field.id);
+      bindTextInput(this, { el: entry.input }, field.id, entry);
     }
     entry.input.dataset.node = field.id;
     updateTextInput(this, entry, entry.input, { ...field, props: { ...field.props, placeholder: node.props.placeholder ?? field.props.placeholder } }, ctx);
@@ -588,6 +802,9 @@ const UPDATE = {
     // Beside a row's or button's own text an unlabelled image is decoration: assistive technology skips it.
     const decorative = !!ctx.labelled && !p.accessibilityLabel;
     setAttr(entry.el, 'aria-hidden', decorative ? 'true' : null);
+    const { h } = frameOf(node);
+    entry.el.style.fontSize = h > 0 ? `${Math.max(8, Math.round(h * 0.8))}px` : '';
+    entry.el.style.color = this.color(p.tintColor, ctx) ?? '';
     if (p.bitmap) {
       if (entry.bytes !== p.bitmap.bytes) {
         entry.bytes = p.bitmap.bytes;
@@ -599,21 +816,21 @@ const UPDATE = {
     }
     entry.bytes = null;
     if (p.image) {
-      setAttr(entry.el, 'role', 'img');
-      setAttr(entry.el, 'aria-label', name ?? p.image.replace(/^asset:/, ''));
-      setText(entry.el, symbolGlyph(p.image));
+      setAttr(entry.el, 'role', decorative ? null : 'img');
+      setAttr(entry.el, 'aria-label', decorative ? null : name ?? p.image.replace(/^asset:/, ''));
+      if (!entry.glyph) {
+        entry.glyph = element('span', 'glyph');
+        entry.el.replaceChildren(entry.glyph);
+      }
+      setGlyph(entry.glyph, p.image);
     } else {
       setAttr(entry.el, 'role', null);
       setAttr(entry.el, 'aria-label', null);
-      setText(entry.el, '');
+      entry.glyph = null;
+      entry.el.replaceChildren();
     }
   },
-  StackView(entry, node) {
-    const p = node.props;
-    entry.el.style.flexDirection = p.axis === 'vertical' ? 'column' : 'row';
-    entry.el.style.gap = p.spacing ? `${p.spacing}px` : '';
-    UPDATE.View.call(this, entry, node, {});
-  },
+  StackView(entry, node, ctx) { UPDATE.View.call(this, entry, node, ctx); },
   ActivityIndicatorView(entry, node) {
     entry.el.classList.toggle('animating', !!node.props.animating);
     entry.el.hidden = !node.props.animating || !!node.props.hidden;
@@ -621,24 +838,36 @@ const UPDATE = {
   NavigationBar(entry, node, ctx) {
     const p = node.props;
     entry.navigation = p.navigation;
-    setText(entry.heading, p.title ?? '');
-    entry.back.hidden = !p.showsBackButton;
+    const item = node.children.map((id) => this.node(id)).find((n) => n?.draw === 'NavigationItem');
+    const hasTitleView = !!item?.props.titleView;
+    setText(entry.heading, hasTitleView ? '' : p.title ?? '');
+    entry.heading.hidden = !p.titleFrame || hasTitleView;
+    if (p.titleFrame) setBox(entry.heading, p.titleFrame);
+    entry.back.hidden = !p.showsBackButton || !p.backFrame;
+    if (p.backFrame) setBox(entry.back, p.backFrame);
     setText(entry.back, `‹ ${p.backTitle ?? 'Back'}`);
     setAttr(entry.back, 'aria-label', p.backTitle ?? 'Back');
+    overflowButton(this, entry, p);
     // A bar is named by its screen's title; an untitled one stays an unnamed landmark.
     setAttr(entry.el, 'aria-label', p.title || null);
     void ctx;
   },
+  Toolbar(entry, node, ctx) {
+    UPDATE.View.call(this, entry, node, ctx);
+    overflowButton(this, entry, node.props);
+  },
   TableView(entry, node) {
     const p = node.props;
-    const [, height] = p.contentSize ?? [0, 0];
+    const [width, height] = p.contentSize ?? [0, 0];
     entry.content.style.height = `${height}px`;
+    entry.content.style.width = `${width}px`;
     const total = (p.rowCounts ?? []).reduce((a, b) => a + b, 0);
     setAttr(entry.el, 'aria-rowcount', total);
     setAttr(entry.el, 'aria-multiselectable', p.multipleSelection ? 'true' : null);
     setAttr(entry.el, 'aria-label', p.accessibilityLabel ?? 'Table');
     entry.el.classList.toggle('grouped', (p.style ?? 0) !== 0);
     entry.el.classList.toggle('editing', !!p.editing);
+    entry.multiple = !!p.multipleSelection;
     syncScroll(entry, p.contentOffset);
   },
   TableViewCell(entry, node, ctx) {
@@ -656,21 +885,27 @@ const UPDATE = {
     entry.el.draggable = !!table?.props.dragsRows && !table?.props.editing;
     entry.el.tabIndex = p.focused || p.selected ? 0 : -1;
     if (p.focused && entry.el.closest('.table')?.contains(document.activeElement) && document.activeElement !== entry.el) entry.el.focus();
-    entry.control.hidden = !p.editingControl;
+    entry.control.hidden = !p.editingControl || !p.controlFrame;
+    if (p.controlFrame) setBox(entry.control, p.controlFrame);
+    entry.control.classList.toggle('insert', p.editingControl === 'insert');
     setAttr(entry.control, 'aria-label', p.editingControl === 'insert' ? 'Insert' : 'Delete');
     setText(entry.control, p.editingControl === 'insert' ? '+' : '−');
     entry.control.onclick = (event) => {
       event.stopPropagation();
       this.act(entry.list, 'editingControl', { section, row });
     };
+    entry.reorder.hidden = !p.reorderFrame;
+    if (p.reorderFrame) setBox(entry.reorder, p.reorderFrame);
     drawAccessory(this, entry, p.accessoryType ?? 0, section, row);
-    drawConfiguration(entry.config, p, ctx, this);
+    entry.accessory.hidden = !p.accessoryFrame;
+    if (p.accessoryFrame) setBox(entry.accessory, p.accessoryFrame);
+    const content = this.node(p.contentView);
+    drawConfiguration(this, entry.config, p, ctx, content ? frameOf(content) : { x: 0, y: 0 });
     entry.el.classList.toggle(`style-${p.cellStyle ?? 'default'}`, true);
   },
   TableViewHeaderFooterView(entry, node) {
     setAttr(entry.el, 'role', 'heading');
     setAttr(entry.el, 'aria-level', '2');
-    if (node.props.text !== undefined) setText(entry.el, node.props.text);
   },
   CollectionView(entry, node, ctx) {
     const p = node.props;
@@ -683,15 +918,9 @@ const UPDATE = {
     const outline = node.children.some((id) => this.node(id)?.props.outlineDisclosure || this.node(id)?.props.indentationLevel);
     setAttr(entry.el, 'role', columns ? 'none' : outline ? 'tree' : 'listbox');
     setAttr(entry.el, 'aria-label', columns ? null : p.accessibilityLabel ?? 'List');
-    if (p.flowLayout) {
-      const [width, height] = p.contentSize ?? [0, 0];
-      entry.el.style.setProperty('--content-width', `${width}px`);
-      entry.el.style.setProperty('--content-height', `${height}px`);
-      // Its items are placed, not flowed: it keeps the height of its frame wherever it sits.
-      entry.el.style.minHeight = `${frameOf(node).h}px`;
-    } else {
-      entry.el.style.minHeight = '';
-    }
+    const [width, height] = p.contentSize ?? [0, 0];
+    entry.content.style.width = `${width}px`;
+    entry.content.style.height = `${height}px`;
     entry.outline = outline;
     syncScroll(entry, p.contentOffset);
   },
@@ -710,12 +939,19 @@ const UPDATE = {
     entry.el.dataset.row = row;
     setAttr(entry.el, 'aria-selected', entry.inert ? null : p.selected ? 'true' : 'false');
     entry.el.classList.toggle('selected', !!p.selected);
-    entry.el.style.paddingLeft = this.node(entry.list)?.props.flowLayout ? '' : `${12 + 16 * (p.indentationLevel ?? 0)}px`;
     entry.outline.hidden = !p.outlineDisclosure;
     setAttr(entry.el, 'aria-expanded', p.outlineDisclosure ? String(!!p.expanded) : null);
     setAttr(entry.outline, 'aria-label', p.expanded ? 'Collapse' : 'Expand');
     setText(entry.outline, p.expanded ? '˅' : '›');
-    drawConfiguration(entry.config, p, ctx, this);
+    drawConfiguration(this, entry.config, p, ctx, { x: 0, y: 0 });
+  },
+  ScrollView(entry, node, ctx) {
+    UPDATE.View.call(this, entry, node, ctx);
+    const [width, height] = node.props.contentSize ?? [0, 0];
+    entry.content.style.width = `${width}px`;
+    entry.content.style.height = `${height}px`;
+    entry.el.classList.toggle('noscroll', node.props.scrollEnabled === false);
+    syncScroll(entry, node.props.contentOffset);
   },
   WebView(entry, node) {
     const p = node.props;
@@ -734,20 +970,22 @@ const UPDATE = {
       entry.el.replaceChildren(note);
     }
   },
-  Toolbar(entry, node) { UPDATE.View.call(this, entry, node, {}); },
   BarButtonItem(entry, node, ctx) {
     const p = node.props;
     const space = p.systemItem === 'flexibleSpace' || p.systemItem === 'fixedSpace';
+    // Spaces only keep other items apart: nothing to reach or name.
     entry.el.classList.toggle('space', space);
-    entry.el.classList.toggle('flexible', p.systemItem === 'flexibleSpace');
-    entry.el.style.width = p.systemItem === 'fixedSpace' && p.width ? `${p.width}px` : '';
-    entry.el.hidden = !!p.hidden;
+    entry.concealed = space;
+    entry.el.hidden = !!p.hidden || space;
     entry.el.tabIndex = space ? -1 : 0;
-    setAttr(entry.el, 'aria-hidden', space ? 'true' : null);
     const title = p.title ?? '';
     setText(entry.title, title);
-    setText(entry.glyph, title ? '' : p.image ? symbolGlyph(p.image) : SYSTEM_GLYPHS[p.systemItem] ?? '');
-    const name = p.accessibilityLabel ?? (title || SYSTEM_ITEMS[p.systemItem] || symbolMeaning(p.image) || 'Button');
+    setGlyph(entry.glyph, title ? null : p.image ?? (SYSTEM_GLYPHS[p.systemItem] ? `symbol:${p.systemItem}` : null));
+    if (!title && !p.image && SYSTEM_GLYPHS[p.systemItem]) {
+      entry.glyph.textContent = SYSTEM_GLYPHS[p.systemItem];
+      entry.glyph.dataset.image = '';
+    }
+    const name = p.accessibilityLabel ?? (title || SYSTEM_ITEMS[p.systemItem] || symbolMeaning(p.image) || 'Item');
     setAttr(entry.el, 'aria-label', title && !p.accessibilityLabel ? null : name);
     entry.el.disabled = p.enabled === false;
     entry.el.classList.toggle('done', p.style === 'done');
@@ -756,23 +994,35 @@ const UPDATE = {
     entry.el.style.color = this.color(p.tintColor, ctx) ?? '';
   },
   TabBar() {},
-  ScrollView(entry, node, ctx) { UPDATE.View.call(this, entry, node, ctx); },
+};
+
+// A bar's overflow button, for the items that did not fit: it opens a menu of them.
+function overflowButton(renderer, entry, p) {
+  entry.more.hidden = !p.overflowFrame;
+  if (p.overflowFrame) setBox(entry.more, p.overflowFrame);
+  entry.overflowed = p.overflow ?? [];
+}
+
+Renderer.prototype.showOverflow = function showOverflow(entry) {
+  const rect = entry.more.getBoundingClientRect();
+  const items = entry.overflowed.map((id) => this.node(id)).filter(Boolean).map((item) => {
+    const p = item.props;
+    return { id: item.id, title: p.title || p.accessibilityLabel || SYSTEM_ITEMS[p.systemItem] || symbolMeaning(p.image) || 'Item', disabled: p.enabled === false };
+  });
+  this.app.popups.showLocal(items, { x: rect.left, y: rect.bottom }, (item) => {
+    const seq = this.act(item.id, 'tap');
+    this.app.expect(seq, (menu) => this.app.popups.showMenu(menu, { x: rect.left, y: rect.bottom }));
+  });
 };
 
 const LAYOUT = {
   View(entry, node) {
     const controller = controllerOf(this, node);
-    const container = controller && CONTAINERS[controller.draw];
-    for (const name of Object.values(CONTAINERS)) entry.el.classList.toggle(name, name === container);
-    if (container) {
-      if (controller.draw === 'SplitViewController') {
-        entry.el.style.setProperty('--primary', `${controller.props.primaryWidth ?? 320}px`);
-        entry.el.classList.toggle('collapsed', !!controller.props.collapsed);
-      }
-      entry.framedChildren = false;
-      return { ids: this.viewChildren(node), mode: 'flow' };
+    // An alert arranges its text fields itself, one under the other.
+    if (controller?.draw === 'AlertController') {
+      return { ids: this.viewChildren(node), mode: 'item', container: entry.fields ?? entry.container, extra: { itemWidths: false } };
     }
-    return this.flowOrFrames(entry, node);
+    return { ids: this.viewChildren(node) };
   },
   Window(entry, node, ctx) {
     const ids = this.viewChildren(node);
@@ -783,7 +1033,7 @@ const LAYOUT = {
       const child = this.node(id);
       const controller = index > 0 ? controllerOf(this, child) : null;
       const presentation = presentationOf(this, controller);
-      if (presentation) {
+      if (presentation && dims(presentation)) {
         seen.add(id);
         let backdrop = entry.backdrops.get(id);
         if (!backdrop) {
@@ -798,15 +1048,25 @@ const LAYOUT = {
         backdrop.classList.toggle('clear', presentation.props.presentationStyle === 'popover');
         wanted.push(backdrop);
       }
-      const e = this.draw(id, { ...ctx, mode: index === 0 ? 'fill' : 'frame' });
+      const e = this.draw(id, { ...ctx, mode: 'frame' });
       if (!e) return;
+      e.classList.toggle('presented', !!presentation);
+      const style = presentation?.props.presentationStyle ?? 'sheet';
+      // Full-screen presentations replace the screen; sheets and popovers are dialogs over it.
+      const dialog = presentation && !/^(fullScreen|overFullScreen|currentContext|overCurrentContext)$/.test(style);
       if (presentation) {
-        e.classList.add('presented', `style-${presentation.props.presentationStyle ?? 'sheet'}`);
+        for (const name of [...e.classList]) if (name.startsWith('style-')) e.classList.remove(name);
+        e.classList.add(`style-${style}`);
+      }
+      if (dialog) {
         if (controller.draw !== 'AlertController') {
           setAttr(e, 'role', 'dialog');
-          setAttr(e, 'aria-modal', 'true');
+          setAttr(e, 'aria-modal', dims(presentation) ? 'true' : null);
           setAttr(e, 'aria-label', controller.props.title ?? navigationTitle(this, child) ?? 'Sheet');
         }
+      } else {
+        setAttr(e, 'role', null);
+        setAttr(e, 'aria-modal', null);
       }
       wanted.push(e);
     });
@@ -815,7 +1075,6 @@ const LAYOUT = {
     return null;
   },
   Label() { return null; },
-  Button() { return null; },
   Switch() { return null; },
   Stepper() { return null; },
   TextField() { return null; },
@@ -825,26 +1084,29 @@ const LAYOUT = {
   ActivityIndicatorView() { return null; },
   WebView() { return null; },
   BarButtonItem() { return null; },
-  StackView(entry, node) { return { ids: this.viewChildren(node), mode: 'flow' }; },
   NavigationBar(entry, node, ctx) {
     const item = node.children.map((id) => this.node(id)).find((n) => n?.draw === 'NavigationItem');
-    const leading = [], trailing = [];
+    const wanted = [];
     if (item) {
-      for (const id of item.props.leftItems ?? []) leading.push(this.barItem(id, ctx));
-      for (const id of [...(item.props.rightItems ?? [])].reverse()) trailing.push(this.barItem(id, ctx));
-      if (item.props.searchBar) trailing.unshift(this.draw(item.props.searchBar, { ...ctx, mode: 'flow' }));
+      for (const id of [...(item.props.leftItems ?? []), ...(item.props.rightItems ?? [])]) {
+        const e = this.barItem(id, ctx);
+        if (e) wanted.push(e);
+      }
+      if (item.props.searchBar) {
+        const e = this.draw(item.props.searchBar, { ...ctx, mode: 'frame' });
+        if (e) wanted.push(e);
+      }
       if (item.props.titleView) {
-        const title = this.draw(item.props.titleView, { ...ctx, mode: 'flow' });
-        if (title) syncChildren(entry.heading, [title], {});
+        const e = this.draw(item.props.titleView, { ...ctx, mode: 'frame' });
+        if (e) wanted.push(e);
       }
     }
-    syncChildren(entry.leading, leading.filter(Boolean), {});
-    syncChildren(entry.trailing, trailing.filter(Boolean), {});
+    syncChildren(entry.el, wanted, entry);
     return null;
   },
   Toolbar(entry, node, ctx) {
     const items = node.children.filter((id) => this.node(id)?.draw === 'BarButtonItem').map((id) => this.barItem(id, ctx));
-    syncChildren(entry.el, items.filter(Boolean), {});
+    syncChildren(entry.el, items.filter(Boolean), entry);
     return null;
   },
   TabBar(entry, node, ctx) {
@@ -861,7 +1123,7 @@ const LAYOUT = {
       }
       tab.el.textContent = '';
       const glyph = element('span', 'glyph', { 'aria-hidden': 'true' });
-      glyph.textContent = item.props.image ? symbolGlyph(item.props.image) : '';
+      setGlyph(glyph, item.props.image);
       const title = element('span', '');
       title.textContent = item.props.title ?? symbolMeaning(item.props.image) ?? '';
       tab.el.append(glyph, title);
@@ -881,30 +1143,69 @@ const LAYOUT = {
     const background = node.props.backgroundView;
     const ids = this.viewChildren(node).filter((id) => id !== background);
     if (background && this.node(background)) {
-      const e = this.draw(background, { ...ctx, mode: 'fill' });
+      const e = this.draw(background, { ...ctx, mode: 'frame' });
       if (e && e.parentNode !== entry.background) entry.background.replaceChildren(e);
     } else {
       entry.background.replaceChildren();
     }
-    return { ids, mode: 'row', extra: { list: node.id } };
+    return { ids, extra: { list: node.id } };
   },
   TableViewCell(entry, node) {
-    const ids = [];
-    if (node.props.contentView) ids.push(node.props.contentView);
-    if (node.props.accessoryView) ids.push(node.props.accessoryView);
-    return { ids, mode: 'flow', extra: { labelled: rowHasText(this, node, ids), inRow: true } };
+    return { ids: this.viewChildren(node), extra: { labelled: rowHasText(this, node, this.viewChildren(node)), inRow: true } };
   },
   CollectionView(entry, node, ctx) {
-    // A flow layout's items sit at their frames; inside a table's row they are the row's columns, not a list.
+    // Inside a table's row a flow layout's items are the row's columns, not a list.
     const flow = !!node.props.flowLayout;
-    return { ids: this.viewChildren(node), mode: flow ? 'frame' : 'flow', extra: { list: node.id, inRow: false, columns: flow && !!ctx.inRow } };
+    return { ids: this.viewChildren(node), extra: { list: node.id, inRow: false, columns: flow && !!ctx.inRow } };
   },
   CollectionViewCell(entry, node) {
-    const layout = this.flowOrFrames(entry, node);
-    return { ...layout, extra: { labelled: rowHasText(this, node, layout.ids) } };
+    const ids = this.viewChildren(node);
+    return { ids, extra: { labelled: rowHasText(this, node, ids) } };
   },
 };
 
+// A table whose rows scroll their columns sideways gets one bar along its bottom to scroll them with a mouse:
+// moving it scrolls a row, which the app follows with the others and the header.
+function columnScroller(entry) {
+  const lists = [...entry.content.querySelectorAll(':scope > .cell .list.columns')];
+  const widest = lists.reduce((w, list) => Math.max(w, list.scrollWidth - list.clientWidth), 0);
+  if (widest <= 1) {
+    entry.hscroll?.remove();
+    entry.hscroll = null;
+    return;
+  }
+  if (!entry.hscroll) {
+    entry.hscroll = element('div', 'hscroll keep', { 'aria-hidden': 'true' });
+    entry.hscroll.append(element('div', ''));
+    entry.hscroll.addEventListener('scroll', () => {
+      if (entry.hscroll.syncing) {
+        entry.hscroll.syncing = false;
+        return;
+      }
+      const row = [...entry.content.querySelectorAll(':scope > .cell .list.columns')][0];
+      if (row && Math.abs(row.scrollLeft - entry.hscroll.scrollLeft) > 0.5) row.scrollLeft = entry.hscroll.scrollLeft;
+    }, { passive: true });
+  }
+  if (entry.hscroll.parentNode !== entry.el) entry.el.append(entry.hscroll);
+  const list = lists[0];
+  entry.hscroll.firstChild.style.width = `${list.scrollWidth}px`;
+  entry.hscroll.style.width = `${list.clientWidth}px`;
+  entry.hscroll.style.marginLeft = `${list.getBoundingClientRect().left - entry.el.getBoundingClientRect().left}px`;
+  if (Math.abs(entry.hscroll.scrollLeft - list.scrollLeft) > 0.5) {
+    entry.hscroll.syncing = true;
+    entry.hscroll.scrollLeft = list.scrollLeft;
+  }
+}
+
+// Whether a presentation dims what lies behind it: not a popover, nor a sheet at a height up to which the
+// screen behind stays usable.
+function dims(presentation) {
+  const p = presentation.props;
+  if (p.presentationStyle === 'popover') return false;
+  if (p.undimmed === 'large') return false;
+  if (p.undimmed === 'medium' && (p.selectedDetent ?? 'large') === 'medium') return false;
+  return true;
+}
 
 function navigationTitle(renderer, view) {
   const walk = (id, depth) => {
@@ -954,36 +1255,48 @@ function drawRuns(renderer, e, runs, text, ctx) {
   setText(e, text ?? '');
 }
 
-function drawConfiguration(box, p, ctx, renderer) {
-  if (p.text === undefined && p.secondaryText === undefined && p.image === undefined) {
+// A cell's content configuration: its image and texts at the places the app gave them (in the content view's
+// coordinates, which start at `origin` in the cell).
+function drawConfiguration(renderer, box, p, ctx, origin) {
+  const frames = p.configurationFrames;
+  if (!frames || (p.text === undefined && p.secondaryText === undefined && p.image === undefined)) {
     box.hidden = true;
+    box.replaceChildren();
+    box.configKey = null;
     return;
   }
   box.hidden = false;
+  box.style.left = `${origin.x}px`;
+  box.style.top = `${origin.y}px`;
+  const key = JSON.stringify([p.text, p.secondaryText, p.image, frames, p.textFont, p.textColor, p.secondaryTextColor, p.imageTintColor, ctx.dark]);
+  if (box.configKey === key) return;
+  box.configKey = key;
   const parts = [];
-  if (p.image) {
+  if (p.image && frames.image) {
     // Beside the row's text the symbol is decoration; alone it names the row.
     const image = p.text || p.secondaryText
-      ? element('span', 'glyph', { 'aria-hidden': 'true' })
-      : element('span', 'glyph', { role: 'img', 'aria-label': symbolMeaning(p.image) ?? 'Image' });
-    image.textContent = symbolGlyph(p.image);
+      ? element('span', 'glyph part', { 'aria-hidden': 'true' })
+      : element('span', 'glyph part', { role: 'img', 'aria-label': symbolMeaning(p.image) ?? 'Image' });
+    setGlyph(image, p.image);
+    setBox(image, frames.image);
+    image.style.fontSize = `${Math.round(frames.image[3] * 0.8)}px`;
+    image.style.color = renderer.color(p.imageTintColor, ctx) ?? '';
     parts.push(image);
   }
-  const texts = element('div', 'texts');
-  if (p.text !== undefined) {
-    const t = element('div', 'primary');
-    t.textContent = p.text;
-    texts.append(t);
-  }
-  if (p.secondaryText !== undefined) {
-    const t = element('div', 'secondary');
-    t.textContent = p.secondaryText;
-    texts.append(t);
-  }
-  parts.push(texts);
+  const text = (value, frame, className, font, color) => {
+    if (value === undefined || !frame) return;
+    const t = element('div', `${className} part label`);
+    t.style.font = cssFont(font) ?? '';
+    t.style.color = renderer.color(color, ctx) ?? '';
+    setBox(t, frame);
+    const line = element('div', 'line wrap');
+    line.textContent = value;
+    t.append(line);
+    parts.push(t);
+  };
+  text(p.text, frames.text, 'primary', p.textFont, p.textColor);
+  text(p.secondaryText, frames.secondaryText, 'secondary', p.secondaryTextFont, p.secondaryTextColor);
   box.replaceChildren(...parts);
-  void ctx;
-  void renderer;
 }
 
 function drawAccessory(renderer, entry, type, section, row) {
@@ -1019,17 +1332,15 @@ function decorate(renderer, entry, node, controller, ctx) {
   if (kind === 'AlertController') {
     entry.el.classList.add('alertroot');
     if (!entry.box) {
-      entry.box = element('div', 'alert', { role: 'alertdialog', 'aria-modal': 'true' });
+      entry.box = element('div', 'alert keep', { role: 'alertdialog', 'aria-modal': 'true' });
       entry.heading = element('h2', 'alerttitle', { id: `alert-title-${node.id}` });
       entry.message = element('p', 'alertmessage', { id: `alert-message-${node.id}` });
       entry.fields = element('div', 'alertfields');
       entry.actions = element('div', 'alertactions');
-      entry.before = element('div', 'alerthead');
-      entry.before.append(entry.heading, entry.message);
-      entry.box.append(entry.before, entry.fields, entry.actions);
+      const head = element('div', 'alerthead');
+      head.append(entry.heading, entry.message);
+      entry.box.append(head, entry.fields, entry.actions);
       entry.el.replaceChildren(entry.box);
-      entry.container = entry.fields;
-      entry.before = null;
     }
     entry.box.classList.toggle('sheet', p.preferredStyle === 'actionSheet');
     setText(entry.heading, p.title ?? '');
@@ -1069,6 +1380,8 @@ function decorate(renderer, entry, node, controller, ctx) {
       return;
     }
     entry.before.hidden = false;
+    // The band the app keeps for the launch title and actions, above the browser.
+    entry.before.style.height = node.props.launchBand ? `${node.props.launchBand}px` : '';
     const title = element('h1', 'launchtitle');
     title.textContent = p.launchTitle ?? '';
     title.hidden = !p.launchTitle;
@@ -1089,7 +1402,7 @@ function decorate(renderer, entry, node, controller, ctx) {
     const bar = element('div', 'browserbar', { role: 'toolbar', 'aria-label': 'Documents' });
     for (const id of controller.children) {
       if (renderer.node(id)?.draw === 'BarButtonItem') {
-        const e = renderer.barItem(id, { ...ctx, seen: ctx.seen });
+        const e = renderer.draw(id, { ...ctx, seen: ctx.seen, mode: 'item' });
         if (e) bar.append(e);
       }
     }
@@ -1122,10 +1435,58 @@ function decorate(renderer, entry, node, controller, ctx) {
   const presentation = presentationOf(renderer, controller);
   const detents = presentation?.props.detents ?? [];
   if (presentation && detents.length > 1) {
-    entry.before ??= element('button', 'grabber', { type: 'button', 'aria-label': 'Sheet Height' });
+    entry.before ??= element('button', 'grabber keep', { type: 'button', 'aria-label': 'Sheet Height' });
+    if (entry.before.parentNode !== entry.el) entry.el.prepend(entry.before);
     const current = presentation.props.selectedDetent ?? 'large';
     entry.before.onclick = () => renderer.act(controller.id, 'detent', { detent: current === 'large' ? 'medium' : 'large' });
   }
+}
+
+// A row's reorder handle: dragged onto another row of its table, or moved with the arrow keys, the row goes
+// there.
+function bindReorder(renderer, entry) {
+  const handle = entry.reorder;
+  const move = (toSection, toRow) => {
+    const { table, section, row } = entry.where();
+    if (toSection === section && toRow === row) return;
+    renderer.act(table, 'moveRow', { section, row, toSection, toRow, target: table });
+  };
+  handle.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    event.stopPropagation();
+    handle.setPointerCapture?.(event.pointerId);
+    entry.el.classList.add('lifted');
+    const up = (e) => {
+      handle.removeEventListener('pointerup', up);
+      handle.removeEventListener('pointercancel', up);
+      entry.el.classList.remove('lifted');
+      if (e.type === 'pointercancel') return;
+      const table = entry.el.closest('.table');
+      const rows = [...(table?.querySelectorAll('[role=row][data-row]') ?? [])].filter((r) => r.closest('.table') === table);
+      // The row under the pointer, or the first or last row when the pointer is beyond them.
+      let target = null;
+      for (const r of rows) {
+        const rect = r.getBoundingClientRect();
+        if (e.clientY >= rect.top && e.clientY < rect.bottom) target = r;
+      }
+      if (!target && rows.length) {
+        const sorted = rows.sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top);
+        target = e.clientY < sorted[0].getBoundingClientRect().top ? sorted[0] : sorted.at(-1);
+      }
+      if (target) move(Number(target.dataset.section), Number(target.dataset.row));
+    };
+    handle.addEventListener('pointerup', up);
+    handle.addEventListener('pointercancel', up);
+  });
+  handle.addEventListener('click', (event) => event.stopPropagation());
+  handle.addEventListener('keydown', (event) => {
+    if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
+    event.preventDefault();
+    event.stopPropagation();
+    const { section, row } = entry.where();
+    move(section, Math.max(0, row + (event.key === 'ArrowUp' ? -1 : 1)));
+  });
 }
 
 function syncScroll(entry, offset) {
@@ -1171,25 +1532,30 @@ function bindScroll(renderer, entry, id) {
 function bindRow(renderer, entry) {
   const e = entry.el;
   const where = () => entry.where?.() ?? { table: entry.list, section: 0, row: 0 };
-  const tap = () => {
+  // A plain click selects the row alone; Ctrl (or Meta) adds it to or takes it from the selection, Shift
+  // extends the selection to it, where the table allows several.
+  const tap = (event) => {
     const { table, section, row } = where();
     renderer.closeSwipe();
-    renderer.act(table, 'row', { section, row });
+    const fields = { section, row };
+    if (event?.ctrlKey || event?.metaKey) fields.toggle = true;
+    if (event?.shiftKey) fields.extend = true;
+    renderer.act(table, 'row', fields);
   };
   e.addEventListener('click', (event) => {
     // A row's columns leave the click to the row.
     if (entry.inert) return;
-    if (event.target.closest('button, input, textarea, a, .swipe')) return;
+    if (event.target.closest('button, input, textarea, a, .swipe, .reorder')) return;
     if (entry.swiped) {
       entry.swiped = false;
       return;
     }
-    tap();
+    tap(event);
   });
   e.addEventListener('keydown', (event) => {
     if ((event.key === 'Enter' || event.key === ' ') && event.target === e && !entry.inert) {
       event.preventDefault();
-      tap();
+      tap(event);
     }
   });
   e.addEventListener('contextmenu', (event) => {
@@ -1276,10 +1642,11 @@ function bindDrops(renderer, entry, id) {
 
 // A text box: what the person types is sent as the part of the text it replaced, in the page's units; what
 // the app says the text is replaces the box's value unless the person has typed since.
-function bindTextInput(renderer, entry, id) {
+function bindTextInput(renderer, entry, id, owner = entry) {
   const e = entry.el;
   e.dataset.node = id;
   e.known = e.value;
+  e.owner = owner;
   e.addEventListener('focus', () => {
     const node = renderer.node(Number(e.dataset.node));
     if (!node?.props.editing) renderer.act(Number(e.dataset.node), 'focus');
@@ -1295,6 +1662,7 @@ function bindTextInput(renderer, entry, id) {
     e.lastSelection = [e.selectionStart ?? 0, e.selectionEnd ?? 0];
     const lines = e.lines ?? plainLines('');
     e.edited = renderer.act(Number(e.dataset.node), 'edit', { start: lines.toApp(start), end: lines.toApp(before.length - end), text: after.slice(start, after.length - end) });
+    renderer.typed.add(e);
   });
   const select = () => {
     if (document.activeElement !== e) return;
@@ -1381,7 +1749,7 @@ function updateTextView(renderer, entry, node, ctx) {
   if (editable) {
     if (!entry.area) {
       entry.area = element('textarea', 'textarea', { spellcheck: 'false' });
-      bindTextInput(renderer, { el: entry.area }, node.id);
+      bindTextInput(renderer, { el: entry.area }, node.id, entry);
       // What the person types shows in its colours at once, with the runs the app last gave.
       entry.area.addEventListener('input', () => paintEditable(renderer, entry));
       entry.scroller = element('div', 'codescroll');

@@ -67,6 +67,36 @@ export class Popups {
     element.querySelector('.menuitem:not([aria-disabled])')?.focus();
   }
 
+  // A menu of the page's own (a bar's items that did not fit): choosing calls `choose` with the entry.
+  showLocal(entries, at, choose) {
+    if (!entries.length) return;
+    this.closeAll(false);
+    const element = document.createElement('div');
+    element.className = 'menu';
+    element.setAttribute('role', 'menu');
+    element.setAttribute('aria-label', 'More Items');
+    for (const entry of entries) {
+      const item = document.createElement('button');
+      item.type = 'button';
+      item.className = 'menuitem';
+      item.setAttribute('role', 'menuitem');
+      if (entry.disabled) item.setAttribute('aria-disabled', 'true');
+      item.textContent = entry.title;
+      item.addEventListener('click', () => {
+        if (entry.disabled) return;
+        this.closeAll(false);
+        choose(entry);
+      });
+      element.append(item);
+    }
+    document.body.append(element);
+    const width = element.offsetWidth, height = element.offsetHeight;
+    element.style.left = `${Math.max(0, Math.min(at.x, innerWidth - width - 4))}px`;
+    element.style.top = `${Math.max(0, Math.min(at.y, innerHeight - height - 4))}px`;
+    this.stack.push({ element, handle: null });
+    element.querySelector('.menuitem:not([aria-disabled])')?.focus();
+  }
+
   closeAll(cancelled) {
     const handle = this.stack[0]?.handle;
     while (this.stack.length) this.stack.pop().element.remove();

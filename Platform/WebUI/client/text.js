@@ -6,8 +6,15 @@ const TEXT_STYLES = {
   caption2: [11, 400],
 };
 const WEIGHTS = { regular: 400, medium: 500, semibold: 600, bold: 700 };
-const SYSTEM = 'system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif';
-const MONO = 'ui-monospace, "DejaVu Sans Mono", "Liberation Mono", monospace';
+// The families the app measures its texts in: drawn in them (kerning and ligatures off, style.css), a text
+// takes exactly the room the app gave it.
+const SYSTEM = '"DejaVu Sans", sans-serif';
+const MONO = '"DejaVu Sans Mono", monospace';
+
+// A line's height for a size: the size and a fifth, rounded up, as the app lays lines out.
+export function lineHeight(size) {
+  return Math.ceil(size * 1.2 - 1e-9);
+}
 
 // "body", "headline", "system 17 regular", "monospaced 12 bold italic", "JetBrains Mono 13 regular scaled".
 export function cssFont(description) {
@@ -29,7 +36,7 @@ export function cssFont(description) {
   } else if (TEXT_STYLES[words[0]]) {
     [size, weight] = TEXT_STYLES[words[0]];
   }
-  return `${italic ? 'italic ' : ''}${weight} ${size}px ${family}`;
+  return `${italic ? 'italic ' : ''}${weight} ${size}px/${lineHeight(size)}px ${family}`;
 }
 
 // A colour as the app encodes it ("labelColor", "#ff0000", "asset:Name", {name, alpha}) in light or dark.
@@ -100,6 +107,17 @@ export function symbolGlyph(image) {
   const numbered = /^(\d+)\.circle(\.fill)?$/.exec(name);
   if (numbered && +numbered[1] >= 1 && +numbered[1] <= 10) return String.fromCodePoint((numbered[2] ? 0x2775 : 0x245f) + +numbered[1]);
   return GLYPHS[name] ?? GLYPHS[name.replace(/\.(fill|circle|square)(\.fill)?$/, '')] ?? '◦';
+}
+
+// How a symbol's glyph is set off: a filled circled symbol on a disc, an outlined one in a ring (so that a
+// filter that is on looks apart from one that is off); none for symbols that have a glyph of their own.
+export function symbolShape(image) {
+  if (!image) return null;
+  const name = image.replace(/^(symbol|asset):/, '');
+  if (GLYPHS[name] || /^\d+\.circle/.test(name)) return null;
+  if (/\.(circle|square)\.fill$/.test(name)) return 'disc';
+  if (/\.(circle|square)$/.test(name)) return 'ring';
+  return null;
 }
 
 // For each UTF-8 byte offset in `offsets` (ascending), the index into the JavaScript string.
