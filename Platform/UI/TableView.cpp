@@ -511,15 +511,36 @@ CGRect TableView::rectForFooterInSection(int s) {
 
 // Display
 
+// Rows that size themselves wrap their texts at the table's width: at another width they are measured again,
+// the displayed ones with their own cells, the others when they are next displayed.
+void TableView::remeasureIfWidthChanged() {
+    const CGFloat width = rowWidth();
+    if (width <= 0 || width == measuredWidth_) return;
+    measuredWidth_ = width;
+    for (SectionState& section : sections_) section.heightDeltas.clear();
+    for (auto& [ip, cell] : cells_) {
+        if (!isValid(ip)) continue;
+        measured_[ip] = cell;
+        measureRow(ip);
+        measured_.erase(ip);
+    }
+    computeGeometry();
+}
+
 bool TableView::measureRow(const IndexPath& ip) {
     TableViewDelegate* d = delegate.get();
     std::optional<CGFloat> height = d ? d->heightForRowAt(*this, ip) : std::nullopt;
     if (!height && rowHeight < 0) height = automaticDimension;
     if (height && *height == automaticDimension) {
         // The row's cell, made now and kept for its display, says how tall the row is.
-        auto& cell = measured_[ip];
-        if (!cell) cell = requestCell(ip);
-        height = cell->fittingHeight(rowWidth());
+        if (rowWidth() <= 0) {
+            // Nothing to wrap at yet: the estimate stands until the table has a width.
+            height = std::nullopt;
+        } else {
+            auto& cell = measured_[ip];
+            if (!cell) cell = requestCell(ip);
+            height = cell->fittingHeight(rowWidth());
+        }
     }
     auto& deltas = sections_[static_cast<std::size_t>(ip.section)].heightDeltas;
     const CGFloat delta = height ? std::max(0.0, *height) - baseRowHeight() : 0;
@@ -674,6 +695,7 @@ CGRect TableView::backgroundFrame() const {
 void TableView::layoutSubviews() {
     reloadDataIfNeeded();
     if (backgroundView_) backgroundView_->frame = backgroundFrame();
+    remeasureIfWidthChanged();
     computeGeometry();
     updateDisplay();
     for (const auto& subview : std::vector(subviews())) subview->layoutSubviews();

@@ -436,6 +436,8 @@ private:
     int rowAtOffset(const SectionState& section, CGFloat offset) const;
     CGFloat rowHeightOf(const SectionState& section, int row) const;
     bool measureRow(const IndexPath& indexPath);
+    void remeasureIfWidthChanged();
+    CGFloat measuredWidth_ = -1;
     // rowHeight, or the estimate when rows size themselves.
     CGFloat baseRowHeight() const;
     void updateDisplay();
