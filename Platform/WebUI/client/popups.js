@@ -118,6 +118,17 @@ export class Popups {
   fill(level, entries) {
     let parent = level.element;
     level.element.removeAttribute('aria-busy');
+    // In a group (between separators) where an item is checked, the others are items that can be checked.
+    const checkable = new Set();
+    let run = [];
+    for (const entry of [...entries, { separator: true }]) {
+      if (entry.separator) {
+        if (run.some((e) => e.state)) for (const e of run) if (!e.submenu && !e.loading && !e.header) checkable.add(e);
+        run = [];
+      } else {
+        run.push(entry);
+      }
+    }
     for (const entry of entries) {
       if (entry.separator) {
         parent = level.element;
@@ -142,7 +153,7 @@ export class Popups {
         parent = group;
         continue;
       }
-      parent.append(this.item(level, entry));
+      parent.append(this.item(level, checkable.has(entry) ? { state: 'off', ...entry } : entry));
       if (entry.loading) level.element.setAttribute('aria-busy', 'true');
     }
   }
@@ -156,7 +167,7 @@ export class Popups {
     if (entry.state) item.setAttribute('aria-checked', entry.state === 'on' ? 'true' : entry.state === 'mixed' ? 'mixed' : 'false');
     if (entry.disabled || entry.loading || (entry.submenu && entry.empty)) item.setAttribute('aria-disabled', 'true');
     if (entry.destructive) item.classList.add('destructive');
-    const mark = span('mark', entry.state === 'on' ? '✓' : entry.state === 'mixed' ? '–' : '', { flex: 'none' });
+    const mark = span('mark', entry.state === 'on' ? '✓' : entry.state === 'mixed' ? '−' : '', { flex: 'none' });
     mark.setAttribute('aria-hidden', 'true');
     const icon = span('icon', entry.image ? symbolGlyph(entry.image) : '', { width: '18px', flex: 'none', textAlign: 'center' });
     icon.setAttribute('aria-hidden', 'true');
