@@ -78,6 +78,16 @@ describe('the clipboard', () => {
     await editor.waitFor();
     await until(page, () => [...document.querySelectorAll('textarea')].some((e) => e.value.startsWith('GET /from/browser?q=1 HTTP/1.1') && /Host: pasted\.test/.test(e.value)));
     await shot(page, 'clipboard-paste-from-url');
+
+    // The main menu's Paste into the editor's text reads the clipboard too.
+    const index = await page.evaluate(() => [...document.querySelectorAll('textarea')].findIndex((e) => e.value.startsWith('GET /from/browser')));
+    const text = page.locator('textarea').nth(index);
+    await text.click();
+    await text.press('Control+End');
+    await page.evaluate(() => navigator.clipboard.writeText('X-Pasted: yes'));
+    await page.getByRole('menubar').getByRole('menuitem', { name: 'Edit', exact: true }).click();
+    await page.getByRole('menu', { name: 'Edit' }).getByRole('menuitem', { name: 'Paste' }).click();
+    await until(page, () => [...document.querySelectorAll('textarea')].some((e) => e.value.includes('X-Pasted: yes')));
     assert.deepEqual(page.problems, []);
   });
 

@@ -165,8 +165,11 @@ export class Popups {
     item.dataset.id = entry.id ?? '';
     item.setAttribute('role', entry.state ? 'menuitemcheckbox' : 'menuitem');
     if (entry.state) item.setAttribute('aria-checked', entry.state === 'on' ? 'true' : entry.state === 'mixed' ? 'mixed' : 'false');
-    if (entry.disabled || entry.loading || (entry.submenu && entry.empty)) item.setAttribute('aria-disabled', 'true');
+    const disabled = entry.disabled || entry.loading || (entry.submenu && entry.empty);
+    if (disabled) item.setAttribute('aria-disabled', 'true');
     if (entry.destructive) item.classList.add('destructive');
+    // A disabled item reads as one, destructive or not.
+    if (disabled) item.style.color = 'var(--secondary-label)';
     const mark = span('mark', entry.state === 'on' ? '✓' : entry.state === 'mixed' ? '−' : '', { flex: 'none' });
     mark.setAttribute('aria-hidden', 'true');
     const icon = span('icon', entry.image ? symbolGlyph(entry.image) : '', { width: '18px', flex: 'none', textAlign: 'center' });
