@@ -150,7 +150,10 @@ private:
 
     void disconnected(ClientID id) {
         clients_.erase(id);
-        if (holder_ == id) holder_.reset();
+        if (holder_ != id) return;
+        holder_.reset();
+        // The tab that held the window closed: the others may take it (the last to ask keeps it).
+        for (const auto& [other, client] : clients_) server_->send(other, R"({"type":"free"})");
     }
 
     // The window has one size, so one page holds it at a time: the newest, or the one that took it back. The

@@ -1,5 +1,6 @@
 // Two tabs on the app's address never share the window's size: the newest takes the window over, the older
-// one says so and can take it back, and a tab that does not hold the window changes nothing by resizing.
+// one says so and can take it back (or takes it when the newer tab closes), and a tab that does not hold the
+// window changes nothing by resizing.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -49,6 +50,15 @@ describe('two pages at once', () => {
     assert.equal(await wide.getByRole('tablist').count(), 0);
     await narrow.getByRole('dialog', { name: 'This window is open in another tab.' }).waitFor();
     await shot(wide, 'pages-taken-back');
+
+    // A newer tab takes the window again; when it closes, the older one takes the window by itself.
+    const third = await openPage(browser, app.url, { width: 600, height: 900 });
+    await third.getByRole('tablist').waitFor();
+    await elsewhere.waitFor();
+    await third.context().close();
+    await elsewhere.waitFor({ state: 'detached' });
+    await wide.getByRole('tree').waitFor();
+    assert.equal(await wide.getByRole('tablist').count(), 0);
 
     assert.deepEqual(wide.problems, []);
     assert.deepEqual(narrow.problems, []);

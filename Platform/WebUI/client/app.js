@@ -3,7 +3,8 @@
 //
 // The app's pasteboard is the browser's clipboard: what the app copies is written to it, and an action that
 // reads the pasteboard is answered "clipboardNeeded", read from the clipboard (with the browser's permission)
-// and sent again with the text. One page holds the window at a time: the newest, or the one that takes it back.
+// and sent again with the text. One page holds the window at a time: the newest, or the one that takes it back
+// (by its button, or when the tab that held it closes).
 
 import { Renderer } from './draw.js';
 import { Popups } from './popups.js';
@@ -142,6 +143,10 @@ class App {
         break;
       case 'elsewhere':
         this.showElsewhere();
+        break;
+      case 'free':
+        // The tab that held the window closed.
+        if (!this.holding) this.takeWindow();
         break;
       default: {
         const handler = this.requests.get(message.request);
