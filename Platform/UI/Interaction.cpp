@@ -2,10 +2,7 @@
 
 namespace ui {
 
-namespace {
-// A command is available when a responder along the chain from the first responder (or the key window's
-// visible controller) performs its action; that responder may then adjust it.
-bool validate(Command& command) {
+bool isCommandAvailable(Command& command) {
     if (command.attributes.disabled) return false;
     Responder* start = firstResponder();
     if (Window* window = Application::shared().keyWindow(); !start && window) start = window->visibleViewController();
@@ -14,6 +11,8 @@ bool validate(Command& command) {
     target->validateCommand(command);
     return !command.attributes.disabled;
 }
+
+namespace {
 
 void appendEntries(const Menu& menu, std::vector<MenuEntry>& entries) {
     for (const auto& element : visibleElements(menu)) {
@@ -24,7 +23,7 @@ void appendEntries(const Menu& menu, std::vector<MenuEntry>& entries) {
             entries.push_back(MenuEntry{action->title, action->state, action->attributes.disabled,
                                         action->attributes.destructive, false});
         } else if (auto command = std::dynamic_pointer_cast<Command>(element)) {
-            const bool available = validate(*command);
+            const bool available = isCommandAvailable(*command);
             entries.push_back(MenuEntry{command->title, command->state, !available, command->attributes.destructive, false});
         }
     }
@@ -68,17 +67,32 @@ bool chooseMenuPath(const Menu& menu, const std::vector<std::string>& path, Node
             continue;
         }
         if (!last) return false;
-        if (auto action = std::dynamic_pointer_cast<Action>(keep)) {
-            if (action->attributes.disabled) return false;
-            action->performWithSender(sender);
-            return true;
-        }
-        if (auto command = std::dynamic_pointer_cast<Command>(keep)) {
-            if (!validate(*command)) return false;
-            return Application::shared().sendAction(command->action, nullptr, command.get());
-        }
+        return performMenuElement(*keep, sender);
     }
     return false;
+}
+
+bool performMenuElement(MenuElement& element, Node* sender) {
+    auto keep = element.weak_from_this().lock();
+    if (auto* action = dynamic_cast<Action*>(&element)) {
+        if (action->attributes.disabled || action->attributes.hidden) return false;
+        action->performWithSender(sender);
+        return true;
+    }
+    if (auto* command = dynamic_cast<Command*>(&element)) {
+        if (command->attributes.hidden || !isCommandAvailable(*command)) return false;
+        return Application::shared().sendAction(command->action, nullptr, command);
+    }
+    return false;
+}
+
+bool userPressKey(Window& window, const std::string& input, unsigned modifierFlags) {
+    auto keep = window.weak_from_this().lock();
+    if (window.pressKey(input, modifierFlags)) return true;
+    if (input != KeyInput::escape || modifierFlags != KeyModifier::none) return false;
+    const auto chain = window.presentationChain();
+    if (chain.size() < 2 || chain.back()->modalPresentationStyle != ModalPresentationStyle::popover) return false;
+    return userDismissSheet(*chain.back());
 }
 
 std::vector<std::string> alertActionTitles(const AlertController& alert) {

@@ -31,6 +31,16 @@ std::vector<std::string> menuTitles(const Menu& menu);
 // performs it (a command's action goes along the responder chain). False when the path leads nowhere or to
 // something disabled.
 bool chooseMenuPath(const Menu& menu, const std::vector<std::string>& path, Node* sender = nullptr);
+// Whether a command is available now: a responder on the chain from the first responder (or the key window's
+// visible controller) performs its action; that responder may adjust the command first.
+bool isCommandAvailable(Command& command);
+// Performs an action or command a user picked in an open menu (a command's action goes along the responder
+// chain). False when it is disabled or unavailable, or is not an action or command.
+bool performMenuElement(MenuElement& element, Node* sender = nullptr);
+
+// A key pressed on a hardware keyboard: the window's `pressKey`; an Escape nothing took dismisses the topmost
+// presented popover, as tapping outside it does. Returns whether anything handled the key.
+bool userPressKey(Window& window, const std::string& input, unsigned modifierFlags = 0);
 
 std::vector<std::string> alertActionTitles(const AlertController& alert);
 

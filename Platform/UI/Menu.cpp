@@ -118,10 +118,14 @@ std::vector<std::shared_ptr<MenuElement>> DeferredMenuElement::resolve() {
     if (cached_ && resolved_) return elements_;
     // The completion may run later; it only fills the element while it still exists.
     Weak<DeferredMenuElement> weakSelf(this);
-    provider_([weakSelf](std::vector<std::shared_ptr<MenuElement>> elements) {
+    loading_ = true;
+    const std::uint64_t request = ++requests_;
+    provider_([weakSelf, request](std::vector<std::shared_ptr<MenuElement>> elements) {
         if (DeferredMenuElement* self = weakSelf.get()) {
             self->elements_ = std::move(elements);
             self->resolved_ = true;
+            if (request == self->requests_) self->loading_ = false;
+            ++self->deliveries_;
         }
     });
     return resolved_ ? elements_ : std::vector<std::shared_ptr<MenuElement>>{};

@@ -3,6 +3,7 @@
 // deferred elements whose providers build their content each time the menu opens (unless cached), context-menu
 // configurations and the swipe actions of table rows.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -153,11 +154,20 @@ public:
     std::vector<std::shared_ptr<MenuElement>> resolve();
     bool isCached() const { return cached_; }
 
+    // For a menu that stays open while the provider works: whether it was asked and has not completed, what it
+    // delivered last (without asking it) and how many times it delivered.
+    bool isLoading() const { return loading_; }
+    const std::vector<std::shared_ptr<MenuElement>>& delivered() const { return elements_; }
+    std::uint64_t deliveries() const { return deliveries_; }
+
 private:
     DeferredMenuElement(Provider provider, bool cached) : provider_(std::move(provider)), cached_(cached) {}
     Provider provider_;
     bool cached_;
     bool resolved_ = false;
+    bool loading_ = false;
+    std::uint64_t requests_ = 0;
+    std::uint64_t deliveries_ = 0;
     std::vector<std::shared_ptr<MenuElement>> elements_;
 };
 

@@ -345,9 +345,4 @@ Device& Device::current() {
     return device;
 }
 
-Pasteboard& Pasteboard::general() {
-    static Pasteboard pasteboard;
-    return pasteboard;
-}
-
 }  // namespace ui

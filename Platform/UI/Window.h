@@ -1,5 +1,5 @@
 #pragma once
-// The window, the screen, the application and the pasteboard.
+// The window, the screen and the application (the pasteboard is in Pasteboard.h).
 // A window holds the root controller's view and, above it, the views of presented controllers in order.
 
 #include <map>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/ViewController.h"
 
 namespace ui {
@@ -210,14 +211,5 @@ inline const std::string keyboardWillShow = "UIKeyboardWillShowNotification";
 inline const std::string keyboardWillHide = "UIKeyboardWillHideNotification";
 inline const std::string keyboardDidHide = "UIKeyboardDidHideNotification";
 }  // namespace SystemNotification
-
-class Pasteboard {
-public:
-    static Pasteboard& general();
-    std::optional<std::string> string;
-    std::vector<std::string> strings;
-    std::optional<std::string> url;
-    void clear() { *this = Pasteboard{}; }
-};
 
 }  // namespace ui

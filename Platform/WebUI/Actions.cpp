@@ -62,46 +62,211 @@ const char* stateName(ui::MenuElementState state) {
     return state == ui::MenuElementState::on ? "on" : state == ui::MenuElementState::mixed ? "mixed" : "off";
 }
 
-foundation::Value menuAnswer(const std::shared_ptr<ui::Menu>& menu, ActionContext& context, const foundation::Object& action) {
-    const NodeID handle = menu->identity();
-    context.openMenus[handle] = menu;
-    foundation::Value answer = encodeMenu(*menu, handle);
+// ---- Menus
+
+bool isHidden(const ui::MenuElement& element) {
+    if (auto* action = dynamic_cast<const ui::Action*>(&element)) return action->attributes.hidden;
+    if (auto* command = dynamic_cast<const ui::Command*>(&element)) return command->attributes.hidden;
+    return false;
+}
+
+// The entries of one level of an open menu as a person reads them: inline groups in place, set apart by
+// separators and headed by their titles; deferred elements as delivered, or a placeholder while loading.
+// Encoding again for an update reads what deferred elements delivered since, without asking their providers.
+class LevelEncoder {
+public:
+    LevelEncoder(ShownMenu::Level& level, const ShownMenu::Level* previous) : level_(level), previous_(previous) {}
+
+    foundation::Array encode() {
+        elements(*level_.menu);
+        return std::move(entries_);
+    }
+
+private:
+    void push(foundation::Object entry) {
+        if (separate_ && !entries_.empty()) entries_.emplace_back(foundation::Object{{"separator", true}});
+        separate_ = false;
+        entries_.emplace_back(std::move(entry));
+    }
+
+    void elements(const ui::Menu& menu) {
+        for (const auto& child : menu.children) {
+            if (auto deferred = std::dynamic_pointer_cast<ui::DeferredMenuElement>(child)) deferredElements(deferred);
+            else element(child);
+        }
+    }
+
+    void deferredElements(const std::shared_ptr<ui::DeferredMenuElement>& deferred) {
+        const bool known = previous_ && std::any_of(previous_->deferred.begin(), previous_->deferred.end(), [&](const auto& d) {
+                               return d.element.lock() == deferred;
+                           });
+        std::vector<std::shared_ptr<ui::MenuElement>> delivered = known ? deferred->delivered() : deferred->resolve();
+        level_.deferred.push_back({deferred, deferred->deliveries(), deferred->isLoading()});
+        // An uncached provider still at work: what it delivered for an earlier opening is not shown.
+        if (deferred->isLoading()) {
+            push(foundation::Object{{"loading", true}, {"title", "Loading…"}});
+            return;
+        }
+        for (const auto& element : delivered) {
+            if (auto nested = std::dynamic_pointer_cast<ui::DeferredMenuElement>(element)) deferredElements(nested);
+            else this->element(element);
+        }
+    }
+
+    foundation::Object base(const std::shared_ptr<ui::MenuElement>& element, const std::optional<ui::Image>& image) {
+        level_.elements[element->identity()] = element;
+        foundation::Object entry{{"id", static_cast<std::int64_t>(element->identity())}, {"title", element->title}};
+        if (element->subtitle) entry.set("subtitle", *element->subtitle);
+        if (image) entry.set("image", image->description());
+        return entry;
+    }
+
+    void element(const std::shared_ptr<ui::MenuElement>& element) {
+        if (!element || isHidden(*element)) return;
+        if (auto menu = std::dynamic_pointer_cast<ui::Menu>(element)) {
+            if (menu->options.displayInline) {
+                separate_ = true;
+                const std::size_t before = entries_.size();
+                if (!menu->title.empty()) push(foundation::Object{{"header", menu->title}});
+                const std::size_t headed = entries_.size();
+                elements(*menu);
+                // A group left without entries shows no header either.
+                if (entries_.size() == headed && headed > before) entries_.resize(before);
+                separate_ = true;
+                return;
+            }
+            foundation::Object entry = base(element, menu->image);
+            entry.set("submenu", true);
+            if (menu->children.empty()) entry.set("empty", true);
+            if (menu->options.destructive) entry.set("destructive", true);
+            push(std::move(entry));
+            return;
+        }
+        if (auto action = std::dynamic_pointer_cast<ui::Action>(element)) {
+            foundation::Object entry = base(element, action->displayedImage());
+            if (action->state != ui::MenuElementState::off) entry.set("state", stateName(action->state));
+            if (action->attributes.disabled) entry.set("disabled", true);
+            if (action->attributes.destructive) entry.set("destructive", true);
+            push(std::move(entry));
+            return;
+        }
+        if (auto command = std::dynamic_pointer_cast<ui::Command>(element)) {
+            foundation::Object entry = base(element, command->image);
+            if (command->state != ui::MenuElementState::off) entry.set("state", stateName(command->state));
+            if (!ui::isCommandAvailable(*command)) entry.set("disabled", true);
+            if (command->attributes.destructive) entry.set("destructive", true);
+            if (auto key = std::dynamic_pointer_cast<ui::KeyCommand>(command)) {
+                entry.set("key", foundation::Object{{"input", key->input},
+                                                    {"modifiers", static_cast<std::int64_t>(key->modifierFlags)}});
+            }
+            push(std::move(entry));
+        }
+    }
+
+    ShownMenu::Level& level_;
+    const ShownMenu::Level* previous_;
+    foundation::Array entries_;
+    bool separate_ = false;
+};
+
+foundation::Value levelAnswer(NodeID handle, ShownMenu::Level& level, const ShownMenu::Level* previous) {
+    foundation::Array entries = LevelEncoder(level, previous).encode();
+    return foundation::Object{{"type", "menu"},
+                              {"handle", static_cast<std::int64_t>(handle)},
+                              {"menu", static_cast<std::int64_t>(level.menu->identity())},
+                              {"title", level.menu->title},
+                              {"entries", std::move(entries)}};
+}
+
+void placeAnswer(foundation::Value& answer, const foundation::Object& action) {
     if (auto* object = answer.get<foundation::Object>()) {
         if (auto x = number(action, "x")) object->set("x", *x);
         if (auto y = number(action, "y")) object->set("y", *y);
     }
+}
+
+// A menu that opens afresh under a handle (a button's, a bar item's, a row's context menu, a top-level menu of
+// the main menu); the menus the page showed under that handle before are closed.
+foundation::Value openMenu(std::shared_ptr<ui::Menu> menu, NodeID handle, ui::Node* sender, ActionContext& context,
+                           const foundation::Object& action) {
+    ShownMenu shown;
+    if (sender) shown.sender = sender->weak_from_this();
+    shown.levels.push_back(ShownMenu::Level{std::move(menu), {}, {}});
+    foundation::Value answer = levelAnswer(handle, shown.levels.back(), nullptr);
+    placeAnswer(answer, action);
+    context.menus[handle] = std::move(shown);
     return answer;
 }
 
-// The menu a node stands for: its own, a button's or bar item's, or one the page was shown.
-std::shared_ptr<ui::Menu> menuOf(NodeID id, const Snapshot& snapshot, ActionContext& context) {
-    if (id == 0) return ui::Application::shared().mainMenu;
-    if (auto found = context.openMenus.find(id); found != context.openMenus.end()) return found->second;
-    ui::Node* node = snapshot.node(id);
-    if (!node) return nullptr;
+foundation::Value menuAnswer(const std::shared_ptr<ui::Menu>& menu, ActionContext& context, const foundation::Object& action,
+                             ui::Node* sender = nullptr) {
+    return openMenu(menu, menu->identity(), sender, context, action);
+}
+
+// The menu a node stands for: a button's or bar item's, or a menu in the tree.
+std::shared_ptr<ui::Menu> menuOf(ui::Node* node) {
     if (auto* button = dynamic_cast<ui::Button*>(node)) return button->menu;
     if (auto* item = dynamic_cast<ui::BarButtonItem*>(node)) return item->menu;
     if (auto* menu = dynamic_cast<ui::Menu*>(node)) return std::static_pointer_cast<ui::Menu>(menu->shared_from_this());
     return nullptr;
 }
 
-// Follows titles into submenus (inline ones included, as a person reads them).
-std::shared_ptr<ui::Menu> submenu(std::shared_ptr<ui::Menu> menu, const std::vector<std::string>& path) {
-    for (const std::string& title : path) {
-        std::shared_ptr<ui::Menu> next;
-        std::function<void(const ui::Menu&)> search = [&](const ui::Menu& m) {
-            for (const auto& element : ui::visibleElements(m)) {
-                auto child = std::dynamic_pointer_cast<ui::Menu>(element);
-                if (!child) continue;
-                if (child->options.displayInline) search(*child);
-                else if (!next && child->title == title) next = child;
-            }
-        };
-        search(*menu);
-        if (!next) return nullptr;
-        menu = next;
+// An element the page was shown under a handle, and the level it is on.
+std::pair<std::shared_ptr<ui::MenuElement>, std::size_t> shownElement(const ShownMenu& shown, NodeID id) {
+    for (std::size_t k = 0; k < shown.levels.size(); ++k) {
+        if (auto found = shown.levels[k].elements.find(id); found != shown.levels[k].elements.end()) return {found->second, k};
     }
-    return menu;
+    return {nullptr, 0};
+}
+
+std::optional<foundation::Value> menuAction(const std::string& what, NodeID handle, const foundation::Object& a,
+                                            const Snapshot& snapshot, ActionContext& context) {
+    const auto id = number(a, "menu");
+    auto shown = context.menus.find(handle);
+    if (what == "closeMenu") {
+        if (shown != context.menus.end()) context.menus.erase(shown);
+        return std::nullopt;
+    }
+    if (what == "chooseMenu") {
+        if (shown == context.menus.end()) return std::nullopt;
+        auto element = shownElement(shown->second, static_cast<NodeID>(number(a, "item").value_or(0))).first;
+        if (!element) return std::nullopt;
+        auto sender = shown->second.sender.lock();
+        // Choosing closes the menu, whatever the element does.
+        context.menus.erase(shown);
+        ui::performMenuElement(*element, sender.get());
+        return std::nullopt;
+    }
+    // A submenu of a menu the page shows opens as the level after the one it is on.
+    if (id && shown != context.menus.end()) {
+        auto [element, level] = shownElement(shown->second, static_cast<NodeID>(*id));
+        if (auto submenu = std::dynamic_pointer_cast<ui::Menu>(element)) {
+            auto& levels = shown->second.levels;
+            levels.resize(level + 1);
+            levels.push_back(ShownMenu::Level{submenu, {}, {}});
+            foundation::Value answer = levelAnswer(handle, levels.back(), nullptr);
+            placeAnswer(answer, a);
+            return answer;
+        }
+    }
+    if (handle == 0) {
+        auto root = ui::Application::shared().mainMenu;
+        if (!root) return std::nullopt;
+        // The menu bar: the top-level menus, each opened by its identity.
+        if (!id) {
+            ShownMenu::Level level{root, {}, {}};
+            return levelAnswer(0, level, nullptr);
+        }
+        for (const auto& child : root->children) {
+            auto menu = std::dynamic_pointer_cast<ui::Menu>(child);
+            if (menu && menu->identity() == static_cast<NodeID>(*id)) return openMenu(menu, 0, nullptr, context, a);
+        }
+        return std::nullopt;
+    }
+    ui::Node* node = snapshot.node(handle);
+    auto menu = menuOf(node);
+    if (!menu || (id && menu->identity() != static_cast<NodeID>(*id))) return std::nullopt;
+    return openMenu(menu, handle, node, context, a);
 }
 
 foundation::Value swipeAnswer(const std::optional<ui::SwipeActionsConfiguration>& configuration, NodeID table,
@@ -210,55 +375,14 @@ void textAction(ui::TextInput& input, ui::Responder& responder, const std::strin
 
 }  // namespace
 
-foundation::Value encodeMenu(const ui::Menu& menu, NodeID handle) {
-    foundation::Array entries;
-    for (const ui::MenuEntry& entry : ui::menuEntries(menu)) {
-        foundation::Object e{{"title", entry.title}};
-        if (entry.state != ui::MenuElementState::off) e.set("state", stateName(entry.state));
-        if (entry.disabled) e.set("disabled", true);
-        if (entry.destructive) e.set("destructive", true);
-        if (entry.isSubmenu) e.set("submenu", true);
-        entries.emplace_back(std::move(e));
-    }
-    return foundation::Object{{"type", "menu"},
-                              {"handle", static_cast<std::int64_t>(handle)},
-                              {"title", menu.title},
-                              {"entries", std::move(entries)}};
-}
-
 std::optional<foundation::Value> performAction(const foundation::Object& a, const Snapshot& snapshot, ActionContext& context) {
     const std::string what = text(a, "do");
     const NodeID id = static_cast<NodeID>(number(a, "node").value_or(0));
 
-    // Menus: opening one answers its entries; choosing follows the path from the menu the page was shown.
-    if (what == "openMenu" || what == "chooseMenu") {
-        auto menu = menuOf(id, snapshot, context);
-        if (!menu) return std::nullopt;
-        const auto path = texts(a, "path");
-        if (what == "chooseMenu") {
-            ui::Node* sender = snapshot.node(id);
-            ui::chooseMenuPath(*menu, path, sender);
-            context.openMenus.clear();
-            return std::nullopt;
-        }
-        auto shown = submenu(menu, path);
-        if (!shown) return std::nullopt;
-        foundation::Value answer = encodeMenu(*shown, id);
-        if (auto* object = answer.get<foundation::Object>()) {
-            foundation::Array prefix;
-            for (const auto& title : path) prefix.emplace_back(title);
-            object->set("path", std::move(prefix));
-            if (auto x = number(a, "x")) object->set("x", *x);
-            if (auto y = number(a, "y")) object->set("y", *y);
-        }
-        return answer;
-    }
-    if (what == "closeMenu") {
-        context.openMenus.erase(id);
-        return std::nullopt;
-    }
+    // Menus: opening one answers its entries; choosing names the entry by its element's identity.
+    if (what == "openMenu" || what == "chooseMenu" || what == "closeMenu") return menuAction(what, id, a, snapshot, context);
     if (what == "key") {
-        if (context.window) context.window->pressKey(text(a, "input"), static_cast<unsigned>(number(a, "modifiers").value_or(0)));
+        if (context.window) ui::userPressKey(*context.window, text(a, "input"), static_cast<unsigned>(number(a, "modifiers").value_or(0)));
         return std::nullopt;
     }
 
@@ -292,7 +416,7 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
         std::shared_ptr<ui::Menu> menu;
         if (what == "tap") menu = button->userTap();
         else if (what == "longPress" && button->menu && button->isEnabled) menu = button->menu;
-        if (menu) return menuAnswer(menu, context, a);
+        if (menu) return menuAnswer(menu, context, a, button);
         return std::nullopt;
     }
     if (auto* toggle = dynamic_cast<ui::Switch*>(node)) {
@@ -306,7 +430,7 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
     }
     if (auto* item = dynamic_cast<ui::BarButtonItem*>(node)) {
         auto menu = what == "longPress" ? item->userLongPress() : item->userTap();
-        if (menu) return menuAnswer(menu, context, a);
+        if (menu) return menuAnswer(menu, context, a, item);
         return std::nullopt;
     }
     if (auto* alert = dynamic_cast<ui::AlertController*>(node)) {
@@ -351,6 +475,25 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::vector<foundation::Value> menuUpdates(ActionContext& context) {
+    std::vector<foundation::Value> updates;
+    for (auto& [handle, shown] : context.menus) {
+        for (auto& level : shown.levels) {
+            const bool changed = std::any_of(level.deferred.begin(), level.deferred.end(), [](const ShownMenu::Deferred& d) {
+                auto element = d.element.lock();
+                return element && (element->deliveries() != d.deliveries || element->isLoading() != d.loading);
+            });
+            if (!changed) continue;
+            ShownMenu::Level fresh{level.menu, {}, {}};
+            foundation::Value answer = levelAnswer(handle, fresh, &level);
+            answer.get<foundation::Object>()->set("update", true);
+            level = std::move(fresh);
+            updates.push_back(std::move(answer));
+        }
+    }
+    return updates;
 }
 
 }  // namespace webui

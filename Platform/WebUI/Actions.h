@@ -2,13 +2,16 @@
 // The page's actions as the interface layer's user actions. Each names its node by identity and what the
 // person did ({"node": 42, "do": "tap"}); rows are named by section and row. Menus that open (a button's, a
 // bar item's, a row's context menu, the main menu) are answered with their entries, and swipe actions with
-// their titles; the page then chooses by the titles' path, as a person does.
+// their titles. Menu entries carry the identity of their element: the page opens submenus and chooses entries
+// by it, so entries of one title (or a title that changed) are never confused.
 //
 // Main thread only.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Platform/Foundation/Value.h"
 #include "Platform/UI/Menu.h"
@@ -17,10 +20,29 @@
 
 namespace webui {
 
-// What one page keeps between its actions: the menus it was shown that are not in the tree (context menus).
+// A menu the page shows, from when it opens until an entry is chosen or it closes: the elements of its open
+// levels (the menu, then each submenu opened from the one before), which the page names by identity.
+struct ShownMenu {
+    struct Deferred {
+        std::weak_ptr<ui::DeferredMenuElement> element;
+        std::uint64_t deliveries = 0;
+        bool loading = false;
+    };
+    struct Level {
+        std::shared_ptr<ui::Menu> menu;
+        // The deferred elements the level showed, as they were: a later delivery updates the open level.
+        std::vector<Deferred> deferred;
+        std::map<NodeID, std::shared_ptr<ui::MenuElement>> elements;
+    };
+    std::weak_ptr<ui::Node> sender;
+    std::vector<Level> levels;
+};
+
+// What one page keeps between its actions: the menus it shows, by the handle the page names them with (the
+// main menu's is 0).
 struct ActionContext {
     ui::Window* window = nullptr;
-    std::map<NodeID, std::shared_ptr<ui::Menu>> openMenus;
+    std::map<NodeID, ShownMenu> menus;
 };
 
 // Performs one action; the answer to send back (a menu, swipe actions), if it has one. Actions on nodes that
@@ -28,7 +50,8 @@ struct ActionContext {
 std::optional<foundation::Value> performAction(const foundation::Object& action, const Snapshot& snapshot,
                                                ActionContext& context);
 
-// A menu's entries as the page draws them: {"type": "menu", "handle", "entries": [...]}.
-foundation::Value encodeMenu(const ui::Menu& menu, NodeID handle);
+// The open menu levels whose deferred elements delivered (or stopped loading) since the page was sent them:
+// each level's entries again, {"type": "menu", "update": true, "handle", "menu", "entries"}.
+std::vector<foundation::Value> menuUpdates(ActionContext& context);
 
 }  // namespace webui

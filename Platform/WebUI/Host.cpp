@@ -5,10 +5,12 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Pasteboard.h"
 #include "Platform/WebUI/Actions.h"
 #include "Platform/WebUI/Snapshot.h"
 
@@ -39,7 +41,7 @@ public:
         };
         listener.disconnected = [weak](ClientID client) {
             dispatch::asyncOnMain([weak, client] {
-                if (auto self = weak.lock()) self->clients_.erase(client);
+                if (auto self = weak.lock()) self->disconnected(client);
             });
         };
         // The server's thread reads the pages of the last snapshot under the lock.
@@ -53,11 +55,19 @@ public:
         };
         server_ = std::make_unique<Server>(options_.server, std::move(listener));
         server_->start();
+        // The person's clipboard is the page's: the app's copies go there and its pastes come from there.
+        auto& pasteboard = ui::Pasteboard::general();
+        pasteboard.setClipboardElsewhere(true);
+        sentChangeCount_ = pasteboard.changeCount();
     }
 
     void stop() {
-        if (server_) server_->stop();
+        if (server_) {
+            server_->stop();
+            ui::Pasteboard::general().setClipboardElsewhere(false);
+        }
         clients_.clear();
+        holder_.reset();
     }
 
     ui::Window* window() const {
@@ -67,6 +77,8 @@ public:
 
     void frame() {
         if (clients_.empty()) return;
+        sendClipboard();
+        sendMenuUpdates();
         const auto now = Clock::now();
         const std::uint64_t executed = ui::MainQueue::shared().executedCount();
         if (executed != lastExecuted_) {
@@ -76,14 +88,15 @@ public:
         if (now - lastFrame_ < options_.frameInterval) return;
         ui::Window* shown = window();
         if (!shown) return;
-        bool anyReady = false;
-        for (auto& [id, client] : clients_) anyReady = anyReady || !client.awaitingAck || !client.baseline;
-        if (!anyReady) return;
+        // Only the page that holds the window is drawn.
+        auto holder = holder_ ? clients_.find(*holder_) : clients_.end();
+        if (holder == clients_.end()) return;
+        Client& client = holder->second;
+        const ClientID id = holder->first;
+        if (client.awaitingAck && client.baseline) return;
         if (!dirty_ && latest_) {
-            // Nothing ran: only pages that joined since need their first tree.
-            for (auto& [id, client] : clients_) {
-                if (!client.baseline) sendReset(id, client, latest_);
-            }
+            // Nothing ran: only a page that joined (or took the window back) since needs its first tree.
+            if (!client.baseline) sendReset(id, client, latest_);
             return;
         }
         lastFrame_ = now;
@@ -93,27 +106,25 @@ public:
         latest_ = snapshot;
         publishPages(*snapshot);
         const std::string palette = json(encodePalette());
-        for (auto& [id, client] : clients_) {
-            if (!client.baseline) {
-                sendReset(id, client, snapshot);
-                continue;
-            }
-            if (client.awaitingAck) continue;
+        if (!client.baseline) {
+            sendReset(id, client, snapshot);
+        } else {
             auto patch = encodePatch(*client.baseline, *snapshot);
             client.baseline = snapshot;
             if (palette != client.palette) {
                 client.palette = palette;
                 server_->send(id, R"({"type":"palette","palette":)" + palette + "}");
             }
-            if (!patch && client.acked == client.sentAck) continue;
-            foundation::Object message = patch ? *patch->get<foundation::Object>() : foundation::Object{{"type", "patch"}};
-            message.set("ack", static_cast<std::int64_t>(client.acked));
-            client.sentAck = client.acked;
-            std::string text = json(message);
-            statistics_.patches += 1;
-            statistics_.patchBytes += text.size();
-            client.awaitingAck = true;
-            server_->send(id, std::move(text));
+            if (patch || client.acked != client.sentAck) {
+                foundation::Object message = patch ? *patch->get<foundation::Object>() : foundation::Object{{"type", "patch"}};
+                message.set("ack", static_cast<std::int64_t>(client.acked));
+                client.sentAck = client.acked;
+                std::string text = json(message);
+                statistics_.patches += 1;
+                statistics_.patchBytes += text.size();
+                client.awaitingAck = true;
+                server_->send(id, std::move(text));
+            }
         }
         statistics_.snapshotSeconds += std::chrono::duration<double>(Clock::now() - started).count();
     }
@@ -136,6 +147,52 @@ private:
     };
 
     void connected(ClientID id) { clients_[id]; }
+
+    void disconnected(ClientID id) {
+        clients_.erase(id);
+        if (holder_ != id) return;
+        holder_.reset();
+        // The tab that held the window closed: the others may take it (the last to ask keeps it).
+        for (const auto& [other, client] : clients_) server_->send(other, R"({"type":"free"})");
+    }
+
+    // The window has one size, so one page holds it at a time: the newest, or the one that took it back. The
+    // others are told, draw nothing more and their sizes and actions are ignored.
+    void hold(ClientID id, Client& client) {
+        if (holder_ && *holder_ != id) {
+            if (auto previous = clients_.find(*holder_); previous != clients_.end()) {
+                previous->second.baseline.reset();
+                previous->second.context.menus.clear();
+                server_->send(previous->first, R"({"type":"elsewhere"})");
+            }
+        }
+        holder_ = id;
+        client.baseline.reset();
+        client.awaitingAck = false;
+        // Copies made while no page held the window are not carried to this one.
+        sentChangeCount_ = ui::Pasteboard::general().changeCount();
+    }
+
+    // The app's writes to the pasteboard, to the page's clipboard.
+    void sendClipboard() {
+        auto& pasteboard = ui::Pasteboard::general();
+        if (pasteboard.changeCount() == sentChangeCount_) return;
+        sentChangeCount_ = pasteboard.changeCount();
+        if (!holder_) return;
+        const auto& text = pasteboard.writtenString();
+        foundation::Object message{{"type", "clipboard"}};
+        if (text) message.set("text", *text);
+        else message.set("text", nullptr);
+        server_->send(*holder_, json(message));
+    }
+
+    // Open menus whose deferred elements delivered since the page was sent them.
+    void sendMenuUpdates() {
+        if (!holder_) return;
+        auto found = clients_.find(*holder_);
+        if (found == clients_.end() || found->second.context.menus.empty()) return;
+        for (const auto& update : menuUpdates(found->second.context)) server_->send(found->first, json(update));
+    }
 
     void sendReset(ClientID id, Client& client, const std::shared_ptr<const Snapshot>& snapshot) {
         foundation::Value reset = encodeReset(*snapshot);
@@ -175,9 +232,14 @@ private:
             client.awaitingAck = false;
             return;
         }
-        if (*type == "hello" || *type == "resize") {
+        if (*type == "hello" || *type == "claim") {
+            hold(id, client);
             resize(*message);
-            if (*type == "hello") client.baseline.reset();
+            return;
+        }
+        if (holder_ != id) return;
+        if (*type == "resize") {
+            resize(*message);
             return;
         }
         if (*type == "action") {
@@ -192,17 +254,37 @@ private:
                 latest_ = snapshot;
             }
             client.context.window = shown;
+            // The clipboard's text the page read for this action, or that it could not (the browser refused):
+            // either way the app reads no older copy of its own.
+            auto& pasteboard = ui::Pasteboard::general();
+            const foundation::Value* clipboard = message->find("clipboard");
+            if (clipboard) pasteboard.supply(clipboard->get<std::string>() && !clipboard->get<std::string>()->empty()
+                                                 ? std::optional<std::string>(*clipboard->get<std::string>())
+                                                 : std::nullopt);
+            else pasteboard.withdraw();
+            const auto menus = client.context.menus;
+            std::optional<foundation::Value> answer;
             try {
-                if (auto answer = performAction(*message, *snapshot, client.context)) {
-                    if (auto* object = answer->get<foundation::Object>()) {
-                        if (const auto* seq = message->find("seq")) object->set("request", *seq);
-                    }
-                    server_->send(id, json(*answer));
-                }
+                answer = performAction(*message, *snapshot, client.context);
             } catch (const std::exception& error) {
                 // A screen that throws on a user action is a fault of that screen; the page goes on.
                 std::cerr << "tarnwick: an action on the interface failed: " << error.what() << "\n";
             }
+            const bool missed = pasteboard.missedRead();
+            pasteboard.withdraw();
+            const foundation::Value* seq = message->find("seq");
+            if (missed && !clipboard) {
+                // The action wanted the clipboard: the page reads it and performs the action again with it, the
+                // menus it shows still open.
+                client.context.menus = menus;
+                foundation::Object request{{"type", "clipboardNeeded"}};
+                if (seq) request.set("request", *seq);
+                server_->send(id, json(request));
+            } else if (answer) {
+                if (auto* object = answer->get<foundation::Object>(); object && seq) object->set("request", *seq);
+                server_->send(id, json(*answer));
+            }
+            sendClipboard();
         }
     }
 
@@ -229,6 +311,8 @@ private:
 
     Options options_;
     std::map<ClientID, Client> clients_;
+    std::optional<ClientID> holder_;
+    std::uint64_t sentChangeCount_ = 0;
     std::shared_ptr<const Snapshot> latest_;
     std::mutex pagesLock_;
     std::map<NodeID, std::string> pages_;

@@ -1,5 +1,10 @@
 // The page's side of the app: one WebSocket to the app, the tree of nodes it sends (a whole tree, then patches
-// by node identity), and the person's actions sent back. Drawing is in draw.js.
+// by node identity), and the person's actions sent back. Drawing is in draw.js, menus in popups.js.
+//
+// The app's pasteboard is the browser's clipboard: what the app copies is written to it, and an action that
+// reads the pasteboard is answered "clipboardNeeded", read from the clipboard (with the browser's permission)
+// and sent again with the text. One page holds the window at a time: the newest, or the one that takes it back
+// (by its button, or when the tab that held it closes).
 
 import { Renderer } from './draw.js';
 import { Popups } from './popups.js';
@@ -11,6 +16,9 @@ const KEY_NAMES = {
   ArrowLeft: 'UIKeyInputLeftArrow', ArrowRight: 'UIKeyInputRightArrow', Enter: '\r', Backspace: '\b',
   PageUp: 'UIKeyInputPageUp', PageDown: 'UIKeyInputPageDown', Tab: '\t',
 };
+
+const CLIPBOARD_REFUSED = 'The browser did not let Tarnwick read the clipboard, so nothing was pasted. Allow clipboard access for this page in the browser, then try again.';
+const COPY_REFUSED = 'The browser did not let Tarnwick write to the clipboard, so nothing was copied. Allow clipboard access for this page in the browser, then try again.';
 
 class App {
   constructor(token) {
@@ -38,7 +46,15 @@ class App {
     this.status = document.createElement('div');
     this.status.className = 'connection';
     this.status.setAttribute('role', 'status');
-    document.body.append(this.menubar, this.stage, this.status);
+    // Messages about the clipboard, until the next click or a few seconds.
+    this.notice = document.createElement('div');
+    this.notice.className = 'connection';
+    this.notice.setAttribute('role', 'alert');
+    Object.assign(this.notice.style, { bottom: '56px', maxWidth: 'min(560px, 90vw)' });
+    document.body.append(this.menubar, this.stage, this.status, this.notice);
+    // Actions sent and not yet performed, by number: one that needs the clipboard is sent again with it.
+    this.sent = new Map();
+    this.holding = true;
     this.popups = new Popups(this);
     this.renderer = new Renderer(this, this.stage);
     this.dark = matchMedia('(prefers-color-scheme: dark)');
@@ -69,6 +85,7 @@ class App {
   }
 
   sendSize(type = 'resize') {
+    if (!this.holding && type === 'resize') return;
     this.send({ type, ...this.size(), dark: this.dark.matches });
   }
 
@@ -79,7 +96,9 @@ class App {
   // An action on a node; the answer (a menu, swipe actions) comes back with the action's number.
   act(node, what, fields = {}) {
     const seq = ++this.seq;
-    this.send({ type: 'action', seq, node, do: what, ...fields });
+    const message = { type: 'action', seq, node, do: what, ...fields };
+    this.sent.set(seq, message);
+    this.send(message);
     return seq;
   }
 
@@ -116,6 +135,19 @@ class App {
         this.palette = message.palette;
         this.renderer.invalidateColors();
         break;
+      case 'clipboard':
+        this.writeClipboard(message.text ?? '');
+        break;
+      case 'clipboardNeeded':
+        this.supplyClipboard(message.request);
+        break;
+      case 'elsewhere':
+        this.showElsewhere();
+        break;
+      case 'free':
+        // The tab that held the window closed.
+        if (!this.holding) this.takeWindow();
+        break;
       default: {
         const handler = this.requests.get(message.request);
         this.requests.delete(message.request);
@@ -131,6 +163,7 @@ class App {
       this.acked = patch.ack;
       // Answers come before the patch that acknowledges their action: those still waiting never will.
       for (const seq of this.requests.keys()) if (seq <= this.acked) this.requests.delete(seq);
+      for (const seq of this.sent.keys()) if (seq <= this.acked) this.sent.delete(seq);
     }
     for (const id of patch.remove ?? []) this.nodes.delete(id);
     for (const node of patch.add ?? []) this.nodes.set(node.id, { ...node, version: ++this.versions });
@@ -159,34 +192,152 @@ class App {
     requestAnimationFrame(() => this.send({ type: 'ack' }));
   }
 
+  // The menu bar: the main menu's top-level menus, as the app lists them (empty ones left out), each opened
+  // by its identity. Drawn again when their titles change.
   drawMenubar(titles) {
     const key = titles.join('\n');
     if (this.menubar.dataset.titles === key) return;
     this.menubar.dataset.titles = key;
-    this.menubar.textContent = '';
-    for (const title of titles) {
-      if (!title) continue;
-      const item = document.createElement('button');
-      item.type = 'button';
-      item.setAttribute('role', 'menuitem');
-      item.setAttribute('aria-haspopup', 'menu');
-      item.textContent = title;
-      item.addEventListener('click', () => {
-        const rect = item.getBoundingClientRect();
-        const seq = this.act(0, 'openMenu', { path: [title] });
-        this.expect(seq, (menu) => this.popups.showMenu(menu, { x: rect.left, y: rect.bottom }));
-      });
-      this.menubar.append(item);
+    if (!titles.length) {
+      this.menubar.textContent = '';
+      return;
     }
+    const seq = this.act(0, 'openMenu');
+    this.expect(seq, (root) => {
+      if (this.menubar.dataset.titles !== key) return;
+      this.menubar.textContent = '';
+      for (const entry of root.entries ?? []) {
+        if (!entry.submenu || entry.empty || !entry.title) continue;
+        const item = document.createElement('button');
+        item.type = 'button';
+        item.setAttribute('role', 'menuitem');
+        item.setAttribute('aria-haspopup', 'menu');
+        item.textContent = entry.title;
+        item.addEventListener('click', () => {
+          const rect = item.getBoundingClientRect();
+          const opened = this.act(0, 'openMenu', { menu: entry.id });
+          this.expect(opened, (menu) => this.popups.showMenu(menu, { x: rect.left, y: rect.bottom }, 0, item));
+        });
+        this.menubar.append(item);
+      }
+    });
+  }
+
+  // Left and right in an open top-level menu go to the menu bar's neighbouring menu.
+  menubarStep(origin, step) {
+    const items = [...this.menubar.querySelectorAll('[role=menuitem]')];
+    const index = items.indexOf(origin);
+    if (index < 0) return;
+    items[(index + step + items.length) % items.length].click();
+  }
+
+  // The app copied: the text goes to the browser's clipboard (no text empties it).
+  async writeClipboard(text) {
+    try {
+      await navigator.clipboard.writeText(text);
+      return;
+    } catch {
+      // Without the permission, a copy command still works while the person's click counts.
+    }
+    let copied = false;
+    const copy = (event) => {
+      event.clipboardData.setData('text/plain', text);
+      event.preventDefault();
+      copied = true;
+    };
+    document.addEventListener('copy', copy, true);
+    try {
+      document.execCommand('copy');
+    } catch {
+      copied = false;
+    }
+    document.removeEventListener('copy', copy, true);
+    if (!copied) this.showNotice(COPY_REFUSED);
+  }
+
+  // An action read the pasteboard: it is sent again with the clipboard's text, or, when the browser refuses,
+  // with none (the app then pastes nothing) and the person is told why.
+  async supplyClipboard(seq) {
+    const message = this.sent.get(seq);
+    if (!message) return;
+    const handler = this.requests.get(seq);
+    this.requests.delete(seq);
+    let text = null;
+    try {
+      text = await navigator.clipboard.readText();
+    } catch {
+      this.showNotice(CLIPBOARD_REFUSED);
+    }
+    const { type, seq: first, node, do: what, ...fields } = message;
+    void type;
+    void first;
+    const again = this.act(node, what, { ...fields, clipboard: text });
+    if (handler) this.expect(again, handler);
+  }
+
+  showNotice(text) {
+    this.notice.textContent = text;
+    clearTimeout(this.noticeTimer);
+    this.noticeTimer = setTimeout(() => { this.notice.textContent = ''; }, 10000);
+    addEventListener('pointerdown', () => { this.notice.textContent = ''; }, { once: true, capture: true });
+  }
+
+  // Another tab took the window: this page says so and can take it back.
+  showElsewhere() {
+    this.holding = false;
+    this.popups.closeAll(false);
+    this.elsewhere?.remove();
+    const cover = document.createElement('div');
+    cover.className = 'elsewhere';
+    cover.setAttribute('role', 'dialog');
+    cover.setAttribute('aria-modal', 'true');
+    cover.setAttribute('aria-labelledby', 'elsewhere-text');
+    Object.assign(cover.style, {
+      position: 'fixed', inset: '0', zIndex: '20', display: 'flex', alignItems: 'center', justifyContent: 'center',
+      background: 'color-mix(in srgb, var(--background) 70%, transparent)',
+    });
+    const box = document.createElement('div');
+    Object.assign(box.style, {
+      display: 'flex', flexDirection: 'column', alignItems: 'center', gap: '12px', padding: '20px 24px',
+      borderRadius: '14px', background: 'var(--secondary-background)', boxShadow: 'var(--shadow)', maxWidth: '90vw',
+    });
+    const text = document.createElement('p');
+    text.id = 'elsewhere-text';
+    text.textContent = 'This window is open in another tab.';
+    Object.assign(text.style, { margin: '0', textAlign: 'center' });
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = 'Use Here';
+    Object.assign(button.style, { padding: '8px 18px', borderRadius: '10px', background: 'var(--tint)', color: '#fff' });
+    button.addEventListener('click', () => this.takeWindow());
+    box.append(text, button);
+    cover.append(box);
+    document.body.append(cover);
+    this.elsewhere = cover;
+    button.focus();
+  }
+
+  takeWindow() {
+    this.holding = true;
+    this.elsewhere?.remove();
+    this.elsewhere = null;
+    this.sendSize('claim');
   }
 
   keyDown(event) {
-    if (event.isComposing || this.popups.handlesKey(event)) return;
+    if (event.isComposing || !this.holding || this.popups.handlesKey(event)) return;
     const target = event.target;
     const editing = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
     const command = event.ctrlKey || event.metaKey;
     let shift = event.shiftKey;
     let input = KEY_NAMES[event.key] ?? (event.key.length === 1 ? event.key.toLowerCase() : null);
+    // Forward Delete deletes as Backspace does, outside text.
+    if (event.key === 'Delete' && !editing) input = '\b';
+    // Shortcuts name Latin letters and digits whatever the keyboard's layout.
+    if (command && input !== null && input.length === 1 && !/[ -~]/.test(input)) {
+      const code = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(event.code);
+      if (code) input = (code[1] ?? code[2]).toLowerCase();
+    }
     if (input === null || input === '\t') return;
     if (editing) {
       // Typing, moving the caret and the clipboard are the browser's own inside a text box; what it reports
@@ -198,7 +349,8 @@ class App {
         return;
       }
       if (!command && !event.altKey && input !== 'UIKeyInputEscape') return;
-      if (command && ['c', 'x', 'v', 'a'].includes(input)) return;
+      // The text box's own clipboard and Select All (with Shift, only paste as plain text stays the browser's).
+      if (command && !event.altKey && (shift ? input === 'v' : ['c', 'x', 'v', 'a'].includes(input))) return;
       if (command && input === 'y') {
         input = 'z';
         shift = true;

@@ -1,69 +1,94 @@
-// Menus the app opens (a button's, a bar item's, a row's context menu, the main menu): drawn as a menu with
-// menu items; choosing sends the path of titles from the menu the app answered with.
+// Menus the app opens (a button's, a bar item's, a row's context menu, the main menu's): drawn as a menu with
+// menu items. Entries carry their element's identity: submenus open and entries are chosen by it. A level whose
+// deferred elements deliver while it is open is sent again and redrawn in place.
+
+import { symbolGlyph, symbolMeaning } from './text.js';
+
+const SHIFT = 1 << 17, CONTROL = 1 << 18, ALTERNATE = 1 << 19, COMMAND = 1 << 20;
+
+// Keys as this platform writes them in menus.
+const KEY_TEXT = {
+  UIKeyInputUpArrow: 'Up', UIKeyInputDownArrow: 'Down', UIKeyInputLeftArrow: 'Left', UIKeyInputRightArrow: 'Right',
+  UIKeyInputEscape: 'Esc', UIKeyInputPageUp: 'Page Up', UIKeyInputPageDown: 'Page Down', '\r': 'Enter',
+  '\b': 'Backspace', '\t': 'Tab', ' ': 'Space',
+};
+const ARIA_KEYS = {
+  UIKeyInputUpArrow: 'ArrowUp', UIKeyInputDownArrow: 'ArrowDown', UIKeyInputLeftArrow: 'ArrowLeft',
+  UIKeyInputRightArrow: 'ArrowRight', UIKeyInputEscape: 'Escape', UIKeyInputPageUp: 'PageUp',
+  UIKeyInputPageDown: 'PageDown', '\r': 'Enter', '\b': 'Backspace', '\t': 'Tab', ' ': 'Space',
+};
+
+// "Shift+Ctrl+F" for a key command's input and modifiers (the app's command key is Ctrl here), and the same
+// in the form aria-keyshortcuts takes.
+export function shortcutText({ input, modifiers }) {
+  const key = KEY_TEXT[input] ?? input.toUpperCase();
+  const parts = [];
+  if (modifiers & SHIFT) parts.push('Shift');
+  if (modifiers & (COMMAND | CONTROL)) parts.push('Ctrl');
+  if (modifiers & ALTERNATE) parts.push('Alt');
+  return [...parts, key].join('+');
+}
+
+function ariaShortcut({ input, modifiers }) {
+  const parts = [];
+  if (modifiers & (COMMAND | CONTROL)) parts.push('Control');
+  if (modifiers & SHIFT) parts.push('Shift');
+  if (modifiers & ALTERNATE) parts.push('Alt');
+  return [...parts, ARIA_KEYS[input] ?? input.toUpperCase()].join('+');
+}
+
+function span(className, text, style = {}) {
+  const element = document.createElement('span');
+  element.className = className;
+  element.textContent = text;
+  Object.assign(element.style, style);
+  return element;
+}
 
 export class Popups {
   constructor(app) {
     this.app = app;
+    // Open levels, outermost first: {element, handle, menu, opener}.
     this.stack = [];
     addEventListener('pointerdown', (event) => {
       if (this.stack.length && !event.target.closest?.('.menu')) this.closeAll(true);
     }, true);
   }
 
-  // A menu answer: {handle, path, title, entries, x, y}; `at` places it (a point on the page).
-  showMenu(menu, at) {
-    if (!menu.entries?.length) return;
-    const depth = (menu.path ?? []).length;
+  get isOpen() { return this.stack.length > 0; }
+
+  // A menu answer: {handle, menu, title, entries, x, y, update}; `at` places it (a point on the page); `depth`
+  // is the level it opens at (submenus open after the level of their item).
+  showMenu(answer, at, depth = 0, origin = null) {
+    if (answer.update) {
+      this.update(answer);
+      return;
+    }
+    if (depth > 0) {
+      // A submenu whose menu closed meanwhile is not shown.
+      if (this.stack.length < depth || this.stack[depth - 1].handle !== answer.handle) return;
+    } else if (this.stack.length && this.stack[0].handle !== answer.handle) {
+      this.closeAll(true);
+    }
+    if (!answer.entries?.length) return;
+    const opener = depth === 0 ? (this.stack[0]?.opener ?? document.activeElement) : null;
     while (this.stack.length > depth) this.stack.pop().element.remove();
     const element = document.createElement('div');
     element.className = 'menu';
     element.setAttribute('role', 'menu');
-    element.setAttribute('aria-label', menu.title || (menu.path ?? []).at(-1) || 'Menu');
+    element.setAttribute('aria-label', answer.title || origin?.textContent || 'Menu');
+    const level = { element, handle: answer.handle, menu: answer.menu, opener, origin };
+    this.fill(level, answer.entries);
     const stage = this.app.stage.getBoundingClientRect();
-    const x = at?.x ?? (menu.x !== undefined ? stage.left + menu.x : stage.left + 40);
-    const y = at?.y ?? (menu.y !== undefined ? stage.top + menu.y : stage.top + 40);
-    for (const entry of menu.entries) {
-      const item = document.createElement('button');
-      item.type = 'button';
-      item.className = 'menuitem';
-      item.setAttribute('role', entry.state ? 'menuitemcheckbox' : 'menuitem');
-      if (entry.state) item.setAttribute('aria-checked', entry.state === 'on' ? 'true' : entry.state === 'mixed' ? 'mixed' : 'false');
-      if (entry.disabled) item.setAttribute('aria-disabled', 'true');
-      if (entry.destructive) item.classList.add('destructive');
-      const mark = document.createElement('span');
-      mark.className = 'mark';
-      mark.setAttribute('aria-hidden', 'true');
-      mark.textContent = entry.state === 'on' ? '✓' : entry.state === 'mixed' ? '–' : '';
-      const title = document.createElement('span');
-      title.textContent = entry.title;
-      item.append(mark, title);
-      if (entry.submenu) {
-        item.setAttribute('aria-haspopup', 'menu');
-        const arrow = document.createElement('span');
-        arrow.className = 'arrow';
-        arrow.setAttribute('aria-hidden', 'true');
-        arrow.textContent = '›';
-        item.append(arrow);
-      }
-      item.addEventListener('click', () => {
-        if (entry.disabled) return;
-        const path = [...(menu.path ?? []), entry.title];
-        if (entry.submenu) {
-          const rect = item.getBoundingClientRect();
-          const seq = this.app.act(menu.handle, 'openMenu', { path });
-          this.app.expect(seq, (sub) => this.showMenu(sub, { x: rect.right, y: rect.top }));
-          return;
-        }
-        this.closeAll(false);
-        this.app.act(menu.handle, 'chooseMenu', { path });
-      });
-      element.append(item);
-    }
+    const x = at?.x ?? (answer.x !== undefined ? stage.left + answer.x : stage.left + 40);
+    const y = at?.y ?? (answer.y !== undefined ? stage.top + answer.y : stage.top + 40);
     document.body.append(element);
     const width = element.offsetWidth, height = element.offsetHeight;
-    element.style.left = `${Math.max(0, Math.min(x, innerWidth - width - 4))}px`;
+    // A submenu that does not fit to the right of its item opens to its left.
+    const left = at?.before !== undefined && x + width > innerWidth - 4 ? at.before - width : x;
+    element.style.left = `${Math.max(0, Math.min(left, innerWidth - width - 4))}px`;
     element.style.top = `${Math.max(0, Math.min(y, innerHeight - height - 4))}px`;
-    this.stack.push({ element, handle: menu.handle });
+    this.stack.push(level);
     element.querySelector('.menuitem:not([aria-disabled])')?.focus();
   }
 
@@ -93,39 +118,219 @@ export class Popups {
     const width = element.offsetWidth, height = element.offsetHeight;
     element.style.left = `${Math.max(0, Math.min(at.x, innerWidth - width - 4))}px`;
     element.style.top = `${Math.max(0, Math.min(at.y, innerHeight - height - 4))}px`;
-    this.stack.push({ element, handle: null });
+    this.stack.push({ element, handle: null, local: true });
     element.querySelector('.menuitem:not([aria-disabled])')?.focus();
   }
 
-  closeAll(cancelled) {
-    const handle = this.stack[0]?.handle;
-    while (this.stack.length) this.stack.pop().element.remove();
-    if (cancelled && handle) this.app.act(handle, 'closeMenu');
+  // Entries that arrived later (a deferred element's provider completed): the open level is drawn again.
+  update(answer) {
+    const index = this.stack.findIndex((level) => level.handle === answer.handle && level.menu === answer.menu);
+    if (index < 0) return;
+    if (!answer.entries?.length) {
+      while (this.stack.length > index) this.stack.pop().element.remove();
+      return;
+    }
+    const level = this.stack[index];
+    const items = [...level.element.querySelectorAll('.menuitem')];
+    const focused = items.indexOf(document.activeElement);
+    while (this.stack.length > index + 1) this.stack.pop().element.remove();
+    level.element.textContent = '';
+    this.fill(level, answer.entries);
+    const height = level.element.offsetHeight;
+    const top = parseFloat(level.element.style.top) || 0;
+    if (top + height > innerHeight - 4) level.element.style.top = `${Math.max(0, innerHeight - height - 4)}px`;
+    if (focused >= 0 || index === this.stack.length - 1) {
+      const now = [...level.element.querySelectorAll('.menuitem:not([aria-disabled])')];
+      (now[Math.max(0, focused)] ?? now[0])?.focus();
+    }
   }
 
-  // Keys inside an open menu: arrows move, Escape closes (one level), Return and Space choose.
+  fill(level, entries) {
+    let parent = level.element;
+    level.element.removeAttribute('aria-busy');
+    // In a group (between separators) where an item is checked, the others are items that can be checked.
+    const checkable = new Set();
+    let run = [];
+    for (const entry of [...entries, { separator: true }]) {
+      if (entry.separator) {
+        if (run.some((e) => e.state)) for (const e of run) if (!e.submenu && !e.loading && !e.header) checkable.add(e);
+        run = [];
+      } else {
+        run.push(entry);
+      }
+    }
+    for (const entry of entries) {
+      if (entry.separator) {
+        parent = level.element;
+        const line = document.createElement('div');
+        line.className = 'separator';
+        line.setAttribute('role', 'separator');
+        Object.assign(line.style, { height: '1px', margin: '4px 6px', background: 'var(--separator)', flex: 'none' });
+        parent.append(line);
+        continue;
+      }
+      if (entry.header) {
+        // An inline group's title heads its entries, as a group named by it.
+        const group = document.createElement('div');
+        group.setAttribute('role', 'group');
+        group.setAttribute('aria-label', entry.header);
+        Object.assign(group.style, { display: 'flex', flexDirection: 'column' });
+        group.append(span('menuheader', entry.header, {
+          fontSize: '12px', fontWeight: '600', color: 'var(--secondary-label)', padding: '4px 8px 2px',
+        }));
+        group.lastChild.setAttribute('aria-hidden', 'true');
+        level.element.append(group);
+        parent = group;
+        continue;
+      }
+      parent.append(this.item(level, checkable.has(entry) ? { state: 'off', ...entry } : entry));
+      if (entry.loading) level.element.setAttribute('aria-busy', 'true');
+    }
+  }
+
+  item(level, entry) {
+    const item = document.createElement('button');
+    item.type = 'button';
+    item.className = 'menuitem';
+    item.dataset.id = entry.id ?? '';
+    item.setAttribute('role', entry.state ? 'menuitemcheckbox' : 'menuitem');
+    if (entry.state) item.setAttribute('aria-checked', entry.state === 'on' ? 'true' : entry.state === 'mixed' ? 'mixed' : 'false');
+    const disabled = entry.disabled || entry.loading || (entry.submenu && entry.empty);
+    if (disabled) item.setAttribute('aria-disabled', 'true');
+    if (entry.destructive) item.classList.add('destructive');
+    // A disabled item reads as one, destructive or not.
+    if (disabled) item.style.color = 'var(--secondary-label)';
+    const mark = span('mark', entry.state === 'on' ? '✓' : entry.state === 'mixed' ? '−' : '', { flex: 'none' });
+    mark.setAttribute('aria-hidden', 'true');
+    const icon = span('icon', entry.image ? symbolGlyph(entry.image) : '', { width: '18px', flex: 'none', textAlign: 'center' });
+    icon.setAttribute('aria-hidden', 'true');
+    if (entry.image) icon.title = symbolMeaning(entry.image) ?? '';
+    const title = span('title', entry.title ?? '', { flex: '1 1 auto', whiteSpace: 'nowrap' });
+    if (entry.subtitle) {
+      title.append(span('subtitle', entry.subtitle, {
+        display: 'block', fontSize: '12px', color: 'var(--secondary-label)', whiteSpace: 'normal',
+      }));
+      item.setAttribute('aria-label', entry.title ?? '');
+      item.setAttribute('aria-description', entry.subtitle);
+    }
+    item.append(mark, icon, title);
+    if (entry.key) {
+      const keys = span('shortcut', shortcutText(entry.key), {
+        marginLeft: 'auto', paddingLeft: '24px', color: 'var(--secondary-label)', flex: 'none', whiteSpace: 'nowrap',
+      });
+      keys.setAttribute('aria-hidden', 'true');
+      item.setAttribute('aria-keyshortcuts', ariaShortcut(entry.key));
+      item.append(keys);
+    }
+    if (entry.submenu) {
+      item.setAttribute('aria-haspopup', 'menu');
+      item.setAttribute('aria-expanded', 'false');
+      const arrow = span('arrow', '›', { flex: 'none' });
+      arrow.setAttribute('aria-hidden', 'true');
+      item.append(arrow);
+    }
+    const open = () => {
+      const depth = this.stack.indexOf(level) + 1;
+      if (depth <= 0) return;
+      // Already open from this item.
+      if (this.stack[depth]?.parentItem === entry.id) return;
+      const rect = item.getBoundingClientRect();
+      const seq = this.app.act(level.handle, 'openMenu', { menu: entry.id });
+      this.app.expect(seq, (sub) => {
+        this.showMenu(sub, { x: rect.right, y: rect.top, before: rect.left }, depth, item);
+        const opened = this.stack[depth];
+        if (opened && opened.menu === sub.menu) {
+          opened.parentItem = entry.id;
+          item.setAttribute('aria-expanded', 'true');
+        }
+      });
+    };
+    item.addEventListener('click', () => {
+      if (item.getAttribute('aria-disabled') === 'true') return;
+      if (entry.submenu) {
+        open();
+        return;
+      }
+      this.closeAll(false);
+      this.app.act(level.handle, 'chooseMenu', { item: entry.id });
+    });
+    if (entry.submenu) {
+      // Resting on a submenu's item opens it, as on the desktop.
+      let timer = null;
+      item.addEventListener('pointerenter', () => {
+        timer = setTimeout(() => {
+          if (item.isConnected && item.getAttribute('aria-disabled') !== 'true') open();
+        }, 250);
+      });
+      item.addEventListener('pointerleave', () => clearTimeout(timer));
+    }
+    return item;
+  }
+
+  closeAll(cancelled) {
+    const outer = this.stack[0];
+    while (this.stack.length) this.stack.pop().element.remove();
+    if (!outer) return;
+    if (cancelled && !outer.local) this.app.act(outer.handle, 'closeMenu');
+    if (outer.opener?.isConnected && document.activeElement === document.body) outer.opener.focus?.({ preventScroll: true });
+  }
+
+  closeLevel() {
+    const level = this.stack.pop();
+    level.element.remove();
+    const parent = this.stack.at(-1);
+    const item = parent?.element.querySelector(`.menuitem[aria-expanded=true]`);
+    item?.setAttribute('aria-expanded', 'false');
+    item?.focus();
+  }
+
+  // Keys inside an open menu: arrows move and open or close submenus, Home and End, Escape closes (one level),
+  // Return and Space choose.
   handlesKey(event) {
     if (!this.stack.length) return false;
-    const menu = this.stack.at(-1).element;
-    const items = [...menu.querySelectorAll('.menuitem')];
+    const level = this.stack.at(-1);
+    const items = [...level.element.querySelectorAll('.menuitem')];
     const index = items.indexOf(document.activeElement);
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      if (this.stack.length > 1) this.stack.pop().element.remove();
-      else this.closeAll(true);
-      return true;
+    const enabled = (i) => items[i] && items[i].getAttribute('aria-disabled') !== 'true';
+    const move = (from, step) => {
+      for (let n = 1; n <= items.length; n++) {
+        const i = (from + step * n + items.length * n) % items.length;
+        if (enabled(i)) return items[i].focus();
+      }
+    };
+    switch (event.key) {
+      case 'Escape':
+        event.preventDefault();
+        if (this.stack.length > 1) this.closeLevel();
+        else this.closeAll(true);
+        return true;
+      case 'ArrowDown':
+      case 'ArrowUp':
+        event.preventDefault();
+        move(index < 0 && event.key === 'ArrowUp' ? 0 : index, event.key === 'ArrowDown' ? 1 : -1);
+        return true;
+      case 'Home':
+      case 'End':
+        event.preventDefault();
+        move(event.key === 'Home' ? -1 : 0, event.key === 'Home' ? 1 : -1);
+        return true;
+      case 'ArrowRight':
+        event.preventDefault();
+        if (items[index]?.getAttribute('aria-haspopup') === 'menu') items[index].click();
+        else if (this.stack.length === 1) this.app.menubarStep?.(level.origin, 1);
+        return true;
+      case 'ArrowLeft':
+        event.preventDefault();
+        if (this.stack.length > 1) this.closeLevel();
+        else this.app.menubarStep?.(level.origin, -1);
+        return true;
+      case 'Tab':
+        event.preventDefault();
+        this.closeAll(true);
+        return true;
+      default:
+        // Return and Space are the item's own click; other keys go on to the app.
+        return event.key === 'Enter' || event.key === ' ';
     }
-    if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-      event.preventDefault();
-      const step = event.key === 'ArrowDown' ? 1 : -1;
-      items[(index + step + items.length) % items.length]?.focus();
-      return true;
-    }
-    if (event.key === 'ArrowLeft' && this.stack.length > 1) {
-      event.preventDefault();
-      this.stack.pop().element.remove();
-      return true;
-    }
-    return event.key === 'Enter' || event.key === ' ';
   }
 }

@@ -36,6 +36,24 @@ TEST_F(CommandsTest, UncachedDeferredElementsAreBuiltOnEveryOpenAndCachedOnesOnc
     EXPECT_EQ(cachedBuilds, 1);
 }
 
+TEST_F(CommandsTest, AProviderThatCompletesLaterIsLoadingUntilItDelivers) {
+    ui::DeferredMenuElement::Completion later;
+    auto deferred = ui::DeferredMenuElement::uncached([&](auto completion) { later = completion; });
+    EXPECT_TRUE(deferred->resolve().empty());
+    EXPECT_TRUE(deferred->isLoading());
+    EXPECT_EQ(deferred->deliveries(), 0u);
+    later({Action::make("Share Body", std::nullopt, [](Action&) {})});
+    EXPECT_FALSE(deferred->isLoading());
+    EXPECT_EQ(deferred->deliveries(), 1u);
+    ASSERT_EQ(deferred->delivered().size(), 1u);
+    EXPECT_EQ(deferred->delivered()[0]->title, "Share Body");
+    // The next opening asks again: an answer to the earlier request does not end the newer one's loading.
+    auto earlier = later;
+    deferred->resolve();
+    earlier({});
+    EXPECT_TRUE(deferred->isLoading());
+}
+
 TEST_F(CommandsTest, ChoosingAPathFollowsSubmenusAndInlineSections) {
     std::vector<std::string> chosen;
     auto record = [&](const std::string& title) {
@@ -90,6 +108,39 @@ TEST_F(CommandsTest, KeyCommandsTravelTheResponderChainAndFieldsTakeEditingKeysF
     EXPECT_TRUE(window->pressKey(ui::KeyInput::escape)) << "from the field up to its screen";
     EXPECT_FALSE(window->pressKey("q", ui::KeyModifier::command)) << "nobody offers it";
     EXPECT_EQ(form->log, (std::vector<std::string>{"delete", "done"}));
+}
+
+TEST_F(CommandsTest, EscapeThatNothingTakesDismissesThePresentedPopover) {
+    auto root = show(std::make_shared<ui::ViewController>());
+    auto present = [&](std::shared_ptr<ui::ViewController> popover) {
+        popover->modalPresentationStyle = ui::ModalPresentationStyle::popover;
+        popover->popoverPresentationController()->sourceView = &root->view();
+        root->present(popover, false);
+        drain();
+        return popover;
+    };
+    present(std::make_shared<ui::ViewController>());
+    EXPECT_FALSE(ui::userPressKey(*window, "x"));
+    EXPECT_EQ(window->presentationChain().size(), 2u);
+    EXPECT_TRUE(ui::userPressKey(*window, ui::KeyInput::escape));
+    drain();
+    EXPECT_EQ(window->presentationChain().size(), 1u);
+
+    // A screen in the popover that takes Escape keeps it open.
+    auto form = std::make_shared<FormController>();
+    present(form);
+    EXPECT_TRUE(ui::userPressKey(*window, ui::KeyInput::escape));
+    drain();
+    EXPECT_EQ(form->log, std::vector<std::string>{"done"});
+    EXPECT_EQ(window->presentationChain().size(), 2u);
+    root->dismiss(false);
+    drain();
+
+    // A sheet is not a popover.
+    root->present(std::make_shared<ui::ViewController>(), false);
+    drain();
+    EXPECT_FALSE(ui::userPressKey(*window, ui::KeyInput::escape));
+    EXPECT_EQ(window->presentationChain().size(), 2u);
 }
 
 TEST_F(CommandsTest, MainMenuCommandsReachTheFirstScreenThatAnswersThem) {

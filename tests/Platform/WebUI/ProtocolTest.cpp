@@ -1,6 +1,7 @@
 // The tree the page draws and the actions it sends, on the main thread without a server: what a reset holds,
-// that patches carry only what changed, that tables send only rows near their viewport, and that the page's
-// actions become the layer's user actions.
+// that patches carry only what changed, that tables send only rows near their viewport, that the page's
+// actions become the layer's user actions, and that menus are named by identity and follow their deferred
+// elements.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,9 +66,48 @@ protected:
     static std::vector<std::string> titles(const Value& menu) {
         std::vector<std::string> result;
         for (const Value& entry : *menu.get<Object>()->find("entries")->get<Array>()) {
-            result.push_back(*entry.get<Object>()->find("title")->get<std::string>());
+            if (const Value* title = entry.get<Object>()->find("title")) result.push_back(*title->get<std::string>());
         }
         return result;
+    }
+
+    // A menu's entries as lines: "title [key input modifiers] [state] [image] [flags]", "---" for separators
+    // and "[header]" for the titles of inline groups.
+    static std::vector<std::string> lines(const Value& menu) {
+        std::vector<std::string> result;
+        for (const Value& value : *menu.get<Object>()->find("entries")->get<Array>()) {
+            const Object& entry = *value.get<Object>();
+            if (entry.contains("separator")) {
+                result.push_back("---");
+                continue;
+            }
+            if (const Value* header = entry.find("header")) {
+                result.push_back("[" + *header->get<std::string>() + "]");
+                continue;
+            }
+            std::string line = *entry.find("title")->get<std::string>();
+            if (const Value* key = entry.find("key")) {
+                line += " key " + *key->get<Object>()->find("input")->get<std::string>() + " " +
+                        std::to_string(*key->get<Object>()->find("modifiers")->get<std::int64_t>());
+            }
+            if (const Value* state = entry.find("state")) line += " " + *state->get<std::string>();
+            if (const Value* image = entry.find("image")) line += " " + image->get<std::string>()->substr(image->get<std::string>()->find(':') + 1);
+            for (const char* flag : {"disabled", "destructive", "submenu", "loading"}) {
+                if (entry.contains(flag)) line += std::string(" ") + flag;
+            }
+            result.push_back(line);
+        }
+        return result;
+    }
+
+    // The identity of the entry with a title, as the page names it.
+    static std::int64_t entryID(const Value& menu, const std::string& title) {
+        for (const Value& entry : *menu.get<Object>()->find("entries")->get<Array>()) {
+            const Value* t = entry.get<Object>()->find("title");
+            if (t && *t->get<std::string>() == title) return *entry.get<Object>()->find("id")->get<std::int64_t>();
+        }
+        ADD_FAILURE() << "no entry " << title;
+        return 0;
     }
 
     demo::Demo demo;
@@ -145,20 +185,86 @@ TEST_F(ProtocolTest, EditsArriveInThePagesUnitsAndBecomeTyping) {
     EXPECT_EQ(demo.events().back(), "typed acb");
 }
 
-TEST_F(ProtocolTest, ContextMenusAnswerTheirEntriesAndChooseByPath) {
+TEST_F(ProtocolTest, ContextMenusAnswerTheirEntriesAndChooseByIdentity) {
     const webui::NodeID table = find(*snapshot(), "TableView");
     auto menu = act(Object{{"node", static_cast<std::int64_t>(table)}, {"do", "rowMenu"}, {"section", 0}, {"row", 1}});
     ASSERT_TRUE(menu);
     EXPECT_EQ(titles(*menu), (std::vector<std::string>{"Copy URL", "Flag", "Delete"}));
     const auto handle = *menu->get<Object>()->find("handle");
-    auto submenu = act(Object{{"node", handle}, {"do", "openMenu"}, {"path", Array{"Flag"}}});
+    auto submenu = act(Object{{"node", handle}, {"do", "openMenu"}, {"menu", entryID(*menu, "Flag")}});
     ASSERT_TRUE(submenu);
     EXPECT_EQ(titles(*submenu), std::vector<std::string>{"Red"});
-    act(Object{{"node", handle}, {"do", "chooseMenu"}, {"path", Array{"Flag", "Red"}}});
+    // An entry that is not in the menu the page was shown does nothing.
+    const auto none = demo.events().size();
+    act(Object{{"node", handle}, {"do", "chooseMenu"}, {"item", entryID(*menu, "Copy URL") + 1000}});
+    EXPECT_EQ(demo.events().size(), none);
+    act(Object{{"node", handle}, {"do", "chooseMenu"}, {"item", entryID(*submenu, "Red")}});
     EXPECT_EQ(demo.events().back(), "flag red Row 2");
-    // A path that leads nowhere does nothing.
-    act(Object{{"node", handle}, {"do", "chooseMenu"}, {"path", Array{"Flag", "Green"}}});
-    EXPECT_EQ(demo.events().back(), "flag red Row 2");
+    // Choosing closed the menu: its entries are not chosen again.
+    const auto before = demo.events().size();
+    act(Object{{"node", handle}, {"do", "chooseMenu"}, {"item", entryID(*submenu, "Red")}});
+    EXPECT_EQ(demo.events().size(), before);
+}
+
+TEST_F(ProtocolTest, TheMainMenuOpensByIdentityAndShowsShortcutsStatesImagesAndGroups) {
+    demo.window->makeKeyAndVisible();
+    auto checked = ui::Action::make("By Name", ui::Image::systemName("chevron.up"), [](ui::Action&) {});
+    checked->state = ui::MenuElementState::on;
+    auto remove = ui::Action::make("Delete All", ui::Image::systemName("trash"), [](ui::Action&) {});
+    remove->attributes.destructive = true;
+    auto unavailable = ui::KeyCommand::make("Nobody", "nobody:", "n", ui::KeyModifier::command);
+    ui::Application::shared().mainMenu = ui::Menu::make(
+        "", {ui::Menu::make("Tarnwick", {}),
+             ui::Menu::make("Tarnwick",
+                            {ui::KeyCommand::make("Reload Rows", "reload:", "r", ui::KeyModifier::command | ui::KeyModifier::shift),
+                             unavailable, ui::Menu::make("Sort", {checked}, {.displayInline = true}),
+                             ui::Menu::make("", {remove}, {.displayInline = true})})});
+
+    // The menu bar lists both menus of one title, each by its own identity; the empty one says so.
+    auto bar = act(Object{{"node", 0}, {"do", "openMenu"}});
+    ASSERT_TRUE(bar);
+    const auto& menus = *bar->get<Object>()->find("entries")->get<Array>();
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_TRUE(menus[0].get<Object>()->contains("empty"));
+    EXPECT_FALSE(menus[1].get<Object>()->contains("empty"));
+    const Value second = *menus[1].get<Object>()->find("id");
+    EXPECT_NE(second, *menus[0].get<Object>()->find("id"));
+
+    auto opened = act(Object{{"node", 0}, {"do", "openMenu"}, {"menu", second}});
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(lines(*opened), (std::vector<std::string>{"Reload Rows key r 1179648", "Nobody key n 1048576 disabled", "---",
+                                                         "[Sort]", "By Name on chevron.up", "---",
+                                                         "Delete All trash destructive"}));
+    act(Object{{"node", 0}, {"do", "chooseMenu"}, {"item", entryID(*opened, "Reload Rows")}});
+    EXPECT_EQ(demo.events().back(), "reload");
+    ui::Application::shared().mainMenu = nullptr;
+}
+
+TEST_F(ProtocolTest, ADeferredElementThatDeliversLaterUpdatesTheOpenMenu) {
+    ui::DeferredMenuElement::Completion later;
+    std::vector<std::string> chosen;
+    auto share = ui::Menu::make("Share", {ui::DeferredMenuElement::uncached([&](auto completion) { later = completion; })});
+    ui::Application::shared().mainMenu = ui::Menu::make("", {ui::Menu::make("History", {share})});
+    auto bar = act(Object{{"node", 0}, {"do", "openMenu"}});
+    auto history = act(Object{{"node", 0}, {"do", "openMenu"}, {"menu", entryID(*bar, "History")}});
+    auto shown = act(Object{{"node", 0}, {"do", "openMenu"}, {"menu", entryID(*history, "Share")}});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(lines(*shown), std::vector<std::string>{"Loading… loading"});
+    EXPECT_TRUE(webui::menuUpdates(context).empty());
+
+    later({ui::Action::make("Request Body", std::nullopt, [&](ui::Action& a) { chosen.push_back(a.title); }),
+           ui::Action::make("Response Body", std::nullopt, [&](ui::Action& a) { chosen.push_back(a.title); })});
+    auto updates = webui::menuUpdates(context);
+    ASSERT_EQ(updates.size(), 1u);
+    const Object& update = *updates[0].get<Object>();
+    EXPECT_TRUE(update.contains("update"));
+    EXPECT_EQ(*update.find("menu"), *shown->get<Object>()->find("menu"));
+    EXPECT_EQ(titles(updates[0]), (std::vector<std::string>{"Request Body", "Response Body"}));
+    EXPECT_TRUE(webui::menuUpdates(context).empty()) << "each delivery is sent once";
+
+    act(Object{{"node", 0}, {"do", "chooseMenu"}, {"item", entryID(updates[0], "Response Body")}});
+    EXPECT_EQ(chosen, std::vector<std::string>{"Response Body"});
+    ui::Application::shared().mainMenu = nullptr;
 }
 
 TEST_F(ProtocolTest, SwipeActionsAreAnsweredThenPerformed) {
