@@ -105,6 +105,24 @@ void userLongPress(View& view, CGPoint location, const std::vector<CGPoint>& mov
     }
 }
 
+void userPressStep(View& view, PressPhase phase, CGPoint location) {
+    if (phase == PressPhase::began && (view.isHiddenInHierarchy() || !view.isUserInteractionEnabled)) return;
+    auto keepAlive = view.weak_from_this().lock();
+    for (const auto& recognizer : recognizersFor<LongPressGestureRecognizer>(view, false)) {
+        View* owner = recognizer->view();
+        if (!owner) continue;
+        const auto state = recognizer->state();
+        const bool pressing = state == GestureRecognizer::State::began || state == GestureRecognizer::State::changed;
+        // Steps of a press that never began (or already ended) are not the recognizer's.
+        if (phase != PressPhase::began && !pressing) continue;
+        const GestureRecognizer::State next = phase == PressPhase::began     ? GestureRecognizer::State::began
+                                              : phase == PressPhase::changed ? GestureRecognizer::State::changed
+                                              : phase == PressPhase::ended   ? GestureRecognizer::State::ended
+                                                                             : GestureRecognizer::State::cancelled;
+        recognizer->transition(next, view.convert(location, owner));
+    }
+}
+
 std::vector<DragItem> userDrag(View& view, CGPoint location) {
     for (const auto& interaction : view.interactions()) {
         auto* drag = dynamic_cast<DragInteraction*>(interaction.get());

@@ -106,6 +106,11 @@ void userTap(View& view, CGPoint location);
 // A long press at a point, then moves to further points, then the lift: long-press recognizers go through
 // began, changed (one per move) and ended.
 void userLongPress(View& view, CGPoint location, const std::vector<CGPoint>& moves = {});
+// A press that moves, one step at a time as a pointer reports it: `began` at the first point, `changed` for
+// each move, `ended` (or `cancelled`) at the last; the view's long-press recognizers (and its ancestors')
+// follow it.
+enum class PressPhase { began, changed, ended, cancelled };
+void userPressStep(View& view, PressPhase phase, CGPoint location);
 // A drag from a view at a point: the items of its drag interaction, none without one.
 std::vector<DragItem> userDrag(View& view, CGPoint location);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Platform/UI/Gesture.h"
+#include "Platform/UI/Window.h"
 #include "Platform/UI/Layout.h"
 #include "Platform/UI/TextLayout.h"
 
@@ -1201,6 +1202,49 @@ bool TableView::userTapRow(const IndexPath& indexPath) {
     TableViewDelegate* d = delegate.get();
     if (d && !d->shouldHighlightRowAt(*this, indexPath)) return false;
     return selectAsTap(indexPath);
+}
+
+bool TableView::userClickRow(const IndexPath& indexPath, ClickModifier modifier) {
+    reloadDataIfNeeded();
+    if (!cells_.contains(indexPath)) return false;
+    auto keepAlive = weak_from_this().lock();
+    const bool multiple = isEditing_ ? allowsMultipleSelectionDuringEditing : allowsMultipleSelection;
+    if (modifier != ClickModifier::none && !multiple && !isEditing_ && allowsMultipleSelectionDuringEditing) {
+        // The table takes several rows in editing mode only: the keys begin that, as the two-finger pan does.
+        const IndexPath from = modifier == ClickModifier::extend && clickAnchor_ && isValid(*clickAnchor_) ? *clickAnchor_ : indexPath;
+        clickAnchor_ = indexPath;
+        return userMultipleSelectionPan(from, indexPath);
+    }
+    if (!multiple || isEditing_ || modifier == ClickModifier::toggle) {
+        clickAnchor_ = indexPath;
+        return userTapRow(indexPath);
+    }
+    if (modifier == ClickModifier::extend && clickAnchor_ && isValid(*clickAnchor_)) {
+        const IndexPath first = std::min(*clickAnchor_, indexPath), last = std::max(*clickAnchor_, indexPath);
+        bool changed = false;
+        for (int s = first.section; s <= last.section && s < static_cast<int>(sections_.size()); ++s) {
+            const int start = s == first.section ? first.row : 0;
+            const int end = s == last.section ? last.row : sections_[static_cast<std::size_t>(s)].rows - 1;
+            for (int r = start; r <= end; ++r) {
+                if (isValid({s, r}) && !selected_.contains({s, r})) changed = selectAsTap({s, r}) || changed;
+            }
+        }
+        return changed;
+    }
+    // A plain click: this row alone.
+    clickAnchor_ = indexPath;
+    TableViewDelegate* d = delegate.get();
+    for (const IndexPath& other : std::set(selected_)) {
+        if (other == indexPath) continue;
+        deselectRow(other, false);
+        if ((d = delegate.get())) d->didDeselectRowAt(*this, other);
+    }
+    if (selected_.contains(indexPath)) return true;
+    return userTapRow(indexPath);
+}
+
+void TableView::userTapBackground() {
+    if (Window* shown = window()) shown->endEditing(false);
 }
 
 std::optional<SwipeActionsConfiguration> TableView::userSwipeRow(const IndexPath& indexPath, bool leading) {

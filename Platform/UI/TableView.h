@@ -360,6 +360,14 @@ public:
     // A tap on a row: selects (or, where several rows may be selected, toggles) it with the delegate's
     // will/did calls; returns whether the selection changed. Tap recognizers of the views above may take it.
     bool userTapRow(const IndexPath& indexPath);
+    // A click on a row with a pointer: alone it selects the row by itself (in editing mode it toggles, as a
+    // tap does); with the command key it adds the row to the selection or takes it out, with shift it selects
+    // every row from the last one clicked, both only where several rows may be selected. Where the table takes
+    // several only in editing mode, a click with either key begins the multiple selection there.
+    enum class ClickModifier { none, toggle, extend };
+    bool userClickRow(const IndexPath& indexPath, ClickModifier modifier = ClickModifier::none);
+    // A tap on the table's background, outside its rows: editing in it ends.
+    void userTapBackground();
     std::optional<SwipeActionsConfiguration> userSwipeRow(const IndexPath& indexPath, bool leading);
     // Swipes the row and taps the action with that title; returns what the action's completion reported.
     std::optional<bool> userPerformSwipeAction(const IndexPath& indexPath, bool leading, const std::string& title);
@@ -445,6 +453,7 @@ private:
     void arrangeSubviews();
     bool isDisplayed(const IndexPath& indexPath) const { return cells_.contains(indexPath); }
     bool selectAsTap(const IndexPath& indexPath);
+    std::optional<IndexPath> clickAnchor_;
     void moveFocus(std::optional<IndexPath> next);
     bool isValid(const IndexPath& indexPath) const;
     void setFocusedTable(TableView* table);

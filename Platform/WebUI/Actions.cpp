@@ -292,9 +292,18 @@ foundation::Value swipeAnswer(const std::optional<ui::SwipeActionsConfiguration>
 
 std::optional<foundation::Value> tableAction(ui::TableView& table, const std::string& what, const foundation::Object& a,
                                              const Snapshot& snapshot, ActionContext& context) {
+    if (what == "tapBackground") {
+        table.userTapBackground();
+        return std::nullopt;
+    }
     auto ip = indexPath(a);
     if (!ip) return std::nullopt;
-    if (what == "row") table.userTapRow(*ip);
+    if (what == "row") {
+        const auto modifier = flag(a, "toggle") ? ui::TableView::ClickModifier::toggle
+                              : flag(a, "extend") ? ui::TableView::ClickModifier::extend
+                                                  : ui::TableView::ClickModifier::none;
+        table.userClickRow(*ip, modifier);
+    }
     else if (what == "focusRow") table.userFocusRow(*ip);
     else if (what == "rowMenu") {
         if (auto menu = table.userOpenContextMenu(*ip)) return menuAnswer(menu, context, a);
@@ -402,6 +411,14 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
         return std::nullopt;
     }
 
+    // A press that moves (a drag with the pointer held), step by step.
+    if (auto* view = dynamic_cast<ui::View*>(node); view && what == "press") {
+        const std::string state = text(a, "state");
+        const auto phase = state == "began" ? ui::PressPhase::began : state == "changed" ? ui::PressPhase::changed
+                           : state == "ended" ? ui::PressPhase::ended : ui::PressPhase::cancelled;
+        ui::userPressStep(*view, phase, point(a, *view));
+        return std::nullopt;
+    }
     if (auto* table = dynamic_cast<ui::TableView*>(node)) return tableAction(*table, what, a, snapshot, context);
     if (auto* list = dynamic_cast<ui::CollectionView*>(node)) return collectionAction(*list, what, a);
     if (auto* field = dynamic_cast<ui::TextField*>(node)) {

@@ -102,7 +102,9 @@ class App {
     return seq;
   }
 
-  expect(seq, handler) {
+  // What to do with the answer to an action; `otherwise` runs when the app performed it without answering.
+  expect(seq, handler, otherwise = null) {
+    if (otherwise) handler.otherwise = otherwise;
     this.requests.set(seq, handler);
   }
 
@@ -162,7 +164,11 @@ class App {
     if (patch.ack !== undefined) {
       this.acked = patch.ack;
       // Answers come before the patch that acknowledges their action: those still waiting never will.
-      for (const seq of this.requests.keys()) if (seq <= this.acked) this.requests.delete(seq);
+      for (const [seq, handler] of this.requests) {
+        if (seq > this.acked) continue;
+        this.requests.delete(seq);
+        handler.otherwise?.();
+      }
       for (const seq of this.sent.keys()) if (seq <= this.acked) this.sent.delete(seq);
     }
     for (const id of patch.remove ?? []) this.nodes.delete(id);

@@ -359,7 +359,7 @@ export class Renderer {
     if (!table) return;
     const row = table.el.querySelector(`[data-section="${message.section}"][data-row="${message.row}"]`);
     if (!row) return;
-    const panel = element('div', `swipe ${message.leading ? 'leading' : 'trailing'}`, { role: 'group', 'aria-label': 'Row actions' });
+    const panel = element('div', `swipe keep ${message.leading ? 'leading' : 'trailing'}`, { role: 'group', 'aria-label': 'Row actions' });
     for (const action of message.actions) {
       const button = element('button', `swipeaction ${action.style}`, { type: 'button' });
       button.textContent = action.title;
@@ -1558,13 +1558,50 @@ function bindRow(renderer, entry) {
       tap(event);
     }
   });
-  e.addEventListener('contextmenu', (event) => {
+  // A row's menu: its context menu, else (a row with swipe actions only, as in a sidebar) its swipe actions,
+  // so that they can be reached with a mouse and the keyboard too.
+  const openMenu = (x, y) => {
     const { table, section, row } = where();
-    if (renderer.node(table)?.draw !== 'TableView') return;
-    event.preventDefault();
+    const kind = renderer.node(table)?.draw;
+    if (kind !== 'TableView' && kind !== 'CollectionView') return;
+    const swipeMenu = () => {
+      const actions = [];
+      let pending = 2;
+      const done = () => {
+        if (--pending > 0 || !actions.length) return;
+        renderer.app.popups.showLocal(actions, { x, y }, (entry) => {
+          renderer.act(table, 'swipeAction', { section, row, leading: entry.leading, title: entry.title });
+        });
+      };
+      for (const leading of [false, true]) {
+        const seq = renderer.act(table, 'swipe', { section, row, leading });
+        renderer.app.expect(seq, (answer) => {
+          for (const action of answer.actions ?? []) actions.push({ title: action.title, leading });
+          done();
+        }, done);
+      }
+    };
+    if (kind === 'CollectionView') {
+      swipeMenu();
+      return;
+    }
     const stage = renderer.stage.getBoundingClientRect();
-    const seq = renderer.act(table, 'rowMenu', { section, row, x: event.clientX - stage.left, y: event.clientY - stage.top });
-    renderer.app.expect(seq, (menu) => renderer.app.popups.showMenu(menu, { x: event.clientX, y: event.clientY }));
+    const seq = renderer.act(table, 'rowMenu', { section, row, x: x - stage.left, y: y - stage.top });
+    renderer.app.expect(seq, (menu) => {
+      if (menu.entries?.length) renderer.app.popups.showMenu(menu, { x, y });
+      else swipeMenu();
+    }, swipeMenu);
+  };
+  e.addEventListener('contextmenu', (event) => {
+    if (entry.inert) return;
+    event.preventDefault();
+    openMenu(event.clientX, event.clientY);
+  });
+  e.addEventListener('keydown', (event) => {
+    if (event.target !== e || !(event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey))) return;
+    event.preventDefault();
+    const rect = e.getBoundingClientRect();
+    openMenu(rect.left + 24, rect.bottom);
   });
   // A sideways drag reveals the row's swipe actions (all the way across performs the first); rows of tables
   // that drag go with any other drag.
