@@ -1571,7 +1571,7 @@ function bindRow(renderer, entry) {
         if (--pending > 0 || !actions.length) return;
         renderer.app.popups.showLocal(actions, { x, y }, (entry) => {
           renderer.act(table, 'swipeAction', { section, row, leading: entry.leading, title: entry.title });
-        });
+        }, 'Row Actions');
       };
       for (const leading of [false, true]) {
         const seq = renderer.act(table, 'swipe', { section, row, leading });

@@ -93,13 +93,13 @@ export class Popups {
   }
 
   // A menu of the page's own (a bar's items that did not fit): choosing calls `choose` with the entry.
-  showLocal(entries, at, choose) {
+  showLocal(entries, at, choose, title = 'More Items') {
     if (!entries.length) return;
     this.closeAll(false);
     const element = document.createElement('div');
     element.className = 'menu';
     element.setAttribute('role', 'menu');
-    element.setAttribute('aria-label', 'More Items');
+    element.setAttribute('aria-label', title);
     for (const entry of entries) {
       const item = document.createElement('button');
       item.type = 'button';
