@@ -140,6 +140,21 @@ function findLayoutProblems() {
     const r = e.getBoundingClientRect();
     return inView(r) && !clipped(e, r);
   };
+  // The part of an element that shows: its box within every clipping ancestor's and the window.
+  const visibleRect = (e) => {
+    const r = e.getBoundingClientRect();
+    let left = Math.max(r.left, 0), top = Math.max(r.top, 0), right = Math.min(r.right, innerWidth), bottom = Math.min(r.bottom, innerHeight);
+    for (let a = e.parentElement; a; a = a.parentElement) {
+      const style = getComputedStyle(a);
+      if (style.overflow === 'visible' && style.overflowX === 'visible' && style.overflowY === 'visible') continue;
+      const c = a.getBoundingClientRect();
+      left = Math.max(left, c.left);
+      top = Math.max(top, c.top);
+      right = Math.min(right, c.right);
+      bottom = Math.min(bottom, c.bottom);
+    }
+    return { left, top, right, bottom };
+  };
   // The element a person reaches at the middle of a box (through the visible part of it).
   const topmostAt = (e) => {
     const r = e.getBoundingClientRect();
@@ -179,7 +194,7 @@ function findLayoutProblems() {
   const CONTROLS = 'button, input, textarea, select, [role=switch], [role=tab], [role=menuitem], [role=option], [role=treeitem], [role=link]';
   const leaves = [...document.querySelectorAll(`.stage .label, .stage ${CONTROLS.split(', ').join(', .stage ')}`)]
     .filter((e) => visible(e) && !e.closest('.menu') && (e.matches(CONTROLS) || e.textContent.trim()));
-  const boxes = leaves.map((e) => ({ e, r: e.getBoundingClientRect() }));
+  const boxes = leaves.map((e) => ({ e, r: visibleRect(e) }));
   for (let i = 0; i < boxes.length; i++) {
     for (let j = i + 1; j < boxes.length; j++) {
       const a = boxes[i], b = boxes[j];
@@ -248,4 +263,11 @@ export async function checkLayout(page, name, { allow = [] } = {}) {
 // The same, returning the problems instead of failing (for looking).
 export function layoutProblems(page) {
   return page.evaluate(findLayoutProblems);
+}
+
+// Waits until the app has performed everything the page sent it and the page shows the outcome (a control a
+// click is about to reach may be replaced by what the previous action did).
+export async function settle(page, timeout = 10000) {
+  await until(page, () => !document.body.classList.contains('pending'), timeout);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }

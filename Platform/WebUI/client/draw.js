@@ -11,7 +11,7 @@
 // Captured data is only ever set as text (textContent, value), never as markup; rendered HTML goes into a
 // sandboxed frame that the app serves with a policy that runs and loads nothing.
 
-import { base64Bytes, base64Type, byteOffsetsToIndices, cssColor, cssFont, symbolGlyph, symbolMeaning, symbolShape } from './text.js';
+import { base64Bytes, base64Type, byteOffsetsToIndices, cssColor, cssFont, symbolGlyph, symbolKnownMeaning, symbolMeaning, symbolShape } from './text.js';
 
 const VIEWS = new Set([
   'View', 'Window', 'Label', 'Button', 'Switch', 'Stepper', 'Control', 'TextField', 'TextView', 'SearchBar',
@@ -681,6 +681,8 @@ const CREATE = {
 function buttonName(renderer, node, p) {
   if (p.accessibilityLabel) return p.accessibilityLabel;
   if (p.close) return 'Close';
+  const known = symbolKnownMeaning(p.image);
+  if (known) return known;
   const beside = besideText(renderer, node);
   if (beside) return beside;
   return symbolMeaning(p.image) ?? 'Button';
