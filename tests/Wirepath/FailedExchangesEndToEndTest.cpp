@@ -362,7 +362,9 @@ TEST_F(FailedExchangesTest, BodyFilesAreExactlyThoseTheRecordsName) {
         if (auto* file = std::get_if<Body::File>(&report.request.body.content)) named[file->uuid.uuidString()] = file->size;
     for (const auto& report : collector->all<ResponseReport>()) {
         if (auto* file = std::get_if<Body::File>(&report.response.body.content)) named[file->uuid.uuidString()] = file->size;
-        if (report.response.status == 200 && !report.metrics.responseEndDate) EXPECT_GT(report.metrics.countOfResponseBodyBytesReceived, 0);
+        if (report.response.status == 200 && !report.metrics.responseEndDate) {
+            EXPECT_GT(report.metrics.countOfResponseBodyBytesReceived, 0);
+        }
     }
     EXPECT_EQ(named.size(), static_cast<std::size_t>(kCancelled)) << "one file per cancelled download";
     ASSERT_TRUE(test::eventually([&] {
@@ -371,6 +373,39 @@ TEST_F(FailedExchangesTest, BodyFilesAreExactlyThoseTheRecordsName) {
             onDisk[entry.path().filename().string()] = static_cast<std::int64_t>(entry.file_size());
         return onDisk == named;
     })) << "files on disk are exactly those named, with the sizes the records claim";
+}
+
+// Requests given up while their origin never answers let go of their upstream connections, also after an
+// earlier exchange whose client keeps its connection open: the origin sees each of them closed.
+TEST_F(FailedExchangesTest, AbandonedRequestsLetGoOfTheirUpstreamConnections) {
+    const int origin = startFaultyOrigin();
+    startProxy();
+    tarn::test::writeFile(path("earlier.py"),
+                          "import socket,sys,time\n"
+                          "s=socket.create_connection(('127.0.0.1'," + std::to_string(port) + "))\n"
+                          "s.sendall(b'GET http://127.0.0.1:" + std::to_string(origin) + "/ HTTP/1.1\\r\\nHost: 127.0.0.1:" +
+                              std::to_string(origin) + "\\r\\n\\r\\n')\n"
+                          "print(s.recv(100), flush=True)\n"
+                          "time.sleep(30)\n");
+    test::Background earlier(tarn::test::python() + " " + path("earlier.py").string() + " > " + path("earlier-out").string());
+    ASSERT_TRUE(test::eventually([&] { return test::contentsOf(path("earlier-out")).find("ok") != std::string::npos; }));
+    constexpr int kAbandoned = 5;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kAbandoned; ++i) {
+        clients.emplace_back([&] {
+            runCommand("curl -s -o /dev/null -m 1" + proxyArgument() + "http://127.0.0.1:" + std::to_string(origin) + "/silent");
+        });
+    }
+    for (auto& client : clients) client.join();
+    auto count = [&](const std::string& event) {
+        const std::string events = test::contentsOf(path("origin-events"));
+        std::size_t n = 0;
+        for (auto at = events.find(event); at != std::string::npos; at = events.find(event, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("open /silent"), static_cast<std::size_t>(kAbandoned));
+    EXPECT_TRUE(test::eventually([&] { return count("closed /silent") == kAbandoned; }))
+        << test::contentsOf(path("origin-events"));
 }
 
 // A body file the disk refuses (here the file-size limit, as a full disk would) is an error item, and the body is
