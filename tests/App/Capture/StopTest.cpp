@@ -82,13 +82,14 @@ protected:
         ASSERT_EQ(failure, std::nullopt);
     }
 
-    // curl on a thread of its own while the main loop turns; returns what it printed.
-    std::string curlAndThen(const std::string& arguments, const std::function<void()>& atOnce) {
+    // One curl for the URLs, on a thread of its own while the main loop turns; returns the statuses it printed.
+    std::string curlAndThen(const std::vector<std::string>& urls, const std::function<void()>& atOnce) {
+        std::string arguments;
+        for (const auto& each : urls) arguments += " -o /dev/null " + url(each);
         std::string output;
         std::atomic<bool> done = false;
         std::thread worker([&] {
-            output = test::shell("curl -s --max-time 20 -o /dev/null -w '%{http_code} ' -x 127.0.0.1:" +
-                                 std::to_string(proxyPort) + " " + arguments)
+            output = test::shell("curl -s --max-time 20 -w '%{http_code} ' -x 127.0.0.1:" + std::to_string(proxyPort) + arguments)
                          .output;
             done = true;
         });
@@ -121,7 +122,7 @@ TEST_F(StopTest, ExchangesAnsweredJustBeforeAStopAreAllInTheSavedDocument) {
     for (const bool byClose : {false, true}) {
         SCOPED_TRACE(byClose ? "Close" : "the switch or the guide");
         startCapture();
-        const std::string answered = curlAndThen(url("a.html") + " " + url("b.json") + " " + url("c.txt") + " " + url("large.bin"), [&] {
+        const std::string answered = curlAndThen({"a.html", "b.json", "c.txt", "large.bin"}, [&] {
             if (byClose) capture->close();
             else capture->tunnelManager()->stopTunnel();
         });
@@ -153,7 +154,7 @@ TEST_F(StopTest, ExchangesAnsweredJustBeforeAStopAreAllInTheSavedDocument) {
 // connected; the capture ends the tunnel as every stop does, and the switch reads "Disabled" again.
 TEST_F(StopTest, AProxyThatSwitchedItselfOffEndsTheTunnel) {
     startCapture(std::int64_t{1024 * 1024}, 0.2);
-    EXPECT_EQ(curlAndThen(url("large.bin"), [] {}), "200 ");
+    EXPECT_EQ(curlAndThen({"large.bin"}, [] {}), "200 ");
     ASSERT_TRUE(test::waitFor([&] { return disconnected(); }));
     EXPECT_EQ(TunnelManager::statusTitle(capture->tunnelManager()->status()), "Disabled");
     // The log items of the batches taken so far (the reader keeps polling until the status changed).
