@@ -133,11 +133,11 @@ void DocumentCapture::flushPoll(std::uint64_t generation) {
         if (!self || generation != self->flushGeneration_ || !self->flushing_) return;
         // The reply's batch was queued before this runs: once it is in, ask again unless the tunnel is empty.
         self->whenIdle([weak, generation, count] {
-            auto self = weak.lock();
-            if (!self || generation != self->flushGeneration_ || !self->flushing_) return;
-            const bool more = count && *count > 0 && std::chrono::steady_clock::now() < self->flushDeadline_;
-            if (more) return self->flushPoll(generation);
-            self->finishFlush(generation);
+            auto capture = weak.lock();
+            if (!capture || generation != capture->flushGeneration_ || !capture->flushing_) return;
+            const bool more = count && *count > 0 && std::chrono::steady_clock::now() < capture->flushDeadline_;
+            if (more) return capture->flushPoll(generation);
+            capture->finishFlush(generation);
         });
     };
     if (!tunnelReader_->readTunnel(std::move(afterReading))) {

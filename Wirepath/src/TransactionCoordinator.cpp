@@ -358,13 +358,17 @@ void TransactionCoordinator::cutResponseShort(SendingAndReceiving& transaction, 
         transaction.requestCutShort = true;
         finishRequest(transaction);
     }
-    const std::int64_t arrived = transaction.metrics.countOfResponseBodyBytesReceived;
-    std::string address = target_.host + ":" + std::to_string(target_.port) + ": the response ended early (" +
-                          (error ? describe(error) : std::string("the connection closed")) + "); " +
-                          std::to_string(arrived);
-    if (firstHeader(response.head.headers, "content-length")) address += " of " + std::to_string(announcedLength(response.head.headers));
-    address += arrived == 1 ? " body byte arrived" : " body bytes arrived";
-    logEvent(*host_, target_.isSSL ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed, address);
+    // A client that gives up (a cancelled download, a page left) is no failure; the record alone tells of it.
+    if (&ctx.channel() != requestChannel_) {
+        const std::int64_t arrived = transaction.metrics.countOfResponseBodyBytesReceived;
+        std::string address = target_.host + ":" + std::to_string(target_.port) + ": the response ended early (" +
+                              (error ? describe(error) : std::string("the upstream connection closed")) + "); " +
+                              std::to_string(arrived);
+        if (firstHeader(response.head.headers, "content-length"))
+            address += " of " + std::to_string(announcedLength(response.head.headers));
+        address += arrived == 1 ? " body byte arrived" : " body bytes arrived";
+        logEvent(*host_, target_.isSSL ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed, address);
+    }
     Transaction::Metrics metrics = transaction.metrics;
     awaitAndReportResponse(transaction, std::move(response), std::move(metrics), ctx);
 }

@@ -195,13 +195,27 @@ TEST(TransactionCoordinatorTest, AResponseThatBreaksOffIsReportedAsTheClientRece
         const LogItem item = c.host->spy->all<LogItem>()[0];
         EXPECT_EQ(item.event, LogEvent::httpsUpgradeFailed) << "the target is TLS";
         EXPECT_EQ(item.level, LogLevel::error);
-        const std::string why = cut.reset ? std::make_error_code(std::errc::connection_reset).message() : "the connection closed";
+        const std::string why = cut.reset ? std::make_error_code(std::errc::connection_reset).message() : "the upstream connection closed";
         EXPECT_EQ(item.address, "origin.test:8443: the response ended early (" + why + "); 5 of 10 body bytes arrived");
     }
 }
 
 // The proxy's own answer (the origin could not be reached, or ended before answering) is recorded as the
 // response; a request still under way is reported as far as it came.
+// A client that gives up a download (after its request ended) is told apart from an origin that breaks off:
+// the response is recorded as far as it came, without an error item.
+TEST(TransactionCoordinatorTest, ADownloadItsClientGaveUpIsRecordedWithoutAnErrorItem) {
+    Connection c;
+    c.request(get());
+    c.response(ok({{"Content-Length", "10"}}), {"abc"}, false);
+    c.client.closeFromPeer();
+    c.upstream.closeFromPeer();
+    c.settle();
+    ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
+    EXPECT_EQ(inMemory(c.responses()[0].response.body), "abc");
+    EXPECT_FALSE(c.responses()[0].metrics.responseEndDate);
+}
+
 TEST(TransactionCoordinatorTest, AnAnswerOfTheProxyItselfIsRecordedAsTheResponse) {
     for (bool requestEnded : {true, false}) {
         SCOPED_TRACE(requestEnded ? "the request had ended" : "the upload was under way");
@@ -657,9 +671,10 @@ TEST(TransactionCoordinatorTest, AClientGoneBeforeItsRequestEndedLeavesNoCoordin
         coordinator.reset();
 
         EXPECT_TRUE(watched.expired());
-        // The client had the response's head and part of its body: that much is recorded.
-        EXPECT_EQ(host->spy->order(), responseEnds ? (std::vector<std::string>{"request", "response"})
-                                                   : (std::vector<std::string>{"request", "log", "response"}));
+        // The client had the response's head and part of its body: that much is recorded. Its own leaving is
+        // no failure: no error item.
+        EXPECT_EQ(host->spy->order(), (std::vector<std::string>{"request", "response"}));
+        EXPECT_EQ(host->spy->all<ResponseReport>()[0].metrics.responseEndDate.has_value(), responseEnds);
     }
 }
 
