@@ -173,7 +173,7 @@ TEST_F(FailedExchangesTest, UnreachableOriginsAreRecordedWithTheProxysAnswer) {
         const auto failures = collector->logged(LogEvent::clientConnectionFailed);
         EXPECT_TRUE(anyAddress(failures, [&](const std::string& text) {
             return text.starts_with(c.origin + ": ") && text.size() > c.origin.size() + 3 &&
-                   reason.starts_with(text.substr(c.origin.size() + 2));
+                   reason.find(text.substr(c.origin.size() + 2)) != std::string::npos;
         })) << (failures.empty() ? "no item" : address(failures.back()));
     }
 }

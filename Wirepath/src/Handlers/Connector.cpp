@@ -275,6 +275,18 @@ std::string Connector::failureReason(const std::exception_ptr& error) {
     return describe(error);
 }
 
+// The reason in a log item, whose address already names the origin: a system error's own text ("Connection
+// refused"), else the reason the client reads.
+std::string Connector::loggedReason(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::system_error& e) {
+        return e.code().message();
+    } catch (...) {
+    }
+    return failureReason(error);
+}
+
 void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr error) {
     bool answers = std::holds_alternative<ConnectRequestReceived>(state_) ||
                    std::holds_alternative<RequestHeadBeganConnecting>(state_) ||

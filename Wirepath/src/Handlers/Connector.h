@@ -139,6 +139,8 @@ public:
     static bool looksLikeHTTPRequest(std::span<const std::uint8_t> bytes);
     // Why an upstream connection failed, as the text of a 502 or 504 answer.
     static std::string failureReason(const std::exception_ptr& error);
+    // Why, in a log item that names the origin already.
+    static std::string loggedReason(const std::exception_ptr& error);
 
 private:
     // The front: classification of the first request.

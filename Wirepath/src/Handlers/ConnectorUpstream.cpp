@@ -149,7 +149,7 @@ void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std
             if (!result.isSuccess()) {
                 for (const auto& [event, address] : std::exchange(self->tunnelLog_, {})) logEvent(proxy, event, address);
                 logEvent(proxy, usesTLS ? LogEvent::sslClientConnectionFailed : LogEvent::clientConnectionFailed,
-                         self->originText(reported) + ": " + failureReason(result.error()));
+                         self->originText(reported) + ": " + loggedReason(result.error()));
                 if (context->isRemoved() || !context->channel().isActive()) return;
                 self->connectFailed(*context, result.error());
                 return;
@@ -175,7 +175,7 @@ void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std
                 if (!reached.isSuccess()) {
                     for (const auto& [event, address] : std::exchange(self->tunnelLog_, {})) logEvent(*self->proxy_, event, address);
                     logEvent(*self->proxy_, LogEvent::clientConnectionFailed,
-                             self->originText(reported) + ": " + failureReason(reached.error()));
+                             self->originText(reported) + ": " + loggedReason(reached.error()));
                     peer->close();
                     return self->connectFailed(*context, reached.error());
                 }
