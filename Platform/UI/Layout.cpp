@@ -124,6 +124,7 @@ public:
             const CGSize intrinsic = view->intrinsicContentSize();
             mixDouble(intrinsic.width);
             mixDouble(intrinsic.height);
+            if (auto height = view->heightForWidth(view->frame.size.width)) mixDouble(*height);
             mixDouble(view->huggingPriority[0]);
             mixDouble(view->huggingPriority[1]);
             mixDouble(view->compressionResistancePriority[0]);
@@ -143,9 +144,16 @@ public:
                 }
             }
             for (const auto& c : view->constraints()) {
+                // A constraint by what it says, not only by its address (a freed one's may be reused).
                 mix(reinterpret_cast<std::size_t>(c.get()));
                 mixDouble(c->constant);
                 mixDouble(c->priority);
+                mixDouble(c->multiplier());
+                mix(static_cast<std::size_t>(c->firstAnchor().attribute) * 8 + static_cast<std::size_t>(c->firstAnchor().guide));
+                if (c->secondAnchor()) {
+                    mix(reinterpret_cast<std::size_t>(c->secondAnchor()->view.get()));
+                    mix(static_cast<std::size_t>(c->secondAnchor()->attribute) * 8 + static_cast<std::size_t>(c->secondAnchor()->guide));
+                }
                 // A view outside this pass that a constraint refers to counts with its frame.
                 if (c->secondAnchor()) {
                     const View* other = c->secondAnchor()->view.get();
