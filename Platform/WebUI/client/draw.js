@@ -881,6 +881,10 @@ const UPDATE = {
     entry.el.dataset.row = row;
     const before = (table?.props.rowCounts ?? []).slice(0, section).reduce((a, b) => a + b, 0);
     setAttr(entry.el, 'aria-rowindex', before + row + 1);
+    // An inset grouped table rounds each section's first and last rows.
+    const inset = table?.props.style === 2;
+    entry.el.classList.toggle('first', inset && row === 0);
+    entry.el.classList.toggle('last', inset && row === (table?.props.rowCounts?.[section] ?? 0) - 1);
     setAttr(entry.el, 'aria-selected', p.selected ? 'true' : 'false');
     entry.el.classList.toggle('selected', !!p.selected);
     entry.el.classList.toggle('noselection', p.selectionStyle === 'none');
