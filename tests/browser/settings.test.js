@@ -20,7 +20,7 @@ const TLS_SWITCH_OVERLAP = /^overlap: div\.label[^"]*"Enable TLS Proxy" and inpu
 
 describe('settings', () => {
   let home, app, browser, page;
-  // What the walk through every screen at every size found, for the tests of single defects below.
+  // What the layout checks found on every screen at every size, for the tests of single defects below.
   const walk = { cut: [], offEdge: [], done: false };
   // Where the TLS screen's Add button opened its choice of list, and the button.
   let tlsChoice = null;
