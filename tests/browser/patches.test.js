@@ -7,15 +7,13 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { join } from 'node:path';
-import { BUILD, Program, checkLayout, launchBrowser, openPage, settle, until } from './support.js';
+import { BUILD, Program, checkLayout, launchBrowser, openPage, settle } from './support.js';
 
 const DEMO = join(BUILD, 'tests', 'Platform', 'WebUI', 'webui-demo');
 
 const RED = 'rgb(255, 59, 48)';
 const GREEN = 'rgb(52, 199, 89)';
 const ORANGE = 'rgb(255, 149, 0)';
-const PURPLE = 'rgb(175, 82, 222)';
-const BLUE = 'rgb(0, 122, 255)';
 const WHITE = 'rgb(255, 255, 255)';
 
 // Runs in the page: what it shows of each node the gallery changes, found by the identities noted at first.
@@ -201,6 +199,8 @@ const CHANGED = {
 // change back, each checked on its own as a known defect of the page (the todo tests).
 const KNOWN = { spinner: ['shown', 'name'], sheet: ['grabber'], textView: ['codeFont'] };
 const KNOWN_BACK = { spinner: ['name'], textField: ['color'], textView: ['notes'] };
+// What the change leaves as it was (read beside what it changes).
+const KEPT = { sheet: ['title'], stepper: ['increment'] };
 const without = (object, keys = []) => Object.fromEntries(Object.entries(object).filter(([key]) => !keys.includes(key)));
 
 describe('a patch carries every property that changed, for every node kind', () => {
@@ -275,9 +275,7 @@ describe('a patch carries every property that changed, for every node kind', () 
     test(`after the change, ${title}`, () => {
       assert.deepEqual(without(changed[kind], KNOWN[kind]), without(CHANGED[kind], KNOWN[kind]));
       // The change is one: the first state differed in each of these.
-      for (const [key, value] of Object.entries(without(CHANGED[kind], KNOWN[kind]))) {
-        if (kind === 'sheet' && key === 'title') continue;
-        if (kind === 'stepper' && key === 'increment') continue;
+      for (const [key, value] of Object.entries(without(CHANGED[kind], [...(KNOWN[kind] ?? []), ...(KEPT[kind] ?? [])]))) {
         assert.notDeepEqual(first[kind][key], value, `${kind}.${key} was already so before the change`);
       }
     });
