@@ -16,6 +16,8 @@ std::string describe(const IndexPath& indexPath) {
     return "{" + std::to_string(indexPath.section) + ", " + std::to_string(indexPath.row) + "}";
 }
 
+constexpr CGFloat untitledGroupGap = 20;
+
 // The height of a section's title band: its text in the title font, wrapped at the width.
 CGFloat titleHeight(const std::string& title, CGFloat width) {
     const EdgeInsets insets = TableViewHeaderFooterView::titleInsets;
@@ -260,7 +262,8 @@ CGFloat TableViewCell::fittingHeight(CGFloat width) {
         height = std::max(height, fitted.height);
     }
     if (accessoryView_) height = std::max(height, g.accessory.size.height);
-    return std::ceil(height);
+    // A cell with nothing to show keeps the standard row height.
+    return height > 0 ? std::ceil(height) : 44;
 }
 
 void TableViewCell::collectTexts(std::vector<std::string>& texts) const {
@@ -398,7 +401,9 @@ CGFloat TableView::headerHeightFor(int section, const std::optional<std::string>
         if (auto height = d->heightForHeaderInSection(*this, section)) return std::max(0.0, *height);
     }
     if (sectionHeaderHeight >= 0) return sectionHeaderHeight;
-    return title && !title->empty() ? titleHeight(*title, cellWidth()) : 0;
+    if (title && !title->empty()) return titleHeight(*title, cellWidth());
+    // Grouped tables keep their sections apart even without a title.
+    return style == TableViewStyle::plain ? 0 : untitledGroupGap;
 }
 
 CGFloat TableView::footerHeightFor(int section, const std::optional<std::string>& title) {

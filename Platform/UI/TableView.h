@@ -260,7 +260,8 @@ public:
     WeakDelegate<TableViewDragDelegate> dragDelegate;
     WeakDelegate<TableViewDropDelegate> dropDelegate;
     bool dragInteractionEnabled = false;
-    CGFloat rowHeight = 44;
+    // Rows size themselves by default (their cells' content), as the toolkit's tables do.
+    CGFloat rowHeight = automaticDimension;
     CGFloat estimatedRowHeight = 44;
     // Automatic: a section's title takes the height of its text, wrapped at the table's width; header views
     // their content's fitting height.

@@ -164,7 +164,7 @@ describe('pairing with a receiver', () => {
     }
   });
 
-  test('"Pairing Complete" confirms the pairing', { todo: 'the confirmation is dropped: it dismisses the pairing screen while that already closes' }, () => {
+  test('"Pairing Complete" confirms the pairing', () => {
     assert.match(confirmation ?? '', /Pairing Complete\s+Select 'Send to Mac' to begin a sending network traffic\.\s+OK/);
   });
 
@@ -178,12 +178,18 @@ describe('pairing with a receiver', () => {
     await install.waitFor();
     assert.deepEqual((await receiverLayout()).texts.slice(-2), ['Error', 'VPN extension not installed.']);
     await install.getByRole('row', { name: /Install VPN Extension/ }).click();
+    await install.getByRole('row', { name: /VPN Extension Installed/ }).waitFor();
     await install.getByRole('row', { name: /Activate VPN/ }).click();
-    await install.getByRole('button', { name: 'Close' }).click();
-    await install.waitFor({ state: 'detached' });
-    // The status the tunnel reports, polled twice a second.
+    // The status the tunnel the guide started reports, polled twice a second while the guide is still open.
     await until(page, () => [...document.querySelectorAll('[role=dialog] .label')].some((l) => l.textContent.startsWith('Sending to a Mac is not available here')));
     assert.ok(await listening(PROXY_PORT), 'the tunnel runs the proxy');
+    // The guide stops the tunnel it leaves connected; the screen keeps the last status it was told.
+    await install.getByRole('button', { name: 'Close' }).click();
+    await install.waitFor({ state: 'detached' });
+    for (const end = Date.now() + 5000; await listening(PROXY_PORT);) {
+      assert.ok(Date.now() < end, 'the guide stops the tunnel as it closes');
+      await page.waitForTimeout(100);
+    }
     await page.waitForTimeout(1000);
     spinnerWithError = (await receiverLayout()).spinner;
 
@@ -210,17 +216,13 @@ describe('pairing with a receiver', () => {
     }
     await page.setViewportSize({ width: 1280, height: 800 });
 
-    // End Session stops the tunnel and closes the screen.
+    // End Session closes the screen.
     await receiverScreen().getByRole('button', { name: 'End Session' }).click();
     await receiverScreen().waitFor({ state: 'detached' });
-    for (const end = Date.now() + 5000; await listening(PROXY_PORT);) {
-      assert.ok(Date.now() < end, 'the tunnel stops');
-      await page.waitForTimeout(100);
-    }
     assert.ok((await readSettings(home.dir)).pairedReceiver, 'the pairing stays');
   });
 
-  test("the receiver's screen hides its spinner while it shows an error", { todo: 'a stopped spinner is drawn again whenever its node is drawn unchanged' }, () => {
+  test("the receiver's screen hides its spinner while it shows an error", () => {
     assert.equal(spinnerWithError, false);
   });
 

@@ -39,8 +39,8 @@ function observe(ids) {
   const capture = byNode('capture');
   const count = byNode('count');
   const retries = byNode('retries');
-  const host = byNode('host');
-  const password = byNode('password');
+  const host = byNode('host').querySelector('input');
+  const password = byNode('password').querySelector('input');
   const search = byNode('search');
   const table = byNode('table');
   const list = byNode('list');
@@ -287,8 +287,8 @@ describe('a patch carries every property that changed, for every node kind', () 
     assert.equal(await frame.getByText('First page').count(), 0);
   });
 
-  test('after the change, a text field with a clear button shows one', { todo: 'draw.js never reads a text field\'s clearButton' }, async () => {
-    const field = page.locator(`[data-node="${ids.host}"]`);
+  test('after the change, a text field with a clear button shows one', async () => {
+    const field = page.locator(`.fieldbox[data-node="${ids.host}"]`);
     const box = await field.boundingBox();
     const clear = page.getByRole('button', { name: /clear/i });
     assert.ok(await clear.count() > 0, 'no clear button');
@@ -296,19 +296,19 @@ describe('a patch carries every property that changed, for every node kind', () 
     assert.ok(near.x >= box.x && near.x + near.width <= box.x + box.width + 30);
   });
 
-  test('after the change, an activity indicator that stopped is hidden', { todo: 'place() sets el.hidden from props.hidden on every pass, over what UPDATE.ActivityIndicatorView derived from animating' }, () => {
+  test('after the change, an activity indicator that stopped is hidden', () => {
     assert.equal(changed.spinner.shown, false);
   });
 
-  test('after the change, an activity indicator is named by its new accessibility label', { todo: 'CREATE names every indicator "Loading"; UPDATE.ActivityIndicatorView never reads accessibilityLabel' }, () => {
+  test('after the change, an activity indicator is named by its new accessibility label', () => {
     assert.equal(changed.spinner.name, CHANGED.spinner.name);
   });
 
-  test('after the change, a sheet whose detents drop to one loses its height handle', { todo: 'decorate() adds the grabber for two detents and never removes it' }, () => {
+  test('after the change, a sheet whose detents drop to one loses its height handle', () => {
     assert.equal(changed.sheet.grabber, false);
   });
 
-  test('after the change, a read-only text view draws in its font\'s family', { todo: '.textdisplay sets a monospaced family over the node\'s font' }, () => {
+  test('after the change, a read-only text view draws in its font\'s family', () => {
     assert.equal(changed.textView.codeFont, CHANGED.textView.codeFont);
   });
 
@@ -334,11 +334,11 @@ describe('a patch carries every property that changed, for every node kind', () 
       assert.equal(await frame.getByText('Second page').count(), 0);
     });
 
-    test('a text field whose colour was removed shows the default colour', { todo: 'updateTextInput sets style.color only while props.textColor is present, never clears it' }, () => {
+    test('a text field whose colour was removed shows the default colour', () => {
       assert.equal(back.textField.color, first.textField.color);
     });
 
-    test('a text view made read-only again shows its text', { todo: 'updateTextView keeps shownText of the replaced .textdisplay, so the new one stays empty' }, () => {
+    test('a text view made read-only again shows its text', () => {
       assert.equal(back.textView.notes, first.textView.notes);
     });
   });

@@ -512,7 +512,7 @@ describe('settings', () => {
     await back(page, 'Settings');
   });
 
-  test('the TLS proxy switch row: its title and its switch do not overlap', { todo: "the title's box runs under the switch" }, async () => {
+  test('the TLS proxy switch row: its title and its switch do not overlap', async () => {
     await push(page, 'TLS Proxy');
     try {
       assert.deepEqual((await layoutProblems(page)).filter((p) => TLS_SWITCH_OVERLAP.test(p)), []);
@@ -521,7 +521,7 @@ describe('settings', () => {
     }
   });
 
-  test("the TLS screen's Add button opens its choice of list at the button", { todo: 'the action sheet is drawn as a centred alert over a grey 320x480 popover box' }, () => {
+  test("the TLS screen's Add button opens its choice of list at the button", () => {
     assert.ok(tlsChoice, 'needs the test of the TLS screen');
     const { choice, button } = tlsChoice;
     // A popover under the button: its top near the button's bottom, the button's middle above it.
@@ -529,14 +529,14 @@ describe('settings', () => {
     assert.ok(choice.x <= button.x + button.width / 2 && choice.x + choice.width >= button.x + button.width / 2, `from ${choice.x} to ${choice.x + choice.width}, the button at ${button.x}`);
   });
 
-  test("the Editor preview is drawn in the chosen font size", { todo: "text views are drawn in the body font's 17px whatever the Font Size" }, async () => {
+  test("the Editor preview is drawn in the chosen font size", async () => {
     await push(page, 'Editor');
     const size = (await readSettings(home.dir)).appearanceFontSize ?? 14;
     const drawn = await sheet(page).locator('.textview').first().evaluate((e) => parseFloat(getComputedStyle(e.querySelector('.textdisplay') ?? e).fontSize));
     assert.equal(drawn, size);
   });
 
-  test('the Editor preview shows invisible characters when they are switched on', { todo: 'the page draws no marks for invisible characters' }, async () => {
+  test('the Editor preview shows invisible characters when they are switched on', async () => {
     await push(page, 'Editor');
     const drawing = () => sheet(page).locator('.textview').first().evaluate((e) => e.innerHTML);
     const on = (await readSettings(home.dir)).appearanceShowInvisibleCharacters === true;
@@ -547,7 +547,7 @@ describe('settings', () => {
     assert.notEqual(await drawing(), before, 'the drawing changes with the setting');
   });
 
-  test('the History preview row shows its whole content in both styles', { todo: 'the preview row keeps the 44px row height and clips its lines' }, async () => {
+  test('the History preview row shows its whole content in both styles', async () => {
     await push(page, 'History');
     try {
       const clipped = async () => row(page, 'Compact').page().evaluate(() => {
@@ -636,12 +636,12 @@ describe('settings', () => {
     assert.deepEqual(page.problems, []);
   });
 
-  test('section footers are shown whole, never cut to one line with "…"', { todo: 'footer lines keep their trailing blank and end in "…" (Advanced, Options)' }, () => {
+  test('section footers are shown whole, never cut to one line with "…"', () => {
     assert.ok(walk.done, 'needs the walk through every screen');
     assert.deepEqual(walk.cut, []);
   });
 
-  test("switches and text fields of form rows sit at the rows' trailing edge", { todo: 'form text fields are drawn left-aligned after their title' }, () => {
+  test("switches and text fields of form rows sit at the rows' trailing edge", () => {
     assert.ok(walk.done, 'needs the walk through every screen');
     assert.deepEqual(walk.offEdge, []);
   });
