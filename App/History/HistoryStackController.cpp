@@ -128,7 +128,12 @@ void HistoryStackController::viewWillAppear(bool animated) {
             if (auto strong = manager.lock())
                 strong->updateStatus(managers, [](const TunnelManager::Status& status) { TunnelManager::postStatus(status); });
         });
-    reloadData(false);
+    // The rows come from a read that may end after the screen has appeared: the first row is shown once they
+    // are there.
+    ui::Weak<HistoryStackController> weak(this);
+    reloadData(false, [weak] {
+        if (auto* self = weak.get(); self && self->isVisible()) self->tableController->selectFirstRowIfNeeded();
+    });
 }
 
 void HistoryStackController::viewDidAppear(bool animated) {

@@ -27,6 +27,11 @@ class BitmapImageView : public ui::ImageView {
 public:
     std::string kind() const override { return "BitmapImageView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // The picture's own size, as an image view holding it has.
+    ui::CGSize intrinsicContentSize() const override {
+        if (!bitmap) return ui::ImageView::intrinsicContentSize();
+        return {static_cast<ui::CGFloat>(bitmap->width), static_cast<ui::CGFloat>(bitmap->height)};
+    }
 
     struct Bitmap {
         foundation::Data bytes;

@@ -13,6 +13,12 @@ namespace ui {
 
 namespace {
 constexpr CGFloat navigationBarHeight = 50;
+// The line a stacked search field takes under the bar's title line.
+constexpr CGFloat stackedSearchHeight = 52;
+
+bool stacksSearch(const NavigationItem& item) {
+    return item.searchController && item.preferredSearchBarPlacement == NavigationItem::SearchBarPlacement::stacked;
+}
 constexpr CGFloat tabBarHeight = 50;
 
 // Installs a child's view to fill a rectangle of the container's view.
@@ -58,7 +64,8 @@ foundation::Array rectValue(const CGRect& r) { return foundation::Array{r.origin
 BarLayout layOutBar(View& bar, std::vector<std::shared_ptr<BarButtonItem>> leading, std::vector<std::shared_ptr<BarButtonItem>> trailing,
                     std::optional<std::string> back, std::optional<std::string> title, const std::shared_ptr<View>& titleView) {
     BarLayout layout;
-    const CGFloat width = bar.frame.size.width, height = bar.frame.size.height;
+    // Items keep to the title line: a stacked search field below it makes the bar taller, not the line.
+    const CGFloat width = bar.frame.size.width, height = std::min(bar.frame.size.height, navigationBarHeight);
     const CGFloat top = std::round((height - barItemHeight) / 2);
     auto visible = [](std::vector<std::shared_ptr<BarButtonItem>>& items) {
         std::erase_if(items, [](const auto& item) { return !item || item->isHidden; });
@@ -180,7 +187,13 @@ void NavigationBar::layoutSubviews() {
     auto trailing = item.rightBarButtonItems;
     std::optional<std::string> title = item.title ? item.title : top->title();
     layout_ = layOutBar(*this, item.leftBarButtonItems, std::move(trailing), back, title, item.titleView);
-    if (item.searchController) {
+    if (stacksSearch(item)) {
+        // A stacked search field spans the line under the title, within the bar's margins.
+        SearchBar& search = item.searchController->searchBar();
+        search.frame = CGRect::make(barPadding, navigationBarHeight, std::max<CGFloat>(0, frame.size.width - 2 * barPadding),
+                                    std::min<CGFloat>(44, stackedSearchHeight));
+        search.layoutSubviews();
+    } else if (item.searchController) {
         // The search field sits before the trailing items.
         SearchBar& search = item.searchController->searchBar();
         const CGFloat w = std::min<CGFloat>(220, frame.size.width / 3);
@@ -299,7 +312,9 @@ void NavigationController::layoutTop() {
     if (!isViewLoaded()) return;
     View& container = view();
     const CGRect bounds = container.bounds();
-    const CGFloat barHeight = isNavigationBarHidden ? 0 : navigationBarHeight;
+    const ViewController* shown = topViewController();
+    const bool stacked = shown && stacksSearch(const_cast<ViewController*>(shown)->navigationItem());
+    const CGFloat barHeight = isNavigationBarHidden ? 0 : navigationBarHeight + (stacked ? stackedSearchHeight : 0);
     const CGFloat toolbarHeight = isToolbarHidden ? 0 : navigationBarHeight;
     navigationBar_->isHidden = isNavigationBarHidden;
     navigationBar_->frame = CGRect::make(0, 0, bounds.size.width, barHeight);

@@ -270,6 +270,8 @@ private:
             result.push_back({h(0) - target_->height, Relation::equal, vertical_});
             result.push_back({w(0), Relation::greaterOrEqual});
             result.push_back({h(0), Relation::greaterOrEqual});
+            // A view fitted to its content counts its own content too (a button, a label standing alone).
+            addIntrinsic(result, 0, members_[0]);
         } else {
             result.push_back({w(0) - root_.frame.size.width, Relation::equal});
             result.push_back({h(0) - root_.frame.size.height, Relation::equal});

@@ -70,12 +70,18 @@ void ScrollView::setContentOffset(CGPoint offset, bool animated) {
 }
 
 void ScrollView::scrollRectToVisible(CGRect rect, bool animated) {
-    const CGRect visible = visibleRect();
+    // What shows is the viewport less its insets: a row under a bar or a sheet the insets make room for is not
+    // visible.
+    const EdgeInsets inset = adjustedContentInset();
+    const CGSize viewport = viewportSize();
+    const CGRect visible = CGRect::make(contentOffset_.x + inset.left, contentOffset_.y + inset.top,
+                                        std::max<CGFloat>(0, viewport.width - inset.left - inset.right),
+                                        std::max<CGFloat>(0, viewport.height - inset.top - inset.bottom));
     CGPoint offset = contentOffset_;
-    if (rect.minY() < visible.minY()) offset.y = rect.minY();
-    else if (rect.maxY() > visible.maxY()) offset.y = std::min(rect.minY(), rect.maxY() - visible.size.height);
-    if (rect.minX() < visible.minX()) offset.x = rect.minX();
-    else if (rect.maxX() > visible.maxX()) offset.x = std::min(rect.minX(), rect.maxX() - visible.size.width);
+    if (rect.minY() < visible.minY()) offset.y = rect.minY() - inset.top;
+    else if (rect.maxY() > visible.maxY()) offset.y = std::min(rect.minY(), rect.maxY() - visible.size.height) - inset.top;
+    if (rect.minX() < visible.minX()) offset.x = rect.minX() - inset.left;
+    else if (rect.maxX() > visible.maxX()) offset.x = std::min(rect.minX(), rect.maxX() - visible.size.width) - inset.left;
     setContentOffset(clamped(offset), animated);
 }
 

@@ -125,7 +125,7 @@ TableViewCell::Geometry TableViewCell::geometry(CGFloat width, CGFloat height) c
     Geometry g;
     CGFloat left = 0, right = width;
     const bool measuring = height <= 0;
-    if (isEditing_ && editingControl_) {
+    if (isEditing_ && (editingControl_ || showsSelectionControl_)) {
         g.control = CGRect::make(0, 0, editingControlWidth, height);
         left = editingControlWidth;
     }
@@ -281,11 +281,12 @@ void TableViewCell::encodeProperties(foundation::Object& p) const {
     if (isSelected_) p.set("selected", true);
     if (displayedAt_) p.set("indexPath", foundation::Array{displayedAt_->section, displayedAt_->row});
     if (isEditing_) p.set("editing", true);
-    if (editingControl_) p.set("editingControl", *editingControl_ == TableViewCellEditingStyle::insert ? "insert" : "delete");
+    if (showsSelectionControl_) p.set("editingControl", "select");
+    else if (editingControl_) p.set("editingControl", *editingControl_ == TableViewCellEditingStyle::insert ? "insert" : "delete");
     if (selectionStyle == TableViewCellSelectionStyle::none) p.set("selectionStyle", "none");
     const Geometry g = geometry(frame.size.width, frame.size.height);
     auto rect = [](const CGRect& r) { return foundation::Array{r.origin.x, r.origin.y, r.size.width, r.size.height}; };
-    if (editingControl_ && isEditing_) p.set("controlFrame", rect(g.control));
+    if ((editingControl_ || showsSelectionControl_) && isEditing_) p.set("controlFrame", rect(g.control));
     if (showsReorderControl_ && isEditing_) p.set("reorderFrame", rect(g.reorder));
     if (g.accessory.size.width > 0 && !accessoryView_) p.set("accessoryFrame", rect(g.accessory));
     if (contentConfiguration) {
@@ -762,10 +763,13 @@ std::shared_ptr<TableViewCell> TableView::requestCell(const IndexPath& indexPath
     cell->displayedAt_ = indexPath;
     cell->setEditing(isEditing_, false);
     cell->editingControl_.reset();
+    cell->showsSelectionControl_ = false;
     if (isEditing_ && source->canEditRowAt(*this, indexPath)) {
         TableViewDelegate* d = delegate.get();
         const auto control = d ? d->editingStyleForRowAt(*this, indexPath) : TableViewCellEditingStyle::remove;
-        if (control != TableViewCellEditingStyle::none) cell->editingControl_ = control;
+        // Selecting several rows takes the place of the row's own editing control.
+        if (allowsMultipleSelectionDuringEditing) cell->showsSelectionControl_ = true;
+        else if (control != TableViewCellEditingStyle::none) cell->editingControl_ = control;
     }
     cell->showsReorderControl_ = isEditing_ && source->canMoveRowAt(*this, indexPath);
     cell->setSelected(selected_.contains(indexPath), false);
@@ -1159,9 +1163,11 @@ void TableView::setEditing(bool editing, bool) {
     for (auto& [indexPath, cell] : cells_) {
         cell->setEditing(editing, false);
         cell->editingControl_.reset();
+        cell->showsSelectionControl_ = false;
         if (editing && source && source->canEditRowAt(*this, indexPath)) {
             const auto control = d ? d->editingStyleForRowAt(*this, indexPath) : TableViewCellEditingStyle::remove;
-            if (control != TableViewCellEditingStyle::none) cell->editingControl_ = control;
+            if (allowsMultipleSelectionDuringEditing) cell->showsSelectionControl_ = true;
+            else if (control != TableViewCellEditingStyle::none) cell->editingControl_ = control;
         }
         cell->showsReorderControl_ = editing && source && source->canMoveRowAt(*this, indexPath);
         cell->layoutSubviews();
@@ -1249,7 +1255,12 @@ bool TableView::userClickRow(const IndexPath& indexPath, ClickModifier modifier)
 }
 
 void TableView::userTapBackground() {
-    if (Window* shown = window()) shown->endEditing(false);
+    auto keepAlive = weak_from_this().lock();
+    // The table's own tap recognizers see the tap (below the last row); the field being edited ends.
+    if (isHiddenInHierarchy() || !isUserInteractionEnabled) return;
+    const CGRect shown = visibleRect();
+    deliverTouch(*this, {shown.minX() + shown.size.width / 2, std::min(shown.maxY() - 1, std::max(shown.minY(), contentSize().height + 1))}, false);
+    if (Window* in = window()) in->endEditing(false);
 }
 
 std::optional<SwipeActionsConfiguration> TableView::userSwipeRow(const IndexPath& indexPath, bool leading) {

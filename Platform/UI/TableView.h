@@ -121,6 +121,8 @@ private:
     bool isEditing_ = false;
     std::optional<IndexPath> displayedAt_;
     std::optional<TableViewCellEditingStyle> editingControl_;
+    // In a table that selects several rows while editing: the circle that shows whether the row is selected.
+    bool showsSelectionControl_ = false;
 };
 
 // The reusable view of a section header or footer.

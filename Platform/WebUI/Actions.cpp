@@ -416,7 +416,16 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
         const std::string state = text(a, "state");
         const auto phase = state == "began" ? ui::PressPhase::began : state == "changed" ? ui::PressPhase::changed
                            : state == "ended" ? ui::PressPhase::ended : ui::PressPhase::cancelled;
-        ui::userPressStep(*view, phase, point(a, *view));
+        const ui::CGPoint origin = context.window ? view->convert(ui::CGPoint{}, context.window)
+                                                  : view->convertToAncestor(ui::CGRect{}, nullptr).origin;
+        if (phase == ui::PressPhase::began) context.pressOrigins[id] = origin;
+        ui::CGPoint at = point(a, *view);
+        if (auto found = context.pressOrigins.find(id); found != context.pressOrigins.end()) {
+            at.x += found->second.x - origin.x;
+            at.y += found->second.y - origin.y;
+            if (phase == ui::PressPhase::ended || phase == ui::PressPhase::cancelled) context.pressOrigins.erase(found);
+        }
+        ui::userPressStep(*view, phase, at);
         return std::nullopt;
     }
     if (auto* table = dynamic_cast<ui::TableView*>(node)) return tableAction(*table, what, a, snapshot, context);

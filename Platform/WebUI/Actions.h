@@ -43,6 +43,9 @@ struct ShownMenu {
 struct ActionContext {
     ui::Window* window = nullptr;
     std::map<NodeID, ShownMenu> menus;
+    // Where the view of the press under way stood in the window when the press began: the page reports the
+    // pointer against that place, since what it draws may lag behind the view moving under the press.
+    std::map<NodeID, ui::CGPoint> pressOrigins;
 };
 
 // Performs one action; the answer to send back (a menu, swipe actions), if it has one. Actions on nodes that

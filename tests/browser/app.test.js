@@ -171,6 +171,7 @@ describe('the app in a browser', () => {
     await history.getByRole('switch').click();
     const install = page.getByRole('dialog', { name: 'Install Proxy' });
     await install.getByRole('row', { name: /Install VPN Extension/ }).click();
+    await install.getByRole('row', { name: /VPN Extension Installed/ }).waitFor();
     await install.getByRole('row', { name: /Activate VPN/ }).click();
     await until(page, () => [...document.querySelectorAll('[role=switch]')].some((e) => e.checked));
     await shot(page, 'app-proxy-install');
@@ -180,6 +181,8 @@ describe('the app in a browser', () => {
     const table = page.getByRole('grid').filter({ has: page.getByRole('button', { name: 'Host', exact: true }) });
     const first = table.getByRole('row', { name: /\/hello\.txt/ });
     await first.waitFor();
+    // The row shows as the request arrives; its response fills it in.
+    await until(page, () => [...document.querySelectorAll('[role=row]')].some((r) => r.textContent.includes('/hello.txt') && r.textContent.includes('200')));
     // Each column as the table draws it: ID, host, method, URL, status, length, MIME, ...
     const texts = await rowTexts(first);
     // The guide's own check may come first (recorded with the proxy's 502 where there is no network).
@@ -189,6 +192,7 @@ describe('the app in a browser', () => {
     await curl(['-x', `http://127.0.0.1:${PROXY_PORT}`, '-o', '/dev/null', `http://127.0.0.1:${origin.port}/missing`]);
     const second = table.getByRole('row', { name: /\/missing/ });
     await second.waitFor();
+    await until(page, () => [...document.querySelectorAll('[role=row]')].some((r) => r.textContent.includes('/missing') && r.textContent.includes('404')));
     assert.deepEqual((await rowTexts(second)).slice(0, 5), [`#${number + 1}`, '127.0.0.1', 'GET', '/missing', '404']);
     assert.equal(await table.getAttribute('aria-rowcount'), String(number + 1));
 

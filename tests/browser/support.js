@@ -260,7 +260,9 @@ function findLayoutProblems() {
     if (!name && control.matches('[role=row], [role=option], [role=treeitem], button, [role=tab], [role=menuitem]')) name = control.innerText.trim();
     if (!name && control.matches('input, textarea')) name = (control.getAttribute('placeholder') ?? '').trim();
     const lone = [...name].length === 1 && !/\p{L}|\p{N}/u.test(name);
-    if (!name || lone || GENERIC.has(name.toLowerCase())) problems.push(`no proper name: ${describe(control)} is named "${name}"`);
+    // A generic word is a proper name where it is the title the control shows ("List" of a mode switch).
+    const generic = GENERIC.has(name.toLowerCase()) && name !== control.innerText?.trim();
+    if (!name || lone || generic) problems.push(`no proper name: ${describe(control)} is named "${name}"`);
   }
 
   // Dialogs left behind.

@@ -107,6 +107,7 @@ export async function captureHistory(page, origin, paths) {
   await history.getByRole('switch').click();
   const install = page.getByRole('dialog', { name: 'Install Proxy' });
   await install.getByRole('row', { name: /Install VPN Extension/ }).click();
+  await install.getByRole('row', { name: /VPN Extension Installed/ }).waitFor();
   await install.getByRole('row', { name: /Activate VPN/ }).click();
   await until(page, () => [...document.querySelectorAll('[role=switch]')].some((e) => e.checked));
   await waitForPort(PROXY_PORT);

@@ -298,6 +298,9 @@ export class Renderer {
       entry.el.addEventListener('pointerdown', (event) => {
         if (!entry.presses || event.button !== 0) return;
         event.stopPropagation();
+        // Against where the view stood as the press began (the app follows the view as it moves).
+        const rect = entry.el.getBoundingClientRect();
+        const point = (e) => ({ x: Math.round(e.clientX - rect.left), y: Math.round(e.clientY - rect.top) });
         const start = point(event);
         let began = false, pending = false, last = start;
         const move = (e) => {
@@ -812,8 +815,10 @@ const UPDATE = {
     const when = p.clearButton === 'always' || (p.clearButton === 'unlessEditing' ? !p.editing : p.clearButton && !!p.editing);
     entry.clear.hidden = !(when && p.text);
     entry.clear.disabled = p.enabled === false;
-    Object.assign(entry.input.style, { paddingTop: `${top}px`, paddingLeft: `${left}px`, paddingBottom: `${bottom}px`,
-      paddingRight: `${right + (p.clearButton ? 24 : 0)}px` });
+    // The field's own insets where it has some; otherwise the look of where it sits (an alert's field) holds.
+    const inset = (value) => (value ? `${value}px` : '');
+    Object.assign(entry.input.style, { paddingTop: inset(top), paddingLeft: inset(left), paddingBottom: inset(bottom),
+      paddingRight: p.clearButton ? `${Math.max(right, 8) + 24}px` : inset(right) });
     entry.el.classList.toggle('bordered', top > 0 || left > 0);
   },
   SearchBar(entry, node, ctx) {
@@ -926,12 +931,18 @@ const UPDATE = {
     if (p.focused && entry.el.closest('.table')?.contains(document.activeElement) && document.activeElement !== entry.el) entry.el.focus();
     entry.control.hidden = !p.editingControl || !p.controlFrame;
     if (p.controlFrame) setBox(entry.control, p.controlFrame);
+    const selecting = p.editingControl === 'select';
     entry.control.classList.toggle('insert', p.editingControl === 'insert');
-    setAttr(entry.control, 'aria-label', p.editingControl === 'insert' ? 'Insert' : 'Delete');
-    setText(entry.control, p.editingControl === 'insert' ? '+' : '−');
+    entry.control.classList.toggle('select', selecting);
+    entry.control.classList.toggle('on', selecting && !!p.selected);
+    setAttr(entry.control, 'aria-label', selecting ? 'Select' : p.editingControl === 'insert' ? 'Insert' : 'Delete');
+    setAttr(entry.control, 'aria-pressed', selecting ? String(!!p.selected) : null);
+    setText(entry.control, selecting ? (p.selected ? '✓' : '') : p.editingControl === 'insert' ? '+' : '−');
     entry.control.onclick = (event) => {
       event.stopPropagation();
-      this.act(entry.list, 'editingControl', { section, row });
+      // The circle of a row in a table selecting several rows toggles the row, as a tap on the row does.
+      if (selecting) this.act(entry.list, 'row', { section, row });
+      else this.act(entry.list, 'editingControl', { section, row });
     };
     entry.reorder.hidden = !p.reorderFrame;
     if (p.reorderFrame) setBox(entry.reorder, p.reorderFrame);
@@ -1250,7 +1261,19 @@ function navigationTitle(renderer, view) {
   const walk = (id, depth) => {
     const node = renderer.node(id);
     if (!node || depth > 4) return null;
-    if (node.draw === 'NavigationBar' && node.props.title) return node.props.title;
+    if (node.draw === 'NavigationBar') {
+      if (node.props.title) return node.props.title;
+      // A bar without a title is named by the titles of the buttons it shows instead ("Request, Response").
+      const titles = [];
+      const collect = (childId, level) => {
+        const child = renderer.node(childId);
+        if (!child || level > 3) return;
+        if (child.draw === 'Button' && child.props.title) titles.push(child.props.title);
+        else for (const next of child.children) collect(next, level + 1);
+      };
+      for (const child of node.children) collect(child, 0);
+      if (titles.length) return titles.join(', ');
+    }
     for (const child of node.children) {
       const found = walk(child, depth + 1);
       if (found) return found;
@@ -1735,15 +1758,30 @@ function bindTextInput(renderer, entry, id, owner = entry) {
   });
   e.addEventListener('input', () => {
     const before = e.known ?? '', after = e.value;
+    // The edit ends at the caret: a line break typed after another one is inserted where it was typed, not
+    // after the next one as the texts alone would say.
+    const caret = e.selectionStart ?? after.length;
+    let end = -1;
+    const tail = after.length - caret;
+    if (e.selectionStart === e.selectionEnd && tail <= before.length && before.slice(before.length - tail) === after.slice(caret)) end = tail;
     let start = 0;
-    while (start < before.length && start < after.length && before[start] === after[start]) start++;
-    let end = 0;
-    while (end < before.length - start && end < after.length - start && before[before.length - 1 - end] === after[after.length - 1 - end]) end++;
+    const startLimit = end >= 0 ? Math.min(caret, before.length - end) : Math.min(before.length, after.length);
+    while (start < startLimit && before[start] === after[start]) start++;
+    if (end < 0) {
+      end = 0;
+      while (end < before.length - start && end < after.length - start && before[before.length - 1 - end] === after[after.length - 1 - end]) end++;
+    }
     e.known = after;
     // The app puts its caret where the edit leaves the box's.
     e.lastSelection = [e.selectionStart ?? 0, e.selectionEnd ?? 0];
     const lines = e.lines ?? plainLines('');
-    e.edited = renderer.act(Number(e.dataset.node), 'edit', { start: lines.toApp(start), end: lines.toApp(before.length - end), text: after.slice(start, after.length - end) });
+    const from = lines.toApp(start), to = lines.toApp(before.length - end);
+    // Line breaks go in as the app's text has them.
+    let inserted = after.slice(start, after.length - end);
+    if (lines.source.includes('\r\n')) inserted = inserted.replace(/\r?\n/g, '\r\n');
+    e.edited = renderer.act(Number(e.dataset.node), 'edit', { start: from, end: to, text: inserted });
+    // Further typing before the app answers maps its offsets over the text as edited.
+    if (e.lines) e.lines = plainLines(lines.source.slice(0, from) + inserted + lines.source.slice(to));
     renderer.typed.add(e);
   });
   const select = () => {
@@ -1814,7 +1852,14 @@ function updateTextInput(renderer, entry, e, node, ctx) {
     }
     e.lastSelection = [start, end];
   }
-  if (p.editing && !entry.wasEditing && document.activeElement !== e) e.focus();
+  if (p.editing && !entry.wasEditing && document.activeElement !== e) {
+    // A field drawn in this same pass is not in the page yet, and a menu closing now hands the focus back to
+    // where it was: the field takes the keyboard once the page has settled.
+    if (e.isConnected) e.focus();
+    requestAnimationFrame(() => {
+      if (entry.wasEditing && e.isConnected && document.activeElement !== e) e.focus();
+    });
+  }
   entry.wasEditing = !!p.editing;
 }
 

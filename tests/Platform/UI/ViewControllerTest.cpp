@@ -248,3 +248,23 @@ TEST_F(ViewControllerTest, ANavigationControllerInASheetLaysOutItsBarAndTop) {
         drain();
     }
 }
+
+// Buttons shown in a bar take the size of their content, also when their title comes after the bar was laid out.
+TEST_F(ViewControllerTest, BarButtonsOfCustomViewsTakeTheSizeOfTheirContent) {
+    auto root = show(std::make_shared<ui::ViewController>());
+    auto top = std::make_shared<ui::ViewController>();
+    auto navigation = std::make_shared<ui::NavigationController>(top);
+    auto button = std::make_shared<ui::Button>();
+    button->configuration = ui::ButtonConfiguration::plain();
+    top->navigationItem().leftBarButtonItems = {ui::BarButtonItem::withCustomView(button)};
+    root->present(navigation, false);
+    drain();
+    window->layoutIfNeeded();
+    auto configuration = ui::ButtonConfiguration::borderedProminent();
+    configuration.title = "Request";
+    button->configuration = configuration;
+    window->layoutIfNeeded();
+    EXPECT_GT(button->frame.size.width, 40);
+    EXPECT_GT(button->frame.size.height, 20);
+    EXPECT_EQ(button->frame.size, button->intrinsicContentSize());
+}
