@@ -143,9 +143,14 @@ export function columnTexts(row) {
   return row.evaluate((e) => [...e.querySelectorAll('.item.column .label')].map((label) => label.textContent));
 }
 
-// The texts of rows as their labels show them, one line per row.
+// The texts of rows as their shown labels have them, one line per row.
 export function rowLines(rows) {
-  return rows.evaluateAll((all) => all.map((r) => [...r.querySelectorAll('.label')].map((l) => l.textContent).filter(Boolean).join(' ')));
+  return rows.evaluateAll((all) => all.map((r) => [...r.querySelectorAll('.label')]
+    .filter((l) => {
+      const style = getComputedStyle(l);
+      return l.textContent && style.display !== 'none' && style.visibility !== 'hidden' && !l.closest('[hidden]');
+    })
+    .map((l) => l.textContent).join(' ')));
 }
 
 // Escapes a text for a regular expression.
@@ -178,7 +183,11 @@ except FileNotFoundError:
 `;
 
 export function readSettings(home) {
-  const file = join(home, '.config', 'tarnwick', 'group.quillmoor.Tarnwick.plist');
+  return readPropertyList(join(home, '.config', 'tarnwick', 'group.quillmoor.Tarnwick.plist'));
+}
+
+// Any property-list file (a project's "project.plist") the same way; {} when it is missing.
+export function readPropertyList(file) {
   return JSON.parse(execFileSync('/usr/bin/python3', ['-c', READ_SETTINGS, file], { encoding: 'utf8' }));
 }
 
@@ -215,4 +224,13 @@ export async function checkShown(page, name, { allow = [] } = {}) {
   }), pairs);
   const problems = found.filter((_, i) => !hidden[i]);
   if (problems.length) throw new Error(`layout problems at "${name}":\n  ${problems.join('\n  ')}`);
+}
+
+// The page at a new size, once the window's layers are laid out for it.
+export async function resize(page, width, height) {
+  await page.setViewportSize({ width, height });
+  await until(page, () => {
+    const layers = [...document.querySelectorAll('.window > .root')];
+    return layers.length > 0 && layers.every((e) => Math.abs(e.getBoundingClientRect().width - innerWidth) < 1);
+  });
 }
