@@ -284,6 +284,19 @@ describe('HTTP history', () => {
   const modeButton = (name, pane) => page.getByRole('button', { name, exact: true }).nth(pane === 'request' ? 0 : 1);
   const marked = (locator) => locator.evaluate((e) => e.dataset.look === 'borderedProminent');
 
+  // Both viewers' options bars are there, one line high, within the window, in whatever mode.
+  async function barsInPlace(state) {
+    const bars = await page.evaluate(() => [...document.querySelectorAll('button')]
+      .filter((b) => b.textContent.trim() === 'Text' && b.getBoundingClientRect().width > 0)
+      .map((b) => {
+        const r = b.getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom, height: r.height };
+      }));
+    assert.equal(bars.length, 2, `${state}: both options bars show their Text button`);
+    for (const bar of bars) assert.ok(bar.height > 15 && bar.height < 44 && bar.bottom <= innerHeightOf(page), `${state}: ${JSON.stringify(bar)}`);
+  }
+  const innerHeightOf = (p) => p.viewportSize().height;
+
   test('the message pane in text mode: both halves readable, the response summary in its bar', async (t) => {
     if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
@@ -333,6 +346,7 @@ describe('HTTP history', () => {
     await response.waitFor();
     assert.deepEqual(await response.getByRole('heading').allTextContents(), ['Response', 'Headers']);
     assert.equal((await rowLines(response.getByRole('row')))[0], 'Status 200 OK');
+    await barsInPlace('list mode');
     await checkShown(page, 'history-pane-list', { allow: [LIST_BUTTON] });
 
     // A value is copied from its row.
@@ -370,6 +384,7 @@ describe('HTTP history', () => {
     assert.deepEqual(JSON.parse(json), JSON.parse(FILES['data.json']));
     assert.ok(json.split('\n').length > 5, 'printed over several lines');
     assert.ok(await marked(page.getByRole('button', { name: 'JSON', exact: true })));
+    await barsInPlace('JSON');
     await checkShown(page, 'history-pane-json', { allow: [LIST_BUTTON] });
 
     // The web page, in a frame that runs nothing.
@@ -378,12 +393,14 @@ describe('HTTP history', () => {
     const frame = page.frameLocator('iframe[title="Web page"]');
     await frame.getByRole('heading', { name: 'Hello page' }).waitFor();
     assert.equal(await page.locator('iframe[title="Web page"]').getAttribute('sandbox'), '');
+    await barsInPlace('web');
     await checkShown(page, 'history-pane-web', { allow: [LIST_BUTTON] });
 
     // The image, drawn from its bytes.
     await select('/image.png');
     await page.getByRole('button', { name: 'Image', exact: true }).click();
     await until(page, () => [...document.querySelectorAll('img')].some((img) => img.naturalWidth === 24 && img.naturalHeight === 16));
+    await barsInPlace('image');
     await checkShown(page, 'history-pane-image', { allow: [LIST_BUTTON] });
 
     // The font: its sample sentence in the font itself.
@@ -395,6 +412,7 @@ describe('HTTP history', () => {
       const family = await sample.evaluate((e) => getComputedStyle(e.closest('.label') ?? e).fontFamily);
       assert.match(family, /sample-/);
       await until(page, () => [...document.fonts].some((f) => f.family.startsWith('sample-') && f.status === 'loaded'));
+      await barsInPlace('font');
       await checkShown(page, 'history-pane-font', { allow: [LIST_BUTTON] });
     }
     // A render mode stays for the next message of that kind; text shows where none applies.
@@ -532,6 +550,31 @@ describe('HTTP history', () => {
         await sheet.waitFor({ state: 'detached' });
       }
     });
+
+  test("a compact row's menu: its actions, and the flags filled in when its Flag submenu opens", async (t) => {
+    if (needsTraffic(t)) return;
+    await compact();
+    await compactRow('/hello.txt').click({ button: 'right' });
+    const menu = page.getByRole('menu').first();
+    await menu.getByRole('menuitem', { name: 'Copy URL' }).waitFor();
+    const items = await menu.evaluate((e) => [...e.querySelectorAll('[role=menuitem], [role=menuitemcheckbox], [role=separator]')]
+      .filter((i) => i.closest('[role=menu]') === e)
+      .map((i) => (i.getAttribute('role') === 'separator' ? '---' : i.querySelector('.title')?.firstChild?.textContent ?? i.textContent.trim())));
+    assert.deepEqual(items, ['Copy URL', '---', 'Share', '---', 'Edit Request', 'Add Match Rule', 'Filter by Host', '---', 'Add Notes', 'Flag', '---', 'Delete Message', 'Clear History...']);
+    await menu.getByRole('menuitem', { name: 'Share' }).click();
+    const share = page.getByRole('menu', { name: 'Share' });
+    assert.deepEqual(await share.getByRole('menuitem').allTextContents().then((all) => all.map((x) => x.replace(/^\W+/, ''))), ['Response Body']);
+    await menu.getByRole('menuitem', { name: 'Flag' }).click();
+    const flag = page.getByRole('menu', { name: 'Flag' });
+    await flag.getByRole('menuitemcheckbox', { name: 'Green' }).waitFor();
+    assert.deepEqual(await flag.getByRole('menuitemcheckbox').evaluateAll((all) => all.map((i) => i.querySelector('.title')?.firstChild?.textContent)),
+      ['Orange', 'Red', 'Purple', 'Blue', 'Yellow', 'Green']);
+    assert.equal(await flag.getByRole('menuitem', { name: 'Clear Flag' }).count(), 1);
+    await checkShown(page, 'history-600-row-menu', { allow: [MENU_OPEN] });
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await until(page, () => !document.querySelector('[role=menu]'));
+  });
 
   // A row's swipe actions: a sideways drag from `from` to `to` (fractions of the row's width).
   async function swipe(path, from, to) {
