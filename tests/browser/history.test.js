@@ -563,6 +563,7 @@ describe('HTTP history', () => {
     assert.deepEqual(items, ['Copy URL', '---', 'Share', '---', 'Edit Request', 'Add Match Rule', 'Filter by Host', '---', 'Add Notes', 'Flag', '---', 'Delete Message', 'Clear History...']);
     await menu.getByRole('menuitem', { name: 'Share' }).click();
     const share = page.getByRole('menu', { name: 'Share' });
+    await share.getByRole('menuitem').first().waitFor();
     assert.deepEqual(await share.getByRole('menuitem').allTextContents().then((all) => all.map((x) => x.replace(/^\W+/, ''))), ['Response Body']);
     await menu.getByRole('menuitem', { name: 'Flag' }).click();
     const flag = page.getByRole('menu', { name: 'Flag' });
