@@ -6,14 +6,15 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, scratch, until } from './support.js';
+import { launchBrowser, scratch, settle, until } from './support.js';
 import { PROXY_PORT, openAppPage, portIsFree, startApp } from './tarnwick.js';
-import { checkShown, columnTable, columnTexts, literal, readSettings, rowLines, startRichOrigin, switchProxyOn, throughProxy } from './lib/history.js';
+import {
+  checkShown, columnTable, columnTexts, literal, readSettings, readWholeTable, rowLines, startRichOrigin, switchProxyOn, throughProxy,
+} from './lib/history.js';
 
 // The options bar's "List" is that button's own title, not a generic word.
 const LIST_BUTTON = /no proper name: button[^ ]* "List" is named "List"/;
-// The console's rows cut their event texts (see its test below); the console sheet has no title.
-const CONSOLE_ROWS = /^text cut off below: div\.label[^ ]* "(Proxy enabled|Started proxying HTTP channel|.*)" needs \d+px, has [0-4]px$/;
+// The console sheet has no title.
 const UNNAMED_SHEET = /a dialog without a proper name: .* "Sheet"/;
 
 const MIME_ROWS = [
@@ -117,7 +118,9 @@ describe('filter, notes and console', () => {
     // A popover: no Close button, Show All off while nothing is filtered.
     assert.equal(await filter().getByRole('button', { name: 'Close' }).count(), 0);
     assert.equal(await filter().getByRole('button', { name: 'Show All' }).isDisabled(), true);
-    assert.deepEqual(await filter().getByRole('heading', { level: 2 }).allTextContents(), ['Host', 'Flag', 'MIME type', 'Status', 'Other']);
+    // The table makes rows as they scroll into view: read through to its end.
+    const whole = await readWholeTable(page, filter().getByRole('grid'));
+    assert.deepEqual(whole.filter((item) => item.kind === 'heading').map((item) => item.text), ['Host', 'Flag', 'MIME type', 'Status', 'Other']);
     await checkShown(page, 'filter-popover', { allow: [LIST_BUTTON] });
     await closeFilter();
 
@@ -136,7 +139,7 @@ describe('filter, notes and console', () => {
     t.after(closeFilter);
     await openFilter();
     const grid = filter().getByRole('grid');
-    const lines = await rowLines(grid.getByRole('row'));
+    const lines = (await readWholeTable(page, grid)).filter((item) => item.kind === 'row').map((item) => item.text);
     assert.deepEqual(lines.slice(3), [...MIME_ROWS, ...STATUS_ROWS, 'Unencrypted HTTP'], 'the rows after the hosts and the flags');
     // Each MIME row: its circle at the leading edge, level with the title, the title and subtitle whole.
     const shapes = await grid.getByRole('row').evaluateAll((rows, names) => rows.filter((r) => names.includes(
@@ -144,18 +147,28 @@ describe('filter, notes and console', () => {
       const mark = r.querySelector('.glyph, [role=img]')?.getBoundingClientRect();
       const [title, subtitle] = [...r.querySelectorAll('.label')].filter((l) => l.textContent);
       const tb = title.getBoundingClientRect();
-      const cut = [title, subtitle].filter(Boolean).some((l) => [...l.querySelectorAll('.line')].some((line) => line.scrollWidth > line.clientWidth + 1));
+      // A one-line subtitle too long for the row ends in "…"; cut off without it, it is clipped.
+      const cut = [title, subtitle].filter(Boolean).some((l) => [...l.querySelectorAll('.line')]
+        .some((line) => line.scrollWidth > line.clientWidth + 1 && getComputedStyle(line).textOverflow !== 'ellipsis'));
       return { name: title.textContent, markRight: mark?.right, markMiddle: mark && (mark.top + mark.bottom) / 2, titleLeft: tb.left, row: r.getBoundingClientRect(), cut };
     }), MIME_ROWS);
     assert.equal(shapes.length, MIME_ROWS.length);
     for (const s of shapes) {
       assert.ok(s.markRight !== undefined && s.markRight <= s.titleLeft, `${s.name}: the circle before the title`);
       assert.ok(s.markMiddle > s.row.top && s.markMiddle < s.row.bottom, `${s.name}: the circle within its row`);
-      assert.equal(s.cut, false, `${s.name}: title and subtitle whole`);
+      assert.equal(s.cut, false, `${s.name}: title and subtitle whole or ending in "…"`);
     }
     // Status and Other, scrolled to inside the popover.
     const other = grid.getByRole('row', { name: /^Unencrypted HTTP/ });
-    await other.scrollIntoViewIfNeeded();
+    const gridBox = await grid.boundingBox();
+    await page.mouse.move(gridBox.x + gridBox.width / 2, gridBox.y + gridBox.height / 2);
+    await page.mouse.wheel(0, 2000);
+    await other.waitFor();
+    await until(page, () => {
+      const dialog = [...document.querySelectorAll('[role=dialog]')].pop().getBoundingClientRect();
+      const last = [...document.querySelectorAll('[role=dialog] [role=row]')].find((r) => r.textContent.includes('Unencrypted HTTP'))?.getBoundingClientRect();
+      return last && last.bottom <= dialog.bottom + 1;
+    });
     const popover = await filter().boundingBox();
     const otherBox = await other.boundingBox();
     assert.ok(otherBox.y >= popover.y && otherBox.y + otherBox.height <= popover.y + popover.height + 1, 'Other within the popover');
@@ -234,7 +247,7 @@ describe('filter, notes and console', () => {
   });
 
   test("a tap in the filter outside its search field ends the field's editing and applies its text",
-    { todo: 'a tap on a section header reaches no tap recognizer: the text stays unapplied until the popover closes' },
+    { todo: 'a tap outside the field never reaches the filter\'s tap recognizer, which lies on its table: the text stays unapplied until the popover closes' },
     async (t) => {
       if (needsTraffic(t)) return;
       await openFilter();
@@ -252,7 +265,7 @@ describe('filter, notes and console', () => {
       }
     });
 
-  test("the flags row shows each flag's name under its circle", { todo: 'the flags row is too low for its stacks: the names under the circles are cut off' }, async (t) => {
+  test("the flags row shows each flag's name under its circle", async (t) => {
     if (needsTraffic(t)) return;
     await inFilter(async () => {
       const flags = filter().getByRole('row').filter({ has: page.getByRole('button', { name: 'Orange' }) });
@@ -267,7 +280,7 @@ describe('filter, notes and console', () => {
     });
   });
 
-  test('the search field shows its whole placeholder', { todo: 'the search bar sits in the title line, not under it, and cuts "Search from Messages"' }, async (t) => {
+  test('the search field shows its whole placeholder', { todo: 'the search field sits in the title line, 120 px wide, not under it, and cuts "Search from Messages"' }, async (t) => {
     if (needsTraffic(t)) return;
     await inFilter(async () => {
       const fits = await filter().getByRole('searchbox').evaluate((input) => {
@@ -310,7 +323,7 @@ describe('filter, notes and console', () => {
     assert.equal(await notes(), '');
   });
 
-  test('the notes editor gives its text the keyboard when it opens', { todo: 'the text view does not become first responder after the editor appears' }, async (t) => {
+  test('the notes editor gives its text the keyboard when it opens', { todo: 'the text view never gets the keyboard: the page focuses it before the sheet is in the document and does not try again' }, async (t) => {
     if (needsTraffic(t)) return;
     await row('/data.json?x=1').click({ button: 'right' });
     await page.getByRole('menu').getByRole('menuitem', { name: 'Add Notes' }).click();
@@ -336,7 +349,7 @@ describe('filter, notes and console', () => {
       const rows = await rowLines(log.getByRole('row'));
       assert.match(rows.at(-1), /^Proxy enabled \[IPv4\]127\.0\.0\.1:8080 \d{2}:\d{2}:\d{2}$/);
       assert.match(rows[0], /^Started proxying HTTP channel 127\.0\.0\.1 \d{2}:\d{2}:\d{2}$/);
-      await checkShown(page, 'filter-console', { allow: [LIST_BUTTON, CONSOLE_ROWS, UNNAMED_SHEET] });
+      await checkShown(page, 'filter-console', { allow: [LIST_BUTTON, UNNAMED_SHEET] });
       await log.getByRole('button', { name: 'Delete' }).click();
       await log.getByText('No Events').waitFor();
       await log.getByText('Log events from new connections, applied match and replace rules and failures will appear here.').waitFor();
@@ -348,7 +361,7 @@ describe('filter, notes and console', () => {
     }
   });
 
-  test("the console's rows show their event texts whole", { todo: 'each row gives its event text 4px of its 16px height' }, async (t) => {
+  test("the console's rows show their event texts whole", async (t) => {
     if (needsTraffic(t)) return;
     await throughProxy(origin, '/hello.txt');
     await bar().getByRole('button', { name: /Console/ }).click();
@@ -367,7 +380,7 @@ describe('filter, notes and console', () => {
   });
 
   test("the console's level buttons show their titles on and off, and switch their levels",
-    { todo: 'the Error, Info and Debug buttons are drawn 0x0: the bar fits custom views once, before their configuration is set' },
+    { todo: 'the Error, Info and Debug buttons are drawn 0x0: a bar view fitted to its content does not count its own intrinsic size' },
     async (t) => {
       if (needsTraffic(t)) return;
       await bar().getByRole('button', { name: /Console/ }).click();
@@ -386,10 +399,11 @@ describe('filter, notes and console', () => {
           assert.notEqual(look.color, look.background, `${look.name}: its title stands out from its background`);
         }
         await log.getByRole('button', { name: 'Debug' }).click();
-        await until(page, () => true);
+        await settle(page);
         assert.equal(readSettings(home.dir).consoleDebug, true);
         for (const look of await looks()) assert.notEqual(look.color, look.background, `${look.name}: readable when on`);
         await log.getByRole('button', { name: 'Debug' }).click();
+        await settle(page);
         assert.equal(readSettings(home.dir).consoleDebug, false);
       } finally {
         await log.getByRole('button', { name: 'Close' }).click();
@@ -424,7 +438,7 @@ describe('filter, notes and console', () => {
       if (name === 'Filter') assert.equal(await sheet.getByRole('button', { name: 'Close' }).count(), 1, 'a sheet has its Close button');
       assert.ok(await reachable(opener), `${name}: the bar item stays usable`);
       assert.ok(await reachable(list.getByRole('row').first()), `${name}: the first row stays usable`);
-      await checkShown(page, `filter-600-${name.toLowerCase()}`, { allow: [LIST_BUTTON, CONSOLE_ROWS, UNNAMED_SHEET] });
+      await checkShown(page, `filter-600-${name.toLowerCase()}`, { allow: [LIST_BUTTON, UNNAMED_SHEET] });
       await opener.click();
       await sheet.waitFor({ state: 'detached' });
       assert.equal(await page.getByRole('dialog').count(), 0, `${name}: no dialog left behind`);

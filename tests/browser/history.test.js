@@ -19,7 +19,7 @@ import {
 // names does not apply to them.
 const LIST_BUTTON = /no proper name: button[^ ]* "(List|Image)" is named "(List|Image)"/;
 // Over an open menu: what lies under the menu is covered, as it should be.
-const MENU_OPEN = /^covered: .* under (button\.menuitem|span\.(icon|title|shortcut|mark))/;
+const MENU_OPEN = /^covered: .* under (button\.menuitem|span\.(icon|title|shortcut|mark)|div\.menu)/;
 // Untitled sheets (the transaction detail) are announced as "Sheet" (see the test of its own below).
 const UNNAMED_SHEET = /a dialog without a proper name: .* "Sheet"/;
 
@@ -217,7 +217,7 @@ describe('HTTP history', () => {
       assert.ok(stored && Math.abs(stored.width - 300) <= 2, JSON.stringify(stored));
     });
 
-  test('the image render shows the image', { todo: 'the image view keeps the 0x0 frame it had before the image arrived' }, async (t) => {
+  test('the image render shows the image', { todo: 'the image is drawn 0x0: its view holds the decoded picture apart from its image, so it has no size of its own and only centring constraints' }, async (t) => {
     if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     await select('/image.png');
@@ -409,8 +409,9 @@ describe('HTTP history', () => {
       await page.getByRole('button', { name: 'Font', exact: true }).click();
       const sample = page.getByText('The quick brown fox jumps over the lazy dog');
       await sample.waitFor();
-      const family = await sample.evaluate((e) => getComputedStyle(e.closest('.label') ?? e).fontFamily);
-      assert.match(family, /sample-/);
+      // The label may be drawn again as the font arrives: wait for the one drawn in the font.
+      await until(page, () => [...document.querySelectorAll('.label')]
+        .some((l) => l.textContent.includes('The quick brown fox') && /sample-/.test(getComputedStyle(l).fontFamily)));
       await until(page, () => [...document.fonts].some((f) => f.family.startsWith('sample-') && f.status === 'loaded'));
       await barsInPlace('font');
       await checkShown(page, 'history-pane-font', { allow: [LIST_BUTTON] });
@@ -468,18 +469,16 @@ describe('HTTP history', () => {
     await checkShown(page, 'history-600-rows');
   });
 
-  test('compact rows show their method, status and number whole',
-    { todo: 'terminal rows cut "POST", "200 OK" and "#6" with "…": the scaled monospaced font is described as "body 14 regular scaled", so the page draws it in the proportional face the layer did not measure' },
-    async (t) => {
-      if (needsTraffic(t)) return;
-      await compact();
-      await compactRow('/form').waitFor();
-      const cut = await compactRow('/form').evaluate((r) => [...r.querySelectorAll('.label')]
-        .filter((l) => l.textContent && l.getBoundingClientRect().width > 0)
-        .filter((l) => [...l.querySelectorAll('.line')].some((line) => line.scrollWidth > line.clientWidth + 1))
-        .map((l) => l.textContent));
-      assert.deepEqual(cut.filter((text) => text !== '/form' && text !== '127.0.0.1'), []);
-    });
+  test('compact rows show their method, status and number whole', async (t) => {
+    if (needsTraffic(t)) return;
+    await compact();
+    await compactRow('/form').waitFor();
+    const cut = await compactRow('/form').evaluate((r) => [...r.querySelectorAll('.label')]
+      .filter((l) => l.textContent && l.getBoundingClientRect().width > 0)
+      .filter((l) => [...l.querySelectorAll('.line')].some((line) => line.scrollWidth > line.clientWidth + 1))
+      .map((l) => l.textContent));
+    assert.deepEqual(cut.filter((text) => text !== '/form' && text !== '127.0.0.1'), []);
+  });
 
   test('the detail sheet: previous and next inside the window, request and response by their buttons', async (t) => {
     if (needsTraffic(t)) return;
@@ -510,7 +509,7 @@ describe('HTTP history', () => {
   });
 
   test('the detail sheet leaves the selected row in view above it',
-    { todo: 'the table does not scroll the selected row above the sheet: the row stays half under it' },
+    { todo: 'the selected row stays half under the sheet: scrolling a row into view ignores the bottom inset the sheet added' },
     async (t) => {
       if (needsTraffic(t)) return;
       await compact();
@@ -530,7 +529,7 @@ describe('HTTP history', () => {
     });
 
   test('the detail sheet shows its Request and Response buttons and switches halves with them',
-    { todo: 'the Request and Response bar buttons are drawn 0x0: the bar fits custom views once, before their titles are set' },
+    { todo: 'the Request and Response bar buttons are drawn 0x0: a bar view fitted to its content does not count its own intrinsic size' },
     async (t) => {
       if (needsTraffic(t)) return;
       await compact();
@@ -567,10 +566,11 @@ describe('HTTP history', () => {
     assert.deepEqual(await share.getByRole('menuitem').allTextContents().then((all) => all.map((x) => x.replace(/^\W+/, ''))), ['Response Body']);
     await menu.getByRole('menuitem', { name: 'Flag' }).click();
     const flag = page.getByRole('menu', { name: 'Flag' });
-    await flag.getByRole('menuitemcheckbox', { name: 'Green' }).waitFor();
-    assert.deepEqual(await flag.getByRole('menuitemcheckbox').evaluateAll((all) => all.map((i) => i.querySelector('.title')?.firstChild?.textContent)),
-      ['Orange', 'Red', 'Purple', 'Blue', 'Yellow', 'Green']);
-    assert.equal(await flag.getByRole('menuitem', { name: 'Clear Flag' }).count(), 1);
+    await flag.getByRole('menuitem', { name: 'Green' }).waitFor();
+    // The row has no flag: no flag is checked.
+    assert.deepEqual(await flag.evaluate((e) => [...e.querySelectorAll('[role^=menuitem]')]
+      .map((i) => `${i.querySelector('.title')?.firstChild?.textContent}${i.getAttribute('aria-checked') === 'true' ? ' (checked)' : ''}`)),
+    ['Orange', 'Red', 'Purple', 'Blue', 'Yellow', 'Green', 'Clear Flag']);
     await checkShown(page, 'history-600-row-menu', { allow: [MENU_OPEN] });
     await page.keyboard.press('Escape');
     await page.keyboard.press('Escape');

@@ -94,6 +94,9 @@ describe('launch and documents', () => {
 
   async function backToLaunch() {
     await page.keyboard.press('Escape');
+    // A prompt left open by a failed step.
+    const alert = page.getByRole('alertdialog');
+    if (await alert.count()) await alert.getByRole('button', { name: 'Cancel' }).click().catch(() => {});
     await page.setViewportSize({ width: 1280, height: 800 });
     await page.getByRole('button', { name: 'New Document' }).waitFor();
     await sidebar().or(page.getByRole('button', { name: 'New Document' })).first().waitFor();
@@ -182,7 +185,7 @@ describe('launch and documents', () => {
   }));
 
   test('a project opened with a history selects its first row and shows that exchange',
-    { todo: 'no row is selected: the screen appears before its first reload has put the rows in the table' },
+    { todo: 'no row is selected: the screen asks to select its first row as it appears, before the reload it began has put the rows in the table' },
     leavingLaunch(async (t) => {
       if (!captured) {
         t.skip(`127.0.0.1:${PROXY_PORT}, where the capture's proxy listens, is taken by another program`);

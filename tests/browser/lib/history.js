@@ -6,7 +6,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
-import { layoutProblems, shot, until } from '../support.js';
+import { layoutProblems, settle, shot, until } from '../support.js';
 import { PROXY_PORT, curl, waitForPort } from '../tarnwick.js';
 
 // A font the machine has (Debian's fonts-dejavu-core, which the browser tests install with chromium).
@@ -153,6 +153,42 @@ export function rowLines(rows) {
     .map((l) => l.textContent).join(' ')));
 }
 
+// A table that makes rows only for what it shows, read whole: scrolled from top to bottom, its section headers
+// and rows (each as rowLines has it) in their order in the content, then scrolled back to the top.
+export async function readWholeTable(page, grid) {
+  const seen = new Map();
+  const scrollTo = (y) => grid.evaluate((g, to) => new Promise((done) => {
+    g.scrollTop = to;
+    requestAnimationFrame(() => requestAnimationFrame(done));
+  }), y);
+  for (let y = 0; ; ) {
+    await scrollTo(y);
+    await settle(page);
+    const { items, top, height, end } = await grid.evaluate((g) => {
+      const origin = g.getBoundingClientRect().top - g.scrollTop;
+      const text = (e) => (e.getAttribute('role') === 'heading' ? e.textContent.trim() : [...e.querySelectorAll('.label')]
+        .filter((l) => {
+          const style = getComputedStyle(l);
+          return l.textContent && style.display !== 'none' && style.visibility !== 'hidden' && !l.closest('[hidden]');
+        })
+        .map((l) => l.textContent).join(' '));
+      return {
+        items: [...g.querySelectorAll('[role=heading], [role=row]')]
+          .map((e) => ({ kind: e.getAttribute('role'), text: text(e), at: Math.round(e.getBoundingClientRect().top - origin) })),
+        top: g.scrollTop,
+        height: g.clientHeight,
+        end: g.scrollTop + g.clientHeight >= g.scrollHeight - 1,
+      };
+    });
+    for (const item of items) seen.set(`${item.at} ${item.kind}`, item);
+    if (end) break;
+    y = top + Math.max(1, Math.floor(height / 2));
+  }
+  await scrollTo(0);
+  await settle(page);
+  return [...seen.values()].sort((a, b) => a.at - b.at);
+}
+
 // Escapes a text for a regular expression.
 export function literal(text) {
   return text.replace(/[.?*+^$()[\]{}|\\]/g, '\\$&');
@@ -222,7 +258,16 @@ export async function checkShown(page, name, { allow = [] } = {}) {
     const h = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
     return w <= 1 || h <= 1;
   }), pairs);
-  const problems = found.filter((_, i) => !hidden[i]);
+  // A field's clear button lies in the room the field keeps free for it at its trailing end, not over its text.
+  const roomForClear = await page.evaluate((ids) => ids.map((id) => {
+    const input = id && document.querySelector(`input[data-node="${id}"]`);
+    const clear = input?.parentElement?.querySelector(':scope > button.clear');
+    if (!clear) return false;
+    const style = getComputedStyle(input);
+    const textEnd = input.getBoundingClientRect().right - parseFloat(style.paddingRight) - parseFloat(style.borderRightWidth);
+    return clear.getBoundingClientRect().left >= textEnd - 0.5;
+  }), found.map((p) => /^overlap: input\.textfield\S*#(\d+) "[^"]*" and button\.clear "Clear Text"$/.exec(p)?.[1] ?? null));
+  const problems = found.filter((_, i) => !hidden[i] && !roomForClear[i]);
   if (problems.length) throw new Error(`layout problems at "${name}":\n  ${problems.join('\n  ')}`);
 }
 
