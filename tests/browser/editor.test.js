@@ -14,6 +14,8 @@ import { readPlist, readSettings } from './lib/plist.js';
 
 // The viewers' mode button is titled "List", which the layout check takes for a generic word.
 const LIST_BUTTON = /^no proper name: .* "List" is named "List"$/;
+// A text field's clear button sits inside the field's box, at its trailing end, by design.
+const CLEAR_IN_FIELD = /^overlap: input\.textfield.* and button\.clear "Clear Text"$/;
 
 describe('the request editor', () => {
   let home, app, first, second, browser, page;
@@ -21,6 +23,9 @@ describe('the request editor', () => {
   let appeared = null;
   // Where the compact editors list draws its title.
   let titleBox = null;
+  // How the rename prompt draws its field: the box with its border, the box around it, the clear button, the
+  // padding before and after the text.
+  let renameField = null;
 
   before(async () => {
     home = scratch('tarnwick-editor-');
@@ -107,12 +112,17 @@ describe('the request editor', () => {
     assert.equal(appeared?.focused, 'Host');
   });
 
-  test("the Target sheet's Host and Port fields show their text at the trailing edge", { todo: 'text fields are drawn left-aligned: their alignment does not reach the page' }, () => {
+  test("the Target sheet's Host and Port fields show their text at the trailing edge", () => {
     assert.deepEqual(appeared?.align, ['right', 'right']);
   });
 
   test('the edited request goes out with Send; the response shows beside it', async () => {
-    // Typed as a person does: the path after "GET /", then a header line of its own before the Connection line.
+    // Typed as a person does, once the request is drawn highlighted (the editor's text has settled): the path after
+    // "GET /", then a header line of its own before the Connection line.
+    await until(page, () => {
+      const view = document.querySelector('textarea')?.closest('.textview');
+      return !!view && [...view.querySelectorAll('.code span')].some((span) => span.textContent === 'Host' && span.style.color);
+    });
     const area = requestText();
     await area.click();
     await area.press('Control+Home');
@@ -219,7 +229,16 @@ describe('the request editor', () => {
     const ok = prompt.getByRole('button', { name: 'OK' });
     assert.equal(await field.inputValue(), 'Editor 1');
     assert.equal(await ok.isDisabled(), false);
-    await checkLayout(page, 'editor-rename', { allow: [LIST_BUTTON] });
+    renameField = await prompt.evaluate((dialog) => {
+      const input = dialog.querySelector('input');
+      const box = (e) => e.getBoundingClientRect().toJSON();
+      const style = getComputedStyle(input);
+      return { input: box(input), field: box(input.parentElement), clear: box(input.parentElement.querySelector('.clear')),
+        left: parseFloat(style.paddingLeft), right: parseFloat(style.paddingRight) };
+    });
+    // The text ends before the clear button: typed text never runs under it.
+    assert.ok(renameField.input.right - renameField.right <= renameField.clear.left + 0.5, JSON.stringify(renameField));
+    await checkLayout(page, 'editor-rename', { allow: [LIST_BUTTON, CLEAR_IN_FIELD] });
     await field.click();
     await field.press('Control+a');
     await field.press('Backspace');
@@ -230,6 +249,13 @@ describe('the request editor', () => {
     await prompt.waitFor({ state: 'detached' });
     await page.getByRole('tree').getByRole('treeitem', { name: 'Login Request' }).waitFor();
     assert.equal(await page.getByRole('tree').getByRole('treeitem', { name: 'Editor 1' }).count(), 0);
+  });
+
+  test("the rename prompt's field fills its box, its text inset from the border and its clear button inside it", { todo: 'the prompt\'s input is 22 px tall at the top of its 34 px box, its clear button hangs below the border, and its text touches the left border' }, () => {
+    const { input, field, clear, left } = renameField;
+    assert.ok(Math.abs(input.height - field.height) <= 1, `the input is ${input.height}px tall in a ${field.height}px box`);
+    assert.ok(clear.top >= input.top && clear.bottom <= input.bottom, `the clear button (${clear.top}-${clear.bottom}) lies within the field (${input.top}-${input.bottom})`);
+    assert.ok(left >= 4, `the text starts ${left}px from the border`);
   });
 
   test('compact width: the Editors tab lists the editor; opened, its request, response and Send are at hand', async () => {

@@ -161,7 +161,7 @@ describe('match and replace', () => {
     await checkLayout(page, 'rewrites-two-rules');
   });
 
-  test('the footer shows whole, "Drag and drop rules to reorder them." included', { todo: 'a footer line keeps its trailing space, which the page draws: the line overflows its box by that space and is cut with "…"' }, () => {
+  test('the footer shows whole, "Drag and drop rules to reorder them." included', () => {
     assert.ok(footer, 'the footer is shown');
     for (const line of footer) assert.ok(line.fits, `"${line.text}" is cut`);
   });
@@ -275,7 +275,7 @@ describe('match and replace', () => {
     await checkLayout(page, 'rewrites-flagged-history');
   });
 
-  test('the action editors lay their sections out without overlaps', { todo: 'section headers and footers are 20 px tall while their labels need more, and the body\'s text box is 200 px tall in its 44 px row, over the "Body" header and the footer' }, () => {
+  test('the action editors lay their sections out without overlaps', () => {
     assert.deepEqual(actionEditorProblems, { Respond: [], 'Edit Request': [] });
   });
 

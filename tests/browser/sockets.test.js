@@ -208,7 +208,7 @@ describe('the WebSocket history with a live channel', () => {
     await checkLayout(page, 'sockets-compact');
   });
 
-  test('compact width: each row is tall enough for the lines of its cell', { todo: 'the compact list sets no row height and the table keeps 44 px rows, cutting off the cells\' second and third lines' }, async () => {
+  test('compact width: each row is tall enough for the lines of its cell', async () => {
     const list = page.getByRole('grid').filter({ has: page.getByRole('row', { name: /message 1/ }) });
     const rows = await compactRows(list);
     for (const row of rows) {
