@@ -283,7 +283,7 @@ describe('the request editor', () => {
     assert.deepEqual(page.problems, []);
   });
 
-  test('compact width: the Editors list shows its title, a button that sorts by name or date', { todo: 'the title button "Editors" of the editors list is drawn 0x0: the bar gives it no room' }, () => {
+  test('compact width: the Editors list shows its title, a button that sorts by name or date', { todo: 'the title button "Editors" is fitted to 0x0 (a fitted view\'s own intrinsic size is not used), so the bar places no title' }, () => {
     assert.ok(titleBox && titleBox.width >= 60 && titleBox.height >= 20, `the title button lies at ${JSON.stringify(titleBox)}`);
   });
 

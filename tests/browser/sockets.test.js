@@ -2,7 +2,8 @@
 // and echoed while the page is open. At regular width the column table (its columns, the rows' texts and
 // colours, the first row selected on appearing, a click selecting one row alone, Ctrl and Shift adding to the
 // selection, Delete deleting the row clicked) above the message pane; the empty state in the table's body; at
-// compact width the list's rows one under another and the channel detail sheet with previous and next.
+// compact width the list's rows one under another, the channel detail sheet with previous and next, and the
+// editing mode a Ctrl-click starts, deleting the rows picked.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -42,6 +43,8 @@ async function selectedIds(table) {
 
 describe('the WebSocket history with a live channel', () => {
   let home, app, echo, browser, page, channel, table, bar;
+  // The buttons the compact list's rows showed in the editing mode.
+  let editingControls = null;
 
   before(async () => {
     home = scratch('tarnwick-sockets-');
@@ -129,8 +132,11 @@ describe('the WebSocket history with a live channel', () => {
     }
     await page.getByRole('tree').getByRole('treeitem', { name: 'History', exact: true }).click();
     await page.getByRole('button', { name: 'Toggle Messages' }).waitFor();
-    await page.getByRole('tree').getByRole('treeitem', { name: 'Sockets', exact: true }).click();
+    // The sidebar takes one item at a time: a Ctrl-click there picks Sockets alone.
+    await page.getByRole('tree').getByRole('treeitem', { name: 'Sockets', exact: true }).click({ modifiers: ['Control'] });
     await holdsIn(table, (grid) => grid.querySelector('[role=row][aria-selected=true]') !== null);
+    const picked = await page.getByRole('tree').evaluate((tree) => [...tree.querySelectorAll('[role=treeitem][aria-selected=true]')].map((e) => e.textContent));
+    assert.ok(picked.length === 1 && picked[0].includes('Sockets'), JSON.stringify(picked));
     assert.deepEqual(await selectedIds(table), ['#6']);
     // Drawn as selected: a background of its own.
     const [first, second] = await drawnRows(table);
@@ -255,7 +261,38 @@ describe('the WebSocket history with a live channel', () => {
     await checkLayout(page, 'sockets-compact-detail-stepped');
     await page.getByRole('dialog', { name: 'Message #8' }).getByRole('button', { name: 'Close' }).click();
     await until(page, () => ![...document.querySelectorAll('[role=dialog]')].some((d) => /^Message #/.test(d.getAttribute('aria-label') ?? '')));
+  });
+
+  test('compact width: Ctrl-click starts the editing mode, which selects several rows and deletes them', async (t) => {
+    if (!channel) {
+      t.skip('needs the live channel of the test before');
+      return;
+    }
+    // The list takes several rows only while editing: a Ctrl-click begins it instead of opening the detail sheet.
+    const list = page.getByRole('grid').filter({ has: page.getByRole('row', { name: /message 4/ }) });
+    const row = (id) => list.getByRole('row').filter({ has: page.getByText(id, { exact: true }) });
+    const bar = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: /^Delete/ }) });
+    await row('#1').click({ modifiers: ['Control'] });
+    await bar.getByRole('button', { name: 'Delete (1)' }).waitFor();
+    assert.equal(await page.getByRole('dialog', { name: /^Message #/ }).count(), 0);
+    await row('#2').click({ modifiers: ['Control'] });
+    await bar.getByRole('button', { name: 'Delete (2)' }).waitFor();
+    await bar.getByRole('button', { name: 'Filter (2)' }).waitFor();
+    editingControls = await list.evaluate((grid) => [...grid.querySelectorAll('[role=row] button')].filter((b) => b.checkVisibility())
+      .map((b) => b.getAttribute('aria-label') ?? b.textContent.trim()));
+    await checkLayout(page, 'sockets-compact-editing');
+    await bar.getByRole('button', { name: 'Delete (2)' }).click();
+    await row('#1').waitFor({ state: 'detached' });
+    await row('#2').waitFor({ state: 'detached' });
+    assert.equal((await compactRows(list)).length, 5);
+    // Still editing, with nothing selected.
+    assert.equal(await bar.getByRole('button', { name: 'Delete', exact: true }).isDisabled(), true);
     await page.setViewportSize({ width: 1280, height: 800 });
     assert.deepEqual(page.problems, []);
+  });
+
+  test('compact width: rows picked in the editing mode carry no delete buttons of their own', { todo: 'the multiple-selection editing mode draws a red delete button on every row instead of a selection mark' }, () => {
+    assert.ok(editingControls, 'the editing mode was reached');
+    assert.deepEqual(editingControls.filter((name) => name === 'Delete'), []);
   });
 });
