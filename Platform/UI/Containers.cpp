@@ -12,7 +12,7 @@
 namespace ui {
 
 namespace {
-constexpr CGFloat navigationBarHeight = 50;
+constexpr CGFloat barLineHeight = 50;
 // The line a stacked search field takes under the bar's title line.
 constexpr CGFloat stackedSearchHeight = 52;
 
@@ -65,7 +65,7 @@ BarLayout layOutBar(View& bar, std::vector<std::shared_ptr<BarButtonItem>> leadi
                     std::optional<std::string> back, std::optional<std::string> title, const std::shared_ptr<View>& titleView) {
     BarLayout layout;
     // Items keep to the title line: a stacked search field below it makes the bar taller, not the line.
-    const CGFloat width = bar.frame.size.width, height = std::min(bar.frame.size.height, navigationBarHeight);
+    const CGFloat width = bar.frame.size.width, height = std::min(bar.frame.size.height, barLineHeight);
     const CGFloat top = std::round((height - barItemHeight) / 2);
     auto visible = [](std::vector<std::shared_ptr<BarButtonItem>>& items) {
         std::erase_if(items, [](const auto& item) { return !item || item->isHidden; });
@@ -190,7 +190,7 @@ void NavigationBar::layoutSubviews() {
     if (stacksSearch(item)) {
         // A stacked search field spans the line under the title, within the bar's margins.
         SearchBar& search = item.searchController->searchBar();
-        search.frame = CGRect::make(barPadding, navigationBarHeight, std::max<CGFloat>(0, frame.size.width - 2 * barPadding),
+        search.frame = CGRect::make(barPadding, barLineHeight, std::max<CGFloat>(0, frame.size.width - 2 * barPadding),
                                     std::min<CGFloat>(44, stackedSearchHeight));
         search.layoutSubviews();
     } else if (item.searchController) {
@@ -308,14 +308,18 @@ ViewController* NavigationController::visibleViewController() const {
     return presented && presented != presentedViewController() ? presented : top;
 }
 
+CGFloat NavigationController::navigationBarHeight() const {
+    if (isNavigationBarHidden) return 0;
+    ViewController* shown = topViewController();
+    return barLineHeight + (shown && stacksSearch(shown->navigationItem()) ? stackedSearchHeight : 0);
+}
+
 void NavigationController::layoutTop() {
     if (!isViewLoaded()) return;
     View& container = view();
     const CGRect bounds = container.bounds();
-    const ViewController* shown = topViewController();
-    const bool stacked = shown && stacksSearch(const_cast<ViewController*>(shown)->navigationItem());
-    const CGFloat barHeight = isNavigationBarHidden ? 0 : navigationBarHeight + (stacked ? stackedSearchHeight : 0);
-    const CGFloat toolbarHeight = isToolbarHidden ? 0 : navigationBarHeight;
+    const CGFloat barHeight = navigationBarHeight();
+    const CGFloat toolbarHeight = isToolbarHidden ? 0 : barLineHeight;
     navigationBar_->isHidden = isNavigationBarHidden;
     navigationBar_->frame = CGRect::make(0, 0, bounds.size.width, barHeight);
     toolbar_->isHidden = isToolbarHidden;

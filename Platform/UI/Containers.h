@@ -71,6 +71,9 @@ public:
 
     NavigationBar& navigationBar();
     bool isNavigationBarHidden = false;
+    // The height the navigation bar takes above the top screen: its title line, and the line of a stacked
+    // search field under it.
+    CGFloat navigationBarHeight() const;
     void setNavigationBarHidden(bool hidden, bool) { isNavigationBarHidden = hidden; }
     Toolbar& toolbar();
     bool isToolbarHidden = true;

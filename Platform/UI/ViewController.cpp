@@ -118,7 +118,7 @@ CGSize popoverSizeOf(ViewController* presented) {
         if (auto* navigation = dynamic_cast<NavigationController*>(presented)) {
             if (ViewController* top = navigation->topViewController()) {
                 const CGSize inner = top->preferredContentSize;
-                if (inner.width > 0 && inner.height > 0) size = {inner.width, inner.height + (navigation->isNavigationBarHidden ? 0 : 50)};
+                if (inner.width > 0 && inner.height > 0) size = {inner.width, inner.height + navigation->navigationBarHeight()};
             }
         }
     }

@@ -196,7 +196,7 @@ describe('the cookie jar', () => {
     await expectCookies([{ domain: '127.0.0.1', cookies: ['added = by-hand', 'lang = en', 'session = xyz', 'theme = dark'] }]);
   });
 
-  test('the cookie form gives the keyboard to Domain for a new cookie, to Value for one with a domain', { todo: 'the page focuses the field before it is in the document, and never again' }, () => {
+  test('the cookie form gives the keyboard to Domain for a new cookie, to Value for one with a domain', () => {
     assert.deepEqual(focused, { added: 'Domain', opened: 'Value' });
   });
 

@@ -108,7 +108,7 @@ describe('the request editor', () => {
     await checkLayout(page, 'editor-new', { allow: [LIST_BUTTON] });
   });
 
-  test('the Target sheet gives the keyboard to its Host field when it appears', { todo: 'the page focuses the Host input before it is in the document, and never again' }, () => {
+  test('the Target sheet gives the keyboard to its Host field when it appears', () => {
     assert.equal(appeared?.focused, 'Host');
   });
 
@@ -152,7 +152,7 @@ describe('the request editor', () => {
     await checkLayout(page, 'editor-sent', { allow: [LIST_BUTTON] });
   });
 
-  test("a header line typed with Return is a header of its own in the request's list", { todo: 'a typed line break reaches the app as a bare LF among CR LF line ends: the typed header swallows the next line ("X-Typed: yes\\nConnection: close")' }, async () => {
+  test("a header line typed with Return is a header of its own in the request's list", async () => {
     await requestBar().getByRole('button', { name: 'List', exact: true }).click();
     let rows;
     try {
@@ -251,7 +251,7 @@ describe('the request editor', () => {
     assert.equal(await page.getByRole('tree').getByRole('treeitem', { name: 'Editor 1' }).count(), 0);
   });
 
-  test("the rename prompt's field fills its box, its text inset from the border and its clear button inside it", { todo: 'the prompt\'s input is 22 px tall at the top of its 34 px box, its clear button hangs below the border, and its text touches the left border' }, () => {
+  test("the rename prompt's field fills its box, its text inset from the border and its clear button inside it", () => {
     const { input, field, clear, left } = renameField;
     assert.ok(Math.abs(input.height - field.height) <= 1, `the input is ${input.height}px tall in a ${field.height}px box`);
     assert.ok(clear.top >= input.top && clear.bottom <= input.bottom, `the clear button (${clear.top}-${clear.bottom}) lies within the field (${input.top}-${input.bottom})`);
@@ -283,11 +283,11 @@ describe('the request editor', () => {
     assert.deepEqual(page.problems, []);
   });
 
-  test('compact width: the Editors list shows its title, a button that sorts by name or date', { todo: 'the title button "Editors" is fitted to 0x0 (a fitted view\'s own intrinsic size is not used), so the bar places no title' }, () => {
+  test('compact width: the Editors list shows its title, a button that sorts by name or date', () => {
     assert.ok(titleBox && titleBox.width >= 60 && titleBox.height >= 20, `the title button lies at ${JSON.stringify(titleBox)}`);
   });
 
-  test('Return at the end of a line starts the new line there, and what follows is typed into it', { todo: 'the new line break is put after the line\'s CR LF and the caret lands at the start of the next line, so the text typed next joins that line' }, async () => {
+  test('Return at the end of a line starts the new line there, and what follows is typed into it', async () => {
     await page.getByRole('tree').getByRole('treeitem', { name: 'Login Request' }).click();
     const area = requestText();
     await until(page, () => document.querySelector('textarea')?.value.startsWith('GET /hello?x=1'));

@@ -91,7 +91,6 @@ describe('filter, notes and console', () => {
 
   // Run first: the first opening is where the keyboard stays on the row (about one run in five).
   test('Shift-Ctrl-F gives the search field the keyboard as the filter opens, every time',
-    { todo: 'now and then (about one first opening in five) the selected row keeps the keyboard and the search field never gets it' },
     async (t) => {
       if (needsTraffic(t)) return;
       t.after(closeFilter);
@@ -247,7 +246,6 @@ describe('filter, notes and console', () => {
   });
 
   test("a tap in the filter outside its search field ends the field's editing and applies its text",
-    { todo: 'a tap outside the field never reaches the filter\'s tap recognizer, which lies on its table: the text stays unapplied until the popover closes' },
     async (t) => {
       if (needsTraffic(t)) return;
       await openFilter();
@@ -280,7 +278,7 @@ describe('filter, notes and console', () => {
     });
   });
 
-  test('the search field shows its whole placeholder', { todo: 'the search field sits in the title line, 120 px wide, not under it, and cuts "Search from Messages"' }, async (t) => {
+  test('the search field shows its whole placeholder', async (t) => {
     if (needsTraffic(t)) return;
     await inFilter(async () => {
       const fits = await filter().getByRole('searchbox').evaluate((input) => {
@@ -323,7 +321,7 @@ describe('filter, notes and console', () => {
     assert.equal(await notes(), '');
   });
 
-  test('the notes editor gives its text the keyboard when it opens', { todo: 'the text view never gets the keyboard: the page focuses it before the sheet is in the document and does not try again' }, async (t) => {
+  test('the notes editor gives its text the keyboard when it opens', async (t) => {
     if (needsTraffic(t)) return;
     await row('/data.json?x=1').click({ button: 'right' });
     await page.getByRole('menu').getByRole('menuitem', { name: 'Add Notes' }).click();
@@ -380,7 +378,6 @@ describe('filter, notes and console', () => {
   });
 
   test("the console's level buttons show their titles on and off, and switch their levels",
-    { todo: 'the Error, Info and Debug buttons are drawn 0x0: a bar view fitted to its content does not count its own intrinsic size' },
     async (t) => {
       if (needsTraffic(t)) return;
       await bar().getByRole('button', { name: /Console/ }).click();

@@ -9,7 +9,7 @@
 import assert from 'node:assert/strict';
 import { statSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, scratch, until } from './support.js';
+import { launchBrowser, scratch, settle, until } from './support.js';
 import { PROXY_PORT, openAppPage, portIsFree, startApp } from './tarnwick.js';
 import {
   FILES, FONT_FILE, checkShown, columnTable, columnTexts, literal, pngBytes, readSettings, rowLines, startRichOrigin, switchProxyOn, throughProxy,
@@ -188,7 +188,6 @@ describe('HTTP history', () => {
   });
 
   test('a dragged resize handle widens its column by what the pointer moved, rows and settings with it',
-    { todo: 'a drag of 100 leaves the column anywhere from 205 to 650 wide: the page reports the press in the moving handle\'s drawn box, which lags the layer\'s frame of it' },
     async (t) => {
       if (needsTraffic(t)) return;
       await page.setViewportSize({ width: 1280, height: 800 });
@@ -206,6 +205,8 @@ describe('HTTP history', () => {
       await page.mouse.down();
       await page.mouse.move(box.x + box.width / 2 + 100, y, { steps: 20 });
       await page.mouse.up();
+      // Once the app has taken the whole drag and the page has drawn it.
+      await settle(page);
       await until(page, () => {
         const title = [...document.querySelectorAll('[role=grid] [role=heading] button')].find((b) => b.textContent.trim() === 'URL');
         return title.parentElement.getBoundingClientRect().width !== 200;
@@ -217,7 +218,7 @@ describe('HTTP history', () => {
       assert.ok(stored && Math.abs(stored.width - 300) <= 2, JSON.stringify(stored));
     });
 
-  test('the image render shows the image', { todo: 'the image is drawn 0x0: its view holds the decoded picture apart from its image, so it has no size of its own and only centring constraints' }, async (t) => {
+  test('the image render shows the image', async (t) => {
     if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     await select('/image.png');
@@ -509,7 +510,6 @@ describe('HTTP history', () => {
   });
 
   test('the detail sheet leaves the selected row in view above it',
-    { todo: 'the selected row stays half under the sheet: scrolling a row into view ignores the bottom inset the sheet added' },
     async (t) => {
       if (needsTraffic(t)) return;
       await compact();
@@ -529,7 +529,6 @@ describe('HTTP history', () => {
     });
 
   test('the detail sheet shows its Request and Response buttons and switches halves with them',
-    { todo: 'the Request and Response bar buttons are drawn 0x0: a bar view fitted to its content does not count its own intrinsic size' },
     async (t) => {
       if (needsTraffic(t)) return;
       await compact();

@@ -185,7 +185,6 @@ describe('launch and documents', () => {
   }));
 
   test('a project opened with a history selects its first row and shows that exchange',
-    { todo: 'no row is selected: the screen asks to select its first row as it appears, before the reload it began has put the rows in the table' },
     leavingLaunch(async (t) => {
       if (!captured) {
         t.skip(`127.0.0.1:${PROXY_PORT}, where the capture's proxy listens, is taken by another program`);

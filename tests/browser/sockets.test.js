@@ -291,7 +291,7 @@ describe('the WebSocket history with a live channel', () => {
     assert.deepEqual(page.problems, []);
   });
 
-  test('compact width: rows picked in the editing mode carry no delete buttons of their own', { todo: 'the multiple-selection editing mode draws a red delete button on every row instead of a selection mark' }, () => {
+  test('compact width: rows picked in the editing mode carry no delete buttons of their own', () => {
     assert.ok(editingControls, 'the editing mode was reached');
     assert.deepEqual(editingControls.filter((name) => name === 'Delete'), []);
   });

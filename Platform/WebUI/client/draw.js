@@ -634,12 +634,12 @@ const CREATE = {
     entry.container = entry.content;
     bindScroll(this, entry, node.id);
     bindDrops(this, entry, node.id);
-    // A click on the table's background (not on a row) ends editing, as a tap there does.
+    // A click on the table outside its rows and controls (its background, a section's header or footer) is a
+    // tap on the table: its recognizers see it and editing ends.
     entry.el.addEventListener('click', (event) => {
-      if (event.target === entry.el || event.target === entry.content || event.target.closest('.tablebackground') === entry.background) {
-        if (event.target.closest('button, input, textarea, [role=row]')) return;
-        this.act(node.id, 'tapBackground');
-      }
+      if (event.defaultPrevented || event.target.closest('.table') !== entry.el) return;
+      if (event.target.closest('button, input, textarea, select, a, [role=row], [role=switch], .tappable')) return;
+      this.act(node.id, 'tapBackground');
     });
   },
   TableViewCell(entry, node) {
@@ -790,7 +790,10 @@ const UPDATE = {
     entry.el.dataset.corners = content.corners ?? '';
     const foreground = this.color(p.baseForegroundColor, ctx);
     const background = this.color(p.baseBackgroundColor, ctx);
-    entry.el.style.color = foreground ?? this.color(p.tintColor, ctx) ?? '';
+    const titleColor = foreground ?? this.color(p.tintColor, ctx) ?? '';
+    // A title in the very colour the button is filled with (a level switch that is on) reads in white on it.
+    const filledWith = p.backgroundColor ? this.color(p.backgroundColor, ctx) : null;
+    entry.el.style.color = filledWith && titleColor && filledWith === titleColor ? '#fff' : titleColor;
     entry.el.style.setProperty('--base', background ?? '');
     if (background) entry.el.style.removeProperty('background-color');
   },
