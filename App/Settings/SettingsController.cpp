@@ -9,6 +9,7 @@
 #include "App/Settings/NotificationsController.h"
 #include "App/Capture/InstallProxyController.h"
 #include "App/Settings/RecordingController.h"
+#include "App/Settings/SystemPages.h"
 #include "App/Settings/TLSProxyController.h"
 #include "App/Settings/UpstreamProxyController.h"
 #include "App/Shell/Alerts.h"
@@ -187,6 +188,8 @@ void SettingsController::didSelectRowAt(ui::TableView& table, const ui::IndexPat
             if (indexPath.row == 0) {
                 table.deselectRow(indexPath, true);
                 ui::Application::shared().open(ui::Application::openSettingsURLString);
+                // The system's page of the app: on this platform, where the documents are kept.
+                show(makeSystemSettingsPage(ui::Application::openSettingsURLString, settings));
             } else {
                 show(std::make_shared<NotificationsController>(settings));
             }

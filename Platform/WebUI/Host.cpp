@@ -9,6 +9,7 @@
 
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/UI/FileExport.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/WebUI/Actions.h"
@@ -59,13 +60,20 @@ public:
         auto& pasteboard = ui::Pasteboard::general();
         pasteboard.setClipboardElsewhere(true);
         sentChangeCount_ = pasteboard.changeCount();
+        // Files handed to the person become the page's downloads.
+        ui::FileExport::shared().setReceiver([weak](ui::FileExport::File file, ui::FileExport::Completion completion) {
+            if (auto self = weak.lock()) self->offerDownload(std::move(file), std::move(completion));
+            else completion(std::string(ui::FileExport::noReceiver));
+        });
     }
 
     void stop() {
         if (server_) {
             server_->stop();
             ui::Pasteboard::general().setClipboardElsewhere(false);
+            ui::FileExport::shared().setReceiver(nullptr);
         }
+        failDownloads(std::nullopt, "Tarnwick stopped serving the page before it received the file.");
         clients_.clear();
         holder_.reset();
     }
@@ -148,7 +156,65 @@ private:
 
     void connected(ClientID id) { clients_[id]; }
 
+    // A download waits for the page that holds the window to take it; it fails when no page does, or when the
+    // page closes or lets another take the window first.
+    struct PendingDownload {
+        ClientID client;
+        std::string path;
+        ui::FileExport::Completion completion;
+    };
+
+    void offerDownload(ui::FileExport::File file, ui::FileExport::Completion completion) {
+        if (!server_ || !holder_) {
+            completion(std::string("No page of the app is open in a browser to receive the file."));
+            return;
+        }
+        const std::string name = ui::FileExport::safeName(file.name);
+        const std::string path = server_->offerDownload(
+            {name, file.contentType, std::string(file.bytes.begin(), file.bytes.end())});
+        const std::uint64_t id = ++downloadCount_;
+        downloads_[id] = {*holder_, path, std::move(completion)};
+        foundation::Object message{{"type", "download"}, {"id", static_cast<std::int64_t>(id)}, {"url", path}, {"name", name}};
+        server_->send(*holder_, json(message));
+    }
+
+    // The page's answer: the browser took the file, or why it could not.
+    void downloadAnswered(ClientID client, const foundation::Object& message) {
+        const foundation::Value* idValue = message.find("id");
+        const std::int64_t* id = idValue ? idValue->get<std::int64_t>() : nullptr;
+        if (!id) return;
+        auto found = downloads_.find(static_cast<std::uint64_t>(*id));
+        if (found == downloads_.end() || found->second.client != client) return;
+        PendingDownload pending = std::move(found->second);
+        downloads_.erase(found);
+        std::optional<std::string> failure;
+        if (const foundation::Value* reason = message.find("failure")) {
+            const std::string* text = reason->get<std::string>();
+            failure = "The browser did not save it: " + (text ? text->substr(0, 500) : std::string("no reason given")) + ".";
+            server_->withdrawDownload(pending.path);
+        }
+        pending.completion(failure);
+    }
+
+    // Downloads of one page (every page: none) that will never be answered.
+    void failDownloads(std::optional<ClientID> client, const std::string& why) {
+        std::vector<PendingDownload> failed;
+        for (auto it = downloads_.begin(); it != downloads_.end();) {
+            if (client && it->second.client != *client) {
+                ++it;
+                continue;
+            }
+            failed.push_back(std::move(it->second));
+            it = downloads_.erase(it);
+        }
+        for (auto& pending : failed) {
+            if (server_) server_->withdrawDownload(pending.path);
+            pending.completion(why);
+        }
+    }
+
     void disconnected(ClientID id) {
+        failDownloads(id, "The page closed before it received the file.");
         clients_.erase(id);
         if (holder_ != id) return;
         holder_.reset();
@@ -160,6 +226,7 @@ private:
     // others are told, draw nothing more and their sizes and actions are ignored.
     void hold(ClientID id, Client& client) {
         if (holder_ && *holder_ != id) {
+            failDownloads(*holder_, "The window moved to another tab before the page received the file.");
             if (auto previous = clients_.find(*holder_); previous != clients_.end()) {
                 previous->second.baseline.reset();
                 previous->second.context.menus.clear();
@@ -235,11 +302,26 @@ private:
         if (*type == "hello" || *type == "claim") {
             hold(id, client);
             resize(*message);
+            // A page that takes the window shows it: the app is in the foreground again.
+            if (!ui::Application::shared().foregroundActiveWindowScene()) ui::Application::shared().userBecomeActive();
             return;
         }
         if (holder_ != id) return;
         if (*type == "resize") {
             resize(*message);
+            return;
+        }
+        // The person came back to the page (it regained the focus or became visible), or left it (hidden).
+        if (*type == "active") {
+            ui::Application::shared().userBecomeActive();
+            return;
+        }
+        if (*type == "background") {
+            ui::Application::shared().userEnterBackground();
+            return;
+        }
+        if (*type == "downloaded") {
+            downloadAnswered(id, *message);
             return;
         }
         if (*type == "action") {
@@ -310,6 +392,8 @@ private:
     }
 
     Options options_;
+    std::map<std::uint64_t, PendingDownload> downloads_;
+    std::uint64_t downloadCount_ = 0;
     std::map<ClientID, Client> clients_;
     std::optional<ClientID> holder_;
     std::uint64_t sentChangeCount_ = 0;
