@@ -124,7 +124,7 @@ private:
     void connectFailed(const beast::error_code& error) {
         if (error == asio::error::connection_refused) {
             return fail(FetchFailure::Kind::proxyNotRunning,
-                        "Nothing answers at " + options_.proxy.text() + ": the proxy is not running.");
+                        "Nothing answers at " + options_.proxy.text() + ": the proxy is not running. Start it, then reload.");
         }
         failWith(error, "The proxy at " + options_.proxy.text() + " could not be reached");
     }

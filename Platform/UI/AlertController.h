@@ -130,6 +130,8 @@ public:
                                     std::vector<std::shared_ptr<Activity>> applicationActivities = {})
         : activityItems(std::move(activityItems)), applicationActivities(std::move(applicationActivities)) {
         modalPresentationStyle = ModalPresentationStyle::popover;
+        // What the sheet is called where it is shown.
+        setTitle("Share");
     }
     std::string kind() const override { return "ActivityViewController"; }
     void encodeProperties(foundation::Object& properties) const override;

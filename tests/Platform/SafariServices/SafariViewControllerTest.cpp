@@ -127,7 +127,7 @@ TEST_F(SafariViewControllerTest, ShowsItsAddressWhileLoadingAndTellsItsDelegateO
     EXPECT_EQ(browser->failure()->kind, FetchFailure::Kind::proxyNotRunning);
     EXPECT_EQ(ui::visibleTexts(browser->view()),
               (std::vector<std::string>{"Done", "http://wirepath.internal/ca.der", "Reload", "Cannot Open the Page",
-                                        "Nothing answers at " + proxy + ": the proxy is not running."}));
+                                        "Nothing answers at " + proxy + ": the proxy is not running. Start it, then reload."}));
     // The bar's parts and the message lie side by side, within the view.
     window->layoutIfNeeded();
     const ui::View& view = browser->view();
