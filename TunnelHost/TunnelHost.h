@@ -9,12 +9,13 @@
 // "connectionStatus" answers how the link to a paired Mac fares (no link runs here: idle, or an error when the
 // options name a receiver), "certificateData" answers the certificate authority's DER.
 //
-// Body files: the engine writes them into the data directory, and they leave it only when a document takes them
-// in. At a clean stop the host removes the files that only its own undelivered or dropped events named; it
+// Body files: the engine writes them into the data directory (removing only those no report will name), and they
+// leave it only when a document takes them in. At a clean stop the host removes the files that only its own undelivered or dropped events named; it
 // never touches the files of earlier runs or of other captures, which a saved project may still name.
 //
 // When the body files written in this run pass `fileStorageMaxSize`, the proxy is switched off and an
-// error-level log item saying so goes to the app with the next poll. User notifications are posted, in the
+// error-level log item saying so goes to the app with the next poll; the app then ends the tunnel, after taking
+// in what the queue still holds. User notifications are posted, in the
 // category "proxy", for the kinds the options switch on: errors, match-and-replace rules applied, the channel
 // limit reached (at most one a second of each of these three), the receiver's status and the proxy's start and stop.
 

@@ -19,6 +19,7 @@ struct DocumentCapture::Batch {
     std::vector<Entry> updatedEntries;
     std::vector<Cookie> batchCookies;
     std::vector<LogItem> batchLogItems;
+    bool proxyStopped = false;
 };
 
 std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document> document, Settings& settings,
@@ -35,6 +36,10 @@ std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document>
             self->handle(std::move(events));
         });
     };
+    capture->tunnelManager_->setFlush([weak](std::function<void()> done) {
+        if (auto self = weak.lock()) return self->flush(std::move(done));
+        done();
+    });
     auto& center = ui::NotificationCenter::defaultCenter();
     center.addObserver(capture->observer_.get(), std::string(updatedProxyStatus), [weak](const ui::Notification& n) {
         if (auto self = weak.lock()) self->proxyStatusDidChange(n.objectAs<TunnelManager::Status>().get());
@@ -91,9 +96,69 @@ void DocumentCapture::rewritesDidChange() {
 }
 
 std::optional<std::string> DocumentCapture::close() {
-    if (tunnelManager_->claimsRunningTunnel()) tunnelManager_->stopTunnel();
+    if (tunnelManager_->isTunnelConnected() && tunnelManager_->claimsRunningTunnel()) {
+        auto stopped = std::make_shared<bool>(false);
+        tunnelManager_->stopTunnel([stopped] { *stopped = true; });
+        dispatch::runMainUntil([stopped] { return *stopped; }, kFlushLimit + std::chrono::seconds(2));
+    }
+    closed_ = true;
     tunnelReader_->stopReading();
     return document_->close();
+}
+
+void DocumentCapture::whenIdle(std::function<void()> work) {
+    if (isIdle()) return work();
+    idleWaiters_.push_back(std::move(work));
+}
+
+void DocumentCapture::flush(std::function<void()> done) {
+    if (!tunnelManager_->isTunnelConnected()) return done();
+    flushWaiters_.push_back(std::move(done));
+    if (flushing_) return;
+    flushing_ = true;
+    const std::uint64_t generation = ++flushGeneration_;
+    // The timer polls no more: the flush asks until the tunnel has nothing left.
+    tunnelReader_->stopReading();
+    flushDeadline_ = std::chrono::steady_clock::now() + kFlushLimit;
+    flushTimer_ = ui::Timer::scheduledTimer(static_cast<double>(kFlushLimit.count()), false,
+                                            [weak = weak_from_this(), generation](ui::Timer&) {
+                                                if (auto self = weak.lock()) self->finishFlush(generation);
+                                            });
+    flushPoll(generation);
+}
+
+void DocumentCapture::flushPoll(std::uint64_t generation) {
+    auto afterReading = [weak = weak_from_this(), generation](std::optional<std::size_t> count) {
+        auto self = weak.lock();
+        if (!self || generation != self->flushGeneration_ || !self->flushing_) return;
+        // The reply's batch was queued before this runs: once it is in, ask again unless the tunnel is empty.
+        self->whenIdle([weak, generation, count] {
+            auto capture = weak.lock();
+            if (!capture || generation != capture->flushGeneration_ || !capture->flushing_) return;
+            const bool more = count && *count > 0 && std::chrono::steady_clock::now() < capture->flushDeadline_;
+            if (more) return capture->flushPoll(generation);
+            capture->finishFlush(generation);
+        });
+    };
+    if (!tunnelReader_->readTunnel(std::move(afterReading))) {
+        // Not connected any more: nothing can be asked for; what was queued still goes in first.
+        whenIdle([weak = weak_from_this(), generation] {
+            if (auto self = weak.lock()) self->finishFlush(generation);
+        });
+    }
+}
+
+void DocumentCapture::finishFlush(std::uint64_t generation) {
+    if (generation != flushGeneration_ || !flushing_) return;
+    flushing_ = false;
+    ++flushGeneration_;
+    if (auto timer = std::exchange(flushTimer_, nullptr)) timer->invalidate();
+    for (auto& waiter : std::exchange(flushWaiters_, {})) waiter();
+}
+
+void DocumentCapture::proxyStoppedItself() {
+    if (closed_ || !tunnelManager_->isTunnelConnected() || !tunnelManager_->claimsRunningTunnel()) return;
+    tunnelManager_->stopTunnel();
 }
 
 void DocumentCapture::handle(std::vector<Events::Proxy> events) {
@@ -105,6 +170,7 @@ void DocumentCapture::handle(std::vector<Events::Proxy> events) {
 void DocumentCapture::startNextBatch() {
     if (pendingBatches_.empty()) {
         batchRunning_ = false;
+        for (auto& waiter : std::exchange(idleWaiters_, {})) waiter();
         return;
     }
     batchRunning_ = true;
@@ -222,6 +288,8 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
             });
     } else if (auto* log = std::get_if<Event::Log>(&event.value)) {
         batch->batchLogItems.push_back(log->item);
+        // The engine reports its own stop only while the tunnel still runs when it switched itself off.
+        if (log->item.event == LogEvent::proxyStopped) batch->proxyStopped = true;
         step(batch);
     }
 }
@@ -250,6 +318,12 @@ void DocumentCapture::finish(const std::shared_ptr<Batch>& batch) {
     if (!batch->updatedEntries.empty() && listener.reconfigure) listener.reconfigure(batch->updatedEntries);
     if (batch->socketsChanged && listener.reloadSockets) listener.reloadSockets();
     auto self = shared_from_this();
+    if (batch->proxyStopped) {
+        // After this batch: the stop takes in what the tunnel still holds, so it waits for the queue.
+        dispatch::asyncOnMain([weak = weak_from_this()] {
+            if (auto capture = weak.lock()) capture->proxyStoppedItself();
+        });
+    }
     auto appendLog = [self, batch] {
         if (batch->batchLogItems.empty()) return self->startNextBatch();
         self->logStore_->run([items = batch->batchLogItems](LogStore& store) { store.append(items); },

@@ -10,6 +10,7 @@
 // waiting at a store. The owner listens through `Listener`, which stands for the history and WebSocket
 // lists' refresh calls.
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -71,9 +72,18 @@ public:
     void proxyStatusDidChange(const TunnelManager::Status* status);
     void proxyOptionsDidChange();
     void rewritesDidChange();
-    // Stops a connected tunnel this document's manager started, then closes the document (saving pending
-    // changes); the failure of that save.
+    // Stops a connected tunnel this document's manager started, after taking in everything it still holds,
+    // then closes the document (saving pending changes); the failure of that save. Waits for the tunnel's
+    // last events (at most kFlushLimit) by running the main loop, as the document's own close does.
     std::optional<std::string> close();
+
+    // Takes in every event the running tunnel still holds: polls until a reply comes back empty (or
+    // kFlushLimit has passed), lets every batch finish, then calls `done` on the main queue. Each stop of the
+    // tunnel goes through it (TunnelManager::stopTunnel), so nothing the engine reported before a stop is lost.
+    void flush(std::function<void()> done);
+    static constexpr std::chrono::seconds kFlushLimit{3};
+    // Runs `work` once no batch is queued or running (at once when idle).
+    void whenIdle(std::function<void()> work);
 
     // The rules that flag new entries: the project's when "rewritesUseProject" is on, else the settings'.
     std::vector<Rewrite> currentRewrites() const;
@@ -83,6 +93,10 @@ private:
     struct Observer;
     DocumentCapture(std::shared_ptr<Document> document, Settings& settings, FileCache fileCache);
     void startNextBatch();
+    void flushPoll(std::uint64_t generation);
+    void finishFlush(std::uint64_t generation);
+    // The proxy stopped on its own (its body files reached their size limit): the tunnel ends as every stop does.
+    void proxyStoppedItself();
     void step(const std::shared_ptr<Batch>& batch);
     void finish(const std::shared_ptr<Batch>& batch);
     void importBodyFile(const HTTP::Body& body);
@@ -102,6 +116,14 @@ private:
     bool batchRunning_ = false;
     std::uint64_t replyCount_ = 0;
     bool lastReplyWasEmpty_ = false;
+    std::vector<std::function<void()>> idleWaiters_;
+    // The flush under way: who waits for it, and its generation (a reply or time-out of an earlier one is stale).
+    std::vector<std::function<void()>> flushWaiters_;
+    std::uint64_t flushGeneration_ = 0;
+    bool flushing_ = false;
+    std::chrono::steady_clock::time_point flushDeadline_{};
+    std::shared_ptr<ui::Timer> flushTimer_;
+    bool closed_ = false;
     std::shared_ptr<Observer> observer_;
     std::shared_ptr<Actor<EntryStore>> entryStore_;
     std::shared_ptr<Actor<ChannelEntryStore>> channelEntryStore_;

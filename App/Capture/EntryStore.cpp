@@ -45,22 +45,7 @@ EntryStore::~EntryStore() {
 }
 
 bool EntryStore::accepts(const Rewrite::Match& match, const HTTP::Target& target, const HTTP::Request& request) {
-    switch (match.scheme) {
-    case Rewrite::Scheme::any: break;
-    case Rewrite::Scheme::http:
-        if (target.isSSL) return false;
-        break;
-    case Rewrite::Scheme::https:
-        if (!target.isSSL) return false;
-        break;
-    }
-    if (match.method != Rewrite::Method::any) {
-        const auto wanted = title(match.method);
-        if (wanted.size() != request.method.size() || !hasCaseInsensitivePrefix(request.method, wanted)) return false;
-    }
-    if (!matchesWildcard(target.host, match.host)) return false;
-    if (match.uri && !hasCaseInsensitivePrefix(request.uri, *match.uri)) return false;
-    return true;
+    return match.matches(target.isSSL, request.method, request.uri, request.headers);
 }
 
 bool EntryStore::passes(const Entry& entry) const {

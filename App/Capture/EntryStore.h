@@ -38,6 +38,8 @@ public:
         const Entry* entry = nullptr;
         // The same row whatever version of the entry it holds.
         friend bool operator==(const Row& a, const Row& b) { return a.uuid == b.uuid; }
+        // Whether it holds the same version of the entry (a flag or notes set since is another version).
+        bool sameContent(const Row& other) const { return entry == other.entry; }
     };
     // The rows of one read; their entries stay valid while `keepAlive` (or a copy of it) is held.
     struct Rows {

@@ -187,8 +187,28 @@ void TunnelManager::start(Completion completion) {
     });
 }
 
-void TunnelManager::stopTunnel() {
-    if (status_.isConnected()) status_.installed->manager->connection()->stopVPNTunnel();
+void TunnelManager::stopTunnel(std::function<void()> stopped) {
+    if (!status_.isConnected()) {
+        if (stopped) stopped();
+        return;
+    }
+    stopWaiters_.push_back(std::move(stopped));
+    if (stopping_) return;
+    stopping_ = true;
+    // The capture that reads the running tunnel is the one of the manager that started it; another manager
+    // (a settings screen's) stops it through that capture too.
+    Flush flush = flush_;
+    if (auto owner = tunnelStarter.lock(); owner && owner.get() != this && owner->flush_) flush = owner->flush_;
+    auto finish = [weak = weak_from_this(), session = status_.installed->manager->connection()] {
+        session->stopVPNTunnel();
+        auto self = weak.lock();
+        if (!self) return;
+        self->stopping_ = false;
+        for (auto& waiter : std::exchange(self->stopWaiters_, {}))
+            if (waiter) waiter();
+    };
+    if (flush) flush(std::move(finish));
+    else finish();
 }
 
 NetworkAccessCheck& TunnelManager::networkAccessCheck() {

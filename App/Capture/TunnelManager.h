@@ -73,8 +73,16 @@ public:
                       std::function<void(const Status&)> completion);
     static void postStatus(const Status& status);
     void sendOptions();
-    // Stops the tunnel of the configuration when it is connected.
-    void stopTunnel();
+    // Stops the tunnel of the configuration when it is connected. First the capture reading the tunnel takes in
+    // every event the tunnel still holds (the flush set by the capture of the manager that owns the running
+    // tunnel); only then does the tunnel end, so exchanges finished before the stop reach the document.
+    // `stopped` runs once the stop has been asked for (at once when the tunnel is not connected). Calls made
+    // while a flush runs wait for it.
+    void stopTunnel(std::function<void()> stopped = {});
+    // Takes in what the tunnel still holds, then calls its argument; set by the capture reading this manager's
+    // tunnel.
+    using Flush = std::function<void(std::function<void()> done)>;
+    void setFlush(Flush flush) { flush_ = std::move(flush); }
     // Whether this manager owns the running tunnel's capture: it started the tunnel, or whoever started it is
     // gone and this manager takes it over. At most one live manager owns it at a time.
     bool claimsRunningTunnel();
@@ -117,6 +125,10 @@ private:
     std::shared_ptr<void> statusObservation_;
     std::optional<PendingStart> pendingStart_;
     std::shared_ptr<Observer> observer_;
+    Flush flush_;
+    // The stop under way (flushing first) and who waits for it.
+    bool stopping_ = false;
+    std::vector<std::function<void()>> stopWaiters_;
 };
 
 }  // namespace tarn

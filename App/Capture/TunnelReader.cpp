@@ -1,27 +1,32 @@
 #include "App/Capture/TunnelReader.h"
 
 #include "App/Capture/TunnelMessage.h"
+#include "Platform/Dispatch/Dispatch.h"
 
 namespace tarn {
 
 TunnelReader::~TunnelReader() { stopReading(); }
 
-void TunnelReader::readTunnel() {
+bool TunnelReader::readTunnel(std::function<void(std::optional<std::size_t>)> afterReading) {
     static const foundation::Data message = TunnelMessage::events().encoded();
-    tunnelManager_->sendProviderMessage(message, [self = shared_from_this()](std::optional<foundation::Data> reply) {
-        self->didReceiveEvents(reply);
-    });
+    return tunnelManager_->sendProviderMessage(
+        message, [self = shared_from_this(), afterReading = std::move(afterReading)](std::optional<foundation::Data> reply) {
+            const auto count = self->didReceiveEvents(reply);
+            if (afterReading) dispatch::asyncOnMain([afterReading, count] { afterReading(count); });
+        });
 }
 
-void TunnelReader::didReceiveEvents(const std::optional<foundation::Data>& data) {
-    if (!data) return;
+std::optional<std::size_t> TunnelReader::didReceiveEvents(const std::optional<foundation::Data>& data) {
+    if (!data) return std::nullopt;
     std::vector<Events::Proxy> events;
     try {
         events = Events::decodePollReply(*data).events;
     } catch (const foundation::DecodingError&) {
-        return;
+        return std::nullopt;
     }
+    const std::size_t count = events.size();
     if (reading) reading(std::move(events));
+    return count;
 }
 
 void TunnelReader::startReading() {

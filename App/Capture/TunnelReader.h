@@ -24,9 +24,12 @@ public:
     double timerInterval = 0.2;
     double timerTolerance = 0.1;
 
-    // One poll.
-    void readTunnel();
-    void didReceiveEvents(const std::optional<foundation::Data>& data);
+    // One poll; false when it could not be sent (the tunnel is not connected). `afterReading` runs on the main
+    // queue once the reply has been handed to `reading`, with the number of events it held (none when no reply
+    // came or it could not be read).
+    bool readTunnel(std::function<void(std::optional<std::size_t>)> afterReading = {});
+    // Hands the reply's events to `reading`; their number, none when there is no list.
+    std::optional<std::size_t> didReceiveEvents(const std::optional<foundation::Data>& data);
 
     // A new repeating timer replaces the one held; at most one runs.
     void startReading();

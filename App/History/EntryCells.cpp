@@ -112,6 +112,7 @@ void EntryCellBase::fill(const Entry& entry, bool terminal) {
         if (size && *size >= 1) description = sizeFormatter.string(*size);
         const auto family = response->body.isNone() ? response->family : response->body.family();
         if (family) description += (description.empty() ? "" : " ") + std::string(rawValue(*family));
+        if (entry.endedEarly()) description += (description.empty() ? "" : ", ") + std::string(endedEarlyText);
     } else {
         statusLabel->setText(std::nullopt);
         statusLabel->textColor = ui::Color::label();

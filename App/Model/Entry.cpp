@@ -57,6 +57,11 @@ Entry Entry::decode(const foundation::KeyedDecoder& d) {
             d.decodeIfPresent<std::string>("notes")};
 }
 
+bool Entry::endedEarly() const {
+    const auto& metrics = transaction.metrics;
+    return transaction.response && metrics.responseStartDate && !metrics.responseEndDate;
+}
+
 std::optional<std::string> Entry::text(RowColumn column) const {
     const auto& request = transaction.request;
     const auto& response = transaction.response;
@@ -89,6 +94,7 @@ std::optional<std::string> Entry::text(RowColumn column) const {
         case RowColumn::isTLS: return transaction.target.isSSL ? std::string(checkMark) : std::string();
         case RowColumn::responseInterval:
             if (metrics.responseInterval) return durationMillisecondsText(*metrics.responseInterval);
+            if (endedEarly()) return std::string(endedEarlyText);
             return std::nullopt;
         case RowColumn::httpVersion: return metrics.networkProtocolName;
         case RowColumn::notes:

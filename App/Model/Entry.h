@@ -91,6 +91,8 @@ struct Entry {
     // The family a filter chooses by: the body's, else the message's own.
     std::optional<Family> requestFamily() const;
     std::optional<Family> responseFamily() const;
+    // The response broke off after it began (a connection ended before its end): it holds what the client got.
+    bool endedEarly() const;
 };
 
 // The entries that pass the history filter, in their given order.

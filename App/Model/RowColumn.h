@@ -69,6 +69,8 @@ template <class Kind> constexpr std::optional<RowColumn> rowColumn(Kind kind) {
 // The cell mark of a flagged row (U+25CF) and of a true Boolean cell (U+2714 U+FE0E).
 inline constexpr std::string_view flagMark = "\u25CF";
 inline constexpr std::string_view checkMark = "\u2714\uFE0E";
+// Where a row tells that its response broke off before its end.
+inline constexpr std::string_view endedEarlyText = "ended early";
 
 // The one date formatter of both histories' rows: the current locale's format for the template
 // "HH:mm:ss d MMM yyyy", in the current time zone, made on first use and kept.

@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include "App/Rules/PropertyListItems.h"
+#include "App/Model/StringMatching.h"
 
 namespace tarn {
 
@@ -256,6 +257,15 @@ std::string_view title(Rewrite::Scheme scheme) {
         case S::https: return "HTTPS";
     }
     return "";
+}
+
+bool Rewrite::Match::matches(bool isTLS, std::string_view requestMethod, std::string_view requestURI,
+                             const HeaderList& headers) const {
+    if ((scheme == Scheme::http && isTLS) || (scheme == Scheme::https && !isTLS)) return false;
+    if (method != Method::any && requestMethod != tarn::title(method)) return false;
+    const auto hostIndex = firstIndex(headers, "host");
+    if (!hostIndex || !matchesWildcard(headers[*hostIndex].value, host)) return false;
+    return !uri || requestURI.starts_with(*uri);
 }
 
 std::string_view title(Rewrite::Method method) {

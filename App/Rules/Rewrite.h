@@ -41,6 +41,11 @@ struct Rewrite {
         std::optional<std::string> uri;  // prefix of the request URI; absent: any URI
         Method method = Method::any;
 
+        // Whether a request sent to a target with or without TLS matches, by the very tests the engine applies:
+        // the scheme; the method's exact name; the host pattern against the whole value of the first "host"
+        // header (its port included), a request without one never matching; the URI prefix, case counting.
+        bool matches(bool isTLS, std::string_view method, std::string_view uri, const HeaderList& headers) const;
+
         void encode(foundation::KeyedEncoder& e) const;
         static Match decode(const foundation::KeyedDecoder& d);
     };

@@ -150,8 +150,9 @@ std::shared_ptr<ui::TableViewCell> AdvancedOptionsController::cellForRowAt(ui::T
     return cell;
 }
 
+// A count below 1 would let no connection in: refused like an unreadable one.
 void AdvancedOptionsController::commitChannelLimit(TextFieldCell& cell, const std::string& text) {
-    if (const auto limit = parseWholeNumber(text)) {
+    if (const auto limit = parseWholeNumber(text); limit && *limit >= 1) {
         settings.setChannelLimit(*limit);
     } else {
         settings.setChannelLimit(kDefaultChannelLimit);

@@ -19,6 +19,8 @@ void HighlightedTextView::encodeProperties(foundation::Object& p) const {
     ui::TextView::encodeProperties(p);
     if (theme) {
         p.set("theme", std::string(theme->name()));
+        // The text is drawn in the theme's font (the settings' font and size), not the text view's own.
+        p.set("font", theme->font.description());
         p.set("textColor", theme->textColor.encoded());
         p.set("lineNumberColor", theme->lineNumberColor.encoded());
         p.set("gutterBackgroundColor", theme->gutterBackgroundColor.encoded());

@@ -1,5 +1,10 @@
 #include "Platform/UI/AlertController.h"
 
+#include "Platform/UI/TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -205,6 +210,25 @@ void ActivityViewController::userComplete(std::optional<std::string> activityTyp
     dismiss(true, [self, activityType, completed] {
         if (self->completionWithItemsHandler) self->completionWithItemsHandler(activityType, completed);
     });
+}
+
+CGSize AlertController::contentSize(CGFloat width) const {
+    // As the renderer draws an alert: a head of the title (headline) and message (footnote) with padding, the
+    // fields, then one row per action.
+    const CGFloat inner = std::max<CGFloat>(1, width - 32);
+    Font headline = Font::preferredFont(TextStyle::headline);
+    CGFloat height = 0;
+    const auto title_ = title();
+    const bool titled = title_ && !title_->empty(), described = message && !message->empty();
+    if (titled || described) {
+        height += 18 + 12;
+        if (titled) height += measureText(*title_, headline, inner).height;
+        if (titled && described) height += 4;
+        if (described) height += measureText(*message, Font::preferredFont(TextStyle::footnote), inner).height;
+    }
+    if (!textFields_.empty()) height += static_cast<CGFloat>(textFields_.size()) * 40 + 12;
+    height += static_cast<CGFloat>(actions_.size()) * 44 + 1;
+    return {width, std::ceil(height)};
 }
 
 }  // namespace ui

@@ -48,6 +48,9 @@ public:
     const Style preferredStyle;
     void addAction(std::shared_ptr<AlertAction> action) { actions_.push_back(std::move(action)); }
     const std::vector<std::shared_ptr<AlertAction>>& actions() const { return actions_; }
+    // The size its title, message, fields and actions take one under the other at a width (shown in a
+    // popover, an action sheet is that large).
+    CGSize contentSize(CGFloat width = 270) const;
     std::shared_ptr<AlertAction> preferredAction;
     // Only alerts take text fields, as the toolkit requires.
     void addTextField(std::function<void(TextField&)> configurationHandler = {});

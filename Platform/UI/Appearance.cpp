@@ -200,8 +200,9 @@ Font Font::monospacedSystemFont(CGFloat size, FontWeight weight) {
 }
 
 std::string Font::description() const {
-    std::string text = family ? *family : textStyle ? textStyleName(*textStyle) : (monospaced ? "monospaced" : "system");
-    if (family || !textStyle || scaledForTextStyle) {
+    // A monospaced font scaled along a text style keeps its design: only its size follows the style.
+    std::string text = family ? *family : monospaced ? "monospaced" : textStyle ? textStyleName(*textStyle) : "system";
+    if (family || monospaced || !textStyle || scaledForTextStyle) {
         text += " " + std::to_string(static_cast<int>(pointSize)) + " " + weightName(weight);
     }
     if (italic) text += " italic";

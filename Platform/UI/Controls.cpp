@@ -616,6 +616,7 @@ void TextField::encodeProperties(foundation::Object& p) const {
     }
     if (placeholder) p.set("placeholder", *placeholder);
     p.set("font", font.description());
+    if (textAlignment != TextAlignment::natural) p.set("textAlignment", static_cast<int>(textAlignment));
     p.set("keyboardType", static_cast<int>(keyboardType));
     if (isFirstResponder()) p.set("editing", true);
 }

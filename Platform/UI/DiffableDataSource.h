@@ -11,6 +11,7 @@
 // difference over most of a long list is applied as a reload.
 
 #include <algorithm>
+#include <concepts>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -146,6 +147,15 @@ private:
     std::unordered_set<Item, Hash> reconfigured_;
 };
 
+// Whether two items that are the same row also show the same values. Items that can tell (a
+// `sameContent(const Item&)` member) are drawn again when a snapshot brings the same row with other values, so
+// that a row on screen always shows its item as the last snapshot holds it; others are taken to be unchanged.
+template <class Item>
+bool sameItemContent(const Item& a, const Item& b) {
+    if constexpr (requires { { a.sameContent(b) } -> std::convertible_to<bool>; }) return a.sameContent(b);
+    else return true;
+}
+
 template <class Section, class Item, class Hash = std::hash<Item>>
 class TableViewDiffableDataSource : public Node, public TableViewDataSource {
 public:
@@ -189,6 +199,7 @@ public:
         snapshot_ = std::move(snapshot);
         table->performBatchUpdates([&] { difference.applyTo(*table); });
         snapshot_.clearMarks();
+        redrawChangedRows(*table);
         if (completion) completion();
     }
     // Differences touching more rows than this are applied as a reload.
@@ -212,10 +223,32 @@ public:
     std::shared_ptr<TableViewCell> cellForRowAt(TableView& tableView, const IndexPath& indexPath) override {
         auto item = snapshot_.itemAt(indexPath);
         if (!item) throw InternalInconsistency("no item for a requested row");
-        return cellProvider_(tableView, indexPath, *item);
+        auto cell = cellProvider_(tableView, indexPath, *item);
+        if constexpr (requires(const Item& i) { i.sameContent(i); }) {
+            if (cell) {
+                if (drawn_.size() > 4096) drawn_.clear();
+                drawn_.insert_or_assign(cell.get(), *item);
+            }
+        }
+        return cell;
     }
 
 private:
+    // The rows on screen whose cells show other values than the snapshot's items: drawn again in place.
+    void redrawChangedRows(TableView& table) {
+        if constexpr (requires(const Item& i) { i.sameContent(i); }) {
+            std::vector<IndexPath> changed;
+            for (const IndexPath& indexPath : table.indexPathsForVisibleRows()) {
+                TableViewCell* cell = table.cellForRowAt(indexPath);
+                auto item = snapshot_.itemAt(indexPath);
+                auto found = cell ? drawn_.find(cell) : drawn_.end();
+                if (item && found != drawn_.end() && !sameItemContent(found->second, *item)) changed.push_back(indexPath);
+            }
+            if (!changed.empty()) table.performBatchUpdates([&] { table.reconfigureRows(changed); });
+        } else {
+            (void)table;
+        }
+    }
     // The row and section updates that turn one snapshot into the next, and the items that left or came.
     struct Difference {
         std::vector<int> insertedSections, deletedSections, reloadedSections;
@@ -451,6 +484,8 @@ private:
     Snapshot snapshot_;
     // The hashes of every item of `snapshot_`, sorted.
     std::vector<std::size_t> hashes_;
+    // The item each cell was last drawn with, for items that can tell their content apart.
+    std::unordered_map<const TableViewCell*, Item> drawn_;
     bool loaded_ = false;
 };
 

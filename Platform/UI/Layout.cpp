@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,27 @@ namespace ui::layout {
 namespace {
 
 constexpr int maximumPasses = 4;  // solutions with wrapping text measured again
+
+// Constraints found contradicting the others, by identity (held weakly: a freed one is forgotten).
+std::unordered_map<const LayoutConstraint*, std::weak_ptr<const LayoutConstraint>>& brokenConstraints() {
+    static std::unordered_map<const LayoutConstraint*, std::weak_ptr<const LayoutConstraint>> broken;
+    return broken;
+}
+
+bool wasBroken(const LayoutConstraint& c) {
+    auto& broken = brokenConstraints();
+    auto found = broken.find(&c);
+    if (found == broken.end()) return false;
+    if (found->second.lock().get() == &c) return true;
+    broken.erase(found);
+    return false;
+}
+
+void rememberBroken(const LayoutConstraint& c) {
+    auto& broken = brokenConstraints();
+    if (broken.size() > 4096) broken.clear();
+    broken[&c] = c.weak_from_this();
+}
 
 struct Member {
     View* view;
@@ -65,6 +87,82 @@ public:
     }
 
     const std::vector<Member>& members() const { return members_; }
+
+    // Everything a solution depends on, and the frames it gave: the same value means the views stand as the
+    // last solution left them, so solving again would change nothing.
+    std::size_t signature() const {
+        std::size_t h = 0xcbf29ce484222325ULL;
+        auto mix = [&h](std::size_t value) { h = (h ^ value) * 0x100000001b3ULL; };
+        auto mixDouble = [&mix](double value) { mix(std::hash<double>{}(value)); };
+        auto mixRect = [&mixDouble](const CGRect& r) {
+            mixDouble(r.origin.x);
+            mixDouble(r.origin.y);
+            mixDouble(r.size.width);
+            mixDouble(r.size.height);
+        };
+        auto mixInsets = [&mixDouble](const EdgeInsets& e) {
+            mixDouble(e.top);
+            mixDouble(e.left);
+            mixDouble(e.bottom);
+            mixDouble(e.right);
+        };
+        mix(target_.has_value());
+        if (target_) {
+            mixDouble(target_->width);
+            mixDouble(target_->height);
+            mixDouble(horizontal_);
+            mixDouble(vertical_);
+        }
+        for (const Member& member : members_) {
+            const View* view = member.view;
+            mix(reinterpret_cast<std::size_t>(view));
+            mix(view->isHidden);
+            mix(view->translatesAutoresizingMaskIntoConstraints);
+            mixRect(view->frame);
+            mixInsets(view->layoutMargins);
+            mixInsets(view->safeAreaInsets());
+            const CGSize intrinsic = view->intrinsicContentSize();
+            mixDouble(intrinsic.width);
+            mixDouble(intrinsic.height);
+            if (auto height = view->heightForWidth(view->frame.size.width)) mixDouble(*height);
+            mixDouble(view->huggingPriority[0]);
+            mixDouble(view->huggingPriority[1]);
+            mixDouble(view->compressionResistancePriority[0]);
+            mixDouble(view->compressionResistancePriority[1]);
+            if (auto* scroll = dynamic_cast<const ScrollView*>(view)) {
+                mixDouble(scroll->contentOffset().x);
+                mixDouble(scroll->contentOffset().y);
+            }
+            if (auto* stack = dynamic_cast<const StackView*>(view)) {
+                mix(static_cast<std::size_t>(stack->axis));
+                mix(static_cast<std::size_t>(stack->distribution));
+                mix(static_cast<std::size_t>(stack->alignment));
+                mixDouble(stack->spacing);
+                for (const auto& arranged : stack->arrangedSubviews()) {
+                    mix(reinterpret_cast<std::size_t>(arranged.get()));
+                    if (auto custom = stack->customSpacing(arranged.get())) mixDouble(*custom);
+                }
+            }
+            for (const auto& c : view->constraints()) {
+                // A constraint by what it says, not only by its address (a freed one's may be reused).
+                mix(reinterpret_cast<std::size_t>(c.get()));
+                mixDouble(c->constant);
+                mixDouble(c->priority);
+                mixDouble(c->multiplier());
+                mix(static_cast<std::size_t>(c->firstAnchor().attribute) * 8 + static_cast<std::size_t>(c->firstAnchor().guide));
+                if (c->secondAnchor()) {
+                    mix(reinterpret_cast<std::size_t>(c->secondAnchor()->view.get()));
+                    mix(static_cast<std::size_t>(c->secondAnchor()->attribute) * 8 + static_cast<std::size_t>(c->secondAnchor()->guide));
+                }
+                // A view outside this pass that a constraint refers to counts with its frame.
+                if (c->secondAnchor()) {
+                    const View* other = c->secondAnchor()->view.get();
+                    if (other && !index_.contains(other)) mixRect(CGRect{other->convert({0, 0}, &root_), other->frame.size});
+                }
+            }
+        }
+        return h;
+    }
 
 private:
     void add(View* view, int parent, bool arranged) {
@@ -340,6 +438,9 @@ private:
     std::vector<double> solveOnce() {
         std::vector<Spec> all = specs();
         std::vector<bool> broken(all.size(), false);
+        // Constraints that contradicted the others before are broken from the start: a screen that lays out
+        // again and again (each frame) pays for finding a contradiction once.
+        for (std::size_t i = 0; i < all.size(); ++i) broken[i] = all[i].origin && wasBroken(*all[i].origin);
         for (int attempt = 0;; ++attempt) {
             Solver solver;
             std::optional<std::size_t> failed;
@@ -360,14 +461,22 @@ private:
             // As the toolkit does, a required constraint that contradicts the others is broken (met only as
             // well as it can be) and the conflict reported.
             broken[*failed] = true;
-            if (all[*failed].origin) warnConflict(*all[*failed].origin);
+            if (all[*failed].origin) {
+                rememberBroken(*all[*failed].origin);
+                warnConflict(*all[*failed].origin);
+            }
         }
     }
 
     void warnConflict(const LayoutConstraint& c) const {
-        View* view = c.firstAnchor().view.get();
-        logWarning("Unable to simultaneously satisfy constraints: breaking a constraint of " +
-                            (view ? view->kind() : std::string("a view")));
+        static const char* names[] = {"top", "bottom", "leading", "trailing", "width", "height", "centerX", "centerY"};
+        auto describe = [](const LayoutAnchor& anchor) {
+            View* view = anchor.view.get();
+            return (view ? view->kind() : std::string("a view")) + "." + names[static_cast<int>(anchor.attribute)];
+        };
+        std::string text = "Unable to simultaneously satisfy constraints: breaking " + describe(c.firstAnchor());
+        if (c.secondAnchor()) text += " = " + describe(*c.secondAnchor());
+        logWarning(text);
     }
 
     void assign(const std::vector<double>& values) {
@@ -411,7 +520,15 @@ void finish(const Island& island) {
 
 void layOutSubviews(View& root) {
     Island island(root, std::nullopt, 0, 0);
-    if (island.members().size() > 1) island.solve();
+    // A view without a size yet (not placed by its container) has nothing to lay out: its subviews keep their
+    // frames until it has one. Views standing as the last solution left them (nothing changed since) keep them.
+    if (island.members().size() > 1 && root.frame.size.width > 0 && root.frame.size.height > 0) {
+        const std::size_t before = island.signature();
+        if (before != root.layoutSignature()) {
+            island.solve();
+            root.setLayoutSignature(island.signature());
+        }
+    }
     finish(island);
 }
 

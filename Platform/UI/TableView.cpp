@@ -16,6 +16,8 @@ std::string describe(const IndexPath& indexPath) {
     return "{" + std::to_string(indexPath.section) + ", " + std::to_string(indexPath.row) + "}";
 }
 
+constexpr CGFloat untitledGroupGap = 20;
+
 // The height of a section's title band: its text in the title font, wrapped at the width.
 CGFloat titleHeight(const std::string& title, CGFloat width) {
     const EdgeInsets insets = TableViewHeaderFooterView::titleInsets;
@@ -260,7 +262,8 @@ CGFloat TableViewCell::fittingHeight(CGFloat width) {
         height = std::max(height, fitted.height);
     }
     if (accessoryView_) height = std::max(height, g.accessory.size.height);
-    return std::ceil(height);
+    // A cell with nothing to show keeps the standard row height.
+    return height > 0 ? std::ceil(height) : 44;
 }
 
 void TableViewCell::collectTexts(std::vector<std::string>& texts) const {
@@ -398,7 +401,9 @@ CGFloat TableView::headerHeightFor(int section, const std::optional<std::string>
         if (auto height = d->heightForHeaderInSection(*this, section)) return std::max(0.0, *height);
     }
     if (sectionHeaderHeight >= 0) return sectionHeaderHeight;
-    return title && !title->empty() ? titleHeight(*title, rowWidth()) : 0;
+    if (title && !title->empty()) return titleHeight(*title, cellWidth());
+    // Grouped tables keep their sections apart even without a title.
+    return style == TableViewStyle::plain ? 0 : untitledGroupGap;
 }
 
 CGFloat TableView::footerHeightFor(int section, const std::optional<std::string>& title) {
@@ -406,7 +411,7 @@ CGFloat TableView::footerHeightFor(int section, const std::optional<std::string>
         if (auto height = d->heightForFooterInSection(*this, section)) return std::max(0.0, *height);
     }
     if (sectionFooterHeight >= 0) return sectionFooterHeight;
-    return title && !title->empty() ? titleHeight(*title, rowWidth()) : 0;
+    return title && !title->empty() ? titleHeight(*title, cellWidth()) : 0;
 }
 
 void TableView::readSections() {
@@ -425,7 +430,7 @@ void TableView::readSections() {
                                   !(d && d->heightForHeaderInSection(*this, s));
         section.footerFromTitle = section.footerTitle && !section.footerTitle->empty() && sectionFooterHeight < 0 &&
                                   !(d && d->heightForFooterInSection(*this, s));
-        section.measuredAt = rowWidth();
+        section.measuredAt = cellWidth();
     }
     sections_ = std::move(sections);
 }
@@ -464,7 +469,7 @@ int TableView::rowAtOffset(const SectionState& section, CGFloat offset) const {
 
 void TableView::computeGeometry() {
     CGFloat y = tableHeaderView ? tableHeaderView->frame.size.height : 0;
-    const CGFloat width = rowWidth();
+    const CGFloat width = cellWidth();
     for (SectionState& section : sections_) {
         // Titles wrap at the table's width: measured again when it changed.
         if (section.measuredAt != width) {
@@ -486,7 +491,7 @@ CGRect TableView::rectForRow(const IndexPath& ip) {
     reloadDataIfNeeded();
     if (!isValid(ip)) return {};
     const SectionState& section = sections_[static_cast<std::size_t>(ip.section)];
-    return CGRect::make(0, section.rowsTop + rowOffset(section, ip.row), rowWidth(), rowHeightOf(section, ip.row));
+    return CGRect::make(rowInset(), section.rowsTop + rowOffset(section, ip.row), cellWidth(), rowHeightOf(section, ip.row));
 }
 
 CGRect TableView::rectForSection(int s) {
@@ -515,7 +520,7 @@ CGRect TableView::rectForFooterInSection(int s) {
 // Rows that size themselves wrap their texts at the table's width: at another width they are measured again,
 // the displayed ones with their own cells, the others when they are next displayed.
 void TableView::remeasureIfWidthChanged() {
-    const CGFloat width = rowWidth();
+    const CGFloat width = cellWidth();
     if (width <= 0 || width == measuredWidth_) return;
     measuredWidth_ = width;
     for (SectionState& section : sections_) section.heightDeltas.clear();
@@ -540,7 +545,7 @@ bool TableView::measureRow(const IndexPath& ip) {
         } else {
             auto& cell = measured_[ip];
             if (!cell) cell = requestCell(ip);
-            height = cell->fittingHeight(rowWidth());
+            height = cell->fittingHeight(cellWidth());
         }
     }
     auto& deltas = sections_[static_cast<std::size_t>(ip.section)].heightDeltas;
@@ -601,7 +606,7 @@ void TableView::updateDisplay() {
     for (auto& [ip, cell] : std::exchange(measured_, {})) enqueueForReuse(cell);
     for (auto& [ip, cell] : cells_) {
         const CGRect rect = rectForRow(ip);
-        cell->frame = CGRect::make(0, rect.minY(), rowWidth(), rect.size.height);
+        cell->frame = CGRect::make(rect.minX(), rect.minY(), rect.size.width, rect.size.height);
     }
     for (TableViewCell* cell : arrived) cell->layoutSubviews();
     displaySupplementaryViews(top, bottom);
@@ -648,7 +653,7 @@ void TableView::displaySupplementaryViews(CGFloat top, CGFloat bottom) {
             if (header && style == TableViewStyle::plain) {
                 y = std::max(y, std::min(visibleTop, section.bottom - section.footerHeight - section.headerHeight));
             }
-            view->frame = CGRect::make(0, y, rowWidth(), header ? section.headerHeight : section.footerHeight);
+            view->frame = CGRect::make(rowInset(), y, cellWidth(), header ? section.headerHeight : section.footerHeight);
             view->layoutSubviews();
         }
     };
@@ -753,7 +758,7 @@ std::shared_ptr<TableViewCell> TableView::requestCell(const IndexPath& indexPath
         throw InternalInconsistency("UITableView dataSource returned a nil cell for row at index path " +
                                     describe(indexPath));
     }
-    cell->frame.size = CGSize{rowWidth(), rowHeightOf(sections_[static_cast<std::size_t>(indexPath.section)], indexPath.row)};
+    cell->frame.size = CGSize{cellWidth(), rowHeightOf(sections_[static_cast<std::size_t>(indexPath.section)], indexPath.row)};
     cell->displayedAt_ = indexPath;
     cell->setEditing(isEditing_, false);
     cell->editingControl_.reset();
@@ -1079,7 +1084,7 @@ void TableView::applyUpdate(const PendingUpdate& update, bool countsFromMoves) {
                                   !(d && d->heightForHeaderInSection(*this, s));
         section.footerFromTitle = section.footerTitle && !section.footerTitle->empty() && sectionFooterHeight < 0 &&
                                   !(d && d->heightForFooterInSection(*this, s));
-        section.measuredAt = rowWidth();
+        section.measuredAt = cellWidth();
     }
     computeGeometry();
     const CGPoint offset = contentOffset(), limit = maximumContentOffset();

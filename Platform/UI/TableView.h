@@ -250,6 +250,9 @@ public:
         return rendered && rendered->width > 0 ? rendered->width : frame.size.width;
     }
     CGRect backgroundFrame() const;
+    // Rows of inset grouped tables keep a margin at each side; their cells are that much narrower.
+    CGFloat rowInset() const { return style == TableViewStyle::insetGrouped && rowWidth() > 80 ? 20 : 0; }
+    CGFloat cellWidth() const { return std::max<CGFloat>(0, rowWidth() - 2 * rowInset()); }
 
     const TableViewStyle style;
     WeakDelegate<TableViewDataSource> dataSource;
@@ -257,7 +260,8 @@ public:
     WeakDelegate<TableViewDragDelegate> dragDelegate;
     WeakDelegate<TableViewDropDelegate> dropDelegate;
     bool dragInteractionEnabled = false;
-    CGFloat rowHeight = 44;
+    // Rows size themselves by default (their cells' content), as the toolkit's tables do.
+    CGFloat rowHeight = automaticDimension;
     CGFloat estimatedRowHeight = 44;
     // Automatic: a section's title takes the height of its text, wrapped at the table's width; header views
     // their content's fitting height.

@@ -200,6 +200,9 @@ public:
     // Set by a layout pass while its views' frames are already placed, so that a view's own layout only adds
     // to what the pass did.
     void setLaidOutByEnclosingPass(bool value) { laidOutByEnclosingPass_ = value; }
+    // What the last layout of this view's subviews depended on (Layout.cpp), to skip one that would change nothing.
+    std::size_t layoutSignature() const { return layoutSignature_; }
+    void setLayoutSignature(std::size_t value) { layoutSignature_ = value; }
     CGRect convertToAncestor(CGRect rect, const View* ancestor) const;
     virtual bool pointInside(CGPoint point) const { return bounds().contains(point); }
 
@@ -245,6 +248,7 @@ private:
     std::vector<std::shared_ptr<Interaction>> interactions_;
     bool isFocused_ = false;
     bool laidOutByEnclosingPass_ = false;
+    std::size_t layoutSignature_ = 0;
     std::optional<EdgeInsets> ownSafeAreaInsets_;
     LayoutGuide safeArea_{this, LayoutGuideKind::safeArea};
     LayoutGuide margins_{this, LayoutGuideKind::layoutMargins};

@@ -1,8 +1,10 @@
 #include "Platform/UI/ViewController.h"
 
 #include <algorithm>
+#include <utility>
 #include <iostream>
 
+#include "Platform/UI/AlertController.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Window.h"
@@ -108,6 +110,10 @@ namespace {
 // one) its top controller's with the bar above it.
 CGSize popoverSizeOf(ViewController* presented) {
     CGSize size = presented ? presented->preferredContentSize : CGSize{};
+    // An action sheet in a popover is as large as its actions.
+    if (auto* alert = dynamic_cast<AlertController*>(presented); alert && (size.width <= 0 || size.height <= 0)) {
+        return alert->contentSize();
+    }
     if ((size.width <= 0 || size.height <= 0) && presented) {
         if (auto* navigation = dynamic_cast<NavigationController*>(presented)) {
             if (ViewController* top = navigation->topViewController()) {
@@ -452,7 +458,9 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
 void ViewController::dismissPresented(bool animated, std::function<void()> completion) {
     std::shared_ptr<ViewController> presented = presented_;
     if (presented->isBeingDismissed_) {
+        // Dismissed already: what was to follow this dismissal follows that one, once it is done.
         logWarning("Attempt to dismiss " + presented->kind() + " while a dismissal is in progress");
+        if (completion) presented->afterDismissal_.push_back(std::move(completion));
         return;
     }
     // Whatever the dismissed controller presents goes with it.
@@ -472,6 +480,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         presented->isBeingDismissed_ = false;
         presented->endAppearanceTransition();
         if (completion) completion();
+        for (auto& next : std::exchange(presented->afterDismissal_, {})) next();
     };
     if (animated) MainQueue::shared().async(std::move(finish));
     else finish();

@@ -225,6 +225,7 @@ private:
     std::shared_ptr<PresentationController> presentationController_;
     bool isBeingPresented_ = false;
     bool isBeingDismissed_ = false;
+    std::vector<std::function<void()>> afterDismissal_;
     bool isEditing_ = false;
     bool isLoadingView_ = false;
     std::shared_ptr<BarButtonItem> editButtonItem_;

@@ -216,10 +216,11 @@ private:
     void disconnected(ClientID id) {
         failDownloads(id, "The page closed before it received the file.");
         clients_.erase(id);
+        std::erase(heldBefore_, id);
         if (holder_ != id) return;
         holder_.reset();
-        // The tab that held the window closed: the others may take it (the last to ask keeps it).
-        for (const auto& [other, client] : clients_) server_->send(other, R"({"type":"free"})");
+        // The tab that held the window closed: the one that held it last before takes it back.
+        if (!heldBefore_.empty()) server_->send(heldBefore_.back(), R"({"type":"free"})");
     }
 
     // The window has one size, so one page holds it at a time: the newest, or the one that took it back. The
@@ -233,6 +234,11 @@ private:
                 server_->send(previous->first, R"({"type":"elsewhere"})");
             }
         }
+        if (holder_ && *holder_ != id) {
+            std::erase(heldBefore_, *holder_);
+            heldBefore_.push_back(*holder_);
+        }
+        std::erase(heldBefore_, id);
         holder_ = id;
         client.baseline.reset();
         client.awaitingAck = false;
@@ -396,6 +402,8 @@ private:
     std::uint64_t downloadCount_ = 0;
     std::map<ClientID, Client> clients_;
     std::optional<ClientID> holder_;
+    // The pages that held the window before the holder, the most recent last.
+    std::vector<ClientID> heldBefore_;
     std::uint64_t sentChangeCount_ = 0;
     std::shared_ptr<const Snapshot> latest_;
     std::mutex pagesLock_;

@@ -128,7 +128,12 @@ void addDerived(const ui::Node& n, foundation::Object& p) {
     if (auto* field = dynamic_cast<const ui::TextField*>(&n)) {
         if (field->isFirstResponder()) selection(*field, field->text().value_or(""), field->isSecureTextEntry);
         if (field->textColor) p.set("textColor", field->textColor->encoded());
-        if (field->clearButtonMode != ui::TextFieldViewMode::never) p.set("clearButton", true);
+        switch (field->clearButtonMode) {
+            case ui::TextFieldViewMode::never: break;
+            case ui::TextFieldViewMode::whileEditing: p.set("clearButton", "whileEditing"); break;
+            case ui::TextFieldViewMode::unlessEditing: p.set("clearButton", "unlessEditing"); break;
+            case ui::TextFieldViewMode::always: p.set("clearButton", "always"); break;
+        }
         return;
     }
     if (auto* search = dynamic_cast<const ui::SearchBar*>(&n)) {

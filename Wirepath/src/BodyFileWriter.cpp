@@ -19,6 +19,18 @@ Future<void> PooledBodyFileIO::write(const FileHandle& file, std::vector<ByteBuf
 
 Future<void> PooledBodyFileIO::close(const FileHandle& file, EventLoop& loop) { return fileIO_.close(file, loop); }
 
+std::optional<std::uint64_t> BodyFileIO::size(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto length = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    return length;
+}
+
+void BodyFileIO::remove(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
 BodyFileWriter::BodyFileWriter(BodyFileIO& fileIO, std::shared_ptr<void> keepAlive, EventLoop& loop)
     : fileIO_(fileIO), keepAlive_(std::move(keepAlive)), loop_(loop.shared_from_this()), promise_(loop) {}
 
@@ -29,7 +41,8 @@ void BodyFileWriter::start(const std::optional<std::filesystem::path>& directory
         perform(state_.didFailToOpen(openError));
         return;
     }
-    perform(state_.startOpening(*directory / uuid_.uuidString()));
+    path_ = *directory / uuid_.uuidString();
+    perform(state_.startOpening(*path_));
 }
 
 void BodyFileWriter::bodyPart(ByteBuffer part) {
@@ -47,8 +60,12 @@ void BodyFileWriter::perform(State::Action action) {
                        auto self = shared_from_this();
                        fileIO_.open(open.path, *loop_)
                            .whenComplete([self](const Result<FileHandle>& opened) {
-                               if (opened.isSuccess()) self->perform(self->state_.didOpenFile(opened.value()));
-                               else self->perform(self->state_.didFailToOpen(opened.error()));
+                               if (opened.isSuccess()) {
+                                   self->perform(self->state_.didOpenFile(opened.value()));
+                               } else {
+                                   if (!self->diskError_) self->diskError_ = opened.error();
+                                   self->perform(self->state_.didFailToOpen(opened.error()));
+                               }
                                self->updateWaitingBytes();
                            });
                    },
@@ -57,9 +74,14 @@ void BodyFileWriter::perform(State::Action action) {
                        bytesInFlight_ = next.bytes;
                        auto self = shared_from_this();
                        fileIO_.write(next.file, std::move(next.parts), *loop_).whenComplete([self](const Result<void>& written) {
-                           self->bytesInFlight_ = 0;
-                           if (written.isSuccess()) self->perform(self->state_.didWrite());
-                           else self->perform(self->state_.didFailToWrite(written.error()));
+                           const std::size_t bytes = std::exchange(self->bytesInFlight_, 0);
+                           if (written.isSuccess()) {
+                               self->writtenBytes_ += bytes;
+                               self->perform(self->state_.didWrite());
+                           } else {
+                               if (!self->diskError_) self->diskError_ = written.error();
+                               self->perform(self->state_.didFailToWrite(written.error()));
+                           }
                            self->updateWaitingBytes();
                        });
                    },
@@ -78,9 +100,11 @@ void BodyFileWriter::perform(State::Action action) {
 
 // The promise completes after the close, so whoever is told of the file finds it closed.
 void BodyFileWriter::closeAndComplete(std::optional<FileHandle> file, std::exception_ptr error) {
-    auto complete = [promise = promise_, error] {
-        if (error) promise.fail(error);
-        else promise.succeed();
+    auto complete = [self = shared_from_this(), error] {
+        self->completed_ = true;
+        self->failed_ = error != nullptr;
+        if (error) self->promise_.fail(error);
+        else self->promise_.succeed();
     };
     if (!file) return complete();
     auto self = shared_from_this();
@@ -93,6 +117,22 @@ void BodyFileWriter::closeAndComplete(std::optional<FileHandle> file, std::excep
 BodyFileWriter::~BodyFileWriter() {
     // Bytes still counted when the writer goes are no longer waiting for anything.
     if (waitingBytes_) BodyFileBacklog::processWaitingBytesChanged(waitingBytes_, 0);
+    // No report names this file: nobody will ever take it over.
+    if (path_ && !named_) fileIO_.remove(*path_);
+}
+
+void BodyFileWriter::removeFile() {
+    if (!path_ || named_) return;
+    named_ = true;  // nothing is left to remove when the writer goes
+    fileIO_.remove(*path_);
+}
+
+std::uint64_t BodyFileWriter::keptBytes() const {
+    // A failed write may have put part of its bytes on the disk: the file itself tells.
+    if (completed_ && failed_ && path_) {
+        if (auto length = fileIO_.size(*path_)) return *length;
+    }
+    return writtenBytes_;
 }
 
 void BodyFileWriter::updateWaitingBytes() {

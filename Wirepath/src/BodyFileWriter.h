@@ -8,12 +8,18 @@
 // completion() is fulfilled once the whole body is in the file and the file is closed, or failed once the
 // file was abandoned (open or write failed, the channel closed before the end, an error reached the writer).
 // It completes exactly once. A failed close is handed to onCloseFailed and does not change the outcome.
+// Once complete, keptBytes() tells how many bytes the file holds (what reached the disk, whatever the
+// outcome) and diskError() why the disk refused the file, when it did.
+//
+// A file that no report names is removed when the writer goes: the body of an exchange given up before its
+// report, and a file that kept no byte (the reports then name no file).
 //
 // Back-pressure: every change of the bytes waiting for the disk (queued or being written) is reported to
 // onWaitingBytesChanged, ending at 0 once the file is finished or abandoned; the owner sums them per channel
 // (BodyFileBacklog) and stops reading while too much waits.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +43,10 @@ public:
     // All of `parts`, in order, at the file's current position.
     virtual Future<void> write(const FileHandle& file, std::vector<ByteBuffer> parts, EventLoop& loop) = 0;
     virtual Future<void> close(const FileHandle& file, EventLoop& loop) = 0;
+    // The length of the file at `path`, none when it cannot be read. Called on the loop; a quick lookup.
+    virtual std::optional<std::uint64_t> size(const std::filesystem::path& path);
+    // Removes the file at `path`, if any. Called when the writer goes, on whatever thread that is.
+    virtual void remove(const std::filesystem::path& path);
 };
 
 class PooledBodyFileIO final : public BodyFileIO {
@@ -68,6 +78,14 @@ public:
     const foundation::UUID& uuid() const { return uuid_; }
     Future<void> completion() const { return promise_.future(); }
     std::size_t waitingBytes() const { return waitingBytes_; }
+    // After completion: the bytes the file holds. Before it: the bytes written so far.
+    std::uint64_t keptBytes() const;
+    // The first failure of the open or of a write (not a closed channel or a connection error), if any.
+    std::exception_ptr diskError() const { return diskError_; }
+    // A report names the file: it stays when the writer goes.
+    void markNamed() { named_ = true; }
+    // No report will name the file (it kept nothing): it goes now.
+    void removeFile();
     std::string description() const { return state_.description(); }
 
     void onWaitingBytesChanged(std::function<void(std::size_t before, std::size_t after)> handler) {
@@ -87,6 +105,12 @@ private:
     foundation::UUID uuid_{};
     FileIOCoordinatorState state_{};
     std::size_t bytesInFlight_ = 0;
+    std::uint64_t writtenBytes_ = 0;
+    std::optional<std::filesystem::path> path_;
+    bool completed_ = false;
+    bool failed_ = false;
+    bool named_ = false;
+    std::exception_ptr diskError_;
     std::size_t waitingBytes_ = 0;
     std::function<void(std::size_t, std::size_t)> waitingBytesChanged_;
     std::function<void(std::exception_ptr)> closeFailed_;

@@ -41,6 +41,14 @@ ChannelOptions listeningOptions() {
     return options;
 }
 
+// A channel limit below 1 would refuse every connection: it counts as no limit.
+bool hasUnusableChannelLimit(const ProxyOptions& options) { return options.channelLimitEnabled && options.channelLimit < 1; }
+
+std::shared_ptr<const TlsContext> clientContext(const ProxyOptions& options) {
+    return TlsContext::client(
+        {.verifiesCertificate = options.certificateVerification, .acceptsRenegotiation = options.renegotiationSupport});
+}
+
 }  // namespace
 
 const std::error_category& proxyLifecycleCategory() {
@@ -54,7 +62,9 @@ struct Proxy::Impl {
     BlockingPool threadPool{1};
     std::once_flag fileIOMade;
     std::unique_ptr<FileIO> fileIO;
-    std::shared_ptr<const TlsContext> sslClientContext;
+    // Made for the options' two upstream TLS settings; replaced when an update changes them.
+    SharedRecord<std::shared_ptr<const TlsContext>> sslClientContext{nullptr};
+    std::mutex clientContextLock;  // serialises updates that replace it
     std::shared_ptr<const SSLServerBuilder> sslServerBuilder;
     // Replaced whole by update() and setDelegate() while the loops read them.
     SharedRecord<std::shared_ptr<const Options>> options{nullptr};
@@ -67,6 +77,8 @@ struct Proxy::Impl {
     // waits for those loops.
     mutable std::mutex addressLock;
     std::optional<SocketAddress> boundAddress;
+    // The unusable channel limit last logged, so that repeated updates with it log it once.
+    std::optional<std::int64_t> loggedChannelLimit;
 };
 
 std::shared_ptr<Proxy> Proxy::make(const foundation::Value& options) {
@@ -74,8 +86,7 @@ std::shared_ptr<Proxy> Proxy::make(const foundation::Value& options) {
     // The key is loaded (or made and stored) before the options are read.
     impl->sslServerBuilder = CertificateAuthority::makeSSLServerBuilder();
     auto decoded = std::make_shared<const Options>(Options::fromDictionary(options));
-    impl->sslClientContext = TlsContext::client(
-        {.verifiesCertificate = decoded->certificateVerification, .acceptsRenegotiation = decoded->renegotiationSupport});
+    impl->sslClientContext.store(clientContext(*decoded));
     impl->options.store(std::move(decoded));
     impl->threadPool.start();
     return std::shared_ptr<Proxy>(new Proxy(std::move(impl)));
@@ -117,6 +128,20 @@ void Proxy::start() {
     auto text = local ? local->description() : address->description();
     lock.unlock();
     logEvent(*this, LogEvent::proxyStarted, text);
+    logChannelLimit(*current);
+}
+
+void Proxy::logChannelLimit(const Options& options) {
+    std::optional<std::int64_t> unusable;
+    if (hasUnusableChannelLimit(options)) unusable = options.channelLimit;
+    {
+        std::lock_guard lock(impl_->addressLock);
+        if (impl_->loggedChannelLimit == unusable) return;
+        impl_->loggedChannelLimit = unusable;
+    }
+    if (!unusable) return;
+    logEvent(*this, LogEvent::channelCountAtLimit,
+             "the maximum channel count " + std::to_string(*unusable) + " is below 1: no limit applies");
 }
 
 void Proxy::stop() {
@@ -136,7 +161,17 @@ void Proxy::stop() {
 }
 
 void Proxy::update(const foundation::Value& options) {
-    impl_->options.store(std::make_shared<const Options>(Options::fromDictionary(options)));
+    auto decoded = std::make_shared<const Options>(Options::fromDictionary(options));
+    {
+        // A security setting never lags: connections made from now on use the new TLS client settings.
+        std::lock_guard lock(impl_->clientContextLock);
+        auto previous = impl_->options.load();
+        if (!previous || previous->certificateVerification != decoded->certificateVerification ||
+            previous->renegotiationSupport != decoded->renegotiationSupport)
+            impl_->sslClientContext.store(clientContext(*decoded));
+        impl_->options.store(decoded);
+    }
+    logChannelLimit(*decoded);
 }
 
 std::optional<foundation::Value> Proxy::encodedOptions() const {
@@ -166,7 +201,7 @@ std::shared_ptr<ProxyDelegate> Proxy::delegate() const { return impl_->delegate.
 void Proxy::setDelegate(const std::shared_ptr<ProxyDelegate>& delegate) { impl_->delegate.store(delegate); }
 
 std::shared_ptr<const Proxy::Options> Proxy::options() const { return impl_->options.load(); }
-const std::shared_ptr<const TlsContext>& Proxy::sslClientContext() const { return impl_->sslClientContext; }
+std::shared_ptr<const TlsContext> Proxy::sslClientContext() const { return impl_->sslClientContext.load(); }
 const SSLServerBuilder& Proxy::sslServerBuilder() const { return *impl_->sslServerBuilder; }
 
 FileIO& Proxy::fileIO() {

@@ -89,17 +89,20 @@ ByteBuffer writeRequestHead(const RequestHead& head) {
     return out;
 }
 
+// The status line keeps the origin's own phrase (a proxy relays it); the standard phrase stands in only for
+// a phrase that is missing or unsafe on the wire.
 ByteBuffer writeResponseHead(const ResponseHead& head) {
     ByteBuffer out(kHeadReserve);
-    if (const std::string* line = knownStatusLine(head.version, head.status)) {
+    const std::string_view reason = relayedReason(head.status, head.reason);
+    const std::string* line = reason == standardReason(head.status) ? knownStatusLine(head.version, head.status) : nullptr;
+    if (line) {
         out.writeBytes(*line);
     } else {
-        std::string_view reason = standardReason(head.status);
         writeVersion(out, head.version);
         out.writeBytes(" ");
         writeDecimal(out, head.status);
         out.writeBytes(" ");
-        out.writeBytes(reason.empty() ? std::string_view(head.reason) : reason);
+        out.writeBytes(reason);
         out.writeBytes("\r\n");
     }
     writeHeaderLines(out, head.headers);

@@ -1,7 +1,9 @@
 #include "wirepath/Transaction.h"
 
+#include <algorithm>
 #include <array>
 
+#include "BodyFileWriter.h"
 #include "TransactionCoordinatorRecords.h"
 
 namespace wirepath {
@@ -14,7 +16,8 @@ namespace {
 
 std::string versionText(int major, int minor) { return std::to_string(major) + "." + std::to_string(minor); }
 
-// An in-memory body with nothing readable is reported as none, not as empty data.
+// An in-memory body with nothing readable is reported as none, not as empty data; so is a body file that
+// kept no byte. A body file with a writer is reported with the bytes its file holds, never more.
 Transaction::Body convertedBody(const coordinator::Body& body, std::int64_t fileBodySize) {
     using Body = Transaction::Body;
     return std::visit(
@@ -28,7 +31,10 @@ Transaction::Body convertedBody(const coordinator::Body& body, std::int64_t file
                 for (const auto& part : b.parts) bytes.append(part.sharedReadableBytes(), part.readableBytes());
                 return Body{Body::InMemory{std::move(bytes), static_cast<std::int64_t>(readable)}};
             } else if constexpr (std::is_same_v<T, coordinator::FileWrite>) {
-                return Body{Body::File{b.uuid, fileBodySize}};
+                std::int64_t size = fileBodySize;
+                if (b.writer) size = std::min<std::int64_t>(size, static_cast<std::int64_t>(b.writer->keptBytes()));
+                if (size <= 0) return Body{Body::None{}};
+                return Body{Body::File{b.uuid, size}};
             } else {
                 return Body{Body::None{}};
             }

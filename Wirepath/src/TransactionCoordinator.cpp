@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "BodyFileWriter.h"
+#include "net/NetError.h"
 #include "net/Channel.h"
 #include "net/Messages.h"
 
@@ -191,6 +192,8 @@ void TransactionCoordinator::requestHead(RequestHeadRecord head, ChannelHandlerC
 void TransactionCoordinator::requestBody(const ByteBuffer& part, ChannelHandlerContext& ctx) {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction) return logIncorrectState();
+    // Reported as far as it came already: what follows is not part of the record.
+    if (transaction->requestCutShort) return;
     transaction->metrics.countOfRequestBodyBytesSent += static_cast<std::int64_t>(part.readableBytes());
     recordBodyPart(transaction->request.body, requestPolicy_, Side::request, part, ctx);
 }
@@ -198,6 +201,7 @@ void TransactionCoordinator::requestBody(const ByteBuffer& part, ChannelHandlerC
 void TransactionCoordinator::requestEnd(std::optional<std::vector<Header>> trailer, ChannelHandlerContext&) {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction) return logIncorrectState();
+    if (transaction->requestCutShort) return;
     transaction->metrics.requestEndDate = host_->now();
     transaction->request.trailer = std::move(trailer);
     finishRequest(*transaction);
@@ -215,13 +219,29 @@ void TransactionCoordinator::finishRequest(SendingAndReceiving& transaction) {
 
 void TransactionCoordinator::reportRequest() {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
-    if (!transaction) return;
+    if (!transaction || !transaction->request.promise) return;  // given up: never reported
+    settleBodyFile(transaction->request.body, transaction->metrics.countOfRequestBodyBytesSent, "request");
     if (auto delegate = host_->delegate()) {
         delegate->didReceiveRequest(transaction->uuid, target_,
                                     Transaction::Request::from(transaction->request, transaction->metrics),
                                     transaction->metrics);
     }
     transaction->request.promise.succeed();
+}
+
+void TransactionCoordinator::settleBodyFile(const coordinator::Body& body, std::int64_t countedBytes,
+                                            std::string_view side) {
+    const auto* file = std::get_if<coordinator::FileWrite>(&body);
+    if (!file || !file->writer) return;
+    BodyFileWriter& writer = *file->writer;
+    const std::uint64_t kept = writer.keptBytes();
+    if (kept > 0) writer.markNamed();
+    else writer.removeFile();
+    if (!writer.diskError()) return;
+    std::string address = target_.host + ": the " + std::string(side) + " body file " + file->uuid.uuidString() +
+                          " could not be written (" + describe(writer.diskError()) + "); " + std::to_string(kept) +
+                          " of " + std::to_string(countedBytes) + " bytes kept";
+    logEvent(*host_, LogEvent::transactionCoordinatorIncorrectState, address);
 }
 
 void TransactionCoordinator::responseHead(ResponseHeadRecord head, ChannelHandlerContext& ctx) {
@@ -237,6 +257,7 @@ void TransactionCoordinator::responseHead(ResponseHeadRecord head, ChannelHandle
 void TransactionCoordinator::responseBody(const ByteBuffer& part, ChannelHandlerContext& ctx) {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction || !transaction->response) return logIncorrectState();
+    if (transaction->responseCutShort) return;
     transaction->metrics.countOfResponseBodyBytesReceived += static_cast<std::int64_t>(part.readableBytes());
     recordBodyPart(transaction->response->body, responsePolicy_, Side::response, part, ctx);
 }
@@ -244,23 +265,29 @@ void TransactionCoordinator::responseBody(const ByteBuffer& part, ChannelHandler
 void TransactionCoordinator::responseEnd(std::optional<std::vector<Header>> trailer, ChannelHandlerContext& ctx) {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction || !transaction->response) return logIncorrectState();
+    if (transaction->responseCutShort) return;
     transaction->responseEnded = true;
     Transaction::Metrics metrics = transaction->metrics;
     metrics.responseEndDate = host_->now();
     if (metrics.requestEndDate && metrics.responseStartDate) {
         metrics.responseInterval = metrics.responseStartDate->timeIntervalSince(*metrics.requestEndDate);
     }
+    coordinator::Response response = *transaction->response;
+    response.trailer = std::move(trailer);
+    if (auto* file = std::get_if<coordinator::FileWrite>(&response.body)) file->writer->end();
+    awaitAndReportResponse(*transaction, std::move(response), std::move(metrics), ctx);
+}
+
+// Reports the response once the request has been reported and the response's body file is complete.
+void TransactionCoordinator::awaitAndReportResponse(SendingAndReceiving& transaction, coordinator::Response response,
+                                                    Transaction::Metrics metrics, ChannelHandlerContext& ctx) {
     // Nothing changes the stored response after its end, so the report takes it; a body file stays reachable
     // for an error that still has to abandon it.
-    coordinator::Response response = std::move(*transaction->response);
-    if (std::holds_alternative<coordinator::FileWrite>(response.body)) transaction->response->body = response.body;
-    response.trailer = std::move(trailer);
-
-    std::vector<Future<void>> awaited{transaction->request.promise.future()};
-    if (auto* file = std::get_if<coordinator::FileWrite>(&response.body)) {
-        file->writer->end();
-        awaited.push_back(file->writer->completion());
-    }
+    if (!std::holds_alternative<coordinator::FileWrite>(transaction.response->body)) transaction.response->body = {};
+    // A request given up (its promise dropped) is never reported, and neither is its response.
+    if (!transaction.request.promise) return;
+    std::vector<Future<void>> awaited{transaction.request.promise.future()};
+    if (auto* file = std::get_if<coordinator::FileWrite>(&response.body)) awaited.push_back(file->writer->completion());
     whenAllComplete(awaited, ctx.eventLoop())
         .whenComplete([self = shared_from_this(), response = std::move(response), metrics = std::move(metrics)](
                           const Result<std::vector<Result<void>>>&) { self->reportResponse(response, metrics); });
@@ -269,22 +296,81 @@ void TransactionCoordinator::responseEnd(std::optional<std::vector<Header>> trai
 void TransactionCoordinator::reportResponse(const coordinator::Response& response, const Transaction::Metrics& metrics) {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction) return;
+    settleBodyFile(response.body, metrics.countOfResponseBodyBytesReceived, "response");
     if (auto delegate = host_->delegate()) {
         delegate->didReceiveResponse(transaction->uuid, Transaction::Response::from(response, metrics), metrics);
     }
     state_ = Ready{};
 }
 
-void TransactionCoordinator::connectionClosed(ChannelHandlerContext& ctx) {
+bool TransactionCoordinator::hasResponse() const {
+    const auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    return transaction && transaction->response;
+}
+
+void TransactionCoordinator::answeredLocally(ResponseHeadRecord head, const ByteBuffer& body, ChannelHandlerContext& ctx) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    // A client that left before its request ended gets no answer: nothing to record.
+    if (!transaction || transaction->response || !transaction->request.promise) return;
+    // The client has its answer: a request still under way is reported as far as it came.
+    if (!transaction->metrics.requestEndDate && !transaction->requestCutShort) {
+        transaction->requestCutShort = true;
+        finishRequest(*transaction);
+    }
+    responseHead(std::move(head), ctx);
+    if (body.readableBytes() > 0) responseBody(body, ctx);
+    responseEnd(std::nullopt, ctx);
+}
+
+void TransactionCoordinator::connectionClosed(ChannelHandlerContext& ctx) { connectionEnded(ctx, nullptr); }
+
+void TransactionCoordinator::connectionFailed(std::exception_ptr error, ChannelHandlerContext& ctx) {
+    connectionEnded(ctx, std::move(error));
+}
+
+void TransactionCoordinator::connectionEnded(ChannelHandlerContext& ctx, std::exception_ptr error) {
+    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
+    if (!transaction) return;
+    if (transaction->response && !transaction->responseEnded) return cutResponseShort(*transaction, error, ctx);
     reportCutShortRequest(ctx);
-    forEachBodyFile([](BodyFileWriter& writer) { writer.channelClosed(); });
+    forEachBodyFile([&](BodyFileWriter& writer) {
+        if (error) writer.failed(error);
+        else writer.channelClosed();
+    });
     abandonUnfinishedRequest(ctx);
 }
 
-void TransactionCoordinator::connectionFailed(std::exception_ptr error, ChannelHandlerContext& ctx) {
-    reportCutShortRequest(ctx);
-    forEachBodyFile([&](BodyFileWriter& writer) { writer.failed(error); });
-    abandonUnfinishedRequest(ctx);
+// The response broke off after its head: the client has the status, the headers and some of the body, and
+// that is what is reported, without an end date. An error item says why and how much arrived.
+void TransactionCoordinator::cutResponseShort(SendingAndReceiving& transaction, std::exception_ptr error,
+                                              ChannelHandlerContext& ctx) {
+    transaction.responseEnded = true;
+    transaction.responseCutShort = true;
+    coordinator::Response response = *transaction.response;
+    if (!transaction.request.promise) {
+        // The request was given up before this response began: neither is reported; its file goes.
+        if (auto* file = std::get_if<coordinator::FileWrite>(&response.body)) file->writer->channelClosed();
+        return;
+    }
+    // The file takes every byte that arrived, as the client did: what is recorded ends where the body broke off.
+    if (auto* file = std::get_if<coordinator::FileWrite>(&response.body)) file->writer->end();
+    if (!transaction.metrics.requestEndDate && !transaction.requestCutShort) {
+        transaction.requestCutShort = true;
+        finishRequest(transaction);
+    }
+    // A client that gives up (a cancelled download, a page left) is no failure; the record alone tells of it.
+    if (&ctx.channel() != requestChannel_) {
+        const std::int64_t arrived = transaction.metrics.countOfResponseBodyBytesReceived;
+        std::string address = target_.host + ":" + std::to_string(target_.port) + ": the response ended early (" +
+                              (error ? describe(error) : std::string("the upstream connection closed")) + "); " +
+                              std::to_string(arrived);
+        if (firstHeader(response.head.headers, "content-length"))
+            address += " of " + std::to_string(announcedLength(response.head.headers));
+        address += arrived == 1 ? " body byte arrived" : " body bytes arrived";
+        logEvent(*host_, target_.isSSL ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed, address);
+    }
+    Transaction::Metrics metrics = transaction.metrics;
+    awaitAndReportResponse(transaction, std::move(response), std::move(metrics), ctx);
 }
 
 // The client connection went away before its request ended, after the whole response had been relayed:
@@ -310,13 +396,13 @@ void TransactionCoordinator::abandonUnfinishedRequest(ChannelHandlerContext& ctx
     transaction->request.promise = Promise<void>{};
 }
 
-// Every body file still being written, but a cut-short request's: its end is already given.
+// Every body file still being written, but a cut-short message's: its end is already given.
 void TransactionCoordinator::forEachBodyFile(const std::function<void(BodyFileWriter&)>& action) {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction) return;
     auto* requestFile = std::get_if<coordinator::FileWrite>(&transaction->request.body);
     if (requestFile && !transaction->requestCutShort) action(*requestFile->writer);
-    if (!transaction->response) return;
+    if (!transaction->response || transaction->responseCutShort) return;
     if (auto* file = std::get_if<coordinator::FileWrite>(&transaction->response->body)) action(*file->writer);
 }
 

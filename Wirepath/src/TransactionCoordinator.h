@@ -1,11 +1,21 @@
 #pragma once
 // Records one HTTP/1.x exchange of a joined connection and reports it to the delegate: the request at its
 // end (once its body file is complete), then the response at its end (once the request was reported and
-// the response's body file is complete), both under one transaction UUID. A message that never ends is
-// not reported, with one exception: when the client connection closes or fails before its request ended
-// but after the whole response was relayed (an origin that answered an upload early, a client that gave
-// up its upload on that answer), the exchange is still reported. The request then carries the bytes that
-// arrived and no requestEndDate (and the response no responseInterval).
+// the response's body file is complete), both under one transaction UUID. The history keeps what the
+// client was given, also when the exchange breaks off:
+// - the client connection closes or fails before its request ended but after the whole response was
+//   relayed (an origin that answered an upload early, a client that gave up its upload on that answer): the
+//   request is reported as far as it came, without a requestEndDate (and the response without a
+//   responseInterval);
+// - either connection closes or fails after the response's head and before its end (an origin reset
+//   mid-body, a short or truncated body): the response is reported as the client received it (status,
+//   headers, the body bytes that arrived) without a responseEndDate, which marks it as ended early; an error
+//   log item names the reason and the byte count; a request still under way is reported as far as it came;
+// - the proxy answers the client itself because the origin could not be reached or ended before answering
+//   (answeredLocally): that answer is recorded as the response.
+// A request whose client leaves before its end with no response begun is not reported; its body file goes.
+// A body file is reported with the bytes it holds, never more: a file the disk refused (full, failing) is
+// logged as an error item, and a body that kept no byte is reported as none and its file removed.
 // The writers (RequestWriter, ResponseWriter) feed it every part they pass on; it never passes parts on
 // itself, and never delays them.
 //
@@ -54,6 +64,11 @@ public:
     void responseEnd(std::optional<std::vector<Header>> trailer, ChannelHandlerContext& ctx);
     void connectionClosed(ChannelHandlerContext& ctx);
     void connectionFailed(std::exception_ptr error, ChannelHandlerContext& ctx);
+    // The proxy wrote this answer to the client itself, in place of a response the origin never began. Ignored
+    // once a response has been recorded.
+    void answeredLocally(ResponseHeadRecord head, const ByteBuffer& body, ChannelHandlerContext& ctx);
+    // Whether a response has been recorded, begun or whole.
+    bool hasResponse() const;
 
     // Back-pressure of the request's and the response's body files: each change of a file's waiting bytes
     // (see BodyFileWriter). Set before the message's head; files made earlier keep the handler they got.
@@ -83,8 +98,9 @@ private:
         coordinator::Request request{};
         std::optional<coordinator::Response> response{};
         Transaction::Metrics metrics{};
-        bool responseEnded = false;
+        bool responseEnded = false;    // its end arrived, or it was cut short
         bool requestCutShort = false;  // the client went away before the end; reported as far as it came
+        bool responseCutShort = false; // a connection ended before the response's end; reported as it came
     };
 
     coordinator::Body decideBody(const std::vector<Header>& headers, BodyPolicy& policy, Side side,
@@ -94,6 +110,12 @@ private:
                         ChannelHandlerContext& ctx);
     void reportRequest();
     void reportResponse(const coordinator::Response& response, const Transaction::Metrics& metrics);
+    void connectionEnded(ChannelHandlerContext& ctx, std::exception_ptr error);
+    void cutResponseShort(SendingAndReceiving& transaction, std::exception_ptr error, ChannelHandlerContext& ctx);
+    void awaitAndReportResponse(SendingAndReceiving& transaction, coordinator::Response response,
+                                Transaction::Metrics metrics, ChannelHandlerContext& ctx);
+    // A body file's report: marks the file as named (it stays) and logs a disk failure once.
+    void settleBodyFile(const coordinator::Body& body, std::int64_t countedBytes, std::string_view side);
     void forEachBodyFile(const std::function<void(BodyFileWriter&)>& action);
     void finishRequest(SendingAndReceiving& transaction);
     void reportCutShortRequest(ChannelHandlerContext& ctx);

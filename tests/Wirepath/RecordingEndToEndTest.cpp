@@ -239,15 +239,21 @@ TEST(RecordingEndToEndTest, LimitedContentTypesKeepOnlyTheChosenBodies) {
     EXPECT_TRUE(std::holds_alternative<Body::None>(text->record.body.content));
 }
 
-TEST(RecordingEndToEndTest, AnOriginThatDiesMidBodyGetsNoResponseReport) {
+// The client got the head and 1000 of the announced bytes: that is the record, without an end date.
+TEST(RecordingEndToEndTest, AnOriginThatDiesMidBodyIsRecordedAsFarAsItCame) {
     Recording r;
     r.startHost();
     EXPECT_NE(r.curl(r.url("/dies")), 0) << "curl sees the body cut short";
     // A later exchange shows the host is still recording.
     ASSERT_EQ(r.curl(r.url("/json")), 0);
-    const Reports reports = r.awaitResponses(1);
-    ASSERT_TRUE(reports.request("/dies")) << "the request itself ended and was reported";
-    EXPECT_FALSE(reports.responseTo(reports.request("/dies")));
+    const Reports reports = r.awaitResponses(2);
+    const auto* cut = reports.responseTo(reports.request("/dies"));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->record.status, 200);
+    const auto* file = std::get_if<Body::File>(&cut->record.body.content);
+    ASSERT_TRUE(file) << "announced above the file threshold";
+    EXPECT_EQ(file->size, 1000);
+    EXPECT_EQ(contentsOf(r.bodies() / file->uuid.uuidString()), std::string(1000, 'x'));
     EXPECT_TRUE(reports.responseTo(reports.request("/json")));
 }
 

@@ -107,6 +107,17 @@ public:
         return promise.future();
     }
 
+    // The bytes written to the path so far; none for a path never opened.
+    std::optional<std::uint64_t> size(const std::filesystem::path& path) override {
+        auto found = contents.find(path);
+        if (found == contents.end()) return std::nullopt;
+        return found->second.size();
+    }
+    void remove(const std::filesystem::path& path) override {
+        removed.push_back(path);
+        contents.erase(path);
+    }
+
     // Answers the oldest call with success (an open gets a handle that names its path).
     void complete() {
         Call call = take();
@@ -119,8 +130,10 @@ public:
         if (call.kind == Kind::write) contents[call.path] += call.bytes;
         std::get<Promise<void>>(call.promise).succeed();
     }
-    void fail(const std::string& reason) {
+    // Fails the oldest call; a write first leaves `partial` of its bytes in the file, as a full disk does.
+    void fail(const std::string& reason, std::size_t partial = 0) {
         Call call = take();
+        if (call.kind == Kind::write) contents[call.path] += call.bytes.substr(0, partial);
         auto error = std::make_exception_ptr(std::runtime_error(reason));
         std::visit([&](auto& promise) { promise.fail(error); }, call.promise);
     }
@@ -132,6 +145,7 @@ public:
     std::deque<Call> calls;
     std::map<std::filesystem::path, std::string> contents;
     std::map<std::filesystem::path, int> closes;
+    std::vector<std::filesystem::path> removed;  // files given up: named by no report
     bool answersAtOnce = false;
     bool failsCloses = false;
 

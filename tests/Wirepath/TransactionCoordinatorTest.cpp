@@ -18,7 +18,8 @@ using Body = Transaction::Body;
 
 // A joined connection pair with the two writers, reporting to a test host.
 struct Connection {
-    Connection() {
+    explicit Connection(std::shared_ptr<TestRecordingHost> given = std::make_shared<TestRecordingHost>())
+        : host(std::move(given)) {
         responseWriter = std::make_shared<ResponseWriter>(host, "origin.test");
         requestWriter = std::make_shared<RequestWriter>(
             host, SocketAddress{SocketAddress::Family::ipv4, "192.0.2.7", 8443}, Target{"origin.test", 8443, true},
@@ -46,7 +47,7 @@ struct Connection {
     std::vector<RequestReport> requests() const { return host->spy->all<RequestReport>(); }
     std::vector<ResponseReport> responses() const { return host->spy->all<ResponseReport>(); }
 
-    std::shared_ptr<TestRecordingHost> host = std::make_shared<TestRecordingHost>();
+    std::shared_ptr<TestRecordingHost> host;
     // A body file whose work is never answered keeps its transaction waiting, and the two hold each other:
     // what the test left unanswered is answered once the channels (the members below) have gone.
     struct UnansweredFileWork {
@@ -135,20 +136,112 @@ TEST(TransactionCoordinatorTest, EarlyResponsesWaitForTheRequestReport) {
     }
 }
 
-TEST(TransactionCoordinatorTest, MessagesThatNeverEndAreNotReported) {
+TEST(TransactionCoordinatorTest, ARequestGivenUpBeforeAnyResponseIsNotReported) {
     Connection c;
     c.request(post({{"Content-Length", "10"}}), {"abc"}, false);
     c.client.closeFromPeer();
     c.upstream.closeFromPeer();
     c.settle();
     EXPECT_TRUE(c.host->spy->reports.empty());
+}
 
-    Connection d;
-    d.request(get());
-    d.response(ok({{"Content-Length", "10"}}), {"abc"}, false);
-    d.upstream.closeFromPeer();
-    d.settle();
-    EXPECT_EQ(d.host->spy->order(), std::vector<std::string>{"request"});
+// An origin that breaks off its answer (a reset mid-body, a short or truncated body) leaves the client with a
+// status, headers and part of a body: that is what is recorded, without an end date, and an error item says
+// why and how much arrived. It used to leave a row that looked pending forever.
+TEST(TransactionCoordinatorTest, AResponseThatBreaksOffIsReportedAsTheClientReceivedIt) {
+    struct Case {
+        const char* name;
+        bool toFile;
+        bool reset;
+        bool requestEnded;
+    };
+    for (const Case& cut : {Case{"in memory, closed", false, false, true}, Case{"in memory, reset", false, true, true},
+                            Case{"in a file, closed", true, false, true}, Case{"in a file, reset", true, true, true},
+                            Case{"the upload still under way", false, false, false}}) {
+        SCOPED_TRACE(cut.name);
+        Connection c;
+        if (cut.toFile) {
+            c.host->enableFileStorage(4);
+            c.host->files.answersAtOnce = true;
+        }
+        if (cut.requestEnded) c.request(get());
+        else c.request(post({{"Content-Length", "10"}}), {"ab"}, false);
+        c.response(ok({{"Content-Length", "10"}, {"Content-Type", "text/plain"}}), {"abc", "de"}, false);
+        if (cut.reset) {
+            c.upstream.channel().pipeline().fireErrorCaught(
+                std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::connection_reset))));
+        }
+        c.upstream.closeFromPeer();
+        c.client.closeFromPeer();
+        c.settle();
+
+        ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "log", "response"}));
+        const ResponseReport response = c.responses()[0];
+        EXPECT_EQ(response.uuid, c.requests()[0].uuid);
+        EXPECT_EQ(response.response.status, 200);
+        ASSERT_EQ(response.response.headers.size(), 2u) << "the head the client got";
+        if (cut.toFile) {
+            EXPECT_EQ(std::get<Body::File>(response.response.body.content).size, 5);
+            EXPECT_EQ(c.host->files.contents["/recordings/" + fileName(response.response.body)], "abcde");
+        } else {
+            EXPECT_EQ(inMemory(response.response.body), "abcde");
+        }
+        EXPECT_TRUE(response.metrics.responseStartDate);
+        EXPECT_FALSE(response.metrics.responseEndDate) << "no end: it ended early";
+        EXPECT_FALSE(response.metrics.responseInterval);
+        EXPECT_EQ(response.metrics.countOfResponseBodyBytesReceived, 5);
+        EXPECT_EQ(c.requests()[0].metrics.requestEndDate.has_value(), cut.requestEnded);
+
+        const LogItem item = c.host->spy->all<LogItem>()[0];
+        EXPECT_EQ(item.event, LogEvent::httpsUpgradeFailed) << "the target is TLS";
+        EXPECT_EQ(item.level, LogLevel::error);
+        const std::string why = cut.reset ? std::make_error_code(std::errc::connection_reset).message() : "the upstream connection closed";
+        EXPECT_EQ(item.address, "origin.test:8443: the response ended early (" + why + "); 5 of 10 body bytes arrived");
+    }
+}
+
+// The proxy's own answer (the origin could not be reached, or ended before answering) is recorded as the
+// response; a request still under way is reported as far as it came.
+// A client that gives up a download (after its request ended) is told apart from an origin that breaks off:
+// the response is recorded as far as it came, without an error item.
+TEST(TransactionCoordinatorTest, ADownloadItsClientGaveUpIsRecordedWithoutAnErrorItem) {
+    Connection c;
+    c.request(get());
+    c.response(ok({{"Content-Length", "10"}}), {"abc"}, false);
+    c.client.closeFromPeer();
+    c.upstream.closeFromPeer();
+    c.settle();
+    ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
+    EXPECT_EQ(inMemory(c.responses()[0].response.body), "abc");
+    EXPECT_FALSE(c.responses()[0].metrics.responseEndDate);
+}
+
+TEST(TransactionCoordinatorTest, AnAnswerOfTheProxyItselfIsRecordedAsTheResponse) {
+    for (bool requestEnded : {true, false}) {
+        SCOPED_TRACE(requestEnded ? "the request had ended" : "the upload was under way");
+        Connection c;
+        if (requestEnded) c.request(get());
+        else c.request(post({{"Content-Length", "10"}}), {"abc"}, false);
+        c.upstream.closeFromPeer();
+        c.settle();
+        auto coordinator = c.responseWriter->coordinator();
+        ASSERT_TRUE(coordinator);
+        auto probe = std::make_shared<ChannelHandler>();
+        c.client.pipeline().addFirst(probe);
+        c.settle();
+        coordinator->answeredLocally(recordedHead(ResponseHead{{1, 1}, 502, "Bad Gateway", {{"Content-Length", "7"}}}),
+                                     ByteBuffer::copyOf("reason\n"), *c.client.pipeline().context(*probe));
+        c.settle();
+        ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
+        EXPECT_EQ(c.responses()[0].response.status, 502);
+        EXPECT_EQ(inMemory(c.responses()[0].response.body), "reason\n");
+        EXPECT_TRUE(c.responses()[0].metrics.responseEndDate);
+        EXPECT_EQ(c.requests()[0].metrics.requestEndDate.has_value(), requestEnded);
+        if (!requestEnded) {
+            EXPECT_EQ(inMemory(c.requests()[0].request.body), "abc");
+        }
+        EXPECT_FALSE(coordinator->hasResponse()) << "the transaction is over";
+    }
 }
 
 TEST(TransactionCoordinatorTest, KeepAliveGivesEachRequestItsOwnTransaction) {
@@ -291,16 +384,88 @@ TEST(TransactionCoordinatorTest, UnfinishedFilesAreStillReportedOnceTheirMessage
         ASSERT_EQ(c.responses().size(), 1u);
         EXPECT_EQ(std::get<Body::File>(c.responses()[0].response.body.content).size, 3);
     }
-    {
-        SCOPED_TRACE("a file that cannot be opened still names its UUID");
+}
+
+// A body is recorded with the bytes its file actually holds: a disk that refuses the file (full, failing) is
+// an error item, and a body that kept nothing is none, its empty file removed. A full disk used to leave
+// bodies claimed whole on files that held part of them or nothing.
+TEST(TransactionCoordinatorTest, BodyFilesAreReportedWithTheBytesTheyKeep) {
+    struct Case {
+        const char* name;
+        bool openFails;
+        std::size_t partial;  // bytes of the failing write that reached the file
+    };
+    for (const Case& disk : {Case{"the write fails half-way", false, 4}, Case{"the write fails at once", false, 0},
+                             Case{"the open fails", true, 0}}) {
+        SCOPED_TRACE(disk.name);
         Connection c;
-        c.host->enableFileStorage(0);
-        c.request(post({{"Content-Length", "3"}}), {"abc"});
-        c.host->files.fail("no such directory");
-        c.response(ok());
-        EXPECT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
-        EXPECT_NE(fileName(c.requests()[0].request.body), "");
+        c.host->enableFileStorage(4);
+        c.request(post({{"Content-Length", "8"}}), {"abcd", "efgh"});
+        if (disk.openFails) {
+            c.host->files.fail("No such file or directory");
+        } else {
+            c.host->files.complete();  // the open
+            c.host->files.fail("No space left on device", disk.partial);
+            c.host->files.completeAll();  // the close
+        }
+        ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"log", "request"}));
+        const Body body = c.requests()[0].request.body;
+        const LogItem item = c.host->spy->all<LogItem>()[0];
+        EXPECT_EQ(item.event, LogEvent::transactionCoordinatorIncorrectState);
+        EXPECT_EQ(item.level, LogLevel::error);
+        ASSERT_TRUE(item.address);
+        EXPECT_TRUE(item.address->starts_with("origin.test: the request body file ")) << *item.address;
+        const std::string reason = disk.openFails ? "No such file or directory" : "No space left on device";
+        EXPECT_TRUE(item.address->ends_with(" could not be written (" + reason + "); " + std::to_string(disk.partial) +
+                                            " of 8 bytes kept"))
+            << *item.address;
+        EXPECT_EQ(c.requests()[0].metrics.countOfRequestBodyBytesSent, 8) << "every byte that passed is counted";
+        if (disk.partial) {
+            EXPECT_EQ(std::get<Body::File>(body.content).size, 4);
+            EXPECT_TRUE(c.host->files.removed.empty());
+        } else {
+            EXPECT_EQ(body, Body{Body::None{}});
+            EXPECT_EQ(c.host->files.removed.size(), 1u) << "no report names the file";
+        }
     }
+}
+
+// A body announced above the threshold that brings no byte (the answer to a HEAD, an upload answered at once)
+// is no body: reported as none, and no empty file is left.
+TEST(TransactionCoordinatorTest, ZeroByteBodiesAreNoneAndLeaveNoFile) {
+    Connection c;
+    c.host->enableFileStorage(4);
+    c.host->files.answersAtOnce = true;
+    c.request({"HEAD", "/large", {1, 1}, {{"Host", "origin.test"}}});
+    c.response(ok({{"Content-Length", "5000000"}}));
+    ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
+    EXPECT_EQ(c.responses()[0].response.body, Body{Body::None{}});
+    ASSERT_EQ(c.host->files.removed.size(), 1u);
+    EXPECT_FALSE(c.host->files.contents.contains(c.host->files.removed[0]));
+}
+
+// The body file of an exchange given up before any report names it goes with the exchange; files that
+// reports name stay.
+TEST(TransactionCoordinatorTest, BodyFilesOfAbandonedExchangesAreRemoved) {
+    auto host = std::make_shared<TestRecordingHost>();
+    {
+        Connection c(host);
+        host->enableFileStorage(4);
+        host->files.answersAtOnce = true;
+        c.request(post({{"Content-Length", "100"}}), {"abcdefgh"}, false);
+        c.client.closeFromPeer();
+        c.upstream.closeFromPeer();
+        c.settle();
+        EXPECT_TRUE(host->spy->reports.empty());
+    }
+    ASSERT_EQ(host->files.removed.size(), 1u) << "the upload's file";
+    {
+        Connection c(host);
+        c.request(post({{"Content-Length", "8"}}), {"abcdefgh"});
+        c.response(ok({{"Content-Length", "5"}}), {"12345"});
+    }
+    EXPECT_EQ(host->files.removed.size(), 1u) << "reported files stay";
+    EXPECT_EQ(host->files.contents.size(), 2u);
 }
 
 // Bodies without an announced length grow in memory only so far.
@@ -482,9 +647,8 @@ TEST(TransactionCoordinatorTest, AnAnsweredRequestCutShortByItsClientIsReportedA
     }
 }
 
-// When the client goes away before its request ends and before the response is complete, nothing is
-// reported, and nothing waiting for the request's report keeps the coordinator (and the response body)
-// alive; with the response complete both reports are made and it goes as well.
+// When the client goes away before its request ends, nothing waiting for the request's report keeps the
+// coordinator (and the response body) alive; the exchange is reported as far as it came.
 TEST(TransactionCoordinatorTest, AClientGoneBeforeItsRequestEndedLeavesNoCoordinatorBehind) {
     for (bool responseEnds : {false, true}) {
         SCOPED_TRACE(responseEnds ? "the response is complete" : "the response is still arriving");
@@ -507,7 +671,10 @@ TEST(TransactionCoordinatorTest, AClientGoneBeforeItsRequestEndedLeavesNoCoordin
         coordinator.reset();
 
         EXPECT_TRUE(watched.expired());
-        EXPECT_EQ(host->spy->order(), responseEnds ? (std::vector<std::string>{"request", "response"}) : std::vector<std::string>{});
+        // The client had the response's head and part of its body: that much is recorded. Its own leaving is
+        // no failure: no error item.
+        EXPECT_EQ(host->spy->order(), (std::vector<std::string>{"request", "response"}));
+        EXPECT_EQ(host->spy->all<ResponseReport>()[0].metrics.responseEndDate.has_value(), responseEnds);
     }
 }
 

@@ -182,13 +182,15 @@ describe('the app in a browser', () => {
     await first.waitFor();
     // Each column as the table draws it: ID, host, method, URL, status, length, MIME, ...
     const texts = await rowTexts(first);
-    assert.deepEqual(texts.slice(0, 7), ['#1', '127.0.0.1', 'GET', '/hello.txt', '200', '22', 'text']);
+    // The guide's own check may come first (recorded with the proxy's 502 where there is no network).
+    const number = Number(texts[0].slice(1));
+    assert.deepEqual(texts.slice(0, 7), [`#${number}`, '127.0.0.1', 'GET', '/hello.txt', '200', '22', 'text']);
     // A second request arrives while the page is open, above the first (newest first).
     await curl(['-x', `http://127.0.0.1:${PROXY_PORT}`, '-o', '/dev/null', `http://127.0.0.1:${origin.port}/missing`]);
     const second = table.getByRole('row', { name: /\/missing/ });
     await second.waitFor();
-    assert.deepEqual((await rowTexts(second)).slice(0, 5), ['#2', '127.0.0.1', 'GET', '/missing', '404']);
-    assert.equal(await table.getAttribute('aria-rowcount'), '2');
+    assert.deepEqual((await rowTexts(second)).slice(0, 5), [`#${number + 1}`, '127.0.0.1', 'GET', '/missing', '404']);
+    assert.equal(await table.getAttribute('aria-rowcount'), String(number + 1));
 
     await install.getByRole('button', { name: 'Close' }).click();
     await install.waitFor({ state: 'detached' });

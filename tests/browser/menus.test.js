@@ -5,7 +5,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, scratch, shot, until } from './support.js';
+import { launchBrowser, openPage, scratch, settle, shot, until } from './support.js';
 import { PROXY_PORT, captureHistory, newDocument, portIsFree, startApp, startOrigin } from './tarnwick.js';
 
 // A menu's items as "title [shortcut]" lines, "---" for separators and "[header]" for group titles.
@@ -152,6 +152,8 @@ describe('menus', () => {
   test('the sort order is checked and marked with its direction', async () => {
     const more = page.getByRole('button', { name: 'More', exact: true }).first();
     const sortItem = async (name) => {
+      // Choosing an order rebuilds the bar's items: click the one the page shows once the app took the choice.
+      await settle(page);
       await more.click();
       const item = page.getByRole('menu').getByRole('menuitemcheckbox', { name, exact: true });
       await item.waitFor();

@@ -140,6 +140,21 @@ function findLayoutProblems() {
     const r = e.getBoundingClientRect();
     return inView(r) && !clipped(e, r);
   };
+  // The part of an element that shows: its box within every clipping ancestor's and the window.
+  const visibleRect = (e) => {
+    const r = e.getBoundingClientRect();
+    let left = Math.max(r.left, 0), top = Math.max(r.top, 0), right = Math.min(r.right, innerWidth), bottom = Math.min(r.bottom, innerHeight);
+    for (let a = e.parentElement; a; a = a.parentElement) {
+      const style = getComputedStyle(a);
+      if (style.overflow === 'visible' && style.overflowX === 'visible' && style.overflowY === 'visible') continue;
+      const c = a.getBoundingClientRect();
+      left = Math.max(left, c.left);
+      top = Math.max(top, c.top);
+      right = Math.min(right, c.right);
+      bottom = Math.min(bottom, c.bottom);
+    }
+    return { left, top, right, bottom };
+  };
   // The element a person reaches at the middle of a box (through the visible part of it).
   const topmostAt = (e) => {
     const r = e.getBoundingClientRect();
@@ -179,7 +194,29 @@ function findLayoutProblems() {
   const CONTROLS = 'button, input, textarea, select, [role=switch], [role=tab], [role=menuitem], [role=option], [role=treeitem], [role=link]';
   const leaves = [...document.querySelectorAll(`.stage .label, .stage ${CONTROLS.split(', ').join(', .stage ')}`)]
     .filter((e) => visible(e) && !e.closest('.menu') && (e.matches(CONTROLS) || e.textContent.trim()));
-  const boxes = leaves.map((e) => ({ e, r: e.getBoundingClientRect() }));
+  // A label overlaps what its text covers, not its whole box (a short title in a wide label beside a switch).
+  const textRect = (e) => {
+    const r = visibleRect(e);
+    if (!e.classList.contains('label')) return r;
+    // The union of its text's own boxes: a range over the element would take in the line boxes whole.
+    const t = { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity };
+    const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (!node.textContent.trim() || node.parentElement.closest('.hang')) continue;
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      for (const box of range.getClientRects()) {
+        if (box.width === 0 || box.height === 0) continue;
+        t.left = Math.min(t.left, box.left);
+        t.top = Math.min(t.top, box.top);
+        t.right = Math.max(t.right, box.right);
+        t.bottom = Math.max(t.bottom, box.bottom);
+      }
+    }
+    if (t.right <= t.left || t.bottom <= t.top) return r;
+    return { left: Math.max(r.left, t.left), top: Math.max(r.top, t.top), right: Math.min(r.right, t.right), bottom: Math.min(r.bottom, t.bottom) };
+  };
+  const boxes = leaves.map((e) => ({ e, r: textRect(e) }));
   for (let i = 0; i < boxes.length; i++) {
     for (let j = i + 1; j < boxes.length; j++) {
       const a = boxes[i], b = boxes[j];
@@ -189,17 +226,13 @@ function findLayoutProblems() {
       if (w <= 1 || h <= 1) continue;
       // Only what shows: a sheet over the screen behind it covers, it does not overlap.
       if (underModal(a.e) || underModal(b.e)) continue;
-      const x = (Math.max(a.r.left, b.r.left) + Math.min(a.r.right, b.r.right)) / 2;
-      const y = (Math.max(a.r.top, b.r.top) + Math.min(a.r.bottom, b.r.bottom)) / 2;
       if (layerOf(a.e) !== layerOf(b.e)) continue;
-      void x;
-      void y;
       problems.push(`overlap: ${describe(a.e)} and ${describe(b.e)}`);
     }
   }
 
   // Controls a person cannot reach or cannot name.
-  const GENERIC = new Set(['button', 'image', 'item', 'control', 'view', 'switch', 'stepper', 'table', 'list', 'circle', 'sheet']);
+  const GENERIC = new Set(['button', 'image', 'item', 'control', 'view', 'switch', 'stepper', 'table', 'list', 'circle', 'sheet', 'alert']);
   for (const control of document.querySelectorAll(`.stage ${CONTROLS.split(', ').join(', .stage ')}`)) {
     if (!shown(control) || control.closest('.menu')) continue;
     const r = control.getBoundingClientRect();
@@ -248,4 +281,11 @@ export async function checkLayout(page, name, { allow = [] } = {}) {
 // The same, returning the problems instead of failing (for looking).
 export function layoutProblems(page) {
   return page.evaluate(findLayoutProblems);
+}
+
+// Waits until the app has performed everything the page sent it and the page shows the outcome (a control a
+// click is about to reach may be replaced by what the previous action did).
+export async function settle(page, timeout = 10000) {
+  await until(page, () => !document.body.classList.contains('pending'), timeout);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }

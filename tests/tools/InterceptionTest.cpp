@@ -213,8 +213,11 @@ TEST_F(InterceptionTest, OriginIsVerifiedByChainAndNameOnlyWhileVerificationIsOn
             EXPECT_TRUE(fetched.output.ends_with("\n502")) << fetched.output;
             EXPECT_NE(fetched.output.find("certificate verify failed"), std::string::npos) << fetched.output;
             EXPECT_NE(log.find("\"name\":\"tlsHandshakeFailed\",\"text\""), std::string::npos) << log;
-            EXPECT_NE(log.find("\"address\":\"[IPv4]127.0.0.1:" + std::to_string(tlsPort_) + "\""), std::string::npos);
-            EXPECT_EQ(log.find("\"call\":\"didReceiveResponse\""), std::string::npos);
+            EXPECT_NE(log.find("\"address\":\"" + c.host + ":" + std::to_string(tlsPort_) + ": "), std::string::npos) << log;
+            // What the client got is recorded: the proxy's 502, never an answer of the origin.
+            for (const auto& response : calls(hostOutputWith("\"call\":\"didReceiveResponse\""), "didReceiveResponse")) {
+                EXPECT_EQ(integer(*response.find("response")->get<Object>(), "status"), 502);
+            }
         }
     }
 }
@@ -286,9 +289,10 @@ TEST_F(InterceptionTest, HeadlessChromiumLoadsAnInterceptedPage) {
                        "\"address\":\"origin.test\""),
               std::string::npos) << log;
     EXPECT_NE(log.find("\"name\":\"httpsUpgradeComplete\""), std::string::npos);
+    // The page's request is recorded (beside whatever the browser asked hosts it could not reach for).
     auto requests = calls(log, "didReceiveRequest");
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(text(*requests.front().find("request")->get<Object>(), "uri"), "/page.html");
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [](const Object& call) { return text(*call.find("request")->get<Object>(), "uri") == "/page.html"; }));
 }
 
 }  // namespace

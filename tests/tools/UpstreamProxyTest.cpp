@@ -208,7 +208,13 @@ TEST_F(UpstreamProxyTest, AWrongPasswordIsRefusedWith407AndTheClientsConnectionC
 
     auto log = hostOutputWith("\"name\":\"clientConnectionFailed\"");
     EXPECT_EQ(logLines(log, "proxiedUpstreamHttp").size(), 2u) << "the plain request's and the CONNECT's: " << log;
-    EXPECT_EQ(log.find("\"call\":\"didReceiveResponse\""), std::string::npos) << "nothing reached the origin";
+    // Nothing reached the origin: what is recorded is the proxy's own 502.
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"call\":\"didReceiveResponse\"") != std::string::npos) {
+            EXPECT_NE(line.find("\"status\":502"), std::string::npos) << line;
+        }
+    }
     auto access = squidAccessLog({"TCP_DENIED/407 "});
     EXPECT_NE(access.find("TCP_DENIED/407 "), std::string::npos) << access;
     EXPECT_EQ(access.find("TCP_TUNNEL"), std::string::npos) << access;

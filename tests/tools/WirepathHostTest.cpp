@@ -108,7 +108,7 @@ TEST_F(WirepathHostTest, InterceptedTunnelIsRecordedAndAnUntrustedOriginIsRefuse
     startHost(intercept);
     auto refused = fetch();
     EXPECT_NE(refused.output.find("certificate verify failed"), std::string::npos) << refused.output;
-    EXPECT_NE(hostOutputWith("\"name\":\"tlsHandshakeFailed\"").find("\"address\":\"[IPv4]127.0.0.1:" + std::to_string(tlsPort_)),
+    EXPECT_NE(hostOutputWith("\"name\":\"tlsHandshakeFailed\"").find("\"address\":\"origin.test:" + std::to_string(tlsPort_) + ": "),
               std::string::npos);
 }
 

@@ -122,7 +122,14 @@ class App {
     const message = { type: 'action', seq, node, do: what, ...fields };
     this.sent.set(seq, message);
     this.send(message);
+    this.markPending();
     return seq;
+  }
+
+  // Whether actions are on their way (for tests that wait for the app to have taken what a person did).
+  markPending() {
+    const pending = this.seq > this.acked;
+    if (document.body.classList.contains('pending') !== pending) document.body.classList.toggle('pending', pending);
   }
 
   // What to do with the answer to an action; `otherwise` runs when the app performed it without answering.
@@ -189,6 +196,7 @@ class App {
   applyPatch(patch) {
     if (patch.ack !== undefined) {
       this.acked = patch.ack;
+      this.markPending();
       // Answers come before the patch that acknowledges their action: those still waiting never will.
       for (const [seq, handler] of this.requests) {
         if (seq > this.acked) continue;

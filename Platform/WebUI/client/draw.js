@@ -11,7 +11,7 @@
 // Captured data is only ever set as text (textContent, value), never as markup; rendered HTML goes into a
 // sandboxed frame that the app serves with a policy that runs and loads nothing.
 
-import { base64Bytes, base64Type, byteOffsetsToIndices, cssColor, cssFont, symbolGlyph, symbolMeaning, symbolShape } from './text.js';
+import { base64Bytes, base64Type, byteOffsetsToIndices, cssColor, cssFont, symbolGlyph, symbolKnownMeaning, symbolMeaning, symbolShape } from './text.js';
 
 const VIEWS = new Set([
   'View', 'Window', 'Label', 'Button', 'Switch', 'Stepper', 'Control', 'TextField', 'TextView', 'SearchBar',
@@ -500,12 +500,24 @@ function drawText(renderer, box, p, ctx) {
   }
   const blocks = lines.map(([from, to]) => {
     const line = element('div', 'line');
+    // Blanks where a line breaks hang past its end: they take no room in the line.
+    const soft = !single && to < text.length && text[to] !== '\n' && text[to] !== '\r';
+    let end = to;
+    if (soft) while (end > from && (text[end - 1] === ' ' || text[end - 1] === '\t')) end--;
+    // The blanks stay in the text (it reads as written) in a box beside the line.
+    const hang = () => {
+      if (end === to) return;
+      const blanks = element('span', 'hang');
+      blanks.textContent = text.slice(end, to);
+      line.append(blanks);
+    };
     if (!runs) {
-      line.textContent = single ? text.replace(/\r?\n|\r/g, ' ') : text.slice(from, to);
+      line.textContent = single ? text.replace(/\r?\n|\r/g, ' ') : text.slice(from, end);
+      hang();
       return line;
     }
-    for (const [start, end, run] of spans) {
-      const a = Math.max(start, from), b = Math.min(end, to);
+    for (const [start, stop, run] of spans) {
+      const a = Math.max(start, from), b = Math.min(stop, end);
       if (b <= a) continue;
       const span = element('span', '');
       span.textContent = single ? text.slice(a, b).replace(/\r?\n|\r/g, ' ') : text.slice(a, b);
@@ -513,6 +525,7 @@ function drawText(renderer, box, p, ctx) {
       if (run.font) span.style.font = cssFont(run.font) ?? '';
       line.append(span);
     }
+    hang();
     return line;
   });
   box.replaceChildren(...blocks);
@@ -558,8 +571,19 @@ const CREATE = {
     entry.container = element('span', 'keep');
   },
   TextField(entry, node) {
-    entry.el = element('input', 'textfield', { type: 'text', spellcheck: 'false', autocomplete: 'off' });
-    bindTextInput(this, entry, node.id);
+    // The box and, when the field offers one, its clear button at the trailing end.
+    entry.el = element('div', 'fieldbox');
+    entry.input = element('input', 'textfield', { type: 'text', spellcheck: 'false', autocomplete: 'off' });
+    entry.clear = element('button', 'clear', { type: 'button', 'aria-label': 'Clear Text', tabindex: '-1' });
+    entry.clear.textContent = '✕';
+    entry.clear.addEventListener('mousedown', (event) => event.preventDefault());
+    entry.clear.addEventListener('click', (event) => {
+      event.stopPropagation();
+      this.act(node.id, 'clear');
+    });
+    entry.el.append(entry.input, entry.clear);
+    entry.container = element('span', 'keep');
+    bindTextInput(this, { el: entry.input }, node.id, entry);
   },
   TextView(entry) {
     entry.el = element('div', 'textview');
@@ -681,6 +705,8 @@ const CREATE = {
 function buttonName(renderer, node, p) {
   if (p.accessibilityLabel) return p.accessibilityLabel;
   if (p.close) return 'Close';
+  const known = symbolKnownMeaning(p.image);
+  if (known) return known;
   const beside = besideText(renderer, node);
   if (beside) return beside;
   return symbolMeaning(p.image) ?? 'Button';
@@ -779,9 +805,15 @@ const UPDATE = {
     setAttr(entry.el, 'aria-valuenow', p.value);
   },
   TextField(entry, node, ctx) {
-    updateTextInput(this, entry, entry.el, node, ctx);
-    const [top, left, bottom, right] = node.props.insets ?? [0, 0, 0, 0];
-    Object.assign(entry.el.style, { paddingTop: `${top}px`, paddingLeft: `${left}px`, paddingBottom: `${bottom}px`, paddingRight: `${right}px` });
+    const p = node.props;
+    updateTextInput(this, entry, entry.input, node, ctx);
+    const [top, left, bottom, right] = p.insets ?? [0, 0, 0, 0];
+    // The clear button shows over text, while the field is edited, while it is not, or always, as the field says.
+    const when = p.clearButton === 'always' || (p.clearButton === 'unlessEditing' ? !p.editing : p.clearButton && !!p.editing);
+    entry.clear.hidden = !(when && p.text);
+    entry.clear.disabled = p.enabled === false;
+    Object.assign(entry.input.style, { paddingTop: `${top}px`, paddingLeft: `${left}px`, paddingBottom: `${bottom}px`,
+      paddingRight: `${right + (p.clearButton ? 24 : 0)}px` });
     entry.el.classList.toggle('bordered', top > 0 || left > 0);
   },
   SearchBar(entry, node, ctx) {
@@ -833,7 +865,10 @@ const UPDATE = {
   StackView(entry, node, ctx) { UPDATE.View.call(this, entry, node, ctx); },
   ActivityIndicatorView(entry, node) {
     entry.el.classList.toggle('animating', !!node.props.animating);
-    entry.el.hidden = !node.props.animating || !!node.props.hidden;
+    // A stopped indicator stays hidden whatever else is drawn again.
+    entry.concealed = !node.props.animating;
+    entry.el.hidden = entry.concealed || !!node.props.hidden;
+    setAttr(entry.el, 'aria-label', node.props.accessibilityLabel ?? 'Loading');
   },
   NavigationBar(entry, node, ctx) {
     const p = node.props;
@@ -879,6 +914,10 @@ const UPDATE = {
     entry.el.dataset.row = row;
     const before = (table?.props.rowCounts ?? []).slice(0, section).reduce((a, b) => a + b, 0);
     setAttr(entry.el, 'aria-rowindex', before + row + 1);
+    // An inset grouped table rounds each section's first and last rows.
+    const inset = table?.props.style === 2;
+    entry.el.classList.toggle('first', inset && row === 0);
+    entry.el.classList.toggle('last', inset && row === (table?.props.rowCounts?.[section] ?? 0) - 1);
     setAttr(entry.el, 'aria-selected', p.selected ? 'true' : 'false');
     entry.el.classList.toggle('selected', !!p.selected);
     entry.el.classList.toggle('noselection', p.selectionStyle === 'none');
@@ -1346,7 +1385,10 @@ function decorate(renderer, entry, node, controller, ctx) {
     setText(entry.heading, p.title ?? '');
     setText(entry.message, p.message ?? '');
     setAttr(entry.box, 'aria-labelledby', p.title ? entry.heading.id : null);
-    setAttr(entry.box, 'aria-label', p.title ? null : p.message ?? 'Alert');
+    // Without a title or message an action sheet is named by its choices.
+    const choices = controller.children.map((id) => renderer.node(id)).filter((n) => n?.draw === 'AlertAction' && n.props.style !== 'cancel')
+      .map((n) => n.props.title).filter(Boolean);
+    setAttr(entry.box, 'aria-label', p.title ? null : p.message ?? (choices.length ? choices.join(' or ') : 'Alert'));
     setAttr(entry.box, 'aria-describedby', p.message ? entry.message.id : null);
     const buttons = controller.children.map((id) => renderer.node(id)).filter((n) => n?.draw === 'AlertAction').map((action) => {
       const button = element('button', `alertaction ${action.props.style}`, { type: 'button' });
@@ -1435,10 +1477,13 @@ function decorate(renderer, entry, node, controller, ctx) {
   const presentation = presentationOf(renderer, controller);
   const detents = presentation?.props.detents ?? [];
   if (presentation && detents.length > 1) {
-    entry.before ??= element('button', 'grabber keep', { type: 'button', 'aria-label': 'Sheet Height' });
-    if (entry.before.parentNode !== entry.el) entry.el.prepend(entry.before);
+    entry.grabber ??= element('button', 'grabber keep', { type: 'button', 'aria-label': 'Sheet Height' });
+    if (entry.grabber.parentNode !== entry.el) entry.el.prepend(entry.grabber);
     const current = presentation.props.selectedDetent ?? 'large';
-    entry.before.onclick = () => renderer.act(controller.id, 'detent', { detent: current === 'large' ? 'medium' : 'large' });
+    entry.grabber.onclick = () => renderer.act(controller.id, 'detent', { detent: current === 'large' ? 'medium' : 'large' });
+  } else if (entry.grabber) {
+    entry.grabber.remove();
+    entry.grabber = null;
   }
 }
 
@@ -1711,6 +1756,8 @@ function bindTextInput(renderer, entry, id, owner = entry) {
   };
   e.addEventListener('keyup', select);
   e.addEventListener('mouseup', select);
+  // A selection made otherwise (the browser's Select All, a script) is reported too.
+  e.addEventListener('select', select);
 }
 
 // A text with "\r\n" line breaks as a text area holds it ("\n"), and offsets between the two.
@@ -1744,7 +1791,8 @@ function updateTextInput(renderer, entry, e, node, ctx) {
   setAttr(e, 'aria-label', p.accessibilityLabel ?? p.placeholder ?? 'Text');
   e.disabled = p.enabled === false;
   e.style.font = cssFont(p.font) ?? '';
-  if (p.textColor) e.style.color = renderer.color(p.textColor, ctx) ?? '';
+  e.style.color = p.textColor ? renderer.color(p.textColor, ctx) ?? '' : '';
+  e.style.textAlign = ['left', 'center', 'right', 'justify', ''][p.textAlignment ?? 4] ?? '';
   // Until the app has performed the person's last edit, its text is older than the box's.
   const typedSince = e.edited && !(renderer.app.acked >= e.edited);
   // A text area holds its lines apart by "\n" alone: the app's "\r\n" are mapped in both directions.
@@ -1802,7 +1850,7 @@ function updateTextView(renderer, entry, node, ctx) {
     updateTextInput(renderer, entry, entry.area, node, ctx);
     // The drawing below shows the text; the box above only its caret and selection.
     if (coded) entry.area.style.color = 'transparent';
-    entry.paint = { runs: p.runs ?? null, numbered, coded, ctx };
+    entry.paint = { runs: p.runs ?? null, numbered, coded, ctx, invisibles: p.showInvisibles ?? null };
     paintEditable(renderer, entry);
     return;
   }
@@ -1810,13 +1858,14 @@ function updateTextView(renderer, entry, node, ctx) {
     entry.display = element('div', 'textdisplay', { role: 'textbox', 'aria-readonly': 'true', 'aria-multiline': 'true', tabindex: '0' });
     entry.el.replaceChildren(entry.display);
     entry.area = null;
+    entry.shownText = entry.shownRuns = entry.shownKey = entry.shownAttributed = undefined;
   }
   setAttr(entry.display, 'aria-label', p.accessibilityLabel ?? 'Text');
   entry.display.classList.toggle('nowrap', p.wrapsLines === false);
   entry.display.classList.toggle('numbered', numbered);
   const text = p.text ?? '';
   const runs = p.runs ?? null;
-  const key = `${ctx.dark}|${numbered}`;
+  const key = `${ctx.dark}|${numbered}|${JSON.stringify(p.showInvisibles ?? null)}`;
   if (entry.shownText === text && entry.shownRuns === runs && entry.shownKey === key && entry.shownAttributed === p.attributedText) return;
   entry.shownText = text;
   entry.shownRuns = runs;
@@ -1827,7 +1876,7 @@ function updateTextView(renderer, entry, node, ctx) {
     return;
   }
   setGutter(entry.display, text, numbered);
-  paintCode(renderer, entry.display, text, runs, ctx, numbered);
+  paintCode(renderer, entry.display, text, runs, ctx, numbered, null, p.showInvisibles);
 }
 
 // An editable code view is a transparent text box over its own drawing: the drawing shows the runs' colours
@@ -1841,7 +1890,7 @@ function paintEditable(renderer, entry) {
     return;
   }
   const text = entry.area.value;
-  const key = `${ctx.dark}|${numbered}`;
+  const key = `${ctx.dark}|${numbered}|${JSON.stringify(entry.paint?.invisibles ?? null)}`;
   if (entry.painted === text && entry.paintedRuns === runs && entry.paintedKey === key) return;
   entry.painted = text;
   entry.paintedRuns = runs;
@@ -1850,7 +1899,7 @@ function paintEditable(renderer, entry) {
   entry.code.classList.toggle('numbered', numbered);
   entry.area.classList.toggle('numbered', numbered);
   // The runs are offsets into the app's text, which the area may hold with other line breaks.
-  paintCode(renderer, entry.code, text, runs, ctx, true, entry.area.lines);
+  paintCode(renderer, entry.code, text, runs, ctx, true, entry.area.lines, entry.paint?.invisibles);
 }
 
 // The gutter is as wide as the largest line number.
@@ -1867,7 +1916,7 @@ function setGutter(e, text, numbered) {
 // Highlighted text: runs are byte ranges of the UTF-8 text, in order; the rest takes the text colour. In
 // lines, each line is a block of its own (keeping its line break, so the text reads the same), which the
 // gutter numbers.
-function paintCode(renderer, box, text, runs, ctx, lines, source = null) {
+function paintCode(renderer, box, text, runs, ctx, lines, source = null, invisibles = null) {
   const pieces = [];
   let at = 0;
   if (runs && runs.length) {
@@ -1883,14 +1932,38 @@ function paintCode(renderer, box, text, runs, ctx, lines, source = null) {
     });
   }
   if (at < text.length) pieces.push([at, text.length, null]);
+  // Invisible characters the settings show: a mark drawn over each space or tab (which keeps its width) and
+  // after each line break.
+  const marked = invisibles && (invisibles.spaces || invisibles.tabs || invisibles.lineBreaks);
+  const fill = (target, part) => {
+    if (!marked) {
+      target.append(document.createTextNode(part));
+      return;
+    }
+    let plain = '';
+    for (const c of part) {
+      const kind = c === ' ' && invisibles.spaces ? 'space' : c === '\t' && invisibles.tabs ? 'tab'
+        : c === '\n' && invisibles.lineBreaks ? 'newline' : null;
+      if (!kind) {
+        plain += c;
+        continue;
+      }
+      if (plain) target.append(document.createTextNode(plain));
+      plain = '';
+      const mark = element('span', `invisible ${kind}`);
+      mark.textContent = c;
+      target.append(mark);
+    }
+    if (plain) target.append(document.createTextNode(plain));
+  };
   const piece = (from, to, run) => {
     const part = text.slice(from, to);
-    if (!run) return document.createTextNode(part);
+    if (!run && !marked) return document.createTextNode(part);
     const span = element('span', '');
-    span.textContent = part;
-    if (run.color) span.style.color = renderer.color(run.color, ctx) ?? '';
-    if (run.bold) span.style.fontWeight = '700';
-    if (run.italic) span.style.fontStyle = 'italic';
+    fill(span, part);
+    if (run?.color) span.style.color = renderer.color(run.color, ctx) ?? '';
+    if (run?.bold) span.style.fontWeight = '700';
+    if (run?.italic) span.style.fontStyle = 'italic';
     return span;
   };
   const fragment = document.createDocumentFragment();

@@ -77,6 +77,12 @@ const SYMBOLS = {
   archivebox: 'Archive', 'wrench.adjustable': 'Tools',
 };
 
+// What a symbol means when it is one whose meaning is known (none for shapes such as a circle).
+export function symbolKnownMeaning(image) {
+  if (!image) return null;
+  return SYMBOLS[image.replace(/^(symbol|asset):/, '')] ?? null;
+}
+
 export function symbolMeaning(image) {
   if (!image) return null;
   const name = image.replace(/^(symbol|asset):/, '');

@@ -65,8 +65,8 @@ public:
     // Shuts the engine's threads down, closing every connection; does nothing unless listening.
     void stop();
     // Replaces the options whole, or throws and keeps them; open connections see the new record
-    // from their next event on. The listener address and the two upstream TLS settings stay as
-    // they were at start and construction.
+    // from their next event on, and new upstream TLS connections verify (or not) and renegotiate
+    // as the new record says. The listener address stays as it was at start.
     void update(const foundation::Value& options);
     std::optional<foundation::Value> encodedOptions() const;
 
@@ -89,13 +89,16 @@ public:
     // For the engine's handlers: the current record (read whole at each event), the shared TLS
     // objects, and file I/O on the proxy's one blocking thread.
     std::shared_ptr<const Options> options() const;
-    const std::shared_ptr<const TlsContext>& sslClientContext() const;
+    // The upstream TLS client settings of the current options; a new context when they change.
+    std::shared_ptr<const TlsContext> sslClientContext() const;
     const SSLServerBuilder& sslServerBuilder() const;
     FileIO& fileIO();
 
 private:
     struct Impl;
     explicit Proxy(std::unique_ptr<Impl> impl);
+    // Logs a channel limit that cannot apply (below 1), once for each such value.
+    void logChannelLimit(const Options& options);
     std::unique_ptr<Impl> impl_;
 };
 

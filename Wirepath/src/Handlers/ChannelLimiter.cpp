@@ -10,6 +10,11 @@
 namespace wirepath {
 
 namespace {
+// Whether `count` channels reach the limit; a limit below 1 is no limit (the proxy logs it).
+bool atLimit(const ProxyOptions& options, std::int64_t count) {
+    return options.channelLimitEnabled && options.channelLimit >= 1 && count >= options.channelLimit;
+}
+
 std::optional<std::string> remoteText(const Channel& channel) {
     auto address = channel.remoteAddress();
     return address ? std::optional(address->description()) : std::nullopt;
@@ -20,7 +25,7 @@ void ChannelLimiter::channelRead(ChannelHandlerContext& ctx, Message message) {
     auto* child = std::get_if<ChildChannel>(&message);
     if (!child) return ctx.fireChannelRead(std::move(message));
     auto options = proxy_->options();
-    if (options->channelLimitEnabled && connectionCount_ >= options->channelLimit) {
+    if (atLimit(*options, connectionCount_)) {
         logEvent(*proxy_, LogEvent::channelCountAtLimit, remoteText(**child));
         return;
     }
@@ -36,7 +41,7 @@ void ChannelLimiter::channelRead(ChannelHandlerContext& ctx, Message message) {
             ::malloc_trim(0);
         }
         auto current = self->proxy_->options();
-        if (!context->isRemoved() && (!current->channelLimitEnabled || self->connectionCount_ < current->channelLimit))
+        if (!context->isRemoved() && !atLimit(*current, self->connectionCount_))
             context->read();
     });
     ctx.fireChannelRead(std::move(message));

@@ -5,7 +5,10 @@
 #include "Handlers/GlueHandler.h"
 #include "Handlers/HTTPProxyConnector.h"
 #include "net/Socks5Handshake.h"
+#include "Handlers/ResponseWriter.h"
 #include "PipelineAssembly.h"
+#include "RecordingHost.h"
+#include "TransactionCoordinator.h"
 #include "ProxyLog.h"
 #include "SSLServerBuilder.h"
 #include "UpstreamConnection.h"
@@ -173,7 +176,8 @@ void Connector::channelRead(ChannelHandlerContext& ctx, Message message) {
             },
             [&](Closed&) { logEvent(*proxy_, LogEvent::requestWhileClosed); },
             [&](Forwarding& s) {
-                if (isHead && upstreamFailure_) return sendErrorResponse(ctx, 502, *upstreamFailure_);
+                if (isHead && upstreamFailure_)
+                    return answerFailure(ctx, 502, *upstreamFailure_, std::get<RequestHead>(std::move(message)));
                 if (isHead && s.authority) return routeRequest(ctx, std::get<RequestHead>(std::move(message)));
                 forward(ctx, std::move(message));
             },
@@ -239,9 +243,14 @@ void Connector::upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr err
     if (upstreamFailure_) return;
     auto* forwarding = std::get_if<Forwarding>(&state_);
     if (!forwarding) return ctx.close();
+    // The client is gone (its leaving closed the upstream channel): nobody is to be answered.
+    if (!ctx.channel().isActive()) return ctx.close();
     if (awaitingResponse_) {
-        if (!error) return sendErrorResponse(ctx, 502, "The upstream server closed the connection before it answered.");
-        return sendErrorResponse(ctx, isTimeout(error) ? 504 : 502, failureReason(error));
+        const std::string reason =
+            error ? failureReason(error) : std::string("The upstream server closed the connection before it answered.");
+        logEvent(*proxy_, forwarding->targetTLS ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed,
+                 originText(forwarding->host) + ": no response: " + reason);
+        return answerFailure(ctx, error && isTimeout(error) ? 504 : 502, reason);
     }
     // A tunnel's upstream that fails before the client's request has come (an origin certificate the
     // check refuses): that request is answered with the reason.
@@ -266,6 +275,18 @@ std::string Connector::failureReason(const std::exception_ptr& error) {
     return describe(error);
 }
 
+// The reason in a log item, whose address already names the origin: a system error's own text ("Connection
+// refused"), else the reason the client reads.
+std::string Connector::loggedReason(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::system_error& e) {
+        return e.code().message();
+    } catch (...) {
+    }
+    return failureReason(error);
+}
+
 void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr error) {
     bool answers = std::holds_alternative<ConnectRequestReceived>(state_) ||
                    std::holds_alternative<RequestHeadBeganConnecting>(state_) ||
@@ -276,7 +297,7 @@ void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr err
         return ctx.close();
     }
     // A CONNECT is answered in plain HTTP; inside an intercepted tunnel the answer goes through its TLS.
-    sendErrorResponse(ctx, isTimeout(error) ? 504 : 502, failureReason(error));
+    answerFailure(ctx, isTimeout(error) ? 504 : 502, failureReason(error));
 }
 
 void Connector::hold(ChannelHandlerContext&, std::vector<Message>& pending, Message message) {
@@ -349,6 +370,7 @@ void Connector::handleConnectHead(ChannelHandlerContext& ctx, const RequestHead&
     if (isAimedAtProxy(host, connectPort) || isAimedAtProxy(destination.host, destination.port))
         return sendErrorResponse(ctx, 400);
     state_ = ConnectRequestReceived{host, connectPort};
+    connectHead_ = head;
 }
 
 void Connector::handlePlainHead(ChannelHandlerContext& ctx, RequestHead head) {
@@ -399,6 +421,80 @@ void Connector::sendErrorResponse(ChannelHandlerContext& ctx, int status, const 
     auto channel = ctx.channelPtr();
     written.future().whenComplete([context, channel](const Result<void>&) { context->close(); });
     ctx.writeAndFlush(ResponseEnd{}, written);
+}
+
+void Connector::answerFailure(ChannelHandlerContext& ctx, int status, const std::string& reason,
+                              std::optional<RequestHead> arrivingHead) {
+    ResponseHead head{.version = {1, 1}, .status = status, .reason = std::string(standardReason(status)), .headers = {}};
+    const std::string body = reason.empty() ? std::string() : reason + "\n";
+    if (!body.empty()) head.headers.add("Content-Type", "text/plain; charset=utf-8");
+    head.headers.add("Content-Length", std::to_string(body.size()));
+    head.headers.add("Connection", "close");
+    recordAnswer(ctx, head, ByteBuffer::copyOf(body), std::move(arrivingHead));
+    sendErrorResponse(ctx, status, reason);
+}
+
+void Connector::recordAnswer(ChannelHandlerContext& ctx, const ResponseHead& head, const ByteBuffer& body,
+                             std::optional<RequestHead> arrivingHead) {
+    Target target{.host = stateHost(state_), .port = targetPort_, .isSSL = false};
+    const std::vector<Message>* held = nullptr;
+    std::visit(overloaded{
+                   [&](const ConnectRequestReceived& s) {
+                       target.port = s.port;
+                       target.host = s.host;
+                   },
+                   [&](const RequestHeadBeganConnecting& s) {
+                       held = &s.pendingBytes;
+                       target.isSSL = s.targetTLS;
+                   },
+                   [&](const AwaitingRequestEnd& s) {
+                       held = &s.pendingBytes;
+                       target.isSSL = s.targetTLS;
+                   },
+                   [&](const AwaitingPeerConnection& s) {
+                       held = &s.pendingBytes;
+                       target.isSSL = s.targetTLS;
+                   },
+                   [&](const UpgradeComplete& s) {
+                       held = &s.pendingBytes;
+                       target.isSSL = s.targetTLS;
+                   },
+                   [&](const Forwarding& s) {
+                       target.host = s.host;
+                       target.isSSL = s.targetTLS;
+                   },
+                   [](const auto&) {},
+               },
+               state_);
+    if (auto* forwarding = std::get_if<Forwarding>(&state_); forwarding && !arrivingHead) {
+        // A request went upstream on the spliced pipelines: its transaction takes the answer.
+        auto writer = forwarding->responseWriter.lock();
+        auto coordinator = writer ? writer->coordinator() : nullptr;
+        if (coordinator && !coordinator->hasResponse()) coordinator->answeredLocally(recordedHead(head), body, ctx);
+        return;
+    }
+    std::vector<Message> request;
+    if (arrivingHead) request.emplace_back(std::move(*arrivingHead));
+    else if (held) request = *held;
+    else if (std::holds_alternative<ConnectRequestReceived>(state_) && connectHead_) request.emplace_back(*connectHead_);
+    if (request.empty() || !std::holds_alternative<RequestHead>(request.front())) return;
+    auto coordinator = std::make_shared<TransactionCoordinator>(std::make_shared<ProxyRecordingHost>(proxy_), std::nullopt,
+                                                                std::move(target));
+    for (const Message& message : request) {
+        std::visit(overloaded{
+                       [&](const RequestHead& part) { coordinator->requestHead(recordedHead(part), ctx); },
+                       [&](const ByteBuffer& part) { coordinator->requestBody(part, ctx); },
+                       [&](const RequestEnd& part) { coordinator->requestEnd(recordedTrailers(part.trailers), ctx); },
+                       [](const auto&) {},
+                   },
+                   message);
+    }
+    coordinator->answeredLocally(recordedHead(head), body, ctx);
+}
+
+std::string Connector::originText(const std::string& host) const {
+    const bool isIPv6 = host.find(':') != std::string::npos;
+    return (isIPv6 ? "[" + host + "]" : host) + ":" + std::to_string(targetPort_);
 }
 
 void Connector::sendCACertificate(ChannelHandlerContext& ctx) {

@@ -23,6 +23,8 @@
 // channel and is classified like a first request. Every request goes upstream in origin form with
 // a Host field made from its target. An upstream channel that fails or closes before a request
 // has its response is answered 502 with the reason.
+// Every 502 or 504 answered for an origin that could not be reached, or ended before answering, is
+// recorded as the exchange the client had: its request as far as it came and that answer.
 // In: request parts (raw ByteBuffers on a tunnel once the HTTP decoder has gone). Out: response parts.
 // Sits behind the HTTP server handlers, ahead of IdleChannelCloser. Runs on its channel's loop,
 // and so does the upstream channel it makes: no locking.
@@ -39,10 +41,13 @@
 
 #include "Handlers/ValidatingSNIHandler.h"
 #include "UpstreamConnection.h"
+#include "net/ByteBuffer.h"
 #include "net/Pipeline.h"
 #include "wirepath/Proxy.h"
 
 namespace wirepath {
+
+class ResponseWriter;
 
 class Connector final : public ChannelHandler {
 public:
@@ -89,6 +94,8 @@ public:
         std::string hostField;  // the Host field of the last request sent on
         std::weak_ptr<Channel> peer;
         std::vector<std::weak_ptr<ChannelHandler>> clientHandlers;
+        std::weak_ptr<ResponseWriter> responseWriter;  // holds the transaction awaiting its response
+        bool targetTLS = false;
     };
     using State = std::variant<ConnectRequestReceived, RequestHeadBeganConnecting, AwaitingRequestEnd,
                                AwaitingPeerConnection, UpgradeComplete, Idle, CertificateRequested, Closed, Forwarding>;
@@ -132,6 +139,8 @@ public:
     static bool looksLikeHTTPRequest(std::span<const std::uint8_t> bytes);
     // Why an upstream connection failed, as the text of a 502 or 504 answer.
     static std::string failureReason(const std::exception_ptr& error);
+    // Why, in a log item that names the origin already.
+    static std::string loggedReason(const std::exception_ptr& error);
 
 private:
     // The front: classification of the first request.
@@ -140,6 +149,15 @@ private:
     void handlePlainHead(ChannelHandlerContext& ctx, RequestHead head);
     bool isAimedAtProxy(const std::string& host, std::int64_t port) const;
     void sendErrorResponse(ChannelHandlerContext& ctx, int status, const std::string& reason = {});
+    // The answer to a request whose origin could not be reached or ended first: sent and recorded.
+    void answerFailure(ChannelHandlerContext& ctx, int status, const std::string& reason,
+                       std::optional<RequestHead> arrivingHead = std::nullopt);
+    // Records the proxy's own answer with the request it answers: the transaction under way on the
+    // spliced pipelines, else the request held here (or `arrivingHead`).
+    void recordAnswer(ChannelHandlerContext& ctx, const ResponseHead& head, const ByteBuffer& body,
+                      std::optional<RequestHead> arrivingHead);
+    // "host:port" of the origin the connection is for.
+    std::string originText(const std::string& host) const;
     void forward(ChannelHandlerContext& ctx, Message message);
     void routeRequest(ChannelHandlerContext& ctx, RequestHead head);
     void unsplice(ChannelHandlerContext& ctx);
@@ -165,6 +183,7 @@ private:
     void tunnelSilent(ChannelHandlerContext& ctx);
     void joinTunnelBlind(ChannelHandlerContext& ctx, const std::string& host);
     void peerConnected(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& destinationHost);
+    void logConnected(Channel& peer, bool usesTLS, const std::string& reported);
     void passThrough(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& host);
     void configurePipelines(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer, const std::string& host,
                             bool targetTLS);
@@ -199,6 +218,8 @@ private:
     std::optional<std::string> upstreamFailure_;
     // The plain request being connected waits for "100 Continue" before it sends its body.
     bool expectsContinue_ = false;
+    // The CONNECT request, recorded with the answer when its target cannot be reached.
+    std::optional<RequestHead> connectHead_;
     // The route of the plain request whose upstream connection is being made.
     std::optional<std::string> plainAuthority_;
 };

@@ -4,6 +4,7 @@
 #include "Handlers/Connector.h"
 
 #include "Handlers/GlueHandler.h"
+#include "Handlers/ResponseWriter.h"
 #include "Handlers/UpstreamReadHold.h"
 #include "PipelineAssembly.h"
 #include "ProxyLog.h"
@@ -117,7 +118,7 @@ void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std
                 if (hold) peer->pipeline().addBefore(*hold, tls);
                 else peer->pipeline().addLast(tls);
             }
-            logEvent(*proxy_, usesTLS ? LogEvent::sslClientConnectionSuccess : LogEvent::clientConnectionSuccess, reported);
+            logConnected(*peer, usesTLS, reported);
             ctx.eventLoop().execute([self, context, channel, peer, destinationHost = plan.destination.host] {
                 if (context->isRemoved() || !context->channel().isActive()) {
                     peer->close();
@@ -147,7 +148,8 @@ void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std
             auto& proxy = *self->proxy_;
             if (!result.isSuccess()) {
                 for (const auto& [event, address] : std::exchange(self->tunnelLog_, {})) logEvent(proxy, event, address);
-                logEvent(proxy, usesTLS ? LogEvent::sslClientConnectionFailed : LogEvent::clientConnectionFailed, reported);
+                logEvent(proxy, usesTLS ? LogEvent::sslClientConnectionFailed : LogEvent::clientConnectionFailed,
+                         self->originText(reported) + ": " + loggedReason(result.error()));
                 if (context->isRemoved() || !context->channel().isActive()) return;
                 self->connectFailed(*context, result.error());
                 return;
@@ -159,7 +161,7 @@ void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std
                 return;
             }
             if (!holdsReads) {
-                logEvent(proxy, usesTLS ? LogEvent::sslClientConnectionSuccess : LogEvent::clientConnectionSuccess, reported);
+                self->logConnected(*peer, usesTLS, reported);
                 return self->peerConnected(*context, std::move(peer), destinationHost);
             }
             // A tunnel's target counts as reached once the upstream proxies' handshakes are through.
@@ -172,13 +174,26 @@ void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std
                 }
                 if (!reached.isSuccess()) {
                     for (const auto& [event, address] : std::exchange(self->tunnelLog_, {})) logEvent(*self->proxy_, event, address);
-                    logEvent(*self->proxy_, LogEvent::clientConnectionFailed, reported);
+                    logEvent(*self->proxy_, LogEvent::clientConnectionFailed,
+                             self->originText(reported) + ": " + loggedReason(reached.error()));
                     peer->close();
                     return self->connectFailed(*context, reached.error());
                 }
                 self->peerConnected(*context, peer, destinationHost);
             });
         });
+}
+
+// A plain connection is there once connected; a TLS one once its handshake with the origin has completed,
+// and a failed handshake is logged with the origin and the reason (an expired certificate, a name that does
+// not match, an unknown issuer).
+void Connector::logConnected(Channel& peer, bool usesTLS, const std::string& reported) {
+    auto tls = usesTLS ? peer.pipeline().find<TlsHandler>() : nullptr;
+    if (!tls) return logEvent(*proxy_, LogEvent::clientConnectionSuccess, reported);
+    tls->onHandshake([proxy = proxy_, reported, origin = originText(reported)](std::exception_ptr failure) {
+        if (!failure) return logEvent(*proxy, LogEvent::sslClientConnectionSuccess, reported);
+        logEvent(*proxy, LogEvent::tlsHandshakeFailed, origin + ": " + failureReason(failure));
+    });
 }
 
 void Connector::peerConnected(ChannelHandlerContext& ctx, std::shared_ptr<Channel> peer,
@@ -246,9 +261,21 @@ void Connector::spliced(ChannelHandlerContext& ctx, const std::shared_ptr<Channe
                         const std::optional<std::string>& authority,
                         const std::vector<std::shared_ptr<ChannelHandler>>& clientHandlers) {
     std::vector<Message> held;
-    if (auto* upgraded = std::get_if<UpgradeComplete>(&state_)) held = std::move(upgraded->pendingBytes);
-    else if (auto* waiting = std::get_if<AwaitingRequestEnd>(&state_)) held = std::move(waiting->pendingBytes);
-    Forwarding forwarding{.host = host, .authority = authority, .hostField = {}, .peer = peer, .clientHandlers = {}};
+    bool targetTLS = false;
+    if (auto* upgraded = std::get_if<UpgradeComplete>(&state_)) {
+        held = std::move(upgraded->pendingBytes);
+        targetTLS = upgraded->targetTLS;
+    } else if (auto* waiting = std::get_if<AwaitingRequestEnd>(&state_)) {
+        held = std::move(waiting->pendingBytes);
+        targetTLS = waiting->targetTLS;
+    }
+    Forwarding forwarding{.host = host,
+                          .authority = authority,
+                          .hostField = {},
+                          .peer = peer,
+                          .clientHandlers = {},
+                          .responseWriter = peer->pipeline().find<ResponseWriter>(),
+                          .targetTLS = targetTLS};
     if (authority && !held.empty()) {
         if (auto* head = std::get_if<RequestHead>(&held.front()); head && head->headers.firstValue("host"))
             forwarding.hostField = *head->headers.firstValue("host");

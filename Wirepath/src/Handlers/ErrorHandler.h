@@ -1,6 +1,7 @@
 #pragma once
-// Logs a failed TLS handshake with the origin (tlsHandshakeFailed, with the upstream's remote
-// address) and passes every error on, so the glue handler behind it closes the client too.
+// Passes every error of the upstream channel on, so the glue handler behind it closes the client too (or
+// lets Connector answer it). A failed TLS handshake with the origin is logged where the connection is made
+// (Connector), with the origin and the reason.
 // In: response parts, passed on unchanged. On the upstream channel, ahead of its GlueHandler.
 
 #include <memory>

@@ -55,13 +55,20 @@ void RequestWriter::channelRead(ChannelHandlerContext& ctx, Message message) {
     ctx.fireChannelRead(std::move(message));
 }
 
+// The client's leaving reaches the transaction under way also after its request ended, so that a response
+// it gave up is told apart from one its origin broke off.
+std::shared_ptr<TransactionCoordinator> RequestWriter::currentCoordinator() const {
+    if (auto* sending = std::get_if<SendingRequest>(&state_)) return sending->coordinator;
+    return responseWriter_->coordinator();
+}
+
 void RequestWriter::channelInactive(ChannelHandlerContext& ctx) {
-    if (auto* sending = std::get_if<SendingRequest>(&state_)) sending->coordinator->connectionClosed(ctx);
+    if (auto coordinator = currentCoordinator()) coordinator->connectionClosed(ctx);
     ctx.fireChannelInactive();
 }
 
 void RequestWriter::errorCaught(ChannelHandlerContext& ctx, std::exception_ptr error) {
-    if (auto* sending = std::get_if<SendingRequest>(&state_)) sending->coordinator->connectionFailed(error, ctx);
+    if (auto coordinator = currentCoordinator()) coordinator->connectionFailed(error, ctx);
     ctx.fireErrorCaught(std::move(error));
 }
 

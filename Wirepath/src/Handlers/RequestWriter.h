@@ -45,6 +45,7 @@ private:
     };
 
     void logIncorrectState();
+    std::shared_ptr<TransactionCoordinator> currentCoordinator() const;
 
     std::shared_ptr<RecordingHost> host_;
     std::optional<SocketAddress> remoteAddress_;

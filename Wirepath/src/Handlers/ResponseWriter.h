@@ -37,6 +37,9 @@ public:
     void errorCaught(ChannelHandlerContext& ctx, std::exception_ptr error) override;
     void read(ChannelHandlerContext& ctx) override;
 
+    // The transaction awaiting or receiving its response, if any (the proxy may answer it itself).
+    std::shared_ptr<TransactionCoordinator> coordinator() const;
+
 private:
     struct Ready {};
     struct AwaitingResponse {
@@ -46,7 +49,6 @@ private:
         std::shared_ptr<TransactionCoordinator> coordinator;
     };
 
-    std::shared_ptr<TransactionCoordinator> coordinator() const;
     void logIncorrectState();
 
     std::shared_ptr<RecordingHost> host_;

@@ -83,6 +83,14 @@ bool keepsAlive(HttpVersion version, const HttpHeaders& headers) {
     return version.major >= 1;
 }
 
+std::string_view relayedReason(int status, std::string_view reason) {
+    const bool safe = !reason.empty() && std::all_of(reason.begin(), reason.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == '\t' || byte == ' ' || (byte >= 0x21 && byte != 0x7F);
+    });
+    return safe ? reason : standardReason(status);
+}
+
 std::string_view standardReason(int status) {
     // The status codes registered for HTTP.
     switch (status) {

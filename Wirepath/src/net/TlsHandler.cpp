@@ -44,6 +44,7 @@ void TlsHandler::channelInactive(ChannelHandlerContext& ctx) {
     if (error && !failureReported_) {
         failureReported_ = true;
         failPendingWrites(currentFailure());
+        handshakeEnded(currentFailure());
         ctx.fireErrorCaught(currentFailure());
     }
     failPendingWrites(makeError(ChannelErrc::ioOnClosedChannel));
@@ -74,6 +75,7 @@ void TlsHandler::userEventTriggered(ChannelHandlerContext& ctx, UserEvent event)
         if (engine_.endOfInput()) {
             failureReported_ = true;
             failPendingWrites(currentFailure());
+            handshakeEnded(currentFailure());
             ctx.fireErrorCaught(currentFailure());
         }
     }
@@ -162,6 +164,7 @@ void TlsHandler::afterEngineStep(ChannelHandlerContext& ctx, std::error_code err
     if (engine_.takeHandshakeCompleted()) {
         // The engine has encrypted the plaintext held during the handshake behind its last flight.
         sendCiphertext(ctx, std::exchange(pendingWrites_, {}), true);
+        handshakeEnded(nullptr);
         ctx.fireUserEvent(TLSHandshakeCompleted{});
         return;
     }
@@ -215,6 +218,7 @@ void TlsHandler::failConnection(ChannelHandlerContext& ctx) {
     failureReported_ = true;
     std::exception_ptr failure = currentFailure();
     failPendingWrites(failure);
+    handshakeEnded(failure);
     // The alert OpenSSL queued tells the peer why.
     if (engine_.pendingCiphertext() > 0) sendCiphertext(ctx, {}, true);
     ctx.fireErrorCaught(failure);
@@ -223,6 +227,21 @@ void TlsHandler::failConnection(ChannelHandlerContext& ctx) {
 
 void TlsHandler::failPendingWrites(const std::exception_ptr& error) {
     for (const Promise<void>& promise : std::exchange(pendingWrites_, {})) promise.fail(error);
+}
+
+void TlsHandler::onHandshake(HandshakeObserver observer) {
+    if (handshakeOutcome_) {
+        if (observer) observer(*handshakeOutcome_);
+        return;
+    }
+    handshakeObserver_ = std::move(observer);
+}
+
+// Only the first outcome counts: a failure after the handshake completed is no handshake failure.
+void TlsHandler::handshakeEnded(std::exception_ptr failure) {
+    if (handshakeOutcome_) return;
+    handshakeOutcome_ = failure;
+    if (auto observer = std::exchange(handshakeObserver_, nullptr)) observer(std::move(failure));
 }
 
 std::exception_ptr TlsHandler::currentFailure() const {

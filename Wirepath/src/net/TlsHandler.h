@@ -17,7 +17,10 @@
 #include "net/Pipeline.h"
 #include "net/TlsEngine.h"
 
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,12 @@ class TlsHandler final : public ChannelHandler {
 
     bool isHandshakeComplete() const { return engine_.state() == TlsEngine::State::established; }
 
+    // Told once how the handshake ended: no error when it completed, the TlsFailure when it failed. A
+    // handshake the proxy itself breaks off (closing the channel first) is not told. An observer set after
+    // the outcome is told at once.
+    using HandshakeObserver = std::function<void(std::exception_ptr failure)>;
+    void onHandshake(HandshakeObserver observer);
+
   private:
     void startHandshake(ChannelHandlerContext& ctx);
     void afterEngineStep(ChannelHandlerContext& ctx, std::error_code error);
@@ -58,6 +67,7 @@ class TlsHandler final : public ChannelHandler {
     void failConnection(ChannelHandlerContext& ctx);
     void failPendingWrites(const std::exception_ptr& error);
     std::exception_ptr currentFailure() const;
+    void handshakeEnded(std::exception_ptr failure);
 
     TlsEngine engine_;
     bool started_ = false;
@@ -65,6 +75,8 @@ class TlsHandler final : public ChannelHandler {
     bool closing_ = false;
     // Promises of plaintext writes whose ciphertext has not been written yet, in order.
     std::vector<Promise<void>> pendingWrites_;
+    HandshakeObserver handshakeObserver_;
+    std::optional<std::exception_ptr> handshakeOutcome_;  // set once the handshake completed or failed
 };
 
 }  // namespace wirepath

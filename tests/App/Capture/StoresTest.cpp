@@ -57,7 +57,10 @@ TEST(EntryStoreTest, ResponsesCompleteKnownEntriesOnly) {
     EXPECT_EQ(updated->transaction.metrics.countOfResponseBodyBytesReceived, 9);
 }
 
-TEST(EntryStoreTest, NewEntriesTakeTheFlagOfTheFirstMatchingRule) {
+// The flag marks exactly the exchanges the engine's rule matched: the same tests, on the request as recorded
+// (its Host header with the port, the method and URI as sent). A rule for 127.0.0.1 used to flag an exchange
+// to 127.0.0.1:8000 that the engine left alone, and one for 127.0.0.1:* to leave unflagged one it changed.
+TEST(EntryStoreTest, NewEntriesTakeTheFlagOfTheFirstRuleTheEngineMatched) {
     auto rule = [](Rewrite::Scheme scheme, Rewrite::Method method, std::string host, std::optional<std::string> uri,
                    std::optional<Flag> flag) {
         Rewrite r = Rewrite::newRule("rule");
@@ -70,33 +73,47 @@ TEST(EntryStoreTest, NewEntriesTakeTheFlagOfTheFirstMatchingRule) {
         const char* name;
         std::vector<Rewrite> rules;
         HTTP::Target target;
+        std::string hostHeader;
         std::string method;
         std::string uri;
         std::optional<Flag> expected;
     };
     const auto any = Rewrite::Scheme::any;
     const auto anyMethod = Rewrite::Method::any;
+    const HTTP::Target local{"127.0.0.1", 8000, false};
     const std::vector<Case> cases{
         {"first match decides, even without a flag",
          {rule(any, anyMethod, "*", std::nullopt, std::nullopt), rule(any, anyMethod, "*", std::nullopt, Flag::red)},
-         test::target(), "GET", "/", std::nullopt},
+         test::target(), "example.test", "GET", "/", std::nullopt},
         {"https rule skips plain http", {rule(Rewrite::Scheme::https, anyMethod, "*", std::nullopt, Flag::red)},
-         test::target(), "GET", "/", std::nullopt},
-        {"method ignores letter case", {rule(any, Rewrite::Method::get, "*", std::nullopt, Flag::blue)}, test::target(),
-         "get", "/", Flag::blue},
-        {"host wildcard counts letter case", {rule(any, anyMethod, "Img*", std::nullopt, Flag::red)},
-         test::target("img1"), "GET", "/", std::nullopt},
-        {"uri prefix ignores letter case", {rule(any, anyMethod, "*", "/API", Flag::green)}, test::target(), "GET",
-         "/api/items", Flag::green},
-        {"empty uri prefix accepts nothing", {rule(any, anyMethod, "*", "", Flag::green)}, test::target(), "GET", "/x",
-         std::nullopt},
+         test::target(), "example.test", "GET", "/", std::nullopt},
+        {"a host without its port does not match a Host with one", {rule(any, anyMethod, "127.0.0.1", std::nullopt, Flag::red)},
+         local, "127.0.0.1:8000", "GET", "/", std::nullopt},
+        {"a host pattern with a port matches", {rule(any, anyMethod, "127.0.0.1:*", std::nullopt, Flag::red)}, local,
+         "127.0.0.1:8000", "GET", "/", Flag::red},
+        {"the method's name is compared exactly", {rule(any, Rewrite::Method::get, "*", std::nullopt, Flag::blue)},
+         test::target(), "example.test", "get", "/", std::nullopt},
+        {"host wildcard counts letter case", {rule(any, anyMethod, "Img*", std::nullopt, Flag::red)}, test::target("img1"),
+         "img1", "GET", "/", std::nullopt},
+        {"uri prefix counts letter case", {rule(any, anyMethod, "*", "/API", Flag::green)}, test::target(), "example.test",
+         "GET", "/api/items", std::nullopt},
+        {"uri prefix", {rule(any, anyMethod, "*", "/api", Flag::green)}, test::target(), "example.test", "GET", "/api/items",
+         Flag::green},
+        {"empty uri prefix is any uri", {rule(any, anyMethod, "*", "", Flag::green)}, test::target(), "example.test", "GET",
+         "/x", Flag::green},
     };
     for (const auto& c : cases) {
         EntryStore store({}, Filter{}, c.rules, {});
         auto request = test::getRequest(c.uri);
         request.method = c.method;
+        request.headers = {{"Host", c.hostHeader}};
         EXPECT_EQ(store.addRequest(UUID(), c.target, request, {}).flag, c.expected) << c.name;
     }
+    EntryStore store({}, Filter{}, {rule(any, anyMethod, "*", std::nullopt, Flag::red)}, {});
+    auto headless = test::getRequest("/");
+    headless.headers.clear();
+    EXPECT_EQ(store.addRequest(UUID(), test::target(), headless, {}).flag, std::nullopt)
+        << "a request without a Host header never matches";
 }
 
 TEST(EntryStoreTest, FlagTogglesOnlyWhenEveryListedEntryHasIt) {

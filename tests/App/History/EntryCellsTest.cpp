@@ -17,6 +17,12 @@ Entry entry(std::string uri, std::optional<HTTP::Response> response, bool isSSL 
     return e;
 }
 
+// A response that broke off after its head: it began and never ended.
+Entry endedEarly(Entry e) {
+    e.transaction.metrics.responseStartDate = foundation::Date(1000);
+    return e;
+}
+
 HTTP::Response response(std::int64_t status, HTTP::Body body, std::optional<Family> family = std::nullopt) {
     HTTP::Response r;
     r.status = status;
@@ -43,6 +49,9 @@ TEST(EntryCellsTest, RowsSummariseTheExchange) {
          "304 Not Modified", "css"},
         {"no body and no family", entry("/a", response(204, HTTP::Body::none())), "h.test/a", "204 No Content", ""},
         {"a status without a reason phrase", entry("/a", response(299, HTTP::Body::none())), "h.test/a", "299 ", ""},
+        {"a response that ended early says so",
+         endedEarly(entry("/a", response(200, HTTP::Body::inlineData(foundation::Data(1500, 'x'), Family::media)))), "h.test/a",
+         "200 OK", "2 KB media, ended early"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,6 +65,20 @@ TEST(EntryCellsTest, RowsSummariseTheExchange) {
                                                                  : ui::Color::label();
         EXPECT_EQ(cell.statusLabel->textColor, expectedColour);
     }
+}
+
+// The column table's Duration of a response that broke off: it never ended, and the row says so.
+TEST(EntryCellsTest, TheDurationColumnTellsAResponseThatEndedEarly) {
+    Entry whole = entry("/a", response(200, HTTP::Body::none()));
+    whole.transaction.metrics.responseStartDate = foundation::Date(1000);
+    whole.transaction.metrics.responseEndDate = foundation::Date(1001);
+    whole.transaction.metrics.responseInterval = 0.25;
+    EXPECT_FALSE(whole.endedEarly());
+    EXPECT_NE(whole.text(RowColumn::responseInterval), std::string(endedEarlyText));
+    const Entry cut = endedEarly(entry("/a", response(200, HTTP::Body::none())));
+    EXPECT_TRUE(cut.endedEarly());
+    EXPECT_EQ(cut.text(RowColumn::responseInterval), std::string(endedEarlyText));
+    EXPECT_FALSE(entry("/a", std::nullopt).endedEarly()) << "no response yet is not a response that ended";
 }
 
 TEST(EntryCellsTest, TerminalRowsShowTheHostAloneAndTheReasonInCapitals) {

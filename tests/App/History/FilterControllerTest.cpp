@@ -85,6 +85,7 @@ TEST_F(FilterControllerTest, EveryToggleReportsTheWholeFilter) {
     EXPECT_EQ(table().cellForRowAt({3, 1})->imageView()->image->name(), "checkmark.circle.fill");
     table().userTapRow({3, 1});
     table().userTapRow({2, 3});  // JSON
+    table().scrollToRow({4, 0}, ui::TableViewScrollPosition::middle, false);
     table().userTapRow({4, 0});  // unencrypted only
     ASSERT_EQ(reported.size(), 4u);
     EXPECT_EQ(reported[0].statuses, std::set<Statuses>{Statuses::twoHundreds});

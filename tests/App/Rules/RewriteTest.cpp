@@ -4,6 +4,8 @@
 
 #include "Platform/Foundation/JSON.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "wirepath/MessageHeads.h"
+#include "wirepath/Rewrite.h"
 
 using foundation::Array;
 using foundation::Data;
@@ -170,6 +172,48 @@ TEST(RewriteTest, MethodConversionAndTexts) {
     EXPECT_EQ(tarn::subtitle(Rewrite::Response::Action::edit), "Edit response before receiving");
     EXPECT_EQ(tarn::title(M::delete_), "DELETE");
     EXPECT_EQ(tarn::title(Rewrite::Scheme::any), "Any");
+}
+
+// The app flags an exchange by the very tests the engine applies the rule with: every match decoded by the
+// engine from the app's encoding answers as the app's own for the same request.
+TEST(RewriteTest, MatchesAnswerAsTheEnginesMatchesDo) {
+    using S = Rewrite::Scheme;
+    using M = Rewrite::Method;
+    const std::vector<Rewrite::Match> matches{
+        {S::any, "*", std::nullopt, M::any},         {S::http, "127.0.0.1", std::nullopt, M::any},
+        {S::https, "127.0.0.1:*", std::nullopt, M::any}, {S::any, "*.test", "/api", M::get},
+        {S::any, "Img?.test", "", M::post},          {S::any, "caf\u00e9.test", "/\u00e9", M::delete_},
+        {S::any, "*:8000", "/API", M::any},
+    };
+    struct Request {
+        bool tls;
+        std::string method;
+        std::string uri;
+        tarn::HeaderList headers;
+    };
+    const std::vector<Request> requests{
+        {false, "GET", "/", {{"Host", "127.0.0.1:8000"}}},
+        {true, "GET", "/api/v1", {{"host", "127.0.0.1"}}},
+        {false, "get", "/api", {{"Host", "a.test"}}},
+        {true, "POST", "/x", {{"HOST", "img1.test"}, {"Host", "other"}}},
+        {false, "DELETE", "/\u00e9t\u00e9", {{"Host", "caf\u00e9.test"}}},
+        {false, "GET", "/API/x", {{"Accept", "*/*"}}},
+        {true, "GET", "/api", {{"Host", "Img1.test"}}},
+        {false, "PUT", "/API", {{"Host", "x:8000"}}},
+    };
+    int matched = 0;
+    for (const auto& match : matches) {
+        const auto engine = foundation::decode<wirepath::Rewrite::Match>(foundation::encode(match));
+        for (const auto& request : requests) {
+            wirepath::RequestHeadRecord head{.method = request.method, .uri = request.uri, .versionMajor = 1, .versionMinor = 1,
+                                             .headers = {}};
+            for (const auto& header : request.headers) head.headers.push_back({header.name, header.value});
+            const bool app = match.matches(request.tls, request.method, request.uri, request.headers);
+            EXPECT_EQ(app, engine.matches(request.tls, head)) << match.host << " " << request.method << " " << request.uri;
+            matched += app;
+        }
+    }
+    EXPECT_GT(matched, 5) << "the table has matches as well as misses";
 }
 
 }  // namespace

@@ -148,7 +148,10 @@ TEST_F(ProxyScreensTest, AdvancedFieldsStoreWhatParsesAndFallBackOtherwise) {
     auto textSize = [](const Settings& s) { return std::to_string(s.textSizeLimit()); };
     const std::vector<std::pair<Case, std::function<std::string(const Settings&)>>> cases{
         {{{2, 1}, "250", "250", "250"}, channelLimit},
-        {{{2, 1}, "-5", "-5", "-5"}, channelLimit},
+        // Below 1 no connection would get in: refused as the port fields refuse theirs.
+        {{{2, 1}, "-5", "100", "100"}, channelLimit},
+        {{{2, 1}, "0", "100", "100"}, channelLimit},
+        {{{2, 1}, "1", "1", "1"}, channelLimit},
         {{{2, 1}, "+7", "+7", "7"}, channelLimit},
         {{{2, 1}, "12abc", "100", "100"}, channelLimit},
         {{{2, 1}, " 12", "100", "100"}, channelLimit},

@@ -292,3 +292,61 @@ TEST_F(WindowFixture, MovingARowInEditingModeMovesTheRecordAndItsCell) {
 }
 
 }  // namespace
+
+namespace versioned {
+// Rows that are one row whatever their version: a snapshot bringing a row with other values redraws it in place.
+struct VersionedRow {
+    int id;
+    std::string text;
+    friend bool operator==(const VersionedRow& a, const VersionedRow& b) { return a.id == b.id; }
+    bool sameContent(const VersionedRow& other) const { return text == other.text; }
+};
+
+}  // namespace versioned
+
+template <> struct std::hash<versioned::VersionedRow> {
+    std::size_t operator()(const versioned::VersionedRow& row) const { return std::hash<int>{}(row.id); }
+};
+
+namespace versioned {
+
+using ui::IndexPath;
+
+class WindowFixtureTableTest : public WindowFixture {};
+
+class VersionedRowsController : public ui::TableViewController {
+public:
+    using DataSource = ui::TableViewDiffableDataSource<int, VersionedRow>;
+    void viewDidLoad() override {
+        tableView().registerClass<ui::TableViewCell>("cell");
+        dataSource = std::make_shared<DataSource>(tableView(), [this](ui::TableView& table, const IndexPath& ip, const VersionedRow& row) {
+            ++provided;
+            auto cell = table.dequeueReusableCell("cell", ip);
+            cell->textLabel()->setText(row.text);
+            return cell;
+        });
+    }
+    void show(const std::vector<VersionedRow>& rows) {
+        DataSource::Snapshot snapshot;
+        snapshot.appendSections({0});
+        snapshot.appendItems(rows);
+        dataSource->apply(snapshot);
+    }
+    std::shared_ptr<DataSource> dataSource;
+    int provided = 0;
+};
+
+TEST_F(WindowFixtureTableTest, ARowWhoseValuesChangedIsDrawnAgainWhenTheSnapshotIsApplied) {
+    auto controller = show(std::make_shared<VersionedRowsController>());
+    controller->show({{1, "one"}, {2, "two"}, {3, "three"}});
+    controller->provided = 0;
+    // The same rows, one of them with another value (a flag set elsewhere): only that row is drawn again.
+    controller->show({{1, "one"}, {2, "two, flagged"}, {3, "three"}});
+    EXPECT_EQ(controller->provided, 1);
+    EXPECT_EQ(ui::joinTexts(controller->tableView().rowTexts()[1]), "two, flagged");
+    controller->provided = 0;
+    controller->show({{1, "one"}, {2, "two, flagged"}, {3, "three"}});
+    EXPECT_EQ(controller->provided, 0);
+}
+
+}  // namespace versioned

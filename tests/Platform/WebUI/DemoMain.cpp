@@ -1,8 +1,9 @@
 // webui-demo: the demo window served on loopback, for the browser tests and the browser benchmark.
 //
-//   webui-demo [--rows N] [--port P] [--append R]
+//   webui-demo [--rows N] [--port P] [--append R] [--screen gallery]
 //
-// Prints the page's address on a line of its own, then one line per thing the person did ("event switch on")
+// With --screen gallery it serves the gallery instead (every kind of node, and key commands that change them
+// all; Gallery.h). Prints the page's address on a line of its own, then one line per thing the person did ("event switch on")
 // and, with --append, adds R rows a second in batches of a tenth of that, printing the host's figures after
 // each batch ("stats {...}"). Runs until SIGINT or SIGTERM.
 #include <chrono>
@@ -12,20 +13,41 @@
 #include <string>
 
 #include "DemoWindow.h"
+#include "Gallery.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/WebUI/Host.h"
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void requestStop(int) { stopRequested = 1; }
+
+int serveGallery(const webui::Host::Options& hostOptions) {
+    auto gallery = demo::makeGallery();
+    webui::Host host(hostOptions);
+    host.setWindow(gallery.window);
+    host.start();
+    std::cout << host.url() << std::endl;
+    std::size_t printed = 0;
+    host.runMainLoop([&] {
+        for (; printed < gallery.events().size(); ++printed) std::cout << "event " << gallery.events()[printed] << std::endl;
+        return stopRequested != 0;
+    });
+    host.stop();
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     demo::Options options;
     webui::Host::Options hostOptions;
     int appendRate = 0;
+    std::string screen = "demo";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
+        if (flag == "--screen") {
+            screen = argv[i + 1];
+            continue;
+        }
         const int value = std::stoi(argv[i + 1]);
         if (flag == "--rows") options.rows = value;
         else if (flag == "--port") hostOptions.server.port = static_cast<std::uint16_t>(value);
@@ -34,6 +56,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     std::signal(SIGPIPE, SIG_IGN);
+    if (screen == "gallery") return serveGallery(hostOptions);
     auto demo = demo::makeDemo(options);
     webui::Host host(hostOptions);
     host.setWindow(demo.window);

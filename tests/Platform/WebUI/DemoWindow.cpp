@@ -100,8 +100,13 @@ public:
         stack->addArrangedSubview(list);
         stack->addArrangedSubview(text);
         stack->addArrangedSubview(web);
+        stack->distribution = ui::StackDistribution::fillEqually;
+        stack->translatesAutoresizingMaskIntoConstraints = false;
         root.addSubview(stack);
-        stack->frame = root.bounds();
+        ui::LayoutConstraint::activate({stack->topAnchor().constraint(root.safeAreaLayoutGuide().topAnchor()),
+                                        stack->bottomAnchor().constraint(root.bottomAnchor()),
+                                        stack->leadingAnchor().constraint(root.leadingAnchor()),
+                                        stack->trailingAnchor().constraint(root.trailingAnchor())});
         navigationItem().setRightBarButtonItem(ui::BarButtonItem::withSystemItem(
             ui::BarButtonItem::SystemItem::done, ui::Action::make("", std::nullopt, [this](ui::Action&) { dismiss(true); })));
     }
@@ -197,10 +202,18 @@ public:
                           ui::ControlEvent::editingChanged);
         auto gear = ui::Button::make(ui::ButtonType::system, ui::Action::make("", ui::Image::systemName("gearshape"),
                                                                              [this](ui::Action&) { events.push_back("settings"); }));
-        for (const auto& control : std::vector<std::shared_ptr<ui::View>>{captureLabel, capture, stepper, count, name, filter, alert, actions, sheet, share, gear}) {
+        // Two rows of controls, so that they fit a narrow window too.
+        auto buttons = std::make_shared<ui::StackView>();
+        buttons->spacing = 8;
+        for (const auto& control : std::vector<std::shared_ptr<ui::View>>{captureLabel, capture, stepper, count, name, filter}) {
             controls->addArrangedSubview(control);
         }
+        for (const auto& control : std::vector<std::shared_ptr<ui::View>>{alert, actions, sheet, share, gear}) {
+            buttons->addArrangedSubview(control);
+        }
+        controls->layoutMargins = buttons->layoutMargins = {4, 8, 4, 8};
         column->addArrangedSubview(controls);
+        column->addArrangedSubview(buttons);
 
         table->dataSource = this;
         table->delegate = this;
@@ -210,8 +223,9 @@ public:
         pins->dataSource = pinned.get();
         pins->dropDelegate = pinned.get();
         pins->accessibilityLabel = "Pinned";
-        pins->frame = ui::CGRect::make(0, 0, 200, 44);
-        controls->addArrangedSubview(pins);
+        pins->widthAnchor().constraint(200)->setActive(true);
+        pins->heightAnchor().constraint(44)->setActive(true);
+        buttons->addArrangedSubview(pins);
         table->rowHeight = 44;
         table->registerClass<Cell>("row");
         column->addArrangedSubview(table);

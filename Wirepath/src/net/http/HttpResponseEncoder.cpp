@@ -12,8 +12,8 @@ bool statusAllowsBody(int status) { return status >= 200 && status != 204 && sta
 void HttpResponseEncoder::write(ChannelHandlerContext& ctx, Message message, Promise<void> promise) {
     std::visit(overloaded{
                    [&](ResponseHead& head) {
-                       std::string_view reason = head.reason.empty() ? standardReason(head.status) : head.reason;
-                       if (detail::hasLineBreak(reason) || detail::headersHaveLineBreak(head.headers)) {
+                       std::string_view reason = relayedReason(head.status, head.reason);
+                       if (detail::headersHaveLineBreak(head.headers)) {
                            if (promise) promise.fail(makeError(HttpErrc::invalidCharacterInHead));
                            else ctx.fireErrorCaught(makeError(HttpErrc::invalidCharacterInHead));
                            return;

@@ -23,6 +23,10 @@ TEST(HttpResponseEncoderTest, AppliesTheFramingOfEachVersion) {
          "HTTP/1.1 200 Fine\r\nContent-Length: 4\r\n\r\nbody"},
         {"1.0 adds nothing and the end writes nothing", {{1, 0}, 200, "OK", {}}, "HTTP/1.0 200 OK\r\n\r\nbody"},
         {"304 never gets chunked", {{1, 1}, 304, "", {}}, "HTTP/1.1 304 Not Modified\r\n\r\n"},
+        {"the origin's own reason goes on", {{1, 0}, 404, "Site Not Found", {}}, "HTTP/1.0 404 Site Not Found\r\n\r\nbody"},
+        {"a reason unsafe on the wire gives way to the standard one", {{1, 0}, 404, "Not\x01Here", {}},
+         "HTTP/1.0 404 Not Found\r\n\r\nbody"},
+        {"a line break in the reason injects nothing", {{1, 0}, 200, "OK\r\nInjected: 1", {}}, "HTTP/1.0 200 OK\r\n\r\nbody"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,9 +45,8 @@ TEST(HttpResponseEncoderTest, ChunkedTrailersAreWrittenAfterTheLastChunk) {
     EXPECT_EQ(ch.readOutboundBytes(), "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX-Checksum: 1\r\n\r\n");
 }
 
-TEST(HttpResponseEncoderTest, RefusesLineBreaksInsideAHeadAndWritesNothingOfIt) {
+TEST(HttpResponseEncoderTest, RefusesLineBreaksInsideHeaderFieldsAndWritesNothingOfTheHead) {
     const ResponseHead heads[] = {
-        {{1, 1}, 200, "OK\r\nInjected: 1", {}},
         {{1, 1}, 200, "OK", {{"X-A", "v\r\nInjected: 1"}}},
         {{1, 1}, 200, "OK", {{"X-A\n", "v"}}},
     };

@@ -1,0 +1,173 @@
+// A stop of the tunnel from the app takes in everything the engine already reported before the tunnel ends:
+// curl's requests through the engine in the tunnel host, the stop asked for right after they are answered (well
+// before the reader's next poll), the document saved and reopened. And a proxy that switched itself off (its
+// recorded bodies reached their size limit) ends the tunnel, so the switch no longer reads "Enabled".
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "App/Capture/DocumentCapture.h"
+#include "CaptureTesting.h"
+#include "support/Nginx.h"
+#include "support/PortedTunnelHost.h"
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tunnel host on a port of the test's own, with the recorded bodies' size limit the test sets.
+class LimitedTunnelHost final : public ne::PacketTunnelProvider {
+public:
+    LimitedTunnelHost(int port, std::optional<std::int64_t> sizeLimit) : port_(port), sizeLimit_(sizeLimit) {}
+    void startTunnel(const foundation::Object& options, std::function<void(std::optional<std::string>)> completion) override {
+        foundation::Object moved = options;
+        foundation::Object proxyOptions = *moved.find("proxyOptions")->get<foundation::Object>();
+        proxyOptions.set("listenerPort", std::int64_t{port_});
+        if (sizeLimit_) proxyOptions.set("fileStorageMaxSize", *sizeLimit_);
+        moved.set("proxyOptions", proxyOptions);
+        host_->startTunnel(moved, std::move(completion));
+    }
+    void stopTunnel(std::function<void()> completion) override { host_->stopTunnel(std::move(completion)); }
+    void handleAppMessage(const foundation::Data& message, std::function<void(std::optional<foundation::Data>)> reply) override {
+        host_->handleAppMessage(message, std::move(reply));
+    }
+
+private:
+    int port_;
+    std::optional<std::int64_t> sizeLimit_;
+    std::shared_ptr<TunnelHost> host_ = std::make_shared<TunnelHost>();
+};
+
+class StopTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::useTemporaryHome(); }
+    void SetUp() override {
+        ui::MainQueue::shared().reset();
+        ne::TunnelProviderManager::setPreferencesFile(directory / "vpn.json");
+        ASSERT_TRUE(nginx.isRunning());
+    }
+    void TearDown() override {
+        if (capture) capture->close();
+        ne::unregisterProvider(std::string(tunnelProviderBundleIdentifier));
+    }
+
+    // Opens the document's capture and starts its tunnel; the reader's own timer is set not to poll during the
+    // test, so only a stop's flush can take the events in.
+    void startCapture(std::optional<std::int64_t> sizeLimit = std::nullopt, double pollInterval = 3600) {
+        ne::registerProvider(std::string(tunnelProviderBundleIdentifier),
+                             [port = proxyPort, sizeLimit] { return std::make_shared<LimitedTunnelHost>(port, sizeLimit); });
+        Document::createEmpty(package);
+        document = Document::make(package);
+        document->open();
+        capture = DocumentCapture::make(document, settings);
+        capture->tunnelReader()->timerInterval = pollInterval;
+        auto manager = capture->tunnelManager();
+        std::optional<std::string> failure;
+        bool answered = false;
+        manager->install([&](const TunnelManager::Result& installed) {
+            if (const auto* text = std::get_if<std::string>(&installed)) {
+                failure = *text;
+                answered = true;
+                return;
+            }
+            manager->start([&](const TunnelManager::Result& started) {
+                if (const auto* text = std::get_if<std::string>(&started)) failure = *text;
+                answered = true;
+            });
+        });
+        ASSERT_TRUE(test::waitFor([&] { return answered && (failure || capture->tunnelReader()->isReading()); },
+                                  std::chrono::seconds(20)));
+        ASSERT_EQ(failure, std::nullopt);
+    }
+
+    // One curl for the URLs, on a thread of its own while the main loop turns; returns the statuses it printed.
+    std::string curlAndThen(const std::vector<std::string>& urls, const std::function<void()>& atOnce) {
+        std::string arguments;
+        for (const auto& each : urls) arguments += " -o /dev/null " + url(each);
+        std::string output;
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+            output = test::shell("curl -s --max-time 20 -w '%{http_code} ' -x 127.0.0.1:" + std::to_string(proxyPort) + arguments)
+                         .output;
+            done = true;
+        });
+        dispatch::runMainUntil([&] { return done.load(); }, std::chrono::seconds(30));
+        // The very next turn of the main loop, within a few milliseconds of the last answer.
+        if (done) atOnce();
+        worker.join();
+        return output;
+    }
+
+    std::string url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(nginx.port()) + "/" + name; }
+
+    bool disconnected() const {
+        const auto& status = capture->tunnelManager()->status();
+        return status.installed && status.installed->vpnStatus == ne::VPNStatus::disconnected;
+    }
+
+    test::TemporaryDirectory directory;
+    Settings settings{std::make_shared<foundation::UserDefaults>(directory / "settings.plist")};
+    int proxyPort = test::freeLoopbackPort();
+    test::Nginx nginx{{{"a.html", 300}, {"b.json", 40}, {"c.txt", 20}, {"large.bin", 3 * 1024 * 1024}}};
+    fs::path package = directory / "Project.tarn";
+    std::shared_ptr<Document> document;
+    std::shared_ptr<DocumentCapture> capture;
+};
+
+// Every path that stops the tunnel (the proxy switch and the install guide call the manager's stop; Close and
+// Ctrl-C close the document's capture) takes the exchanges in first: all of them are in the saved document.
+TEST_F(StopTest, ExchangesAnsweredJustBeforeAStopAreAllInTheSavedDocument) {
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "Close" : "the switch or the guide");
+        startCapture();
+        const std::string answered = curlAndThen({"a.html", "b.json", "c.txt", "large.bin"}, [&] {
+            if (byClose) capture->close();
+            else capture->tunnelManager()->stopTunnel();
+        });
+        EXPECT_EQ(answered, "200 200 200 200 ");
+        ASSERT_TRUE(test::waitFor([&] { return disconnected(); }));
+        if (!byClose) capture->close();
+        capture.reset();
+        document.reset();
+
+        auto reopened = Document::make(package);
+        reopened->open();
+        std::map<std::string, Entry> byPath;
+        for (const auto& [uuid, entry] : reopened->project->history.entries) byPath[entry.transaction.request.uri] = entry;
+        ASSERT_EQ(byPath.size(), 4u);
+        for (const auto& [path, entry] : byPath) {
+            SCOPED_TRACE(path);
+            ASSERT_TRUE(entry.transaction.response) << "every exchange is complete";
+            EXPECT_EQ(entry.transaction.response->status, 200);
+        }
+        const auto* large = byPath["/large.bin"].transaction.response->body.fileBody();
+        ASSERT_NE(large, nullptr);
+        EXPECT_EQ(fs::file_size(package / "cache" / large->uuid.uuidString()), 3u * 1024 * 1024);
+        reopened->close();
+        fs::remove_all(package);
+    }
+}
+
+// A proxy that switched itself off because its recorded bodies reached their size limit leaves the tunnel
+// connected; the capture ends the tunnel as every stop does, and the switch reads "Disabled" again.
+TEST_F(StopTest, AProxyThatSwitchedItselfOffEndsTheTunnel) {
+    startCapture(std::int64_t{1024 * 1024}, 0.2);
+    EXPECT_EQ(curlAndThen({"large.bin"}, [] {}), "200 ");
+    ASSERT_TRUE(test::waitFor([&] { return disconnected(); }));
+    EXPECT_EQ(TunnelManager::statusTitle(capture->tunnelManager()->status()), "Disabled");
+    // The log items of the batches taken so far (the reader keeps polling until the status changed).
+    const std::deque<LogItem> items = capture->logStore()->runAndWait([](LogStore& store) { return std::deque<LogItem>(store.items()); });
+    const bool told = std::any_of(items.begin(), items.end(), [](const LogItem& item) {
+        return item.event == LogEvent::proxyStopped && item.level == LogLevel::error;
+    });
+    EXPECT_TRUE(told) << "the console says why";
+    bool hasLarge = false;
+    for (const auto& [uuid, entry] : document->project->history.entries)
+        hasLarge = hasLarge || (entry.transaction.request.uri == "/large.bin" && entry.transaction.response);
+    EXPECT_TRUE(hasLarge) << "the exchange that reached the limit is kept";
+}
+
+}  // namespace
+}  // namespace tarn

@@ -1,0 +1,120 @@
+// What the app changes after a node was drawn reaches the page: against the gallery (one node of every kind the
+// page draws), every property its "Change Everything" command changes is in the patch that follows, set to the
+// node's new value or listed as unset, and the tab bar's selection follows its controller.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Gallery.h"
+#include "Platform/UI/MainQueue.h"
+#include "Platform/WebUI/Snapshot.h"
+
+namespace {
+
+using foundation::Array;
+using foundation::Object;
+using foundation::Value;
+
+class PatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::MainQueue::shared().reset();
+        gallery = demo::makeGallery();
+        gallery.showSheet();
+        ui::MainQueue::shared().drain();
+        gallery.showAlert();
+        ui::MainQueue::shared().drain();
+    }
+    void TearDown() override {
+        gallery.window->setRootViewController(nullptr);
+        ui::MainQueue::shared().reset();
+    }
+
+    // The patch from the window as it is to the window after `change`.
+    std::pair<std::shared_ptr<const webui::Snapshot>, Object> patchAfter(const std::function<void()>& change) {
+        auto before = webui::takeSnapshot(*gallery.window);
+        change();
+        ui::MainQueue::shared().drain();
+        auto after = webui::takeSnapshot(*gallery.window);
+        auto patch = webui::encodePatch(*before, *after);
+        EXPECT_TRUE(patch);
+        return {after, patch ? *patch->get<Object>() : Object{}};
+    }
+
+    static const Object* entryFor(const Object& patch, const char* list, std::uint64_t id) {
+        const Value* entries = patch.find(list);
+        if (!entries) return nullptr;
+        for (const Value& entry : *entries->get<Array>()) {
+            const Object& object = *entry.get<Object>();
+            if (*object.find("id")->get<std::int64_t>() == static_cast<std::int64_t>(id)) return &object;
+        }
+        return nullptr;
+    }
+
+    demo::Gallery gallery;
+};
+
+TEST_F(PatchTest, EveryPropertyTheChangeTouchesIsSetOrUnsetInThePatch) {
+    const auto nodes = gallery.nodes();
+    auto [after, patch] = patchAfter([&] { gallery.changeEverything(); });
+    // node, property, whether the change removes it
+    struct Change {
+        const char* node;
+        const char* key;
+        bool removed = false;
+    };
+    const std::vector<Change> changes = {
+        {"swatch", "backgroundColor"}, {"swatch", "alpha"}, {"swatch", "tintColor"}, {"swatch", "borderWidth"},
+        {"swatch", "borderColor"}, {"swatch", "cornerRadius"}, {"swatch", "accessibilityLabel"}, {"hideable", "hidden"},
+        {"status", "attributedText"}, {"status", "text", true}, {"status", "textColor"}, {"status", "font"},
+        {"status", "textAlignment"}, {"status", "numberOfLines"}, {"detail", "text"}, {"detail", "attributedText", true},
+        {"image", "image"}, {"image", "tintColor"}, {"spinner", "animating"},
+        {"send", "title"}, {"send", "attributedTitle"}, {"send", "image"}, {"send", "enabled"}, {"send", "selected"},
+        {"options", "title"}, {"options", "configuration"}, {"options", "baseBackgroundColor"},
+        {"options", "baseForegroundColor"}, {"options", "hasMenu"},
+        {"capture", "on"}, {"capture", "enabled"}, {"count", "value"}, {"count", "minimumValue"}, {"count", "maximumValue"},
+        {"retries", "enabled"},
+        {"host", "text"}, {"host", "placeholder"}, {"host", "enabled"}, {"host", "font"}, {"host", "textColor"},
+        {"host", "clearButton"}, {"password", "secure"}, {"search", "placeholder"}, {"searchField", "text"},
+        {"table", "editing"}, {"table", "rowCounts"}, {"table", "headerTitles"}, {"table", "footerTitles"}, {"list", "items"},
+        {"refresh", "title"}, {"refresh", "style"}, {"refresh", "selected"}, {"favorite", "image"}, {"favorite", "enabled"},
+        {"archive", "hidden"}, {"navigationItem", "rightItems"}, {"screen", "title"}, {"exportItem", "title"},
+        {"firstTab", "title"}, {"firstTab", "badgeValue", true}, {"secondTab", "badgeValue"},
+        {"sheetPresentation", "detents"}, {"sheetPresentation", "selectedDetent"},
+        {"notes", "editable"}, {"notes", "text"}, {"notes", "font"}, {"notes", "textColor"},
+        {"code", "attributedText"}, {"code", "text"}, {"code", "font"}, {"web", "page"},
+        {"alert", "title"}, {"alert", "message", true}, {"alertAction", "enabled"}, {"alertField", "text"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(std::string(change.node) + "." + change.key);
+        ASSERT_TRUE(nodes.contains(change.node));
+        const std::uint64_t id = nodes.at(change.node)->identity();
+        const Object* entry = entryFor(patch, "set", id);
+        ASSERT_NE(entry, nullptr) << "the node is not in the patch";
+        if (change.removed) {
+            const Value* unset = entry->find("unset");
+            ASSERT_NE(unset, nullptr);
+            const auto& keys = *unset->get<Array>();
+            EXPECT_NE(std::find(keys.begin(), keys.end(), Value(change.key)), keys.end());
+            continue;
+        }
+        const Value* value = entry->find("props")->get<Object>()->find(change.key);
+        ASSERT_NE(value, nullptr) << "the property is not in the patch";
+        EXPECT_EQ(*value, *after->find(id)->props.find(change.key));
+    }
+    // The toolbar shows the new items: its children follow the controller's toolbar items.
+    const Object* toolbar = entryFor(patch, "children", nodes.at("toolbar")->identity());
+    ASSERT_NE(toolbar, nullptr);
+    const auto& children = *toolbar->find("children")->get<Array>();
+    EXPECT_NE(std::find(children.begin(), children.end(), Value(static_cast<std::int64_t>(nodes.at("deleteItem")->identity()))),
+              children.end());
+}
+
+TEST_F(PatchTest, TheTabBarsSelectionFollowsItsController) {
+    auto [after, patch] = patchAfter([&] { gallery.selectOtherTab(); });
+    const Object* entry = entryFor(patch, "set", gallery.nodes().at("tabs")->identity());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(*entry->find("props")->get<Object>()->find("selectedIndex"), Value(std::int64_t{1}));
+}
+
+}  // namespace

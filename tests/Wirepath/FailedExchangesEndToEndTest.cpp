@@ -1,0 +1,500 @@
+// What the history is told about exchanges that fail, with the engine between real peers on loopback: curl as
+// the client; Python origins that break off their answers; nginx TLS origins with an expired certificate, one
+// for another name and one no authority signed. Every report and log item the delegate hears is kept.
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "EndToEndTesting.h"
+#include "ProxyTestSupport.h"
+#include "RecordingTesting.h"
+#include "net/PeerProcess.h"
+#include "support/CommandPeers.h"
+#include "support/Nginx.h"
+#include "wirepath/CertificateAuthority.h"
+
+namespace wirepath {
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::Object;
+using tarn::test::runCommand;
+using test::Report;
+using test::RequestReport;
+using test::ResponseReport;
+using Body = Transaction::Body;
+
+// The delegate's calls come from the engine's loops: kept under a lock.
+class Collector final : public ProxyDelegate {
+public:
+    void didReceiveRequest(const foundation::UUID& uuid, const Target& target, const Transaction::Request& request,
+                           const Transaction::Metrics& metrics) override {
+        add(RequestReport{uuid, target, request, metrics});
+    }
+    void didReceiveResponse(const foundation::UUID& uuid, const Transaction::Response& response,
+                            const Transaction::Metrics& metrics) override {
+        add(ResponseReport{uuid, response, metrics});
+    }
+    void log(const LogItem& item) override { add(item); }
+
+    template <class T> std::vector<T> all() const {
+        std::lock_guard lock(lock_);
+        std::vector<T> found;
+        for (const Report& report : reports_)
+            if (auto* r = std::get_if<T>(&report)) found.push_back(*r);
+        return found;
+    }
+    std::optional<RequestReport> request(std::string_view uri) const {
+        for (const auto& r : all<RequestReport>())
+            if (r.request.uri == uri) return r;
+        return std::nullopt;
+    }
+    std::optional<ResponseReport> responseTo(const std::optional<RequestReport>& request) const {
+        if (!request) return std::nullopt;
+        for (const auto& r : all<ResponseReport>())
+            if (r.uuid == request->uuid) return r;
+        return std::nullopt;
+    }
+    std::vector<LogItem> logged(LogEvent event) const {
+        std::vector<LogItem> found;
+        for (const auto& item : all<LogItem>())
+            if (item.event == event) found.push_back(item);
+        return found;
+    }
+
+private:
+    void add(Report report) {
+        std::lock_guard lock(lock_);
+        reports_.push_back(std::move(report));
+    }
+    mutable std::mutex lock_;
+    std::vector<Report> reports_;
+};
+
+std::string address(const LogItem& item) { return item.address.value_or(""); }
+
+bool anyAddress(const std::vector<LogItem>& items, const std::function<bool(const std::string&)>& match) {
+    return std::any_of(items.begin(), items.end(), [&](const LogItem& item) { return match(address(item)); });
+}
+
+std::string inMemory(const Body& body) {
+    auto* data = std::get_if<Body::InMemory>(&body.content);
+    return data ? std::string(data->bytes.begin(), data->bytes.end()) : "";
+}
+
+class FailedExchangesTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (proxy) proxy->stop();
+        ::unsetenv("SSL_CERT_FILE");
+    }
+
+    fs::path path(const std::string& name) const { return scratch.path() / name; }
+    fs::path bodies() const { return scratch.path() / "bodies"; }
+
+    void startProxy(Object changes = {}) {
+        fs::create_directories(bodies());
+        changes.set("fileStorageURL", "file://" + bodies().string() + "/");
+        proxy = test::makeTestProxy(changes);
+        proxy->setDelegate(collector);
+        proxy->start();
+        port = *proxy->listeningPort();
+    }
+    std::string proxyArgument() const { return " -x http://127.0.0.1:" + std::to_string(port) + " "; }
+    // curl through the proxy: what it printed on standard output.
+    std::string curl(const std::string& arguments) {
+        return runCommand("curl -s -m 20" + proxyArgument() + arguments + " 2>/dev/null").output;
+    }
+
+    // The Python origin that fails on purpose; its connections' events go to "origin-events".
+    int startFaultyOrigin() {
+        faultyOrigin.emplace(tarn::test::python() + " " + (tarn::test::testDataDir() / "fixtures/faulty_origin.py").string() +
+                             " " + path("origin-events").string() + " > " + path("origin-port").string());
+        EXPECT_TRUE(test::eventually([&] { return test::contentsOf(path("origin-port")).find('\n') != std::string::npos; }));
+        return std::stoi(test::contentsOf(path("origin-port")));
+    }
+
+    tarn::test::ScratchDirectory scratch;
+    std::shared_ptr<Collector> collector = std::make_shared<Collector>();
+    std::shared_ptr<Proxy> proxy;
+    int port = 0;
+    std::optional<test::Background> faultyOrigin;
+};
+
+// A refused port and an unknown host: the client gets 502 with the reason, the exchange is recorded like a
+// locally answered one, and the log item names host, port and reason. They used to leave no row, and a log
+// item naming the host alone.
+TEST_F(FailedExchangesTest, UnreachableOriginsAreRecordedWithTheProxysAnswer) {
+    startProxy();
+    const int refused = test::freeLoopbackPort();
+    struct Case {
+        std::string name;
+        std::string url;
+        std::string uri;  // as recorded
+        std::string origin;
+        bool tunnel;
+    };
+    const Case cases[] = {
+        {"a refused port", "http://127.0.0.1:" + std::to_string(refused) + "/refused", "/refused",
+         "127.0.0.1:" + std::to_string(refused), false},
+        {"an unknown host", "http://no-such-host.invalid/unknown", "/unknown", "no-such-host.invalid:80", false},
+        {"a tunnel to a refused port", "https://127.0.0.1:" + std::to_string(refused) + "/page",
+         "127.0.0.1:" + std::to_string(refused), "127.0.0.1:" + std::to_string(refused), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string answer = c.tunnel ? runCommand("curl -s -m 20 -o /dev/null -w '%{http_connect}'" + proxyArgument() + c.url).output
+                                            : curl("-w ' %{http_code}' " + c.url);
+        const std::optional<ResponseReport> response = [&] {
+            std::optional<ResponseReport> found;
+            test::eventually([&] { return (found = collector->responseTo(collector->request(c.uri))).has_value(); });
+            return found;
+        }();
+        ASSERT_TRUE(response) << answer;
+        const RequestReport request = *collector->request(c.uri);
+        EXPECT_EQ(request.request.method, c.tunnel ? "CONNECT" : "GET");
+        EXPECT_EQ(request.target.port, c.tunnel || c.name == "a refused port" ? refused : 80);
+        EXPECT_EQ(response->response.status, 502);
+        const std::string reason = inMemory(response->response.body);
+        EXPECT_GT(reason.size(), 1u);
+        if (c.tunnel) {
+            EXPECT_EQ(answer, "502");
+        } else {
+            EXPECT_EQ(answer, reason + " 502") << "the record holds the answer the client got";
+        }
+        EXPECT_TRUE(response->metrics.responseEndDate);
+        const auto failures = collector->logged(LogEvent::clientConnectionFailed);
+        EXPECT_TRUE(anyAddress(failures, [&](const std::string& text) {
+            return text.starts_with(c.origin + ": ") && text.size() > c.origin.size() + 3 &&
+                   reason.find(text.substr(c.origin.size() + 2)) != std::string::npos;
+        })) << (failures.empty() ? "no item" : address(failures.back()));
+    }
+}
+
+// An origin whose certificate has expired, names another host or has no known issuer: the handshake's
+// failure is logged with host, port and the verification error, "Connected TLS client to remote server" only
+// ever after a handshake that completed, and the request inside the tunnel is recorded with its 502.
+TEST_F(FailedExchangesTest, OriginCertificateFailuresAreLoggedWithTheirReasonAndRecorded) {
+    auto run = [&](const std::string& command) { ASSERT_EQ(runCommand(command + " 2>&1").exitStatus, 0) << command; };
+    const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes ";
+    run("openssl req -x509" + key + "-days 2 -subj /CN=origin.test -addext subjectAltName=DNS:origin.test -keyout " +
+        path("good.key").string() + " -out " + path("good.pem").string());
+    run("openssl req" + key + "-subj /CN=expired.test -addext subjectAltName=DNS:expired.test -keyout " +
+        path("expired.key").string() + " -out " + path("expired.csr").string());
+    run("openssl x509 -req -days -1 -copy_extensions copy -in " + path("expired.csr").string() + " -signkey " +
+        path("expired.key").string() + " -out " + path("expired.pem").string());
+    run("openssl req -x509" + key + "-days 2 -subj /CN=stranger.test -addext subjectAltName=DNS:stranger.test -keyout " +
+        path("stranger.key").string() + " -out " + path("stranger.pem").string());
+    // The engine trusts the good and the expired certificate, not the stranger's.
+    tarn::test::writeFile(path("trusted.pem"), tarn::test::readFile(path("good.pem")) + tarn::test::readFile(path("expired.pem")));
+    ::setenv("SSL_CERT_FILE", path("trusted.pem").c_str(), 1);
+
+    std::map<std::string, std::uint16_t> ports;
+    std::string servers;
+    for (const char* name : {"good", "expired", "stranger"}) {
+        ports[name] = test::freeLoopbackPort();
+        servers += " server { listen 127.0.0.1:" + std::to_string(ports[name]) + " ssl; ssl_certificate " +
+                   path(std::string(name) + ".pem").string() + "; ssl_certificate_key " + path(std::string(name) + ".key").string() +
+                   "; location / { return 200 \"hello\\n\"; } }\n";
+    }
+    const std::string d = scratch.path().string();
+    tarn::test::writeFile(path("nginx.conf"),
+                          "worker_processes 1; daemon off; master_process off; pid " + d + "/nginx.pid; error_log " + d +
+                              "/error.log;\nevents { worker_connections 64; }\nhttp { access_log off; client_body_temp_path " + d +
+                              "/b; proxy_temp_path " + d + "/p; fastcgi_temp_path " + d + "/f; uwsgi_temp_path " + d +
+                              "/u; scgi_temp_path " + d + "/s;\n" + servers + "}\n");
+    test::PeerProcess nginx({fs::exists("/usr/sbin/nginx") ? "/usr/sbin/nginx" : "nginx", "-c", path("nginx.conf").string(), "-p", d});
+    for (const auto& [name, listening] : ports) ASSERT_TRUE(test::waitForListener(listening)) << name;
+
+    startProxy(Object{{"tlsProxyEnabled", true},
+                      {"tlsHostsInclude", foundation::Array{Object{{"name", "*"}, {"isEnabled", true}}}},
+                      {"hostResolutions", foundation::Array{Object{{"host", "*.test"}, {"resolution", "127.0.0.1"}, {"isEnabled", true}}}}});
+    const auto der = CertificateAuthority::caCertificateData();
+    tarn::test::writeFile(path("ca.der"), der);
+    run("openssl x509 -inform der -in " + path("ca.der").string() + " -out " + path("ca.pem").string());
+
+    struct Case {
+        std::string name;
+        std::string host;
+        std::uint16_t port;
+        std::string reason;  // what the verification said
+    };
+    const Case cases[] = {
+        {"an expired certificate", "expired.test", ports["expired"], "certificate has expired"},
+        {"a certificate for another name", "other.test", ports["good"], "hostname mismatch"},
+        {"an unknown issuer", "stranger.test", ports["stranger"], "self-signed certificate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string origin = c.host + ":" + std::to_string(c.port);
+        const std::string answer = curl("--cacert " + path("ca.pem").string() + " -w ' %{http_code}' https://" + origin + "/page");
+        EXPECT_TRUE(answer.ends_with(" 502")) << answer;
+        EXPECT_NE(answer.find(c.reason), std::string::npos) << answer;
+        std::optional<ResponseReport> response;
+        ASSERT_TRUE(test::eventually([&] {
+            for (const auto& request : collector->all<RequestReport>())
+                if (request.target.host == c.host && (response = collector->responseTo(request))) return true;
+            return false;
+        }));
+        EXPECT_EQ(response->response.status, 502);
+        EXPECT_EQ(inMemory(response->response.body) + " 502", answer);
+        const auto handshakes = collector->logged(LogEvent::tlsHandshakeFailed);
+        EXPECT_TRUE(anyAddress(handshakes, [&](const std::string& text) {
+            return text.starts_with(origin + ": ") && text.find(c.reason) != std::string::npos;
+        })) << (handshakes.empty() ? "no item" : address(handshakes.back()));
+        EXPECT_FALSE(anyAddress(collector->logged(LogEvent::sslClientConnectionSuccess),
+                                [&](const std::string& text) { return text == c.host; }))
+            << "no handshake completed";
+    }
+
+    EXPECT_EQ(curl("--cacert " + path("ca.pem").string() + " https://origin.test:" + std::to_string(ports["good"]) + "/"), "hello\n");
+    ASSERT_TRUE(test::eventually([&] {
+        return anyAddress(collector->logged(LogEvent::sslClientConnectionSuccess), [](const std::string& text) { return text == "origin.test"; });
+    }));
+}
+
+// An origin that breaks off its answer: the record holds what the client received (status, headers, the bytes
+// that arrived) without an end date, and an error item says why and how many bytes arrived. One that closes
+// before answering is recorded with the proxy's 502. They used to stay blank rows that looked pending forever.
+TEST_F(FailedExchangesTest, OriginsThatBreakOffAreRecordedAsTheClientReceivedThem) {
+    const int origin = startFaultyOrigin();
+    startProxy();
+    struct Case {
+        std::string path;
+        std::int64_t arrived;
+        std::string counted;  // how the item counts them
+        bool toFile;
+    };
+    const Case cases[] = {
+        {"/reset", 1000, "1000 of 100000 body bytes arrived", true},
+        {"/chunked-cut", 1000, "1000 body bytes arrived", false},
+        {"/short", 1234, "1234 of 5000 body bytes arrived", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        curl("-o /dev/null http://127.0.0.1:" + std::to_string(origin) + c.path);
+        std::optional<ResponseReport> response;
+        ASSERT_TRUE(test::eventually([&] { return (response = collector->responseTo(collector->request(c.path))).has_value(); }));
+        EXPECT_EQ(response->response.status, 200);
+        EXPECT_TRUE(std::any_of(response->response.headers.begin(), response->response.headers.end(),
+                                [](const Header& h) { return h.name == "Content-Type"; }));
+        EXPECT_FALSE(response->metrics.responseEndDate) << "it ended early";
+        EXPECT_EQ(response->metrics.countOfResponseBodyBytesReceived, c.arrived);
+        if (c.toFile) {
+            const auto* file = std::get_if<Body::File>(&response->response.body.content);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(file->size, c.arrived);
+            EXPECT_EQ(fs::file_size(bodies() / file->uuid.uuidString()), static_cast<std::uintmax_t>(c.arrived));
+        } else {
+            EXPECT_EQ(inMemory(response->response.body).size(), static_cast<std::size_t>(c.arrived));
+        }
+        const std::string prefix = "127.0.0.1:" + std::to_string(origin) + ": the response ended early (";
+        EXPECT_TRUE(anyAddress(collector->logged(LogEvent::httpUpgradeFailed), [&](const std::string& text) {
+            return text.starts_with(prefix) && text.ends_with("; " + c.counted);
+        }));
+    }
+
+    const std::string answer = curl("-w ' %{http_code}' http://127.0.0.1:" + std::to_string(origin) + "/closes");
+    EXPECT_TRUE(answer.ends_with(" 502")) << answer;
+    std::optional<ResponseReport> response;
+    ASSERT_TRUE(test::eventually([&] { return (response = collector->responseTo(collector->request("/closes"))).has_value(); }));
+    EXPECT_EQ(response->response.status, 502);
+    EXPECT_EQ(inMemory(response->response.body) + " 502", answer);
+    EXPECT_TRUE(anyAddress(collector->logged(LogEvent::httpUpgradeFailed), [&](const std::string& text) {
+        return text.starts_with("127.0.0.1:" + std::to_string(origin) + ": no response: ");
+    }));
+}
+
+// A proxy relays the origin's status line: its own reason phrase reaches the client; only a phrase unsafe on
+// the wire is replaced by the standard one.
+TEST_F(FailedExchangesTest, TheOriginsReasonPhraseReachesTheClient) {
+    const int origin = startFaultyOrigin();
+    startProxy();
+    auto statusLine = [&](const std::string& path) {
+        const std::string head = curl("-i -o - http://127.0.0.1:" + std::to_string(origin) + path);
+        return head.substr(0, head.find("\r\n"));
+    };
+    EXPECT_EQ(statusLine("/reason"), "HTTP/1.1 404 Site Not Found");
+    EXPECT_EQ(statusLine("/unsafe-reason"), "HTTP/1.1 404 Not Found");
+}
+
+// The answer to a HEAD of a large resource has no body: recorded as none, no empty file. A download the
+// client gives up is recorded with the bytes it got, its file holding exactly those; an upload given up before
+// any answer is not recorded and leaves no file. Every file left is one a record names.
+TEST_F(FailedExchangesTest, BodyFilesAreExactlyThoseTheRecordsName) {
+    const int origin = startFaultyOrigin();
+    // Larger than what the proxy holds before the origin's connection is in, so it goes on while it arrives.
+    tarn::test::writeFile(path("upload.bin"), std::string(8 * 1024 * 1024, 'u'));
+    tarn::test::Nginx nginx({{"large.bin", 4 * 1024 * 1024}});
+    ASSERT_TRUE(nginx.isRunning());
+    startProxy();
+    const std::string large = "http://127.0.0.1:" + std::to_string(nginx.port()) + "/large.bin";
+
+    curl("-I " + large);
+    std::optional<ResponseReport> head;
+    ASSERT_TRUE(test::eventually([&] { return (head = collector->responseTo(collector->request("/large.bin"))).has_value(); }));
+    EXPECT_EQ(head->response.body, Body{Body::None{}});
+
+    constexpr int kCancelled = 5;
+    for (int i = 0; i < kCancelled; ++i) {
+        runCommand("curl -s -o /dev/null --limit-rate 200k -m 0.5" + proxyArgument() + large + " 2>/dev/null");
+        runCommand("curl -s -o /dev/null -H 'Expect:' --limit-rate 4M -m 0.8 --data-binary @" + path("upload.bin").string() +
+                   proxyArgument() + "http://127.0.0.1:" + std::to_string(origin) + "/silent 2>/dev/null");
+    }
+    ASSERT_TRUE(test::eventually([&] { return collector->all<ResponseReport>().size() >= 1 + kCancelled; }));
+    // The abandoned uploads have let go of their files once the origin saw their connections close.
+    ASSERT_TRUE(test::eventually([&] {
+        const std::string events = test::contentsOf(path("origin-events"));
+        std::size_t closed = 0;
+        for (auto at = events.find("closed /silent"); at != std::string::npos; at = events.find("closed /silent", at + 1)) ++closed;
+        return closed == kCancelled;
+    })) << test::contentsOf(path("origin-events"));
+
+    std::map<std::string, std::int64_t> named;
+    for (const auto& report : collector->all<RequestReport>())
+        if (auto* file = std::get_if<Body::File>(&report.request.body.content)) named[file->uuid.uuidString()] = file->size;
+    for (const auto& report : collector->all<ResponseReport>()) {
+        if (auto* file = std::get_if<Body::File>(&report.response.body.content)) named[file->uuid.uuidString()] = file->size;
+        if (report.response.status == 200 && !report.metrics.responseEndDate) {
+            EXPECT_GT(report.metrics.countOfResponseBodyBytesReceived, 0);
+        }
+    }
+    EXPECT_EQ(named.size(), static_cast<std::size_t>(kCancelled)) << "one file per cancelled download";
+    ASSERT_TRUE(test::eventually([&] {
+        std::map<std::string, std::int64_t> onDisk;
+        for (const auto& entry : fs::directory_iterator(bodies()))
+            onDisk[entry.path().filename().string()] = static_cast<std::int64_t>(entry.file_size());
+        return onDisk == named;
+    })) << "files on disk are exactly those named, with the sizes the records claim";
+}
+
+// Requests given up while their origin never answers let go of their upstream connections, also after an
+// earlier exchange whose client keeps its connection open: the origin sees each of them closed.
+TEST_F(FailedExchangesTest, AbandonedRequestsLetGoOfTheirUpstreamConnections) {
+    const int origin = startFaultyOrigin();
+    startProxy();
+    tarn::test::writeFile(path("earlier.py"),
+                          "import socket,sys,time\n"
+                          "s=socket.create_connection(('127.0.0.1'," + std::to_string(port) + "))\n"
+                          "s.sendall(b'GET http://127.0.0.1:" + std::to_string(origin) + "/ HTTP/1.1\\r\\nHost: 127.0.0.1:" +
+                              std::to_string(origin) + "\\r\\n\\r\\n')\n"
+                          "print(s.recv(100), flush=True)\n"
+                          "time.sleep(30)\n");
+    test::Background earlier(tarn::test::python() + " " + path("earlier.py").string() + " > " + path("earlier-out").string());
+    ASSERT_TRUE(test::eventually([&] { return test::contentsOf(path("earlier-out")).find("ok") != std::string::npos; }));
+    constexpr int kAbandoned = 5;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kAbandoned; ++i) {
+        clients.emplace_back([&] {
+            runCommand("curl -s -o /dev/null -m 1" + proxyArgument() + "http://127.0.0.1:" + std::to_string(origin) + "/silent");
+        });
+    }
+    for (auto& client : clients) client.join();
+    auto count = [&](const std::string& event) {
+        const std::string events = test::contentsOf(path("origin-events"));
+        std::size_t n = 0;
+        for (auto at = events.find(event); at != std::string::npos; at = events.find(event, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("open /silent"), static_cast<std::size_t>(kAbandoned));
+    EXPECT_TRUE(test::eventually([&] { return count("closed /silent") == kAbandoned; }))
+        << test::contentsOf(path("origin-events"));
+}
+
+// A body file the disk refuses (here the file-size limit, as a full disk would) is an error item, and the body is
+// recorded with the bytes actually kept, never claimed whole.
+TEST_F(FailedExchangesTest, AFailingDiskIsAnErrorItemAndTheBodyKeepsWhatTheDiskHolds) {
+    tarn::test::Nginx nginx({{"large.bin", 3 * 1024 * 1024}});
+    ASSERT_TRUE(nginx.isRunning());
+    startProxy();
+    // From here on no file of this process grows past 1 MiB: writes past it fail with EFBIG.
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = 1024 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::string fetched = runCommand("curl -s -o /dev/null -w '%{size_download}'" + proxyArgument() + "http://127.0.0.1:" +
+                                           std::to_string(nginx.port()) + "/large.bin 2>/dev/null").output;
+    std::optional<ResponseReport> response;
+    const bool reported = test::eventually([&] { return (response = collector->responseTo(collector->request("/large.bin"))).has_value(); });
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(fetched, std::to_string(3 * 1024 * 1024)) << "the traffic itself is not touched";
+    ASSERT_TRUE(reported);
+    const auto* file = std::get_if<Body::File>(&response->response.body.content);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size, 1024 * 1024);
+    EXPECT_EQ(fs::file_size(bodies() / file->uuid.uuidString()), 1024u * 1024u);
+    EXPECT_EQ(response->metrics.countOfResponseBodyBytesReceived, 3 * 1024 * 1024);
+    const auto items = collector->logged(LogEvent::transactionCoordinatorIncorrectState);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].level, LogLevel::error);
+    const std::string text = address(items[0]);
+    EXPECT_TRUE(text.starts_with("127.0.0.1: the response body file " + file->uuid.uuidString() + " could not be written ("))
+        << text;
+    EXPECT_NE(text.find(std::make_error_code(std::errc::file_too_large).message()), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("); 1048576 of 3145728 bytes kept")) << text;
+}
+
+// "Limit Channel Count" with a maximum below 1, from a hand-edited settings file: no limit applies, and a log
+// item says so once per such value. It used to refuse every connection without a word.
+TEST_F(FailedExchangesTest, AChannelLimitBelowOneIsNoLimitAndSaysSo) {
+    const int origin = startFaultyOrigin();
+    startProxy(Object{{"channelLimitEnabled", true}, {"channelLimit", std::int64_t{0}}});
+    EXPECT_EQ(curl("http://127.0.0.1:" + std::to_string(origin) + "/"), "ok");
+    auto limitItems = [&] { return collector->logged(LogEvent::channelCountAtLimit); };
+    ASSERT_EQ(limitItems().size(), 1u);
+    EXPECT_EQ(address(limitItems()[0]), "the maximum channel count 0 is below 1: no limit applies");
+
+    auto options = test::defaultOptions(Object{{"channelLimitEnabled", true},
+                                               {"channelLimit", std::int64_t{-3}},
+                                               {"fileStorageURL", "file://" + bodies().string() + "/"}});
+    proxy->update(options);
+    proxy->update(options);
+    EXPECT_EQ(curl("http://127.0.0.1:" + std::to_string(origin) + "/"), "ok");
+    ASSERT_EQ(limitItems().size(), 2u) << "once for the new value";
+    EXPECT_EQ(address(limitItems()[1]), "the maximum channel count -3 is below 1: no limit applies");
+}
+
+// "TLS Certificate Verification" switched on while the proxy runs applies to the next connection: an origin no
+// authority vouches for is refused at once, without a restart.
+TEST_F(FailedExchangesTest, SwitchingVerificationOnAppliesToTheNextConnection) {
+    tarn::test::runCommandChecked("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 "
+                                  "-subj /CN=origin.test -addext subjectAltName=DNS:origin.test -keyout " +
+                                  path("origin.key").string() + " -out " + path("origin.pem").string() + " 2>&1");
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+    ASSERT_EQ(SSL_CTX_use_certificate_file(context.get(), path("origin.pem").c_str(), SSL_FILETYPE_PEM), 1);
+    ASSERT_EQ(SSL_CTX_use_PrivateKey_file(context.get(), path("origin.key").c_str(), SSL_FILETYPE_PEM), 1);
+    tarn::test::LoopbackTLSServer origin(context.get(), "127.0.0.1");
+    const Object intercept{{"tlsProxyEnabled", true},
+                           {"tlsHostsInclude", foundation::Array{Object{{"name", "*"}, {"isEnabled", true}}}},
+                           {"hostResolutions", foundation::Array{Object{{"host", "origin.test"}, {"resolution", "127.0.0.1"}, {"isEnabled", true}}}},
+                           {"fileStorageURL", "file://" + bodies().string() + "/"}};
+    Object off = intercept;
+    off.set("certificateVerification", false);
+    Object on = intercept;
+    on.set("certificateVerification", true);
+    startProxy(off);
+    tarn::test::writeFile(path("ca.der"), CertificateAuthority::caCertificateData());
+    tarn::test::runCommandChecked("openssl x509 -inform der -in " + path("ca.der").string() + " -out " + path("ca.pem").string());
+    auto fetch = [&] {
+        return curl("--cacert " + path("ca.pem").string() + " -o /dev/null -w '%{http_code}' https://origin.test:" +
+                    std::to_string(origin.port()) + "/");
+    };
+    EXPECT_EQ(fetch(), "200");
+    proxy->update(test::defaultOptions(on));
+    EXPECT_EQ(fetch(), "502") << "verification applies at once";
+    proxy->update(test::defaultOptions(off));
+    EXPECT_EQ(fetch(), "200");
+}
+
+}  // namespace
+}  // namespace wirepath
