@@ -4,8 +4,9 @@
 // settings screens show them in their own navigation stack.
 //
 // "Document Storage": where the app keeps its documents, and a row that opens that folder in the desktop's file
-// manager (xdg-open, when the session has a display): the folder goes to it as one file URL argument, without a
-// shell, so no name in the path can become an option or a command. Whether it opened is shown below the row.
+// manager (xdg-open, when the session has a display; the settings open it at once as they show the page): the
+// folder goes to it as one file URL argument, without a shell, so no name in the path can become an option or a
+// command. Whether it opened, or why it cannot be, is shown below the row.
 //
 // "Notification Settings": the permission the notification centre holds for the app (allowed, refused, not
 // asked yet, or a prompt waiting for an answer), what the app may use, and a switch to allow or refuse it.
@@ -43,6 +44,7 @@ public:
     std::optional<std::string> cannotOpen() const;
     // What became of the last attempt to open it.
     const std::optional<std::string>& outcome() const { return outcome_; }
+    // Opens the folder in the desktop's file manager; nothing when it cannot (`cannotOpen`) or is opening.
     void openFolder();
 
 private:

@@ -165,11 +165,11 @@ TEST_F(SettingsRootTest, DocumentStorageShowsTheFolderAndOpensItOnTheDesktop) {
     auto* page = open<DocumentStorageController>(root->tableView(), {2, 0});
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(ui::Application::shared().openedURLs, (std::vector<std::string>{"app-settings:"}));
-    ui::TableView& table = page->tableView();
     EXPECT_EQ(page->title(), "Document Storage");
+    ui::TableView& table = page->tableView();
     EXPECT_EQ(table.rowTexts(0), (Rows{{folder.string()}}));
     EXPECT_EQ(table.rowTexts(1), (Rows{{"Open in File Manager"}}));
-    const auto footer = [&] { return page->titleForFooterInSection(table, 1).value_or(""); };
+    const auto footer = [&] { return page->titleForFooterInSection(page->tableView(), 1).value_or(""); };
     EXPECT_EQ(footer(), "This session has no desktop to open the folder on (neither DISPLAY nor WAYLAND_DISPLAY is set).");
     table.userTapRow({1, 0});
     EXPECT_FALSE(page->outcome());
@@ -190,9 +190,11 @@ TEST_F(SettingsRootTest, DocumentStorageShowsTheFolderAndOpensItOnTheDesktop) {
     writeOpener(0);
     display.set(":7");
     path.set(bin.string());
-    root->tableView().reloadData();
     EXPECT_EQ(footer(), "Opens the folder in the desktop's file manager.");
-    table.userTapRow({1, 0});
+    // The row of the settings opens the folder as it shows the page.
+    back();
+    page = open<DocumentStorageController>(root->tableView(), {2, 0});
+    ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->outcome(), "Opening the folder…");
     ASSERT_TRUE(dispatch::runMainUntil([&] { return page->outcome() != "Opening the folder…"; }, std::chrono::seconds(10)));
     EXPECT_EQ(footer(), "Opened in the file manager.");
@@ -201,11 +203,11 @@ TEST_F(SettingsRootTest, DocumentStorageShowsTheFolderAndOpensItOnTheDesktop) {
     EXPECT_EQ(readOpened().find(" "), std::string::npos) << "one argument, encoded: " << readOpened();
 
     writeOpener(4);
-    table.userTapRow({1, 0});
+    page->tableView().userTapRow({1, 0});
     ASSERT_TRUE(dispatch::runMainUntil([&] { return page->outcome() != "Opening the folder…"; }, std::chrono::seconds(10)));
     EXPECT_EQ(footer(), "The file manager did not open the folder (xdg-open ended with status 4).");
     std::filesystem::remove(opener);
-    table.userTapRow({1, 0});
+    page->tableView().userTapRow({1, 0});
     EXPECT_EQ(footer(), "The folder could not be opened: xdg-open is not installed.");
     documents::setUserDocumentsDirectory(std::nullopt);
 }
