@@ -2,6 +2,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -53,6 +54,11 @@ public:
             auto found = self->pages_.find(node);
             if (found == self->pages_.end()) return std::nullopt;
             return found->second;
+        };
+        listener.downloadTaken = [weak](std::string path) {
+            dispatch::asyncOnMain([weak, path = std::move(path)] {
+                if (auto self = weak.lock()) self->downloadTaken(path);
+            });
         };
         server_ = std::make_unique<Server>(options_.server, std::move(listener));
         server_->start();
@@ -178,22 +184,29 @@ private:
         server_->send(*holder_, json(message));
     }
 
-    // The page's answer: the browser took the file, or why it could not.
+    // The export is done once the browser fetched the file from its address: the page passing the file to the
+    // browser is not enough, since the browser may still refuse to download it.
+    void downloadTaken(const std::string& path) {
+        auto found = std::find_if(downloads_.begin(), downloads_.end(), [&](const auto& entry) { return entry.second.path == path; });
+        if (found == downloads_.end()) return;
+        PendingDownload pending = std::move(found->second);
+        downloads_.erase(found);
+        pending.completion(std::nullopt);
+    }
+
+    // The page's answer: it passed the file to the browser (the fetch completes the export), or why it could not.
     void downloadAnswered(ClientID client, const foundation::Object& message) {
         const foundation::Value* idValue = message.find("id");
         const std::int64_t* id = idValue ? idValue->get<std::int64_t>() : nullptr;
-        if (!id) return;
+        const foundation::Value* reason = message.find("failure");
+        if (!id || !reason) return;
         auto found = downloads_.find(static_cast<std::uint64_t>(*id));
         if (found == downloads_.end() || found->second.client != client) return;
         PendingDownload pending = std::move(found->second);
         downloads_.erase(found);
-        std::optional<std::string> failure;
-        if (const foundation::Value* reason = message.find("failure")) {
-            const std::string* text = reason->get<std::string>();
-            failure = "The browser did not save it: " + (text ? text->substr(0, 500) : std::string("no reason given")) + ".";
-            server_->withdrawDownload(pending.path);
-        }
-        pending.completion(failure);
+        const std::string* text = reason->get<std::string>();
+        server_->withdrawDownload(pending.path);
+        pending.completion("The browser did not save it: " + (text ? text->substr(0, 500) : std::string("no reason given")) + ".");
     }
 
     // Downloads of one page (every page: none) that will never be answered.

@@ -369,13 +369,16 @@ private:
                 }
                 case Verdict::download: {
                     const std::string_view rest = *underToken(withoutQuery(request.target()), server_.options_.token);
-                    auto download = server_.takeDownload(rest.substr(9), request.method() == http::verb::head);
+                    const bool head = request.method() == http::verb::head;
+                    auto download = server_.takeDownload(rest.substr(9), head);
                     if (!download) {
                         response.result(http::status::not_found);
                         response.set(http::field::content_type, "text/plain; charset=utf-8");
                         response.body() = "Not found\n";
                         break;
                     }
+                    // The browser has the file now.
+                    if (!head && server_.listener_.downloadTaken) server_.listener_.downloadTaken("/" + server_.options_.token + "/" + std::string(rest));
                     response.result(http::status::ok);
                     response.set(http::field::content_type, safeContentType(download->contentType));
                     response.set(http::field::content_disposition, contentDisposition(download->name));

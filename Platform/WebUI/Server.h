@@ -48,6 +48,8 @@ public:
         std::function<void(ClientID)> disconnected;
         // The HTML of a web view, by node, for the page's sandboxed frames; none when there is no such page.
         std::function<std::optional<std::string>(std::uint64_t node)> page;
+        // A download offered by `offerDownload` was fetched (by its path), and is no longer offered.
+        std::function<void(std::string path)> downloadTaken;
     };
 
     Server(ServerOptions options, Listener listener);

@@ -165,10 +165,14 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     ASSERT_TRUE(waitFor([&] { return !connected(); })) << "closing the guide stops the tunnel";
     EXPECT_EQ(root->presentedViewController(), nullptr);
 
-    // With no proxy running (once the stopped tunnel has closed it), the check says so.
+    // With no proxy running (once the stopped tunnel has closed it: while it closes, a connection it had accepted
+    // may still be reset), the check says so.
+    const std::string refused = "Could not connect to the proxy at 127.0.0.1:" + std::to_string(port) + ": Connection refused";
     NetworkAccessCheck::Result noProxy;
-    ASSERT_TRUE(waitFor([&] { return std::holds_alternative<std::string>(noProxy = check.run()); }));
-    EXPECT_EQ(std::get<std::string>(noProxy), "Could not connect to the proxy at 127.0.0.1:" + std::to_string(port) + ": Connection refused");
+    EXPECT_TRUE(waitFor([&] {
+        noProxy = check.run();
+        return std::holds_alternative<std::string>(noProxy) && std::get<std::string>(noProxy) == refused;
+    })) << (std::holds_alternative<std::string>(noProxy) ? std::get<std::string>(noProxy) : "a response");
 }
 
 // A check answers only while the guide still waits for that very check.

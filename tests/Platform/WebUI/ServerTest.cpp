@@ -167,7 +167,8 @@ TEST_F(ServerTest, ARequestToAnotherHostIsRefused) {
 }
 
 // A file handed to the person goes to the page that holds the window, which downloads it once from the address it
-// was sent, under the file's name; the export completes when the page says the browser took it.
+// was sent, under the file's name; the export completes when the browser fetched it, and fails when the page says
+// the browser would not, or when the page closes having only said it passed the file on.
 TEST_F(ServerTest, AFileHandedToThePersonIsDownloadedOnceFromThePage) {
     std::vector<std::optional<std::string>> outcomes;
     bool offered = false;
@@ -184,18 +185,24 @@ TEST_F(ServerTest, AFileHandedToThePersonIsDownloadedOnceFromThePage) {
         "    print('again', refused.code)\n"
         "offer = await receive('download')\n"
         "await ws.send(json.dumps({'type': 'downloaded', 'id': offer['id'], 'failure': 'blocked by the browser'}))\n"
+        "offer = await receive('download')\n"
+        "await ws.send(json.dumps({'type': 'downloaded', 'id': offer['id']}))\n"
         "await asyncio.sleep(0.3)\n",
         [&] {
-            // Once the page holds the window (its first tree went out), two files are handed over.
+            // Once the page holds the window (its first tree went out), three files are handed over.
             if (offered || host.statistics().resets == 0) return;
             offered = true;
-            for (const char* name : {"../body 1.json", "second.bin"}) {
+            for (const char* name : {"../body 1.json", "second.bin", "third.bin"}) {
                 ui::FileExport::shared().exportFile({name, "application/json", {0x7b, 0x7d, 0x00, 0xff}},
                                                     [&](std::optional<std::string> failure) { outcomes.push_back(failure); });
             }
         });
     EXPECT_EQ(output, "body 1.json\n200 attachment; filename=\"body 1.json\"; filename*=UTF-8''body%201.json 7b7d00ff\nagain 404\n");
-    EXPECT_EQ(outcomes, (std::vector<std::optional<std::string>>{std::nullopt, "The browser did not save it: blocked by the browser."}));
+    // The third was never fetched: it fails when the page closes.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    host.runMainLoop([&] { return outcomes.size() == 3 || std::chrono::steady_clock::now() > end; });
+    EXPECT_EQ(outcomes, (std::vector<std::optional<std::string>>{std::nullopt, "The browser did not save it: blocked by the browser.",
+                                                                 "The page closed before it received the file."}));
 
     // Without a page, nobody can take a file.
     std::optional<std::string> alone;
