@@ -1,9 +1,12 @@
 #include "App/Capture/InstallProxyController.h"
 
+#include <iostream>
+
 #include "App/Shell/Alerts.h"
 #include "App/Shell/SharedCells.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/SafariServices/SafariViewController.h"
+#include "Platform/UI/Window.h"
 
 namespace tarn {
 
@@ -60,9 +63,21 @@ const char* explanation(int section) {
 }
 
 // The check of the tunnel manager: any response counts, whatever its status.
-void checkThroughProxy(std::function<void(bool)> completion) {
+void checkThroughProxy(std::function<void(std::optional<std::string>)> completion) {
     TunnelManager::checkNetworkAccess([completion = std::move(completion)](const NetworkAccessCheck::Result& result) {
-        completion(std::holds_alternative<NetworkAccessCheck::Response>(result));
+        if (const auto* failure = std::get_if<std::string>(&result)) completion(*failure);
+        else completion(std::nullopt);
+    });
+}
+
+// Reads the saved configurations and hands the status they give to the guide, without a broadcast.
+void refreshStatus(ui::Weak<InstallProxyController> weak) {
+    ne::TunnelProviderManager::loadAllFromPreferences([weak](auto managers, auto) {
+        InstallProxyController* self = weak.get();
+        if (!self) return;
+        self->tunnelManager->updateStatus(managers, [weak](const TunnelManager::Status& status) {
+            if (InstallProxyController* guide = weak.get()) guide->updateState(status);
+        });
     });
 }
 
@@ -96,14 +111,14 @@ void InstallProxyController::viewDidLoad() {
         if (!self) return;
         if (auto status = n.objectAs<TunnelManager::Status>()) self->updateState(*status);
     });
+    // Back from trusting the authority elsewhere: the guide looks again, whether or not a document's screen
+    // refreshes the status for it (the guide may have been opened from the settings without a document).
+    ui::NotificationCenter::defaultCenter().addObserver(this, ui::SystemNotification::applicationDidBecomeActive,
+                                                        [weak](const ui::Notification&) {
+                                                            if (weak.get()) refreshStatus(weak);
+                                                        });
     // The first state comes from the saved configurations themselves, without a broadcast.
-    ne::TunnelProviderManager::loadAllFromPreferences([weak](auto managers, auto) {
-        InstallProxyController* self = weak.get();
-        if (!self) return;
-        self->tunnelManager->updateStatus(managers, [weak](const TunnelManager::Status& status) {
-            if (InstallProxyController* guide = weak.get()) guide->updateState(status);
-        });
-    });
+    refreshStatus(weak);
 }
 
 std::vector<std::shared_ptr<ui::KeyCommand>> InstallProxyController::keyCommands() const { return closeKeyCommands(); }
@@ -127,12 +142,14 @@ void InstallProxyController::updateState(const TunnelManager::Status& status) {
 void InstallProxyController::startCheck() {
     setState(State::checkingTrustedCa);
     const std::uint64_t number = ++checkNumber_;
-    checkingNetworkAccess([weak = ui::Weak<InstallProxyController>(this), number](bool trusted) {
-        dispatch::asyncOnMain([weak, number, trusted] {
+    checkingNetworkAccess([weak = ui::Weak<InstallProxyController>(this), number](std::optional<std::string> failure) {
+        dispatch::asyncOnMain([weak, number, failure = std::move(failure)] {
             InstallProxyController* self = weak.get();
             // Only the check the guide still waits for: the tunnel may have gone, or a newer check started.
             if (!self || self->state_ != State::checkingTrustedCa || self->checkNumber_ != number) return;
-            self->setState(trusted ? State::ready : State::noConfigurationProfile);
+            // The row only says that the profile is still to be installed; the console says why.
+            if (failure) std::cerr << "tarnwick: the proxy's certificate authority is not trusted yet: " << *failure << std::endl;
+            self->setState(failure ? State::noConfigurationProfile : State::ready);
         });
     });
 }

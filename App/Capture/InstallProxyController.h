@@ -1,12 +1,16 @@
 #pragma once
 // The guide from nothing to a working proxy: install the VPN configuration, activate it, then install and
 // trust the proxy's certificate authority, which the guide proves with a request through the running proxy.
-// Each step's row shows whether it is done. Presented in a navigation controller by whoever owns the tunnel
-// manager; when the guide itself is dismissed it stops a connected tunnel.
+// Each step's row shows whether it is done; when the app becomes active again (the person may have trusted the
+// authority meanwhile) the guide reads the configurations again, and a connected tunnel is checked anew.
+// Presented in a navigation controller by whoever owns the tunnel manager; when the guide itself is dismissed it
+// stops a connected tunnel.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "App/Capture/TunnelManager.h"
 #include "App/Rules/Settings.h"
@@ -45,9 +49,10 @@ public:
     // The proxy's own page with its certificate authority, in the in-app browser.
     void openProfileDownload();
 
-    // Whether this machine trusts the proxy's authority: a request through the running proxy that completes.
-    // May answer on any thread; the guide takes the answer to the main queue.
-    std::function<void(std::function<void(bool trusted)>)> checkingNetworkAccess;
+    // Whether this machine trusts the proxy's authority (NetworkAccessCheck.h): none when it does, else why not,
+    // which the guide writes to standard error. May answer on any thread; the guide takes the answer to the main
+    // queue.
+    std::function<void(std::function<void(std::optional<std::string> failure)>)> checkingNetworkAccess;
 
 private:
     void setState(State state);

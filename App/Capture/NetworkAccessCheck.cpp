@@ -12,6 +12,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,9 @@ namespace tarn {
 namespace {
 
 constexpr std::size_t maxResponseBytes = std::size_t{4} << 20;
+// The engine answers a plain request to its reserved pseudo-host itself, with its authority in DER.
+constexpr std::string_view certificateDownloadHost = "wirepath.internal";
+constexpr std::string_view certificateDownloadURL = "http://wirepath.internal/ca.der";
 
 struct Failure {
     std::string description;
@@ -73,7 +77,7 @@ public:
             ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
             ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
             if (::connect(fd_, a->ai_addr, a->ai_addrlen) != 0) {
-                failure = std::string("Could not connect to the proxy: ") + std::strerror(errno);
+                failure = "Could not connect to the proxy at " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
                 ::close(fd_);
                 fd_ = -1;
             }
@@ -171,8 +175,104 @@ void addUserTrust(X509_STORE* store, const std::filesystem::path& folder) {
     }
 }
 
-NetworkAccessCheck::Response request(const NetworkAccessCheck& check) {
-    const Target target = parseHTTPS(check.url);
+// The system's trusted authorities and the user's own. A store that cannot be read (a missing SSL_CERT_FILE, say)
+// trusts nothing: that is an answer, not a failure of the check.
+void loadTrust(X509_STORE* store, const NetworkAccessCheck& check) {
+    if (X509_STORE_set_default_paths(store) != 1) ERR_clear_error();
+    addUserTrust(store, check.userTrustDirectory);
+}
+
+// Where the trusted authorities were looked for, for a person to read.
+std::string trustPlaces(const NetworkAccessCheck& check) {
+    const char* file = std::getenv(X509_get_default_cert_file_env());
+    const char* dir = std::getenv(X509_get_default_cert_dir_env());
+    return std::string(file && *file ? file : X509_get_default_cert_file()) + ", " +
+           (dir && *dir ? dir : X509_get_default_cert_dir()) + " and " + check.userTrustDirectory.string();
+}
+
+std::string authorityName(X509* certificate) {
+    char buffer[256] = {};
+    if (X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, buffer, sizeof buffer) <= 0) return "(no name)";
+    return buffer;
+}
+
+// A plain request through the proxy, read to its end: the status and the body.
+NetworkAccessCheck::Response plainRequest(const NetworkAccessCheck& check, const std::string& url, const std::string& host) {
+    Socket socket(check.proxyHost, check.proxyPort, check.timeout);
+    const std::string get = "GET " + url + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+    if (::send(socket.fd(), get.data(), get.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(get.size()))
+        throw Failure{"The request could not be sent to the proxy."};
+    std::string received;
+    char buffer[16384];
+    for (;;) {
+        const auto n = ::recv(socket.fd(), buffer, sizeof buffer, 0);
+        if (n < 0) throw Failure{std::string("The proxy's answer could not be read: ") + std::strerror(errno)};
+        if (n == 0) break;
+        received.append(buffer, static_cast<std::size_t>(n));
+        if (received.size() > maxResponseBytes) throw Failure{"The proxy's answer is too long."};
+        // Done once the head and a body of its announced length are in.
+        const auto end = received.find("\r\n\r\n");
+        if (end == std::string::npos) continue;
+        std::string head = received.substr(0, end);
+        for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto length = head.find("\r\ncontent-length:");
+        if (length != std::string::npos &&
+            received.size() - (end + 4) >= std::strtoull(head.c_str() + length + 17, nullptr, 10)) {
+            break;
+        }
+    }
+    const auto end = received.find("\r\n\r\n");
+    if (!received.starts_with("HTTP/1.") || received.size() < 12 || end == std::string::npos) {
+        throw Failure{received.empty() ? "The proxy closed the connection without an answer." : "The proxy's answer is not HTTP."};
+    }
+    NetworkAccessCheck::Response response;
+    response.status = std::atoi(received.substr(9, 3).c_str());
+    response.data.assign(received.begin() + static_cast<std::ptrdiff_t>(end + 4), received.end());
+    return response;
+}
+
+// The proxy's certificate authority, as the proxy hands it out, verified against the trusted authorities.
+NetworkAccessCheck::Response checkAuthority(const NetworkAccessCheck& check) {
+    NetworkAccessCheck::Response answer =
+        plainRequest(check, std::string(certificateDownloadURL), std::string(certificateDownloadHost));
+    if (answer.status != 200) {
+        throw Failure{"The proxy at " + check.proxyHost + ":" + std::to_string(check.proxyPort) +
+                      " did not hand out its certificate authority: it answered " + std::to_string(answer.status) + "."};
+    }
+    const unsigned char* der = answer.data.data();
+    std::unique_ptr<X509, decltype(&X509_free)> authority(d2i_X509(nullptr, &der, static_cast<long>(answer.data.size())), X509_free);
+    if (!authority) throw Failure{"What the proxy handed out as its certificate authority is not a certificate."};
+    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), X509_STORE_free);
+    if (!store) throw Failure{"The trust store could not be made."};
+    loadTrust(store.get(), check);
+    // The proxy signs its authority's certificate afresh from its key whenever it starts, so the one a person
+    // trusted may be an earlier signing: a trusted certificate of the same name and key is the same authority, and
+    // verifies every certificate the proxy issues. It must itself be valid and trusted for identifying servers.
+    using Context = std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)>;
+    Context lookup(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+    if (!lookup || X509_STORE_CTX_init(lookup.get(), store.get(), authority.get(), nullptr) != 1)
+        throw Failure{sslFailure("The certificate authority could not be verified", nullptr)};
+    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> candidates(
+        X509_STORE_CTX_get1_certs(lookup.get(), X509_get_subject_name(authority.get())),
+        [](STACK_OF(X509)* list) { sk_X509_pop_free(list, X509_free); });
+    std::string why = "it is in none of the trusted certificates";
+    for (int i = 0; candidates && i < sk_X509_num(candidates.get()); ++i) {
+        X509* candidate = sk_X509_value(candidates.get(), i);
+        if (EVP_PKEY_eq(X509_get0_pubkey(candidate), X509_get0_pubkey(authority.get())) != 1) continue;
+        Context context(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+        if (!context || X509_STORE_CTX_init(context.get(), store.get(), candidate, nullptr) != 1) continue;
+        X509_VERIFY_PARAM_set_trust(X509_STORE_CTX_get0_param(context.get()), X509_TRUST_SSL_SERVER);
+        if (X509_verify_cert(context.get()) == 1) return answer;
+        why = std::string("the trusted copy is not usable: ") + X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get()));
+    }
+    ERR_clear_error();
+    throw Failure{"This system does not trust the proxy's certificate authority \"" + authorityName(authority.get()) + "\": " + why +
+                  " (read from " + trustPlaces(check) + ")."};
+    return answer;
+}
+
+NetworkAccessCheck::Response request(const NetworkAccessCheck& check, const std::string& url) {
+    const Target target = parseHTTPS(url);
     Socket socket(check.proxyHost, check.proxyPort, check.timeout);
     const std::string authority = (target.host.find(':') != std::string::npos ? "[" + target.host + "]" : target.host) +
                                   ":" + std::to_string(target.port);
@@ -182,9 +282,8 @@ NetworkAccessCheck::Response request(const NetworkAccessCheck& check) {
     expectTunnel(socket.fd());
 
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
-    if (!context || SSL_CTX_set_default_verify_paths(context.get()) != 1)
-        throw Failure{sslFailure("The system's trust store could not be loaded", nullptr)};
-    addUserTrust(SSL_CTX_get_cert_store(context.get()), check.userTrustDirectory);
+    if (!context) throw Failure{sslFailure("The secure connection could not be prepared", nullptr)};
+    loadTrust(SSL_CTX_get_cert_store(context.get()), check);
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
     std::unique_ptr<SSL, decltype(&SSL_free)> ssl(SSL_new(context.get()), SSL_free);
     SSL_set_fd(ssl.get(), socket.fd());
@@ -215,12 +314,21 @@ std::filesystem::path NetworkAccessCheck::defaultUserTrustDirectory() {
     return base / "tarnwick" / "trusted";
 }
 
+std::optional<std::string> NetworkAccessCheck::defaultURL() {
+    const char* url = std::getenv("TARNWICK_NETWORK_CHECK_URL");
+    if (!url || !*url) return std::nullopt;
+    return std::string(url);
+}
+
 NetworkAccessCheck::Result NetworkAccessCheck::run() const {
     const BrokenPipeHold hold;
     ERR_clear_error();
     try {
-        return request(*this);
+        Response answer = checkAuthority(*this);
+        if (url) return request(*this, *url);
+        return answer;
     } catch (const Failure& failure) {
+        ERR_clear_error();
         return failure.description;
     }
 }

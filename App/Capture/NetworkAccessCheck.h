@@ -1,9 +1,12 @@
 #pragma once
-// One HTTPS request through the local proxy, to prove that this machine trusts the proxy's certificate
-// authority: the proxy intercepts TLS for the check's host, so the request succeeds only when the certificate it
-// presents verifies against the system's trust store (OpenSSL's default verify paths; SSL_CERT_FILE and
-// SSL_CERT_DIR name another store) or the user's own trusted certificates, and names the host. Blocking; the
-// tunnel manager runs it on a thread of its own.
+// Whether this machine trusts the local proxy's certificate authority for connections through the proxy, with or
+// without the internet. The check asks the running proxy for its authority (the certificate download, a plain
+// request to its reserved pseudo-host that it answers itself) and verifies that certificate against the system's
+// trust store (OpenSSL's default verify paths: SSL_CERT_FILE and SSL_CERT_DIR name another store) and the user's
+// own trusted certificates; every certificate the proxy presents when it intercepts TLS is issued by it, so the
+// one verifies exactly when the others do. For those who want the network path checked too, an outside HTTPS
+// address (`url`) is then requested through the proxy, which intercepts it, verified the same way and for its
+// host. Blocking; the tunnel manager runs it on a thread of its own.
 
 #include <chrono>
 #include <cstdint>
@@ -17,8 +20,10 @@
 namespace tarn {
 
 struct NetworkAccessCheck {
-    // A public HTTPS site that the proxy intercepts with its default options.
-    std::string url = "https://www.example.com/";
+    // An HTTPS address to reach through the proxy after the authority was found trusted (a public site such as
+    // "https://www.example.com/" needs the internet). None by default: $TARNWICK_NETWORK_CHECK_URL sets it.
+    std::optional<std::string> url = defaultURL();
+    static std::optional<std::string> defaultURL();
     // The proxy of the VPN configuration.
     std::string proxyHost = "127.0.0.1";
     std::uint16_t proxyPort = 8080;
@@ -32,7 +37,8 @@ struct NetworkAccessCheck {
         int status = 0;
         foundation::Data data;
     };
-    // The response, whatever its status, or the transport failure's description.
+    // The response to the outside address, whatever its status (without one, the proxy's answer with its
+    // authority), or why the check failed: what the proxy did, or why the authority is not trusted.
     using Result = std::variant<Response, std::string>;
 
     Result run() const;

@@ -5,6 +5,7 @@
 #include "App/Capture/Notifications.h"
 #include "App/Capture/TunnelManager.h"
 #include "App/Rewrites/RowLooks.h"
+#include "App/Settings/SystemPages.h"
 #include "Platform/UI/Window.h"
 
 namespace tarn {
@@ -100,7 +101,11 @@ std::optional<std::string> NotificationsController::titleForFooterInSection(ui::
 
 void NotificationsController::didSelectRowAt(ui::TableView& table, const ui::IndexPath& indexPath) {
     table.deselectRow(indexPath, true);
-    if (indexPath.section == 0) ui::Application::shared().open(ui::Application::openNotificationSettingsURLString);
+    if (indexPath.section != 0) return;
+    ui::Application::shared().open(ui::Application::openNotificationSettingsURLString);
+    // The system's notification settings of the app: on this platform, the permission the notification centre
+    // holds for it.
+    show(makeSystemSettingsPage(ui::Application::openNotificationSettingsURLString, settings));
 }
 
 }  // namespace tarn

@@ -9,6 +9,7 @@
 #include "App/Settings/NotificationsController.h"
 #include "App/Capture/InstallProxyController.h"
 #include "App/Settings/RecordingController.h"
+#include "App/Settings/SystemPages.h"
 #include "App/Settings/TLSProxyController.h"
 #include "App/Settings/UpstreamProxyController.h"
 #include "App/Shell/Alerts.h"
@@ -187,6 +188,11 @@ void SettingsController::didSelectRowAt(ui::TableView& table, const ui::IndexPat
             if (indexPath.row == 0) {
                 table.deselectRow(indexPath, true);
                 ui::Application::shared().open(ui::Application::openSettingsURLString);
+                // The system's page of the app: on this platform, where the documents are kept, and the folder
+                // itself in the desktop's file manager when there is a desktop.
+                auto page = std::make_shared<DocumentStorageController>(settings);
+                show(page);
+                page->openFolder();
             } else {
                 show(std::make_shared<NotificationsController>(settings));
             }

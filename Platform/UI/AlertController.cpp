@@ -6,7 +6,13 @@
 #include <cmath>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "Platform/UI/FileExport.h"
 #include "Platform/UI/Window.h"
 
 namespace ui {
@@ -130,6 +136,14 @@ bool ActivityViewController::userChooseActivity(const std::string& title) {
         activity->perform();
         return true;
     }
+    if (offer->type == saveActivity) {
+        if (saving_) return true;
+        std::vector<Item> files;
+        std::copy_if(activityItems.begin(), activityItems.end(), std::back_inserter(files),
+                     [](const Item& item) { return item.kind == Item::Kind::file; });
+        saveFiles(std::move(files));
+        return true;
+    }
     if (offer->type == copyActivity) {
         Pasteboard::general().strings.clear();
         for (const Item& item : activityItems) {
@@ -139,6 +153,56 @@ bool ActivityViewController::userChooseActivity(const std::string& title) {
     }
     userComplete(offer->type, true);
     return true;
+}
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> readWhole(const std::string& path, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        why = "it could not be read to the end";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// One file after the other; the sheet completes when the last was taken.
+void ActivityViewController::saveFiles(std::vector<Item> files) {
+    if (files.empty()) {
+        saving_ = false;
+        return userComplete(std::string(saveActivity), true);
+    }
+    saving_ = true;
+    const Item item = files.front();
+    files.erase(files.begin());
+    const std::string name = FileExport::safeName(std::filesystem::path(item.value).filename().string());
+    std::string why;
+    auto bytes = readWhole(item.value, why);
+    if (!bytes) return saveFailed("\"" + name + "\" could not be read: " + why + ".");
+    FileExport::shared().exportFile(
+        {name, "application/octet-stream", std::move(*bytes)},
+        [weak = Weak<ActivityViewController>(this), files = std::move(files), name](std::optional<std::string> failure) mutable {
+            ActivityViewController* sheet = weak.get();
+            if (!sheet) return;
+            if (failure) return sheet->saveFailed("\"" + name + "\" was not saved. " + *failure);
+            sheet->saveFiles(std::move(files));
+        });
+}
+
+// Nothing is reported as saved: the sheet stays, with an alert that says why, and completes only when the
+// person leaves it.
+void ActivityViewController::saveFailed(const std::string& why) {
+    saving_ = false;
+    auto alert = AlertController::make("Could Not Save", why, AlertController::Style::alert);
+    alert->addAction(AlertAction::make("OK", AlertAction::Style::cancel));
+    present(alert, true);
 }
 
 void ActivityViewController::userComplete(std::optional<std::string> activityType, bool completed) {

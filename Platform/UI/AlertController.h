@@ -123,7 +123,8 @@ private:
 };
 
 // The share sheet: the app's activities that can perform on the items, then the system's (copy for texts
-// and URLs, save to files for files).
+// and URLs, save to files for files). "Save to Files" hands each file to the person (FileExport.h); the sheet
+// completes once every file was taken, and when one cannot be read or taken it stays and an alert says why.
 class ActivityViewController : public ViewController {
 public:
     using Item = ActivityItem;
@@ -132,6 +133,8 @@ public:
                                     std::vector<std::shared_ptr<Activity>> applicationActivities = {})
         : activityItems(std::move(activityItems)), applicationActivities(std::move(applicationActivities)) {
         modalPresentationStyle = ModalPresentationStyle::popover;
+        // What the sheet is called where it is shown.
+        setTitle("Share");
     }
     std::string kind() const override { return "ActivityViewController"; }
     void encodeProperties(foundation::Object& properties) const override;
@@ -149,10 +152,18 @@ public:
     // What the sheet lists, in order.
     std::vector<Offer> offeredActivities() const;
     // The user picks an activity by its title: an app activity is prepared and performs (the sheet closes when
-    // it finishes); copying puts the texts on the pasteboard. False for a title the sheet does not offer.
+    // it finishes); copying puts the texts on the pasteboard; saving hands the files to the person. False for a
+    // title the sheet does not offer.
     bool userChooseActivity(const std::string& title);
     // The user picks an activity (or cancels with none): the sheet goes away, then the handler hears of it.
     void userComplete(std::optional<std::string> activityType, bool completed);
+    // While "Save to Files" waits for the files to be taken.
+    bool isSaving() const { return saving_; }
+
+private:
+    void saveFiles(std::vector<Item> files);
+    void saveFailed(const std::string& why);
+    bool saving_ = false;
 };
 
 }  // namespace ui

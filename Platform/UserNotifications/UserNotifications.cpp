@@ -62,6 +62,7 @@ void UserNotificationCenter::requestAuthorization(std::set<AuthorizationOption> 
     {
         std::lock_guard lock(lock_);
         status = authorization_;
+        requested_ = options;
         if (status == AuthorizationStatus::notDetermined) {
             if (!prompt_) {
                 prompt_ = std::move(options);
@@ -94,6 +95,7 @@ bool UserNotificationCenter::userAnswerPrompt(bool allow) {
     {
         std::lock_guard lock(lock_);
         if (!prompt_) return false;
+        allowed_ = allow ? *prompt_ : std::set<AuthorizationOption>{};
         prompt_.reset();
         authorization_ = allow ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
         waiting.swap(waiting_);
@@ -103,9 +105,25 @@ bool UserNotificationCenter::userAnswerPrompt(bool allow) {
     return true;
 }
 
+NotificationSettings UserNotificationCenter::notificationSettings() const {
+    std::lock_guard lock(lock_);
+    return {authorization_, allowed_, prompt_};
+}
+
+void UserNotificationCenter::userChangeAuthorization(bool allow) {
+    if (userAnswerPrompt(allow)) return;
+    std::lock_guard lock(lock_);
+    authorization_ = allow ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
+    if (!allow) allowed_.clear();
+    else if (!requested_.empty()) allowed_ = requested_;
+    else allowed_ = {AuthorizationOption::alert, AuthorizationOption::sound, AuthorizationOption::badge};
+}
+
 void UserNotificationCenter::resetAuthorization() {
     std::lock_guard lock(lock_);
     authorization_ = AuthorizationStatus::notDetermined;
+    allowed_.clear();
+    requested_.clear();
     prompt_.reset();
     waiting_.clear();
     promptCount_ = 0;

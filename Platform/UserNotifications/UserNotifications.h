@@ -30,6 +30,16 @@ enum class PresentationOption { banner, sound, badge, list };
 enum class AuthorizationOption { badge, sound, alert };
 enum class AuthorizationStatus { notDetermined, denied, authorized };
 
+// What the system's settings show for the app's notifications.
+struct NotificationSettings {
+    AuthorizationStatus authorizationStatus = AuthorizationStatus::notDetermined;
+    // What the app may use: the options the app last asked for (all, when it never asked); none unless
+    // authorized.
+    std::set<AuthorizationOption> allowedOptions;
+    // The options of the prompt waiting for the person's answer.
+    std::optional<std::set<AuthorizationOption>> pendingPrompt;
+};
+
 class NotificationCenterDelegate {
 public:
     virtual ~NotificationCenterDelegate() = default;
@@ -71,6 +81,10 @@ public:
     int promptCount() const;
     // The user allows or refuses in the prompt; false when none is shown.
     bool userAnswerPrompt(bool allow);
+    NotificationSettings notificationSettings() const;
+    // The person allows or refuses notifications in the system's settings: a prompt still waiting is answered so,
+    // and the permission changes whatever it was.
+    void userChangeAuthorization(bool allow);
     // Forgets the permission and the prompt, as a fresh installation; for tests.
     void resetAuthorization();
 
@@ -78,6 +92,8 @@ private:
     mutable std::mutex lock_;
     AuthorizationStatus authorization_ = AuthorizationStatus::notDetermined;
     std::optional<std::set<AuthorizationOption>> prompt_;
+    std::set<AuthorizationOption> allowed_;
+    std::set<AuthorizationOption> requested_;
     std::vector<AuthorizationCompletion> waiting_;
     int promptCount_ = 0;
     std::weak_ptr<NotificationCenterDelegate> delegate_;

@@ -2,6 +2,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/UI/FileExport.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/WebUI/Actions.h"
@@ -53,19 +55,31 @@ public:
             if (found == self->pages_.end()) return std::nullopt;
             return found->second;
         };
+        listener.downloadTaken = [weak](std::string path) {
+            dispatch::asyncOnMain([weak, path = std::move(path)] {
+                if (auto self = weak.lock()) self->downloadTaken(path);
+            });
+        };
         server_ = std::make_unique<Server>(options_.server, std::move(listener));
         server_->start();
         // The person's clipboard is the page's: the app's copies go there and its pastes come from there.
         auto& pasteboard = ui::Pasteboard::general();
         pasteboard.setClipboardElsewhere(true);
         sentChangeCount_ = pasteboard.changeCount();
+        // Files handed to the person become the page's downloads.
+        ui::FileExport::shared().setReceiver([weak](ui::FileExport::File file, ui::FileExport::Completion completion) {
+            if (auto self = weak.lock()) self->offerDownload(std::move(file), std::move(completion));
+            else completion(std::string(ui::FileExport::noReceiver));
+        });
     }
 
     void stop() {
         if (server_) {
             server_->stop();
             ui::Pasteboard::general().setClipboardElsewhere(false);
+            ui::FileExport::shared().setReceiver(nullptr);
         }
+        failDownloads(std::nullopt, "Tarnwick stopped serving the page before it received the file.");
         clients_.clear();
         holder_.reset();
     }
@@ -148,7 +162,72 @@ private:
 
     void connected(ClientID id) { clients_[id]; }
 
+    // A download waits for the page that holds the window to take it; it fails when no page does, or when the
+    // page closes or lets another take the window first.
+    struct PendingDownload {
+        ClientID client;
+        std::string path;
+        ui::FileExport::Completion completion;
+    };
+
+    void offerDownload(ui::FileExport::File file, ui::FileExport::Completion completion) {
+        if (!server_ || !holder_) {
+            completion(std::string("No page of the app is open in a browser to receive the file."));
+            return;
+        }
+        const std::string name = ui::FileExport::safeName(file.name);
+        const std::string path = server_->offerDownload(
+            {name, file.contentType, std::string(file.bytes.begin(), file.bytes.end())});
+        const std::uint64_t id = ++downloadCount_;
+        downloads_[id] = {*holder_, path, std::move(completion)};
+        foundation::Object message{{"type", "download"}, {"id", static_cast<std::int64_t>(id)}, {"url", path}, {"name", name}};
+        server_->send(*holder_, json(message));
+    }
+
+    // The export is done once the browser fetched the file from its address: the page passing the file to the
+    // browser is not enough, since the browser may still refuse to download it.
+    void downloadTaken(const std::string& path) {
+        auto found = std::find_if(downloads_.begin(), downloads_.end(), [&](const auto& entry) { return entry.second.path == path; });
+        if (found == downloads_.end()) return;
+        PendingDownload pending = std::move(found->second);
+        downloads_.erase(found);
+        pending.completion(std::nullopt);
+    }
+
+    // The page's answer: it passed the file to the browser (the fetch completes the export), or why it could not.
+    void downloadAnswered(ClientID client, const foundation::Object& message) {
+        const foundation::Value* idValue = message.find("id");
+        const std::int64_t* id = idValue ? idValue->get<std::int64_t>() : nullptr;
+        const foundation::Value* reason = message.find("failure");
+        if (!id || !reason) return;
+        auto found = downloads_.find(static_cast<std::uint64_t>(*id));
+        if (found == downloads_.end() || found->second.client != client) return;
+        PendingDownload pending = std::move(found->second);
+        downloads_.erase(found);
+        const std::string* text = reason->get<std::string>();
+        server_->withdrawDownload(pending.path);
+        pending.completion("The browser did not save it: " + (text ? text->substr(0, 500) : std::string("no reason given")) + ".");
+    }
+
+    // Downloads of one page (every page: none) that will never be answered.
+    void failDownloads(std::optional<ClientID> client, const std::string& why) {
+        std::vector<PendingDownload> failed;
+        for (auto it = downloads_.begin(); it != downloads_.end();) {
+            if (client && it->second.client != *client) {
+                ++it;
+                continue;
+            }
+            failed.push_back(std::move(it->second));
+            it = downloads_.erase(it);
+        }
+        for (auto& pending : failed) {
+            if (server_) server_->withdrawDownload(pending.path);
+            pending.completion(why);
+        }
+    }
+
     void disconnected(ClientID id) {
+        failDownloads(id, "The page closed before it received the file.");
         clients_.erase(id);
         std::erase(heldBefore_, id);
         if (holder_ != id) return;
@@ -161,6 +240,7 @@ private:
     // others are told, draw nothing more and their sizes and actions are ignored.
     void hold(ClientID id, Client& client) {
         if (holder_ && *holder_ != id) {
+            failDownloads(*holder_, "The window moved to another tab before the page received the file.");
             if (auto previous = clients_.find(*holder_); previous != clients_.end()) {
                 previous->second.baseline.reset();
                 previous->second.context.menus.clear();
@@ -241,11 +321,26 @@ private:
         if (*type == "hello" || *type == "claim") {
             hold(id, client);
             resize(*message);
+            // A page that takes the window shows it: the app is in the foreground again.
+            if (!ui::Application::shared().foregroundActiveWindowScene()) ui::Application::shared().userBecomeActive();
             return;
         }
         if (holder_ != id) return;
         if (*type == "resize") {
             resize(*message);
+            return;
+        }
+        // The person came back to the page (it regained the focus or became visible), or left it (hidden).
+        if (*type == "active") {
+            ui::Application::shared().userBecomeActive();
+            return;
+        }
+        if (*type == "background") {
+            ui::Application::shared().userEnterBackground();
+            return;
+        }
+        if (*type == "downloaded") {
+            downloadAnswered(id, *message);
             return;
         }
         if (*type == "action") {
@@ -316,6 +411,8 @@ private:
     }
 
     Options options_;
+    std::map<std::uint64_t, PendingDownload> downloads_;
+    std::uint64_t downloadCount_ = 0;
     std::map<ClientID, Client> clients_;
     std::optional<ClientID> holder_;
     // The pages that held the window before the holder, the most recent last.

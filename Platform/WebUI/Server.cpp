@@ -12,8 +12,11 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -83,6 +86,31 @@ std::optional<std::string_view> underToken(std::string_view target, std::string_
 
 std::string_view withoutQuery(std::string_view target) { return target.substr(0, target.find('?')); }
 
+// A downloaded file's name for Content-Disposition: an ASCII stand-in in quotes, and the name itself encoded.
+std::string contentDisposition(const std::string& name) {
+    std::string plain, encoded;
+    static const char* digits = "0123456789ABCDEF";
+    for (unsigned char c : name) {
+        plain.push_back(c < 0x20 || c >= 0x7f || c == '"' || c == '\\' ? '_' : static_cast<char>(c));
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            encoded.push_back(static_cast<char>(c));
+        } else {
+            encoded += '%';
+            encoded += digits[c >> 4];
+            encoded += digits[c & 15];
+        }
+    }
+    return "attachment; filename=\"" + plain + "\"; filename*=UTF-8''" + encoded;
+}
+
+// A content type as given when it is one, else the generic one.
+std::string safeContentType(const std::string& type) {
+    const bool plain = !type.empty() && type.size() < 200 && std::all_of(type.begin(), type.end(), [](unsigned char c) {
+        return std::isalnum(c) || std::strchr("!#$&^_.+-/;= ", c);
+    });
+    return plain ? type : "application/octet-stream";
+}
+
 }  // namespace
 
 std::string randomToken() {
@@ -110,6 +138,7 @@ Server::Verdict Server::judge(const Request& r, std::uint16_t port, std::string_
     if (!rest) return Verdict::refused;
     if (r.upgrade) return *rest == "ws" && r.origin == ownOrigin ? Verdict::socket : Verdict::refused;
     if (rest->starts_with("frame/")) return Verdict::page;
+    if (rest->starts_with("download/")) return Verdict::download;
     return staticFile(*rest) ? Verdict::file : Verdict::notFound;
 }
 
@@ -169,6 +198,39 @@ public:
 
     std::uint16_t port() const { return port_; }
     const std::string& token() const { return options_.token; }
+
+    std::string offerDownload(Download download) {
+        const std::string id = randomToken().substr(0, 32);
+        std::lock_guard lock(downloadsLock_);
+        // Offers nobody fetched do not pile up.
+        while (!downloadOrder_.empty() && downloads_.size() >= 64) {
+            downloads_.erase(downloadOrder_.front());
+            downloadOrder_.pop_front();
+        }
+        downloads_[id] = std::move(download);
+        downloadOrder_.push_back(id);
+        return "/" + options_.token + "/download/" + id;
+    }
+
+    bool withdrawDownload(const std::string& path) {
+        const std::string id = path.substr(path.rfind('/') + 1);
+        std::lock_guard lock(downloadsLock_);
+        std::erase(downloadOrder_, id);
+        return downloads_.erase(id) > 0;
+    }
+
+    // The offer at a path, taken away unless only its head is asked for.
+    std::optional<Download> takeDownload(std::string_view id, bool keep) {
+        std::lock_guard lock(downloadsLock_);
+        auto found = downloads_.find(std::string(id));
+        if (found == downloads_.end()) return std::nullopt;
+        Download download = found->second;
+        if (!keep) {
+            downloads_.erase(found);
+            std::erase(downloadOrder_, std::string(id));
+        }
+        return download;
+    }
 
 private:
     class Socket : public std::enable_shared_from_this<Socket> {
@@ -305,6 +367,25 @@ private:
                     response.body() = std::move(*html);
                     break;
                 }
+                case Verdict::download: {
+                    const std::string_view rest = *underToken(withoutQuery(request.target()), server_.options_.token);
+                    const bool head = request.method() == http::verb::head;
+                    auto download = server_.takeDownload(rest.substr(9), head);
+                    if (!download) {
+                        response.result(http::status::not_found);
+                        response.set(http::field::content_type, "text/plain; charset=utf-8");
+                        response.body() = "Not found\n";
+                        break;
+                    }
+                    // The browser has the file now.
+                    if (!head && server_.listener_.downloadTaken) server_.listener_.downloadTaken("/" + server_.options_.token + "/" + std::string(rest));
+                    response.result(http::status::ok);
+                    response.set(http::field::content_type, safeContentType(download->contentType));
+                    response.set(http::field::content_disposition, contentDisposition(download->name));
+                    response.set("Content-Security-Policy", "default-src 'none'; sandbox");
+                    response.body() = std::move(download->bytes);
+                    break;
+                }
                 case Verdict::notFound:
                     response.result(http::status::not_found);
                     response.set(http::field::content_type, "text/plain; charset=utf-8");
@@ -397,6 +478,9 @@ private:
     std::thread thread_;
     std::atomic<std::uint16_t> port_{0};
     ClientID nextClient_ = 0;
+    std::mutex downloadsLock_;
+    std::map<std::string, Download> downloads_;
+    std::deque<std::string> downloadOrder_;
     std::map<ClientID, std::shared_ptr<Socket>> sockets_;
     std::vector<std::weak_ptr<Connection>> connections_;
 };
@@ -413,5 +497,7 @@ const std::string& Server::token() const { return impl_->token(); }
 std::string Server::url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/#" + token(); }
 void Server::send(ClientID client, std::string message) { impl_->send(client, std::move(message)); }
 void Server::disconnectAll() { impl_->disconnectAll(); }
+std::string Server::offerDownload(Download download) { return impl_->offerDownload(std::move(download)); }
+bool Server::withdrawDownload(const std::string& path) { return impl_->withdrawDownload(path); }
 
 }  // namespace webui

@@ -10,6 +10,9 @@
 //
 // What the clients send reaches the `Listener` on the server's thread; `send` may be called from any thread.
 //
+// Files handed to the person are offered once each, as downloads under the token and a random name of their own
+// ("/TOKEN/download/ID"): the first GET takes the file away, and nothing else is kept of it.
+//
 // It keeps serving whatever happens to one connection: a failed accept is written to standard error and
 // accepting goes on (after a short pause when the process is out of descriptors, until connections close), and
 // a connection that has not sent a whole request within `requestTimeout` is closed.
@@ -45,6 +48,8 @@ public:
         std::function<void(ClientID)> disconnected;
         // The HTML of a web view, by node, for the page's sandboxed frames; none when there is no such page.
         std::function<std::optional<std::string>(std::uint64_t node)> page;
+        // A download offered by `offerDownload` was fetched (by its path), and is no longer offered.
+        std::function<void(std::string path)> downloadTaken;
     };
 
     Server(ServerOptions options, Listener listener);
@@ -66,8 +71,18 @@ public:
     // Closes every client's connection.
     void disconnectAll();
 
+    // Offers a file for one download; the path to fetch it at ("/TOKEN/download/ID"). Any thread.
+    struct Download {
+        std::string name;
+        std::string contentType;
+        std::string bytes;
+    };
+    std::string offerDownload(Download download);
+    // Withdraws an offer that was not fetched; whether it was still there.
+    bool withdrawDownload(const std::string& path);
+
     // What the server answers a request, decided before anything is served: for tests of the checks.
-    enum class Verdict { loader, file, socket, page, refused, notFound, badMethod };
+    enum class Verdict { loader, file, socket, page, download, refused, notFound, badMethod };
     struct Request {
         std::string_view method, target, host, origin, fetchSite;
         bool upgrade = false;

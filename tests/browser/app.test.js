@@ -68,6 +68,16 @@ function rowTexts(row) {
   return row.evaluate((e) => [...e.querySelectorAll('.label')].map((label) => label.textContent).filter(Boolean));
 }
 
+// A row's texts once it shows its response: a row can appear with its request before the response is recorded.
+async function answeredRowTexts(row, status) {
+  const end = Date.now() + 10000;
+  for (;;) {
+    const texts = await rowTexts(row);
+    if (texts[4] === status || Date.now() > end) return texts;
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
 describe('the app in a browser', () => {
   let home, app, browser, page;
 
@@ -181,10 +191,8 @@ describe('the app in a browser', () => {
     const table = page.getByRole('grid').filter({ has: page.getByRole('button', { name: 'Host', exact: true }) });
     const first = table.getByRole('row', { name: /\/hello\.txt/ });
     await first.waitFor();
-    // The row shows as the request arrives; its response fills it in.
-    await until(page, () => [...document.querySelectorAll('[role=row]')].some((r) => r.textContent.includes('/hello.txt') && r.textContent.includes('200')));
     // Each column as the table draws it: ID, host, method, URL, status, length, MIME, ...
-    const texts = await rowTexts(first);
+    const texts = await answeredRowTexts(first, '200');
     // The guide's own check may come first (recorded with the proxy's 502 where there is no network).
     const number = Number(texts[0].slice(1));
     assert.deepEqual(texts.slice(0, 7), [`#${number}`, '127.0.0.1', 'GET', '/hello.txt', '200', '22', 'text']);
@@ -192,8 +200,7 @@ describe('the app in a browser', () => {
     await curl(['-x', `http://127.0.0.1:${PROXY_PORT}`, '-o', '/dev/null', `http://127.0.0.1:${origin.port}/missing`]);
     const second = table.getByRole('row', { name: /\/missing/ });
     await second.waitFor();
-    await until(page, () => [...document.querySelectorAll('[role=row]')].some((r) => r.textContent.includes('/missing') && r.textContent.includes('404')));
-    assert.deepEqual((await rowTexts(second)).slice(0, 5), [`#${number + 1}`, '127.0.0.1', 'GET', '/missing', '404']);
+    assert.deepEqual((await answeredRowTexts(second, '404')).slice(0, 5), [`#${number + 1}`, '127.0.0.1', 'GET', '/missing', '404']);
     assert.equal(await table.getAttribute('aria-rowcount'), String(number + 1));
 
     await install.getByRole('button', { name: 'Close' }).click();

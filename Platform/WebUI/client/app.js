@@ -5,6 +5,10 @@
 // reads the pasteboard is answered "clipboardNeeded", read from the clipboard (with the browser's permission)
 // and sent again with the text. One page holds the window at a time: the newest, or the one that takes it back
 // (by its button, or when the tab that held it closes).
+//
+// The app is in the foreground while the person is on the page: the page says when it regains the focus or
+// becomes visible again ("active"), and when it is hidden ("background"). Files the app hands to the person
+// arrive as the browser's downloads ("download"); the page says when it passed one to the browser.
 
 import { Renderer } from './draw.js';
 import { Popups } from './popups.js';
@@ -64,6 +68,25 @@ class App {
       this.resizeTimer = setTimeout(() => this.sendSize(), 30);
     }).observe(this.stage);
     addEventListener('keydown', (event) => this.keyDown(event), true);
+    // Focus that moves into one of the page's own frames does not leave the app.
+    this.away = false;
+    addEventListener('blur', () => {
+      if (!(document.activeElement instanceof HTMLIFrameElement)) this.away = true;
+    });
+    addEventListener('focus', () => {
+      if (!this.away) return;
+      this.away = false;
+      this.send({ type: 'active' });
+    });
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') {
+        this.away = true;
+        this.send({ type: 'background' });
+      } else {
+        this.away = false;
+        this.send({ type: 'active' });
+      }
+    });
     this.connect();
   }
 
@@ -156,6 +179,9 @@ class App {
       case 'free':
         // The tab that held the window closed.
         if (!this.holding) this.takeWindow();
+        break;
+      case 'download':
+        this.download(message);
         break;
       default: {
         const handler = this.requests.get(message.request);
@@ -287,6 +313,22 @@ class App {
     void first;
     const again = this.act(node, what, { ...fields, clipboard: text });
     if (handler) this.expect(again, handler);
+  }
+
+  // A file the app hands to the person: the browser downloads it from the app's one-time address.
+  download(message) {
+    try {
+      const link = document.createElement('a');
+      link.href = message.url;
+      link.download = message.name;
+      link.hidden = true;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      this.send({ type: 'downloaded', id: message.id });
+    } catch (error) {
+      this.send({ type: 'downloaded', id: message.id, failure: String(error?.message ?? error) });
+    }
   }
 
   showNotice(text) {

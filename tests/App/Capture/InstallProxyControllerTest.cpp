@@ -1,6 +1,7 @@
-// The proxy install guide: walked through its states with the engine running in the tunnel host and a TLS
-// origin on loopback, whose check passes only once the proxy's authority is trusted; stale check results and
-// leaving the guide.
+// The proxy install guide: walked through its states with the engine running in the tunnel host and no route
+// to the internet; its check passes only once the proxy's authority is trusted (in a store the test makes, or the
+// app's own folder), and the guide looks again when the app becomes active. Stale check results and leaving the
+// guide.
 #include "App/Capture/InstallProxyController.h"
 
 #include <openssl/pem.h>
@@ -36,7 +37,9 @@ protected:
         if (manager) manager->stopTunnel();
         waitFor([&] { return !manager || !manager->status().installed || manager->status().installed->vpnStatus != ne::VPNStatus::disconnecting; });
         ::unsetenv("SSL_CERT_FILE");
+        ::unsetenv("SSL_CERT_DIR");
         TunnelManager::networkAccessCheck() = NetworkAccessCheck{};
+        safari::SafariViewController::fetchOptions() = safari::FetchOptions{};
         WindowFixture::TearDown();
     }
     bool waitFor(const std::function<bool()>& condition) {
@@ -62,21 +65,18 @@ protected:
 TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughTheRunningProxy) {
     const int port = test::freeLoopbackPort();
     ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [port] { return std::make_shared<test::PortedTunnelHost>(port); });
-    test::runCommandChecked("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=origin.test"
-                            " -addext subjectAltName=DNS:origin.test -keyout " + path("origin.key") + " -out " + path("origin.pem") + " 2>&1");
-    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
-    ASSERT_EQ(SSL_CTX_use_certificate_file(context.get(), path("origin.pem").c_str(), SSL_FILETYPE_PEM), 1);
-    ASSERT_EQ(SSL_CTX_use_PrivateKey_file(context.get(), path("origin.key").c_str(), SSL_FILETYPE_PEM), 1);
-    test::LoopbackTLSServer origin(context.get(), "127.0.0.1");
-    settings.setHostResolutions({HostResolution{"origin.test", "127.0.0.1", true}});
-    settings.setCertificateVerification(false);
+    // A trust store of the test's own, without the proxy's authority: OpenSSL reads these instead of the system's.
+    test::runCommandChecked("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=other.test"
+                            " -keyout " + path("other.key") + " -out " + path("other.pem") + " 2>&1");
+    std::filesystem::create_directories(directory.path() / "no-certificates");
+    ::setenv("SSL_CERT_FILE", path("other.pem").c_str(), 1);
+    ::setenv("SSL_CERT_DIR", path("no-certificates").c_str(), 1);
     auto& check = TunnelManager::networkAccessCheck();
-    check.url = "https://origin.test:" + std::to_string(origin.port()) + "/";
+    ASSERT_FALSE(check.url) << "no outside address by default: the check needs no internet";
     check.proxyPort = static_cast<std::uint16_t>(port);
     check.timeout = std::chrono::seconds(10);
     check.userTrustDirectory = directory.path() / "trusted";
-    // A trust store without the proxy's authority.
-    ::setenv("SSL_CERT_FILE", path("origin.pem").c_str(), 1);
+    safari::SafariViewController::fetchOptions().proxy.port = static_cast<std::uint16_t>(port);
 
     openGuide();
     EXPECT_EQ(guide->state(), State::noVpnExtension) << "from the saved configurations, without a broadcast";
@@ -94,10 +94,19 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     EXPECT_EQ(row(0), "VPN Extension Installed");
     EXPECT_EQ(row(1), "Activate VPN");
 
+    // Without trust the guide stays at the profile, and standard error says why.
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(guide->tableView().userTapRow({1, 0}));
-    ASSERT_TRUE(waitFor([&] { return guide->state() == State::noConfigurationProfile; })) << row(1);
+    const bool untrusted = waitFor([&] { return guide->state() == State::noConfigurationProfile; });
+    const std::string console = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(untrusted) << row(1);
     EXPECT_TRUE(connected());
     EXPECT_EQ(row(1), "Install Configuration Profile");
+    EXPECT_NE(console.find("tarnwick: the proxy's certificate authority is not trusted yet: This system does not trust the proxy's "
+                           "certificate authority \"Tarnwick CA\": it is in none of the trusted certificates (read from " +
+                           path("other.pem") + ", " + path("no-certificates") + " and " + check.userTrustDirectory.string() + ")."),
+              std::string::npos)
+        << console;
 
     // The profile page opens over the guide, which stays, and so does the tunnel.
     ASSERT_TRUE(guide->tableView().userTapRow({1, 0}));
@@ -105,6 +114,11 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     auto* browser = dynamic_cast<safari::SafariViewController*>(guide->presentedViewController());
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->url().absoluteString(), "http://wirepath.internal/ca.der");
+    // It came through the running proxy: the proxy's own authority, offered for saving.
+    ASSERT_TRUE(waitFor([&] { return browser->content() != safari::SafariViewController::Content::loading; }));
+    ASSERT_TRUE(browser->download()) << (browser->failure() ? browser->failure()->description : "no file");
+    EXPECT_TRUE(browser->download()->isCertificate);
+    EXPECT_EQ(browser->download()->certificateName, "Tarnwick CA");
     browser->userTapDone();
     ASSERT_TRUE(waitFor([&] { return !guide->presentedViewController(); }));
     // Covered by another screen of its navigation controller: it disappears, but it is not leaving.
@@ -114,8 +128,8 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     dispatch::pumpMain();
     EXPECT_TRUE(connected());
 
-    // The user installs the authority among their trusted certificates and comes back: the status is posted
-    // again and the check passes.
+    // The user trusts the authority (here: in the app's own folder of trusted certificates, beside a file that is
+    // none) and comes back to the app, which becomes active: the guide looks again by itself and the check passes.
     const auto authority = wirepath::CertificateAuthority::caCertificateData();
     const unsigned char* der = authority.data();
     std::unique_ptr<X509, decltype(&X509_free)> certificate(d2i_X509(nullptr, &der, static_cast<long>(authority.size())), X509_free);
@@ -125,24 +139,49 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     PEM_write_X509(pem, certificate.get());
     std::fclose(pem);
     test::writeFile(check.userTrustDirectory / "notes.txt", "not a certificate");
-    TunnelManager::postStatus(manager->status());
-    EXPECT_EQ(guide->state(), State::checkingTrustedCa);
+    ui::Application::shared().userBecomeActive();
+    ASSERT_TRUE(waitFor([&] { return guide->state() == State::checkingTrustedCa; })) << row(1);
     EXPECT_EQ(row(1), "Checking Trusted CA...");
     ASSERT_TRUE(waitFor([&] { return guide->state() == State::ready; })) << row(1);
     EXPECT_EQ(row(1), "Tarnwick CA Trusted");
+
+    // The same authority in the system's store (SSL_CERT_FILE) is trusted as well.
+    std::filesystem::remove_all(check.userTrustDirectory);
+    ::setenv("SSL_CERT_FILE", (path("other.pem")).c_str(), 1);
+    const auto untrustedAgain = check.run();
+    ASSERT_TRUE(std::holds_alternative<std::string>(untrustedAgain));
+    std::filesystem::copy_file(path("other.pem"), path("store.pem"));
+    pem = std::fopen(path("store.pem").c_str(), "a");
+    ASSERT_NE(pem, nullptr);
+    PEM_write_X509(pem, certificate.get());
+    std::fclose(pem);
+    ::setenv("SSL_CERT_FILE", path("store.pem").c_str(), 1);
+    const auto trusted = check.run();
+    ASSERT_TRUE(std::holds_alternative<NetworkAccessCheck::Response>(trusted)) << std::get<std::string>(trusted);
+    EXPECT_EQ(std::get<NetworkAccessCheck::Response>(trusted).status, 200);
 
     ASSERT_TRUE(guide->becomeFirstResponder());
     ASSERT_TRUE(window->pressKey(ui::KeyInput::escape));
     ASSERT_TRUE(waitFor([&] { return !connected(); })) << "closing the guide stops the tunnel";
     EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    // With no proxy running (once the stopped tunnel has closed it: while it closes, a connection it had accepted
+    // may still be reset), the check says so.
+    const std::string refused = "Could not connect to the proxy at 127.0.0.1:" + std::to_string(port) + ": Connection refused";
+    NetworkAccessCheck::Result noProxy;
+    EXPECT_TRUE(waitFor([&] {
+        noProxy = check.run();
+        return std::holds_alternative<std::string>(noProxy) && std::get<std::string>(noProxy) == refused;
+    })) << (std::holds_alternative<std::string>(noProxy) ? std::get<std::string>(noProxy) : "a response");
 }
 
 // A check answers only while the guide still waits for that very check.
 TEST_F(InstallProxyControllerTest, OnlyTheCheckTheGuideWaitsForChangesItsState) {
     auto script = test::FakeTunnel::install();
     openGuide();
-    std::vector<std::function<void(bool)>> checks;
-    guide->checkingNetworkAccess = [&](std::function<void(bool)> completion) { checks.push_back(std::move(completion)); };
+    using Answer = std::function<void(std::optional<std::string>)>;
+    std::vector<Answer> checks;
+    guide->checkingNetworkAccess = [&](Answer completion) { checks.push_back(std::move(completion)); };
     const auto post = [&](ne::VPNStatus status) {
         ui::NotificationCenter::defaultCenter().post(
             std::string(updatedProxyStatus),
@@ -157,7 +196,7 @@ TEST_F(InstallProxyControllerTest, OnlyTheCheckTheGuideWaitsForChangesItsState) 
     ASSERT_EQ(checks.size(), 1u) << "one check at a time";
 
     post(ne::VPNStatus::disconnected);
-    checks[0](true);
+    checks[0](std::nullopt);
     dispatch::pumpMain();
     EXPECT_EQ(guide->state(), State::vpnDisconnected) << "a late answer after the tunnel went";
 
@@ -166,10 +205,10 @@ TEST_F(InstallProxyControllerTest, OnlyTheCheckTheGuideWaitsForChangesItsState) 
     EXPECT_EQ(guide->state(), State::vpnDisconnected);
     post(ne::VPNStatus::connected);
     ASSERT_EQ(checks.size(), 3u);
-    checks[1](true);
+    checks[1](std::nullopt);
     dispatch::pumpMain();
     EXPECT_EQ(guide->state(), State::checkingTrustedCa) << "an earlier check's answer";
-    checks[2](false);
+    checks[2]("not trusted");
     dispatch::pumpMain();
     EXPECT_EQ(guide->state(), State::noConfigurationProfile);
 

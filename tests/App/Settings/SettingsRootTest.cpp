@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
 #include "App/Settings/EditorOptionsController.h"
 #include "App/Settings/EnabledItemsController.h"
 #include "App/Settings/HistoryOptionsController.h"
@@ -9,8 +14,11 @@
 #include "App/Capture/InstallProxyController.h"
 #include "App/Settings/RecordingController.h"
 #include "App/Settings/SettingsController.h"
+#include "App/Settings/SystemPages.h"
 #include "App/Settings/TLSProxyController.h"
 #include "App/Settings/UpstreamProxyController.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Documents/DocumentBrowserViewController.h"
 #include "Platform/UserNotifications/UserNotifications.h"
 #include "SettingsTesting.h"
 
@@ -126,6 +134,116 @@ TEST_F(SettingsRootTest, HostResolutionsKeepTheirEnabledFlagsWhenTheListIsSaved)
     EXPECT_EQ(root->tableView().rowTexts(0)[2], (std::vector<std::string>{"Hostname Resolution", "Disabled"}));
 }
 
+// An environment variable set for one test and put back after it.
+class EnvironmentVariable {
+public:
+    explicit EnvironmentVariable(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) saved_ = value;
+    }
+    ~EnvironmentVariable() {
+        if (saved_) ::setenv(name_, saved_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
+    void unset() { ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// "Document Storage" shows the documents folder and opens it with the desktop's opener, given one file URL and no
+// shell; without a desktop, or when the opener fails, the page says so.
+TEST_F(SettingsRootTest, DocumentStorageShowsTheFolderAndOpensItOnTheDesktop) {
+    EnvironmentVariable display("DISPLAY"), wayland("WAYLAND_DISPLAY"), path("PATH");
+    display.unset();
+    wayland.unset();
+    const auto folder = directory / "My Documents; $(touch pwned)";
+    std::filesystem::create_directories(folder);
+    documents::setUserDocumentsDirectory(folder);
+    auto root = openRoot();
+    auto* page = open<DocumentStorageController>(root->tableView(), {2, 0});
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ui::Application::shared().openedURLs, (std::vector<std::string>{"app-settings:"}));
+    EXPECT_EQ(page->title(), "Document Storage");
+    ui::TableView& table = page->tableView();
+    EXPECT_EQ(table.rowTexts(0), (Rows{{folder.string()}}));
+    EXPECT_EQ(table.rowTexts(1), (Rows{{"Open in File Manager"}}));
+    const auto footer = [&] { return page->titleForFooterInSection(page->tableView(), 1).value_or(""); };
+    EXPECT_EQ(footer(), "This session has no desktop to open the folder on (neither DISPLAY nor WAYLAND_DISPLAY is set).");
+    table.userTapRow({1, 0});
+    EXPECT_FALSE(page->outcome());
+
+    // A desktop whose opener records what it was given.
+    const auto bin = directory / "bin";
+    std::filesystem::create_directories(bin);
+    const auto opener = bin / "xdg-open";
+    const auto opened = directory / "opened.txt";
+    const auto readOpened = [&] {
+        std::ifstream in(opened);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto writeOpener = [&](int status) {
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << opened.string() << "'\nexit " << status << "\n";
+        ::chmod(opener.c_str(), 0755);
+    };
+    writeOpener(0);
+    display.set(":7");
+    path.set(bin.string());
+    EXPECT_EQ(footer(), "Opens the folder in the desktop's file manager.");
+    // The row of the settings opens the folder as it shows the page.
+    back();
+    page = open<DocumentStorageController>(root->tableView(), {2, 0});
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->outcome(), "Opening the folder…");
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return page->outcome() != "Opening the folder…"; }, std::chrono::seconds(10)));
+    EXPECT_EQ(footer(), "Opened in the file manager.");
+    EXPECT_EQ(readOpened(), foundation::URL::fileURL(folder).absoluteString() + "|");
+    EXPECT_TRUE(readOpened().starts_with("file:///")) << readOpened();
+    EXPECT_EQ(readOpened().find(" "), std::string::npos) << "one argument, encoded: " << readOpened();
+
+    writeOpener(4);
+    page->tableView().userTapRow({1, 0});
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return page->outcome() != "Opening the folder…"; }, std::chrono::seconds(10)));
+    EXPECT_EQ(footer(), "The file manager did not open the folder (xdg-open ended with status 4).");
+    std::filesystem::remove(opener);
+    page->tableView().userTapRow({1, 0});
+    EXPECT_EQ(footer(), "The folder could not be opened: xdg-open is not installed.");
+    documents::setUserDocumentsDirectory(std::nullopt);
+}
+
+// "Open Notification Settings" shows the permission the notification centre holds for the app, with a switch that
+// answers a waiting prompt or changes it.
+TEST_F(SettingsRootTest, NotificationSettingsShowThePermissionAndChangeIt) {
+    un::UserNotificationCenter::current().resetAuthorization();
+    auto root = openRoot();
+    auto* screen = open<NotificationsController>(root->tableView(), {2, 1});
+    ASSERT_NE(screen, nullptr);
+    auto* page = open<NotificationSettingsController>(screen->tableView(), {0, 0});
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ui::Application::shared().openedURLs, (std::vector<std::string>{"app-settings:notifications"}));
+    EXPECT_EQ(page->title(), "Notification Settings");
+    const auto footer = [&] { return page->titleForFooterInSection(page->tableView(), 0).value_or(""); };
+    EXPECT_EQ(footer(), "Tarnwick has not asked to send notifications yet.");
+    EXPECT_EQ(page->tableView().rowTexts(0), (Rows{{"Allow Notifications"}}));
+    EXPECT_EQ(page->tableView().rowTexts(1), (Rows{{"Alerts", "Off"}, {"Sounds", "Off"}, {"Badges", "Off"}}));
+    back();
+
+    // A switch of the screen asks for permission; the page shows the waiting prompt and answers it.
+    toggle(screen->tableView(), {2, 0});
+    page = open<NotificationSettingsController>(screen->tableView(), {0, 0});
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(footer(), "Tarnwick asks to send notifications (alerts and sounds). Allow or refuse it with the switch.");
+    EXPECT_FALSE(switchAt(page->tableView(), {0, 0}).isOn());
+    toggle(page->tableView(), {0, 0});
+    EXPECT_EQ(un::UserNotificationCenter::current().authorizationStatus(), un::AuthorizationStatus::authorized);
+    EXPECT_EQ(footer(), "Tarnwick may send notifications.");
+    EXPECT_EQ(page->tableView().rowTexts(1), (Rows{{"Alerts", "On"}, {"Sounds", "On"}, {"Badges", "Off"}}));
+    toggle(page->tableView(), {0, 0});
+    EXPECT_EQ(footer(), "Tarnwick may not send notifications.");
+    EXPECT_EQ(page->tableView().rowTexts(1), (Rows{{"Alerts", "Off"}, {"Sounds", "Off"}, {"Badges", "Off"}}));
+}
+
 TEST_F(SettingsRootTest, SystemPageInstallGuideLicencesAndFeedbackMail) {
     auto root = openRoot();
     ui::TableView& table = root->tableView();
@@ -134,8 +252,9 @@ TEST_F(SettingsRootTest, SystemPageInstallGuideLicencesAndFeedbackMail) {
     drain();
     EXPECT_EQ(navigation()->presentedViewController(), nullptr) << "without mail the row does nothing";
 
-    table.userTapRow({2, 0});
+    ASSERT_NE(open<DocumentStorageController>(table, {2, 0}), nullptr);
     EXPECT_EQ(ui::Application::shared().openedURLs, (std::vector<std::string>{"app-settings:"}));
+    back();
 
     table.userTapRow({3, 0});
     drain();

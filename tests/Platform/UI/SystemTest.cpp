@@ -3,6 +3,10 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "Platform/Dispatch/Dispatch.h"
@@ -10,6 +14,7 @@
 #include "Platform/UI/AlertController.h"
 #include "Platform/UI/CollectionView.h"
 #include "Platform/UI/Containers.h"
+#include "Platform/UI/FileExport.h"
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/Interaction.h"
 #include "Platform/UI/Serialization.h"
@@ -175,6 +180,89 @@ TEST_F(SystemTest, TheShareSheetOffersAppActivitiesThatCanPerformAndRunsTheChose
     auto text = std::make_shared<ui::ActivityViewController>(std::vector<ui::ActivityItem>{{ui::ActivityItem::Kind::url, "http://a.test/"}},
                                                              std::vector<std::shared_ptr<ui::Activity>>{std::make_shared<CopyAsText>()});
     EXPECT_EQ(text->offeredActivities(), (std::vector<ui::ActivityViewController::Offer>{{"copyToPasteboard", "Copy"}}));
+}
+
+// "Save to Files" hands each file to whoever receives files, and completes only once it was taken; when nobody
+// can take it, or the file cannot be read, the sheet stays and an alert says why.
+TEST_F(SystemTest, SaveToFilesCompletesOnlyOnceTheFileWasTakenAndSaysWhyWhenItWasNot) {
+    const auto folder = std::filesystem::temp_directory_path() / ("share-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto body = folder / "body.json";
+    const std::string bytes = std::string("{\"a\": 1}\n") + '\0' + "\xff";
+    std::ofstream(body, std::ios::binary) << bytes;
+    auto root = show(std::make_shared<ui::ViewController>());
+    std::vector<std::string> completions;
+    auto share = [&](const std::filesystem::path& file) {
+        auto sheet = std::make_shared<ui::ActivityViewController>(std::vector<ui::ActivityItem>{{ui::ActivityItem::Kind::file, file.string()}});
+        sheet->completionWithItemsHandler = [&](auto type, bool completed) {
+            completions.push_back(type.value_or("none") + (completed ? " done" : " cancelled"));
+        };
+        root->present(sheet, false);
+        return sheet;
+    };
+    const auto alertText = [](ui::ViewController& sheet) {
+        auto* alert = dynamic_cast<ui::AlertController*>(sheet.presentedViewController());
+        return alert ? alert->title().value_or("") + ": " + alert->message.value_or("") : std::string("no alert");
+    };
+
+    // Nobody receives files.
+    auto sheet = share(body);
+    EXPECT_TRUE(sheet->userChooseActivity("Save to Files"));
+    drain();
+    EXPECT_EQ(alertText(*sheet), "Could Not Save: \"body.json\" was not saved. " + std::string(ui::FileExport::noReceiver));
+    EXPECT_EQ(root->presentedViewController(), sheet.get()) << "the sheet stays";
+    EXPECT_TRUE(completions.empty()) << "nothing is reported as saved";
+    dynamic_cast<ui::AlertController*>(sheet->presentedViewController())->userTapAction("OK");
+    drain();
+
+    // A receiver takes the file later: the sheet completes then, with the file's own bytes.
+    std::vector<ui::FileExport::File> received;
+    ui::FileExport::Completion take;
+    ui::FileExport::shared().setReceiver([&](ui::FileExport::File file, ui::FileExport::Completion completion) {
+        received.push_back(std::move(file));
+        take = std::move(completion);
+    });
+    EXPECT_TRUE(sheet->userChooseActivity("Save to Files"));
+    EXPECT_TRUE(sheet->isSaving());
+    EXPECT_TRUE(sheet->userChooseActivity("Save to Files")) << "a second tap while saving";
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].name, "body.json");
+    EXPECT_EQ(std::string(received[0].bytes.begin(), received[0].bytes.end()), bytes);
+    drain();
+    EXPECT_TRUE(completions.empty());
+    take(std::nullopt);
+    drain();
+    EXPECT_EQ(completions, (std::vector<std::string>{"saveToFiles done"}));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    // The receiver refuses; then a file that is gone.
+    sheet = share(body);
+    sheet->userChooseActivity("Save to Files");
+    take("the browser refused it");
+    drain();
+    EXPECT_EQ(alertText(*sheet), "Could Not Save: \"body.json\" was not saved. the browser refused it");
+    dynamic_cast<ui::AlertController*>(sheet->presentedViewController())->userTapAction("OK");
+    drain();
+    sheet->userComplete(std::nullopt, false);
+    drain();
+    sheet = share(folder / "gone.txt");
+    sheet->userChooseActivity("Save to Files");
+    drain();
+    EXPECT_EQ(alertText(*sheet), "Could Not Save: \"gone.txt\" could not be read: No such file or directory.");
+    EXPECT_EQ(received.size(), 2u);
+    EXPECT_EQ(completions, (std::vector<std::string>{"saveToFiles done", "none cancelled"}));
+    ui::FileExport::shared().setReceiver(nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(FileExportTest, NamesOfferedAreSafe) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"body.json", "body.json"},       {"../../etc/passwd", "etc_passwd"}, {"..", "file"},
+        {"a\nb\tc.txt", "a_b_c.txt"},     {".hidden", "hidden"},              {"name. ", "name"},
+        {"résumé.pdf", "résumé.pdf"},     {"", "file"},
+    };
+    for (const auto& [name, safe] : cases) EXPECT_EQ(ui::FileExport::safeName(name), safe) << name;
+    EXPECT_EQ(ui::FileExport::safeName(std::string(199, 'a') + "é"), std::string(199, 'a')) << "never half a character";
 }
 
 TEST_F(SystemTest, ScenesConnectActivateGoToTheBackgroundAndOpenURLs) {

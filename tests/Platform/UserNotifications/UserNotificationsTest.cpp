@@ -54,5 +54,40 @@ TEST_F(AuthorizationTest, ThePromptIsShownOnceAndItsAnswerKept) {
     }
 }
 
+// What the system's settings show, and the person changing it there: a waiting prompt is answered so, and a
+// later change holds whatever the app was told before.
+TEST_F(AuthorizationTest, TheSettingsShowThePermissionAndThePersonChangesItThere) {
+    const std::set alertAndSound{AuthorizationOption::alert, AuthorizationOption::sound};
+    NotificationSettings shown = center.notificationSettings();
+    EXPECT_EQ(shown.authorizationStatus, AuthorizationStatus::notDetermined);
+    EXPECT_TRUE(shown.allowedOptions.empty());
+    EXPECT_FALSE(shown.pendingPrompt);
+
+    ask();
+    EXPECT_EQ(center.notificationSettings().pendingPrompt, alertAndSound);
+    center.userChangeAuthorization(true);
+    EXPECT_EQ(answers, std::vector{true}) << "the waiting request hears the answer given in the settings";
+    shown = center.notificationSettings();
+    EXPECT_EQ(shown.authorizationStatus, AuthorizationStatus::authorized);
+    EXPECT_EQ(shown.allowedOptions, alertAndSound);
+    EXPECT_FALSE(shown.pendingPrompt);
+
+    center.userChangeAuthorization(false);
+    EXPECT_EQ(center.notificationSettings().authorizationStatus, AuthorizationStatus::denied);
+    EXPECT_TRUE(center.notificationSettings().allowedOptions.empty());
+    ask();
+    EXPECT_EQ(answers, (std::vector{true, false}));
+    center.userChangeAuthorization(true);
+    EXPECT_EQ(center.notificationSettings().allowedOptions, alertAndSound) << "what the app asked for";
+    EXPECT_EQ(center.promptCount(), 1);
+
+    // Allowed before the app ever asked: everything it may ask for.
+    center.resetAuthorization();
+    center.userChangeAuthorization(true);
+    EXPECT_EQ(center.notificationSettings().allowedOptions,
+              (std::set{AuthorizationOption::alert, AuthorizationOption::sound, AuthorizationOption::badge}));
+    EXPECT_EQ(center.promptCount(), 0);
+}
+
 }  // namespace
 }  // namespace un

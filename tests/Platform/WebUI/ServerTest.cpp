@@ -9,10 +9,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <functional>
 #include <future>
+#include <sstream>
 
 #include "DemoWindow.h"
+#include "Platform/UI/FileExport.h"
 #include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Window.h"
 #include "Platform/WebUI/Host.h"
 #include "support/CommandPeers.h"
 #include "support/TestPaths.h"
@@ -68,6 +72,33 @@ protected:
         return result.get().output;
     }
 
+    // A page of Python's websockets that says hello, then runs `steps` (with `ws`, `base` and `json` at hand)
+    // while the main loop runs and `eachTurn` is called; what the steps print.
+    std::string runPage(const std::string& steps, const std::function<void()>& eachTurn = {}) {
+        std::string script = "import asyncio, json, sys, urllib.request, urllib.error, hashlib, websockets\n"
+                             "async def main():\n"
+                             "    base = sys.argv[2]\n"
+                             "    async with websockets.connect(sys.argv[1], origin=base, open_timeout=5, max_size=None) as ws:\n"
+                             "        await ws.send(json.dumps({'type': 'hello', 'width': 900, 'height': 600, 'dark': False}))\n"
+                             "        async def receive(kind):\n"
+                             "            while True:\n"
+                             "                message = json.loads(await asyncio.wait_for(ws.recv(), 10))\n"
+                             "                if message['type'] == 'reset' or message['type'] == 'patch':\n"
+                             "                    await ws.send(json.dumps({'type': 'ack'}))\n"
+                             "                if message['type'] == kind: return message\n";
+        std::istringstream lines(steps);
+        for (std::string line; std::getline(lines, line);) script += "        " + line + "\n";
+        script += "asyncio.run(main())\n";
+        ::setenv("SCRIPT", script.c_str(), 1);
+        const std::string url = "ws://127.0.0.1:" + std::to_string(host.port()) + "/" + host.token() + "/ws";
+        auto result = std::async(std::launch::async, [&] { return runCommand(tarn::test::python() + " -c \"$SCRIPT\" '" + url + "' '" + base + "'"); });
+        host.runMainLoop([&] {
+            if (eachTurn) eachTurn();
+            return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        });
+        return result.get().output;
+    }
+
     demo::Demo demo;
     webui::Host host;
     std::string base;
@@ -84,6 +115,8 @@ TEST(ServerVerdictTest, OnlyOurHostOriginAndTokenAreServed) {
         {"GET", "/", host, "", "none", false, Verdict::loader},
         {"GET", "/" + token + "/app.js", host, "", "same-origin", false, Verdict::file},
         {"GET", "/" + token + "/frame/12?v=3", host, "", "", false, Verdict::page},
+        {"GET", "/" + token + "/download/0f3a", host, "", "same-origin", false, Verdict::download},
+        {"GET", "/download/0f3a", host, "", "same-origin", false, Verdict::refused},
         {"GET", "/" + token + "/missing.js", host, "", "", false, Verdict::notFound},
         {"GET", "/" + token + "/ws", host, own, "", true, Verdict::socket},
         {"GET", "/app.js", host, "", "", false, Verdict::refused},
@@ -131,6 +164,70 @@ TEST_F(ServerTest, ARequestToAnotherHostIsRefused) {
     EXPECT_EQ(status(get("/", "-H 'Host: attacker.test:" + port + "'")), 403);
     EXPECT_EQ(status(get("/", "-H 'Host: 127.0.0.1'")), 403);
     EXPECT_EQ(status(get("/")), 200);
+}
+
+// A file handed to the person goes to the page that holds the window, which downloads it once from the address it
+// was sent, under the file's name; the export completes when the browser fetched it, and fails when the page says
+// the browser would not, or when the page closes having only said it passed the file on.
+TEST_F(ServerTest, AFileHandedToThePersonIsDownloadedOnceFromThePage) {
+    std::vector<std::optional<std::string>> outcomes;
+    bool offered = false;
+    const std::string output = runPage(
+        "offer = await receive('download')\n"
+        "print(offer['name'])\n"
+        "request = urllib.request.Request(base + offer['url'])\n"
+        "with urllib.request.urlopen(request, timeout=5) as answer:\n"
+        "    print(answer.status, answer.headers['Content-Disposition'], answer.read().hex())\n"
+        "await ws.send(json.dumps({'type': 'downloaded', 'id': offer['id']}))\n"
+        "try:\n"
+        "    urllib.request.urlopen(urllib.request.Request(base + offer['url']), timeout=5)\n"
+        "except urllib.error.HTTPError as refused:\n"
+        "    print('again', refused.code)\n"
+        "offer = await receive('download')\n"
+        "await ws.send(json.dumps({'type': 'downloaded', 'id': offer['id'], 'failure': 'blocked by the browser'}))\n"
+        "offer = await receive('download')\n"
+        "await ws.send(json.dumps({'type': 'downloaded', 'id': offer['id']}))\n"
+        "await asyncio.sleep(0.3)\n",
+        [&] {
+            // Once the page holds the window (its first tree went out), three files are handed over.
+            if (offered || host.statistics().resets == 0) return;
+            offered = true;
+            for (const char* name : {"../body 1.json", "second.bin", "third.bin"}) {
+                ui::FileExport::shared().exportFile({name, "application/json", {0x7b, 0x7d, 0x00, 0xff}},
+                                                    [&](std::optional<std::string> failure) { outcomes.push_back(failure); });
+            }
+        });
+    EXPECT_EQ(output, "body 1.json\n200 attachment; filename=\"body 1.json\"; filename*=UTF-8''body%201.json 7b7d00ff\nagain 404\n");
+    // The third was never fetched: it fails when the page closes.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    host.runMainLoop([&] { return outcomes.size() == 3 || std::chrono::steady_clock::now() > end; });
+    EXPECT_EQ(outcomes, (std::vector<std::optional<std::string>>{std::nullopt, "The browser did not save it: blocked by the browser.",
+                                                                 "The page closed before it received the file."}));
+
+    // Without a page, nobody can take a file.
+    std::optional<std::string> alone;
+    ui::FileExport::shared().exportFile({"x", "", {}}, [&](std::optional<std::string> failure) { alone = failure; });
+    EXPECT_EQ(alone, "No page of the app is open in a browser to receive the file.");
+}
+
+// The page says when the person comes back to it (focus, visible) and when it is hidden: the app becomes active
+// and goes to the background.
+TEST_F(ServerTest, ThePagesFocusAndVisibilityMakeTheAppActiveOrSendItToTheBackground) {
+    auto observer = std::make_shared<ui::View>();
+    std::vector<std::string> posted;
+    for (const auto& name : {ui::SystemNotification::applicationDidBecomeActive, ui::SystemNotification::applicationDidEnterBackground}) {
+        ui::NotificationCenter::defaultCenter().addObserver(observer.get(), name, [&](const ui::Notification& n) { posted.push_back(n.name); });
+    }
+    auto scene = ui::Application::shared().connectScene(nullptr);
+    runPage("await receive('reset')\n"
+            "for kind in ['background', 'active', 'background', 'active']:\n"
+            "    await ws.send(json.dumps({'type': kind}))\n"
+            "await asyncio.sleep(0.3)\n");
+    EXPECT_EQ(posted, (std::vector<std::string>{ui::SystemNotification::applicationDidEnterBackground, ui::SystemNotification::applicationDidBecomeActive,
+                                                ui::SystemNotification::applicationDidEnterBackground, ui::SystemNotification::applicationDidBecomeActive}));
+    EXPECT_EQ(ui::Application::shared().foregroundActiveWindowScene(), scene.get());
+    ui::NotificationCenter::defaultCenter().removeObserver(observer.get());
+    ui::Application::shared().disconnectScene(*scene);
 }
 
 // A page's message nested 100,000 deep is dropped like any unreadable message: the app goes on and the same

@@ -1,0 +1,202 @@
+// The install guide as a new person on a machine without the internet meets it (the tests run in a network
+// namespace of their own): New Document, the proxy switched on through the guide, "Install Configuration Profile"
+// offering the proxy's certificate authority as a download (DER and PEM) with how to trust it, the guide finding it
+// trusted once it is in the trust store and the page has the focus again; then "Save to Files" of a shared body,
+// the settings' "Document Storage" and "Open Notification Settings", and a licence's page that cannot load.
+//
+// The trust store is one the test controls: the app is started with SSL_CERT_FILE and SSL_CERT_DIR naming a file
+// and a folder in its scratch home, which OpenSSL reads instead of the system's store (the file starts empty).
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { Program, checkLayout, launchBrowser, scratch } from './support.js';
+import { PROXY_PORT, TARNWICK, newDocument, openAppPage, portIsFree, startOrigin, waitForPort } from './tarnwick.js';
+
+// Waits until `holds` does, polling.
+async function eventually(holds, what, timeout = 15000) {
+  const end = Date.now() + timeout;
+  while (!(await holds())) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+// The bytes curl fetches through the app's proxy.
+function fetchThroughProxy(url) {
+  return execFileSync('curl', ['-sS', '--max-time', '10', '-x', `http://127.0.0.1:${PROXY_PORT}`, url]);
+}
+
+describe('the install guide without the internet', () => {
+  let home, app, origin, browser, page, store, install, table, free;
+
+  before(async () => {
+    free = await portIsFree(PROXY_PORT);
+    home = scratch('tarnwick-install-');
+    store = join(home.dir, 'trusted.pem');
+    writeFileSync(store, '');
+    mkdirSync(join(home.dir, 'no-certificates'));
+    app = await Program.start(TARNWICK, ['--no-browser'], {
+      env: {
+        HOME: home.dir,
+        XDG_DOCUMENTS_DIR: join(home.dir, 'Documents'),
+        XDG_CACHE_HOME: join(home.dir, '.cache'),
+        XDG_DATA_HOME: join(home.dir, '.local', 'share'),
+        XDG_CONFIG_HOME: join(home.dir, '.config'),
+        DISPLAY: '',
+        WAYLAND_DISPLAY: '',
+        SSL_CERT_FILE: store,
+        SSL_CERT_DIR: join(home.dir, 'no-certificates'),
+      },
+    });
+    origin = await startOrigin(home.dir, { 'hello.json': '{"hello": "from the origin"}\n' });
+    browser = await launchBrowser();
+    page = await openAppPage(browser, app.url);
+    await newDocument(page);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await app?.stop();
+    origin?.stop();
+    home?.remove();
+  });
+
+  test('the proxy switched on through the guide; without trust the guide stays at the profile and the console says why', async (t) => {
+    if (!free) {
+      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
+      return;
+    }
+    const history = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
+    await history.getByRole('switch').click();
+    install = page.getByRole('dialog', { name: 'Install Proxy' });
+    await install.getByRole('row', { name: /Install VPN Extension/ }).click();
+    await install.getByRole('row', { name: /Activate VPN/ }).click();
+    await waitForPort(PROXY_PORT);
+    await eventually(() => app.errors.includes("the proxy's certificate authority is not trusted yet"), 'the console to say why');
+    assert.match(app.errors, /tarnwick: the proxy's certificate authority is not trusted yet: This system does not trust the proxy's certificate authority "Tarnwick CA": it is in none of the trusted certificates \(read from .*trusted\.pem, .*no-certificates and .*tarnwick\/trusted\)\./);
+    await install.getByRole('row', { name: 'Install Configuration Profile', exact: true }).waitFor();
+    assert.equal(await install.getByRole('row', { name: /Tarnwick CA Trusted/ }).count(), 0);
+    await checkLayout(page, 'install-untrusted');
+  });
+
+  test('"Install Configuration Profile" offers the proxy\'s authority as a download, in DER and PEM, with how to trust it', async (t) => {
+    if (!install) {
+      t.skip('needs the guide of the test before');
+      return;
+    }
+    await install.getByRole('row', { name: 'Install Configuration Profile', exact: true }).click();
+    const sheet = page.getByRole('dialog', { name: 'wirepath.internal' });
+    const saveDER = sheet.getByRole('button', { name: 'Save ca.der' });
+    await saveDER.waitFor();
+    // How to trust it, in the page below the buttons: the system's store, Chromium's and Firefox's.
+    const frame = page.frameLocator('iframe[title="Web page"]');
+    await frame.getByText('sudo update-ca-certificates').waitFor();
+    for (const text of ['certutil -d sql:$HOME/.pki/nssdb -A -t "C,," -n "Tarnwick CA" -i ~/Downloads/ca.pem',
+      'Trust this CA to identify websites']) {
+      await frame.getByText(text).first().waitFor();
+    }
+    await checkLayout(page, 'install-certificate');
+
+    const [der] = await Promise.all([page.waitForEvent('download'), saveDER.click()]);
+    assert.equal(der.suggestedFilename(), 'ca.der');
+    const derBytes = readFileSync(await der.path());
+    assert.deepEqual(derBytes, fetchThroughProxy('http://wirepath.internal/ca.der'), "the proxy's own authority");
+    await sheet.getByText('Saved ca.der to your downloads.').waitFor();
+
+    const [pem] = await Promise.all([page.waitForEvent('download'), sheet.getByRole('button', { name: 'Save ca.pem' }).click()]);
+    assert.equal(pem.suggestedFilename(), 'ca.pem');
+    const pemPath = await pem.path();
+    assert.match(readFileSync(pemPath, 'utf8'), /^-----BEGIN CERTIFICATE-----\n/);
+    assert.deepEqual(execFileSync('openssl', ['x509', '-in', pemPath, '-outform', 'DER']), derBytes, 'the same certificate');
+    assert.match(execFileSync('openssl', ['x509', '-in', pemPath, '-noout', '-subject'], { encoding: 'utf8' }), /CN ?= ?Tarnwick CA/);
+    await sheet.getByText('Saved ca.pem to your downloads.').waitFor();
+    await checkLayout(page, 'install-certificate-saved');
+    await sheet.getByRole('button', { name: 'Done' }).click();
+    await sheet.waitFor({ state: 'detached' });
+    // Still not trusted: what was saved is not yet in the store.
+    assert.equal(await install.getByRole('row', { name: /Tarnwick CA Trusted/ }).count(), 0);
+    writeFileSync(join(home.dir, 'ca.pem'), readFileSync(pemPath));
+  });
+
+  test('once the authority is in the trust store and the page has the focus again, the guide shows it trusted', async (t) => {
+    if (!install) {
+      t.skip('needs the guide of the tests before');
+      return;
+    }
+    appendFileSync(store, readFileSync(join(home.dir, 'ca.pem')));
+    // The person comes back from the terminal where they trusted it: the page loses the focus, then regains it.
+    await page.evaluate(() => {
+      window.dispatchEvent(new Event('blur'));
+      window.dispatchEvent(new Event('focus'));
+    });
+    await install.getByRole('row', { name: /Tarnwick CA Trusted/ }).waitFor();
+    await checkLayout(page, 'install-trusted');
+    // The proxy captures meanwhile; closing the guide then stops it.
+    assert.equal(fetchThroughProxy(`http://127.0.0.1:${origin.port}/hello.json`).toString(), '{"hello": "from the origin"}\n');
+    table = page.getByRole('grid').filter({ has: page.getByRole('button', { name: 'Host', exact: true }) });
+    await table.getByRole('row', { name: /\/hello\.json/ }).waitFor();
+    await install.getByRole('button', { name: 'Close' }).click();
+    await install.waitFor({ state: 'detached' });
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('"Save to Files" of a shared body downloads the body\'s bytes', async (t) => {
+    if (!table) {
+      t.skip('needs the history of the tests before');
+      return;
+    }
+    await table.getByRole('row', { name: /\/hello\.json/ }).click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Share' }).click();
+    await page.getByRole('menuitem', { name: 'Response Body' }).click();
+    const save = page.getByRole('button', { name: 'Save to Files' });
+    await save.waitFor();
+    await checkLayout(page, 'install-share-sheet');
+    const [download] = await Promise.all([page.waitForEvent('download'), save.click()]);
+    assert.match(download.suggestedFilename(), /^hello.*\.json$/);
+    assert.equal(readFileSync(await download.path(), 'utf8'), '{"hello": "from the origin"}\n');
+    // Saved: the sheet is done.
+    await save.waitFor({ state: 'detached' });
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('"Document Storage" and "Open Notification Settings" show their pages', async () => {
+    await page.getByRole('menubar').getByRole('menuitem', { name: 'Tarnwick' }).click();
+    await page.getByRole('menu', { name: 'Tarnwick' }).getByRole('menuitem', { name: 'Show Settings' }).click();
+    const settings = page.getByRole('dialog', { name: 'Settings' });
+    await settings.getByRole('row', { name: /Document Storage/ }).click();
+    const storage = page.getByRole('dialog', { name: 'Document Storage' });
+    await storage.getByRole('row', { name: join(home.dir, 'Documents') }).waitFor();
+    await storage.getByText('This session has no desktop to open the folder on (neither DISPLAY nor WAYLAND_DISPLAY is set).').waitFor();
+    await checkLayout(page, 'install-document-storage');
+    await storage.getByRole('button', { name: 'Settings' }).click();
+
+    await settings.getByRole('row', { name: /^Notifications/ }).click();
+    await page.getByRole('dialog', { name: 'Notifications' }).getByRole('row', { name: 'Open Notification Settings' }).click();
+    const permission = page.getByRole('dialog', { name: 'Notification Settings' });
+    await permission.getByText('Tarnwick has not asked to send notifications yet.').waitFor();
+    await permission.getByRole('switch', { name: 'Allow Notifications' }).click();
+    await permission.getByText('Tarnwick may send notifications.').waitFor();
+    await permission.getByRole('row', { name: /Badges\s*On/ }).waitFor();
+    await checkLayout(page, 'install-notification-settings');
+    await permission.getByRole('button', { name: 'Close' }).click();
+    await permission.waitFor({ state: 'detached' });
+    assert.deepEqual(page.problems, []);
+  });
+
+  test("a licence's page that cannot load shows why", async () => {
+    await page.getByRole('menubar').getByRole('menuitem', { name: 'Tarnwick' }).click();
+    await page.getByRole('menu', { name: 'Tarnwick' }).getByRole('menuitem', { name: 'Show Settings' }).click();
+    const settings = page.getByRole('dialog', { name: 'Settings' });
+    await settings.getByRole('row', { name: /Licenses/ }).click();
+    await page.getByRole('dialog', { name: 'Licenses' }).getByRole('row').first().click();
+    const failure = page.getByText('Cannot Open the Page');
+    await failure.waitFor();
+    // The guide stopped the proxy when it closed.
+    await page.getByText(`Nothing answers at 127.0.0.1:${PROXY_PORT}: the proxy is not running. Start it, then reload.`).waitFor();
+    await checkLayout(page, 'install-licence-offline');
+    assert.deepEqual(page.problems, []);
+  });
+});
