@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "App/Capture/Project.h"
-#include "App/Editor/Editor.h"
-#include "App/Editor/StoredRecord.h"
+#include "App/Requests/Editor.h"
+#include "App/Requests/StoredRecord.h"
 
 namespace tarn {
 

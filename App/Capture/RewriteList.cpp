@@ -1,4 +1,4 @@
-#include "App/Rewrites/RewriteList.h"
+#include "App/Capture/RewriteList.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "App/Sockets/HistoryFunctions.h"
+#include "App/History/HistoryFunctions.h"
 
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 
 namespace tarn {
 

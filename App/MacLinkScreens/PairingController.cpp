@@ -1,11 +1,11 @@
-#include "App/MacLink/PairingController.h"
+#include "App/MacLinkScreens/PairingController.h"
 
 #include <algorithm>
 
-#include "App/Shell/Alerts.h"
-#include "App/Shell/SelectionController.h"
-#include "App/Shell/SharedCells.h"
-#include "App/Shell/SharedViews.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/SelectionController.h"
+#include "App/Views/SharedCells.h"
+#include "App/Views/SharedViews.h"
 
 namespace tarn {
 

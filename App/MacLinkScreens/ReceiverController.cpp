@@ -1,7 +1,7 @@
-#include "App/MacLink/ReceiverController.h"
+#include "App/MacLinkScreens/ReceiverController.h"
 
-#include "App/Capture/InstallProxyController.h"
-#include "App/Shell/Alerts.h"
+#include "App/Sheets/InstallProxyController.h"
+#include "App/Views/Alerts.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Window.h"

@@ -1,4 +1,4 @@
-#include "App/Editor/Connection.h"
+#include "App/Requests/Connection.h"
 
 #include "Platform/Dispatch/Dispatch.h"
 
@@ -18,7 +18,7 @@
 #include <chrono>
 #include <deque>
 
-#include "App/Editor/ResponseFramer.h"
+#include "App/Requests/ResponseFramer.h"
 #include "App/Model/RawMessage.h"
 
 namespace tarn {

@@ -1,4 +1,4 @@
-#include "App/Editor/Editor.h"
+#include "App/Requests/Editor.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "App/Editor/StoredRecord.h"
+#include "App/Requests/StoredRecord.h"
 #include "App/Model/HTTP.h"
 #include "App/Rules/EditorSorting.h"
 #include "Platform/Foundation/Coding.h"

@@ -1,4 +1,4 @@
-#include "App/Editor/Test.h"
+#include "App/Requests/Test.h"
 
 namespace tarn {
 

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "App/Editor/TestCase.h"
-#include "App/Editor/TestResult.h"
+#include "App/Requests/TestCase.h"
+#include "App/Requests/TestResult.h"
 #include "App/Model/HTTP.h"
 #include "App/Rules/Rule.h"
 #include "Platform/Foundation/Coding.h"

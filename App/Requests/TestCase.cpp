@@ -1,4 +1,4 @@
-#include "App/Editor/TestCase.h"
+#include "App/Requests/TestCase.h"
 
 namespace tarn {
 

@@ -1,4 +1,4 @@
-#include "App/Editor/TestReport.h"
+#include "App/Requests/TestReport.h"
 
 namespace tarn {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "App/Editor/Test.h"
+#include "App/Requests/Test.h"
 #include "App/Rules/Settings.h"
 #include "Platform/Foundation/UUID.h"
 

@@ -7,11 +7,11 @@
 #include "App/Settings/HistoryOptionsController.h"
 #include "App/Settings/LicenseController.h"
 #include "App/Settings/NotificationsController.h"
-#include "App/Capture/InstallProxyController.h"
+#include "App/Sheets/InstallProxyController.h"
 #include "App/Settings/RecordingController.h"
 #include "App/Settings/TLSProxyController.h"
 #include "App/Settings/UpstreamProxyController.h"
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Window.h"
 

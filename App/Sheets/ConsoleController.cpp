@@ -1,10 +1,10 @@
-#include "App/Capture/ConsoleController.h"
+#include "App/Sheets/ConsoleController.h"
 
 #include "App/Capture/TunnelManager.h"
-#include "App/Shell/Alerts.h"
-#include "App/Shell/ReviewPrompt.h"
-#include "App/Shell/SharedCells.h"
-#include "App/Shell/SharedViews.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/ReviewPrompt.h"
+#include "App/Views/SharedCells.h"
+#include "App/Views/SharedViews.h"
 
 namespace tarn {
 

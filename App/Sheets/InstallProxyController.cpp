@@ -1,7 +1,7 @@
-#include "App/Capture/InstallProxyController.h"
+#include "App/Sheets/InstallProxyController.h"
 
-#include "App/Shell/Alerts.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/SharedCells.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/SafariServices/SafariViewController.h"
 

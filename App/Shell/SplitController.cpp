@@ -1,6 +1,6 @@
-#include "App/Capture/SplitController.h"
+#include "App/Shell/SplitController.h"
 
-#include "App/Shell/ProjectEditors.h"
+#include "App/Capture/ProjectEditors.h"
 #include "Platform/UI/Window.h"
 
 namespace tarn {

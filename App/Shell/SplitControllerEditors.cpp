@@ -2,9 +2,9 @@
 // and the creation, editing, renaming, sorting and deletion of editors.
 #include <algorithm>
 
-#include "App/Capture/SplitController.h"
-#include "App/Shell/Alerts.h"
-#include "App/Shell/ProjectEditors.h"
+#include "App/Shell/SplitController.h"
+#include "App/Views/Alerts.h"
+#include "App/Capture/ProjectEditors.h"
 #include "App/Editor/EditorList.h"
 #include "App/Editor/TargetController.h"
 #include "Platform/UI/Interaction.h"

@@ -1,4 +1,4 @@
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 
 namespace tarn {
 

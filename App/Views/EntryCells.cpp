@@ -1,4 +1,4 @@
-#include "App/History/EntryCells.h"
+#include "App/Views/EntryCells.h"
 
 #include "App/Model/RowColumn.h"
 #include "App/Model/Text.h"

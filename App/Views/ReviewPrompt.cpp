@@ -1,4 +1,4 @@
-#include "App/Shell/ReviewPrompt.h"
+#include "App/Views/ReviewPrompt.h"
 
 #include <chrono>
 

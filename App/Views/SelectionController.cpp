@@ -1,11 +1,11 @@
-#include "App/Shell/SelectionController.h"
+#include "App/Views/SelectionController.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "App/Model/Text.h"
-#include "App/Shell/Alerts.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/SharedCells.h"
 #include "Platform/UI/Containers.h"
 
 namespace tarn {

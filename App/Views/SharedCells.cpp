@@ -1,4 +1,4 @@
-#include "App/Shell/SharedCells.h"
+#include "App/Views/SharedCells.h"
 
 namespace tarn {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "App/Shell/SharedViews.h"
+#include "App/Views/SharedViews.h"
 #include "Platform/UI/TableView.h"
 
 namespace tarn {

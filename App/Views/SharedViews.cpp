@@ -1,4 +1,4 @@
-#include "App/Shell/SharedViews.h"
+#include "App/Views/SharedViews.h"
 
 #include "App/Model/Text.h"
 

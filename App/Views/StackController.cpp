@@ -1,8 +1,8 @@
-#include "App/Shell/StackController.h"
+#include "App/Views/StackController.h"
 
 #include <algorithm>
 
-#include "App/Shell/SharedViews.h"
+#include "App/Views/SharedViews.h"
 #include "Platform/UI/Window.h"
 
 namespace tarn {

@@ -1,4 +1,4 @@
-#include "App/Shell/Tool.h"
+#include "App/Views/Tool.h"
 
 namespace tarn {
 

@@ -1,4 +1,4 @@
-#include "App/Rewrites/CookieJar.h"
+#include "App/Cookies/CookieJar.h"
 
 #include <gtest/gtest.h>
 

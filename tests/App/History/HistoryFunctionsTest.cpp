@@ -1,4 +1,4 @@
-#include "App/Sockets/HistoryFunctions.h"
+#include "App/History/HistoryFunctions.h"
 
 #include "Platform/UI/Interaction.h"
 #include "Platform/UI/WindowFixture.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "App/MacLink/PairingController.h"
+#include "App/MacLinkScreens/PairingController.h"
 #include "App/MacLink/TestReceiver.h"
-#include "App/Shell/SharedViews.h"
+#include "App/Views/SharedViews.h"
 #include "MacLinkScreenTesting.h"
 #include "Platform/Network/TestResponder.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "App/MacLink/ReceiverController.h"
-#include "App/Capture/InstallProxyController.h"
+#include "App/MacLinkScreens/ReceiverController.h"
+#include "App/Sheets/InstallProxyController.h"
 #include "MacLinkScreenTesting.h"
 #include "Platform/Foundation/PropertyList.h"
 

@@ -1,4 +1,4 @@
-#include "App/Editor/Connection.h"
+#include "App/Requests/Connection.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "App/Editor/Editor.h"
-#include "App/Editor/Test.h"
+#include "App/Requests/Editor.h"
+#include "App/Requests/Test.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Support.h"
 

@@ -161,7 +161,7 @@ struct TrustedCertificates {
 // receives the port it listens on.
 inline std::unique_ptr<ChildProcess> servePython(const Certificates& certificates, std::optional<std::string> certificate,
                                                  std::uint16_t& port) {
-    std::vector<std::string> command{python(), (testDataDir() / "peer_server.py").string()};
+    std::vector<std::string> command{python(), (sourceDir() / "tests/App/Requests/peer_server.py").string()};
     if (certificate) {
         command.push_back(certificates.pem(*certificate));
         command.push_back(certificates.key(*certificate));

@@ -1,4 +1,4 @@
-#include "App/Editor/ResponseFramer.h"
+#include "App/Requests/ResponseFramer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
-#include "App/Editor/Test.h"
-#include "App/Editor/TestReport.h"
+#include "App/Requests/Test.h"
+#include "App/Requests/TestReport.h"
 #include "Support.h"
 
 namespace tarn {

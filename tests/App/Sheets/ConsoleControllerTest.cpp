@@ -1,12 +1,12 @@
 // The log console over a document's log store: rows newest first, the level switches, the trash, choosing a
 // row, closing, and the store's bound.
-#include "App/Capture/ConsoleController.h"
+#include "App/Sheets/ConsoleController.h"
 
 #include <gtest/gtest.h>
 
-#include "App/Shell/ReviewPrompt.h"
-#include "App/Shell/SharedViews.h"
-#include "CaptureTesting.h"
+#include "App/Views/ReviewPrompt.h"
+#include "App/Views/SharedViews.h"
+#include "App/Capture/CaptureTesting.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Interaction.h"
 #include "support/ScreenFixture.h"

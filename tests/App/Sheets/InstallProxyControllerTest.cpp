@@ -1,7 +1,7 @@
 // The proxy install guide: walked through its states with the engine running in the tunnel host and a TLS
 // origin on loopback, whose check passes only once the proxy's authority is trusted; stale check results and
 // leaving the guide.
-#include "App/Capture/InstallProxyController.h"
+#include "App/Sheets/InstallProxyController.h"
 
 #include <openssl/pem.h>
 

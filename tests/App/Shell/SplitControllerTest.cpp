@@ -1,6 +1,6 @@
 // The split screen of an open document: sidebar rows and selection, the editors menu, editors made from a
 // dropped entry and from a pasted URL, renaming and deleting, the compact tab bar, and closing.
-#include "App/Capture/SplitController.h"
+#include "App/Shell/SplitController.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "App/Editor/TargetController.h"
 #include "App/Settings/SettingsController.h"
-#include "App/Shell/ProjectEditors.h"
-#include "App/Shell/SharedCells.h"
-#include "CaptureTesting.h"
+#include "App/Capture/ProjectEditors.h"
+#include "App/Views/SharedCells.h"
+#include "App/Capture/CaptureTesting.h"
 #include "Platform/UI/Interaction.h"
 #include "support/ScreenFixture.h"
 

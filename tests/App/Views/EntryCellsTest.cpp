@@ -1,4 +1,4 @@
-#include "App/History/EntryCells.h"
+#include "App/Views/EntryCells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "App/Shell/FlagsCell.h"
+#include "App/Views/FlagsCell.h"
 
 #include <gtest/gtest.h>
 

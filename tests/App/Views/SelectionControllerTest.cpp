@@ -1,4 +1,4 @@
-#include "App/Shell/SelectionController.h"
+#include "App/Views/SelectionController.h"
 
 #include <gtest/gtest.h>
 

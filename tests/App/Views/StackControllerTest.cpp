@@ -1,8 +1,8 @@
-#include "App/Shell/StackController.h"
+#include "App/Views/StackController.h"
 
 #include <gtest/gtest.h>
 
-#include "App/Shell/SharedViews.h"
+#include "App/Views/SharedViews.h"
 #include "Platform/UI/WindowFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "App/Rewrites/CookieJar.h"
+#include "App/Cookies/CookieJar.h"
 
 using namespace tarn;
 
