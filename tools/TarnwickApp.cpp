@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "App/Capture/SplitController.h"
+#include "App/Shell/SplitController.h"
 #include "App/Rules/Settings.h"
 #include "App/Shell/AppDelegate.h"
 #include "Platform/Defaults/UserDefaults.h"

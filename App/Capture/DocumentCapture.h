@@ -27,7 +27,7 @@
 #include "App/Capture/TunnelManager.h"
 #include "App/Capture/TunnelReader.h"
 #include "App/Model/Events.h"
-#include "App/Rewrites/CookieJar.h"
+#include "App/Cookies/CookieJar.h"
 #include "App/Rules/Settings.h"
 
 namespace tarn {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "App/Editor/Editor.h"
-#include "App/Editor/Test.h"
+#include "App/Requests/Editor.h"
+#include "App/Requests/Test.h"
 #include "App/Model/Entry.h"
 #include "App/Model/UUIDMap.h"
 #include "App/Model/WebSocket.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "App/Editor/Editor.h"
+#include "App/Requests/Editor.h"
 #include "Platform/Intl/Intl.h"
 #include "Platform/UI/TableView.h"
 

@@ -21,11 +21,11 @@
 
 #include "App/Capture/Actor.h"
 #include "App/Capture/Document.h"
-#include "App/Editor/Connection.h"
-#include "App/Editor/Editor.h"
-#include "App/Rewrites/CookieJar.h"
+#include "App/Requests/Connection.h"
+#include "App/Requests/Editor.h"
+#include "App/Cookies/CookieJar.h"
 #include "App/Rules/Settings.h"
-#include "App/Shell/StackController.h"
+#include "App/Views/StackController.h"
 #include "App/Viewer/MessageModeController.h"
 
 namespace tarn {

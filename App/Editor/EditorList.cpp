@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "App/Model/Text.h"
-#include "App/Shell/SelectionController.h"
+#include "App/Views/SelectionController.h"
 #include "Platform/Foundation/URL.h"
 
 namespace tarn {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "App/Editor/Editor.h"
+#include "App/Requests/Editor.h"
 
 namespace tarn {
 

@@ -6,8 +6,8 @@
 #include "App/Editor/EditorList.h"
 #include "App/Editor/TargetController.h"
 #include "App/Settings/SettingsController.h"
-#include "App/Shell/Alerts.h"
-#include "App/Shell/SharedViews.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/SharedViews.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Window.h"
 

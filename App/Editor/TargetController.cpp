@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "App/Shell/Alerts.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/SharedCells.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Gesture.h"

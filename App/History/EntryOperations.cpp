@@ -3,7 +3,7 @@
 #include "App/Model/Family.h"
 #include "App/Model/FileSignature.h"
 #include "App/Model/StringMatching.h"
-#include "App/Rewrites/RewriteList.h"
+#include "App/Capture/RewriteList.h"
 #include "Platform/Foundation/TemporaryFiles.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/UI/Window.h"

@@ -11,7 +11,7 @@
 #include "App/Capture/TunnelManager.h"
 #include "App/Model/Entry.h"
 #include "App/Rules/Settings.h"
-#include "App/Shell/SharedViews.h"
+#include "App/Views/SharedViews.h"
 
 namespace tarn {
 

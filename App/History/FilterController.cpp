@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "App/History/EntryRows.h"
-#include "App/Shell/Alerts.h"
-#include "App/Shell/FlagsCell.h"
-#include "App/Shell/ReviewPrompt.h"
-#include "App/Shell/SelectionController.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/FlagsCell.h"
+#include "App/Views/ReviewPrompt.h"
+#include "App/Views/SelectionController.h"
+#include "App/Views/SharedCells.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/MainQueue.h"

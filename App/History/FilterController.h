@@ -18,7 +18,7 @@
 #include "App/History/HostProvider.h"
 #include "App/Rules/Filter.h"
 #include "App/Rules/Settings.h"
-#include "App/Shell/Tool.h"
+#include "App/Views/Tool.h"
 #include "Platform/UI/AlertController.h"
 #include "Platform/UI/TableView.h"
 

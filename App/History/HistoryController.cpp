@@ -5,17 +5,17 @@
 #include <set>
 #include <unordered_set>
 
-#include "App/Capture/ConsoleController.h"
-#include "App/Capture/InstallProxyController.h"
-#include "App/History/EntryCells.h"
+#include "App/Sheets/ConsoleController.h"
+#include "App/Sheets/InstallProxyController.h"
+#include "App/Views/EntryCells.h"
 #include "App/History/EntryOperations.h"
 #include "App/History/FilterController.h"
 #include "App/History/HostProvider.h"
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 #include "App/Settings/OptionsController.h"
 #include "App/Settings/SettingsController.h"
-#include "App/Shell/ReviewPrompt.h"
-#include "App/Sockets/HistoryFunctions.h"
+#include "App/Views/ReviewPrompt.h"
+#include "App/History/HistoryFunctions.h"
 #include "App/Viewer/EditorView.h"
 #include "Platform/UI/Containers.h"
 

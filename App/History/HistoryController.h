@@ -24,9 +24,9 @@
 #include "App/Capture/LogStore.h"
 #include "App/Capture/TunnelManager.h"
 #include "App/History/TransactionController.h"
-#include "App/Rewrites/CookieJar.h"
+#include "App/Cookies/CookieJar.h"
 #include "App/Rules/Settings.h"
-#include "App/Shell/SharedViews.h"
+#include "App/Views/SharedViews.h"
 #include "Platform/UI/DiffableDataSource.h"
 
 namespace tarn {

@@ -8,7 +8,7 @@
 #include "App/Model/StringMatching.h"
 #include "App/Rewrites/RewriteController.h"
 #include "App/Rewrites/RewritesController.h"
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 #include "App/Viewer/CopyAsTextActivity.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Containers.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <map>
 
-#include "App/Capture/ConsoleController.h"
-#include "App/Capture/InstallProxyController.h"
+#include "App/Sheets/ConsoleController.h"
+#include "App/Sheets/InstallProxyController.h"
 #include "App/History/EntryOperations.h"
 #include "App/History/FilterController.h"
 #include "App/History/HostProvider.h"
@@ -14,7 +14,7 @@
 #include "App/Rewrites/RewritesController.h"
 #include "App/Rules/PropertyListItems.h"
 #include "App/Settings/SettingsController.h"
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Window.h"

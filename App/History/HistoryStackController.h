@@ -25,10 +25,10 @@
 #include "App/History/ColumnTableController.h"
 #include "App/History/EntryRows.h"
 #include "App/History/TransactionStackController.h"
-#include "App/Rewrites/CookieJar.h"
+#include "App/Cookies/CookieJar.h"
 #include "App/Rules/Settings.h"
-#include "App/Shell/SharedViews.h"
-#include "App/Shell/StackController.h"
+#include "App/Views/SharedViews.h"
+#include "App/Views/StackController.h"
 
 namespace tarn {
 

@@ -1,6 +1,6 @@
 #include "App/History/NotesController.h"
 
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 #include "Platform/UI/Window.h"
 
 namespace tarn {

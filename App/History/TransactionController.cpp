@@ -1,8 +1,8 @@
 #include "App/History/TransactionController.h"
 
-#include "App/Shell/Alerts.h"
-#include "App/Shell/NotificationNames.h"
-#include "App/Shell/SharedViews.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/NotificationNames.h"
+#include "App/Views/SharedViews.h"
 #include "App/Viewer/EditorView.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/UI/MainQueue.h"

@@ -10,8 +10,8 @@
 #include "App/Capture/Document.h"
 #include "App/Model/HTTP.h"
 #include "App/Rules/Settings.h"
-#include "App/Shell/NotificationNames.h"
-#include "App/Shell/StackController.h"
+#include "App/Views/NotificationNames.h"
+#include "App/Views/StackController.h"
 #include "App/Viewer/MessageModeController.h"
 
 namespace tarn {

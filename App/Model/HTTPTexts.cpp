@@ -105,6 +105,10 @@ std::string Transaction::summaryText() const {
     return summary;
 }
 
+// The app's names of the status codes, which its rows and viewers show and its raw texts of a response write
+// (413 "Request Entity Too Large", 414, 416 and 422 by their older names, and 418; no 103 or 425). The engine
+// keeps the registered names it sends on the wire in its own table: one table for both would change what one of
+// them writes.
 std::string_view reasonPhrase(std::int64_t status) {
     switch (status) {
         case 100: return "Continue";

@@ -5,8 +5,8 @@
 
 #include "App/Model/Text.h"
 #include "App/Rewrites/RowLooks.h"
-#include "App/Shell/Alerts.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/SharedCells.h"
 #include "Platform/UI/Window.h"
 
 namespace tarn {

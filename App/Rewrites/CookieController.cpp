@@ -1,8 +1,8 @@
 #include "App/Rewrites/CookieController.h"
 
 #include "App/Rewrites/RowLooks.h"
-#include "App/Shell/Alerts.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/SharedCells.h"
 
 namespace tarn {
 

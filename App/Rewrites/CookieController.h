@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "App/Rewrites/CookieJar.h"
+#include "App/Cookies/CookieJar.h"
 #include "Platform/UI/TableView.h"
 
 namespace tarn {

@@ -11,7 +11,7 @@
 
 #include "App/Capture/Actor.h"
 #include "App/Capture/Document.h"
-#include "App/Rewrites/CookieJar.h"
+#include "App/Cookies/CookieJar.h"
 #include "App/Rules/Settings.h"
 #include "Platform/UI/DiffableDataSource.h"
 

@@ -4,9 +4,9 @@
 #include "App/Rewrites/RequestRespondController.h"
 #include "App/Rewrites/ResponseEditController.h"
 #include "App/Rewrites/RowLooks.h"
-#include "App/Shell/Alerts.h"
-#include "App/Shell/FlagsCell.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/FlagsCell.h"
+#include "App/Views/SharedCells.h"
 
 namespace tarn {
 

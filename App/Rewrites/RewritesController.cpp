@@ -6,9 +6,9 @@
 #include "App/Capture/TunnelManager.h"
 #include "App/Rewrites/RewriteController.h"
 #include "App/Rewrites/RowLooks.h"
-#include "App/Shell/Alerts.h"
-#include "App/Shell/SharedCells.h"
-#include "App/Shell/SharedViews.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/SharedCells.h"
+#include "App/Views/SharedViews.h"
 #include "Platform/UI/Containers.h"
 
 namespace tarn {

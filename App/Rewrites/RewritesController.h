@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "App/Capture/Document.h"
-#include "App/Rewrites/RewriteList.h"
+#include "App/Capture/RewriteList.h"
 #include "App/Rules/Settings.h"
 #include "Platform/UI/TableView.h"
 

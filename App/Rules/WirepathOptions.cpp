@@ -1,51 +1,17 @@
 #include "App/Rules/WirepathOptions.h"
 
+#include "Wirepath/include/wirepath/ProxyOptionsCoding.h"
+
 namespace tarn {
 
 using foundation::KeyedDecoder;
 using foundation::KeyedEncoder;
 
-void WirepathOptions::encode(KeyedEncoder& e) const {
-    e.encode("listenerAddress", listenerAddress);
-    e.encode("listenerPort", listenerPort);
-    e.encodeIfPresent("redirectHost", redirectHost);
-    e.encodeIfPresent("redirectPort", redirectPort);
-    e.encode("forceTLS", forceTLS);
-    e.encode("httpProxy", httpProxy);
-    e.encode("httpsProxy", httpsProxy);
-    e.encode("socksProxy", socksProxy);
-    e.encode("hostResolutions", hostResolutions);
-    e.encode("connectionTimeoutEnabled", connectionTimeoutEnabled);
-    e.encode("connectionTimeout", connectionTimeout);
-    e.encode("requestConnectionClose", requestConnectionClose);
-    e.encode("removeCacheHeaders", removeCacheHeaders);
-    e.encode("tlsProxyEnabled", tlsProxyEnabled);
-    e.encode("tlsHostsInclude", tlsHostsInclude);
-    e.encode("tlsHostsExclude", tlsHostsExclude);
-    e.encode("writeContentTypesLimited", writeContentTypesLimited);
-    e.encode("writeContentTypes", writeContentTypes);
-    e.encode("writeWebSockets", writeWebSockets);
-    e.encode("interceptRequests", interceptRequests);
-    e.encode("interceptResponses", interceptResponses);
-    e.encode("interceptHosts", interceptHosts);
-    e.encode("interceptContentTypesLimited", interceptContentTypesLimited);
-    e.encode("interceptContentTypes", interceptContentTypes);
-    e.encode("interceptRules", interceptRules);
-    e.encode("rewrites", rewrites);
-    e.encode("channelLimitEnabled", channelLimitEnabled);
-    e.encode("channelLimit", channelLimit);
-    e.encode("memoryLimitEnabled", memoryLimitEnabled);
-    e.encode("memoryMarginBytes", memoryMarginBytes);
-    e.encode("closeIdleChannels", closeIdleChannels);
-    e.encode("idleChannelTimeout", idleChannelTimeout);
-    e.encode("certificateVerification", certificateVerification);
-    e.encode("renegotiationSupport", renegotiationSupport);
-    e.encode("fileStorageEnabled", fileStorageEnabled);
-    e.encode("fileStorageBodySize", fileStorageBodySize);
-    e.encode("fileStorageMaxSize", fileStorageMaxSize);
-    e.encode("fileStorageURL", fileStorageURL);
-}
+void WirepathOptions::encode(KeyedEncoder& e) const { wirepath::encodeProxyOptions(e, *this); }
 
+// Decoding stays the app's own: it reads back what the app stored in its tunnel options, where the connection
+// timeout keeps its fraction of a second (the engine reads whole seconds) and the body directory's URL is taken as
+// written (the engine refuses one that is not URL text), into the app's records rather than the engine's.
 WirepathOptions WirepathOptions::decode(const KeyedDecoder& d) {
     using std::int64_t;
     using std::string;

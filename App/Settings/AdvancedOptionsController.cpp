@@ -5,7 +5,7 @@
 
 #include "App/Capture/TunnelManager.h"
 #include "App/Rewrites/RowLooks.h"
-#include "App/Shell/NotificationNames.h"
+#include "App/Views/NotificationNames.h"
 
 namespace tarn {
 

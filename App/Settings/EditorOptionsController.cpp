@@ -1,9 +1,9 @@
 #include "App/Settings/EditorOptionsController.h"
 
-#include "App/Editor/Editor.h"
+#include "App/Requests/Editor.h"
 #include "App/Rewrites/RowLooks.h"
 #include "App/Settings/SettingsScreen.h"
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 #include "App/Capture/TunnelManager.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Window.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "App/Rules/Settings.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/SharedCells.h"
 #include "App/Viewer/EditorView.h"
 #include "Platform/UI/TableView.h"
 

@@ -1,6 +1,6 @@
 #include "App/Settings/HistoryOptionsController.h"
 
-#include "App/History/EntryCells.h"
+#include "App/Views/EntryCells.h"
 #include "App/Viewer/EditorView.h"
 #include "Platform/UI/MainQueue.h"
 

@@ -1,7 +1,7 @@
 #include "App/Settings/KeyValueController.h"
 
-#include "App/Shell/Alerts.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/SharedCells.h"
 
 namespace tarn {
 

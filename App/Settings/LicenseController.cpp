@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "App/Shell/Alerts.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/SharedCells.h"
 #include "Platform/SafariServices/SafariViewController.h"
 
 namespace tarn {

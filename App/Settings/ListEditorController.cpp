@@ -1,7 +1,7 @@
 #include "App/Settings/ListEditorController.h"
 
 #include "App/Model/Text.h"
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 
 namespace tarn {
 

@@ -5,7 +5,7 @@
 #include "App/Capture/TunnelManager.h"
 #include "App/Rewrites/CookieJarController.h"
 #include "App/Rewrites/RewritesController.h"
-#include "App/Shell/ReviewPrompt.h"
+#include "App/Views/ReviewPrompt.h"
 #include "Platform/UI/Window.h"
 
 namespace tarn {

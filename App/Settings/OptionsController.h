@@ -10,7 +10,7 @@
 
 #include "App/Capture/Actor.h"
 #include "App/Capture/Document.h"
-#include "App/Rewrites/CookieJar.h"
+#include "App/Cookies/CookieJar.h"
 #include "App/Settings/SettingsScreen.h"
 
 namespace tarn {

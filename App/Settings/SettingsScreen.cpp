@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 #include "Platform/UI/MainQueue.h"
 
 namespace tarn {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "App/Rules/Settings.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/SharedCells.h"
 #include "Platform/UI/TableView.h"
 
 namespace tarn {

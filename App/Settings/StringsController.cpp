@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "App/Shell/Alerts.h"
-#include "App/Shell/SelectionController.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/SelectionController.h"
 
 namespace tarn {
 

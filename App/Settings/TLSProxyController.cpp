@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "App/Capture/TunnelManager.h"
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 
 namespace tarn {
 

@@ -7,10 +7,10 @@
 
 #include "App/Capture/Directories.h"
 #include "App/Capture/LiveActivityManager.h"
-#include "App/MacLink/PairingController.h"
-#include "App/MacLink/ReceiverController.h"
+#include "App/MacLinkScreens/PairingController.h"
+#include "App/MacLinkScreens/ReceiverController.h"
 #include "App/Settings/SettingsController.h"
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Window.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "App/Capture/Document.h"
-#include "App/Capture/SplitController.h"
+#include "App/Shell/SplitController.h"
 #include "App/Capture/TunnelManager.h"
 #include "App/Rules/Settings.h"
 #include "Platform/Documents/DocumentBrowserViewController.h"

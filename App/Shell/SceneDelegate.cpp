@@ -3,7 +3,7 @@
 #include "App/Capture/Notifications.h"
 #include "App/Shell/DocumentBrowserController.h"
 #include "App/Shell/DocumentController.h"
-#include "App/Shell/NotificationNames.h"
+#include "App/Views/NotificationNames.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/MainQueue.h"

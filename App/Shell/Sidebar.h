@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "App/Editor/Editor.h"
-#include "App/Shell/Tool.h"
+#include "App/Requests/Editor.h"
+#include "App/Views/Tool.h"
 #include "Platform/Foundation/UUID.h"
 #include "Platform/UI/CollectionView.h"
 

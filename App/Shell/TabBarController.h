@@ -15,7 +15,7 @@
 #include "App/Capture/TunnelManager.h"
 #include "App/Editor/EditorsController.h"
 #include "App/History/HistoryController.h"
-#include "App/Rewrites/CookieJar.h"
+#include "App/Cookies/CookieJar.h"
 #include "App/Sockets/SocketsController.h"
 #include "Platform/UI/Containers.h"
 

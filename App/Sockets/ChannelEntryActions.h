@@ -16,7 +16,7 @@
 #include "App/Capture/LogStore.h"
 #include "App/Capture/TunnelManager.h"
 #include "App/Model/WebSocket.h"
-#include "App/Shell/SharedViews.h"
+#include "App/Views/SharedViews.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/ViewController.h"

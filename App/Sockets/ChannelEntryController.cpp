@@ -1,6 +1,6 @@
 #include "App/Sockets/ChannelEntryController.h"
 
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 #include "App/Sockets/ChannelEntryActions.h"
 #include "App/Viewer/EditorView.h"
 

@@ -1,9 +1,9 @@
 #include "App/Sockets/SocketsController.h"
 
-#include "App/Shell/Alerts.h"
-#include "App/Shell/ReviewPrompt.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/ReviewPrompt.h"
 #include "App/Sockets/ChannelEntryCells.h"
-#include "App/Sockets/HistoryFunctions.h"
+#include "App/History/HistoryFunctions.h"
 #include "App/Viewer/EditorView.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Window.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "App/Capture/Document.h"
-#include "App/Shell/SharedViews.h"
+#include "App/Views/SharedViews.h"
 #include "App/Sockets/ChannelEntryActions.h"
 #include "App/Sockets/ChannelEntryController.h"
 #include "Platform/UI/DiffableDataSource.h"

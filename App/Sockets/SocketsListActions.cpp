@@ -2,7 +2,7 @@
 // changes of recorded messages they make.
 
 #include "App/History/NotesController.h"
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 #include "App/Sockets/SocketsController.h"
 #include "Platform/UI/Containers.h"
 

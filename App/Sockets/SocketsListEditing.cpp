@@ -3,11 +3,11 @@
 
 #include <set>
 
-#include "App/Capture/ConsoleController.h"
+#include "App/Sheets/ConsoleController.h"
 #include "App/History/FilterController.h"
 #include "App/History/HostProvider.h"
-#include "App/Shell/Alerts.h"
-#include "App/Sockets/HistoryFunctions.h"
+#include "App/Views/Alerts.h"
+#include "App/History/HistoryFunctions.h"
 #include "App/Settings/SettingsController.h"
 #include "App/Sockets/SocketsController.h"
 #include "Platform/UI/Containers.h"

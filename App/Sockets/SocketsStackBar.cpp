@@ -1,10 +1,10 @@
 // The regular-width WebSocket history's bar: its items, the flag and columns menus, the proxy switch, the log
 // console, the filter popover and the settings; and the column operations behind the columns menu and header.
 
-#include "App/Capture/ConsoleController.h"
+#include "App/Sheets/ConsoleController.h"
 #include "App/History/FilterController.h"
 #include "App/History/HostProvider.h"
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 #include "App/Settings/SettingsController.h"
 #include "App/Sockets/SocketsStackController.h"
 #include "Platform/UI/Containers.h"

@@ -2,7 +2,7 @@
 // of recorded messages they make.
 
 #include "App/History/NotesController.h"
-#include "App/Shell/Alerts.h"
+#include "App/Views/Alerts.h"
 #include "App/Sockets/SocketsStackController.h"
 #include "Platform/UI/Containers.h"
 

@@ -21,8 +21,8 @@
 
 #include "App/Capture/Document.h"
 #include "App/History/ColumnTableController.h"
-#include "App/Shell/SharedViews.h"
-#include "App/Shell/StackController.h"
+#include "App/Views/SharedViews.h"
+#include "App/Views/StackController.h"
 #include "App/Sockets/ChannelEntryActions.h"
 #include "App/Sockets/ChannelEntryRows.h"
 #include "App/Viewer/MessageModeController.h"

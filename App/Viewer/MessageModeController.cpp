@@ -1,8 +1,8 @@
 #include "App/Viewer/MessageModeController.h"
 
 #include "App/Model/Text.h"
-#include "App/Shell/Alerts.h"
-#include "App/Shell/SharedViews.h"
+#include "App/Views/Alerts.h"
+#include "App/Views/SharedViews.h"
 #include "App/Viewer/RenderControllers.h"
 #include "App/Viewer/TextFormatting.h"
 #include "Platform/Dispatch/Dispatch.h"

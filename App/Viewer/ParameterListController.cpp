@@ -1,6 +1,6 @@
 #include "App/Viewer/ParameterListController.h"
 
-#include "App/Shell/SharedCells.h"
+#include "App/Views/SharedCells.h"
 #include "Platform/UI/AlertController.h"
 #include "Platform/UI/Window.h"
 

@@ -1,6 +1,6 @@
 #include "App/Viewer/SendInputView.h"
 
-#include "App/Shell/SharedViews.h"
+#include "App/Views/SharedViews.h"
 
 namespace tarn {
 

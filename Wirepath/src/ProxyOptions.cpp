@@ -1,6 +1,7 @@
 #include "wirepath/ProxyOptions.h"
 
 #include "Platform/Foundation/JSON.h"
+#include "wirepath/ProxyOptionsCoding.h"
 
 namespace wirepath {
 
@@ -82,46 +83,7 @@ std::optional<std::filesystem::path> ProxyOptions::fileStorageDirectory() const 
     return std::filesystem::path(path);
 }
 
-void ProxyOptions::encode(KeyedEncoder& e) const {
-    e.encode("listenerAddress", listenerAddress);
-    e.encode("listenerPort", listenerPort);
-    e.encodeIfPresent("redirectHost", redirectHost);
-    e.encodeIfPresent("redirectPort", redirectPort);
-    e.encode("forceTLS", forceTLS);
-    e.encode("httpProxy", httpProxy);
-    e.encode("httpsProxy", httpsProxy);
-    e.encode("socksProxy", socksProxy);
-    e.encode("hostResolutions", hostResolutions);
-    e.encode("connectionTimeoutEnabled", connectionTimeoutEnabled);
-    e.encode("connectionTimeout", connectionTimeout);
-    e.encode("requestConnectionClose", requestConnectionClose);
-    e.encode("removeCacheHeaders", removeCacheHeaders);
-    e.encode("tlsProxyEnabled", tlsProxyEnabled);
-    e.encode("tlsHostsInclude", tlsHostsInclude);
-    e.encode("tlsHostsExclude", tlsHostsExclude);
-    e.encode("writeContentTypesLimited", writeContentTypesLimited);
-    e.encode("writeContentTypes", writeContentTypes);
-    e.encode("writeWebSockets", writeWebSockets);
-    e.encode("interceptRequests", interceptRequests);
-    e.encode("interceptResponses", interceptResponses);
-    e.encode("interceptHosts", interceptHosts);
-    e.encode("interceptContentTypesLimited", interceptContentTypesLimited);
-    e.encode("interceptContentTypes", interceptContentTypes);
-    e.encode("interceptRules", interceptRules);
-    e.encode("rewrites", rewrites);
-    e.encode("channelLimitEnabled", channelLimitEnabled);
-    e.encode("channelLimit", channelLimit);
-    e.encode("memoryLimitEnabled", memoryLimitEnabled);
-    e.encode("memoryMarginBytes", memoryMarginBytes);
-    e.encode("closeIdleChannels", closeIdleChannels);
-    e.encode("idleChannelTimeout", idleChannelTimeout);
-    e.encode("certificateVerification", certificateVerification);
-    e.encode("renegotiationSupport", renegotiationSupport);
-    e.encode("fileStorageEnabled", fileStorageEnabled);
-    e.encode("fileStorageBodySize", fileStorageBodySize);
-    e.encode("fileStorageMaxSize", fileStorageMaxSize);
-    e.encode("fileStorageURL", fileStorageURL);
-}
+void ProxyOptions::encode(KeyedEncoder& e) const { encodeProxyOptions(e, *this); }
 
 ProxyOptions ProxyOptions::decode(const KeyedDecoder& d) {
     using std::int64_t;

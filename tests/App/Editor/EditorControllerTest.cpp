@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "App/Editor/TargetController.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/SharedCells.h"
 #include "EditorScreenTesting.h"
-#include "Peers.h"
+#include "App/Requests/Peers.h"
 
 namespace tarn {
 namespace {

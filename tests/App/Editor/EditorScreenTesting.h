@@ -13,7 +13,7 @@
 #include "App/Capture/Actor.h"
 #include "App/Capture/Document.h"
 #include "App/Editor/EditorController.h"
-#include "App/Rewrites/CookieJar.h"
+#include "App/Cookies/CookieJar.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/AlertController.h"
 #include "Platform/UI/Containers.h"

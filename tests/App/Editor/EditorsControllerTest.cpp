@@ -6,10 +6,10 @@
 #include "App/Editor/EditorCell.h"
 #include "App/Editor/EditorList.h"
 #include "App/Editor/TargetController.h"
-#include "App/Shell/SharedCells.h"
-#include "App/Shell/SharedViews.h"
+#include "App/Views/SharedCells.h"
+#include "App/Views/SharedViews.h"
 #include "EditorScreenTesting.h"
-#include "Support.h"
+#include "App/Requests/Support.h"
 
 namespace tarn {
 namespace {

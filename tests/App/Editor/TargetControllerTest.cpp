@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "App/Shell/SharedCells.h"
+#include "App/Views/SharedCells.h"
 #include "Platform/UI/AlertController.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Interaction.h"

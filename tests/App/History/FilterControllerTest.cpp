@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "App/Shell/FlagsCell.h"
-#include "App/Shell/SelectionController.h"
+#include "App/Views/FlagsCell.h"
+#include "App/Views/SelectionController.h"
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Interaction.h"

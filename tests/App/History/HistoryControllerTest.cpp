@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "App/Capture/ConsoleController.h"
-#include "App/History/EntryCells.h"
+#include "App/Sheets/ConsoleController.h"
+#include "App/Views/EntryCells.h"
 #include "App/History/FilterController.h"
 #include "App/Settings/OptionsController.h"
 #include "App/Rewrites/RewriteController.h"
-#include "App/Rewrites/RewriteList.h"
-#include "App/Shell/ProjectEditors.h"
+#include "App/Capture/RewriteList.h"
+#include "App/Capture/ProjectEditors.h"
 #include "CompactHistoryFixture.h"
 
 namespace tarn {

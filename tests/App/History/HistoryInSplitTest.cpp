@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "App/Capture/CaptureTesting.h"
-#include "App/Capture/SplitController.h"
-#include "App/Shell/ProjectEditors.h"
+#include "App/Shell/SplitController.h"
+#include "App/Capture/ProjectEditors.h"
 #include "Platform/UI/Interaction.h"
 #include "support/ScreenFixture.h"
 

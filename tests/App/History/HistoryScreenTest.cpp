@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "App/Capture/ConsoleController.h"
-#include "App/Capture/InstallProxyController.h"
+#include "App/Sheets/ConsoleController.h"
+#include "App/Sheets/InstallProxyController.h"
 #include "App/Settings/SettingsController.h"
 #include "App/Rewrites/CookieJarController.h"
 #include "App/Rewrites/RewritesController.h"

@@ -2,7 +2,7 @@
 
 #include "App/Rewrites/CookieController.h"
 #include "App/Rewrites/CookieJarController.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/SharedCells.h"
 #include "ScreenActions.h"
 #include "support/ScreenFixture.h"
 

@@ -5,8 +5,8 @@
 #include "App/Rewrites/RequestEditController.h"
 #include "App/Rewrites/RequestRespondController.h"
 #include "App/Rewrites/ResponseEditController.h"
-#include "App/Shell/FlagsCell.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/FlagsCell.h"
+#include "App/Views/SharedCells.h"
 #include "ScreenActions.h"
 #include "support/ScreenFixture.h"
 

@@ -11,7 +11,7 @@
 #include "App/Rewrites/ResponseEditController.h"
 #include "App/Rewrites/RewriteController.h"
 #include "App/Rewrites/RewritesController.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/SharedCells.h"
 #include "App/Capture/CaptureTesting.h"
 #include "ScreenActions.h"
 #include "support/TemporaryDirectory.h"

@@ -6,7 +6,7 @@
 #include "App/Settings/HistoryOptionsController.h"
 #include "App/Settings/LicenseController.h"
 #include "App/Settings/OptionsController.h"
-#include "App/History/EntryCells.h"
+#include "App/Views/EntryCells.h"
 #include "Platform/SafariServices/SafariViewController.h"
 #include "SettingsTesting.h"
 

@@ -11,7 +11,7 @@
 #include "App/Settings/KeyValueController.h"
 #include "App/Settings/LicenseController.h"
 #include "App/Settings/NotificationsController.h"
-#include "App/Capture/InstallProxyController.h"
+#include "App/Sheets/InstallProxyController.h"
 #include "App/Settings/RecordingController.h"
 #include "App/Settings/SettingsController.h"
 #include "App/Settings/SystemPages.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "App/Rewrites/ScreenActions.h"
-#include "App/Shell/SharedCells.h"
+#include "App/Views/SharedCells.h"
 #include "support/ScreenFixture.h"
 
 namespace tarn::test {

@@ -7,7 +7,7 @@
 #include "App/Capture/LiveActivityManager.h"
 #include "App/Shell/DocumentBrowserController.h"
 #include "App/Shell/DocumentController.h"
-#include "App/Shell/ReviewPrompt.h"
+#include "App/Views/ReviewPrompt.h"
 #include "App/Shell/SceneDelegate.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Interaction.h"

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "App/Capture/LiveActivityManager.h"
-#include "App/Capture/SplitController.h"
-#include "App/MacLink/PairingController.h"
-#include "App/MacLink/ReceiverController.h"
+#include "App/Shell/SplitController.h"
+#include "App/MacLinkScreens/PairingController.h"
+#include "App/MacLinkScreens/ReceiverController.h"
 #include "App/Settings/SettingsController.h"
 #include "App/Shell/AppDelegate.h"
 #include "App/Shell/DocumentBrowserController.h"

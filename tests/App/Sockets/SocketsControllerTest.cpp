@@ -6,8 +6,8 @@
 
 #include "App/History/FilterController.h"
 #include "App/Sockets/ChannelEntryCells.h"
-#include "App/Capture/ConsoleController.h"
-#include "App/Capture/InstallProxyController.h"
+#include "App/Sheets/ConsoleController.h"
+#include "App/Sheets/InstallProxyController.h"
 #include "App/Settings/SettingsController.h"
 #include "SocketsScreenTesting.h"
 

@@ -8,8 +8,8 @@
 
 #include "App/History/FilterController.h"
 #include "App/History/NotesController.h"
-#include "App/Capture/ConsoleController.h"
-#include "App/Capture/InstallProxyController.h"
+#include "App/Sheets/ConsoleController.h"
+#include "App/Sheets/InstallProxyController.h"
 #include "App/Settings/SettingsController.h"
 #include "Platform/Foundation/TemporaryFiles.h"
 #include "SocketsScreenTesting.h"

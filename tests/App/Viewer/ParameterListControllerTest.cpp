@@ -2,7 +2,7 @@
 
 #include "App/Viewer/ParameterListController.h"
 
-#include "App/Shell/SharedCells.h"
+#include "App/Views/SharedCells.h"
 #include "App/Viewer/ViewerTesting.h"
 
 namespace tarn {

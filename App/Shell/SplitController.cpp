@@ -1,0 +1,155 @@
+#include "App/Shell/SplitController.h"
+
+#include "App/Capture/ProjectEditors.h"
+#include "Platform/UI/Window.h"
+
+namespace tarn {
+
+struct SplitController::Observer final : ui::Node {
+    std::string kind() const override { return "SplitControllerObserver"; }
+};
+
+SplitController::SplitController(std::shared_ptr<Document> document, Settings& settingsValue)
+    : SplitController(DocumentCapture::make(std::move(document), settingsValue)) {}
+
+SplitController::SplitController(std::shared_ptr<DocumentCapture> captureValue)
+    : ui::SplitViewController(Style::doubleColumn),
+      settings(captureValue->settings()),
+      capture(std::move(captureValue)),
+      sidebar(std::make_shared<Sidebar>()),
+      tabBar(std::make_shared<TabBarController>(capture->document(), capture->tunnelManager(), capture->entryStore(),
+                                                capture->channelEntryStore(), capture->cookieJar(), capture->logStore(),
+                                                settings)),
+      historyController(std::make_shared<HistoryStackController>(capture->document(), capture->tunnelManager(),
+                                                                 capture->entryStore(), capture->cookieJar(),
+                                                                 capture->logStore(), settings)),
+      socketsController(std::make_shared<SocketsStackController>(capture->document(), capture->tunnelManager(),
+                                                                 capture->channelEntryStore(), capture->logStore(),
+                                                                 settings)),
+      secondaryController(std::make_shared<ui::NavigationController>()),
+      observer_(std::make_shared<Observer>()) {
+    preferredDisplayMode = DisplayMode::oneBesideSecondary;
+    presentsWithGesture = false;
+
+    ui::Weak<SplitController> weak(this);
+    sidebar->selecting = [weak](const std::optional<Sidebar::Item>& item) {
+        if (SplitController* self = weak.get()) self->show(item);
+    };
+    sidebar->renaming = [weak](const Sidebar::Item& item) {
+        if (SplitController* self = weak.get()) self->renameEditor(item);
+    };
+    sidebar->deleting = [weak](const Sidebar::Item& item) {
+        if (SplitController* self = weak.get()) self->deleteEditor(item);
+    };
+    sidebar->droppingID = [weak](const foundation::UUID& uuid) {
+        if (SplitController* self = weak.get()) self->editEntry(uuid);
+    };
+    historyController->editingEntry = [weak](const Entry& entry) {
+        if (SplitController* self = weak.get()) self->editRequest(entry);
+    };
+    auto closing = [weak] {
+        if (SplitController* self = weak.get()) self->close();
+    };
+    historyController->closing = closing;
+    socketsController->closing = closing;
+    tabBar->closing = closing;
+    tabBar->updating = [weak] {
+        if (SplitController* self = weak.get()) self->updateEditorsMenu();
+    };
+    defineAction("close", [this](ui::Sender) { close(); });
+
+    // After each batch, the list of the width on screen.
+    capture->listener.reloadHistory = [weak] {
+        SplitController* self = weak.get();
+        if (!self) return;
+        if (self->isCollapsed()) self->tabBar->historyController->reloadData(true);
+        else self->historyController->reloadData(true);
+    };
+    capture->listener.reconfigure = [weak](const std::vector<Entry>& entries) {
+        SplitController* self = weak.get();
+        if (!self) return;
+        if (self->isCollapsed()) self->tabBar->historyController->reconfigure(entries);
+        else self->historyController->reconfigure(entries);
+    };
+    capture->listener.reloadSockets = [weak] {
+        SplitController* self = weak.get();
+        if (!self) return;
+        if (self->isCollapsed()) self->tabBar->socketsController->reloadRows(true);
+        else self->socketsController->reloadEntries(true);
+    };
+
+    setViewController(tabBar, Column::compact);
+    setViewController(sidebar, Column::primary);
+    setViewController(secondaryController, Column::secondary);
+}
+
+SplitController::~SplitController() {
+    ui::NotificationCenter::defaultCenter().removeObserver(observer_.get());
+    // A dismissal that never finished leaves the document to be closed here.
+    if (!*documentClosed_) closeDocument();
+    ui::printDeinit("SplitController");
+}
+
+void SplitController::viewDidLoad() {
+    ui::SplitViewController::viewDidLoad();
+    ui::NotificationCenter::defaultCenter().addObserver(
+        observer_.get(), ui::SystemNotification::applicationDidBecomeActive,
+        [weak = ui::Weak<SplitController>(this)](const ui::Notification&) {
+            if (SplitController* self = weak.get()) self->becameActive();
+        });
+    updateEditorsMenu();
+    sidebar->select(Sidebar::Item::tool(Tool::history));
+}
+
+void SplitController::viewDidAppear(bool animated) {
+    ui::SplitViewController::viewDidAppear(animated);
+    if (!sidebar->selectedItem()) sidebar->select(Sidebar::Item::tool(Tool::history));
+}
+
+void SplitController::show(const std::optional<Sidebar::Item>& item) {
+    std::shared_ptr<ui::ViewController> screen;
+    if (!item || item->headerSection() || (item->toolKind() && *item->toolKind() == Tool::history)) {
+        screen = historyController;
+    } else if (const Tool* tool = item->toolKind()) {
+        if (*tool != Tool::websocket) return;
+        screen = socketsController;
+    } else if (const Sidebar::Model* model = item->editorModel()) {
+        Editor* editor = document()->project ? findEditor(*document()->project, model->id) : nullptr;
+        if (!editor) return;
+        auto editorScreen = std::make_shared<EditorController>(document(), capture->cookieJar(), *editor, settings);
+        editorScreen->updating = [weak = ui::Weak<SplitController>(this)](const Editor& edited) {
+            if (SplitController* self = weak.get()) self->updateEditor(edited);
+        };
+        screen = editorScreen;
+    }
+    secondaryController->setViewControllers({screen}, false);
+}
+
+void SplitController::close() {
+    if (tunnelManager()->claimsRunningTunnel()) tunnelManager()->stopTunnel();
+    auto closeNow = [captured = capture, closed = documentClosed_] {
+        if (*closed) return;
+        *closed = true;
+        captured->close();
+    };
+    ui::ViewController* presenter = presentingViewController();
+    // Not presented, or already on its way out under someone else's dismissal: nothing to wait for.
+    if (!presenter || isBeingDismissed()) return closeNow();
+    // The presenter takes this screen down together with whatever it presents.
+    presenter->dismiss(true, [closeNow] { ui::mainActorTask(closeNow); });
+    if (!isBeingDismissed() && presentingViewController()) closeNow();
+}
+
+void SplitController::closeDocument() {
+    *documentClosed_ = true;
+    capture->close();
+}
+
+void SplitController::becameActive() {
+    ne::TunnelProviderManager::loadAllFromPreferences(
+        [manager = std::weak_ptr<TunnelManager>(tunnelManager())](auto managers, auto) {
+            if (auto self = manager.lock()) self->updateStatus(managers, &TunnelManager::postStatus);
+        });
+}
+
+}  // namespace tarn

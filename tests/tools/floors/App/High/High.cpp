@@ -1,0 +1,2 @@
+#include "App/Low/Low.h"
+#include "App/Side/Side.h"

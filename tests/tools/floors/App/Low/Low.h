@@ -1,0 +1,3 @@
+#pragma once
+
+#include "App/High/High.h"
