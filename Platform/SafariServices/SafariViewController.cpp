@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "Platform/UI/Containers.h"
 #include "Platform/UI/FileExport.h"
 #include "Platform/UI/View.h"
 #include "Platform/WebKit/WebView.h"
@@ -33,19 +34,6 @@ bool isWebScheme(const foundation::URL& url) {
     return lower == "http" || lower == "https";
 }
 
-// The root view: it places its subviews itself, each time the window lays out.
-class ArrangedView : public ui::View {
-public:
-    explicit ArrangedView(std::function<void()> arrange) : arrange_(std::move(arrange)) {}
-    void layoutSubviews() override {
-        if (arrange_) arrange_();
-        for (const auto& subview : std::vector(subviews())) subview->layoutSubviews();
-    }
-    bool laysOutSubviewsItself() const override { return true; }
-
-private:
-    std::function<void()> arrange_;
-};
 
 std::string escapeHTML(std::string_view text) {
     std::string out;
@@ -276,7 +264,7 @@ void SafariViewController::encodeProperties(foundation::Object& p) const {
 
 void SafariViewController::loadView() {
     const ui::Weak<SafariViewController> self(this);
-    auto view = std::make_shared<ArrangedView>([self] {
+    auto view = std::make_shared<ui::ContainerView>([self] {
         if (auto* controller = self.get()) controller->arrange();
     });
     view->backgroundColor = ui::Color::systemBackground();

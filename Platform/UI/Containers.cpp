@@ -31,20 +31,6 @@ void install(View& container, ViewController& child, CGRect frame) {
 
 bool isOnScreen(const ViewController& controller) { return controller.isVisible(); }
 
-// A container's view places the container's bars and children whenever it lays out, wherever its frame came
-// from (a window, a presentation, a parent's constraints).
-class ContainerView final : public View {
-public:
-    explicit ContainerView(std::function<void()> arrange) : arrange_(std::move(arrange)) {}
-    void layoutSubviews() override {
-        if (arrange_) arrange_();
-        for (const auto& subview : std::vector(subviews())) subview->layoutSubviews();
-    }
-    bool laysOutSubviewsItself() const override { return true; }
-
-private:
-    std::function<void()> arrange_;
-};
 }  // namespace
 
 namespace {

@@ -12,6 +12,21 @@
 
 namespace ui {
 
+// A container's view: places the container's bars and children whenever it lays out, wherever its frame came
+// from (a window, a presentation, a parent's constraints).
+class ContainerView : public View {
+public:
+    explicit ContainerView(std::function<void()> arrange) : arrange_(std::move(arrange)) {}
+    void layoutSubviews() override {
+        if (arrange_) arrange_();
+        for (const auto& subview : std::vector(subviews())) subview->layoutSubviews();
+    }
+    bool laysOutSubviewsItself() const override { return true; }
+
+private:
+    std::function<void()> arrange_;
+};
+
 class NavigationController;
 
 // The bar at the top of a navigation controller: shows the top controller's navigation item.

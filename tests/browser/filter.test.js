@@ -252,9 +252,14 @@ describe('filter, notes and console', () => {
       try {
         const search = filter().getByRole('searchbox', { name: 'Search from Messages' });
         await search.click();
-        await search.pressSequentially('hello');
+        // Only the text file's address holds this (the page's body says hello too).
+        await search.pressSequentially('hello.txt');
         await filter().getByRole('heading', { name: 'Flag' }).click();
-        await until(page, () => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === '1', 3000);
+        // Only the text file's rows stay.
+        await until(page, () => {
+          const rows = [...document.querySelector('[role=grid]').querySelectorAll('[role=row]')];
+          return rows.length > 0 && rows.every((r) => r.textContent.includes('/hello.txt'));
+        }, 3000);
       } finally {
         await closeFilter();
         await openFilter();

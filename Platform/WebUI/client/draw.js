@@ -638,7 +638,9 @@ const CREATE = {
     // tap on the table: its recognizers see it and editing ends.
     entry.el.addEventListener('click', (event) => {
       if (event.defaultPrevented || event.target.closest('.table') !== entry.el) return;
-      if (event.target.closest('button, input, textarea, select, a, [role=row], [role=switch], .tappable')) return;
+      if (event.target.closest('button, input, textarea, select, a, [role=row], [role=switch]')) return;
+      const tappable = event.target.closest('.tappable');
+      if (tappable && tappable !== entry.el) return;
       this.act(node.id, 'tapBackground');
     });
   },
@@ -902,7 +904,12 @@ const UPDATE = {
   TableView(entry, node) {
     const p = node.props;
     const [width, height] = p.contentSize ?? [0, 0];
-    entry.content.style.height = `${height}px`;
+    // Insets (room a sheet or a bar takes over the table) extend what scrolls: the rows start below the top
+    // inset and the last can scroll up above the bottom one.
+    const [insetTop, , insetBottom] = p.contentInset ?? [0, 0, 0, 0];
+    entry.inset = insetTop;
+    entry.content.style.top = insetTop ? `${insetTop}px` : '';
+    entry.content.style.height = `${height + insetBottom}px`;
     entry.content.style.width = `${width}px`;
     const total = (p.rowCounts ?? []).reduce((a, b) => a + b, 0);
     setAttr(entry.el, 'aria-rowcount', total);
@@ -1562,8 +1569,8 @@ function bindReorder(renderer, entry) {
 
 function syncScroll(entry, offset) {
   if (!offset) return;
-  const [x, y] = offset;
-  if (entry.sent && entry.sent[0] === x && entry.sent[1] === y) return;
+  const x = offset[0], y = offset[1] + (entry.inset ?? 0);
+  if (entry.sent && entry.sent[0] === offset[0] && entry.sent[1] === offset[1]) return;
   if (Math.abs(entry.el.scrollTop - y) > 1 || Math.abs(entry.el.scrollLeft - x) > 1) {
     entry.ignoreScroll = true;
     entry.el.scrollTop = y;
@@ -1591,7 +1598,7 @@ function bindScroll(renderer, entry, id) {
     pending = true;
     requestAnimationFrame(() => {
       pending = false;
-      const x = Math.round(entry.el.scrollLeft), y = Math.round(entry.el.scrollTop);
+      const x = Math.round(entry.el.scrollLeft), y = Math.round(entry.el.scrollTop) - (entry.inset ?? 0);
       entry.sent = [x, y];
       renderer.act(id, 'scroll', { x, y });
     });

@@ -186,13 +186,17 @@ TEST_F(FilterControllerTest, ShowAllPutsTheDefaultFilterBack) {
     table().userTapRow({0, 1});
     drain();
     answerPrompt("x.test");
+    table().scrollToRow({3, 4}, ui::TableViewScrollPosition::middle, false);
     table().userTapRow({3, 4});
     ASSERT_TRUE(showAllEnabled());
     editor->navigationItem().leftBarButtonItem()->userTap();
+    table().scrollToRow({0, 0}, ui::TableViewScrollPosition::top, false);
     EXPECT_EQ(column(0), (std::vector<std::string>{"Select Host from History", "Add Host"}));
     EXPECT_FALSE(reported.back().isRulesEnabled);
     EXPECT_TRUE(reported.back().statuses.empty());
     EXPECT_TRUE(reported.back().isEmpty());
+    table().scrollToRow({3, 4}, ui::TableViewScrollPosition::middle, false);
+    ASSERT_NE(table().cellForRowAt({3, 4}), nullptr);
     EXPECT_EQ(table().cellForRowAt({3, 4})->imageView()->image->name(), "circle");
     EXPECT_FALSE(showAllEnabled());
 }
