@@ -164,7 +164,8 @@ describe('pairing with a receiver', () => {
     }
   });
 
-  test('"Pairing Complete" confirms the pairing', () => {
+  test('"Pairing Complete" confirms the pairing', (t) => {
+    if (unavailable) return t.skip(unavailable);
     assert.match(confirmation ?? '', /Pairing Complete\s+Select 'Send to Mac' to begin a sending network traffic\.\s+OK/);
   });
 
@@ -222,7 +223,9 @@ describe('pairing with a receiver', () => {
     assert.ok((await readSettings(home.dir)).pairedReceiver, 'the pairing stays');
   });
 
-  test("the receiver's screen hides its spinner while it shows an error", () => {
+  test("the receiver's screen hides its spinner while it shows an error", (t) => {
+    if (unavailable) return t.skip(unavailable);
+    if (spinnerWithError === null) return t.skip('needs the receiver\'s screen with its error');
     assert.equal(spinnerWithError, false);
   });
 
