@@ -98,24 +98,7 @@ void FilterController::viewDidLoad() {
         navigationItem().rightBarButtonItems = {close};
     }
 
-    navigationItem().searchController = searchController;
-    navigationItem().hidesSearchBarWhenScrolling = false;
-    navigationItem().preferredSearchBarPlacement = ui::NavigationItem::SearchBarPlacement::stacked;
-    searchController->hidesNavigationBarDuringPresentation = false;
-    searchController->obscuresBackgroundDuringPresentation = false;
-    searchController->automaticallyShowsCancelButton = false;
-    ui::SearchBar& bar = searchController->searchBar();
-    bar.delegate = this;
-    bar.placeholder = "Search from Messages";
-    bar.textContentType.reset();
-    bar.enablesReturnKeyAutomatically = false;
-    bar.autocapitalizationType = ui::TextAutocapitalizationType::none;
-    bar.autocorrectionType = ui::TextTriState::no;
-    bar.spellCheckingType = ui::TextTriState::no;
-    bar.smartQuotesType = ui::TextTriState::no;
-    bar.smartDashesType = ui::TextTriState::no;
-    bar.smartInsertDeleteType = ui::TextTriState::no;
-    bar.returnKeyType = ui::ReturnKeyType::done;
+    showPlainSearchField(navigationItem(), searchController, this, "Search from Messages");
 
     auto tap = std::make_shared<ui::TapGestureRecognizer>(this, "tapped:");
     tap->cancelsTouchesInView = false;
@@ -128,7 +111,7 @@ void FilterController::viewDidLoad() {
     table.registerClass<FlagsCell>(flagsCell);
     table.allowsSelectionDuringEditing = true;
     setEditing(true, false);
-    bar.setText(filter.searchText.value_or(""));
+    searchController->searchBar().setText(filter.searchText.value_or(""));
     showAllItem_->isEnabled = !filter.isEmpty();
 }
 

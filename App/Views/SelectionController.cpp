@@ -10,6 +10,29 @@
 
 namespace tarn {
 
+void showPlainSearchField(ui::NavigationItem& item, const std::shared_ptr<ui::SearchController>& search,
+                          ui::WeakDelegate<ui::SearchBarDelegate> delegate, std::string placeholder) {
+    item.searchController = search;
+    item.hidesSearchBarWhenScrolling = false;
+    item.preferredSearchBarPlacement = ui::NavigationItem::SearchBarPlacement::stacked;
+    search->hidesNavigationBarDuringPresentation = false;
+    search->obscuresBackgroundDuringPresentation = false;
+    search->automaticallyShowsCancelButton = false;
+
+    ui::SearchBar& bar = search->searchBar();
+    bar.delegate = delegate;
+    bar.placeholder = std::move(placeholder);
+    bar.textContentType.reset();
+    bar.enablesReturnKeyAutomatically = false;
+    bar.autocapitalizationType = ui::TextAutocapitalizationType::none;
+    bar.autocorrectionType = ui::TextTriState::no;
+    bar.spellCheckingType = ui::TextTriState::no;
+    bar.smartQuotesType = ui::TextTriState::no;
+    bar.smartDashesType = ui::TextTriState::no;
+    bar.smartInsertDeleteType = ui::TextTriState::no;
+    bar.returnKeyType = ui::ReturnKeyType::done;
+}
+
 bool localizedStandardLess(const std::string& a, const std::string& b) {
     const auto folded = compareNumeric(lowercased(a), lowercased(b));
     if (folded != 0) return folded < 0;
@@ -55,27 +78,8 @@ void SelectionController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     ui::NavigationItem& item = navigationItem();
     item.largeTitleDisplayMode = ui::NavigationItem::LargeTitleDisplayMode::never;
-    item.searchController = searchController;
-    item.hidesSearchBarWhenScrolling = false;
-    item.preferredSearchBarPlacement = ui::NavigationItem::SearchBarPlacement::stacked;
-
-    searchController->hidesNavigationBarDuringPresentation = false;
-    searchController->obscuresBackgroundDuringPresentation = false;
-    searchController->automaticallyShowsCancelButton = false;
-
-    ui::SearchBar& bar = searchController->searchBar();
-    bar.delegate = this;
-    bar.placeholder = "Search";
-    bar.textContentType.reset();
-    bar.enablesReturnKeyAutomatically = false;
-    bar.autocapitalizationType = ui::TextAutocapitalizationType::none;
-    bar.autocorrectionType = ui::TextTriState::no;
-    bar.spellCheckingType = ui::TextTriState::no;
-    bar.smartQuotesType = ui::TextTriState::no;
-    bar.smartDashesType = ui::TextTriState::no;
-    bar.smartInsertDeleteType = ui::TextTriState::no;
-    bar.returnKeyType = ui::ReturnKeyType::done;
-    bar.keyboardType = keyboardType;
+    showPlainSearchField(item, searchController, this, "Search");
+    searchController->searchBar().keyboardType = keyboardType;
 
     item.setLeftBarButtonItem(ui::BarButtonItem::withSystemItem(ui::BarButtonItem::SystemItem::cancel, this, "cancel:"));
     auto doneItem = ui::BarButtonItem::withTitle(itemTitle, ui::BarButtonItem::Style::done, this, "done:");

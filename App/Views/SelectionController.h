@@ -15,6 +15,11 @@
 
 namespace tarn {
 
+// A search field for plain text in the bar, under the title and always shown: no capitals, corrections or smart
+// punctuation, and Return ends the search.
+void showPlainSearchField(ui::NavigationItem& item, const std::shared_ptr<ui::SearchController>& search,
+                          ui::WeakDelegate<ui::SearchBarDelegate> delegate, std::string placeholder);
+
 class SelectionController : public ui::TableViewController, public ui::SearchBarDelegate {
 public:
     SelectionController(std::optional<std::string> title, std::optional<std::string> header,

@@ -5,14 +5,13 @@
 // and its list of the same rows, dark, and Ctrl-C closing the open document.
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
-import { execFile, spawn } from 'node:child_process';
-import { createServer } from 'node:net';
+import { existsSync, readdirSync } from 'node:fs';
+import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { BUILD, Program, launchBrowser, openPage, scratch, shot, until } from './support.js';
+import { Program, launchBrowser, openPage, scratch, shot, until } from './support.js';
+import { PROXY_PORT, TARNWICK, curl, portIsFree, startOrigin } from './tarnwick.js';
 
-const TARNWICK = join(BUILD, 'tools', 'tarnwick');
 
 // Runs a program for a moment, then stops it with SIGINT; its standard error.
 function runToEnd(command, args, home) {
@@ -25,41 +24,6 @@ function runToEnd(command, args, home) {
       clearTimeout(timer);
       done(errors);
     });
-  });
-}
-
-// The address the app's proxy listens on.
-const PROXY_PORT = 8080;
-
-// Whether a loopback port can be bound (another program may hold the proxy's port).
-function portIsFree(port) {
-  return new Promise((done) => {
-    const probe = createServer();
-    probe.once('error', () => done(false));
-    probe.listen(port, '127.0.0.1', () => probe.close(() => done(true)));
-  });
-}
-
-// Python's file server on a free loopback port, serving `root`.
-async function startOrigin(root) {
-  const child = spawn('/usr/bin/python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'], { cwd: root, stdio: ['ignore', 'pipe', 'pipe'] });
-  const port = await new Promise((done, fail) => {
-    const timer = setTimeout(() => fail(new Error('the origin did not start')), 10000);
-    child.stdout.setEncoding('utf8');
-    child.stdout.on('data', (chunk) => {
-      const found = /port (\d+)/.exec(chunk);
-      if (found) {
-        clearTimeout(timer);
-        done(Number(found[1]));
-      }
-    });
-  });
-  return { port, stop: () => child.kill() };
-}
-
-function curl(args) {
-  return new Promise((done, fail) => {
-    execFile('curl', ['-sS', '--max-time', '10', ...args], (error, stdout, stderr) => (error ? fail(new Error(stderr || error.message)) : done(stdout)));
   });
 }
 
@@ -170,10 +134,7 @@ describe('the app in a browser', () => {
       t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
       return;
     }
-    const root = join(home.dir, 'www');
-    mkdirSync(root);
-    writeFileSync(join(root, 'hello.txt'), 'hello from the origin\n');
-    const origin = await startOrigin(root);
+    const origin = await startOrigin(home.dir, { 'hello.txt': 'hello from the origin\n' });
     t.after(() => origin.stop());
 
     // The switch in the history's bar; the first time it guides through installing the proxy.
