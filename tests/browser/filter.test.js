@@ -6,10 +6,10 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, scratch, settle, until } from './support.js';
-import { PROXY_PORT, openAppPage, portIsFree, startApp } from './tarnwick.js';
+import { settle, until } from './support.js';
 import {
-  checkShown, columnTable, columnTexts, literal, readSettings, readWholeTable, rowLines, startRichOrigin, switchProxyOn, throughProxy,
+  checkShown, columnTexts, literal, readSettings, readWholeTable, rowLines, throughProxy,
+  capturedHistory, rowOf,
 } from './lib/history.js';
 
 // The options bar's "List" is that button's own title, not a generic word.
@@ -25,38 +25,17 @@ const MIME_ROWS = [
 const STATUS_ROWS = ['100 Informational', '200 Successful', '300 Redirection', '400 Client error', '500 Server error'];
 
 describe('filter, notes and console', () => {
-  let home, app, origin, browser, page, table, plainGlyph, captured = false;
-
+  let home, origin, page, table, plainGlyph, run;
   before(async () => {
-    home = scratch('tarnwick-filter-');
-    app = await startApp(home.dir);
-    origin = await startRichOrigin(home.dir);
-    browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
-    await page.getByRole('button', { name: 'New Document' }).click();
-    await page.getByRole('button', { name: 'Toggle Messages' }).waitFor();
-    table = columnTable(page);
-    if (!(await portIsFree(PROXY_PORT))) return;
-    await switchProxyOn(page);
-    for (const path of ['/hello.txt', '/data.json?x=1', '/missing', '/page.html']) await throughProxy(origin, path);
-    await table.getByRole('row', { name: /\/page\.html/ }).waitFor();
-    captured = true;
+    run = await capturedHistory('tarnwick-filter-', ['/hello.txt', '/data.json?x=1', '/missing', '/page.html'].map((path) => [path]));
+    ({ home, origin, page, table } = run);
   });
 
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    origin?.stop();
-    home?.remove();
-  });
+  after(() => run?.stop());
 
-  const needsTraffic = (t) => {
-    if (captured) return false;
-    t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-    return true;
-  };
+  const needsTraffic = (t) => run.needsTraffic(t);
 
-  const row = (path) => table.getByRole('row', { name: new RegExp(`^#\\d+ .*?\\b[A-Z]+ ${literal(path)} `) });
+  const row = (path) => rowOf(table, path);
   // The URL column of every row, top to bottom.
   const urls = () => table.getByRole('row').evaluateAll((rows) => rows.map((r) => r.querySelectorAll('.item.column .label')[4]?.textContent));
   const filter = () => page.getByRole('dialog', { name: 'Filter' });

@@ -9,10 +9,10 @@
 import assert from 'node:assert/strict';
 import { statSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, scratch, settle, until } from './support.js';
-import { PROXY_PORT, openAppPage, portIsFree, startApp } from './tarnwick.js';
+import { settle, until } from './support.js';
 import {
-  FILES, FONT_FILE, checkShown, columnTable, columnTexts, literal, pngBytes, readSettings, rowLines, startRichOrigin, switchProxyOn, throughProxy,
+  FILES, FONT_FILE, checkShown, columnTexts, literal, pngBytes, readSettings, rowLines,
+  capturedHistory, rowOf,
 } from './lib/history.js';
 
 // The options bar's "List" and "Image" are those buttons' own titles; the layout check's rule against generic
@@ -38,38 +38,17 @@ const GREEN = 'rgb(52, 199, 89)';
 const ORANGE = 'rgb(255, 149, 0)';
 
 describe('HTTP history', () => {
-  let home, app, origin, browser, page, table, captured = false;
-
+  let home, origin, page, table, run;
   before(async () => {
-    home = scratch('tarnwick-history-');
-    app = await startApp(home.dir);
-    origin = await startRichOrigin(home.dir);
-    browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800, permissions: ['clipboard-read', 'clipboard-write'] });
-    await page.getByRole('button', { name: 'New Document' }).click();
-    await page.getByRole('button', { name: 'Toggle Messages' }).waitFor();
-    table = columnTable(page);
-    if (!(await portIsFree(PROXY_PORT))) return;
-    await switchProxyOn(page);
-    for (const [path, options] of REQUESTS) await throughProxy(origin, path, options);
-    await table.getByRole('row', { name: /\/missing/ }).waitFor();
-    captured = true;
+    run = await capturedHistory('tarnwick-history-', REQUESTS, { permissions: ['clipboard-read', 'clipboard-write'] });
+    ({ home, origin, page, table } = run);
   });
 
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    origin?.stop();
-    home?.remove();
-  });
+  after(() => run?.stop());
 
-  const needsTraffic = (t) => {
-    if (captured) return false;
-    t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-    return true;
-  };
+  const needsTraffic = (t) => run.needsTraffic(t);
 
-  const row = (path) => table.getByRole('row', { name: new RegExp(`^#\\d+ .*?\\b[A-Z]+ ${literal(path)} `) });
+  const row = (path) => rowOf(table, path);
 
   // The rows marked selected, by their ID column.
   const selectedIDs = () => page.evaluate(() => [...document.querySelectorAll('[role=grid] [role=row][aria-selected=true]')]

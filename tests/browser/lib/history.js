@@ -6,8 +6,8 @@ import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
-import { layoutProblems, settle, shot, until } from '../support.js';
-import { PROXY_PORT, curl, waitForPort } from '../tarnwick.js';
+import { launchBrowser, layoutProblems, scratch, settle, shot, until } from '../support.js';
+import { PROXY_PORT, curl, newDocument, openAppPage, portIsFree, startApp, waitForPort } from '../tarnwick.js';
 
 // A font the machine has (Debian's fonts-dejavu-core, which the browser tests install with chromium).
 export const FONT_FILE = ['/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf']
@@ -278,4 +278,47 @@ export async function resize(page, width, height) {
     const layers = [...document.querySelectorAll('.window > .root')];
     return layers.length > 0 && layers.every((e) => Math.abs(e.getBoundingClientRect().width - innerWidth) < 1);
   });
+}
+
+// A fresh app in its own home with a new project whose history holds `requests` ([path, options] each), sent by
+// curl through the proxy to the rich origin; without them where another program holds the proxy's port
+// (`captured` says which). `stop` ends everything it started, also when starting failed half-way.
+export async function capturedHistory(prefix, requests, { permissions = [] } = {}) {
+  const run = { captured: false };
+  run.stop = async () => {
+    await run.browser?.close();
+    await run.app?.stop();
+    run.origin?.stop();
+    run.home?.remove();
+  };
+  // A test that needs the traffic skips without it.
+  run.needsTraffic = (t) => {
+    if (run.captured) return false;
+    t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
+    return true;
+  };
+  try {
+    run.home = scratch(prefix);
+    run.app = await startApp(run.home.dir);
+    run.origin = await startRichOrigin(run.home.dir);
+    run.browser = await launchBrowser();
+    run.page = await openAppPage(run.browser, run.app.url, { width: 1280, height: 800, permissions });
+    await newDocument(run.page);
+    run.table = columnTable(run.page);
+    if (await portIsFree(PROXY_PORT)) {
+      await switchProxyOn(run.page);
+      for (const [path, options] of requests) await throughProxy(run.origin, path, options);
+      await run.table.getByRole('row', { name: new RegExp(literal(requests.at(-1)[0])) }).first().waitFor();
+      run.captured = true;
+    }
+  } catch (error) {
+    await run.stop();
+    throw error;
+  }
+  return run;
+}
+
+// The column table's row of a request, by its method and path.
+export function rowOf(table, path) {
+  return table.getByRole('row', { name: new RegExp(`^#\\d+ .*?\\b[A-Z]+ ${literal(path)} `) });
 }
