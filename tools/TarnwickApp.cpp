@@ -21,6 +21,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/MainQueue.h"
+#include "Platform/UI/TextLayout.h"
 #include "Platform/UI/Window.h"
 #include "Platform/WebUI/Host.h"
 #include "TunnelHost/TunnelHost.h"
@@ -173,6 +174,10 @@ int runApp(int argc, char** argv) {
     std::fputs((host.url() + "\n").c_str(), stdout);
     std::fflush(stdout);
     std::cerr << "tarnwick: the app runs in the browser at the address above; Ctrl-C stops it\n";
+    for (const std::string& family : ui::missingFontFamilies()) {
+        std::cerr << "tarnwick: the font \"" << family << "\" is not installed: the page draws in another font, and texts "
+                  << "may not fit the room measured for them (install fonts-dejavu-core)\n";
+    }
     if (openBrowser) openInBrowser(host.url());
     host.runMainLoop([] { return stopRequested != 0; });
     host.stop();

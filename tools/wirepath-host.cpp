@@ -110,6 +110,7 @@ constexpr std::array<std::string_view, wirepath::logEventCount> kEventNames{
     "transactionCoordinatorIncorrectState",
     "tlsHandshakeFailed",
     "noRemoteAddress",
+    "channelLimitIgnored",
 };
 
 extern "C" char** environ;

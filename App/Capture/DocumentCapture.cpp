@@ -50,6 +50,15 @@ std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document>
     center.addObserver(capture->observer_.get(), std::string(updatedRewrites), [weak](const ui::Notification&) {
         if (auto self = weak.lock()) self->rewritesDidChange();
     });
+    // Why the proxy's authority is not trusted goes to the console as an error item.
+    center.addObserver(capture->observer_.get(), std::string(untrustedCertificateAuthority), [weak](const ui::Notification& n) {
+        auto self = weak.lock();
+        auto reason = n.objectAs<std::string>();
+        if (!self || !reason) return;
+        LogItem item{foundation::UUID(), LogLevel::error, LogEvent::certificateAuthorityNotTrusted, foundation::Date::now(), *reason};
+        self->logStore_->run([item](LogStore& store) { store.append({item}); },
+                             [] { ui::NotificationCenter::defaultCenter().post(std::string(updatedLog)); });
+    });
     return capture;
 }
 

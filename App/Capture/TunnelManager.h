@@ -28,6 +28,8 @@ inline constexpr std::string_view updatedProxyStatus = "updatedProxyStatus";
 inline constexpr std::string_view updatedProxyOptions = "updatedProxyOptions";
 inline constexpr std::string_view updatedRewrites = "updatedRewrites";
 inline constexpr std::string_view updatedLog = "updatedLog";
+// The install guide found the proxy's authority untrusted; the object is why (a std::string).
+inline constexpr std::string_view untrustedCertificateAuthority = "untrustedCertificateAuthority";
 inline constexpr std::string_view updatedCookieJar = "updatedCookieJar";
 inline constexpr std::string_view updatedSettings = "updatedSettings";
 

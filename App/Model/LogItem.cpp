@@ -72,6 +72,8 @@ std::string_view text(LogEvent event) {
         case LogEvent::transactionCoordinatorIncorrectState: return "Transaction coordinator in incorrect state";
         case LogEvent::tlsHandshakeFailed: return "Error during TLS handshake";
         case LogEvent::noRemoteAddress: return "No remote address for channel";
+        case LogEvent::channelLimitIgnored: return "Maximum channel count below 1 ignored";
+        case LogEvent::certificateAuthorityNotTrusted: return "Proxy certificate authority not trusted";
     }
     return {};
 }

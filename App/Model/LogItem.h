@@ -73,10 +73,13 @@ enum class LogEvent {
     idleChannelClosed = 54,
     transactionCoordinatorIncorrectState = 55,
     tlsHandshakeFailed = 56,
-    noRemoteAddress = 57
+    noRemoteAddress = 57,
+    channelLimitIgnored = 58,
+    // The app's own: the install guide found the proxy's certificate authority untrusted (why, as the address).
+    certificateAuthorityNotTrusted = 59
 };
 
-inline constexpr int logEventCount = 58;
+inline constexpr int logEventCount = 60;
 
 std::optional<LogLevel> logLevelFromRawValue(std::int64_t raw);
 std::optional<LogEvent> logEventFromRawValue(std::int64_t raw);
@@ -166,5 +169,7 @@ template <> struct foundation::EnumCases<tarn::LogEvent> {
         std::pair{tarn::LogEvent::transactionCoordinatorIncorrectState, std::string_view("transactionCoordinatorIncorrectState")},
         std::pair{tarn::LogEvent::tlsHandshakeFailed, std::string_view("tlsHandshakeFailed")},
         std::pair{tarn::LogEvent::noRemoteAddress, std::string_view("noRemoteAddress")},
+        std::pair{tarn::LogEvent::channelLimitIgnored, std::string_view("channelLimitIgnored")},
+        std::pair{tarn::LogEvent::certificateAuthorityNotTrusted, std::string_view("certificateAuthorityNotTrusted")},
     };
 };

@@ -147,8 +147,14 @@ void InstallProxyController::startCheck() {
             InstallProxyController* self = weak.get();
             // Only the check the guide still waits for: the tunnel may have gone, or a newer check started.
             if (!self || self->state_ != State::checkingTrustedCa || self->checkNumber_ != number) return;
-            // The row only says that the profile is still to be installed; the console says why.
-            if (failure) std::cerr << "tarnwick: the proxy's certificate authority is not trusted yet: " << *failure << std::endl;
+            // The row says that the profile is still to be installed; the step's explanation and the console say
+            // why, and so does the terminal.
+            self->trustFailure_ = failure;
+            if (failure) {
+                std::cerr << "tarnwick: the proxy's certificate authority is not trusted yet: " << *failure << std::endl;
+                ui::NotificationCenter::defaultCenter().post(std::string(untrustedCertificateAuthority),
+                                                             std::make_shared<std::string>(*failure));
+            }
             self->setState(failure ? State::noConfigurationProfile : State::ready);
         });
     });
@@ -159,7 +165,11 @@ std::shared_ptr<ui::TableViewCell> InstallProxyController::cellForRowAt(ui::Tabl
     ui::Label& label = *cell->textLabel();
     label.font = ui::Font::preferredFont(ui::TextStyle::body);
     if (indexPath.row == 1) {
-        label.setText(explanation(indexPath.section));
+        std::string text = explanation(indexPath.section);
+        if (indexPath.section == 1 && state_ == State::noConfigurationProfile && trustFailure_) {
+            text += "\n\nNot trusted yet: " + *trustFailure_;
+        }
+        label.setText(text);
         label.textColor = ui::Color::label();
         label.textAlignment = ui::TextAlignment::left;
         label.numberOfLines = 0;

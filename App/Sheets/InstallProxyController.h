@@ -50,8 +50,9 @@ public:
     void openProfileDownload();
 
     // Whether this machine trusts the proxy's authority (NetworkAccessCheck.h): none when it does, else why not,
-    // which the guide writes to standard error. May answer on any thread; the guide takes the answer to the main
-    // queue.
+    // which the guide shows under the profile's step, posts for the open documents' consoles
+    // ("untrustedCertificateAuthority", the reason as its object) and writes to standard error. May answer on any
+    // thread; the guide takes the answer to the main queue.
     std::function<void(std::function<void(std::optional<std::string> failure)>)> checkingNetworkAccess;
 
 private:
@@ -60,6 +61,8 @@ private:
     void showFailure(const TunnelManager::Result& result);
 
     State state_ = State::loadingVpns;
+    // Why the last check found the authority untrusted.
+    std::optional<std::string> trustFailure_;
     // Identifies the check the guide waits for; an answer to any other is stale.
     std::uint64_t checkNumber_ = 0;
     bool isLeaving_ = false;

@@ -27,6 +27,10 @@ using Key = std::tuple<std::string, bool, bool, std::string>;
 Key keyOf(const FontRequest& request) { return {request.family, request.bold, request.italic, request.fallbackFamily}; }
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
+// Controls browsers draw as nothing: tab is measured by the caller, line feed ends a line, and form feed and
+// carriage return take no room. Every other control is drawn as a box six tenths of an em wide.
+bool isInvisibleControl(char32_t c) { return c == U'\t' || c == U'\n' || c == 0x0c || c == U'\r'; }
+constexpr double controlBoxAdvance = 0.6;
 
 }  // namespace
 
@@ -83,7 +87,7 @@ struct TextMetrics::State {
     }
 
     double advance(const FontRequest& request, char32_t c) {
-        if (isControl(c)) return 0;
+        if (isControl(c)) return isInvisibleControl(c) ? 0 : controlBoxAdvance;
         Face* face = faceFor(request);
         if (face) {
             const double own = advanceIn(*face, c);
@@ -150,7 +154,8 @@ char32_t nextCharacter(std::string_view text, std::size_t& position) {
         ++position;
         return lead;
     }
-    int length = lead >= 0xf0 && lead < 0xf5 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 && lead < 0xe0 ? 2 : 0;
+    // Leads from F5 on (and C0, C1) begin no well-formed sequence.
+    int length = lead >= 0xf5 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
     if (length == 0 || position + static_cast<std::size_t>(length) > text.size()) {
         ++position;
         return 0xfffd;

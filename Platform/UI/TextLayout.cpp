@@ -20,7 +20,9 @@ namespace {
 constexpr double fitSlack = 0.05;
 
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
-bool isBreak(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029 || c == 0x0b || c == 0x0c; }
+// Only a line feed ends a line, as browsers draw preformatted text: a carriage return (before a line feed or
+// alone), a form feed and the Unicode line and paragraph separators stay on their line.
+bool isBreak(char32_t c) { return c == U'\n'; }
 
 struct Character {
     char32_t value;
@@ -78,6 +80,14 @@ std::vector<std::size_t> breakOpportunities(const std::vector<Character>& chars)
 }
 
 }  // namespace
+
+std::vector<std::string> missingFontFamilies() {
+    std::vector<std::string> missing;
+    for (const char* family : {systemFontFamily, monospacedFontFamily}) {
+        if (!graphics::isFontFamilyInstalled(family)) missing.emplace_back(family);
+    }
+    return missing;
+}
 
 graphics::FontRequest fontRequest(const Font& font) {
     graphics::FontRequest request;

@@ -18,6 +18,10 @@ namespace ui {
 inline constexpr const char* systemFontFamily = "DejaVu Sans";
 inline constexpr const char* monospacedFontFamily = "DejaVu Sans Mono";
 
+// The families above that are not installed: the renderer then draws in other fonts than texts are measured
+// in, and they may not fit.
+std::vector<std::string> missingFontFamilies();
+
 graphics::FontRequest fontRequest(const Font& font);
 // The height of one line: the point size and a fifth, rounded up.
 CGFloat lineHeight(const Font& font);

@@ -140,7 +140,7 @@ void Proxy::logChannelLimit(const Options& options) {
         impl_->loggedChannelLimit = unusable;
     }
     if (!unusable) return;
-    logEvent(*this, LogEvent::channelCountAtLimit,
+    logEvent(*this, LogEvent::channelLimitIgnored,
              "the maximum channel count " + std::to_string(*unusable) + " is below 1: no limit applies");
 }
 

@@ -445,14 +445,16 @@ TEST_F(FailedExchangesTest, AFailingDiskIsAnErrorItemAndTheBodyKeepsWhatTheDiskH
 }
 
 // "Limit Channel Count" with a maximum below 1, from a hand-edited settings file: no limit applies, and a log
-// item says so once per such value. It used to refuse every connection without a word.
+// error item says the limit is ignored, once per such value. It used to refuse every connection without a word.
 TEST_F(FailedExchangesTest, AChannelLimitBelowOneIsNoLimitAndSaysSo) {
     const int origin = startFaultyOrigin();
     startProxy(Object{{"channelLimitEnabled", true}, {"channelLimit", std::int64_t{0}}});
     EXPECT_EQ(curl("http://127.0.0.1:" + std::to_string(origin) + "/"), "ok");
-    auto limitItems = [&] { return collector->logged(LogEvent::channelCountAtLimit); };
+    auto limitItems = [&] { return collector->logged(LogEvent::channelLimitIgnored); };
+    EXPECT_TRUE(collector->logged(LogEvent::channelCountAtLimit).empty());
     ASSERT_EQ(limitItems().size(), 1u);
     EXPECT_EQ(address(limitItems()[0]), "the maximum channel count 0 is below 1: no limit applies");
+    EXPECT_EQ(limitItems()[0].level, LogLevel::error);
 
     auto options = test::defaultOptions(Object{{"channelLimitEnabled", true},
                                                {"channelLimit", std::int64_t{-3}},

@@ -83,6 +83,7 @@ constexpr EventRow kEvents[] = {
     {55, LogEvent::transactionCoordinatorIncorrectState, C::other, L::error, "Transaction coordinator in incorrect state"},
     {56, LogEvent::tlsHandshakeFailed, C::other, L::error, "Error during TLS handshake"},
     {57, LogEvent::noRemoteAddress, C::other, L::error, "No remote address for channel"},
+    {58, LogEvent::channelLimitIgnored, C::other, L::error, "Maximum channel count below 1 ignored"},
 };
 
 TEST(LogItemTest, EveryEventHasItsRawValueCategoryLevelAndText) {
@@ -98,8 +99,8 @@ TEST(LogItemTest, EveryEventHasItsRawValueCategoryLevelAndText) {
 }
 
 TEST(LogItemTest, RawValuesOutsideTheCasesGiveNothing) {
-    EXPECT_EQ(logEvent(57), LogEvent::noRemoteAddress);
-    EXPECT_FALSE(logEvent(58));
+    EXPECT_EQ(logEvent(58), LogEvent::channelLimitIgnored);
+    EXPECT_FALSE(logEvent(59));
     EXPECT_FALSE(logEvent(-1));
     EXPECT_EQ(logLevel(2), LogLevel::error);
     EXPECT_FALSE(logLevel(3));

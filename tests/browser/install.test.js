@@ -79,6 +79,8 @@ describe('the install guide without the internet', () => {
     assert.match(app.errors, /tarnwick: the proxy's certificate authority is not trusted yet: This system does not trust the proxy's certificate authority "Tarnwick CA": it is in none of the trusted certificates \(read from .*trusted\.pem, .*no-certificates and .*tarnwick\/trusted\)\./);
     await install.getByRole('row', { name: 'Install Configuration Profile', exact: true }).waitFor();
     assert.equal(await install.getByRole('row', { name: /Tarnwick CA Trusted/ }).count(), 0);
+    // The guide says why under the profile's step.
+    await install.getByText(/Not trusted yet: This system does not trust the proxy's certificate authority "Tarnwick CA": it is in none of the trusted certificates/).waitFor();
     await checkLayout(page, 'install-untrusted');
   });
 
@@ -140,6 +142,13 @@ describe('the install guide without the internet', () => {
     await table.getByRole('row', { name: /\/hello\.json/ }).waitFor();
     await install.getByRole('button', { name: 'Close' }).click();
     await install.waitFor({ state: 'detached' });
+    // The console kept why the authority was not trusted, as an error item.
+    await page.getByRole('button', { name: /Console/ }).first().click();
+    const log = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Debug' }) });
+    await log.getByRole('row', { name: /Proxy certificate authority not trusted This system does not trust the proxy's certificate authority "Tarnwick CA"/ }).waitFor();
+    await checkLayout(page, 'install-console-untrusted');
+    await log.getByRole('button', { name: 'Close' }).click();
+    await log.waitFor({ state: 'detached' });
     assert.deepEqual(page.problems, []);
   });
 

@@ -1,8 +1,8 @@
 // The tarnwick program against careless arguments and hostile files, each run in a home of its own: --help
 // answers, an unknown option or a path that looks like one is refused without making anything, a settings file
 // that is a folder and a configurations file nested 100,000 deep are named and survived, a project whose
-// "cache" links outside is refused with that folder left whole, and the interface serves again after its
-// descriptors ran out under a low `ulimit -n`.
+// "cache" links outside is refused with that folder left whole, missing fonts are named at start, and the
+// interface serves again after its descriptors ran out under a low `ulimit -n`.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -236,6 +236,19 @@ std::vector<int> idleConnections(std::uint16_t port, int count) {
 
 // With few descriptors (`ulimit -n 96`), 400 idle connections without the token use them all up and accepting
 // fails; once they close, the page loads again: the loader, the client's files, and its WebSocket's first message.
+// On a machine without the fonts the page draws in, the app says so as it starts (and still runs).
+TEST_F(TarnwickTest, MissingFontsAreNamedAtStart) {
+    writeText(home / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    std::string line = command("--no-browser", 60);
+    line.replace(line.find("exec env -i "), 12, "exec env -i FONTCONFIG_FILE='" + (home / "fonts.conf").string() + "' ");
+    RunningProgram app(line);
+    const std::string url = app.firstLine(std::chrono::seconds(60));
+    ASSERT_TRUE(url.starts_with("http://127.0.0.1:")) << url << "\n" << app.errors();
+    for (const std::string family : {"DejaVu Sans", "DejaVu Sans Mono"}) {
+        EXPECT_TRUE(app.says("tarnwick: the font \"" + family + "\" is not installed", std::chrono::seconds(30))) << app.errors();
+    }
+}
+
 TEST_F(TarnwickTest, TheInterfaceServesAgainAfterItsDescriptorsRanOut) {
     RunningProgram app("ulimit -n 96 && " + command("--no-browser", 170));
     const std::string url = app.firstLine(std::chrono::seconds(60));

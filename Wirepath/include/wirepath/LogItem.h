@@ -76,9 +76,10 @@ enum class LogEvent : std::int64_t {
     transactionCoordinatorIncorrectState,
     tlsHandshakeFailed,
     noRemoteAddress,
+    channelLimitIgnored,
 };
 
-inline constexpr std::size_t logEventCount = 58;
+inline constexpr std::size_t logEventCount = 59;
 
 // The event's fixed English text, category and level (constant lookups; texts are static).
 std::string_view text(LogEvent event);

@@ -38,7 +38,7 @@ private:
 };
 
 std::exception_ptr systemError(const error_code& error, const std::string& detail) {
-    return std::make_exception_ptr(NetError(std::error_code(error.value(), std::system_category()), detail));
+    return std::make_exception_ptr(NetError(std::error_code(error), detail));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr std::size_t kMaxGather = 64;
 constexpr std::size_t kBetweenMessagesReceiveSize = 2048;
 
 std::exception_ptr systemError(const error_code& error) {
-    return std::make_exception_ptr(NetError(std::error_code(error.value(), std::system_category()), error.message()));
+    return std::make_exception_ptr(NetError(std::error_code(error), error.message()));
 }
 }  // namespace
 
@@ -300,7 +300,7 @@ void ServerSocketChannel::bindAndListen(const asio::ip::tcp::endpoint& endpoint)
     if (error) {
         error_code ignored;
         acceptor_.close(ignored);
-        throw NetError(std::error_code(error.value(), std::system_category()), "bind " + toSocketAddress(endpoint).description());
+        throw NetError(std::error_code(error), "bind " + toSocketAddress(endpoint).description());
     }
     local_ = toSocketAddress(acceptor_.local_endpoint());
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Graphics/TextMetrics.h"
 #include "Platform/UI/Controls.h"
 #include "Platform/UI/Layout.h"
 #include "Platform/UI/TableView.h"
@@ -49,6 +50,13 @@ TEST(TextLayoutTest, MeasuresInTheRenderersFontsAndBreaksLinesAsItDoes) {
              {"one line", 0, 0, 1},
              {"two\nlines", 0, 0, 2},
              {"a trailing break\n", 0, 0, 1},
+             // Only a line feed ends a line, as the browser draws it.
+             {"CR LF\r\nends a line", 0, 0, 2},
+             {"a lone CR\rstays", 0, 0, 1},
+             {"a line\u2028separator", 0, 0, 1},
+             {"a paragraph\u2029separator", 0, 0, 1},
+             {"a form\ffeed", 0, 0, 1},
+             {"a vertical\vtab", 0, 0, 1},
              {"Record HTTP traffic to message history by enabling proxy", 200, 0, 3},
              {"Record HTTP traffic to message history by enabling proxy", 200, 2, 2},
              {"https://www.example.com/a/very/long/path/without/spaces/at/all", 120, 0, 6},
@@ -64,6 +72,15 @@ TEST(TextLayoutTest, MeasuresInTheRenderersFontsAndBreaksLinesAsItDoes) {
     EXPECT_EQ(measureText("Record HTTP traffic to message history by enabling proxy", body, 200).breaks,
               (std::vector<std::size_t>{23, 42}));
     EXPECT_EQ(measureText("two\nlines", body).breaks, std::vector<std::size_t>{});
+    // Carriage returns and form feeds take no room; other controls are drawn as boxes of 0.6 em; ill-formed
+    // UTF-8 is one replacement character a byte, as the browser decodes it (F8 once read as U+8000).
+    const CGFloat plain = measureText("ab", body).width;
+    EXPECT_EQ(measureText("a\rb", body).width, plain);
+    EXPECT_EQ(measureText("a\fb", body).width, plain);
+    auto& metrics = graphics::TextMetrics::shared();
+    for (char32_t control : {U'\x01', U'\v', U'\x1b', U'\x7f', U'\x85'}) EXPECT_EQ(metrics.advance(fontRequest(body), control), 0.6);
+    for (char32_t control : {U'\r', U'\f'}) EXPECT_EQ(metrics.advance(fontRequest(body), control), 0);
+    EXPECT_EQ(measureText("\xf8\x80\x80", body).width, measureText("\ufffd\ufffd\ufffd", body).width);
     // Spaces at the end of a line hang: they never make it wrap.
     EXPECT_EQ(measureText("Parameters   ", body, 99).lines, 1);
 }
