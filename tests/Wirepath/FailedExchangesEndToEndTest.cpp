@@ -164,6 +164,12 @@ TEST_F(FailedExchangesTest, UnreachableOriginsAreRecordedWithTheProxysAnswer) {
         EXPECT_EQ(response->response.status, 502);
         const std::string reason = inMemory(response->response.body);
         EXPECT_GT(reason.size(), 1u);
+        if (c.name == "an unknown host") {
+            // The resolver's own words, not an unrelated errno text of the same number.
+            EXPECT_TRUE(reason.find("Host not found") != std::string::npos ||
+                        reason.find("during database lookup") != std::string::npos) << reason;
+            EXPECT_EQ(reason.find("No such file or directory"), std::string::npos) << reason;
+        }
         if (c.tunnel) {
             EXPECT_EQ(answer, "502");
         } else {
