@@ -474,7 +474,13 @@ bool DocumentBrowserViewController::userRenameDocument(const std::string& name) 
     alert->addAction(ui::AlertAction::make("Cancel", ui::AlertAction::Style::cancel));
     alert->addAction(rename);
     alert->preferredAction = rename;
-    present(alert, true);
+    // The name is there to be typed over.
+    present(alert, true, [prompt] {
+        ui::AlertController* shown = prompt.get();
+        if (!shown || shown->textFields().empty()) return;
+        ui::TextField& field = *shown->textFields().front();
+        if (field.becomeFirstResponder()) field.selectAll();
+    });
     return true;
 }
 

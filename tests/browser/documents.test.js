@@ -11,6 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import { checkLayout, launchBrowser, scratch, settle, until } from './support.js';
 import { PROXY_PORT, TARNWICK, openAppPage, portIsFree, startApp, waitForPort } from './tarnwick.js';
 import { resize } from './lib/history.js';
+import { UNDER_MENU, menuLines } from './lib/menus.js';
 
 function writePackage(folder, name, plist) {
   mkdirSync(join(folder, name, 'cache'), { recursive: true });
@@ -104,8 +105,8 @@ describe('managing documents', () => {
     await documentButton('Alpha').click({ button: 'right' });
     const menu = page.getByRole('menu', { name: 'Alpha' });
     await menu.waitFor();
-    assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), ['Rename', 'Duplicate', 'Delete']);
-    await checkLayout(page, 'documents-menu');
+    assert.deepEqual(await menuLines(menu), ['Rename', 'Duplicate', '---', 'Delete']);
+    await checkLayout(page, 'documents-menu', { allow: [UNDER_MENU, /^covered: .* under div\.menu "Alpha"$/] });
     await menu.getByRole('menuitem', { name: 'Duplicate' }).click();
     await listShows(busy ? ['Alpha', 'Alpha 2', 'Beta', 'Busy'] : ['Alpha', 'Alpha 2', 'Beta']);
     assert.equal(readFileSync(join(documents, 'Alpha 2.tarn', 'project.plist'), 'utf8'), 'alpha');
