@@ -61,14 +61,18 @@ describe('notifications where the browser allows them', () => {
     await turnOnNotifications(page, ['Status Changes', 'Proxy Errors']);
     await page.getByRole('button', { name: 'New Document' }).click();
     await page.getByRole('button', { name: 'Toggle Messages' }).waitFor();
+    // Whatever takes the focus from here on, the banners never do.
+    await page.evaluate(() => {
+      window.bannerFocus = 0;
+      document.addEventListener('focusin', (event) => { if (event.target.closest('.banners')) window.bannerFocus += 1; }, true);
+    });
     await switchProxyOn(page);
     proxyRan = true;
     const banner = banners(page).filter({ hasText: /Proxy enabled/ }).first();
     await banner.waitFor();
     assert.equal(await banner.getAttribute('aria-label'), 'Proxy Status');
     assert.match(await banner.innerText(), /^Proxy Status\s+Proxy enabled/);
-    // The banner took no focus: the proxy's switch, just clicked, keeps it.
-    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), 'Proxy');
+    assert.equal(await page.evaluate(() => window.bannerFocus), 0, 'a banner took the focus');
     await checkLayout(page, 'notification-banner', { allow: [/ under div\.banner| under button\.banner|covered: .*banner/] });
     await resize(page, 600, 900);
     await checkLayout(page, 'notification-banner-600', { allow: [/ under div\.banner| under button\.banner|covered: .*banner/] });
@@ -77,9 +81,9 @@ describe('notifications where the browser allows them', () => {
     await page.setViewportSize({ width: 1280, height: 800 });
 
     // A click takes it away (and brings the app forward).
-    const before = await banners(page).count();
+    await banner.evaluate((e) => { e.dataset.clicked = 'yes'; });
     await banner.getByRole('button').first().click();
-    await until(page, (n) => document.querySelectorAll('.banners [role=status]').length < n, before);
+    await until(page, () => !document.querySelector('.banners [data-clicked]'));
 
     // The others go by themselves.
     await until(page, () => document.querySelectorAll('.banners [role=status]').length === 0, 20000);
