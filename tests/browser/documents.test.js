@@ -181,10 +181,11 @@ describe('managing documents', () => {
     await prompt.waitFor();
     // The prompt's field takes the typing.
     await until(page, () => document.activeElement?.closest('[role=alertdialog]') && document.activeElement.tagName === 'INPUT');
-    await page.keyboard.press('Control+A');
+    // The name is selected: typing replaces it, Enter renames.
     await page.keyboard.type('Gamma');
     await settle(page);
-    await pressAlertButton(prompt, 'Rename');
+    await page.keyboard.press('Enter');
+    await prompt.waitFor({ state: 'detached' });
     await listShows(busy ? ['Alpha', 'Busy', 'Gamma'] : ['Alpha', 'Gamma']);
     await until(page, () => document.activeElement?.querySelector?.('.docname')?.textContent === 'Gamma');
 

@@ -1559,7 +1559,7 @@ function documentItem(renderer, entry, browser, name) {
   li.append(button);
   const openMenu = (x, y) => {
     const seq = renderer.act(browser, 'documentMenu', { name });
-    renderer.app.expect(seq, (menu) => renderer.app.popups.showMenu(menu, { x, y }, 0, button));
+    renderer.app.expect(seq, (menu) => renderer.app.popups.showMenu(menu, { x, y }));
   };
   let pressed = null;
   button.addEventListener('click', (event) => {
@@ -1966,10 +1966,18 @@ function updateTextInput(renderer, entry, e, node, ctx) {
   }
   if (p.editing && !entry.wasEditing && document.activeElement !== e) {
     // A field drawn in this same pass is not in the page yet, and a menu closing now hands the focus back to
-    // where it was: the field takes the keyboard once the page has settled.
-    if (e.isConnected) e.focus();
+    // where it was: the field takes the keyboard once the page has settled, with the app's selection (a name
+    // selected to be typed over).
+    const take = () => {
+      e.focus();
+      if (!p.selection) return;
+      const [start, end] = p.selection.map((offset) => (e.lines ? e.lines.toPage(offset) : offset));
+      try { e.setSelectionRange(start, end); } catch { /* types without selection */ }
+      e.lastSelection = [start, end];
+    };
+    if (e.isConnected) take();
     requestAnimationFrame(() => {
-      if (entry.wasEditing && e.isConnected && document.activeElement !== e) e.focus();
+      if (entry.wasEditing && e.isConnected && document.activeElement !== e) take();
     });
   }
   entry.wasEditing = !!p.editing;

@@ -123,8 +123,15 @@ TEST_F(DocumentManagementTest, TheMenuRenamesDuplicatesAndDeletesToTheTrash) {
     EXPECT_EQ(alert()->title(), "Rename Document");
     tap("Cancel");
     renameByPrompt("Project 2", "Old Things");
+    // Return in the field renames too.
+    ASSERT_TRUE(browser->userRenameDocument("Project 4"));
+    ui::TextField& field = *alert()->textFields().front();
+    ui::userType(field, "Last");
+    field.userPressReturn();
+    drain();
+    EXPECT_EQ(alert(), nullptr);
     renameByPrompt("Project 3", "Kept.tarn");  // the extension typed is the extension kept
-    EXPECT_EQ(browser->itemNames(), (std::vector<std::string>{"Kept", "Old Things", "Project", "Project 4"}));
+    EXPECT_EQ(browser->itemNames(), (std::vector<std::string>{"Kept", "Last", "Old Things", "Project"}));
     EXPECT_TRUE(fs::exists(documents / "Old Things.tarn" / "project.plist"));
 
     ASSERT_TRUE(ui::chooseMenuPath(*browser->userOpenDocumentMenu("Old Things"), {"Delete"}));
@@ -134,7 +141,7 @@ TEST_F(DocumentManagementTest, TheMenuRenamesDuplicatesAndDeletesToTheTrash) {
     EXPECT_TRUE(fs::exists(documents / "Old Things.tarn"));
     ASSERT_TRUE(browser->userDeleteDocument("Old Things"));
     tap("Delete");
-    EXPECT_EQ(browser->itemNames(), (std::vector<std::string>{"Kept", "Project", "Project 4"}));
+    EXPECT_EQ(browser->itemNames(), (std::vector<std::string>{"Kept", "Last", "Project"}));
     EXPECT_EQ(plistOf(trash / "files" / "Old Things.tarn"), "mine");
     EXPECT_TRUE(fs::exists(trash / "info" / "Old Things.tarn.trashinfo"));
     EXPECT_EQ(alert(), nullptr) << "no failure shown";
