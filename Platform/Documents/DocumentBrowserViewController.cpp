@@ -1,6 +1,7 @@
 #include "Platform/Documents/DocumentBrowserViewController.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -10,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/Documents/FileNames.h"
+#include "Platform/Documents/Trash.h"
+#include "Platform/UI/AlertController.h"
 #include "Platform/UI/MainQueue.h"
 
 namespace documents {
@@ -42,27 +46,11 @@ std::string couldNotImport(const fs::path& source, const std::string& reason) {
     return "The document \"" + source.filename().string() + "\" could not be imported: " + reason + ".";
 }
 
-// 0, or the error of renaming without replacing what is at `to`.
-int renameNoReplace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL) return errno;
-    // A file system without the flag: the folder is the user's own, so a check first is enough there.
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(to, error))) return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-// "Name.ext", then "Name 2.ext", "Name 3.ext", ...
-fs::path candidate(const fs::path& folder, const fs::path& name, int number) {
-    if (number == 1) return folder / name;
-    return folder / (name.stem().string() + " " + std::to_string(number) + name.extension().string());
-}
-
 // Renames `from` into the folder under the first free name; the error of the rename when it fails otherwise.
 std::optional<fs::path> renameIntoFolder(const fs::path& from, const fs::path& folder, const fs::path& name, int& error) {
     for (int number = 1; number < 10000; ++number) {
-        const fs::path to = candidate(folder, name, number);
-        error = renameNoReplace(from, to);
+        const fs::path to = folder / numberedName(name, number);
+        error = renameWithoutReplacing(from, to);
         if (error == 0) return to;
         if (error != EEXIST && error != ENOTEMPTY) return std::nullopt;
     }
@@ -126,6 +114,47 @@ bool isInside(const fs::path& url, const fs::path& folder) {
     std::error_code error;
     const fs::path relative = fs::weakly_canonical(url, error).lexically_relative(fs::weakly_canonical(folder, error));
     return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+// Holds a document's lock for the time of a rename or a move to the trash, so that nobody opens it meanwhile;
+// `busy` when someone has it open (an open project locks its package). A link is followed for the lock only.
+class DocumentLock {
+public:
+    explicit DocumentLock(const fs::path& url) {
+        fd_ = ::open(url.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) busy = errno == EWOULDBLOCK;
+    }
+    ~DocumentLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DocumentLock(const DocumentLock&) = delete;
+    DocumentLock& operator=(const DocumentLock&) = delete;
+    bool busy = false;
+
+private:
+    int fd_ = -1;
+};
+
+// Why a name typed for a document cannot be used; empty when it can.
+std::string refusedName(const std::string& name) {
+    if (name.empty()) return "A document needs a name.";
+    if (name.find('/') != std::string::npos) return "A name cannot contain \"/\".";
+    if (name.find('\0') != std::string::npos) return "A name cannot contain a null character.";
+    if (name.front() == '.') return "A name cannot begin with \".\".";
+    return {};
+}
+
+bool endsWithIgnoringCase(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && lowercased(text.substr(text.size() - suffix.size())) == lowercased(suffix);
+}
+
+// The name a duplicate is numbered from: "Project 2" counts on from "Project".
+std::string unnumbered(const std::string& stem) {
+    const std::size_t space = stem.find_last_of(' ');
+    if (space == std::string::npos || space == 0 || space + 1 == stem.size()) return stem;
+    for (std::size_t i = space + 1; i < stem.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return stem;
+    return stem.substr(0, space);
 }
 
 // Lists what a user reads in the browser: the create button, then the documents.
@@ -318,6 +347,170 @@ bool DocumentBrowserViewController::userPickDocuments(const std::vector<std::str
 
 void DocumentBrowserViewController::userImportDocument(const fs::path& source, ImportMode mode) {
     if (mode != ImportMode::none) importDocument(source, mode);
+}
+
+// ---- Managing listed documents
+
+std::optional<DocumentBrowserViewController::Item> DocumentBrowserViewController::listedItem(const std::string& name) const {
+    for (Item& item : items())
+        if (item.name == name) return std::move(item);
+    return std::nullopt;
+}
+
+std::string DocumentBrowserViewController::shownName(const fs::path& url) const {
+    return shouldShowFileExtensions ? url.filename().string() : url.stem().string();
+}
+
+bool DocumentBrowserViewController::isDocumentOpen(const fs::path& url) { return DocumentLock(url).busy; }
+
+DocumentBrowserViewController::FileResult DocumentBrowserViewController::renameDocument(const fs::path& url,
+                                                                                        const std::string& name) {
+    if (std::string refused = refusedName(name); !refused.empty()) return {std::nullopt, refused};
+    const std::string extension = url.extension().string();
+    std::string stem = name;
+    if (!extension.empty() && stem.size() > extension.size() && endsWithIgnoringCase(stem, extension))
+        stem.resize(stem.size() - extension.size());
+    const fs::path target = url.parent_path() / (stem + extension);
+    if (target == url) return {url, {}};
+    const std::string shown = "\"" + shownName(url) + "\"";
+    if (auto found = transitions_.find(url); found != transitions_.end() && found->second->loadingProgress)
+        return {std::nullopt, shown + " is opening, so it cannot be renamed."};
+    DocumentLock lock(url);
+    if (lock.busy) return {std::nullopt, shown + " is open, so it cannot be renamed. Close it first."};
+    const int error = renameWithoutReplacing(url, target);
+    if (error == 0) return {target, {}};
+    if (error == EEXIST || error == ENOTEMPTY)
+        return {std::nullopt, "The name \"" + shownName(target) + "\" is already taken. Please choose a different name."};
+    return {std::nullopt, shown + " could not be renamed: " + std::strerror(error) + "."};
+}
+
+DocumentBrowserViewController::FileResult DocumentBrowserViewController::duplicateDocument(const fs::path& url) {
+    const std::string shown = "\"" + shownName(url) + "\"";
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(url, error);
+    if (error || !fs::exists(status)) return {std::nullopt, shown + " could not be duplicated: it no longer exists."};
+    if (fs::is_symlink(status))
+        return {std::nullopt, shown + " could not be duplicated: it is a link to a document elsewhere."};
+    const fs::path folder = url.parent_path();
+    // The copy is made in a private staging folder beside it and renamed into place, so the folder never lists a
+    // half-copied document.
+    std::string staging = (folder / ".duplicating-XXXXXX").string();
+    if (!::mkdtemp(staging.data())) return {std::nullopt, shown + " could not be duplicated: " + std::strerror(errno) + "."};
+    const fs::path copy = fs::path(staging) / url.filename();
+    fs::copy(url, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    FileResult result;
+    if (error) {
+        result.error = shown + " could not be duplicated: " + error.message() + ".";
+    } else {
+        const fs::path base = unnumbered(url.stem().string()) + url.extension().string();
+        for (int number = 2; number < 10000 && !result.url && result.error.empty(); ++number) {
+            const fs::path to = folder / numberedName(base, number);
+            const int failure = renameWithoutReplacing(copy, to);
+            if (failure == 0) result.url = to;
+            else if (failure != EEXIST && failure != ENOTEMPTY)
+                result.error = shown + " could not be duplicated: " + std::strerror(failure) + ".";
+        }
+        if (!result.url && result.error.empty()) result.error = shown + " could not be duplicated: every name is taken.";
+    }
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+    return result;
+}
+
+DocumentBrowserViewController::FileResult DocumentBrowserViewController::trashDocument(const fs::path& url) {
+    const std::string shown = "\"" + shownName(url) + "\"";
+    if (auto found = transitions_.find(url); found != transitions_.end() && found->second->loadingProgress)
+        return {std::nullopt, shown + " is opening, so it cannot be deleted."};
+    DocumentLock lock(url);
+    if (lock.busy) return {std::nullopt, shown + " is open, so it cannot be deleted. Close it first."};
+    try {
+        return {moveToTrash(url), {}};
+    } catch (const TrashError& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+void DocumentBrowserViewController::showFailure(const std::string& title, const std::string& message) {
+    auto alert = ui::AlertController::make(title, message, ui::AlertController::Style::alert);
+    alert->addAction(ui::AlertAction::make("OK", ui::AlertAction::Style::cancel));
+    present(alert, true);
+}
+
+std::shared_ptr<ui::Menu> DocumentBrowserViewController::userOpenDocumentMenu(const std::string& name) {
+    if (!listedItem(name)) return nullptr;
+    const ui::Weak<DocumentBrowserViewController> self(this);
+    auto rename = ui::Action::make("Rename", ui::Image::systemName("pencil"), [self, name](ui::Action&) {
+        if (auto* browser = self.get()) browser->userRenameDocument(name);
+    });
+    auto duplicate = ui::Action::make("Duplicate", ui::Image::systemName("plus.square.on.square"), [self, name](ui::Action&) {
+        if (auto* browser = self.get()) browser->userDuplicateDocument(name);
+    });
+    auto remove = ui::Action::make("Delete", ui::Image::systemName("trash"), [self, name](ui::Action&) {
+        if (auto* browser = self.get()) browser->userDeleteDocument(name);
+    });
+    remove->attributes.destructive = true;
+    return ui::Menu::make(name, {ui::Menu::make("", {rename, duplicate}, {.displayInline = true}),
+                                 ui::Menu::make("", {remove}, {.displayInline = true})});
+}
+
+bool DocumentBrowserViewController::userRenameDocument(const std::string& name) {
+    const auto item = listedItem(name);
+    if (!item) return false;
+    auto alert = ui::AlertController::make("Rename Document", std::nullopt, ui::AlertController::Style::alert);
+    // Return in the field renames, as the Rename button does.
+    ui::AlertController* alertPointer = alert.get();
+    alert->defineAction("renameOnReturn:", [alertPointer](ui::Sender) { alertPointer->userTapAction("Rename"); });
+    alert->addTextField([&](ui::TextField& field) {
+        field.setText(item->name);
+        field.placeholder = "Name";
+        field.autocapitalizationType = ui::TextAutocapitalizationType::none;
+        field.addTarget(alertPointer, "renameOnReturn:", ui::ControlEvent::editingDidEndOnExit);
+    });
+    const ui::Weak<DocumentBrowserViewController> self(this);
+    const ui::Weak<ui::AlertController> prompt(alert.get());
+    auto rename = ui::AlertAction::make("Rename", ui::AlertAction::Style::standard, [self, prompt, url = item->url](ui::AlertAction&) {
+        DocumentBrowserViewController* browser = self.get();
+        ui::AlertController* shown = prompt.get();
+        if (!browser || !shown || shown->textFields().empty()) return;
+        const FileResult result = browser->renameDocument(url, shown->textFields().front()->text().value_or(""));
+        if (!result.url) browser->showFailure("Could Not Rename", result.error);
+    });
+    alert->addAction(ui::AlertAction::make("Cancel", ui::AlertAction::Style::cancel));
+    alert->addAction(rename);
+    alert->preferredAction = rename;
+    // The name is there to be typed over.
+    present(alert, true, [prompt] {
+        ui::AlertController* shown = prompt.get();
+        if (!shown || shown->textFields().empty()) return;
+        ui::TextField& field = *shown->textFields().front();
+        if (field.becomeFirstResponder()) field.selectAll();
+    });
+    return true;
+}
+
+bool DocumentBrowserViewController::userDuplicateDocument(const std::string& name) {
+    const auto item = listedItem(name);
+    if (!item) return false;
+    const FileResult result = duplicateDocument(item->url);
+    if (!result.url) showFailure("Could Not Duplicate", result.error);
+    return true;
+}
+
+bool DocumentBrowserViewController::userDeleteDocument(const std::string& name) {
+    const auto item = listedItem(name);
+    if (!item) return false;
+    auto alert = ui::AlertController::make("Delete \"" + item->name + "\"?", "The document moves to the trash.",
+                                           ui::AlertController::Style::alert);
+    const ui::Weak<DocumentBrowserViewController> self(this);
+    alert->addAction(ui::AlertAction::make("Cancel", ui::AlertAction::Style::cancel));
+    alert->addAction(ui::AlertAction::make("Delete", ui::AlertAction::Style::destructive, [self, url = item->url](ui::AlertAction&) {
+        DocumentBrowserViewController* browser = self.get();
+        if (!browser) return;
+        const FileResult result = browser->trashDocument(url);
+        if (!result.url) browser->showFailure("Could Not Delete", result.error);
+    }));
+    present(alert, true);
+    return true;
 }
 
 }  // namespace documents

@@ -3,6 +3,10 @@
 // file extension; packages are folders), creates new ones through its delegate, imports documents from
 // elsewhere (moved or copied in under a name not yet taken: "Project.tarn", "Project 2.tarn", ...), reveals a
 // document by its path, and shows a document as loading while its transition controller carries a progress.
+// On a listed document it offers what a person manages documents with: rename (the extension kept), duplicate
+// ("Project 2.tarn", "Project 3.tarn", ...) and delete, which moves the document to the desktop's trash
+// (Trash.h) after a confirmation. A document that is open, in this program or another (its package locked, as
+// an open project's is), or that is loading here is neither renamed nor deleted underneath itself.
 //
 // Main thread only. The file work of an import happens when it is asked for; the delegate hears of its result
 // on a later turn of the main queue, as do the completions of `revealDocument`.
@@ -144,8 +148,38 @@ public:
     // Brings in a document from elsewhere (another app, a drop).
     void userImportDocument(const std::filesystem::path& source, ImportMode mode = ImportMode::copy);
 
+    // A listed document's menu (a right-click or long press on it): "Rename", "Duplicate", then "Delete";
+    // null for a name that is not listed.
+    std::shared_ptr<ui::Menu> userOpenDocumentMenu(const std::string& name);
+    // Rename (F2) asks for the new name in an alert; Delete (the Delete key) asks to confirm, naming the
+    // document; Duplicate makes the copy at once. Refusals and failures show in an alert titled by what
+    // failed. False for a name that is not listed.
+    bool userRenameDocument(const std::string& name);
+    bool userDuplicateDocument(const std::string& name);
+    bool userDeleteDocument(const std::string& name);
+
+    // The file work behind them, on a document of the folder: where it is now, or why it was refused (a text
+    // for the person).
+    struct FileResult {
+        std::optional<std::filesystem::path> url;
+        std::string error;
+    };
+    // The name as listed (with or without the extension, which is kept either way); refused when empty, with
+    // "/" or a null character, beginning with "." (hidden, "." and ".."), taken, or when the document is open.
+    FileResult renameDocument(const std::filesystem::path& url, const std::string& name);
+    // A copy beside it under the first free numbered name; a link to a document elsewhere is not copied.
+    FileResult duplicateDocument(const std::filesystem::path& url);
+    // Moves it to the home trash; refused while the document is open.
+    FileResult trashDocument(const std::filesystem::path& url);
+    // Whether a program holds the document open: its package (or file) is locked, as an open project's is.
+    static bool isDocumentOpen(const std::filesystem::path& url);
+
 private:
     bool opens(const std::filesystem::path& url) const;
+    std::optional<Item> listedItem(const std::string& name) const;
+    // The name a person reads for the document.
+    std::string shownName(const std::filesystem::path& url) const;
+    void showFailure(const std::string& title, const std::string& message);
     void importDocument(const std::filesystem::path& source, ImportMode mode);
 
     std::vector<std::string> extensions_;

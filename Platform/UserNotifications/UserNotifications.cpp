@@ -30,8 +30,22 @@ void UserNotificationCenter::add(const Notification& notification) {
     }
     std::set<PresentationOption> presentation;
     if (delegate) presentation = delegate->willPresent(notification);
+    Present present;
+    {
+        std::lock_guard lock(lock_);
+        delivered_.push_back({notification, presentation});
+        // Shown only where the person allowed alerts.
+        if (presentation.contains(PresentationOption::banner) && authorization_ == AuthorizationStatus::authorized &&
+            allowed_.contains(AuthorizationOption::alert))
+            present = present_;
+    }
+    if (present) present(notification);
+}
+
+void UserNotificationCenter::setPresenter(Present present, std::function<void()> permissionAsked) {
     std::lock_guard lock(lock_);
-    delivered_.push_back({notification, presentation});
+    present_ = std::move(present);
+    permissionAsked_ = std::move(permissionAsked);
 }
 
 bool UserNotificationCenter::respond(const Notification& notification, bool dismissed) {
@@ -59,6 +73,7 @@ void UserNotificationCenter::removeAllDeliveredNotifications() {
 void UserNotificationCenter::requestAuthorization(std::set<AuthorizationOption> options,
                                                   AuthorizationCompletion completion) {
     AuthorizationStatus status;
+    std::function<void()> asked;
     {
         std::lock_guard lock(lock_);
         status = authorization_;
@@ -67,10 +82,14 @@ void UserNotificationCenter::requestAuthorization(std::set<AuthorizationOption> 
             if (!prompt_) {
                 prompt_ = std::move(options);
                 ++promptCount_;
+                asked = permissionAsked_;
             }
             waiting_.push_back(std::move(completion));
-            return;
         }
+    }
+    if (status == AuthorizationStatus::notDetermined) {
+        if (asked) asked();
+        return;
     }
     if (completion) completion(status == AuthorizationStatus::authorized, std::nullopt);
 }
@@ -111,12 +130,19 @@ NotificationSettings UserNotificationCenter::notificationSettings() const {
 }
 
 void UserNotificationCenter::userChangeAuthorization(bool allow) {
-    if (userAnswerPrompt(allow)) return;
-    std::lock_guard lock(lock_);
-    authorization_ = allow ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
-    if (!allow) allowed_.clear();
-    else if (!requested_.empty()) allowed_ = requested_;
-    else allowed_ = {AuthorizationOption::alert, AuthorizationOption::sound, AuthorizationOption::badge};
+    std::function<void()> asked;
+    if (!userAnswerPrompt(allow)) {
+        std::lock_guard lock(lock_);
+        authorization_ = allow ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
+        if (!allow) allowed_.clear();
+        else if (!requested_.empty()) allowed_ = requested_;
+        else allowed_ = {AuthorizationOption::alert, AuthorizationOption::sound, AuthorizationOption::badge};
+    }
+    if (allow) {
+        std::lock_guard lock(lock_);
+        asked = permissionAsked_;
+    }
+    if (asked) asked();
 }
 
 void UserNotificationCenter::resetAuthorization() {

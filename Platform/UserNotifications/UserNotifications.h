@@ -2,6 +2,10 @@
 // The user-notification centre, as a record of what would be shown: notifications added by the tunnel, the
 // categories the app registers, the presentation its delegate chooses, and the app's permission to notify.
 // Safe to use from any thread; the delegate is called on the thread that adds a notification.
+//
+// Where notifications show is the presenter's, which a renderer installs: it is handed each notification that
+// the delegate presents as a banner while the app may show alerts (authorized, alerts allowed), and hears when
+// the app's prompt for permission shows or the person allows notifications (so it can ask its own system too).
 
 #include <functional>
 #include <memory>
@@ -88,6 +92,11 @@ public:
     // Forgets the permission and the prompt, as a fresh installation; for tests.
     void resetAuthorization();
 
+    // Installs the presenter (empty functions remove it). Both are called on the thread that adds the
+    // notification or asks for permission, without the centre's lock held.
+    using Present = std::function<void(const Notification&)>;
+    void setPresenter(Present present, std::function<void()> permissionAsked = {});
+
 private:
     mutable std::mutex lock_;
     AuthorizationStatus authorization_ = AuthorizationStatus::notDetermined;
@@ -99,6 +108,8 @@ private:
     std::weak_ptr<NotificationCenterDelegate> delegate_;
     std::vector<Category> categories_;
     std::vector<Delivered> delivered_;
+    Present present_;
+    std::function<void()> permissionAsked_;
 };
 
 }  // namespace un

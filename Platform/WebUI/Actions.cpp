@@ -475,6 +475,11 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
     if (auto* browser = dynamic_cast<documents::DocumentBrowserViewController*>(node)) {
         if (what == "createDocument") browser->userTapCreateDocument();
         else if (what == "pickDocuments") browser->userPickDocuments(texts(a, "names"));
+        // A listed document's menu, and its keys: F2 renames, Delete deletes.
+        else if (what == "documentMenu") {
+            if (auto menu = browser->userOpenDocumentMenu(text(a, "name"))) return menuAnswer(menu, context, a, browser);
+        } else if (what == "renameDocument") browser->userRenameDocument(text(a, "name"));
+        else if (what == "deleteDocument") browser->userDeleteDocument(text(a, "name"));
         return std::nullopt;
     }
     if (auto* navigation = dynamic_cast<ui::NavigationController*>(node); navigation && what == "back") {

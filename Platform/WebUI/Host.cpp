@@ -3,6 +3,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "Platform/UI/FileExport.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Pasteboard.h"
+#include "Platform/UserNotifications/UserNotifications.h"
 #include "Platform/WebUI/Actions.h"
 #include "Platform/WebUI/Snapshot.h"
 
@@ -71,6 +73,18 @@ public:
             if (auto self = weak.lock()) self->offerDownload(std::move(file), std::move(completion));
             else completion(std::string(ui::FileExport::noReceiver));
         });
+        // Notifications show in the page (and, where the person allows it, as the browser's own).
+        un::UserNotificationCenter::current().setPresenter(
+            [weak](const un::Notification& notification) {
+                dispatch::asyncOnMain([weak, notification] {
+                    if (auto self = weak.lock()) self->presentNotification(notification);
+                });
+            },
+            [weak] {
+                dispatch::asyncOnMain([weak] {
+                    if (auto self = weak.lock()) self->askNotificationPermission();
+                });
+            });
     }
 
     void stop() {
@@ -78,6 +92,7 @@ public:
             server_->stop();
             ui::Pasteboard::general().setClipboardElsewhere(false);
             ui::FileExport::shared().setReceiver(nullptr);
+            un::UserNotificationCenter::current().setPresenter({});
         }
         failDownloads(std::nullopt, "Tarnwick stopped serving the page before it received the file.");
         clients_.clear();
@@ -226,6 +241,41 @@ private:
         }
     }
 
+    // A notification goes to the page that holds the window; a click on it there is the person's response.
+    void presentNotification(const un::Notification& notification) {
+        if (!server_ || !holder_) return;
+        if (shownNotifications_.insert_or_assign(notification.identifier, notification).second)
+            shownNotificationOrder_.push_back(notification.identifier);
+        // Only the latest are remembered for their responses.
+        if (shownNotificationOrder_.size() > 64) {
+            shownNotifications_.erase(shownNotificationOrder_.front());
+            shownNotificationOrder_.pop_front();
+        }
+        foundation::Object message{{"type", "notification"},
+                                   {"id", notification.identifier},
+                                   {"title", notification.title},
+                                   {"body", notification.body}};
+        server_->send(*holder_, json(message));
+    }
+
+    void askNotificationPermission() {
+        if (server_ && holder_) server_->send(*holder_, R"({"type":"notificationPermission"})");
+    }
+
+    // The person clicked a notification: the app comes forward and its delegate hears of it.
+    void notificationClicked(const foundation::Object& message) {
+        const foundation::Value* idValue = message.find("id");
+        const std::string* id = idValue ? idValue->get<std::string>() : nullptr;
+        if (!id) return;
+        auto found = shownNotifications_.find(*id);
+        if (found == shownNotifications_.end()) return;
+        const un::Notification notification = found->second;
+        shownNotifications_.erase(found);
+        std::erase(shownNotificationOrder_, *id);
+        if (!ui::Application::shared().foregroundActiveWindowScene()) ui::Application::shared().userBecomeActive();
+        un::UserNotificationCenter::current().respond(notification, false);
+    }
+
     void disconnected(ClientID id) {
         failDownloads(id, "The page closed before it received the file.");
         clients_.erase(id);
@@ -343,6 +393,10 @@ private:
             downloadAnswered(id, *message);
             return;
         }
+        if (*type == "notificationClicked") {
+            notificationClicked(*message);
+            return;
+        }
         if (*type == "action") {
             statistics_.actions += 1;
             if (const auto* seq = message->find("seq"); seq && seq->get<std::int64_t>()) client.acked = *seq->get<std::int64_t>();
@@ -421,6 +475,9 @@ private:
     std::shared_ptr<const Snapshot> latest_;
     std::mutex pagesLock_;
     std::map<NodeID, std::string> pages_;
+    // Notifications sent to the page, by identifier, oldest first.
+    std::map<std::string, un::Notification> shownNotifications_;
+    std::deque<std::string> shownNotificationOrder_;
     Clock::time_point lastFrame_{};
     std::uint64_t lastExecuted_ = 0;
 };

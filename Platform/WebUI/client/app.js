@@ -12,6 +12,7 @@
 
 import { Renderer } from './draw.js';
 import { Popups } from './popups.js';
+import { Notifications } from './notifications.js';
 
 const COMMAND = 1 << 20, ALTERNATE = 1 << 19, SHIFT = 1 << 17;
 
@@ -60,6 +61,7 @@ class App {
     this.sent = new Map();
     this.holding = true;
     this.popups = new Popups(this);
+    this.notifications = new Notifications(this);
     this.renderer = new Renderer(this, this.stage);
     this.dark = matchMedia('(prefers-color-scheme: dark)');
     this.dark.addEventListener('change', () => this.sendSize());
@@ -182,6 +184,12 @@ class App {
         break;
       case 'download':
         this.download(message);
+        break;
+      case 'notification':
+        this.notifications.show(message);
+        break;
+      case 'notificationPermission':
+        this.notifications.ask();
         break;
       default: {
         const handler = this.requests.get(message.request);
@@ -383,6 +391,8 @@ class App {
   keyDown(event) {
     if (event.isComposing || !this.holding || this.popups.handlesKey(event)) return;
     const target = event.target;
+    // A listed document takes F2 and Delete itself.
+    if ((event.key === 'F2' || event.key === 'Delete') && target.closest?.('.documents')) return;
     const editing = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
     const command = event.ctrlKey || event.metaKey;
     let shift = event.shiftKey;

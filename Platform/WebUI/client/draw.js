@@ -1473,7 +1473,6 @@ function decorate(renderer, entry, node, controller, ctx) {
   }
   if (kind === 'DocumentBrowserViewController') {
     entry.before ??= element('div', 'browser');
-    const parts = [];
     const bar = element('div', 'browserbar', { role: 'toolbar', 'aria-label': 'Documents' });
     for (const id of controller.children) {
       if (renderer.node(id)?.draw === 'BarButtonItem') {
@@ -1487,23 +1486,12 @@ function decorate(renderer, entry, node, controller, ctx) {
       create.addEventListener('click', () => renderer.act(controller.id, 'createDocument'));
       bar.append(create);
     }
-    parts.push(bar);
-    const list = element('ul', 'documents', { 'aria-label': 'Documents' });
-    for (const item of p.items ?? []) {
-      const li = element('li', '');
-      const button = element('button', 'document', { type: 'button' });
-      const icon = element('span', 'docicon', { 'aria-hidden': 'true' });
-      icon.textContent = '▤';
-      const name = element('span', 'docname');
-      name.textContent = item.name;
-      button.append(icon, name);
-      if (item.loading) setAttr(button, 'aria-busy', 'true');
-      button.addEventListener('click', () => renderer.act(controller.id, 'pickDocuments', { names: [item.name] }));
-      li.append(button);
-      list.append(li);
-    }
-    parts.push(list);
-    entry.before.replaceChildren(...parts);
+    // The bar is drawn afresh; the list stays in place, so a focused document keeps the focus.
+    const list = drawDocuments(renderer, entry, controller, p.items ?? []);
+    if (entry.browserBar?.parentNode === entry.before) entry.browserBar.replaceWith(bar);
+    else entry.before.prepend(bar);
+    entry.browserBar = bar;
+    if (list.parentNode !== entry.before) entry.before.append(list);
     return;
   }
   // Sheets with two heights offer a handle to switch between them.
@@ -1518,6 +1506,120 @@ function decorate(renderer, entry, node, controller, ctx) {
     entry.grabber.remove();
     entry.grabber = null;
   }
+}
+
+// The browser's documents, one button each, kept by name from one drawing to the next so the focus stays on its
+// document. A document's menu opens by a right-click, a long press, the context-menu key or Shift+F10; F2
+// renames it and Delete deletes it. When the focused document goes (deleted, renamed), the focus moves to
+// its new name or to the document now in its place.
+function drawDocuments(renderer, entry, controller, items) {
+  const list = entry.documentList ??= element('ul', 'documents', { 'aria-label': 'Documents' });
+  entry.documentItems ??= new Map();
+  const known = entry.documentItems;
+  const before = [...known.keys()];
+  const focused = list.contains(document.activeElement) ? document.activeElement.closest('li')?.dataset.name : null;
+  const wanted = items.map((item) => {
+    let li = known.get(item.name);
+    if (!li) {
+      li = documentItem(renderer, entry, controller.id, item.name);
+      known.set(item.name, li);
+    }
+    setAttr(li.firstChild, 'aria-busy', item.loading ? 'true' : null);
+    return li;
+  });
+  const names = new Set(items.map((item) => item.name));
+  for (const name of before) if (!names.has(name)) known.delete(name);
+  syncChildren(list, wanted, {});
+  const last = entry.lastDocument;
+  if (last && !names.has(last.name) && before.includes(last.name)) {
+    // The document that had the focus is gone: its new name (the one name that came), else its place.
+    const added = items.filter((item) => !before.includes(item.name));
+    const next = added.length === 1 ? known.get(added[0].name) : wanted[Math.min(last.index, wanted.length - 1)];
+    entry.lastDocument = null;
+    const focusNext = () => {
+      if (next?.isConnected && (document.activeElement === document.body || !document.activeElement)) next.firstChild.focus();
+    };
+    focusNext();
+    requestAnimationFrame(focusNext);
+  } else if (focused && document.activeElement === document.body) {
+    known.get(focused)?.firstChild.focus();
+  }
+  return list;
+}
+
+function documentItem(renderer, entry, browser, name) {
+  const li = element('li', '');
+  li.dataset.name = name;
+  const button = element('button', 'document', { type: 'button', 'aria-haspopup': 'menu', 'aria-keyshortcuts': 'F2 Delete' });
+  const icon = element('span', 'docicon', { 'aria-hidden': 'true' });
+  icon.textContent = '▤';
+  const label = element('span', 'docname');
+  label.textContent = name;
+  button.append(icon, label);
+  li.append(button);
+  const openMenu = (x, y) => {
+    const seq = renderer.act(browser, 'documentMenu', { name });
+    renderer.app.expect(seq, (menu) => renderer.app.popups.showMenu(menu, { x, y }));
+  };
+  let pressed = null;
+  button.addEventListener('click', (event) => {
+    if (pressed?.opened) {
+      event.preventDefault();
+      pressed = null;
+      return;
+    }
+    renderer.act(browser, 'pickDocuments', { names: [name] });
+  });
+  button.addEventListener('contextmenu', (event) => {
+    event.preventDefault();
+    if (pressed?.opened) return;
+    // A touch's long press brings its own: the menu opens once.
+    if (pressed) {
+      clearTimeout(pressed.timer);
+      pressed.opened = true;
+    }
+    openMenu(event.clientX, event.clientY);
+  });
+  // A long press opens the menu too (and the click that ends it picks nothing).
+  button.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0) return;
+    const press = { x: event.clientX, y: event.clientY, opened: false };
+    press.timer = setTimeout(() => {
+      press.opened = true;
+      openMenu(press.x, press.y);
+    }, 500);
+    pressed = press;
+  });
+  const cancel = () => {
+    if (pressed && !pressed.opened) {
+      clearTimeout(pressed.timer);
+      pressed = null;
+    }
+  };
+  button.addEventListener('pointermove', (event) => {
+    if (pressed && !pressed.opened && Math.hypot(event.clientX - pressed.x, event.clientY - pressed.y) > 10) cancel();
+  });
+  button.addEventListener('pointerup', cancel);
+  button.addEventListener('pointercancel', cancel);
+  button.addEventListener('pointerleave', cancel);
+  button.addEventListener('focus', () => {
+    entry.lastDocument = { name, index: [...li.parentElement?.children ?? []].indexOf(li) };
+  });
+  button.addEventListener('keydown', (event) => {
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
+    if (event.key === 'F2' && !event.shiftKey) {
+      event.preventDefault();
+      renderer.act(browser, 'renameDocument', { name });
+    } else if (event.key === 'Delete' && !event.shiftKey) {
+      event.preventDefault();
+      renderer.act(browser, 'deleteDocument', { name });
+    } else if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
+      event.preventDefault();
+      const rect = button.getBoundingClientRect();
+      openMenu(rect.left + 24, rect.bottom);
+    }
+  });
+  return li;
 }
 
 // A row's reorder handle: dragged onto another row of its table, or moved with the arrow keys, the row goes
@@ -1864,10 +1966,18 @@ function updateTextInput(renderer, entry, e, node, ctx) {
   }
   if (p.editing && !entry.wasEditing && document.activeElement !== e) {
     // A field drawn in this same pass is not in the page yet, and a menu closing now hands the focus back to
-    // where it was: the field takes the keyboard once the page has settled.
-    if (e.isConnected) e.focus();
+    // where it was: the field takes the keyboard once the page has settled, with the app's selection (a name
+    // selected to be typed over).
+    const take = () => {
+      e.focus();
+      if (!p.selection) return;
+      const [start, end] = p.selection.map((offset) => (e.lines ? e.lines.toPage(offset) : offset));
+      try { e.setSelectionRange(start, end); } catch { /* types without selection */ }
+      e.lastSelection = [start, end];
+    };
+    if (e.isConnected) take();
     requestAnimationFrame(() => {
-      if (entry.wasEditing && e.isConnected && document.activeElement !== e) e.focus();
+      if (entry.wasEditing && e.isConnected && document.activeElement !== e) take();
     });
   }
   entry.wasEditing = !!p.editing;

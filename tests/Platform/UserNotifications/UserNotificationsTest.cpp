@@ -89,5 +89,50 @@ TEST_F(AuthorizationTest, TheSettingsShowThePermissionAndThePersonChangesItThere
     EXPECT_EQ(center.promptCount(), 0);
 }
 
+// The presenter (the page) is handed what the delegate presents as a banner, and only while the person allows
+// alerts; it hears of the app's one prompt and of the person allowing notifications. Everything is recorded.
+TEST_F(AuthorizationTest, ThePresenterShowsBannersOnlyWhileAlertsAreAllowed) {
+    struct Presenting : NotificationCenterDelegate {
+        std::set<PresentationOption> options{PresentationOption::banner};
+        std::set<PresentationOption> willPresent(const Notification&) override { return options; }
+        void didReceiveResponse(const Notification&, bool, std::function<void()> completion) override { completion(); }
+    };
+    auto delegate = std::make_shared<Presenting>();
+    center.setDelegate(delegate);
+    center.removeAllDeliveredNotifications();
+    std::vector<std::string> shown;
+    int asked = 0;
+    center.setPresenter([&](const Notification& notification) { shown.push_back(notification.title); }, [&] { ++asked; });
+    auto post = [&](const std::string& title) { center.add({title, title, "body", "proxy"}); };
+
+    post("not asked yet");
+    ask();
+    ask();
+    EXPECT_EQ(asked, 1) << "one prompt, one ask";
+    post("prompt waiting");
+    center.userAnswerPrompt(false);
+    post("refused");
+    center.userChangeAuthorization(true);
+    EXPECT_EQ(asked, 2);
+    post("allowed");
+    delegate->options = {PresentationOption::list};
+    post("listed only");
+    delegate->options = {PresentationOption::banner};
+    center.userChangeAuthorization(false);
+    EXPECT_EQ(asked, 2);
+    post("refused in the settings");
+    // Allowed, but only sounds.
+    center.resetAuthorization();
+    center.requestAuthorization({AuthorizationOption::sound}, {});
+    center.userAnswerPrompt(true);
+    post("sounds only");
+
+    EXPECT_EQ(shown, std::vector<std::string>{"allowed"});
+    EXPECT_EQ(center.deliveredNotifications().size(), 7u);
+    center.setPresenter({});
+    center.setDelegate({});
+    center.removeAllDeliveredNotifications();
+}
+
 }  // namespace
 }  // namespace un
