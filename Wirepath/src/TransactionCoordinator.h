@@ -112,6 +112,9 @@ private:
     void reportResponse(const coordinator::Response& response, const Transaction::Metrics& metrics);
     void connectionEnded(ChannelHandlerContext& ctx, std::exception_ptr error);
     void cutResponseShort(SendingAndReceiving& transaction, std::exception_ptr error, ChannelHandlerContext& ctx);
+    void reportNoResponse(SendingAndReceiving& transaction, std::exception_ptr error, ChannelHandlerContext& ctx);
+    std::string origin() const;
+    std::string why(const std::exception_ptr& error, ChannelHandlerContext& ctx) const;
     void awaitAndReportResponse(SendingAndReceiving& transaction, coordinator::Response response,
                                 Transaction::Metrics metrics, ChannelHandlerContext& ctx);
     // A body file's report: marks the file as named (it stays) and logs a disk failure once.
@@ -127,6 +130,9 @@ private:
     Target target_;
     std::variant<Ready, SendingAndReceiving> state_ = Ready{};
     const Channel* requestChannel_ = nullptr;  // compared only: which side a close or error comes from
+    // Held from the request head until the response has been reported or the exchange was given up: the
+    // proxy's stop waits for every one of these.
+    std::shared_ptr<void> underway_;
     BodyPolicy requestPolicy_{};
     BodyPolicy responsePolicy_{};
     BacklogHandler requestBacklogChanged_;

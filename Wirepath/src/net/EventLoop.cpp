@@ -133,6 +133,23 @@ void AsioEventLoop::start() {
     started.get_future().wait();
 }
 
+void AsioEventLoop::withOpenChannels(const std::function<void(const std::vector<std::shared_ptr<Channel>>&)>& work) {
+    refuseBlockingOnEventLoop();
+    if (!impl_->thread.joinable() || impl_->stopped.load()) return;
+    std::promise<void> done;
+    boost::asio::post(impl_->context, [this, &work, &done] {
+        std::vector<std::shared_ptr<Channel>> channels;
+        channels.reserve(impl_->channels.size());
+        for (const auto& [_, channel] : impl_->channels) channels.push_back(channel);
+        try {
+            work(channels);
+        } catch (...) {
+        }
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
 void AsioEventLoop::shutdownGracefully() {
     refuseBlockingOnEventLoop();
     if (!impl_->thread.joinable()) return;
@@ -169,6 +186,10 @@ EventLoopGroup::~EventLoopGroup() {
 
 std::shared_ptr<EventLoop> EventLoopGroup::next() {
     return loops_[nextIndex_.fetch_add(1, std::memory_order_relaxed) % loops_.size()];
+}
+
+void EventLoopGroup::withOpenChannels(const std::function<void(const std::vector<std::shared_ptr<Channel>>&)>& work) {
+    for (auto& loop : loops_) loop->withOpenChannels(work);
 }
 
 void EventLoopGroup::shutdownGracefully() {
