@@ -1,6 +1,7 @@
 #include "wirepath/Proxy.h"
 
 #include <condition_variable>
+#include <iostream>
 #include <mutex>
 #include <stdexcept>
 
@@ -184,16 +185,21 @@ void Proxy::stop() {
 // later turn, everything else. Then waits until the exchanges have been reported (body files written).
 void Proxy::endExchangesUnderway() {
     const auto stopped = std::make_exception_ptr(ProxyStopped());
-    impl_->loopGroup->withOpenChannels([&](const std::vector<std::shared_ptr<Channel>>& channels) {
-        for (const auto& channel : channels) {
-            auto* socket = dynamic_cast<SocketChannel*>(channel.get());
-            if (!socket) channel->close();
-            else if (!socket->isAdopted()) socket->closeNow(stopped);
-        }
-    });
-    impl_->loopGroup->withOpenChannels([](const std::vector<std::shared_ptr<Channel>>& channels) {
-        for (const auto& channel : channels) channel->close();
-    });
+    try {
+        impl_->loopGroup->withOpenChannels([&](const std::vector<std::shared_ptr<Channel>>& channels) {
+            for (const auto& channel : channels) {
+                auto* socket = dynamic_cast<SocketChannel*>(channel.get());
+                if (!socket) channel->close();
+                else if (!socket->isAdopted()) socket->closeNow(stopped);
+            }
+        });
+        impl_->loopGroup->withOpenChannels([](const std::vector<std::shared_ptr<Channel>>& channels) {
+            for (const auto& channel : channels) channel->close();
+        });
+    } catch (const std::exception& error) {
+        // The shutdown that follows closes whatever is left; the stop itself does not fail.
+        std::cerr << "wirepath: ending the connections under way: " << error.what() << '\n';
+    }
     auto& underway = *impl_->underway;
     std::unique_lock lock(underway.lock);
     underway.changed.wait_for(lock, kStopReportLimit, [&] { return underway.count == 0; });

@@ -136,18 +136,21 @@ void AsioEventLoop::start() {
 void AsioEventLoop::withOpenChannels(const std::function<void(const std::vector<std::shared_ptr<Channel>>&)>& work) {
     refuseBlockingOnEventLoop();
     if (!impl_->thread.joinable() || impl_->stopped.load()) return;
-    std::promise<void> done;
-    boost::asio::post(impl_->context, [this, &work, &done] {
+    // Shared with the task: the waiting side may return (and go) while set_value is still finishing.
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    boost::asio::post(impl_->context, [this, &work, done] {
         std::vector<std::shared_ptr<Channel>> channels;
         channels.reserve(impl_->channels.size());
         for (const auto& [_, channel] : impl_->channels) channels.push_back(channel);
         try {
             work(channels);
+            done->set_value();
         } catch (...) {
+            done->set_exception(std::current_exception());
         }
-        done.set_value();
     });
-    done.get_future().wait();
+    finished.get();
 }
 
 void AsioEventLoop::shutdownGracefully() {

@@ -84,8 +84,8 @@ public:
     void channelClosed(const Channel* channel) override;
 
     void start();
-    // Runs `work` on the loop with the channels open at that moment and waits until it has run; refused on a
-    // loop thread. Nothing runs once the loop has shut down.
+    // Runs `work` on the loop with the channels open at that moment and waits until it has run (what it throws
+    // is thrown here); refused on a loop thread. Nothing runs once the loop has shut down.
     void withOpenChannels(const std::function<void(const std::vector<std::shared_ptr<Channel>>&)>& work);
     // Closes the open channels, cancels timers, runs what is pending and joins the thread.
     void shutdownGracefully();
