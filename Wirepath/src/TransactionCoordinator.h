@@ -8,9 +8,13 @@
 //   request is reported as far as it came, without a requestEndDate (and the response without a
 //   responseInterval);
 // - either connection closes or fails after the response's head and before its end (an origin reset
-//   mid-body, a short or truncated body): the response is reported as the client received it (status,
-//   headers, the body bytes that arrived) without a responseEndDate, which marks it as ended early; an error
-//   log item names the reason and the byte count; a request still under way is reported as far as it came;
+//   mid-body, a short or truncated body, a download the client cancels, the proxy stopping): the response
+//   is reported as the client received it (status, headers, the body bytes that arrived) without a
+//   responseEndDate, which marks it as ended early; an error log item names host:port, the reason and the
+//   byte count; a request still under way is reported as far as it came;
+// - the client connection closes or fails after the request's end and before any answer began (a client
+//   that gave up waiting): the response is reported as no response (status 0, no head, no body, no response
+//   dates), with an error log item naming host:port and why;
 // - the proxy answers the client itself because the origin could not be reached or ended before answering
 //   (answeredLocally): that answer is recorded as the response.
 // A request whose client leaves before its end with no response begun is not reported; its body file goes.
