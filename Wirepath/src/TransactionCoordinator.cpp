@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iostream>
 #include <string_view>
+#include <utility>
 
 #include "BodyFileWriter.h"
 #include "net/NetError.h"
@@ -334,8 +335,12 @@ void TransactionCoordinator::connectionEnded(ChannelHandlerContext& ctx, std::ex
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction) return;
     if (transaction->response && !transaction->responseEnded) return cutResponseShort(*transaction, error, ctx);
-    if (!transaction->response && &ctx.channel() == requestChannel_ && transaction->metrics.requestEndDate)
-        return reportNoResponse(*transaction, error, ctx);
+    // A client that gave up waiting: its exchange ends once its connection has gone (an error alone may leave
+    // it open, to be answered yet), with the error that came first as the reason.
+    if (!transaction->response && &ctx.channel() == requestChannel_ && transaction->metrics.requestEndDate) {
+        if (!error) return reportNoResponse(*transaction, std::exchange(clientFailure_, nullptr), ctx);
+        if (!clientFailure_) clientFailure_ = error;
+    }
     reportCutShortRequest(ctx);
     forEachBodyFile([&](BodyFileWriter& writer) {
         if (error) writer.failed(error);

@@ -137,6 +137,8 @@ private:
     // Held from the request head until the response has been reported or the exchange was given up: the
     // proxy's stop waits for every one of these.
     std::shared_ptr<void> underway_;
+    // The client connection's failure while its request waits for an answer: the reason once it closes.
+    std::exception_ptr clientFailure_;
     BodyPolicy requestPolicy_{};
     BodyPolicy responsePolicy_{};
     BacklogHandler requestBacklogChanged_;

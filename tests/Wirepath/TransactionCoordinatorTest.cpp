@@ -253,6 +253,19 @@ TEST(TransactionCoordinatorTest, AnExchangeItsClientGaveUpEndsAsTheClientHadIt) 
     }
 }
 
+// An error on the client connection that leaves it open does not end the exchange waiting for its answer:
+// the origin's answer is recorded as it comes.
+TEST(TransactionCoordinatorTest, AClientErrorThatLeavesTheConnectionOpenDoesNotEndTheExchange) {
+    Connection c;
+    c.request(get());
+    c.client.channel().pipeline().fireErrorCaught(std::make_exception_ptr(std::runtime_error("a later request is unreadable")));
+    c.response(ok({{"Content-Length", "2"}}), {"ok"});
+    c.settle();
+    ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
+    EXPECT_EQ(c.responses()[0].response.status, 200);
+    EXPECT_TRUE(c.responses()[0].metrics.responseEndDate);
+}
+
 // The proxy's own answer (the origin could not be reached, or ended before answering) is recorded as the
 // response; a request still under way is reported as far as it came.
 TEST(TransactionCoordinatorTest, AnAnswerOfTheProxyItselfIsRecordedAsTheResponse) {
