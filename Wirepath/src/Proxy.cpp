@@ -173,8 +173,8 @@ void Proxy::stop() {
         impl_->boundAddress.reset();
     }
     endExchangesUnderway();
-    impl_->loopGroup->shutdownGracefully();
     impl_->threadPool.shutdownGracefully();
+    impl_->loopGroup->shutdownGracefully();
     lock.unlock();
     logEvent(*this, LogEvent::proxyStopped, text);
 }

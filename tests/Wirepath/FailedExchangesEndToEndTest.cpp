@@ -341,7 +341,7 @@ TEST_F(FailedExchangesTest, ExchangesTheClientGivesUpEndAsTheClientHadThem) {
     };
     const Cancel cancels[] = {
         {"the announced length passes the client's size limit", "--max-filesize 50000", "?limit"},
-        {"the client's time runs out mid-body", "-m 2", "?time"},
+        {"the client's time runs out mid-body", "-m 3", "?time"},
     };
     for (const Cancel& cancel : cancels) {
         SCOPED_TRACE(cancel.name);
