@@ -97,9 +97,13 @@ std::string CaptureSession::line(const Entry& entry) {
               (defaultPort ? "" : ":" + std::to_string(t.target.port)) + url;
     }
     std::string text = std::to_string(entry.number) + " " + t.request.method + " " + url;
-    if (t.response) {
+    if (t.response && t.response->status == 0) {
+        // The engine's record of an exchange whose client got no answer at all.
+        text += " no response";
+    } else if (t.response) {
         text += " " + std::to_string(t.response->status);
         text += " " + std::to_string(t.response->body.size().value_or(0)) + " bytes";
+        if (entry.endedEarly()) text += ", ended early";
     }
     return text;
 }

@@ -33,7 +33,8 @@ public:
     DocumentCapture& capture() { return *capture_; }
     const std::shared_ptr<Document>& document() const { return document_; }
 
-    // "12 GET http://host:8080/path 200 1,234 bytes" (the status and size when a response is there).
+    // "12 GET http://host:8080/path 200 1,234 bytes" (the status and size when a response is there);
+    // "..., ended early" for a response that broke off, "... no response" when the client got none.
     static std::string line(const Entry& entry);
     // "[error] Memory usage at limit 127.0.0.1"
     static std::string line(const LogItem& item);

@@ -1,6 +1,9 @@
 #include "wirepath/Proxy.h"
 
+#include <condition_variable>
+#include <iostream>
 #include <mutex>
+#include <stdexcept>
 
 #include "PipelineAssembly.h"
 #include "ProxyLog.h"
@@ -10,6 +13,7 @@
 #include "net/Bootstrap.h"
 #include "net/EventLoop.h"
 #include "net/FileIO.h"
+#include "net/SocketChannel.h"
 #include "net/TlsContext.h"
 #include "wirepath/CertificateAuthority.h"
 
@@ -43,6 +47,19 @@ ChannelOptions listeningOptions() {
 
 // A channel limit below 1 would refuse every connection: it counts as no limit.
 bool hasUnusableChannelLimit(const ProxyOptions& options) { return options.channelLimitEnabled && options.channelLimit < 1; }
+
+// The exchanges under way, counted so that a stop can wait until each has been reported.
+struct ExchangesUnderway {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t count = 0;
+};
+
+// Why the connections of a stopping proxy end, as the client's 502 and the log items tell it.
+class ProxyStopped final : public std::runtime_error {
+public:
+    ProxyStopped() : std::runtime_error("the proxy stopped") {}
+};
 
 std::shared_ptr<const TlsContext> clientContext(const ProxyOptions& options) {
     return TlsContext::client(
@@ -79,6 +96,7 @@ struct Proxy::Impl {
     std::optional<SocketAddress> boundAddress;
     // The unusable channel limit last logged, so that repeated updates with it log it once.
     std::optional<std::int64_t> loggedChannelLimit;
+    std::shared_ptr<ExchangesUnderway> underway = std::make_shared<ExchangesUnderway>();
 };
 
 std::shared_ptr<Proxy> Proxy::make(const foundation::Value& options) {
@@ -154,10 +172,52 @@ void Proxy::stop() {
         if (impl_->boundAddress) text = impl_->boundAddress->description();
         impl_->boundAddress.reset();
     }
+    endExchangesUnderway();
     impl_->threadPool.shutdownGracefully();
     impl_->loopGroup->shutdownGracefully();
     lock.unlock();
     logEvent(*this, LogEvent::proxyStopped, text);
+}
+
+// Ends what is under way while the loops and the body-file thread still run, so that every exchange is
+// reported with what its client had: first the listeners and the upstream connections (made by this side,
+// not accepted), failing with ProxyStopped so that the client's side answers or cuts short; then, on a
+// later turn, everything else. Then waits until the exchanges have been reported (body files written).
+void Proxy::endExchangesUnderway() {
+    const auto stopped = std::make_exception_ptr(ProxyStopped());
+    try {
+        impl_->loopGroup->withOpenChannels([&](const std::vector<std::shared_ptr<Channel>>& channels) {
+            for (const auto& channel : channels) {
+                auto* socket = dynamic_cast<SocketChannel*>(channel.get());
+                if (!socket) channel->close();
+                else if (!socket->isAdopted()) socket->closeNow(stopped);
+            }
+        });
+        impl_->loopGroup->withOpenChannels([](const std::vector<std::shared_ptr<Channel>>& channels) {
+            for (const auto& channel : channels) channel->close();
+        });
+    } catch (const std::exception& error) {
+        // The shutdown that follows closes whatever is left; the stop itself does not fail.
+        std::cerr << "wirepath: ending the connections under way: " << error.what() << '\n';
+    }
+    auto& underway = *impl_->underway;
+    std::unique_lock lock(underway.lock);
+    underway.changed.wait_for(lock, kStopReportLimit, [&] { return underway.count == 0; });
+}
+
+std::shared_ptr<void> Proxy::exchangeUnderway() {
+    auto underway = impl_->underway;
+    {
+        std::lock_guard lock(underway->lock);
+        ++underway->count;
+    }
+    return std::shared_ptr<void>(nullptr, [underway](void*) {
+        {
+            std::lock_guard lock(underway->lock);
+            --underway->count;
+        }
+        underway->changed.notify_all();
+    });
 }
 
 void Proxy::update(const foundation::Value& options) {

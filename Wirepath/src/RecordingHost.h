@@ -25,6 +25,8 @@ public:
     virtual std::shared_ptr<ProxyDelegate> delegate() const = 0;
     virtual BodyFileIO& fileIO() = 0;
     virtual foundation::Date now() const { return foundation::Date::now(); }
+    // A token held while one exchange is under way (from its request head until it is reported or given up).
+    virtual std::shared_ptr<void> exchangeUnderway() { return nullptr; }
 };
 
 class ProxyRecordingHost final : public RecordingHost {
@@ -33,6 +35,7 @@ public:
     std::shared_ptr<const ProxyOptions> options() const override;
     std::shared_ptr<ProxyDelegate> delegate() const override;
     BodyFileIO& fileIO() override { return fileIO_; }
+    std::shared_ptr<void> exchangeUnderway() override { return proxy_->exchangeUnderway(); }
 
 private:
     std::shared_ptr<Proxy> proxy_;

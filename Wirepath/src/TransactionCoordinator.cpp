@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iostream>
 #include <string_view>
+#include <utility>
 
 #include "BodyFileWriter.h"
 #include "net/NetError.h"
@@ -179,6 +180,7 @@ void TransactionCoordinator::requestHead(RequestHeadRecord head, ChannelHandlerC
     transaction.request.head = std::move(head);
     transaction.request.promise = ctx.makePromise();
     requestChannel_ = &ctx.channel();
+    underway_ = host_->exchangeUnderway();
     const auto localAddress = ctx.channel().localAddress();
     transaction.metrics = Transaction::Metrics{.requestStartDate = host_->now(),
                                                .localAddress = optionalIP(localAddress),
@@ -301,6 +303,7 @@ void TransactionCoordinator::reportResponse(const coordinator::Response& respons
         delegate->didReceiveResponse(transaction->uuid, Transaction::Response::from(response, metrics), metrics);
     }
     state_ = Ready{};
+    underway_.reset();
 }
 
 bool TransactionCoordinator::hasResponse() const {
@@ -332,6 +335,12 @@ void TransactionCoordinator::connectionEnded(ChannelHandlerContext& ctx, std::ex
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction) return;
     if (transaction->response && !transaction->responseEnded) return cutResponseShort(*transaction, error, ctx);
+    // A client that gave up waiting: its exchange ends once its connection has gone (an error alone may leave
+    // it open, to be answered yet), with the error that came first as the reason.
+    if (!transaction->response && &ctx.channel() == requestChannel_ && transaction->metrics.requestEndDate) {
+        if (!error) return reportNoResponse(*transaction, std::exchange(clientFailure_, nullptr), ctx);
+        if (!clientFailure_) clientFailure_ = error;
+    }
     reportCutShortRequest(ctx);
     forEachBodyFile([&](BodyFileWriter& writer) {
         if (error) writer.failed(error);
@@ -350,6 +359,7 @@ void TransactionCoordinator::cutResponseShort(SendingAndReceiving& transaction, 
     if (!transaction.request.promise) {
         // The request was given up before this response began: neither is reported; its file goes.
         if (auto* file = std::get_if<coordinator::FileWrite>(&response.body)) file->writer->channelClosed();
+        underway_.reset();
         return;
     }
     // The file takes every byte that arrived, as the client did: what is recorded ends where the body broke off.
@@ -358,19 +368,49 @@ void TransactionCoordinator::cutResponseShort(SendingAndReceiving& transaction, 
         transaction.requestCutShort = true;
         finishRequest(transaction);
     }
-    // A client that gives up (a cancelled download, a page left) is no failure; the record alone tells of it.
-    if (&ctx.channel() != requestChannel_) {
-        const std::int64_t arrived = transaction.metrics.countOfResponseBodyBytesReceived;
-        std::string address = target_.host + ":" + std::to_string(target_.port) + ": the response ended early (" +
-                              (error ? describe(error) : std::string("the upstream connection closed")) + "); " +
-                              std::to_string(arrived);
-        if (firstHeader(response.head.headers, "content-length"))
-            address += " of " + std::to_string(announcedLength(response.head.headers));
-        address += arrived == 1 ? " body byte arrived" : " body bytes arrived";
-        logEvent(*host_, target_.isSSL ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed, address);
-    }
+    // Whichever side ended it (an origin reset, a client that cancelled its download), the log tells why.
+    const std::int64_t arrived = transaction.metrics.countOfResponseBodyBytesReceived;
+    std::string address = origin() + ": the response ended early (" + why(error, ctx) + "); " + std::to_string(arrived);
+    if (firstHeader(response.head.headers, "content-length"))
+        address += " of " + std::to_string(announcedLength(response.head.headers));
+    address += arrived == 1 ? " body byte arrived" : " body bytes arrived";
+    logEvent(*host_, target_.isSSL ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed, address);
     Transaction::Metrics metrics = transaction.metrics;
     awaitAndReportResponse(transaction, std::move(response), std::move(metrics), ctx);
+}
+
+// The client went away after its request ended and before any answer began (it gave up waiting): it got
+// nothing, and the exchange ends so. Its response is reported as no response (status 0, no head, no body),
+// without response dates, and an error item says why.
+void TransactionCoordinator::reportNoResponse(SendingAndReceiving& transaction, std::exception_ptr error,
+                                              ChannelHandlerContext& ctx) {
+    transaction.responseEnded = true;
+    forEachBodyFile([&](BodyFileWriter& writer) {
+        if (error) writer.failed(error);
+        else writer.channelClosed();
+    });
+    logEvent(*host_, target_.isSSL ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed,
+             origin() + ": no response: " + why(error, ctx) + " before any answer");
+    coordinator::Response none;
+    none.head = {.status = 0,
+                 .versionMajor = transaction.request.head.versionMajor,
+                 .versionMinor = transaction.request.head.versionMinor,
+                 .headers = {}};
+    transaction.response = none;
+    awaitAndReportResponse(transaction, std::move(none), transaction.metrics, ctx);
+}
+
+// "host:port" of the target, an IPv6 literal in brackets.
+std::string TransactionCoordinator::origin() const {
+    const bool isIPv6 = target_.host.find(':') != std::string::npos && !target_.host.starts_with('[');
+    return (isIPv6 ? "[" + target_.host + "]" : target_.host) + ":" + std::to_string(target_.port);
+}
+
+// Why a connection of the exchange ended, as a log item tells it.
+std::string TransactionCoordinator::why(const std::exception_ptr& error, ChannelHandlerContext& ctx) const {
+    const bool client = &ctx.channel() == requestChannel_;
+    if (!error) return client ? "the client closed its connection" : "the upstream connection closed";
+    return (client ? "the client connection failed: " : "") + describe(error);
 }
 
 // The client connection went away before its request ended, after the whole response had been relayed:
@@ -394,6 +434,7 @@ void TransactionCoordinator::abandonUnfinishedRequest(ChannelHandlerContext& ctx
         &ctx.channel() != requestChannel_)
         return;
     transaction->request.promise = Promise<void>{};
+    underway_.reset();
 }
 
 // Every body file still being written, but a cut-short message's: its end is already given.

@@ -8,9 +8,13 @@
 //   request is reported as far as it came, without a requestEndDate (and the response without a
 //   responseInterval);
 // - either connection closes or fails after the response's head and before its end (an origin reset
-//   mid-body, a short or truncated body): the response is reported as the client received it (status,
-//   headers, the body bytes that arrived) without a responseEndDate, which marks it as ended early; an error
-//   log item names the reason and the byte count; a request still under way is reported as far as it came;
+//   mid-body, a short or truncated body, a download the client cancels, the proxy stopping): the response
+//   is reported as the client received it (status, headers, the body bytes that arrived) without a
+//   responseEndDate, which marks it as ended early; an error log item names host:port, the reason and the
+//   byte count; a request still under way is reported as far as it came;
+// - the client connection closes or fails after the request's end and before any answer began (a client
+//   that gave up waiting): the response is reported as no response (status 0, no head, no body, no response
+//   dates), with an error log item naming host:port and why;
 // - the proxy answers the client itself because the origin could not be reached or ended before answering
 //   (answeredLocally): that answer is recorded as the response.
 // A request whose client leaves before its end with no response begun is not reported; its body file goes.
@@ -112,6 +116,9 @@ private:
     void reportResponse(const coordinator::Response& response, const Transaction::Metrics& metrics);
     void connectionEnded(ChannelHandlerContext& ctx, std::exception_ptr error);
     void cutResponseShort(SendingAndReceiving& transaction, std::exception_ptr error, ChannelHandlerContext& ctx);
+    void reportNoResponse(SendingAndReceiving& transaction, std::exception_ptr error, ChannelHandlerContext& ctx);
+    std::string origin() const;
+    std::string why(const std::exception_ptr& error, ChannelHandlerContext& ctx) const;
     void awaitAndReportResponse(SendingAndReceiving& transaction, coordinator::Response response,
                                 Transaction::Metrics metrics, ChannelHandlerContext& ctx);
     // A body file's report: marks the file as named (it stays) and logs a disk failure once.
@@ -127,6 +134,11 @@ private:
     Target target_;
     std::variant<Ready, SendingAndReceiving> state_ = Ready{};
     const Channel* requestChannel_ = nullptr;  // compared only: which side a close or error comes from
+    // Held from the request head until the response has been reported or the exchange was given up: the
+    // proxy's stop waits for every one of these.
+    std::shared_ptr<void> underway_;
+    // The client connection's failure while its request waits for an answer: the reason once it closes.
+    std::exception_ptr clientFailure_;
     BodyPolicy requestPolicy_{};
     BodyPolicy responsePolicy_{};
     BacklogHandler requestBacklogChanged_;

@@ -318,6 +318,104 @@ TEST_F(FailedExchangesTest, OriginsThatBreakOffAreRecordedAsTheClientReceivedThe
     }));
 }
 
+// Clients that give up: one waiting for an origin that never answers (curl -m), and downloads cancelled
+// mid-body (a size limit the announced length passes, a time limit). Each exchange ends in its record with
+// what the client got, and an error item names host:port and why. They used to stay without a response, or
+// to end early without a word.
+TEST_F(FailedExchangesTest, ExchangesTheClientGivesUpEndAsTheClientHadThem) {
+    const int origin = startFaultyOrigin();
+    startProxy();
+    const std::string authority = "127.0.0.1:" + std::to_string(origin);
+
+    runCommand("curl -s -o /dev/null -m 1" + proxyArgument() + "http://" + authority + "/silent 2>/dev/null");
+    std::optional<ResponseReport> none;
+    ASSERT_TRUE(test::eventually([&] { return (none = collector->responseTo(collector->request("/silent"))).has_value(); }));
+    EXPECT_EQ(none->response.status, 0) << "no answer at all";
+    EXPECT_TRUE(none->response.headers.empty());
+    EXPECT_EQ(none->response.body, Body{Body::None{}});
+    EXPECT_TRUE(none->metrics.requestEndDate);
+    EXPECT_FALSE(none->metrics.responseStartDate);
+    EXPECT_FALSE(none->metrics.responseEndDate);
+    EXPECT_TRUE(anyAddress(collector->logged(LogEvent::httpUpgradeFailed), [&](const std::string& text) {
+        return text == authority + ": no response: the client closed its connection before any answer";
+    }));
+
+    struct Cancel {
+        std::string name;
+        std::string curlOptions;
+        std::string query;  // tells the downloads apart
+    };
+    const Cancel cancels[] = {
+        {"the announced length passes the client's size limit", "--max-filesize 50000", "?limit"},
+        {"the client's time runs out mid-body", "-m 3", "?time"},
+    };
+    for (const Cancel& cancel : cancels) {
+        SCOPED_TRACE(cancel.name);
+        const std::string uri = "/slow" + cancel.query;
+        runCommand("curl -s -o /dev/null " + cancel.curlOptions + proxyArgument() + "http://" + authority + uri + " 2>/dev/null");
+        std::optional<ResponseReport> cut;
+        ASSERT_TRUE(test::eventually([&] { return (cut = collector->responseTo(collector->request(uri))).has_value(); }));
+        EXPECT_EQ(cut->response.status, 200);
+        EXPECT_FALSE(cut->metrics.responseEndDate) << "it ended early";
+        const std::int64_t arrived = cut->metrics.countOfResponseBodyBytesReceived;
+        EXPECT_LT(arrived, 300000);
+        const std::string counted = "; " + std::to_string(arrived) + " of 300000 body bytes arrived";
+        EXPECT_TRUE(anyAddress(collector->logged(LogEvent::httpUpgradeFailed), [&](const std::string& text) {
+            return text.starts_with(authority + ": the response ended early (the client") && text.ends_with(counted);
+        })) << counted;
+    }
+}
+
+// Stopping the proxy while a download is under way and while a request waits for an origin that never
+// answers: when stop() returns both exchanges are reported as their clients had them (the status and the
+// bytes that arrived, ended early; the proxy's 502), each with an error item naming host:port and why.
+TEST_F(FailedExchangesTest, StoppingTheProxyReportsEveryExchangeUnderWay) {
+    const int origin = startFaultyOrigin();
+    startProxy();
+    const std::string authority = "127.0.0.1:" + std::to_string(origin);
+    test::Background download("curl -s -m 60 -o " + path("download").string() + proxyArgument() + "http://" + authority +
+                              "/slow 2>/dev/null");
+    test::Background waiting("curl -s -m 60 -o " + path("answer").string() + " -w '%{http_code}'" + proxyArgument() +
+                             "http://" + authority + "/silent > " + path("status").string() + " 2>/dev/null");
+    ASSERT_TRUE(test::eventually([&] {
+        return fs::exists(path("download")) && fs::file_size(path("download")) >= 100000 && collector->request("/silent") &&
+               test::contentsOf(path("origin-events")).find("open /silent") != std::string::npos;
+    }));
+
+    proxy->stop();
+
+    const auto slow = collector->responseTo(collector->request("/slow"));
+    ASSERT_TRUE(slow) << "reported before the stop returned";
+    EXPECT_EQ(slow->response.status, 200);
+    EXPECT_FALSE(slow->metrics.responseEndDate);
+    const std::int64_t arrived = slow->metrics.countOfResponseBodyBytesReceived;
+    EXPECT_GE(arrived, 100000);
+    EXPECT_LT(arrived, 300000);
+    const auto* file = std::get_if<Body::File>(&slow->response.body.content);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size, arrived);
+    EXPECT_EQ(fs::file_size(bodies() / file->uuid.uuidString()), static_cast<std::uintmax_t>(arrived))
+        << "the file holds every byte its record claims";
+    EXPECT_TRUE(anyAddress(collector->logged(LogEvent::httpUpgradeFailed), [&](const std::string& text) {
+        return text == authority + ": the response ended early (the proxy stopped); " + std::to_string(arrived) +
+                           " of 300000 body bytes arrived";
+    }));
+
+    const auto silent = collector->responseTo(collector->request("/silent"));
+    ASSERT_TRUE(silent) << "reported before the stop returned";
+    EXPECT_EQ(silent->response.status, 502);
+    EXPECT_EQ(inMemory(silent->response.body), "the proxy stopped\n");
+    EXPECT_TRUE(anyAddress(collector->logged(LogEvent::httpUpgradeFailed), [&](const std::string& text) {
+        return text == authority + ": no response: the proxy stopped";
+    }));
+
+    // What the clients got is what was recorded.
+    EXPECT_TRUE(test::eventually([&] { return test::contentsOf(path("status")) == "502"; })) << test::contentsOf(path("status"));
+    EXPECT_EQ(test::contentsOf(path("answer")), "the proxy stopped\n");
+    EXPECT_LE(fs::file_size(path("download")), static_cast<std::uintmax_t>(arrived));
+    proxy.reset();
+}
+
 // A proxy relays the origin's status line: its own reason phrase reaches the client; only a phrase unsafe on
 // the wire is replaced by the standard one.
 TEST_F(FailedExchangesTest, TheOriginsReasonPhraseReachesTheClient) {

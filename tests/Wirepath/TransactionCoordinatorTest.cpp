@@ -200,22 +200,74 @@ TEST(TransactionCoordinatorTest, AResponseThatBreaksOffIsReportedAsTheClientRece
     }
 }
 
-// The proxy's own answer (the origin could not be reached, or ended before answering) is recorded as the
-// response; a request still under way is reported as far as it came.
-// A client that gives up a download (after its request ended) is told apart from an origin that breaks off:
-// the response is recorded as far as it came, without an error item.
-TEST(TransactionCoordinatorTest, ADownloadItsClientGaveUpIsRecordedWithoutAnErrorItem) {
-    Connection c;
-    c.request(get());
-    c.response(ok({{"Content-Length", "10"}}), {"abc"}, false);
-    c.client.closeFromPeer();
-    c.upstream.closeFromPeer();
-    c.settle();
-    ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
-    EXPECT_EQ(inMemory(c.responses()[0].response.body), "abc");
-    EXPECT_FALSE(c.responses()[0].metrics.responseEndDate);
+// A client that gives up after its request ended (a cancelled download, a wait for an answer given up, a
+// connection reset) ends its exchange as it had it: the response as far as it came, or no response at all
+// (status 0, no head, no body, no response dates), and an error item says why.
+TEST(TransactionCoordinatorTest, AnExchangeItsClientGaveUpEndsAsTheClientHadIt) {
+    const std::string reset = std::make_error_code(std::errc::connection_reset).message();
+    struct Case {
+        const char* name;
+        bool answerBegan;
+        bool clientReset;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"a download cancelled", true, false,
+         "origin.test:8443: the response ended early (the client closed its connection); 3 of 10 body bytes arrived"},
+        {"a download whose client connection failed", true, true,
+         "origin.test:8443: the response ended early (the client connection failed: " + reset + "); 3 of 10 body bytes arrived"},
+        {"a wait for the answer given up", false, false,
+         "origin.test:8443: no response: the client closed its connection before any answer"},
+        {"a connection reset while waiting", false, true,
+         "origin.test:8443: no response: the client connection failed: " + reset + " before any answer"},
+    };
+    for (const Case& given : cases) {
+        SCOPED_TRACE(given.name);
+        Connection c;
+        c.request(get());
+        if (given.answerBegan) c.response(ok({{"Content-Length", "10"}}), {"abc"}, false);
+        if (given.clientReset) {
+            c.client.channel().pipeline().fireErrorCaught(
+                std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::connection_reset))));
+        }
+        c.client.closeFromPeer();
+        c.upstream.closeFromPeer();
+        c.settle();
+        ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "log", "response"}));
+        const LogItem item = c.host->spy->all<LogItem>()[0];
+        EXPECT_EQ(item.level, LogLevel::error);
+        EXPECT_EQ(item.address, given.logged);
+        const ResponseReport response = c.responses()[0];
+        EXPECT_EQ(response.uuid, c.requests()[0].uuid);
+        EXPECT_FALSE(response.metrics.responseEndDate);
+        if (given.answerBegan) {
+            EXPECT_EQ(response.response.status, 200);
+            EXPECT_EQ(inMemory(response.response.body), "abc");
+        } else {
+            EXPECT_EQ(response.response.status, 0);
+            EXPECT_TRUE(response.response.headers.empty());
+            EXPECT_EQ(response.response.body, Body{Body::None{}});
+            EXPECT_FALSE(response.metrics.responseStartDate);
+            EXPECT_TRUE(response.metrics.requestEndDate);
+        }
+    }
 }
 
+// An error on the client connection that leaves it open does not end the exchange waiting for its answer:
+// the origin's answer is recorded as it comes.
+TEST(TransactionCoordinatorTest, AClientErrorThatLeavesTheConnectionOpenDoesNotEndTheExchange) {
+    Connection c;
+    c.request(get());
+    c.client.channel().pipeline().fireErrorCaught(std::make_exception_ptr(std::runtime_error("a later request is unreadable")));
+    c.response(ok({{"Content-Length", "2"}}), {"ok"});
+    c.settle();
+    ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "response"}));
+    EXPECT_EQ(c.responses()[0].response.status, 200);
+    EXPECT_TRUE(c.responses()[0].metrics.responseEndDate);
+}
+
+// The proxy's own answer (the origin could not be reached, or ended before answering) is recorded as the
+// response; a request still under way is reported as far as it came.
 TEST(TransactionCoordinatorTest, AnAnswerOfTheProxyItselfIsRecordedAsTheResponse) {
     for (bool requestEnded : {true, false}) {
         SCOPED_TRACE(requestEnded ? "the request had ended" : "the upload was under way");
@@ -671,9 +723,10 @@ TEST(TransactionCoordinatorTest, AClientGoneBeforeItsRequestEndedLeavesNoCoordin
         coordinator.reset();
 
         EXPECT_TRUE(watched.expired());
-        // The client had the response's head and part of its body: that much is recorded. Its own leaving is
-        // no failure: no error item.
-        EXPECT_EQ(host->spy->order(), (std::vector<std::string>{"request", "response"}));
+        // The client had the response's head and part of its body: that much is recorded, and a response it
+        // left before its end is an error item.
+        EXPECT_EQ(host->spy->order(), responseEnds ? (std::vector<std::string>{"request", "response"})
+                                                   : (std::vector<std::string>{"request", "log", "response"}));
         EXPECT_EQ(host->spy->all<ResponseReport>()[0].metrics.responseEndDate.has_value(), responseEnds);
     }
 }

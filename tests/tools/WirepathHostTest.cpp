@@ -201,6 +201,65 @@ TEST_F(WirepathHostTest, StopsCleanlyOnSigterm) {
     EXPECT_NE(hostOutputWith("\"name\":\"proxyStopped\"").find("proxyStopped"), std::string::npos);
 }
 
+// Ctrl-C while a download is under way and while a request waits for an origin that never answers (a Python
+// origin that trickles its body, and one that stays silent): before the host exits it prints both exchanges'
+// ends as their clients had them (the status and the bytes that arrived, without a responseEndDate; the
+// proxy's 502) and for each a log item naming host:port and why.
+TEST_F(WirepathHostTest, CtrlCEndsEveryExchangeUnderWayInItsRecord) {
+    PeerProcess faultyOrigin({tarn::test::python(), (tarn::test::sourceDir() / "tests/Wirepath/fixtures/faulty_origin.py").string(),
+                              path("origin-events")});
+    std::string port = faultyOrigin.readUntil("\n");
+    port.erase(port.find_last_not_of("\r\n") + 1);
+    ASSERT_FALSE(port.empty());
+    const std::string origin = "127.0.0.1:" + port;
+    startHost();
+    auto background = [&](const std::string& command) {
+        return std::make_unique<PeerProcess>(std::vector<std::string>{"/bin/sh", "-c", "exec " + command + " 2>/dev/null"});
+    };
+    auto download = background("curl -s -m 60" + proxy() + "-o " + path("download") + " http://" + origin + "/slow");
+    auto waiting = background("curl -s -m 60" + proxy() + "-o " + path("answer") + " -w '%{http_code}' http://" + origin +
+                              "/silent > " + path("status"));
+    const std::string opened = fileTextOnce(path("origin-events"), [&](const std::string& events) {
+        return events.find("open /silent") != std::string::npos && fs::exists(path("download")) &&
+               fs::file_size(path("download")) >= 100000;
+    });
+    ASSERT_NE(opened.find("open /silent"), std::string::npos) << opened;
+    ASSERT_GE(fs::file_size(path("download")), 100000u);
+
+    auto pidText = runCommand("pgrep -f -o -- '--options " + path("options.json") + "'").output;
+    ASSERT_FALSE(pidText.empty());
+    ::kill(std::stoi(pidText), SIGINT);
+    const std::string log = hostOutputWith("\"name\":\"proxyStopped\"");
+    auto lineWith = [&](const std::string& text) {
+        const std::size_t at = log.find(text);
+        if (at == std::string::npos) return std::string();
+        const std::size_t start = log.rfind('\n', at) + 1;
+        return log.substr(start, log.find('\n', at) - start);
+    };
+    const std::string answered = lineWith("\"status\":502");
+    ASSERT_TRUE(answered.starts_with("{\"call\":\"didReceiveResponse\"")) << log;
+    EXPECT_NE(answered.find("\"_0\":\"dGhlIHByb3h5IHN0b3BwZWQK\""), std::string::npos) << "\"the proxy stopped\\n\": " << answered;
+    EXPECT_NE(log.find("\"address\":\"" + origin + ": no response: the proxy stopped\""), std::string::npos) << log;
+
+    const std::string cut = lineWith("\"status\":200");
+    ASSERT_TRUE(cut.starts_with("{\"call\":\"didReceiveResponse\"")) << log;
+    EXPECT_EQ(cut.find("responseEndDate"), std::string::npos) << cut;
+    const std::string counted = "\"countOfResponseBodyBytesReceived\":";
+    const std::size_t countAt = cut.find(counted);
+    ASSERT_NE(countAt, std::string::npos) << cut;
+    const long arrived = std::stol(cut.substr(countAt + counted.size()));
+    EXPECT_GE(arrived, 100000);
+    EXPECT_LT(arrived, 300000);
+    EXPECT_NE(log.find(origin + ": the response ended early (the proxy stopped); " + std::to_string(arrived) +
+                       " of 300000 body bytes arrived"),
+              std::string::npos)
+        << log;
+    EXPECT_LT(log.find(cut), log.find("\"name\":\"proxyStopped\"")) << "reported before the stop ended";
+
+    // The client had the proxy's answer that was recorded.
+    EXPECT_EQ(fileTextOnce(path("status"), [](const std::string& text) { return text == "502"; }), "502");
+}
+
 TEST(WirepathHostArgumentsTest, BadOptionsFileExitsWithStatus2) {
     auto directory = fs::temp_directory_path() / ("wirepath-host-bad-" + std::to_string(::getpid()));
     fs::create_directories(directory);

@@ -12,6 +12,7 @@
 // The handlers of every connection hold the Proxy strongly while the server runs; releasing the
 // host's reference neither stops the server nor frees it.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -62,8 +63,13 @@ public:
     // Binds and listens; returns once bound. Does nothing while listening. A failure leaves the
     // proxy stopped, so a later start() may bind.
     void start();
-    // Shuts the engine's threads down, closing every connection; does nothing unless listening.
+    // Shuts the engine's threads down, closing every connection; does nothing unless listening. Every
+    // exchange under way ends first, as its client had it: upstream connections close first, so a request
+    // not yet answered gets the proxy's 502 ("the proxy stopped") and a response under way ends early; then
+    // client connections close. stop() returns once each of those exchanges has been reported (or
+    // kStopReportLimit has passed), so the host has every report when it returns.
     void stop();
+    static constexpr std::chrono::seconds kStopReportLimit{10};
     // Replaces the options whole, or throws and keeps them; open connections see the new record
     // from their next event on, and new upstream TLS connections verify (or not) and renegotiate
     // as the new record says. The listener address stays as it was at start.
@@ -93,12 +99,16 @@ public:
     std::shared_ptr<const TlsContext> sslClientContext() const;
     const SSLServerBuilder& sslServerBuilder() const;
     FileIO& fileIO();
+    // A token each exchange holds from its request head until it has been reported or given up; stop()
+    // waits for them.
+    std::shared_ptr<void> exchangeUnderway();
 
 private:
     struct Impl;
     explicit Proxy(std::unique_ptr<Impl> impl);
     // Logs a channel limit that cannot apply (below 1), once for each such value.
     void logChannelLimit(const Options& options);
+    void endExchangesUnderway();
     std::unique_ptr<Impl> impl_;
 };
 

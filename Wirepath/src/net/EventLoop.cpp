@@ -133,6 +133,26 @@ void AsioEventLoop::start() {
     started.get_future().wait();
 }
 
+void AsioEventLoop::withOpenChannels(const std::function<void(const std::vector<std::shared_ptr<Channel>>&)>& work) {
+    refuseBlockingOnEventLoop();
+    if (!impl_->thread.joinable() || impl_->stopped.load()) return;
+    // Shared with the task: the waiting side may return (and go) while set_value is still finishing.
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    boost::asio::post(impl_->context, [this, &work, done] {
+        std::vector<std::shared_ptr<Channel>> channels;
+        channels.reserve(impl_->channels.size());
+        for (const auto& [_, channel] : impl_->channels) channels.push_back(channel);
+        try {
+            work(channels);
+            done->set_value();
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    });
+    finished.get();
+}
+
 void AsioEventLoop::shutdownGracefully() {
     refuseBlockingOnEventLoop();
     if (!impl_->thread.joinable()) return;
@@ -169,6 +189,10 @@ EventLoopGroup::~EventLoopGroup() {
 
 std::shared_ptr<EventLoop> EventLoopGroup::next() {
     return loops_[nextIndex_.fetch_add(1, std::memory_order_relaxed) % loops_.size()];
+}
+
+void EventLoopGroup::withOpenChannels(const std::function<void(const std::vector<std::shared_ptr<Channel>>&)>& work) {
+    for (auto& loop : loops_) loop->withOpenChannels(work);
 }
 
 void EventLoopGroup::shutdownGracefully() {

@@ -84,6 +84,9 @@ public:
     void channelClosed(const Channel* channel) override;
 
     void start();
+    // Runs `work` on the loop with the channels open at that moment and waits until it has run (what it throws
+    // is thrown here); refused on a loop thread. Nothing runs once the loop has shut down.
+    void withOpenChannels(const std::function<void(const std::vector<std::shared_ptr<Channel>>&)>& work);
     // Closes the open channels, cancels timers, runs what is pending and joins the thread.
     void shutdownGracefully();
 
@@ -104,6 +107,8 @@ public:
     std::size_t size() const { return loops_.size(); }
     const std::vector<std::shared_ptr<AsioEventLoop>>& loops() const { return loops_; }
 
+    // AsioEventLoop::withOpenChannels on every loop, one after another.
+    void withOpenChannels(const std::function<void(const std::vector<std::shared_ptr<Channel>>&)>& work);
     // Blocks until every loop has shut down; refused (NetError blockingWaitOnEventLoop) on a loop thread.
     void shutdownGracefully();
 

@@ -291,6 +291,9 @@ void HttpParser::finish(ChannelHandlerContext& ctx, ByteBuffer& buffer, bool see
     if (!seenEOF || s.failed || s.paused) return;
     if (!buffer.empty()) feed(ctx, buffer);
     if (s.failed || s.paused) return;
+    // Between two requests (llhttp, paused at the last one's end, has not yet marked it safe to finish): a
+    // client that closes there ended nothing early.
+    if (kind_ == Kind::request && s.atMessageStart && buffer.empty()) return;
     llhttp_errno_t result = llhttp_finish(&s.parser);
     flushOutput(ctx);
     if (result != HPE_OK) {

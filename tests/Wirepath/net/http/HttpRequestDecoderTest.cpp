@@ -141,13 +141,26 @@ TEST(HttpRequestDecoderTest, AnUpgradeThatDoesNotHappenLetsTheNextRequestThrough
     EXPECT_EQ(std::get<RequestHead>(messages[2]).uri, "/next");
 }
 
-TEST(HttpRequestDecoderTest, InputEndingInsideABodyIsAnIncompleteMessage) {
-    TestChannel ch{std::make_shared<HttpRequestDecoder>()};
-    ch.writeInbound("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
-    ch.closeFromPeer();
-    auto errors = ch.takeErrors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errorIs(errors[0], HttpErrc::incompleteMessage));
+TEST(HttpRequestDecoderTest, InputEndingInsideAMessageIsAnIncompleteMessageAndBetweenTwoIsNoError) {
+    struct Case {
+        const char* name;
+        const char* input;
+        bool incomplete;
+    };
+    for (const Case& given : {Case{"inside a body", "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc", true},
+                              Case{"inside the next method", "GET / HTTP/1.1\r\n\r\nGE", true},
+                              Case{"after a whole request", "GET / HTTP/1.1\r\n\r\n", false},
+                              Case{"after a whole upload", "POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", false}}) {
+        SCOPED_TRACE(given.name);
+        TestChannel ch{std::make_shared<HttpRequestDecoder>()};
+        ch.writeInbound(given.input);
+        ch.closeFromPeer();
+        auto errors = ch.takeErrors();
+        ASSERT_EQ(errors.size(), given.incomplete ? 1u : 0u);
+        if (given.incomplete) {
+            EXPECT_TRUE(errorIs(errors[0], HttpErrc::incompleteMessage));
+        }
+    }
 }
 
 }  // namespace

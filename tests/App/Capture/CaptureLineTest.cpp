@@ -1,0 +1,45 @@
+// The line `tarnwick capture` prints for an exchange tells a whole response from one that ended early and from
+// none at all: an exchange that broke off used to print like a complete one.
+#include <gtest/gtest.h>
+
+#include "App/Capture/CaptureSession.h"
+
+namespace tarn {
+namespace {
+
+Entry exchange(std::optional<std::int64_t> status, std::int64_t size, bool responseEnded) {
+    Entry entry;
+    entry.number = 7;
+    entry.transaction.request.method = "GET";
+    entry.transaction.request.uri = "/file.bin";
+    entry.transaction.target = {"127.0.0.1", 8000, false};
+    if (!status) return entry;
+    HTTP::Response response;
+    response.status = *status;
+    if (size > 0) response.body = HTTP::Body::inlineData(foundation::Data(static_cast<std::size_t>(size), 'x'), Family::other);
+    entry.transaction.response = response;
+    if (*status != 0) entry.transaction.metrics.responseStartDate = foundation::Date(1000);
+    if (responseEnded) entry.transaction.metrics.responseEndDate = foundation::Date(1001);
+    return entry;
+}
+
+TEST(CaptureLineTest, ALineSaysWhetherTheResponseEndedEarlyOrNeverCame) {
+    struct Case {
+        const char* name;
+        Entry entry;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"complete", exchange(200, 300, true), "7 GET http://127.0.0.1:8000/file.bin 200 300 bytes"},
+        {"ended early", exchange(200, 100, false), "7 GET http://127.0.0.1:8000/file.bin 200 100 bytes, ended early"},
+        {"no response: the client gave up", exchange(0, 0, false), "7 GET http://127.0.0.1:8000/file.bin no response"},
+        {"not answered yet", exchange(std::nullopt, 0, false), "7 GET http://127.0.0.1:8000/file.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CaptureSession::line(c.entry), c.line);
+    }
+}
+
+}  // namespace
+}  // namespace tarn
