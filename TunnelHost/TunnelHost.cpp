@@ -231,6 +231,8 @@ void TunnelHost::stopTunnel(std::function<void()> completion) {
     }
     if (queue) queue->close();
     if (proxy) proxy->stop();
+    // A stop the app asked for first (or a switch-off) finishes before what is left is counted.
+    control_.sync();
     // A clean stop: what no poll took will never reach a document.
     if (queue) removeUndeliveredBodyFiles(queue->take());
     completion();
@@ -396,6 +398,21 @@ void TunnelHost::handleAppMessage(const foundation::Data& message, std::function
         return reply(wirepath::CertificateAuthority::caCertificateData());
     case TunnelMessage::Kind::reset:
         return reply(std::nullopt);
+    case TunnelMessage::Kind::stopProxy: {
+        // The proxy ends every exchange under way as it stops and reports each one; the queue stays open, so the
+        // app's polls take those reports in while the stop runs (away from this queue, which answers the polls).
+        std::shared_ptr<wirepath::Proxy> proxy;
+        {
+            std::lock_guard lock(lock_);
+            proxy = std::move(proxy_);
+        }
+        if (!proxy) return reply(std::nullopt);
+        control_.async([proxy = std::move(proxy), reply = std::move(reply)] {
+            proxy->stop();
+            reply(std::nullopt);
+        });
+        return;
+    }
     }
 }
 

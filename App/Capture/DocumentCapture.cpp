@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "App/Capture/BodyStoring.h"
+#include "App/Capture/TunnelMessage.h"
+#include "Platform/UI/MainQueue.h"
 
 namespace tarn {
 
@@ -129,6 +131,15 @@ void DocumentCapture::flush(std::function<void()> done) {
     // The timer polls no more: the flush asks until the tunnel has nothing left.
     tunnelReader_->stopReading();
     flushDeadline_ = std::chrono::steady_clock::now() + kFlushLimit;
+    proxyStopped_ = false;
+    static const foundation::Data stopProxy = TunnelMessage::stopProxy().encoded();
+    const bool asked = tunnelManager_->sendProviderMessage(stopProxy, [weak = weak_from_this(), generation](std::optional<foundation::Data>) {
+        dispatch::asyncOnMain([weak, generation] {
+            auto self = weak.lock();
+            if (self && generation == self->flushGeneration_) self->proxyStopped_ = true;
+        });
+    });
+    if (!asked) proxyStopped_ = true;
     flushTimer_ = ui::Timer::scheduledTimer(static_cast<double>(kFlushLimit.count()), false,
                                             [weak = weak_from_this(), generation](ui::Timer&) {
                                                 if (auto self = weak.lock()) self->finishFlush(generation);
@@ -144,8 +155,14 @@ void DocumentCapture::flushPoll(std::uint64_t generation) {
         self->whenIdle([weak, generation, count] {
             auto capture = weak.lock();
             if (!capture || generation != capture->flushGeneration_ || !capture->flushing_) return;
-            const bool more = count && *count > 0 && std::chrono::steady_clock::now() < capture->flushDeadline_;
-            if (more) return capture->flushPoll(generation);
+            const bool inTime = std::chrono::steady_clock::now() < capture->flushDeadline_;
+            if (count && *count > 0 && inTime) return capture->flushPoll(generation);
+            // Nothing now, but the proxy is still ending what was under way: ask again shortly.
+            if (count && !capture->proxyStopped_ && inTime) {
+                return ui::MainQueue::shared().asyncAfter(0.02, [weak, generation] {
+                    if (auto again = weak.lock()) again->flushPoll(generation);
+                });
+            }
             capture->finishFlush(generation);
         });
     };

@@ -77,9 +77,11 @@ public:
     // last events (at most kFlushLimit) by running the main loop, as the document's own close does.
     std::optional<std::string> close();
 
-    // Takes in every event the running tunnel still holds: polls until a reply comes back empty (or
-    // kFlushLimit has passed), lets every batch finish, then calls `done` on the main queue. Each stop of the
-    // tunnel goes through it (TunnelManager::stopTunnel), so nothing the engine reported before a stop is lost.
+    // Takes in every event the running tunnel still holds: asks the tunnel to stop its proxy (which ends every
+    // exchange under way with what its client got, and reports it), polls until the proxy has stopped and a
+    // reply comes back empty (or kFlushLimit has passed), lets every batch finish, then calls `done` on the main
+    // queue. Each stop of the tunnel goes through it (TunnelManager::stopTunnel), so nothing the engine
+    // reported, before or during a stop, is lost.
     void flush(std::function<void()> done);
     static constexpr std::chrono::seconds kFlushLimit{3};
     // Runs `work` once no batch is queued or running (at once when idle).
@@ -121,6 +123,8 @@ private:
     std::vector<std::function<void()>> flushWaiters_;
     std::uint64_t flushGeneration_ = 0;
     bool flushing_ = false;
+    // The tunnel answered that its proxy stopped (or could not be asked): its last reports are queued.
+    bool proxyStopped_ = false;
     std::chrono::steady_clock::time_point flushDeadline_{};
     std::shared_ptr<ui::Timer> flushTimer_;
     bool closed_ = false;

@@ -9,7 +9,7 @@ namespace tarn {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> caseNames{"certificateData", "options", "connectionStatus", "events", "reset"};
+constexpr std::array<std::string_view, 6> caseNames{"certificateData", "options", "connectionStatus", "events", "reset", "stopProxy"};
 
 }  // namespace
 

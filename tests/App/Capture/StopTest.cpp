@@ -1,8 +1,9 @@
-// A stop of the tunnel from the app takes in everything the engine already reported before the tunnel ends:
+// A stop of the tunnel from the app takes in everything the engine reported before and while it stops:
 // curl's requests through the engine in the tunnel host, the stop asked for right after they are answered (well
 // before the reader's next poll), the document saved and reopened. And a proxy that switched itself off (its
 // recorded bodies reached their size limit) ends the tunnel, so the switch no longer reads "Enabled".
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "CaptureTesting.h"
 #include "support/Nginx.h"
 #include "support/PortedTunnelHost.h"
+#include "support/TestPaths.h"
+#include "Wirepath/EndToEndTesting.h"
 
 namespace tarn {
 namespace {
@@ -148,6 +151,59 @@ TEST_F(StopTest, ExchangesAnsweredJustBeforeAStopAreAllInTheSavedDocument) {
         reopened->close();
         fs::remove_all(package);
     }
+}
+
+// Exchanges still under way when the document closes (Ctrl-C, Close): the proxy ends them as it stops and they
+// are saved with what their clients got: a download with the status and the bytes that arrived, without an end
+// (it ended early), and an unanswered request with the proxy's 502. They used to be saved pending for ever.
+TEST_F(StopTest, ExchangesUnderWayAtAStopAreSavedWithWhatTheirClientsGot) {
+    const fs::path events = directory / "origin-events", portFile = directory / "origin-port";
+    wirepath::test::Background origin(test::python() + " " + (test::sourceDir() / "tests/Wirepath/fixtures/faulty_origin.py").string() +
+                            " " + events.string() + " > " + portFile.string());
+    ASSERT_TRUE(test::waitFor([&] { return wirepath::test::contentsOf(portFile).find('\n') != std::string::npos; }));
+    const int originPort = std::stoi(wirepath::test::contentsOf(portFile));
+    startCapture();
+    std::vector<std::thread> clients;
+    std::vector<std::string> answers(2);
+    const std::vector<std::string> paths{"/slow", "/silent"};
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        clients.emplace_back([&, i] {
+            answers[i] = test::shell("curl -s --max-time 30 -o /dev/null -w '%{http_code} %{size_download}' -x 127.0.0.1:" +
+                                     std::to_string(proxyPort) + " http://127.0.0.1:" + std::to_string(originPort) + paths[i])
+                             .output;
+        });
+    }
+    // Both requests reached the origin, and the download's first 100,000 bytes had time to pass.
+    dispatch::runMainUntil([&] {
+        const std::string noted = wirepath::test::contentsOf(events);
+        return noted.find("open /slow") != std::string::npos && noted.find("open /silent") != std::string::npos;
+    }, std::chrono::seconds(20));
+    dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(500));
+    capture->close();
+    for (auto& client : clients) client.join();
+    capture.reset();
+    document.reset();
+
+    auto reopened = Document::make(package);
+    reopened->open();
+    std::map<std::string, Entry> byPath;
+    for (const auto& [uuid, entry] : reopened->project->history.entries) byPath[entry.transaction.request.uri] = entry;
+    ASSERT_EQ(byPath.size(), 2u) << answers[0] << " / " << answers[1];
+
+    const HTTP::Transaction& download = byPath["/slow"].transaction;
+    ASSERT_TRUE(download.response) << "the download is not pending";
+    EXPECT_EQ(download.response->status, 200);
+    EXPECT_FALSE(download.metrics.responseEndDate) << "it ended early";
+    const std::int64_t arrived = download.response->body.size().value_or(0);
+    EXPECT_GE(arrived, 100000);
+    EXPECT_LT(arrived, 300000);
+    EXPECT_EQ(answers[0], "200 " + std::to_string(arrived)) << "the record holds what the client got";
+
+    const HTTP::Transaction& unanswered = byPath["/silent"].transaction;
+    ASSERT_TRUE(unanswered.response) << "the unanswered request is not pending";
+    EXPECT_EQ(unanswered.response->status, 502);
+    EXPECT_EQ(answers[1].substr(0, 4), "502 ");
+    reopened->close();
 }
 
 // A proxy that switched itself off because its recorded bodies reached their size limit leaves the tunnel
