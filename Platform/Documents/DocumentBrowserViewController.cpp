@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Modality.h"
 
 namespace documents {
 
@@ -298,13 +299,14 @@ std::vector<std::shared_ptr<ui::KeyCommand>> DocumentBrowserViewController::keyC
 }
 
 bool DocumentBrowserViewController::userTapCreateDocument() {
-    if (!allowsDocumentCreation) return false;
+    if (!allowsDocumentCreation || (isViewLoaded() && !ui::acceptsUserInput(view()))) return false;
     requestDocumentCreation();
     return true;
 }
 
 bool DocumentBrowserViewController::userPickDocuments(const std::vector<std::string>& names) {
     if (names.empty() || (names.size() > 1 && !allowsPickingMultipleItems)) return false;
+    if (isViewLoaded() && !ui::acceptsUserInput(view())) return false;
     const auto listed = items();
     std::vector<fs::path> urls;
     for (const auto& name : names) {

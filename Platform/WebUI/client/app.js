@@ -12,6 +12,7 @@
 
 import { Renderer } from './draw.js';
 import { Popups } from './popups.js';
+import { Focus } from './focus.js';
 
 const COMMAND = 1 << 20, ALTERNATE = 1 << 19, SHIFT = 1 << 17;
 
@@ -60,6 +61,7 @@ class App {
     this.sent = new Map();
     this.holding = true;
     this.popups = new Popups(this);
+    this.focus = new Focus(this);
     this.renderer = new Renderer(this, this.stage);
     this.dark = matchMedia('(prefers-color-scheme: dark)');
     this.dark.addEventListener('change', () => this.sendSize());
@@ -227,6 +229,7 @@ class App {
   draw() {
     const window = this.nodes.get(this.root);
     this.renderer.render(this.root);
+    this.focus.drawn();
     this.drawMenubar(window?.props.mainMenu ?? []);
     // The app sends the next patch once this one is on screen.
     requestAnimationFrame(() => this.send({ type: 'ack' }));
@@ -385,6 +388,12 @@ class App {
     const target = event.target;
     const editing = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
     const command = event.ctrlKey || event.metaKey;
+    if (event.key === 'Tab' && !command && !event.altKey) {
+      // Leaving a text box with Tab ends its editing; inside a modal presentation Tab goes round its controls.
+      if (editing && target.dataset.node) this.act(Number(target.dataset.node), 'blur');
+      this.focus.tab(event);
+      return;
+    }
     let shift = event.shiftKey;
     let input = KEY_NAMES[event.key] ?? (event.key.length === 1 ? event.key.toLowerCase() : null);
     // Forward Delete deletes as Backspace does, outside text.
