@@ -181,12 +181,18 @@ bool Window::pressKey(const std::string& input, unsigned modifiers) {
     Responder* start = first;
     if (!start) start = visibleViewController();
     if (!start) return false;
-    // An alert answers Return and Escape itself, before any key command of what it covers.
+    // An alert answers Return and Escape itself (doing nothing when it has no such action), never a key command
+    // of what it covers.
     if ((input == KeyInput::enter || input == KeyInput::escape) && modifiers == KeyModifier::none) {
         for (Responder* responder = start; responder; responder = responder->nextResponder()) {
             if (!dynamic_cast<ViewController*>(responder)) continue;
             if (auto* alert = dynamic_cast<AlertController*>(responder)) {
-                if (input == KeyInput::enter ? userPressReturn(*alert) : userPressEscape(*alert)) return true;
+                if (input == KeyInput::enter) {
+                    userPressReturn(*alert);
+                    return true;
+                }
+                // An action sheet without a cancel button closes as a popover does.
+                return userPressEscape(*alert) || alert->preferredStyle == AlertController::Style::alert;
             }
             break;
         }

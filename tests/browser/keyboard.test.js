@@ -1,8 +1,9 @@
 // The app by keyboard alone, as a person without a mouse uses it: Tab goes round the controls of the topmost
 // presented screen and never out of it, reaches the rows of the settings and the install guide, and Return or
 // Space opens or presses them; the prompts of the settings take their first field's typing as they show, Tab
-// goes to the next field, Return takes "OK" and Escape cancels, at regular and compact width; Tab out of a numeric
-// field commits it; a document opened by keyboard leaves the launch screen behind it inert.
+// goes to the next field, Return takes "OK" and Escape cancels, at regular and compact width, with the keyboard
+// of the field's kind; Tab out of a numeric field commits it; a document opened by keyboard leaves the launch
+// screen behind it inert.
 
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
@@ -176,6 +177,28 @@ describe('the keyboard', () => {
       // Escape on the screen itself closes the settings.
       await page.keyboard.press('Escape');
       await until(page, () => !document.querySelector('[role=dialog]'));
+
+      // The one-field prompt, with the keyboard of its kind: typed, Return.
+      await tabTo('Settings');
+      await page.keyboard.press('Enter');
+      await page.getByRole('dialog', { name: 'Settings' }).waitFor();
+      await focusInTop();
+      await tabTo('TLS Proxy');
+      await page.keyboard.press('Enter');
+      await page.getByRole('dialog', { name: 'TLS Proxy' }).waitFor();
+      await tabTo(/Include Host$/);
+      await page.keyboard.press('Enter');
+      const include = page.getByRole('alertdialog', { name: 'Include Host' });
+      await include.waitFor();
+      await until(page, () => document.activeElement?.closest('[role=alertdialog]') && document.activeElement.tagName === 'INPUT');
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('inputmode')), 'url');
+      const pattern = `*.w${width}.example.org`;
+      assert.equal(await typeAtFocus(page, pattern), 'Accepts wildcards * and ?');
+      await page.keyboard.press('Enter');
+      await include.waitFor({ state: 'detached' });
+      await settingsWhere(home.dir, (s) => (s.tlsHostsInclude ?? []).includes(pattern));
+      await page.keyboard.press('Escape');
+      await until(page, () => !document.querySelector('[role=dialog]'));
     });
   }
 
@@ -201,6 +224,33 @@ describe('the keyboard', () => {
     await settle(page);
     assert.deepEqual(readdirSync(documents), ['Project.tarn']);
     assert.ok(!app.lines.concat(app.errors.split('\n')).some((l) => l.includes('Attempt to present')), 'no presentation was refused');
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('after "Invalid target" the keyboard is back in the Host field, and what follows is typed there', async () => {
+    await tabTo('More');
+    await page.keyboard.press('Enter');
+    await page.getByRole('menuitem', { name: 'Add Editor' }).waitFor();
+    while ((await focus()).name !== 'Add Editor') await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    const target = page.getByRole('dialog', { name: 'Target' });
+    await target.waitFor();
+    await until(page, () => document.activeElement?.getAttribute('aria-label') === 'Host');
+    await typeAtFocus(page, 'bad host');
+    await tabTo('Save');
+    await page.keyboard.press('Enter');
+    const invalid = page.getByRole('alertdialog', { name: 'Invalid target' });
+    await invalid.waitFor();
+    await page.keyboard.press('Enter');
+    await invalid.waitFor({ state: 'detached' });
+    await until(page, () => document.activeElement?.getAttribute('aria-label') === 'Host');
+    await page.keyboard.press('Control+a');
+    assert.equal(await typeAtFocus(page, '127.0.0.1'), 'Host');
+    await tabTo('Save');
+    await page.keyboard.press('Enter');
+    await target.waitFor({ state: 'detached' });
+    await page.getByRole('tree').getByRole('treeitem', { name: 'Editor 1' }).waitFor();
+    await until(page, () => document.querySelector('textarea')?.value.includes('Host: 127.0.0.1'));
     assert.deepEqual(page.problems, []);
   });
 });

@@ -1117,6 +1117,9 @@ const LAYOUT = {
         backdrop.inert = index < floor;
         wanted.push(backdrop);
       }
+      // Set before the layer is drawn: a field the app gives the keyboard there takes the focus at once.
+      const drawn = this.entries.get(id);
+      if (drawn) drawn.el.inert = index < floor;
       const e = this.draw(id, { ...ctx, mode: 'frame' });
       if (!e) return;
       e.inert = index < floor;
@@ -1859,14 +1862,20 @@ function updateTextInput(renderer, entry, e, node, ctx) {
   const text = p.text ?? '';
   if (!typedSince) e.lines = e.tagName === 'TEXTAREA' ? plainLines(text) : null;
   const shown = e.lines ? e.lines.text : text;
-  if (!typedSince && e.value !== shown) {
-    e.value = shown;
-    e.known = e.value;
-  }
   // A caret the person moved since the page last reported it (an arrow key still held) is theirs, and so is
   // one the page reported that the app has not yet taken: the app's older selection does not move it back.
   const moved = e.lastSelection && (e.selectionStart !== e.lastSelection[0] || e.selectionEnd !== e.lastSelection[1]);
   const selectedSince = e.selected && !(renderer.app.acked >= e.selected);
+  if (!typedSince && e.value !== shown) {
+    // A new value puts the browser's caret at its end: the person's caret stays where it was unless the app's
+    // selection below places it.
+    const caret = [e.selectionStart ?? 0, e.selectionEnd ?? 0];
+    e.value = shown;
+    e.known = e.value;
+    if (document.activeElement === e && (moved || selectedSince || !p.selection)) {
+      try { e.setSelectionRange(Math.min(caret[0], shown.length), Math.min(caret[1], shown.length)); } catch { /* types without selection */ }
+    }
+  }
   if (!typedSince && !moved && !selectedSince && p.selection && document.activeElement === e) {
     const [start, end] = p.selection.map((offset) => (e.lines ? e.lines.toPage(offset) : offset));
     if (e.selectionStart !== start || e.selectionEnd !== end) {

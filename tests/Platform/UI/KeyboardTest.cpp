@@ -226,7 +226,7 @@ TEST_F(KeyboardTest, TheKeyboardGoesBackToTheFieldThatHadItWhenAnAlertCloses) {
     EXPECT_EQ(ui::firstResponder(), nullptr);
 }
 
-class Searcher : public ui::SearchBarDelegate {
+class Searcher : public ui::ViewController, public ui::SearchBarDelegate {
 public:
     void searchBarSearchButtonClicked(ui::SearchBar& bar) override { log.push_back("search " + bar.text()); }
     void searchBarTextDidEndEditing(ui::SearchBar& bar) override { log.push_back("end " + bar.text()); }
@@ -235,12 +235,12 @@ public:
 
 TEST_F(KeyboardTest, ReturnInASearchBarSearchesAndEndsItsEditing) {
     auto bar = std::make_shared<ui::SearchBar>();
-    Searcher searcher;
-    bar->delegate = &searcher;
+    auto searcher = std::make_shared<Searcher>();
+    bar->delegate = searcher.get();
     root->view().addSubview(bar);
     ui::userType(bar->searchTextField(), "api");
     EXPECT_TRUE(window->pressKey(ui::KeyInput::enter));
-    EXPECT_EQ(searcher.log, (std::vector<std::string>{"search api", "end api"}));
+    EXPECT_EQ(searcher->log, (std::vector<std::string>{"search api", "end api"}));
     EXPECT_FALSE(bar->searchTextField().isFirstResponder());
 }
 
