@@ -228,6 +228,7 @@ describe('the keyboard', () => {
   });
 
   test('after "Invalid target" the keyboard is back in the Host field, and what follows is typed there', async () => {
+    // Add Editor from the bar's More menu, by keyboard.
     await tabTo('More');
     await page.keyboard.press('Enter');
     await page.getByRole('menuitem', { name: 'Add Editor' }).waitFor();
@@ -237,8 +238,8 @@ describe('the keyboard', () => {
     await target.waitFor();
     await until(page, () => document.activeElement?.getAttribute('aria-label') === 'Host');
     await typeAtFocus(page, 'bad host');
-    await tabTo('Save');
-    await page.keyboard.press('Enter');
+    // Saved with a click at once, while the field still has the keyboard.
+    await target.getByRole('button', { name: 'Save' }).click();
     const invalid = page.getByRole('alertdialog', { name: 'Invalid target' });
     await invalid.waitFor();
     await page.keyboard.press('Enter');
