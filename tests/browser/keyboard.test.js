@@ -3,7 +3,8 @@
 // Space opens or presses them; the prompts of the settings take their first field's typing as they show, Tab
 // goes to the next field, Return takes "OK" and Escape cancels, at regular and compact width, with the keyboard
 // of the field's kind; Tab out of a numeric field commits it; a document opened by keyboard leaves the launch
-// screen behind it inert.
+// screen behind it inert; Return in the filter's search applies it; after "Invalid target" the keyboard is back
+// in the field that had it.
 
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
@@ -225,6 +226,22 @@ describe('the keyboard', () => {
     assert.deepEqual(readdirSync(documents), ['Project.tarn']);
     assert.ok(!app.lines.concat(app.errors.split('\n')).some((l) => l.includes('Attempt to present')), 'no presentation was refused');
     assert.deepEqual(page.problems, []);
+  });
+
+  test("Return in the filter's search field ends its editing: the search applies", async () => {
+    await page.keyboard.press('Shift+Control+F');
+    const filter = page.getByRole('dialog', { name: 'Filter' });
+    await filter.waitFor();
+    await until(page, () => document.activeElement?.getAttribute('placeholder') === 'Search from Messages');
+    assert.equal(await filter.getByRole('button', { name: 'Show All' }).isDisabled(), true);
+    await typeAtFocus(page, 'hello');
+    await page.keyboard.press('Enter');
+    await until(page, () => {
+      const dialog = [...document.querySelectorAll('[role=dialog]')].find((d) => d.getAttribute('aria-label') === 'Filter');
+      return [...(dialog?.querySelectorAll('button') ?? [])].some((b) => b.textContent.trim() === 'Show All' && !b.disabled);
+    });
+    await page.keyboard.press('Escape');
+    await filter.waitFor({ state: 'detached' });
   });
 
   test('after "Invalid target" the keyboard is back in the Host field, and what follows is typed there', async () => {
