@@ -143,6 +143,12 @@ void EditorView::install(TextViewState state, bool isEdit) {
         return;
     }
     pending_.reset();
+    // The same text again (the editor shown anew) only takes its colours: the caret, the selection, the undo
+    // history and the scroll position of someone typing into it stay.
+    if (textView->text == state.text) {
+        textView->replaceRuns(std::move(state.runs), state.highlighting);
+        return;
+    }
     textView->layoutIfNeeded();
     textView->setContentOffset({textView->contentOffset().x, -textView->safeAreaInsets().top});
     textView->install(std::move(state));
@@ -158,8 +164,10 @@ void EditorView::setInteraction(Interaction interaction) {
 
 void EditorView::textViewDidChange(ui::TextView&) {
     if (updating) updating(textView->text);
-    // A text on its way replaces the edited one anyway; highlighting the edit would only cancel it.
-    if (!pending_) prepare([text = textView->text] { return text; }, editLanguage_, true);
+    // What the person typed wins over a text still on its way (it was passed on as the message's text above):
+    // that text never replaces the edit, and the edit is highlighted instead.
+    pending_.reset();
+    prepare([text = textView->text] { return text; }, editLanguage_, true);
 }
 
 }  // namespace tarn

@@ -15,6 +15,7 @@
 #include "Platform/Documents/Trash.h"
 #include "Platform/UI/AlertController.h"
 #include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Modality.h"
 
 namespace documents {
 
@@ -327,13 +328,14 @@ std::vector<std::shared_ptr<ui::KeyCommand>> DocumentBrowserViewController::keyC
 }
 
 bool DocumentBrowserViewController::userTapCreateDocument() {
-    if (!allowsDocumentCreation) return false;
+    if (!allowsDocumentCreation || (isViewLoaded() && !ui::acceptsUserInput(view()))) return false;
     requestDocumentCreation();
     return true;
 }
 
 bool DocumentBrowserViewController::userPickDocuments(const std::vector<std::string>& names) {
     if (names.empty() || (names.size() > 1 && !allowsPickingMultipleItems)) return false;
+    if (isViewLoaded() && !ui::acceptsUserInput(view())) return false;
     const auto listed = items();
     std::vector<fs::path> urls;
     for (const auto& name : names) {

@@ -2,6 +2,7 @@
 
 #include "Platform/UI/TextLayout.h"
 #include "Platform/UI/View.h"
+#include "Platform/UI/Modality.h"
 
 namespace documents {
 
@@ -101,7 +102,8 @@ void DocumentViewController::viewWillAppear(bool animated) {
 }
 
 bool DocumentViewController::userTapLaunchAction(const std::string& title) {
-    if (!showsLaunchScreen()) return false;
+    // Behind an open document (or anything else presented over it) the launch screen takes no taps.
+    if (!showsLaunchScreen() || (isViewLoaded() && !ui::acceptsUserInput(view()))) return false;
     for (const auto& action : {launchOptions_.primaryAction, launchOptions_.secondaryAction}) {
         if (action && action->title == title) {
             action->performWithSender(this);

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "Platform/UI/FileExport.h"
+#include "Platform/UI/Modality.h"
 #include "Platform/UI/Window.h"
 
 namespace ui {
@@ -55,6 +56,11 @@ void AlertController::addTextField(std::function<void(TextField&)> configuration
     auto field = std::make_shared<TextField>();
     view().addSubview(field);
     textFields_.push_back(field);
+    // Return in a field taps the action Return stands for.
+    field->addAction(Action::make("", std::nullopt, [weak = Weak<AlertController>(this)](Action&) {
+                         if (AlertController* alert = weak.get()) userPressReturn(*alert);
+                     }),
+                     ControlEvent::editingDidEndOnExit);
     if (configurationHandler) configurationHandler(*field);
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/UI/TextLayout.h"
 
 #include "Platform/UI/AlertController.h"
+#include "Platform/UI/Modality.h"
 
 namespace ui {
 
@@ -143,6 +144,8 @@ CGFloat BarButtonItem::barWidth() const {
 
 std::shared_ptr<Menu> BarButtonItem::userTap() {
     if (!isEnabled || isHidden) return nullptr;
+    // An item in a bar behind a modal presentation takes no taps.
+    if (View* bar = placedIn.get(); bar && !acceptsUserInput(*bar)) return nullptr;
     auto keepAlive = weak_from_this().lock();
     if (primaryAction) {
         primaryAction->performWithSender(this);
@@ -161,6 +164,7 @@ std::shared_ptr<Menu> BarButtonItem::userTap() {
 
 std::shared_ptr<Menu> BarButtonItem::userLongPress() {
     if (!isEnabled || isHidden) return nullptr;
+    if (View* bar = placedIn.get(); bar && !acceptsUserInput(*bar)) return nullptr;
     if (menu && (primaryAction || action)) return menu;
     return userTap();
 }

@@ -7,6 +7,7 @@
 
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Modality.h"
 #include "Platform/UI/Window.h"
 
 namespace ui {
@@ -542,7 +543,7 @@ void Switch::encodeProperties(foundation::Object& p) const {
 }
 
 void Stepper::step(double delta) {
-    if (!isEnabled) return;
+    if (!isEnabled || !acceptsUserInput(*this)) return;
     double next = value + delta;
     if (wraps) {
         if (next > maximumValue) next = minimumValue;
@@ -687,6 +688,14 @@ SearchBar::SearchBar() : searchTextField_(std::make_shared<TextField>()) {
                                                  if (auto* d = delegate.get()) d->searchBarTextDidEndEditing(*this);
                                              }),
                                 ControlEvent::editingDidEnd);
+    // Return searches: the delegate hears of it and the field's editing ends, so what was typed applies.
+    searchTextField_->addAction(Action::make("", std::nullopt,
+                                             [this](Action&) {
+                                                 auto keepAlive = weak_from_this().lock();
+                                                 if (auto* d = delegate.get()) d->searchBarSearchButtonClicked(*this);
+                                                 searchTextField_->resignFirstResponder();
+                                             }),
+                                ControlEvent::editingDidEndOnExit);
 }
 
 void SearchBar::applyTraitsToField() {

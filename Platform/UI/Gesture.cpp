@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/UI/Controls.h"
+#include "Platform/UI/Modality.h"
 
 namespace ui {
 
@@ -73,6 +74,8 @@ void DragInteraction::encodeProperties(foundation::Object& p) const {
 }
 
 bool deliverTouch(View& view, CGPoint location, bool isControl) {
+    // A touch never reaches what lies behind a modal presentation.
+    if (!acceptsUserInput(view)) return false;
     auto keepAlive = view.weak_from_this().lock();
     bool proceeds = true;
     for (const auto& recognizer : recognizersFor<TapGestureRecognizer>(view, isControl)) {
@@ -90,7 +93,7 @@ void userTap(View& view, CGPoint location) {
 }
 
 void userLongPress(View& view, CGPoint location, const std::vector<CGPoint>& moves) {
-    if (view.isHiddenInHierarchy() || !view.isUserInteractionEnabled) return;
+    if (view.isHiddenInHierarchy() || !view.isUserInteractionEnabled || !acceptsUserInput(view)) return;
     auto keepAlive = view.weak_from_this().lock();
     for (const auto& recognizer : recognizersFor<LongPressGestureRecognizer>(view, false)) {
         View* owner = recognizer->view();
@@ -106,7 +109,7 @@ void userLongPress(View& view, CGPoint location, const std::vector<CGPoint>& mov
 }
 
 void userPressStep(View& view, PressPhase phase, CGPoint location) {
-    if (phase == PressPhase::began && (view.isHiddenInHierarchy() || !view.isUserInteractionEnabled)) return;
+    if (phase == PressPhase::began && (view.isHiddenInHierarchy() || !view.isUserInteractionEnabled || !acceptsUserInput(view))) return;
     auto keepAlive = view.weak_from_this().lock();
     for (const auto& recognizer : recognizersFor<LongPressGestureRecognizer>(view, false)) {
         View* owner = recognizer->view();

@@ -7,6 +7,7 @@
 #include "Platform/UI/AlertController.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Modality.h"
 #include "Platform/UI/Window.h"
 
 namespace ui {
@@ -384,6 +385,23 @@ PresentationController* ViewController::presentationController() {
     return presentationController_.get();
 }
 
+namespace {
+// The view that had the keyboard when a controller was presented, by controller: it takes the keyboard back when
+// that controller is dismissed, when it is still on screen and nothing else took the keyboard meanwhile.
+std::vector<std::pair<Weak<ViewController>, Weak<Responder>>> resignedForPresentation;
+
+void restoreFirstResponder(ViewController& presented) {
+    auto entry = std::find_if(resignedForPresentation.begin(), resignedForPresentation.end(),
+                              [&](const auto& e) { return e.first.get() == &presented; });
+    if (entry == resignedForPresentation.end()) return;
+    Responder* previous = entry->second.get();
+    resignedForPresentation.erase(entry);
+    if (!previous || firstResponder()) return;
+    auto* view = dynamic_cast<View*>(previous);
+    if (view && view->window() && !view->isHiddenInHierarchy() && acceptsUserInput(*view)) previous->becomeFirstResponder();
+}
+}  // namespace
+
 void ViewController::present(std::shared_ptr<ViewController> controller, bool animated,
                              std::function<void()> completion) {
     ViewController* context = presentationContext();
@@ -409,7 +427,11 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
                    " that is already being presented");
         return;
     }
-    if (Responder* first = firstResponder(); first && dynamic_cast<View*>(first)) first->resignFirstResponder();
+    if (Responder* first = firstResponder(); first && dynamic_cast<View*>(first)) {
+        std::erase_if(resignedForPresentation, [](const auto& entry) { return !entry.first; });
+        resignedForPresentation.emplace_back(controller.get(), first);
+        first->resignFirstResponder();
+    }
 
     controller->ensurePresentationController();
     PresentationController& presentation = *controller->presentationController_;
@@ -435,6 +457,10 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     controller->viewWillLayoutSubviews();
     view->layoutIfNeeded();
     controller->beginAppearanceTransition(true, animated);
+    // An alert's first text field takes the keyboard as the alert shows.
+    if (auto* alert = dynamic_cast<AlertController*>(controller.get()); alert && !alert->textFields().empty()) {
+        alert->textFields().front()->becomeFirstResponder();
+    }
     auto finish = [controller, completion = std::move(completion)] {
         controller->isBeingPresented_ = false;
         controller->endAppearanceTransition();
@@ -479,6 +505,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         presented->presenter_ = nullptr;
         presented->isBeingDismissed_ = false;
         presented->endAppearanceTransition();
+        restoreFirstResponder(*presented);
         if (completion) completion();
         for (auto& next : std::exchange(presented->afterDismissal_, {})) next();
     };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "Platform/UI/AlertController.h"
 #include "Platform/UI/Controls.h"
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Modality.h"
 #include "Platform/UI/TableView.h"
 
 namespace ui {
@@ -52,6 +54,7 @@ Window::Window(CGRect frameValue) : View(frameValue) {
 void Window::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
     p.set("horizontalSizeClass", traits_.horizontalSizeClass == SizeClass::compact ? "compact" : "regular");
+    if (const std::size_t floor = inputFloor(*this); floor > 0) p.set("inputFloor", static_cast<std::int64_t>(floor));
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
@@ -178,6 +181,22 @@ bool Window::pressKey(const std::string& input, unsigned modifiers) {
     Responder* start = first;
     if (!start) start = visibleViewController();
     if (!start) return false;
+    // An alert answers Return and Escape itself (doing nothing when it has no such action), never a key command
+    // of what it covers.
+    if ((input == KeyInput::enter || input == KeyInput::escape) && modifiers == KeyModifier::none) {
+        for (Responder* responder = start; responder; responder = responder->nextResponder()) {
+            if (!dynamic_cast<ViewController*>(responder)) continue;
+            if (auto* alert = dynamic_cast<AlertController*>(responder)) {
+                if (input == KeyInput::enter) {
+                    userPressReturn(*alert);
+                    return true;
+                }
+                // An action sheet without a cancel button closes as a popover does.
+                return userPressEscape(*alert) || alert->preferredStyle == AlertController::Style::alert;
+            }
+            break;
+        }
+    }
     std::shared_ptr<KeyCommand> command;
     for (Responder* responder = start; responder && !command; responder = responder->nextResponder()) {
         for (const auto& candidate : responder->keyCommands()) {

@@ -9,6 +9,7 @@
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/Interaction.h"
+#include "Platform/UI/Modality.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/WebUI/TextOffsets.h"
 
@@ -343,6 +344,15 @@ std::optional<foundation::Value> collectionAction(ui::CollectionView& list, cons
     return std::nullopt;
 }
 
+// Whether a person can reach a node: a view, a controller's view or the bar an item is placed in that lies
+// behind no modal presentation of the window.
+bool acceptsInput(ui::Node& node) {
+    const ui::View* view = dynamic_cast<ui::View*>(&node);
+    if (auto* controller = dynamic_cast<ui::ViewController*>(&node)) view = controller->viewIfLoaded();
+    if (auto* item = dynamic_cast<ui::BarButtonItem*>(&node)) view = item->placedIn.get();
+    return !view || ui::acceptsUserInput(*view);
+}
+
 // Edits of a text: the page reports which part (in its own units) it replaced with what, as typing does.
 void textAction(ui::TextInput& input, ui::Responder& responder, const std::string& what, const foundation::Object& a) {
     auto current = [&]() -> std::pair<std::string, bool> {
@@ -398,6 +408,10 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
     ui::Node* node = snapshot.node(id);
     if (!node) return std::nullopt;
     auto keepAlive = node->weak_from_this().lock();
+
+    // What lies behind a modal presentation takes no input (a page drawn a moment ago may still offer it); only
+    // the sizes and scroll offsets the page reports reach it.
+    if (what != "scroll" && what != "viewport" && !acceptsInput(*node)) return std::nullopt;
 
     // Scrolling, and the size the page draws a scroll view at: its viewport, so tables display the rows on the
     // page.
@@ -461,6 +475,7 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
     }
     if (auto* alert = dynamic_cast<ui::AlertController*>(node)) {
         if (what == "alertAction") alert->userTapAction(text(a, "title"));
+        else if (what == "dismiss" && alert->preferredStyle == ui::AlertController::Style::actionSheet) ui::userPressEscape(*alert);
         return std::nullopt;
     }
     if (auto* sheet = dynamic_cast<ui::ActivityViewController*>(node)) {

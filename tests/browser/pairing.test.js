@@ -7,7 +7,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, layoutProblems, scratch, until } from './support.js';
+import { checkLayout, launchBrowser, layoutProblems, scratch, typeAtFocus, until } from './support.js';
 import { PROXY_PORT, newDocument, openAppPage, portIsFree, startApp } from './tarnwick.js';
 import { Receiver, routeMulticastOverLoopback } from './lib/pairing.js';
 import { readSettings, settingsWhere } from './lib/settings.js';
@@ -135,13 +135,17 @@ describe('pairing with a receiver', () => {
     await error.waitFor({ state: 'detached' });
     assert.equal(await receiverRow().getByRole('progressbar').count(), 0);
 
-    // Again, with the code the receiver shows.
-    await receiverRow().click();
+    // Again, with the code the receiver shows, by keyboard alone: Tab to the row, Return, the code typed into the
+    // field that has the keyboard (a numeric one), Return.
+    for (let i = 0; i < 20 && !(await receiverRow().evaluate((r) => r === document.activeElement)); i++) await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
     await mac.event('request');
     await prompt.waitFor();
-    await prompt.getByRole('textbox').pressSequentially(CODE);
+    await until(page, () => document.activeElement?.closest('[role=alertdialog]') && document.activeElement.tagName === 'INPUT');
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('inputmode')), 'numeric');
+    await typeAtFocus(page, CODE);
     await until(page, () => [...document.querySelectorAll('[role=alertdialog] button')].some((b) => b.textContent.trim() === 'OK' && !b.disabled));
-    await ok.click();
+    await page.keyboard.press('Enter');
     const [, code, deviceUUID] = await mac.event('code');
     assert.equal(code, CODE);
     await mac.event('paired');

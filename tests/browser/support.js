@@ -291,3 +291,15 @@ export async function settle(page, timeout = 10000) {
   await until(page, () => !document.body.classList.contains('pending'), timeout);
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
+
+// Types as a person does: with the page's keyboard only, at whatever element the page gave the focus (nothing
+// is clicked or picked first, so a field that never took the focus gets none of it). Resolves with the
+// accessible name of the element that had the focus.
+export async function typeAtFocus(page, text) {
+  const focused = await page.evaluate(() => {
+    const e = document.activeElement;
+    return e && e !== document.body ? e.getAttribute('aria-label') || e.textContent.trim() || e.tagName.toLowerCase() : null;
+  });
+  await page.keyboard.type(text);
+  return focused;
+}

@@ -13,6 +13,7 @@
 import { Renderer } from './draw.js';
 import { Popups } from './popups.js';
 import { Notifications } from './notifications.js';
+import { Focus } from './focus.js';
 
 const COMMAND = 1 << 20, ALTERNATE = 1 << 19, SHIFT = 1 << 17;
 
@@ -62,6 +63,7 @@ class App {
     this.holding = true;
     this.popups = new Popups(this);
     this.notifications = new Notifications(this);
+    this.focus = new Focus(this);
     this.renderer = new Renderer(this, this.stage);
     this.dark = matchMedia('(prefers-color-scheme: dark)');
     this.dark.addEventListener('change', () => this.sendSize());
@@ -235,6 +237,7 @@ class App {
   draw() {
     const window = this.nodes.get(this.root);
     this.renderer.render(this.root);
+    this.focus.drawn();
     this.drawMenubar(window?.props.mainMenu ?? []);
     // The app sends the next patch once this one is on screen.
     requestAnimationFrame(() => this.send({ type: 'ack' }));
@@ -395,6 +398,12 @@ class App {
     if ((event.key === 'F2' || event.key === 'Delete') && target.closest?.('.documents')) return;
     const editing = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
     const command = event.ctrlKey || event.metaKey;
+    if (event.key === 'Tab' && !command && !event.altKey) {
+      // Leaving a text box with Tab ends its editing; inside a modal presentation Tab goes round its controls.
+      if (editing && target.dataset.node) this.act(Number(target.dataset.node), 'blur');
+      this.focus.tab(event);
+      return;
+    }
     let shift = event.shiftKey;
     let input = KEY_NAMES[event.key] ?? (event.key.length === 1 ? event.key.toLowerCase() : null);
     // Forward Delete deletes as Backspace does, outside text.

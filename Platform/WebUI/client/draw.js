@@ -28,6 +28,8 @@ const SYSTEM_ITEMS = {
 };
 // Controls drawn at one size whatever their frames.
 const FIXED_SIZES = { Switch: [51, 31], Stepper: [94, 32] };
+// The keyboards of the app's keyboard types, by their number, as the page asks a touch screen for them.
+const INPUT_MODES = { 3: 'url', 4: 'numeric', 5: 'tel', 7: 'email', 8: 'decimal', 10: 'search', 11: 'numeric' };
 const SYSTEM_GLYPHS = { add: '+', trash: '✗', action: '⇪', search: '⚲', refresh: '↻', close: '✕', compose: '✎' };
 
 function element(tag, className, attributes = {}) {
@@ -1089,27 +1091,38 @@ const LAYOUT = {
     const wanted = [];
     entry.backdrops ??= new Map();
     const seen = new Set();
+    // The layers below the app's input floor lie behind a modal presentation: they take no input at all.
+    const floor = node.props.inputFloor ?? 0;
+    setAttr(entry.el, 'data-floor', floor || null);
     ids.forEach((id, index) => {
       const child = this.node(id);
       const controller = index > 0 ? controllerOf(this, child) : null;
       const presentation = presentationOf(this, controller);
-      if (presentation && dims(presentation)) {
+      // A popover's backdrop is clear: a click beside the popover closes it and reaches nothing behind.
+      if (presentation && (dims(presentation) || (index >= floor && presentation.props.presentationStyle === 'popover'))) {
         seen.add(id);
         let backdrop = entry.backdrops.get(id);
         if (!backdrop) {
           backdrop = element('div', 'backdrop');
           backdrop.addEventListener('click', () => {
             const current = this.node(backdrop.controller);
-            if (current && current.draw !== 'AlertController' && !current.props.modalInPresentation) this.act(current.id, 'dismiss');
+            // An action sheet shown as a popover closes as its cancel button would; an alert stays.
+            const sheet = current?.draw === 'AlertController' && current.props.preferredStyle === 'actionSheet';
+            if (current && (sheet || current.draw !== 'AlertController') && !current.props.modalInPresentation) this.act(current.id, 'dismiss');
           });
           entry.backdrops.set(id, backdrop);
         }
         backdrop.controller = controller.id;
         backdrop.classList.toggle('clear', presentation.props.presentationStyle === 'popover');
+        backdrop.inert = index < floor;
         wanted.push(backdrop);
       }
+      // Set before the layer is drawn: a field the app gives the keyboard there takes the focus at once.
+      const drawn = this.entries.get(id);
+      if (drawn) drawn.el.inert = index < floor;
       const e = this.draw(id, { ...ctx, mode: 'frame' });
       if (!e) return;
+      e.inert = index < floor;
       e.classList.toggle('presented', !!presentation);
       const style = presentation?.props.presentationStyle ?? 'sheet';
       // Full-screen presentations replace the screen; sheets and popovers are dialogs over it.
@@ -1121,7 +1134,7 @@ const LAYOUT = {
       if (dialog) {
         if (controller.draw !== 'AlertController') {
           setAttr(e, 'role', 'dialog');
-          setAttr(e, 'aria-modal', dims(presentation) ? 'true' : null);
+          setAttr(e, 'aria-modal', floor > 0 && index >= floor ? 'true' : null);
           setAttr(e, 'aria-label', controller.props.title ?? navigationTitle(this, child) ?? 'Sheet');
         }
       } else {
@@ -1939,6 +1952,8 @@ function updateTextInput(renderer, entry, e, node, ctx) {
   if (e.tagName === 'INPUT') e.type = e.type === 'search' ? 'search' : p.secure ? 'password' : 'text';
   setAttr(e, 'placeholder', p.placeholder);
   setAttr(e, 'aria-label', p.accessibilityLabel ?? p.placeholder ?? 'Text');
+  // The keyboard a touch screen offers for the field (digits for a number pad).
+  setAttr(e, 'inputmode', INPUT_MODES[p.keyboardType] ?? null);
   e.disabled = p.enabled === false;
   e.style.font = cssFont(p.font) ?? '';
   e.style.color = p.textColor ? renderer.color(p.textColor, ctx) ?? '' : '';
@@ -1949,14 +1964,20 @@ function updateTextInput(renderer, entry, e, node, ctx) {
   const text = p.text ?? '';
   if (!typedSince) e.lines = e.tagName === 'TEXTAREA' ? plainLines(text) : null;
   const shown = e.lines ? e.lines.text : text;
-  if (!typedSince && e.value !== shown) {
-    e.value = shown;
-    e.known = e.value;
-  }
   // A caret the person moved since the page last reported it (an arrow key still held) is theirs, and so is
   // one the page reported that the app has not yet taken: the app's older selection does not move it back.
   const moved = e.lastSelection && (e.selectionStart !== e.lastSelection[0] || e.selectionEnd !== e.lastSelection[1]);
   const selectedSince = e.selected && !(renderer.app.acked >= e.selected);
+  if (!typedSince && e.value !== shown) {
+    // A new value puts the browser's caret at its end: the person's caret stays where it was unless the app's
+    // selection below places it.
+    const caret = [e.selectionStart ?? 0, e.selectionEnd ?? 0];
+    e.value = shown;
+    e.known = e.value;
+    if (document.activeElement === e && (moved || selectedSince || !p.selection)) {
+      try { e.setSelectionRange(Math.min(caret[0], shown.length), Math.min(caret[1], shown.length)); } catch { /* types without selection */ }
+    }
+  }
   if (!typedSince && !moved && !selectedSince && p.selection && document.activeElement === e) {
     const [start, end] = p.selection.map((offset) => (e.lines ? e.lines.toPage(offset) : offset));
     if (e.selectionStart !== start || e.selectionEnd !== end) {

@@ -266,12 +266,22 @@ TEST_F(HistoryScreenTest, SettingsMatchRulesAndCookieJarOpenAsPageSheets) {
     barItem("Settings").userTap();
     settle();
     EXPECT_NE(presentedAs<SettingsController>(), nullptr);
+    // The bar lies behind the sheet, out of reach until the sheet is swiped away.
     barItem("Match and Replace").userTap();
     settle();
-    EXPECT_NE(presentedAs<RewritesController>(), nullptr) << "one presentation replaces the other";
+    EXPECT_NE(presentedAs<SettingsController>(), nullptr);
+    ASSERT_TRUE(ui::userDismissSheet(*window->presentationChain().back()));
+    settle();
+    barItem("Match and Replace").userTap();
+    settle();
+    EXPECT_NE(presentedAs<RewritesController>(), nullptr);
+    ASSERT_TRUE(ui::userDismissSheet(*window->presentationChain().back()));
+    settle();
     barItem("Cookie Jar").userTap();
     settle();
     EXPECT_NE(presentedAs<CookieJarController>(), nullptr);
+    ASSERT_TRUE(ui::userDismissSheet(*window->presentationChain().back()));
+    settle();
     barItem("Close").userTap();
     settle();
     EXPECT_EQ(closings, 1);

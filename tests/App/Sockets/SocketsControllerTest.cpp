@@ -331,6 +331,9 @@ TEST_F(SocketsControllerTest, SheetsSwitchAndScrolling) {
     settle();
     EXPECT_FALSE(list->proxyItem->toggle->isOn());
     EXPECT_TRUE(presented<InstallProxyController>());
+    // The bar behind the guide is out of reach until the guide is swiped away.
+    ASSERT_TRUE(ui::userDismissSheet(*window->presentationChain().back()));
+    settle();
     list->navigationItem().rightBarButtonItems.at(0)->userTap();
     settle();
     EXPECT_EQ(closings, 1);

@@ -525,6 +525,9 @@ TEST_F(SocketsStackControllerTest, ProxySwitchConsoleAndClose) {
     ASSERT_TRUE(presented<InstallProxyController>());
     EXPECT_EQ(window->presentationChain().back()->modalPresentationStyle, ui::ModalPresentationStyle::pageSheet);
 
+    // The bar behind the guide is out of reach until the guide is swiped away.
+    ASSERT_TRUE(ui::userDismissSheet(*window->presentationChain().back()));
+    settle();
     rightItem(0).userTap();
     settle();
     EXPECT_EQ(window->presentationChain().size(), 1u);

@@ -51,6 +51,35 @@ TEST_F(EditorViewTest, TheLastOfTwoQuickTextsWins) {
     EXPECT_EQ(editor->textView->text, "second");
 }
 
+// The editor's text shown anew (the same text, on its way) while the person types into it: the edit stays and
+// the caret with it; the text on its way never replaces what they typed, nor moves their caret.
+TEST_F(EditorViewTest, WhatThePersonTypesWinsOverATextOnItsWay) {
+    auto editor = makeEditor();
+    editor->setInteraction(EditorView::Interaction::editable);
+    const std::string request = "GET / HTTP/1.1\r\nHost: a\r\n";
+    editor->setText(request, EditorView::Language::http);
+    settleEditor(*editor);
+    std::promise<void> gate;
+    editor->setText([held = gate.get_future().share(), request] {
+        held.wait();
+        return request;
+    }, EditorView::Language::http);
+    HighlightedTextView& view = *editor->textView;
+    ASSERT_TRUE(view.becomeFirstResponder());
+    view.setSelectedRange({14, 0});
+    ui::userType(view, "\r\nX-First: 1");
+    gate.set_value();
+    settleEditor(*editor);
+    EXPECT_EQ(view.text, "GET / HTTP/1.1\r\nX-First: 1\r\nHost: a\r\n");
+    EXPECT_EQ(view.selectedRange(), (ui::TextRange{26, 0}));
+
+    // The same text set again once settled: only its colours are new.
+    editor->setText(view.text, EditorView::Language::http);
+    settleEditor(*editor);
+    EXPECT_EQ(view.selectedRange(), (ui::TextRange{26, 0}));
+    EXPECT_TRUE(view.undo()) << "the undo history stays";
+}
+
 // A view released while its text is prepared stops the preparation and installs nothing.
 TEST_F(EditorViewTest, AReleasedViewInstallsNothing) {
     auto editor = makeEditor();
