@@ -382,6 +382,11 @@ class App {
 
   keyDown(event) {
     if (event.isComposing || !this.holding || this.popups.handlesKey(event)) return;
+    // Escape closes a row's revealed swipe actions before anything else.
+    if (event.key === 'Escape' && this.renderer.closeSwipe(true)) {
+      event.preventDefault();
+      return;
+    }
     const target = event.target;
     const editing = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
     const command = event.ctrlKey || event.metaKey;
