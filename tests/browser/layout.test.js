@@ -133,10 +133,7 @@ describe('layout', () => {
       await resize(page, width, height);
       await toHistory();
       // Sideways to the Time column, by the bar along the table's bottom.
-      await page.evaluate(() => {
-        const bar = document.querySelector('.hscroll');
-        bar.scrollLeft = 700;
-      });
+      await columnTable(page).locator('.hscroll').evaluate((bar) => { bar.scrollLeft = 700; });
       await pause(300);
       await settle(page);
       const times = await page.evaluate(() => [...document.querySelectorAll('[role=grid] [role=row] .label')]
@@ -148,7 +145,7 @@ describe('layout', () => {
       assert.ok(times.length > 0, 'rows show their times');
       for (const time of times) assert.ok(time.needs <= time.has, `"${time.text}" needs ${time.needs}px, its column has ${time.has}px`);
       await checkScrolled(`layout-${width}-time-column`);
-      await page.evaluate(() => { document.querySelector('.hscroll').scrollLeft = 0; });
+      await columnTable(page).locator('.hscroll').evaluate((bar) => { bar.scrollLeft = 0; });
       await settle(page);
     }
   });
@@ -168,16 +165,19 @@ describe('layout', () => {
       assert.equal(await inView(), false, 'the far column starts out of sight');
       await wheel(grid.getByRole('heading'), 3000, 0);
       await until(page, () => {
-        const button = [...document.querySelectorAll('[role=grid] [role=heading] button')].find((b) => b.textContent.trim() === 'Notes');
-        const r = button.getBoundingClientRect(), g = button.closest('[role=grid]').getBoundingClientRect();
+        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row]'));
+        const button = [...grid.querySelectorAll('[role=heading] button')].find((b) => b.textContent.trim() === 'Notes');
+        const r = button.getBoundingClientRect(), g = grid.getBoundingClientRect();
         return r.left >= g.left - 1 && r.right <= Math.min(g.right, innerWidth) + 1;
       });
+      assert.equal(await inView(), true);
       await checkShown(page, `layout-${width}-empty-table-sideways`, { allow: [LIST_BUTTON] });
       // The bar along its bottom reaches them too, back to the first column.
-      await page.evaluate(() => { document.querySelector('[role=grid] .hscroll').scrollLeft = 0; });
+      await grid.locator('.hscroll').evaluate((bar) => { bar.scrollLeft = 0; });
       await until(page, () => {
-        const button = [...document.querySelectorAll('[role=grid] [role=heading] button')].find((b) => b.textContent.trim() === 'ID');
-        return button.getBoundingClientRect().left >= button.closest('[role=grid]').getBoundingClientRect().left - 1;
+        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row]'));
+        const button = [...grid.querySelectorAll('[role=heading] button')].find((b) => b.textContent.trim() === 'ID');
+        return button.getBoundingClientRect().left >= grid.getBoundingClientRect().left - 1;
       });
     }
     await toHistory();

@@ -378,16 +378,23 @@ export class Renderer {
     this.swipe = panel;
     // While they show, a click elsewhere closes them (Escape does too, see the app's keys); a click on their
     // table does nothing else.
+    // The click that ends the drag which revealed them is not one of those: only a press begun since counts.
+    let pressed = false;
+    const press = (event) => {
+      if (!panel.contains(event.target)) pressed = true;
+    };
     const dismiss = (event) => {
       if (this.swipe !== panel || panel.contains(event.target)) return;
-      if (table.el.contains(event.target)) {
+      if (!pressed && event.detail !== 0) return;
+      // Gone with a row drawn again: nothing showed, the click is the person's.
+      if (panel.isConnected && table.el.contains(event.target)) {
         event.preventDefault();
         event.stopPropagation();
       }
       this.closeSwipe();
     };
-    this.swipeDismiss = dismiss;
-    document.addEventListener('click', dismiss, true);
+    this.swipeListeners = [['pointerdown', press], ['click', dismiss]];
+    for (const [type, listener] of this.swipeListeners) document.addEventListener(type, listener, true);
     panel.querySelector('button').focus();
   }
 
@@ -399,8 +406,8 @@ export class Renderer {
     const focused = panel.contains(document.activeElement);
     panel.remove();
     this.swipe = null;
-    document.removeEventListener('click', this.swipeDismiss, true);
-    this.swipeDismiss = null;
+    for (const [type, listener] of this.swipeListeners ?? []) document.removeEventListener(type, listener, true);
+    this.swipeListeners = null;
     if (refocus && focused && row?.isConnected) row.focus();
     return true;
   }
@@ -1455,9 +1462,7 @@ function drawAccessory(renderer, entry, type, section, row) {
     // The detail button takes the accessory's whole box, the chevron beside its symbol included: a click
     // anywhere there shows the detail and never reaches the row.
     const info = element('button', 'info', { type: 'button', 'aria-label': 'More Info' });
-    const symbol = element('span', 'symbol', { 'aria-hidden': 'true' });
-    symbol.textContent = 'ℹ';
-    info.append(symbol);
+    info.append('ℹ');
     if (type === 2) info.append(chevron());
     info.addEventListener('click', (event) => {
       event.stopPropagation();
