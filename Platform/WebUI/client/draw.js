@@ -376,9 +376,9 @@ export class Renderer {
     }
     row.append(panel);
     this.swipe = panel;
-    // While they show, a click elsewhere closes them (Escape does too, see the app's keys); a click on their
-    // table does nothing else.
-    // The click that ends the drag which revealed them is not one of those: only a press begun since counts.
+    // While they show, a click elsewhere closes them (Escape does too, see the app's keys), and a click on their
+    // table does nothing else; the click that ends the drag which revealed them is not one of those (only a
+    // press begun since counts).
     let pressed = false;
     const press = (event) => {
       if (!panel.contains(event.target)) pressed = true;
@@ -510,8 +510,9 @@ function bindLongPress(e, hasMenu, open) {
   });
   for (const type of ['pointerup', 'pointercancel', 'pointerleave']) e.addEventListener(type, cancel);
   e.addEventListener('click', (event) => {
-    if (!pressed) return;
+    const ending = pressed && event.detail !== 0;
     pressed = false;
+    if (!ending) return;
     event.preventDefault();
     event.stopImmediatePropagation();
   }, true);
