@@ -72,7 +72,16 @@ describe('layout', () => {
     const box = await locator.boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + Math.min(box.height / 2, 200));
     await page.mouse.wheel(dx, dy);
-    await pause(300);
+    // Until the scrolling (which may glide) has stopped and the app has what the page reported.
+    const positions = () => page.evaluate(() => [...document.querySelectorAll('.table, .list, .scroll')]
+      .map((e) => `${Math.round(e.scrollLeft)},${Math.round(e.scrollTop)}`).join(' '));
+    let last = await positions();
+    for (let still = 0; still < 3; ) {
+      await pause(100);
+      const now = await positions();
+      still = now === last ? still + 1 : 0;
+      last = now;
+    }
     await settle(page);
   }
 
