@@ -85,6 +85,19 @@ describe('layout', () => {
     await settle(page);
   }
 
+  // Closes what is presented: Escape, else the topmost dialog's Close button.
+  async function closeDialogs() {
+    for (let attempt = 0; attempt < 6 && await page.getByRole('dialog').count(); attempt++) {
+      await page.keyboard.press('Escape');
+      await settle(page);
+      await pause(200);
+      const close = page.getByRole('dialog').last().getByRole('button', { name: 'Close', exact: true });
+      if (await page.getByRole('dialog').count() && await close.count()) await close.first().click();
+      await settle(page);
+    }
+    assert.equal(await page.getByRole('dialog').count(), 0, 'everything presented was closed');
+  }
+
   const historyBar = () => page.getByRole('navigation').filter({ has: page.getByRole('switch', { name: 'Proxy' }) });
 
   async function toHistory() {
@@ -236,11 +249,16 @@ describe('layout', () => {
   });
 
   test('a rule\'s detail button takes its accessory\'s whole box, chevron included', async () => {
-    for (const [width, height] of REGULAR) {
+    for (const [width, height] of [...REGULAR, COMPACT]) {
       await resize(page, width, height);
-      await toHistory();
+      if (width >= 700) await toHistory();
+      await settle(page);
       const direct = historyBar().getByRole('button', { name: 'Match and Replace' });
-      if (await direct.count()) {
+      if (width < 700) {
+        // The document's options hold the rules at compact width.
+        await historyBar().getByRole('button', { name: 'Options' }).click();
+        await page.getByRole('dialog').getByRole('row', { name: /Match and Replace/ }).click();
+      } else if (await direct.count()) {
         await direct.click();
       } else {
         await historyBar().getByRole('button', { name: 'More Items' }).click();
@@ -274,8 +292,7 @@ describe('layout', () => {
       const editor = page.getByRole('dialog', { name: 'Detail Rule' });
       await editor.getByRole('switch', { name: 'Enable' }).waitFor();
       assert.equal(await editor.getByRole('switch', { name: 'Enable' }).isChecked(), false, 'the rule was not switched on');
-      await page.keyboard.press('Escape');
-      await until(page, () => !document.querySelector('[role=dialog]'));
+      await closeDialogs();
     }
   });
 
