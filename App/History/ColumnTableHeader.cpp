@@ -21,7 +21,7 @@ ColumnTableHeader::ColumnTableHeader(std::optional<std::string> reuseIdentifier)
     : ui::TableViewHeaderFooterView(std::move(reuseIdentifier)), scrollView(std::make_shared<ui::ScrollView>()) {
     scrollView->showsHorizontalScrollIndicator = false;
     scrollView->showsVerticalScrollIndicator = false;
-    scrollView->isScrollEnabled = false;
+    // It scrolls sideways by itself too (a table without rows reaches its far columns there); the rows follow.
     scrollView->delegate = this;
     scrollView->translatesAutoresizingMaskIntoConstraints = false;
     ui::View& content = contentView();

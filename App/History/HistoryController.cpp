@@ -106,6 +106,21 @@ void HistoryController::viewDidLoad() {
     updateBarItems(false, false);
 }
 
+void HistoryController::traitCollectionDidChange(const ui::TraitCollection& previous) {
+    ui::TableViewController::traitCollectionDidChange(previous);
+    if (previous.horizontalSizeClass != ui::SizeClass::compact ||
+        traitCollection().horizontalSizeClass != ui::SizeClass::regular) {
+        return;
+    }
+    ui::NavigationController* shown = presentedNavigation();
+    if (!shown || shown->isBeingDismissed() || shown->viewControllers().empty() ||
+        !dynamic_cast<TransactionController*>(shown->viewControllers().front().get())) {
+        return;
+    }
+    // Its disappearing lowers the table and ends the selection.
+    dismiss(false);
+}
+
 void HistoryController::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
     // The switch learns the tunnel's state from the status this posts.

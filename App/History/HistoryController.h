@@ -80,6 +80,9 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Widened to regular width, the document shows its regular history with a message pane of its own: the
+    // detail sheet of this compact list closes.
+    void traitCollectionDidChange(const ui::TraitCollection& previous) override;
 
     // Refreshes; each completion runs once the table shows what was read.
     void reloadData(bool animatingDifferences, std::function<void()> completion = {});

@@ -182,7 +182,7 @@ const std::vector<Column>& Settings::defaultHTTPColumns() {
         {K::id, 70, false},           {K::flag, 50, false},         {K::host, 140, false},
         {K::httpMethod, 80, false},   {K::url, 200, false},         {K::statusCode, 60, false},
         {K::contentLength, 80, false}, {K::family, 90, false},      {K::hasParameters, 60, false},
-        {K::requestStartDate, 170, false}, {K::remoteAddress, 120, false}, {K::remotePort, 80, false},
+        {K::requestStartDate, 180, false}, {K::remoteAddress, 120, false}, {K::remotePort, 80, false},
         {K::isTLS, 60, false},        {K::responseInterval, 80, false}, {K::httpVersion, 80, false},
         {K::notes, 300, false},
     };
@@ -194,7 +194,7 @@ const std::vector<Column>& Settings::defaultWebSocketColumns() {
     static const std::vector<Column> columns{
         {K::id, 70, false},        {K::flag, 50, false},          {K::host, 140, false},
         {K::url, 200, true},       {K::direction, 90, false},     {K::message, 200, false},
-        {K::contentLength, 80, false}, {K::requestStartDate, 170, false}, {K::remoteAddress, 120, false},
+        {K::contentLength, 80, false}, {K::requestStartDate, 180, false}, {K::remoteAddress, 120, false},
         {K::remotePort, 80, false}, {K::isTLS, 60, false},        {K::notes, 300, false},
     };
     return columns;

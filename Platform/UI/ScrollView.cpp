@@ -16,6 +16,7 @@ void ScrollView::encodeProperties(foundation::Object& p) const {
         p.set("contentInset", foundation::Array{contentInset.top, contentInset.left, contentInset.bottom, contentInset.right});
     }
     if (!isScrollEnabled) p.set("scrollEnabled", false);
+    if (!showsHorizontalScrollIndicator && !showsVerticalScrollIndicator) p.set("indicators", false);
 }
 
 CGSize ScrollView::viewportSize() const {

@@ -80,10 +80,23 @@ void Window::makeKeyAndVisible() {
 
 bool Window::isKeyWindow() const { return Application::shared().keyWindow() == this; }
 
+void Window::tellPresentationChain(const std::function<void(ViewController&)>& tell) {
+    std::vector<std::weak_ptr<Node>> chain;
+    for (ViewController* controller : presentationChain()) chain.push_back(controller->weak_from_this());
+    for (const auto& weak : chain) {
+        const auto held = std::dynamic_pointer_cast<ViewController>(weak.lock());
+        if (!held) continue;
+        const auto now = presentationChain();
+        if (std::find(now.begin(), now.end(), held.get()) == now.end()) continue;
+        tell(*held);
+    }
+}
+
 void Window::resize(CGSize size, std::optional<SizeClass> horizontalSizeClass) {
     const TraitCollection previous = traits_;
     TransitionCoordinator coordinator;
-    for (ViewController* controller : presentationChain()) controller->viewWillTransitionToSize(size, coordinator);
+    auto keepAlive = weak_from_this().lock();
+    tellPresentationChain([&](ViewController& controller) { controller.viewWillTransitionToSize(size, coordinator); });
     frame.size = size;
     traits_.horizontalSizeClass = horizontalSizeClass.value_or(sizeClassForWidth(size.width));
     if (traits_ != previous) traitsChanged(previous);
@@ -99,7 +112,7 @@ void Window::userSwitchAppearance(UserInterfaceStyle style) {
 
 void Window::traitsChanged(const TraitCollection& previous) {
     auto keepAlive = weak_from_this().lock();
-    for (ViewController* controller : presentationChain()) controller->traitCollectionDidChange(previous);
+    tellPresentationChain([&](ViewController& controller) { controller.traitCollectionDidChange(previous); });
     // Then every view in the window, parents before children; a view's previous traits carry its own override.
     auto overridesStyle = [](const View& view) {
         for (const View* v = &view; v; v = v->superview()) {

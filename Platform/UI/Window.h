@@ -2,6 +2,7 @@
 // The window, the screen and the application (the pasteboard is in Pasteboard.h).
 // A window holds the root controller's view and, above it, the views of presented controllers in order.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,6 +66,9 @@ public:
 private:
     friend class WindowScene;
     void traitsChanged(const TraitCollection& previous);
+    // Each controller of the presentation chain in turn, held while it is told; one that an earlier one
+    // dismissed meanwhile is left out.
+    void tellPresentationChain(const std::function<void(ViewController&)>& tell);
     std::shared_ptr<ViewController> root_;
     TraitCollection traits_;
     Weak<WindowScene> scene_;

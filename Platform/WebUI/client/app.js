@@ -393,6 +393,11 @@ class App {
 
   keyDown(event) {
     if (event.isComposing || !this.holding || this.popups.handlesKey(event)) return;
+    // Escape closes a row's revealed swipe actions before anything else.
+    if (event.key === 'Escape' && this.renderer.closeSwipe(true)) {
+      event.preventDefault();
+      return;
+    }
     const target = event.target;
     // A listed document takes F2 and Delete itself.
     if ((event.key === 'F2' || event.key === 'Delete') && target.closest?.('.documents')) return;

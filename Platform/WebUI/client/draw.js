@@ -378,12 +378,40 @@ export class Renderer {
     }
     row.append(panel);
     this.swipe = panel;
+    // While they show, a click elsewhere closes them (Escape does too, see the app's keys), and a click on their
+    // table does nothing else; the click that ends the drag which revealed them is not one of those (only a
+    // press begun since counts).
+    let pressed = false;
+    const press = (event) => {
+      if (!panel.contains(event.target)) pressed = true;
+    };
+    const dismiss = (event) => {
+      if (this.swipe !== panel || panel.contains(event.target)) return;
+      if (!pressed && event.detail !== 0) return;
+      // Gone with a row drawn again: nothing showed, the click is the person's.
+      if (panel.isConnected && table.el.contains(event.target)) {
+        event.preventDefault();
+        event.stopPropagation();
+      }
+      this.closeSwipe();
+    };
+    this.swipeListeners = [['pointerdown', press], ['click', dismiss]];
+    for (const [type, listener] of this.swipeListeners) document.addEventListener(type, listener, true);
     panel.querySelector('button').focus();
   }
 
-  closeSwipe() {
-    this.swipe?.remove();
+  // Closes revealed swipe actions; with `refocus`, the focus they held goes back to their row.
+  closeSwipe(refocus = false) {
+    const panel = this.swipe;
+    if (!panel) return false;
+    const row = panel.parentElement;
+    const focused = panel.contains(document.activeElement);
+    panel.remove();
     this.swipe = null;
+    for (const [type, listener] of this.swipeListeners ?? []) document.removeEventListener(type, listener, true);
+    this.swipeListeners = null;
+    if (refocus && focused && row?.isConnected) row.focus();
+    return true;
   }
 
   // The element of a bar button item at its place in its bar (or its custom view there).
@@ -454,6 +482,42 @@ function titledButton(entry, className) {
   entry.title = element('span', 'title');
   entry.inner.append(entry.glyph, entry.title);
   entry.el.append(entry.inner);
+}
+
+// How long a press is held still before it is a long press (and what counts as still).
+const LONG_PRESS_MS = 500;
+const LONG_PRESS_SLOP = 8;
+
+// A press held still on a control that has a menu (`hasMenu` says when) opens it, as a right click does
+// (`open` with where the press is); the click that ends such a press does nothing else.
+function bindLongPress(e, hasMenu, open) {
+  let timer = null, start = null, pressed = false;
+  const cancel = () => {
+    clearTimeout(timer);
+    timer = null;
+  };
+  e.addEventListener('pointerdown', (event) => {
+    pressed = false;
+    cancel();
+    if (event.button !== 0 || !hasMenu()) return;
+    start = { x: event.clientX, y: event.clientY };
+    timer = setTimeout(() => {
+      timer = null;
+      pressed = true;
+      open(start.x, start.y);
+    }, LONG_PRESS_MS);
+  });
+  e.addEventListener('pointermove', (event) => {
+    if (timer && Math.hypot(event.clientX - start.x, event.clientY - start.y) > LONG_PRESS_SLOP) cancel();
+  });
+  for (const type of ['pointerup', 'pointercancel', 'pointerleave']) e.addEventListener(type, cancel);
+  e.addEventListener('click', (event) => {
+    const ending = pressed && event.detail !== 0;
+    pressed = false;
+    if (!ending) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }, true);
 }
 
 // A text broken into the lines the app measured: `breaks` are UTF-16 offsets where lines after the first
@@ -542,6 +606,10 @@ const CREATE = {
   Label(entry) { entry.el = element('div', 'label'); },
   Button(entry, node) {
     titledButton(entry, 'button');
+    bindLongPress(entry.el, () => !!this.node(node.id)?.props.hasMenu && this.node(node.id)?.props.enabled !== false, (x, y) => {
+      const seq = this.act(node.id, 'longPress');
+      this.app.expect(seq, (menu) => this.app.popups.showMenu(menu, { x, y }));
+    });
     entry.el.addEventListener('click', (event) => {
       const rect = entry.el.getBoundingClientRect();
       const seq = this.act(node.id, 'tap');
@@ -691,6 +759,8 @@ const CREATE = {
       const seq = this.act(node.id, what);
       this.app.expect(seq, (menu) => this.app.popups.showMenu(menu, { x, y }));
     };
+    bindLongPress(entry.el, () => !!this.node(node.id)?.props.hasMenu && this.node(node.id)?.props.enabled !== false,
+      (x, y) => open('longPress', x, y));
     entry.el.addEventListener('click', () => {
       const rect = entry.el.getBoundingClientRect();
       open('tap', rect.left, rect.bottom);
@@ -920,7 +990,7 @@ const UPDATE = {
     entry.el.classList.toggle('grouped', (p.style ?? 0) !== 0);
     entry.el.classList.toggle('editing', !!p.editing);
     entry.multiple = !!p.multipleSelection;
-    syncScroll(entry, p.contentOffset);
+    syncScroll(this, entry, p.contentOffset);
   },
   TableViewCell(entry, node, ctx) {
     const p = node.props;
@@ -984,7 +1054,7 @@ const UPDATE = {
     entry.content.style.width = `${width}px`;
     entry.content.style.height = `${height}px`;
     entry.outline = outline;
-    syncScroll(entry, p.contentOffset);
+    syncScroll(this, entry, p.contentOffset);
   },
   CollectionViewCell(entry, node, ctx) {
     const p = node.props;
@@ -1013,7 +1083,8 @@ const UPDATE = {
     entry.content.style.width = `${width}px`;
     entry.content.style.height = `${height}px`;
     entry.el.classList.toggle('noscroll', node.props.scrollEnabled === false);
-    syncScroll(entry, node.props.contentOffset);
+    entry.el.classList.toggle('noindicators', node.props.indicators === false);
+    syncScroll(this, entry, node.props.contentOffset);
   },
   WebView(entry, node) {
     const p = node.props;
@@ -1240,7 +1311,9 @@ const LAYOUT = {
 // A table whose rows scroll their columns sideways gets one bar along its bottom to scroll them with a mouse:
 // moving it scrolls a row, which the app follows with the others and the header.
 function columnScroller(entry) {
-  const lists = [...entry.content.querySelectorAll(':scope > .cell .list.columns')];
+  let lists = [...entry.content.querySelectorAll(':scope > .cell .list.columns')];
+  // Without rows the header's own band scrolls (the rows follow it when they come).
+  if (!lists.length) lists = [...entry.content.querySelectorAll(':scope > .sectionheader .scroll:not(.noscroll)')];
   const widest = lists.reduce((w, list) => Math.max(w, list.scrollWidth - list.clientWidth), 0);
   if (widest <= 1) {
     entry.hscroll?.remove();
@@ -1255,7 +1328,8 @@ function columnScroller(entry) {
         entry.hscroll.syncing = false;
         return;
       }
-      const row = [...entry.content.querySelectorAll(':scope > .cell .list.columns')][0];
+      const row = entry.content.querySelector(':scope > .cell .list.columns')
+        ?? entry.content.querySelector(':scope > .sectionheader .scroll:not(.noscroll)');
       if (row && Math.abs(row.scrollLeft - entry.hscroll.scrollLeft) > 0.5) row.scrollLeft = entry.hscroll.scrollLeft;
     }, { passive: true });
   }
@@ -1386,22 +1460,29 @@ function drawConfiguration(renderer, box, p, ctx, origin) {
 
 function drawAccessory(renderer, entry, type, section, row) {
   const box = entry.accessory;
+  entry.accessoryAt = { section, row };
+  if (box.dataset.type === String(type)) return;
+  box.dataset.type = type;
   box.textContent = '';
   box.removeAttribute('aria-label');
   box.removeAttribute('role');
-  if (type === 1 || type === 2) {
-    const chevron = element('span', 'chevron', { 'aria-hidden': 'true' });
-    chevron.textContent = '›';
-    box.append(chevron);
-  }
+  const chevron = () => {
+    const glyph = element('span', 'chevron', { 'aria-hidden': 'true' });
+    glyph.textContent = '›';
+    return glyph;
+  };
+  if (type === 1) box.append(chevron());
   if (type === 2 || type === 4) {
+    // The detail button takes the accessory's whole box, the chevron beside its symbol included: a click
+    // anywhere there shows the detail and never reaches the row.
     const info = element('button', 'info', { type: 'button', 'aria-label': 'More Info' });
-    info.textContent = 'ℹ';
+    info.append('ℹ');
+    if (type === 2) info.append(chevron());
     info.addEventListener('click', (event) => {
       event.stopPropagation();
-      renderer.act(entry.list, 'accessory', { section, row });
+      renderer.act(entry.list, 'accessory', entry.accessoryAt);
     });
-    box.prepend(info);
+    box.append(info);
   }
   if (type === 3) {
     box.setAttribute('role', 'img');
@@ -1682,14 +1763,21 @@ function bindReorder(renderer, entry) {
   });
 }
 
-function syncScroll(entry, offset) {
-  if (!offset) return;
-  const x = offset[0], y = offset[1] + (entry.inset ?? 0);
-  if (entry.sent && entry.sent[0] === offset[0] && entry.sent[1] === offset[1]) return;
+// The app's offset of a scroll area, followed unless the page scrolled since the app last heard from it (the
+// app has not taken the page's last report yet, or a report is waiting for the next frame): then the page's own
+// position is the newer one. The element itself may have lost its position meanwhile (taken out of the page
+// while its screen was not shown, or drawn before it was in the page), so the check is against what it shows.
+function syncScroll(renderer, entry, offset) {
+  if (offset) entry.offset = offset;
+  if (!entry.offset || entry.reporting || renderer.app.acked < (entry.reportSeq ?? 0)) return;
+  if (!entry.el.isConnected || !entry.el.clientHeight) return;
+  const x = entry.offset[0], y = entry.offset[1] + (entry.inset ?? 0);
   if (Math.abs(entry.el.scrollTop - y) > 1 || Math.abs(entry.el.scrollLeft - x) > 1) {
-    entry.ignoreScroll = true;
+    const before = [entry.el.scrollLeft, entry.el.scrollTop];
     entry.el.scrollTop = y;
     entry.el.scrollLeft = x;
+    // Only a position that moved gives a scroll event to leave out.
+    if (entry.el.scrollLeft !== before[0] || entry.el.scrollTop !== before[1]) entry.ignoreScroll = true;
   }
 }
 
@@ -1698,24 +1786,25 @@ function bindScroll(renderer, entry, id) {
   let reported = '';
   new ResizeObserver(() => {
     const width = Math.round(entry.el.clientWidth), height = Math.round(entry.el.clientHeight);
-    if (!width || !height || reported === `${width}x${height}`) return;
+    if (!width || !height) return;
+    // Back in the page (or shown at last): at the app's offset again.
+    syncScroll(renderer, entry, null);
+    if (reported === `${width}x${height}`) return;
     reported = `${width}x${height}`;
     renderer.act(id, 'viewport', { width, height });
   }).observe(entry.el);
-  let pending = false;
   entry.el.addEventListener('scroll', () => {
     if (entry.ignoreScroll) {
       entry.ignoreScroll = false;
       return;
     }
     renderer.closeSwipe();
-    if (pending) return;
-    pending = true;
+    if (entry.reporting) return;
+    entry.reporting = true;
     requestAnimationFrame(() => {
-      pending = false;
+      entry.reporting = false;
       const x = Math.round(entry.el.scrollLeft), y = Math.round(entry.el.scrollTop) - (entry.inset ?? 0);
-      entry.sent = [x, y];
-      renderer.act(id, 'scroll', { x, y });
+      entry.reportSeq = renderer.act(id, 'scroll', { x, y });
     });
   }, { passive: true });
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "App/Model/RowColumn.h"
+#include "App/Rules/Settings.h"
 #include "Platform/UI/Interaction.h"
 #include "Platform/UI/WindowFixture.h"
 
@@ -183,6 +188,34 @@ TEST_F(ColumnTableTest, RowsAndHeaderScrollSidewaysTogether) {
     cell(55).scrolling = [&reported](ui::CGFloat) { ++reported; };
     cell(55).setOffset(30);
     EXPECT_EQ(reported, 0) << "positions set by the table are not reported back";
+}
+
+TEST_F(ColumnTableTest, WithoutRowsTheHeaderScrollsSidewaysAndRowsFollowIt) {
+    table->columns[2].width = 1200;  // wider than the window
+    table->updateHeader();
+    header().scrollView->userScroll({300, 0});
+    EXPECT_EQ(header().scrollView->contentOffset().x, 300) << "the header band scrolls by itself";
+    EXPECT_EQ(table->offset, 300);
+    showRows(3);
+    EXPECT_EQ(cell(0).collectionView->contentOffset().x, 300) << "rows that come later take its position";
+    EXPECT_EQ(header().scrollView->contentOffset().x, 300);
+}
+
+// The Time column at its default width holds a date and time of any month, as the cell's label measures it in
+// the fonts the page draws with.
+TEST_F(ColumnTableTest, TheDefaultTimeColumnHoldsADateAndTimeOfAnyMonth) {
+    for (const auto* defaults : {&Settings::defaultHTTPColumns(), &Settings::defaultWebSocketColumns()}) {
+        const auto time = std::find_if(defaults->begin(), defaults->end(),
+                                       [](const Column& column) { return column.kind == Column::Kind::requestStartDate; });
+        ASSERT_NE(time, defaults->end());
+        ColumnTableCollectionCell cell;
+        for (int month = 0; month < 12; ++month) {
+            // A day late in each month of 2026, 23:59:59 UTC (two-digit days and hours whatever the zone).
+            const double day = 20454 + 26 + month * 30.44;
+            cell.label->setText(historyDateFormatter().string(foundation::Date::fromUnix(std::floor(day) * 86400 + 86399)));
+            EXPECT_LE(cell.label->intrinsicContentSize().width, time->width - 2 * cell.textInset) << *cell.label->text();
+        }
+    }
 }
 
 TEST_F(ColumnTableTest, HeaderTapsSortNewColumnsDescendingAndToggleTheSortedOne) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "App/Editor/TargetController.h"
+#include "App/History/TransactionController.h"
 #include "App/Settings/SettingsController.h"
 #include "App/Capture/ProjectEditors.h"
 #include "App/Views/SharedCells.h"
@@ -425,6 +426,37 @@ TEST_F(SplitControllerTest, CompactWidthShowsTheTabBarAndATapOnTheSelectedTabScr
     EXPECT_EQ(table.contentOffset().y, scrolled.y) << "a second tap returns";
     split->tabBar->userSelectTab(1);
     EXPECT_EQ(split->tabBar->selectedIndex(), 1u);
+}
+
+TEST_F(SplitControllerTest, WideningToRegularClosesTheCompactDetailSheet) {
+    open();
+    connectTunnel();
+    feed({test::requestEvent(foundation::UUID(), test::getRequest("/first")),
+          test::requestEvent(foundation::UUID(), test::getRequest("/second"))});
+    window->resize({390, 844});
+    settle();
+    HistoryController& compact = *split->tabBar->historyController;
+    compact.tableView().userTapRow({0, 0});
+    settle();
+    auto* sheet = dynamic_cast<ui::NavigationController*>(split->presentedViewController());
+    ASSERT_NE(sheet, nullptr) << "the detail sheet is up";
+    ASSERT_NE(dynamic_cast<TransactionController*>(sheet->viewControllers().front().get()), nullptr);
+    ASSERT_TRUE(compact.messageState);
+
+    window->resize({1280, 800});
+    settle();
+    EXPECT_FALSE(split->isCollapsed());
+    EXPECT_EQ(split->presentedViewController(), nullptr) << "nothing covers the regular history";
+    EXPECT_FALSE(compact.messageState) << "the compact list no longer shows an entry";
+    EXPECT_TRUE(compact.tableView().indexPathsForSelectedRows().empty());
+
+    // Narrowed again, the list shows without a sheet; a tap opens the detail as before.
+    window->resize({390, 844});
+    settle();
+    EXPECT_EQ(split->presentedViewController(), nullptr);
+    compact.tableView().userTapRow({0, 1});
+    settle();
+    EXPECT_NE(dynamic_cast<ui::NavigationController*>(split->presentedViewController()), nullptr);
 }
 
 // The compact history appends an editor for an entry's request, then tells the tab bar.

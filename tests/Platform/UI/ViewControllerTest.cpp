@@ -102,6 +102,49 @@ TEST_F(ViewControllerTest, DismissingDestroysThePresentedControllerAndWhatItPres
     EXPECT_EQ(ui::deinitRecord(), (std::vector<std::string>{"Screen", "Screen"}));
 }
 
+// A controller that closes what it presents when the window's size class changes, as a compact-only sheet does.
+class ClosingOnWidth : public ViewController {
+public:
+    explicit ClosingOnWidth(std::vector<std::string>& log) : log_(log) {}
+    void viewWillTransitionToSize(ui::CGSize size, ui::TransitionCoordinator& coordinator) override {
+        ViewController::viewWillTransitionToSize(size, coordinator);
+        log_.push_back("root willTransition");
+    }
+    void traitCollectionDidChange(const ui::TraitCollection& previous) override {
+        ViewController::traitCollectionDidChange(previous);
+        if (presentedViewController()) dismiss(false);
+    }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+// The sheet hears of the new size; then the root frees it as it hears of the new size class, and the freed
+// sheet is told nothing more.
+TEST_F(ViewControllerTest, AControllerMayDismissWhatItPresentsAsTheWindowChangesSizeClass) {
+    class Listener : public ViewController {
+    public:
+        explicit Listener(std::vector<std::string>& log) : log_(log) {}
+        void viewWillTransitionToSize(ui::CGSize, ui::TransitionCoordinator&) override { log_.push_back("sheet size"); }
+        void traitCollectionDidChange(const ui::TraitCollection&) override { log_.push_back("sheet traits"); }
+
+    private:
+        std::vector<std::string>& log_;
+    };
+    auto root = show(std::make_shared<ClosingOnWidth>(log));
+    window->resize({390, 844});
+    auto sheet = std::make_shared<Listener>(log);
+    root->present(sheet, false);
+    std::weak_ptr<Listener> weakSheet = sheet;
+    sheet.reset();
+    log.clear();
+    window->resize({1024, 768});
+    EXPECT_TRUE(weakSheet.expired());
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"root willTransition", "sheet size"}));
+    EXPECT_EQ(window->traitCollection().horizontalSizeClass, ui::SizeClass::regular);
+}
+
 TEST_F(ViewControllerTest, APresentedControllerDismissesItselfThroughItsPresenter) {
     auto root = show(screen("root"));
     auto sheet = screen("sheet");
