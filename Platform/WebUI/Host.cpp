@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Foundation/JSON.h"
@@ -116,6 +117,7 @@ public:
         lastFrame_ = now;
         dirty_ = false;
         const auto started = Clock::now();
+        statistics_.frames += 1;
         auto snapshot = takeSnapshot(*shown);
         latest_ = snapshot;
         publishPages(*snapshot);
@@ -146,7 +148,15 @@ public:
     std::shared_ptr<ui::Window> window_;
     std::unique_ptr<Server> server_;
     Statistics statistics_;
+    double recentLongestTurn_ = 0;
     bool dirty_ = true;
+
+    void countTurn(double seconds) {
+        statistics_.turns += 1;
+        if (seconds > 0.05) statistics_.longTurns += 1;
+        statistics_.longestTurnSeconds = std::max(statistics_.longestTurnSeconds, seconds);
+        recentLongestTurn_ = std::max(recentLongestTurn_, seconds);
+    }
 
     std::size_t clientCount() const { return clients_.size(); }
 
@@ -443,17 +453,25 @@ void Host::frame() { impl_->frame(); }
 void Host::setNeedsFrame() { impl_->dirty_ = true; }
 std::size_t Host::clientCount() const { return impl_->clientCount(); }
 const Host::Statistics& Host::statistics() const { return impl_->statistics_; }
+double Host::takeLongestTurn() { return std::exchange(impl_->recentLongestTurn_, 0.0); }
 
 void Host::runMainLoop(const std::function<bool()>& stop) {
     auto& queue = ui::MainQueue::shared();
     auto& context = dispatch::mainContext();
     auto last = Clock::now();
     while (!stop()) {
-        if (dispatch::pumpMain() > 0) setNeedsFrame();
+        const auto turnStarted = Clock::now();
+        const std::uint64_t executed = queue.executedCount();
+        const std::uint64_t frames = impl_->statistics_.frames;
+        const std::size_t pumped = dispatch::pumpMain();
+        if (pumped > 0) setNeedsFrame();
         const auto now = Clock::now();
         queue.advance(std::chrono::duration<double>(now - last).count());
         last = now;
         frame();
+        if (pumped > 0 || queue.executedCount() != executed || impl_->statistics_.frames != frames) {
+            impl_->countTurn(std::chrono::duration<double>(Clock::now() - turnStarted).count());
+        }
         if (stop()) break;
         // Waits in the main context: a socket or timer that becomes ready, or work handed over by another thread
         // (which posts to the context), ends the wait at once.
