@@ -183,29 +183,21 @@ try {
   const smallTable = await frameCost();
   await shot(page, 'bench-page-10-rows');
 
-  // Bursts (PAGE_BENCH_PERF=FILE records the app's profile with perf during the first).
+  // PAGE_BENCH_PERF=FILE records the app's profile with perf from the bursts to the end of the paced load.
+  const perf = process.env.PAGE_BENCH_PERF
+    ? spawn('perf', ['record', '-F', '199', '--call-graph', 'dwarf,16384', '-p', String(app.child.pid), '-o', process.env.PAGE_BENCH_PERF], { stdio: 'ignore' })
+    : null;
+  if (perf) await sleep(1000);
+
+  // Bursts.
   const bursts = [];
   for (const size of [1000, 10000]) {
-    const perf = process.env.PAGE_BENCH_PERF && size === 1000
-      ? spawn('perf', ['record', '-F', '199', '--call-graph', 'dwarf,16384', '-p', String(app.child.pid), '-o', process.env.PAGE_BENCH_PERF], { stdio: 'ignore' })
-      : null;
-    if (perf) await sleep(1000);
     const base = await rowCount();
     const burst = await hey(['-n', String(size), '-c', '20'], url);
     const when = await shown(base + burst.answers, 120000);
     bursts.push({ size, burst, lag: when === null ? null : when - burst.ended });
-    if (perf) {
-      perf.kill('SIGINT');
-      await new Promise((done) => perf.on('exit', done));
-      if (process.env.PAGE_BENCH_ONLY_PROFILE) break;
-    }
-    await sleep(500);
-  }
 
-  if (process.env.PAGE_BENCH_ONLY_PROFILE) {
-    console.log(`burst of 1,000: drawn ${seconds(bursts[0].lag ?? NaN)} after the last answer`);
-    process.exitCode = 0;
-    throw null;
+    await sleep(500);
   }
 
   // Paced intake at up to 2,000 a second (20 connections at up to 100 each), with a click on a row each second.
@@ -229,6 +221,10 @@ try {
   const longest = Math.max(0, ...turns.map((s) => s.longestTurn)) * 1000;
   const longTurns = turns.length ? turns.at(-1).longTurns - turns[0].longTurns : 0;
   await sleep(500);
+  if (perf) {
+    perf.kill('SIGINT');
+    await new Promise((done) => perf.on('exit', done));
+  }
 
   // Frame cost with more than 10,000 rows.
   const rowsNow = await rowCount();
@@ -246,8 +242,6 @@ try {
   console.log(`frame cost: ${ms(smallTable.perFrame)} with ${smallRows} rows (${smallTable.frames} frames), ${ms(largeTable.perFrame)} with` +
     ` ${rowsNow.toLocaleString('en')} rows (${largeTable.frames} frames), ratio ${(largeTable.perFrame / smallTable.perFrame).toFixed(2)}`);
   if (page.problems.length) console.log(`page problems: ${page.problems.slice(0, 5).join('; ')}`);
-} catch (error) {
-  if (error !== null) throw error;
 } finally {
   await cleanup();
 }
