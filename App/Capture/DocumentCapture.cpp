@@ -1,5 +1,6 @@
 #include "App/Capture/DocumentCapture.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "App/Capture/BodyStoring.h"
@@ -196,7 +197,8 @@ void DocumentCapture::discardBodyFile(const HTTP::Body& body) {
 
 // One request or response of a run of them, decoded on the main queue, and what the store made of it.
 struct DocumentCapture::Exchange {
-    bool isRequest = true;
+    Exchange(bool isRequest, const foundation::UUID& uuid) : isRequest(isRequest), uuid(uuid) {}
+    bool isRequest;
     foundation::UUID uuid;
     HTTP::Target target;
     HTTP::Request request;
@@ -219,11 +221,11 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
     };
     if (isExchange(event)) {
         std::vector<Exchange> run;
+        run.reserve(std::min(kExchangeRun, batch->events.size() - batch->next));
         while (batch->next < batch->events.size() && run.size() < kExchangeRun && isExchange(batch->events[batch->next])) {
             auto& next = batch->events[batch->next++];
-            Exchange exchange;
             if (auto* request = std::get_if<Event::Request>(&next.value)) {
-                exchange.uuid = request->uuid;
+                Exchange& exchange = run.emplace_back(true, request->uuid);
                 exchange.target = request->target;
                 exchange.metrics = request->metrics;
                 try {
@@ -232,8 +234,7 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
                     exchange.request = request->request;
                 }
             } else if (auto* response = std::get_if<Event::Response>(&next.value)) {
-                exchange.isRequest = false;
-                exchange.uuid = response->uuid;
+                Exchange& exchange = run.emplace_back(false, response->uuid);
                 exchange.metrics = response->metrics;
                 try {
                     exchange.response = BodyStoring::decodeResponseBody(response->response, fileCache_, textSizeLimit_);
@@ -241,7 +242,6 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
                     exchange.response = response->response;
                 }
             }
-            run.push_back(std::move(exchange));
         }
         entryStore_->run(
             [run = std::move(run)](EntryStore& store) mutable {

@@ -109,6 +109,9 @@ public:
         Client& client = holder->second;
         const ClientID id = holder->first;
         if (client.awaitingAck && client.baseline) return;
+        // While the app changes on its own (capture), frames take at most half of the main loop: the next one
+        // waits as long again as the last took. What the person did is drawn at once.
+        if (client.baseline && client.acked == client.sentAck && now - lastFrame_ < 2 * lastFrameCost_) return;
         if (!dirty_ && latest_) {
             // Nothing ran: only a page that joined (or took the window back) since needs its first tree.
             if (!client.baseline) sendReset(id, client, latest_);
@@ -142,7 +145,8 @@ public:
                 server_->send(id, std::move(text));
             }
         }
-        statistics_.snapshotSeconds += std::chrono::duration<double>(Clock::now() - started).count();
+        lastFrameCost_ = Clock::now() - started;
+        statistics_.snapshotSeconds += std::chrono::duration<double>(lastFrameCost_).count();
     }
 
     std::shared_ptr<ui::Window> window_;
@@ -432,6 +436,7 @@ private:
     std::mutex pagesLock_;
     std::map<NodeID, std::string> pages_;
     Clock::time_point lastFrame_{};
+    Clock::duration lastFrameCost_{};
     std::uint64_t lastExecuted_ = 0;
 };
 
