@@ -110,8 +110,9 @@ public:
         const ClientID id = holder->first;
         if (client.awaitingAck && client.baseline) return;
         // While the app changes on its own (capture), frames take at most half of the main loop: the next one
-        // waits as long again as the last took. What the person did is drawn at once.
-        if (client.baseline && client.acked == client.sentAck && now - lastFrame_ < 2 * lastFrameCost_) return;
+        // waits as long again as the last took. What the person does, and what follows from it, is drawn at once.
+        const bool interacting = client.acked != client.sentAck || now - lastAction_ < std::chrono::milliseconds(500);
+        if (client.baseline && !interacting && now - lastFrame_ < 2 * lastFrameCost_) return;
         if (!dirty_ && latest_) {
             // Nothing ran: only a page that joined (or took the window back) since needs its first tree.
             if (!client.baseline) sendReset(id, client, latest_);
@@ -359,6 +360,7 @@ private:
         }
         if (*type == "action") {
             statistics_.actions += 1;
+            lastAction_ = Clock::now();
             if (const auto* seq = message->find("seq"); seq && seq->get<std::int64_t>()) client.acked = *seq->get<std::int64_t>();
             ui::Window* shown = window();
             if (!shown) return;
@@ -437,6 +439,7 @@ private:
     std::map<NodeID, std::string> pages_;
     Clock::time_point lastFrame_{};
     Clock::duration lastFrameCost_{};
+    Clock::time_point lastAction_{};
     std::uint64_t lastExecuted_ = 0;
 };
 
