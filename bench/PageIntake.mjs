@@ -9,9 +9,7 @@
 //   page showing the app's answer), and the main loop's longest turn and turns over 50 ms (the app's
 //   "stats" lines, TARNWICK_STATISTICS);
 // - frame cost: the time to take a snapshot and encode one patch while one exchange a tenth of a second arrives,
-//   with about 10 rows in the table and with more than 10,000 (their ratio);
-// - project open: a project of 100,000 exchanges (written by `PageProject`) opened from the document browser to
-//   its first rows.
+//   with about 10 rows in the table and with more than 10,000 (their ratio).
 //
 //   node bench/PageIntake.mjs [BUILD_DIR]       (needs nginx and hey; uses the proxy's port 8080)
 import { execFile, spawn } from 'node:child_process';
