@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,19 @@ bool readSettings() {
     }
 }
 
+namespace {
+void printStatistics(webui::Host& host) {
+    const auto& s = host.statistics();
+    const double now = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::printf("stats {\"time\":%.1f,\"frames\":%llu,\"patches\":%llu,\"patchBytes\":%llu,\"snapshotSeconds\":%.6f,"
+                "\"turns\":%llu,\"longTurns\":%llu,\"longestTurn\":%.6f}\n",
+                now, static_cast<unsigned long long>(s.frames), static_cast<unsigned long long>(s.patches),
+                static_cast<unsigned long long>(s.patchBytes), s.snapshotSeconds, static_cast<unsigned long long>(s.turns),
+                static_cast<unsigned long long>(s.longTurns), host.takeLongestTurn());
+    std::fflush(stdout);
+}
+}  // namespace
+
 int runApp(int argc, char** argv) {
     webui::Host::Options options;
     bool openBrowser = true;
@@ -179,7 +193,17 @@ int runApp(int argc, char** argv) {
                   << "may not fit the room measured for them (install fonts-dejavu-core)\n";
     }
     if (openBrowser) openInBrowser(host.url());
-    host.runMainLoop([] { return stopRequested != 0; });
+    // With TARNWICK_STATISTICS set, what the page was sent and how long the main loop's turns took, twice a
+    // second on a line "stats {...}" (for the page benchmarks).
+    const bool statistics = std::getenv("TARNWICK_STATISTICS") != nullptr;
+    auto lastStatistics = std::chrono::steady_clock::now();
+    host.runMainLoop([&] {
+        if (statistics && std::chrono::steady_clock::now() - lastStatistics >= std::chrono::milliseconds(500)) {
+            lastStatistics = std::chrono::steady_clock::now();
+            printStatistics(host);
+        }
+        return stopRequested != 0;
+    });
     host.stop();
     closeDocuments(*launched.window);
     launched.window->setRootViewController(nullptr);

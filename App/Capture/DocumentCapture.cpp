@@ -1,5 +1,6 @@
 #include "App/Capture/DocumentCapture.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "App/Capture/BodyStoring.h"
@@ -220,66 +221,96 @@ void DocumentCapture::discardBodyFile(const HTTP::Body& body) {
     }
 }
 
-// Takes the batch's next event; each event finishes (store, then document) before the next starts.
+// One request or response of a run of them, decoded on the main queue, and what the store made of it.
+struct DocumentCapture::Exchange {
+    Exchange(bool isRequest, const foundation::UUID& uuid) : isRequest(isRequest), uuid(uuid) {}
+    bool isRequest;
+    foundation::UUID uuid;
+    HTTP::Target target;
+    HTTP::Request request;
+    HTTP::Response response;
+    HTTP::Metrics metrics;
+    std::optional<Entry> entry;
+};
+
+// Takes the batch's next events; each event finishes (store, then document) before the next starts. A run of
+// requests and responses goes to the store in one trip (at most kExchangeRun of them), in order, and comes
+// back in order: a trip per exchange would pace the intake by the main loop's turns.
 void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
     if (batch->next == batch->events.size()) return finish(batch);
     auto self = shared_from_this();
-    auto& event = batch->events[batch->next++];
+    auto& event = batch->events[batch->next];
     auto proceed = [self, batch] { self->step(batch); };
 
-    if (auto* request = std::get_if<Event::Request>(&event.value)) {
-        HTTP::Request decoded = request->request;
-        try {
-            decoded = BodyStoring::decodeRequestBody(request->request, fileCache_, textSizeLimit_);
-        } catch (const std::exception&) {
-            decoded = request->request;
-        }
-        entryStore_->run(
-            [uuid = request->uuid, target = request->target, decoded, metrics = request->metrics](EntryStore& store)
-                -> std::optional<Entry> {
+    const auto isExchange = [](const Events::Proxy& e) {
+        return std::holds_alternative<Event::Request>(e.value) || std::holds_alternative<Event::Response>(e.value);
+    };
+    if (isExchange(event)) {
+        std::vector<Exchange> run;
+        run.reserve(std::min(kExchangeRun, batch->events.size() - batch->next));
+        while (batch->next < batch->events.size() && run.size() < kExchangeRun && isExchange(batch->events[batch->next])) {
+            auto& next = batch->events[batch->next++];
+            if (auto* request = std::get_if<Event::Request>(&next.value)) {
+                Exchange& exchange = run.emplace_back(true, request->uuid);
+                exchange.target = request->target;
+                exchange.metrics = request->metrics;
                 try {
-                    return store.addRequest(uuid, target, decoded, metrics);
-                } catch (const EntryStore::OutOfOrder&) {
-                    return std::nullopt;
+                    exchange.request = BodyStoring::decodeRequestBody(request->request, fileCache_, textSizeLimit_);
+                } catch (const std::exception&) {
+                    exchange.request = request->request;
                 }
-            },
-            [self, batch, decoded, proceed](std::optional<Entry> entry) {
-                if (!entry) {
-                    self->discardBodyFile(decoded.body);
-                    return proceed();
+            } else if (auto* response = std::get_if<Event::Response>(&next.value)) {
+                Exchange& exchange = run.emplace_back(false, response->uuid);
+                exchange.metrics = response->metrics;
+                try {
+                    exchange.response = BodyStoring::decodeResponseBody(response->response, fileCache_, textSizeLimit_);
+                } catch (const std::exception&) {
+                    exchange.response = response->response;
                 }
-                if (auto* project = self->project()) project->history.entries[entry->uuid] = *entry;
-                self->document_->updateChangeCount();
-                self->importBodyFile(entry->transaction.request.body);
-                batch->entriesAdded = true;
-                proceed();
-            });
-    } else if (auto* response = std::get_if<Event::Response>(&event.value)) {
-        HTTP::Response decoded = response->response;
-        try {
-            decoded = BodyStoring::decodeResponseBody(response->response, fileCache_, textSizeLimit_);
-        } catch (const std::exception&) {
-            decoded = response->response;
+            }
         }
         entryStore_->run(
-            [uuid = response->uuid, decoded, metrics = response->metrics](EntryStore& store) {
-                return store.update(uuid, decoded, metrics);
-            },
-            [self, batch, decoded, proceed](std::optional<Entry> entry) {
-                if (!entry) {
-                    self->discardBodyFile(decoded.body);
-                    return proceed();
+            [run = std::move(run)](EntryStore& store) mutable {
+                for (Exchange& exchange : run) {
+                    if (exchange.isRequest) {
+                        try {
+                            exchange.entry = store.addRequest(exchange.uuid, exchange.target, exchange.request, exchange.metrics);
+                        } catch (const EntryStore::OutOfOrder&) {
+                            exchange.entry.reset();
+                        }
+                    } else {
+                        exchange.entry = store.update(exchange.uuid, exchange.response, exchange.metrics);
+                    }
                 }
-                if (auto* project = self->project()) project->history.entries[entry->uuid] = *entry;
-                self->document_->updateChangeCount();
-                batch->updatedEntries.push_back(*entry);
-                self->importBodyFile(decoded.body);
-                auto cookies = CookieJar::cookies(entry->transaction.request, decoded);
-                batch->batchCookies.insert(batch->batchCookies.end(), cookies.begin(), cookies.end());
-                // A completed entry is redrawn in place (`reconfigure`); only new entries reload the history.
+                return std::move(run);
+            },
+            [self, batch, proceed](std::vector<Exchange> taken) {
+                for (Exchange& exchange : taken) {
+                    const HTTP::Body& body = exchange.isRequest ? exchange.request.body : exchange.response.body;
+                    if (!exchange.entry) {
+                        self->discardBodyFile(body);
+                        continue;
+                    }
+                    Entry& entry = *exchange.entry;
+                    if (auto* project = self->project()) project->history.entries[entry.uuid] = entry;
+                    self->document_->updateChangeCount();
+                    if (exchange.isRequest) {
+                        self->importBodyFile(entry.transaction.request.body);
+                        batch->entriesAdded = true;
+                    } else {
+                        self->importBodyFile(body);
+                        auto cookies = CookieJar::cookies(entry.transaction.request, exchange.response);
+                        batch->batchCookies.insert(batch->batchCookies.end(), cookies.begin(), cookies.end());
+                        // A completed entry is redrawn in place (`reconfigure`); only new entries reload the history.
+                        batch->updatedEntries.push_back(std::move(entry));
+                    }
+                }
                 proceed();
             });
-    } else if (auto* open = std::get_if<Event::WebSocketOpen>(&event.value)) {
+        return;
+    }
+    ++batch->next;
+    if (auto* open = std::get_if<Event::WebSocketOpen>(&event.value)) {
         channelEntryStore_->run(
             [open = *open](ChannelEntryStore& store) {
                 return store.addChannel(open.channelUUID, open.target, open.uri, open.metrics);

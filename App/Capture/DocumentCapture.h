@@ -2,7 +2,8 @@
 // Everything that captures into one open project document, without a screen: its tunnel manager and reader,
 // the stores (each an Actor), the cookie jar, the body-file directory, and the poll that follows the tunnel's
 // status. Each poll reply becomes one batch of the intake: its events are taken one after another into the
-// stores and the document, and the lists are refreshed once per batch.
+// stores and the document (a run of requests and responses in one trip to the entry store), and the lists are
+// refreshed once per batch.
 //
 // The document's split screen owns one and shares its stores with the screens that show them (each screen
 // holds the stores it uses); the capture tool owns one without screens. Main thread. Batches run strictly in
@@ -92,7 +93,10 @@ public:
 
 private:
     struct Batch;
+    struct Exchange;
     struct Observer;
+    // The most requests and responses taken to the entry store in one trip.
+    static constexpr std::size_t kExchangeRun = 256;
     DocumentCapture(std::shared_ptr<Document> document, Settings& settings, FileCache fileCache);
     void startNextBatch();
     void flushPoll(std::uint64_t generation);

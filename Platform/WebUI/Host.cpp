@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Foundation/JSON.h"
@@ -123,6 +124,10 @@ public:
         Client& client = holder->second;
         const ClientID id = holder->first;
         if (client.awaitingAck && client.baseline) return;
+        // While the app changes on its own (capture), frames take at most half of the main loop: the next one
+        // waits as long again as the last took. What the person does, and what follows from it, is drawn at once.
+        const bool interacting = client.acked != client.sentAck || now - lastAction_ < std::chrono::milliseconds(500);
+        if (client.baseline && !interacting && now - lastFrame_ < 2 * lastFrameCost_) return;
         if (!dirty_ && latest_) {
             // Nothing ran: only a page that joined (or took the window back) since needs its first tree.
             if (!client.baseline) sendReset(id, client, latest_);
@@ -131,6 +136,7 @@ public:
         lastFrame_ = now;
         dirty_ = false;
         const auto started = Clock::now();
+        statistics_.frames += 1;
         auto snapshot = takeSnapshot(*shown);
         latest_ = snapshot;
         publishPages(*snapshot);
@@ -155,13 +161,22 @@ public:
                 server_->send(id, std::move(text));
             }
         }
-        statistics_.snapshotSeconds += std::chrono::duration<double>(Clock::now() - started).count();
+        lastFrameCost_ = Clock::now() - started;
+        statistics_.snapshotSeconds += std::chrono::duration<double>(lastFrameCost_).count();
     }
 
     std::shared_ptr<ui::Window> window_;
     std::unique_ptr<Server> server_;
     Statistics statistics_;
+    double recentLongestTurn_ = 0;
     bool dirty_ = true;
+
+    void countTurn(double seconds) {
+        statistics_.turns += 1;
+        if (seconds > 0.05) statistics_.longTurns += 1;
+        statistics_.longestTurnSeconds = std::max(statistics_.longestTurnSeconds, seconds);
+        recentLongestTurn_ = std::max(recentLongestTurn_, seconds);
+    }
 
     std::size_t clientCount() const { return clients_.size(); }
 
@@ -399,6 +414,7 @@ private:
         }
         if (*type == "action") {
             statistics_.actions += 1;
+            lastAction_ = Clock::now();
             if (const auto* seq = message->find("seq"); seq && seq->get<std::int64_t>()) client.acked = *seq->get<std::int64_t>();
             ui::Window* shown = window();
             if (!shown) return;
@@ -479,6 +495,8 @@ private:
     std::map<std::string, un::Notification> shownNotifications_;
     std::deque<std::string> shownNotificationOrder_;
     Clock::time_point lastFrame_{};
+    Clock::duration lastFrameCost_{};
+    Clock::time_point lastAction_{};
     std::uint64_t lastExecuted_ = 0;
 };
 
@@ -500,17 +518,25 @@ void Host::frame() { impl_->frame(); }
 void Host::setNeedsFrame() { impl_->dirty_ = true; }
 std::size_t Host::clientCount() const { return impl_->clientCount(); }
 const Host::Statistics& Host::statistics() const { return impl_->statistics_; }
+double Host::takeLongestTurn() { return std::exchange(impl_->recentLongestTurn_, 0.0); }
 
 void Host::runMainLoop(const std::function<bool()>& stop) {
     auto& queue = ui::MainQueue::shared();
     auto& context = dispatch::mainContext();
     auto last = Clock::now();
     while (!stop()) {
-        if (dispatch::pumpMain() > 0) setNeedsFrame();
+        const auto turnStarted = Clock::now();
+        const std::uint64_t executed = queue.executedCount();
+        const std::uint64_t frames = impl_->statistics_.frames;
+        const std::size_t pumped = dispatch::pumpMain();
+        if (pumped > 0) setNeedsFrame();
         const auto now = Clock::now();
         queue.advance(std::chrono::duration<double>(now - last).count());
         last = now;
         frame();
+        if (pumped > 0 || queue.executedCount() != executed || impl_->statistics_.frames != frames) {
+            impl_->countTurn(std::chrono::duration<double>(Clock::now() - turnStarted).count());
+        }
         if (stop()) break;
         // Waits in the main context: a socket or timer that becomes ready, or work handed over by another thread
         // (which posts to the context), ends the wait at once.

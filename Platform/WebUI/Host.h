@@ -32,6 +32,12 @@ public:
         std::uint64_t resets = 0;
         std::uint64_t actions = 0;
         double snapshotSeconds = 0;  // time spent taking snapshots and encoding patches
+        std::uint64_t frames = 0;    // snapshots taken for the page
+        // Turns of the main loop that did work (the queue, the main context, a frame), the longest of them and
+        // those that took more than 50 ms.
+        std::uint64_t turns = 0;
+        std::uint64_t longTurns = 0;
+        double longestTurnSeconds = 0;
     };
 
     explicit Host(Options options);
@@ -57,6 +63,8 @@ public:
     void setNeedsFrame();
     std::size_t clientCount() const;
     const Statistics& statistics() const;
+    // The longest busy turn of the main loop since the last call (in seconds), for benchmarks that watch it.
+    double takeLongestTurn();
 
     // Runs the main loop (dispatch's main queue, the main context and the frames) until `stop` holds.
     void runMainLoop(const std::function<bool()>& stop);

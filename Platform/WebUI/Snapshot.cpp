@@ -1,6 +1,8 @@
 #include "Platform/WebUI/Snapshot.h"
 
 #include <functional>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "Platform/Documents/DocumentBrowserViewController.h"
@@ -68,16 +70,44 @@ std::string controllerKind(const ui::Node& n) {
     return "ViewController";
 }
 
+// Which of addDerived's branches a node takes: the first of its casts that succeeds, which depends on the node's
+// class alone.
+enum class Derived {
+    none, table, collection, tabBar, cell, textView, textField, search, button, barButtonItem, navigationItem,
+    navigationBar, window, alert, split, controller, tap
+};
+
+Derived derivedBranch(const ui::Node& n) {
+    if (is<ui::TableView>(n)) return Derived::table;
+    if (is<ui::CollectionView>(n)) return Derived::collection;
+    if (is<ui::TabBar>(n)) return Derived::tabBar;
+    if (is<ui::TableViewCell>(n)) return Derived::cell;
+    if (is<ui::TextView>(n)) return Derived::textView;
+    if (is<ui::TextField>(n)) return Derived::textField;
+    if (is<ui::SearchBar>(n)) return Derived::search;
+    if (is<ui::Button>(n)) return Derived::button;
+    if (is<ui::BarButtonItem>(n)) return Derived::barButtonItem;
+    if (is<ui::NavigationItem>(n)) return Derived::navigationItem;
+    if (is<ui::NavigationBar>(n)) return Derived::navigationBar;
+    if (is<ui::Window>(n)) return Derived::window;
+    if (is<ui::AlertController>(n)) return Derived::alert;
+    if (is<ui::SplitViewController>(n)) return Derived::split;
+    if (is<ui::ViewController>(n)) return Derived::controller;
+    if (is<ui::TapGestureRecognizer>(n)) return Derived::tap;
+    return Derived::none;
+}
+
 // Extra properties the client needs that the nodes' own encodings leave out.
-void addDerived(const ui::Node& n, foundation::Object& p) {
-    if (auto* table = dynamic_cast<const ui::TableView*>(&n)) {
+void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
+    if (branch == Derived::none) return;
+    if (auto* table = branch == Derived::table ? dynamic_cast<const ui::TableView*>(&n) : nullptr) {
         if (auto background = table->backgroundView()) p.set("backgroundView", idOf(background.get()));
         if (table->dragInteractionEnabled && table->dragDelegate) p.set("dragsRows", true);
         if (table->dropDelegate) p.set("takesDrops", true);
         if (table->allowsMultipleSelection) p.set("multipleSelection", true);
         return;
     }
-    if (auto* collection = dynamic_cast<const ui::CollectionView*>(&n)) {
+    if (auto* collection = branch == Derived::collection ? dynamic_cast<const ui::CollectionView*>(&n) : nullptr) {
         if (collection->dropDelegate) p.set("takesDrops", true);
         // Flow layouts place their items themselves (in one line, sized by the delegate): the page keeps frames.
         if (collection->flowLayout) {
@@ -97,11 +127,11 @@ void addDerived(const ui::Node& n, foundation::Object& p) {
         p.set("items", std::move(items));
         return;
     }
-    if (auto* bar = dynamic_cast<const ui::TabBar*>(&n)) {
+    if (auto* bar = branch == Derived::tabBar ? dynamic_cast<const ui::TabBar*>(&n) : nullptr) {
         if (bar->superview()) p.set("controller", idOf(bar->superview()->owningController()));
         return;
     }
-    if (auto* cell = dynamic_cast<const ui::TableViewCell*>(&n)) {
+    if (auto* cell = branch == Derived::cell ? dynamic_cast<const ui::TableViewCell*>(&n) : nullptr) {
         static const char* styles[] = {"default", "value1", "value2", "subtitle"};
         p.set("cellStyle", styles[static_cast<int>(cell->style())]);
         if (cell->editingAccessoryType != ui::TableViewCellAccessoryType::none && cell->isEditing()) {
@@ -118,14 +148,14 @@ void addDerived(const ui::Node& n, foundation::Object& p) {
         const std::size_t end = pageOffset(text, range.end(), secure);
         p.set("selection", foundation::Array{static_cast<std::int64_t>(start), static_cast<std::int64_t>(end)});
     };
-    if (auto* textView = dynamic_cast<const ui::TextView*>(&n)) {
+    if (auto* textView = branch == Derived::textView ? dynamic_cast<const ui::TextView*>(&n) : nullptr) {
         if (textView->isFirstResponder()) selection(*textView, textView->text, textView->isSecureTextEntry);
         if (textView->attributedText && !p.contains("runs")) p.set("attributedText", textView->attributedText->encoded());
         if (textView->textColor && !p.contains("textColor")) p.set("textColor", textView->textColor->encoded());
         if (textView->isSecureTextEntry) p.set("secure", true);
         return;
     }
-    if (auto* field = dynamic_cast<const ui::TextField*>(&n)) {
+    if (auto* field = branch == Derived::textField ? dynamic_cast<const ui::TextField*>(&n) : nullptr) {
         if (field->isFirstResponder()) selection(*field, field->text().value_or(""), field->isSecureTextEntry);
         if (field->textColor) p.set("textColor", field->textColor->encoded());
         switch (field->clearButtonMode) {
@@ -136,30 +166,30 @@ void addDerived(const ui::Node& n, foundation::Object& p) {
         }
         return;
     }
-    if (auto* search = dynamic_cast<const ui::SearchBar*>(&n)) {
+    if (auto* search = branch == Derived::search ? dynamic_cast<const ui::SearchBar*>(&n) : nullptr) {
         p.set("field", idOf(&const_cast<ui::SearchBar*>(search)->searchTextField()));
         return;
     }
-    if (auto* button = dynamic_cast<const ui::Button*>(&n)) {
+    if (auto* button = branch == Derived::button ? dynamic_cast<const ui::Button*>(&n) : nullptr) {
         if (button->showsMenuAsPrimaryAction) p.set("menuIsPrimary", true);
         if (button->buttonType() == ui::ButtonType::close) p.set("close", true);
         return;
     }
-    if (auto* item = dynamic_cast<const ui::BarButtonItem*>(&n)) {
+    if (auto* item = branch == Derived::barButtonItem ? dynamic_cast<const ui::BarButtonItem*>(&n) : nullptr) {
         if (item->accessibilityLabel) p.set("accessibilityLabel", *item->accessibilityLabel);
         if (item->primaryAction || item->action) p.set("hasAction", true);
         if (item->customView) p.set("customView", idOf(item->customView.get()));
         if (item->tintColor) p.set("tintColor", item->tintColor->encoded());
         return;
     }
-    if (auto* navigationItem = dynamic_cast<const ui::NavigationItem*>(&n)) {
+    if (auto* navigationItem = branch == Derived::navigationItem ? dynamic_cast<const ui::NavigationItem*>(&n) : nullptr) {
         if (navigationItem->titleView) p.set("titleView", idOf(navigationItem->titleView.get()));
         if (navigationItem->searchController) {
             p.set("searchBar", idOf(&navigationItem->searchController->searchBar()));
         }
         return;
     }
-    if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&n)) {
+    if (auto* bar = branch == Derived::navigationBar ? dynamic_cast<const ui::NavigationBar*>(&n) : nullptr) {
         // The back button reads the title of the controller below the top one.
         if (auto* navigation = dynamic_cast<ui::NavigationController*>(bar->superview() ? bar->superview()->owningController() : nullptr)) {
             auto stack = navigation->viewControllers();
@@ -173,7 +203,7 @@ void addDerived(const ui::Node& n, foundation::Object& p) {
         }
         return;
     }
-    if (auto* window = dynamic_cast<const ui::Window*>(&n)) {
+    if (auto* window = branch == Derived::window ? dynamic_cast<const ui::Window*>(&n) : nullptr) {
         p.set("style", window->traitCollection().userInterfaceStyle == ui::UserInterfaceStyle::dark ? "dark" : "light");
         foundation::Array menus;
         if (auto& main = ui::Application::shared().mainMenu) {
@@ -185,18 +215,18 @@ void addDerived(const ui::Node& n, foundation::Object& p) {
         p.set("mainMenu", std::move(menus));
         return;
     }
-    if (auto* alert = dynamic_cast<const ui::AlertController*>(&n)) {
+    if (auto* alert = branch == Derived::alert ? dynamic_cast<const ui::AlertController*>(&n) : nullptr) {
         if (alert->preferredAction) p.set("preferredAction", idOf(alert->preferredAction.get()));
         foundation::Array fields;
         for (const auto& field : alert->textFields()) fields.emplace_back(idOf(field.get()));
         p.set("textFields", std::move(fields));
         return;
     }
-    if (auto* split = dynamic_cast<const ui::SplitViewController*>(&n)) {
+    if (auto* split = branch == Derived::split ? dynamic_cast<const ui::SplitViewController*>(&n) : nullptr) {
         p.set("primaryWidth", split->preferredPrimaryColumnWidth);
         return;
     }
-    if (auto* controller = dynamic_cast<const ui::ViewController*>(&n)) {
+    if (auto* controller = branch == Derived::controller ? dynamic_cast<const ui::ViewController*>(&n) : nullptr) {
         if (controller->isModalInPresentation) p.set("modalInPresentation", true);
         if (!controller->toolbarItems.empty()) {
             foundation::Array items;
@@ -205,7 +235,7 @@ void addDerived(const ui::Node& n, foundation::Object& p) {
         }
         return;
     }
-    if (auto* tap = dynamic_cast<const ui::TapGestureRecognizer*>(&n)) {
+    if (auto* tap = branch == Derived::tap ? dynamic_cast<const ui::TapGestureRecognizer*>(&n) : nullptr) {
         p.set("taps", tap->numberOfTapsRequired);
         return;
     }
@@ -218,22 +248,23 @@ public:
     NodeID visit(const ui::Node& n) {
         const NodeID id = n.identity();
         if (!seen_.insert(id).second) return id;
+        const ClassInfo& info = classInfo(n);
         NodeRecord record;
         record.kind = n.kind();
         record.node = ui::Weak<ui::Node>(const_cast<ui::Node*>(&n));
         n.encodeProperties(record.props);
-        const auto* view = dynamic_cast<const ui::View*>(&n);
-        const bool isController = dynamic_cast<const ui::ViewController*>(&n) != nullptr;
-        record.draw = view ? viewKind(n) : isController ? controllerKind(n) : n.kind();
-        if (!view && !isController) record.draw = otherKind(n);
-        addDerived(n, record.props);
-        if (auto* web = dynamic_cast<const webkit::WebView*>(&n)) keepPage(*web, id, record.props);
+        record.draw = info.draw;
+        addDerived(n, info.derived, record.props);
+        if (info.isWebView) keepPage(id, record.props);
 
         std::vector<const ui::Node*> children = n.childNodes();
-        if (view) {
-            if (ui::ViewController* controller = view->owningController()) record.controller = visitController(*controller, *view);
+        if (info.isView) {
+            const auto& view = *dynamic_cast<const ui::View*>(&n);
+            if (ui::ViewController* controller = view.owningController()) record.controller = visitController(*controller, view);
         }
-        if (auto* item = dynamic_cast<const ui::BarButtonItem*>(&n); item && item->menu) children.push_back(item->menu.get());
+        if (info.derived == Derived::barButtonItem) {
+            if (auto* item = dynamic_cast<const ui::BarButtonItem*>(&n); item && item->menu) children.push_back(item->menu.get());
+        }
         for (const ui::Node* child : children) {
             if (child) record.children.push_back(visit(*child));
         }
@@ -249,10 +280,11 @@ private:
         if (!seen_.insert(id).second) return id;
         NodeRecord record;
         record.kind = controller.kind();
-        record.draw = controllerKind(controller);
+        const ClassInfo& info = classInfo(controller);
+        record.draw = info.draw;
         record.node = ui::Weak<ui::Node>(const_cast<ui::ViewController*>(&controller));
         controller.encodeProperties(record.props);
-        addDerived(controller, record.props);
+        addDerived(controller, info.derived, record.props);
         for (const ui::Node* child : controller.childNodes()) {
             if (child && child != &view) record.children.push_back(visit(*child));
         }
@@ -284,15 +316,36 @@ private:
         return "Node";
     }
 
+    // What the walk needs to know of a node's class, worked out once per class: the casts it takes are the same
+    // for every node of it.
+    struct ClassInfo {
+        std::string draw;
+        Derived derived = Derived::none;
+        bool isView = false;
+        bool isWebView = false;
+    };
+
+    static const ClassInfo& classInfo(const ui::Node& n) {
+        static std::unordered_map<std::type_index, ClassInfo> classes;
+        auto [found, added] = classes.try_emplace(std::type_index(typeid(n)));
+        if (added) {
+            ClassInfo& info = found->second;
+            info.isView = is<ui::View>(n);
+            info.isWebView = is<webkit::WebView>(n);
+            info.draw = info.isView ? viewKind(n) : is<ui::ViewController>(n) ? controllerKind(n) : otherKind(n);
+            info.derived = derivedBranch(n);
+        }
+        return found->second;
+    }
+
     // The page's HTML goes to the server's frame store; the client reads only which version to load.
-    void keepPage(const webkit::WebView& web, NodeID id, foundation::Object& props) {
+    void keepPage(NodeID id, foundation::Object& props) {
         const foundation::Value* html = props.find("html");
         const std::string* found = html ? html->get<std::string>() : nullptr;
         if (!found) return;
         std::string text = *found;
         props.erase("html");
         props.set("page", static_cast<std::int64_t>(std::hash<std::string>{}(text) & 0x7fffffffffffffLL));
-        (void)web;
         snapshot_.pages[id] = std::move(text);
     }
 

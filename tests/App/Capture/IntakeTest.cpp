@@ -63,6 +63,39 @@ TEST_F(IntakeTest, BatchesRunInArrivalOrder) {
     for (const auto& uuid : uuids) EXPECT_TRUE(stored(uuid).transaction.response) << uuid.uuidString();
 }
 
+// A large reply goes to the store in runs of requests and responses: every exchange is taken, in order, across
+// the runs' ends and around the events of other kinds, a response whose request came in an earlier run completes
+// it, a repeated request is dropped, and the lists are refreshed once for the whole reply.
+TEST_F(IntakeTest, ALargeReplyIsTakenWholeAcrossItsRuns) {
+    std::vector<UUID> uuids(700);
+    const UUID channel;
+    std::vector<Events::Proxy> events;
+    for (std::size_t i = 0; i < uuids.size(); ++i) {
+        events.push_back(test::requestEvent(uuids[i], test::getRequest("/" + std::to_string(i))));
+        // Responses trail their requests by 300 events, so many complete an entry of an earlier run.
+        if (i >= 150) events.push_back(test::responseEvent(uuids[i - 150]));
+        if (i == 400) {
+            events.push_back({Event::Log{LogItem{}}});
+            events.push_back({Event::WebSocketOpen{channel, test::target(), "/ws", {}}});
+            events.push_back(test::requestEvent(uuids[3], test::getRequest("/again")));
+        }
+    }
+    for (std::size_t i = uuids.size() - 150; i < uuids.size(); ++i) events.push_back(test::responseEvent(uuids[i]));
+    feed(std::move(events));
+    EXPECT_EQ(historyReloads, 1);
+    EXPECT_EQ(socketReloads, 0);
+    EXPECT_EQ(logAppends, std::vector<std::size_t>{1});
+    ASSERT_EQ(reconfigured, std::vector<std::size_t>{uuids.size()});
+    EXPECT_EQ(document->project->history.entries.size(), uuids.size());
+    EXPECT_EQ(document->project->websocketHistory().channels.size(), 1u);
+    for (std::size_t i = 0; i < uuids.size(); ++i) {
+        const Entry entry = stored(uuids[i]);
+        ASSERT_TRUE(entry.transaction.response) << i;
+        EXPECT_EQ(entry.transaction.request.uri, "/" + std::to_string(i));
+        EXPECT_EQ(document->project->history.entries.at(uuids[i]).transaction.response->status, 200);
+    }
+}
+
 TEST_F(IntakeTest, DroppedEventsChangeNothingAndLoseTheirBodyFiles) {
     const UUID uuid, stray, duplicateBody, strayBody;
     feed({test::requestEvent(uuid, test::getRequest("/first"))});

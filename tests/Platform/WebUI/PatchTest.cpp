@@ -110,6 +110,27 @@ TEST_F(PatchTest, EveryPropertyTheChangeTouchesIsSetOrUnsetInThePatch) {
               children.end());
 }
 
+// The kind a node is drawn as belongs to its class, worked out once per class: every view and controller of the
+// gallery (which has one of each kind the page draws, some of a class first met as another's subclass) is drawn
+// as its own class, in every snapshot.
+TEST_F(PatchTest, EveryNodeIsDrawnAsItsOwnClass) {
+    for (int pass = 0; pass < 2; ++pass) {
+        auto snapshot = webui::takeSnapshot(*gallery.window);
+        std::set<std::string> kinds;
+        for (const auto& [id, record] : snapshot->nodes) {
+            ui::Node* node = snapshot->node(id);
+            ASSERT_NE(node, nullptr);
+            if (!dynamic_cast<ui::View*>(node) && !dynamic_cast<ui::ViewController*>(node)) continue;
+            EXPECT_EQ(record.draw, webui::drawKind(*node)) << record.kind;
+            kinds.insert(record.draw);
+        }
+        for (const char* kind : {"TableView", "TableViewCell", "CollectionView", "TextView", "TextField", "Button", "Switch",
+                                 "Label", "NavigationBar", "AlertController", "NavigationController", "TabBarController"}) {
+            EXPECT_TRUE(kinds.contains(kind)) << kind;
+        }
+    }
+}
+
 TEST_F(PatchTest, TheTabBarsSelectionFollowsItsController) {
     auto [after, patch] = patchAfter([&] { gallery.selectOtherTab(); });
     const Object* entry = entryFor(patch, "set", gallery.nodes().at("tabs")->identity());

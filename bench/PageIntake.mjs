@@ -1,0 +1,245 @@
+// The app's page while traffic is captured: the app itself (build/tools/tarnwick, in a scratch home) with a new
+// document and its proxy on, drawn by headless Chromium at 1280x800, with hey sending requests through the proxy
+// to nginx on loopback. Figures, each with the proxy's own in the same run:
+//
+// - intake lag: a burst of 1,000 (and of 10,000) requests over 20 keep-alive connections, from the burst's last
+//   response to the page showing its last exchange (the history table's row count);
+// - intake rate: requests paced at up to 2,000 a second for 6 s, the rate the page draws them at against the
+//   rate the proxy answers them at (their ratio), the clicks on a row drawn meanwhile (from the press to the
+//   page showing the app's answer), and the main loop's longest turn and turns over 50 ms (the app's
+//   "stats" lines, TARNWICK_STATISTICS);
+// - frame cost: the time to take a snapshot and encode one patch while one exchange a tenth of a second arrives,
+//   with about 10 rows in the table and with more than 10,000 (their ratio).
+//
+//   node bench/PageIntake.mjs [BUILD_DIR]       (needs nginx and hey; uses the proxy's port 8080)
+import { execFile, spawn } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { join, resolve } from 'node:path';
+
+const build = resolve(process.argv[2] ?? 'build');
+process.env.TARNWICK_BUILD = build;
+process.env.TARNWICK_STATISTICS = '1';
+const { launchBrowser, scratch, shot, until } = await import('../tests/browser/support.js');
+const { PROXY_PORT, newDocument, openAppPage, portIsFree, startApp, waitForPort } = await import('../tests/browser/tarnwick.js');
+
+const nginxProgram = ['/usr/sbin/nginx', '/usr/bin/nginx'].find((p) => existsSync(p));
+const heyProgram = ['/usr/bin/hey', '/usr/local/bin/hey'].find((p) => existsSync(p));
+if (!nginxProgram || !heyProgram) {
+  console.log('skipped: nginx and hey are needed');
+  process.exit(0);
+}
+if (!(await portIsFree(PROXY_PORT))) {
+  console.log(`skipped: the proxy's port ${PROXY_PORT} is in use`);
+  process.exit(0);
+}
+
+const ms = (value) => `${value.toFixed(1)} ms`;
+const seconds = (value) => `${(value / 1000).toFixed(2)} s`;
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))] : 0;
+};
+const sleep = (time) => new Promise((done) => setTimeout(done, time));
+
+function freePort() {
+  return new Promise((done) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+// nginx on a loopback port serving a small file (about the size of a JSON answer).
+async function startNginx(dir) {
+  const port = await freePort();
+  mkdirSync(join(dir, 'www'), { recursive: true });
+  writeFileSync(join(dir, 'www', 'item.json'), JSON.stringify({ id: 1, name: 'item', tags: ['a', 'b'], text: 'x'.repeat(300) }));
+  chmodSync(dir, 0o755);
+  writeFileSync(join(dir, 'nginx.conf'), `worker_processes 2; daemon off; pid ${dir}/nginx.pid; error_log ${dir}/error.log;
+events { worker_connections 1024; }
+http { access_log off; client_body_temp_path ${dir}/b; proxy_temp_path ${dir}/p; fastcgi_temp_path ${dir}/f;
+  uwsgi_temp_path ${dir}/u; scgi_temp_path ${dir}/s; keepalive_requests 1000000;
+  types { application/json json; }
+  server { listen 127.0.0.1:${port}; root ${dir}/www; } }
+`);
+  const child = spawn(nginxProgram, ['-c', join(dir, 'nginx.conf'), '-p', dir, '-e', join(dir, 'error.log')], { stdio: 'ignore' });
+  await waitForPort(port);
+  return { port, stop: () => child.kill() };
+}
+
+// hey through the proxy; resolves with when it ended (epoch ms), its duration and the answers it counted.
+function hey(args, url) {
+  return new Promise((done, fail) => {
+    const started = Date.now();
+    execFile(heyProgram, [...args, '-x', `http://127.0.0.1:${PROXY_PORT}`, url], { maxBuffer: 1 << 24 }, (error, stdout) => {
+      const ended = Date.now();
+      if (error) return fail(error);
+      const answers = [...stdout.matchAll(/\[(\d{3})\]\s+(\d+) responses/g)].reduce((sum, m) => sum + Number(m[2]), 0);
+      const ok = [...stdout.matchAll(/\[200\]\s+(\d+) responses/g)].reduce((sum, m) => sum + Number(m[1]), 0);
+      done({ started, ended, duration: ended - started, answers, ok, output: stdout });
+    });
+  });
+}
+
+const home = scratch('tarnwick-page-bench-');
+const origin = await startNginx(join(home.dir, 'nginx'));
+const url = `http://127.0.0.1:${origin.port}/item.json`;
+const browser = await launchBrowser();
+const app = await startApp(home.dir);
+const page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+
+// The app's statistics lines since a moment (epoch ms).
+const statsSince = (since) => app.lines.filter((l) => l.startsWith('stats ')).map((l) => JSON.parse(l.slice(6))).filter((s) => s.time >= since);
+
+async function cleanup() {
+  await browser.close().catch(() => {});
+  await app.stop();
+  origin.stop();
+  home.remove();
+}
+
+try {
+  await newDocument(page);
+  // The proxy on, from the history's bar through its install guide. Closing the guide before its last step
+  // leaves the proxy off: the switch turns it on again.
+  const history = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
+  const proxySwitch = history.getByRole('switch');
+  await proxySwitch.click();
+  const install = page.getByRole('dialog', { name: 'Install Proxy' });
+  await install.getByRole('row', { name: /Install VPN Extension/ }).click();
+  await install.getByRole('row', { name: /VPN Extension Installed/ }).waitFor();
+  await install.getByRole('row', { name: /Activate VPN/ }).click();
+  await until(page, () => [...document.querySelectorAll('[role=switch]')].some((e) => e.checked));
+  await install.getByRole('button', { name: 'Close' }).click();
+  await install.waitFor({ state: 'detached' });
+  for (let attempt = 0; ; attempt++) {
+    await sleep(500);
+    if (!(await proxySwitch.isChecked())) {
+      await proxySwitch.click();
+      await until(page, () => [...document.querySelectorAll('[role=switch]')].some((e) => e.checked));
+    }
+    try {
+      await waitForPort(PROXY_PORT, 5000);
+      await sleep(300);
+      if (await proxySwitch.isChecked()) break;
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
+
+  // The page keeps, with their times, the history's row counts as it draws them, and the time from each press
+  // to the page showing that the app performed it.
+  await page.evaluate(() => {
+    const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.querySelector('[role=columnheader], button'));
+    const counts = [[performance.timeOrigin + performance.now(), Number(grid?.getAttribute('aria-rowcount') ?? 0)]];
+    new MutationObserver(() => counts.push([performance.timeOrigin + performance.now(), Number(grid.getAttribute('aria-rowcount'))]))
+      .observe(grid, { attributes: true, attributeFilter: ['aria-rowcount'] });
+    const clicks = [];
+    let pressed = null;
+    document.addEventListener('pointerdown', () => { pressed = performance.now(); }, true);
+    new MutationObserver(() => {
+      if (pressed !== null && !document.body.classList.contains('pending')) {
+        clicks.push(performance.now() - pressed);
+        pressed = null;
+      }
+    }).observe(document.body, { attributes: true, attributeFilter: ['class'] });
+    globalThis.bench = { counts, clicks };
+  });
+  const rowCount = () => page.evaluate(() => globalThis.bench.counts.at(-1)[1]);
+  // When (epoch ms) the page first showed at least `rows` rows, waiting up to `timeout`.
+  async function shown(rows, timeout) {
+    const end = Date.now() + timeout;
+    for (;;) {
+      const when = await page.evaluate((n) => globalThis.bench.counts.find(([, c]) => c >= n)?.[0] ?? null, rows);
+      if (when !== null) return when;
+      if (Date.now() > end) return null;
+      await sleep(50);
+    }
+  }
+
+  // One exchange every tenth of a second for 4 s; the frames meanwhile cost what a snapshot and a patch cost.
+  async function frameCost() {
+    const before = statsSince(0).at(-1);
+    for (let i = 0; i < 40; i++) {
+      await hey(['-n', '1', '-c', '1'], url);
+      await sleep(100);
+    }
+    await sleep(600);
+    const after = statsSince(0).at(-1);
+    const frames = after.frames - before.frames;
+    return { perFrame: (1000 * (after.snapshotSeconds - before.snapshotSeconds)) / Math.max(frames, 1), frames };
+  }
+
+  // Frame cost with a few rows.
+  const first = await rowCount();
+  await hey(['-n', '10', '-c', '1'], url);
+  if (!(await shown(first + 10, 10000))) throw new Error(`the first 10 exchanges were not drawn:\n${app.errors}`);
+  const smallRows = await rowCount();
+  const smallTable = await frameCost();
+  await shot(page, 'bench-page-10-rows');
+
+  // PAGE_BENCH_PERF=FILE records the app's profile with perf from the bursts to the end of the paced load.
+  const perf = process.env.PAGE_BENCH_PERF
+    ? spawn('perf', ['record', '-F', '199', '--call-graph', 'dwarf,16384', '-p', String(app.child.pid), '-o', process.env.PAGE_BENCH_PERF], { stdio: 'ignore' })
+    : null;
+  if (perf) await sleep(1000);
+
+  // Bursts.
+  const bursts = [];
+  for (const size of [1000, 10000]) {
+    const base = await rowCount();
+    const burst = await hey(['-n', String(size), '-c', '20'], url);
+    const when = await shown(base + burst.answers, 120000);
+    bursts.push({ size, burst, lag: when === null ? null : when - burst.ended });
+
+    await sleep(500);
+  }
+
+  // Paced intake at up to 2,000 a second (20 connections at up to 100 each), with a click on a row each second.
+  const base = await rowCount();
+  const paced = hey(['-z', '6s', '-c', '20', '-q', '100'], url);
+  const pacedStart = Date.now();
+  await sleep(1000);
+  for (let i = 0; i < 4; i++) {
+    const rows = page.getByRole('grid').getByRole('row');
+    await rows.nth(2 + i).click({ timeout: 2000 }).catch(() => {});
+    await sleep(1000);
+  }
+  const load = await paced;
+  // The rows the page drew while the load ran (and within a poll of its end), at the proxy's rate.
+  const drawnBy = await page.evaluate((end) => globalThis.bench.counts.filter(([t]) => t <= end).at(-1)[1], load.ended + 300);
+  const proxyRate = load.answers / ((load.ended - pacedStart) / 1000);
+  const pageRate = (drawnBy - base) / ((load.ended - pacedStart) / 1000);
+  await shown(base + load.answers, 60000);
+  const clicks = await page.evaluate(() => globalThis.bench.clicks);
+  const turns = statsSince(pacedStart).filter((s) => s.time <= load.ended + 1000);
+  const longest = Math.max(0, ...turns.map((s) => s.longestTurn)) * 1000;
+  const longTurns = turns.length ? turns.at(-1).longTurns - turns[0].longTurns : 0;
+  await sleep(500);
+  if (perf) {
+    perf.kill('SIGINT');
+    await new Promise((done) => perf.on('exit', done));
+  }
+
+  // Frame cost with more than 10,000 rows.
+  const rowsNow = await rowCount();
+  const largeTable = await frameCost();
+  await shot(page, 'bench-page-many-rows');
+
+  for (const { size, burst, lag } of bursts) {
+    console.log(`burst of ${size.toLocaleString('en')} over 20 connections: answered in ${seconds(burst.duration)} (${burst.answers} answers),` +
+      ` last exchange drawn ${lag === null ? 'never (timed out)' : `${seconds(lag)}`} after the last answer`);
+  }
+  console.log(`paced intake (up to 2,000/s for 6 s): proxy ${proxyRate.toFixed(0)}/s, page ${pageRate.toFixed(0)}/s (ratio ${(pageRate / proxyRate).toFixed(2)})`);
+  console.log(`main loop during intake: longest turn ${ms(longest)}, turns over 50 ms: ${longTurns}`);
+  console.log(`clicks on a row during intake: ${clicks.length ? clicks.map((c) => ms(c)).join(', ') : 'none drawn'}` +
+    (clicks.length ? ` (max ${ms(Math.max(...clicks))})` : ''));
+  console.log(`frame cost: ${ms(smallTable.perFrame)} with ${smallRows} rows (${smallTable.frames} frames), ${ms(largeTable.perFrame)} with` +
+    ` ${rowsNow.toLocaleString('en')} rows (${largeTable.frames} frames), ratio ${(largeTable.perFrame / smallTable.perFrame).toFixed(2)}`);
+  if (page.problems.length) console.log(`page problems: ${page.problems.slice(0, 5).join('; ')}`);
+} finally {
+  await cleanup();
+}
