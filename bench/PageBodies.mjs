@@ -37,19 +37,19 @@ function xmlBody(size) {
   return items.join('');
 }
 
-function textBody(size) {
+function textBody(size, word) {
   const lines = [];
   let length = 0;
   for (let i = 0; length < size; i++) {
-    const line = `line ${String(i).padStart(7, '0')} the quick brown fox jumps over the lazy dog, again and again.\n`;
+    const line = `${word} ${String(i).padStart(7, '0')} the quick brown fox jumps over the lazy dog, again and again.\n`;
     lines.push(line);
     length += line.length;
   }
   return { text: lines.join(''), lines: lines.length };
 }
 
-const text10 = textBody(10 << 20);
-const text100k = textBody(100 << 10);
+const text10 = textBody(10 << 20, 'line');
+const text100k = textBody(100 << 10, 'note');
 const FILES = {
   'large.json': jsonBody(1.2e6),
   'large.xml': xmlBody(1.2e6),
@@ -62,7 +62,10 @@ async function until(page, predicate, timeout = 10000, arg = null) {
   const end = Date.now() + timeout;
   for (;;) {
     if (await page.evaluate(predicate, arg)) return;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${predicate}`);
+    if (Date.now() > end) {
+      await page.screenshot({ path: '/tmp/perfbody-timeout.png' });
+      throw new Error(`timed out waiting for ${predicate} with ${arg}`);
+    }
     await new Promise((done) => setTimeout(done, 20));
   }
 }
@@ -91,8 +94,9 @@ try {
   // The response pane's text, and the mode buttons of both panes.
   const modeButton = (name, pane) => page.getByRole('button', { name, exact: true }).nth(pane === 'request' ? 0 : 1);
   const responseShows = (needle, timeout = 60000) => until(page, (n) => {
-    const boxes = [...document.querySelectorAll('[role=textbox]')];
-    return boxes.length > 1 && boxes[1].textContent.includes(n);
+    const boxes = [...document.querySelectorAll('[role=textbox]')].filter((b) => b.getBoundingClientRect().width > 0);
+    const right = boxes.sort((a, b) => b.getBoundingClientRect().left - a.getBoundingClientRect().left)[0];
+    return !!right && right.getBoundingClientRect().left > innerWidth / 2 && right.textContent.includes(n);
   }, timeout, needle);
   const longestTaskSince = (since) => page.evaluate((t) => Math.max(0, ...globalThis.benchTasks.filter(([start]) => start >= t).map(([, d]) => d)), since);
   const pageNow = () => page.evaluate(() => performance.now());
@@ -117,9 +121,18 @@ try {
     return { worst, turns };
   }
 
+  // A row selected by a click (again if a row still moving took the first one).
   async function select(name) {
-    await rowOf(table, `/${name}`).first().click();
-    await until(page, (n) => document.querySelector('[role=grid] [role=row][aria-selected=true]')?.textContent.includes(n), 10000, name);
+    const selected = (n) => document.querySelector('[role=grid] [role=row][aria-selected=true]')?.textContent.includes(n);
+    for (let attempt = 0; ; attempt++) {
+      await rowOf(table, `/${name}`).first().click({ timeout: 60000 });
+      try {
+        await until(page, selected, attempt < 2 ? 15000 : 60000, name);
+        return;
+      } catch (error) {
+        if (attempt >= 2) throw error;
+      }
+    }
   }
 
   // One body in Text mode, then in its rendered mode: the times from the click to the body showing.
@@ -129,18 +142,18 @@ try {
     await modeButton('Text', 'response').click();
     await responseShows(textNeedle);
     // Text mode again from a cleared pane: select another row and come back.
-    await select('small.txt');
-    await responseShows('line 0000000');
+    await select(name === 'small.txt' ? 'large.json' : 'small.txt');
+    await responseShows(name === 'small.txt' ? '[{"id":100000' : 'note 0000000');
     let since = await pageNow();
     let started = performance.now();
-    const textShown = select(name).then(() => responseShows(textNeedle));
-    const textProbe = await probeWhile(textShown);
+    await select(name);
+    const textProbe = await probeWhile(responseShows(textNeedle));
     const text = performance.now() - started;
     const textTask = await longestTaskSince(since);
     if (!renderButton) return { text, textProbe, textTask };
     since = await pageNow();
     started = performance.now();
-    await modeButton(renderButton, 'response').click();
+    await page.getByRole('button', { name: renderButton, exact: true }).last().click();
     const renderProbe = await probeWhile(responseShows(renderNeedle));
     const render = performance.now() - started;
     const renderTask = await longestTaskSince(since);
@@ -154,23 +167,21 @@ try {
     `${label.padEnd(34)} ${ms(time).padStart(9)}${against ? `  (ratio ${(time / against).toFixed(2)})` : ''}` +
     `   slowest click answered ${ms(probe.worst)} of ${probe.turns}, longest page task ${ms(task)}`);
 
-  const json = await showBody('large.json', '[{"id":100000,"name":"item 0"', 'JSON', '"name": "item 0"');
+  const json = await showBody('large.json', '[{"id":100000,"name":"item 0"', 'JSON', '"name" : "item 0"');
   report('1.2 MB JSON, Text mode', json.text, json.textProbe, json.textTask);
   report('1.2 MB JSON, JSON pretty-printed', json.render, json.renderProbe, json.renderTask, json.text);
   const xml = await showBody('large.xml', '<catalog><item id="100000">', 'XML', '<name>item 0</name>');
   report('1.2 MB XML, Text mode', xml.text, xml.textProbe, xml.textTask);
   report('1.2 MB XML, XML pretty-printed', xml.render, xml.renderProbe, xml.renderTask, xml.text);
 
-  const small = await showBody('small.txt', 'line 0000000 the quick');
-  await select('large.json');
-  await responseShows('[{"id":100000');
+  const small = await showBody('small.txt', 'note 0000000 the quick');
   const large = await showBody('large.txt', 'line 0000000 the quick');
   report('100 KB text, Text mode', small.text, small.textProbe, small.textTask);
   report('10 MB text, Text mode', large.text, large.textProbe, large.textTask, small.text);
 
   // Scrolling the 10 MB text: to the middle and to the end, each until the lines there are drawn.
   const lineAtCentre = () => page.evaluate(() => {
-    const box = document.querySelectorAll('[role=textbox]')[1];
+    const box = [...document.querySelectorAll('[role=textbox]')].sort((a, b) => b.getBoundingClientRect().left - a.getBoundingClientRect().left)[0];
     const r = box.getBoundingClientRect();
     const range = document.caretRangeFromPoint(r.left + r.width / 2, r.top + r.height / 2);
     const node = range?.startContainer;
@@ -180,7 +191,7 @@ try {
     return found ? Number(found[1]) : -1;
   });
   const scrollTo = (fraction) => page.evaluate((f) => {
-    const box = document.querySelectorAll('[role=textbox]')[1];
+    const box = [...document.querySelectorAll('[role=textbox]')].sort((a, b) => b.getBoundingClientRect().left - a.getBoundingClientRect().left)[0];
     box.scrollTop = f * (box.scrollHeight - box.clientHeight);
   }, fraction);
   for (const fraction of [0.5, 1]) {
