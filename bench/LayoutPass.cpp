@@ -67,7 +67,9 @@ Passes summarize(std::vector<double> values) {
 
 }  // namespace
 
-int main() {
+// `LayoutPass --kept` measures only the passes that keep their solvers (for a profiler).
+int main(int argc, char** argv) {
+    const bool keptOnly = argc > 1 && std::string(argv[1]) == "--kept";
     const auto home = std::filesystem::temp_directory_path() / ("layout-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
@@ -110,7 +112,7 @@ int main() {
         }
         return summarize(passes);
     };
-    const Passes fresh = drag(false), kept = drag(true);
+    const Passes fresh = keptOnly ? Passes{1, 1, 1} : drag(false), kept = drag(true);
     ui::layout::setSolverReuse(true);
 
     std::printf("Resizing the window over the HTTP history: milliseconds per layout pass (%zu widths)\n", widths.size());

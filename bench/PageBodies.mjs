@@ -77,6 +77,11 @@ const origin = await startOrigin(home.dir, FILES);
 const browser = await launchBrowser();
 try {
   const page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+  // The largest message from the app since a measurement began.
+  let largestFrame = 0;
+  page.on('websocket', (socket) => socket.on('framereceived', (frame) => {
+    largestFrame = Math.max(largestFrame, typeof frame.payload === 'string' ? Buffer.byteLength(frame.payload) : frame.payload.length);
+  }));
   await page.evaluate(() => {
     globalThis.benchTasks = [];
     new PerformanceObserver((list) => { for (const e of list.getEntries()) globalThis.benchTasks.push([e.startTime, e.duration]); })
@@ -99,6 +104,7 @@ try {
     return !!right && right.getBoundingClientRect().left > innerWidth / 2 && right.textContent.includes(n);
   }, timeout, needle);
   const longestTaskSince = (since) => page.evaluate((t) => Math.max(0, ...globalThis.benchTasks.filter(([start]) => start >= t).map(([, d]) => d)), since);
+  const longestPatchSince = (since) => page.evaluate((t) => Math.max(0, ...performance.getEntriesByName('patch').filter((e) => e.startTime >= t).map((e) => e.duration)), since);
   const pageNow = () => page.evaluate(() => performance.now());
 
   // Clicks the request pane's List and Text buttons in turn until `done` settles; the slowest answer.
@@ -146,17 +152,23 @@ try {
     await responseShows(name === 'small.txt' ? '[{"id":100000' : 'note 0000000');
     let since = await pageNow();
     let started = performance.now();
+    largestFrame = 0;
     await select(name);
     const textProbe = await probeWhile(responseShows(textNeedle));
     const text = performance.now() - started;
     const textTask = await longestTaskSince(since);
+    textProbe.patch = await longestPatchSince(since);
+    textProbe.frame = largestFrame;
     if (!renderButton) return { text, textProbe, textTask };
     since = await pageNow();
+    largestFrame = 0;
     started = performance.now();
     await page.getByRole('button', { name: renderButton, exact: true }).last().click();
     const renderProbe = await probeWhile(responseShows(renderNeedle));
     const render = performance.now() - started;
     const renderTask = await longestTaskSince(since);
+    renderProbe.patch = await longestPatchSince(since);
+    renderProbe.frame = largestFrame;
     // Back to Text for the next body.
     await modeButton('Text', 'response').click();
     await responseShows(textNeedle);
@@ -165,7 +177,8 @@ try {
 
   const report = (label, time, probe, task, against) => console.log(
     `${label.padEnd(34)} ${ms(time).padStart(9)}${against ? `  (ratio ${(time / against).toFixed(2)})` : ''}` +
-    `   slowest click answered ${ms(probe.worst)} of ${probe.turns}, longest page task ${ms(task)}`);
+    `   slowest click answered ${ms(probe.worst)} of ${probe.turns}, longest page task ${ms(task)},` +
+    ` longest patch ${ms(probe.patch)}, largest message ${(probe.frame / 1e6).toFixed(2)} MB`);
 
   const json = await showBody('large.json', '[{"id":100000,"name":"item 0"', 'JSON', '"name" : "item 0"');
   report('1.2 MB JSON, Text mode', json.text, json.textProbe, json.textTask);

@@ -1907,7 +1907,7 @@ function updateTextView(renderer, entry, node, ctx) {
     updateTextInput(renderer, entry, entry.area, node, ctx);
     // The drawing below shows the text; the box above only its caret and selection.
     if (coded) entry.area.style.color = 'transparent';
-    entry.paint = { runs: p.runs ?? null, numbered, coded, ctx, invisibles: p.showInvisibles ?? null };
+    entry.paint = { runs: p.runs ?? null, looks: p.runLooks ?? null, numbered, coded, ctx, invisibles: p.showInvisibles ?? null };
     paintEditable(renderer, entry);
     return;
   }
@@ -1915,7 +1915,7 @@ function updateTextView(renderer, entry, node, ctx) {
     entry.display = element('div', 'textdisplay', { role: 'textbox', 'aria-readonly': 'true', 'aria-multiline': 'true', tabindex: '0' });
     entry.el.replaceChildren(entry.display);
     entry.area = null;
-    entry.shownText = entry.shownRuns = entry.shownKey = entry.shownAttributed = undefined;
+    entry.shownText = entry.shownRuns = entry.shownLooks = entry.shownKey = entry.shownAttributed = undefined;
   }
   setAttr(entry.display, 'aria-label', p.accessibilityLabel ?? 'Text');
   entry.display.classList.toggle('nowrap', p.wrapsLines === false);
@@ -1923,9 +1923,11 @@ function updateTextView(renderer, entry, node, ctx) {
   const text = p.text ?? '';
   const runs = p.runs ?? null;
   const key = `${ctx.dark}|${numbered}|${p.wrapsLines !== false}|${JSON.stringify(p.showInvisibles ?? null)}`;
-  if (entry.shownText === text && entry.shownRuns === runs && entry.shownKey === key && entry.shownAttributed === p.attributedText) return;
+  if (entry.shownText === text && entry.shownRuns === runs && entry.shownLooks === p.runLooks && entry.shownKey === key &&
+      entry.shownAttributed === p.attributedText) return;
   entry.shownText = text;
   entry.shownRuns = runs;
+  entry.shownLooks = p.runLooks;
   entry.shownKey = key;
   entry.shownAttributed = p.attributedText;
   entry.large?.stop();
@@ -1936,10 +1938,24 @@ function updateTextView(renderer, entry, node, ctx) {
   }
   setGutter(entry.display, text, numbered);
   if (text.length > LARGE_TEXT) {
-    entry.large = new LargeText(renderer, entry.display, text, runs, ctx, p.showInvisibles, p.wrapsLines !== false);
+    entry.large = new LargeText(renderer, entry.display, text, decodeRuns(runs, p.runLooks), ctx, p.showInvisibles, p.wrapsLines !== false);
     return;
   }
-  paintCode(renderer, entry.display, text, runs, ctx, numbered, null, p.showInvisibles);
+  paintCode(renderer, entry.display, text, decodeRuns(runs, p.runLooks), ctx, numbered, null, p.showInvisibles);
+}
+
+// Runs as the app sends them: "start,end,look" triples in base 36 (byte offsets into the text and an index
+// into the looks, each a colour and font traits).
+function decodeRuns(runs, looks) {
+  if (runs === null || runs === undefined) return null;
+  if (Array.isArray(runs)) return runs;
+  const values = runs ? runs.split(',') : [];
+  const result = [];
+  for (let i = 0; i + 2 < values.length; i += 3) {
+    const look = looks?.[parseInt(values[i + 2], 36)] ?? {};
+    result.push({ start: parseInt(values[i], 36), end: parseInt(values[i + 1], 36), color: look.color, bold: look.bold, italic: look.italic });
+  }
+  return result;
 }
 
 // A large text is drawn only where it shows: its lines in blocks, each block drawn when it comes near the
@@ -2118,7 +2134,7 @@ class LargeText {
 // An editable code view is a transparent text box over its own drawing: the drawing shows the runs' colours
 // and the line numbers, the box the caret and selection, both with the same font, padding and wrapping.
 function paintEditable(renderer, entry) {
-  const { runs, numbered, coded, ctx } = entry.paint ?? {};
+  const { runs, looks, numbered, coded, ctx } = entry.paint ?? {};
   entry.el.classList.toggle('coded', !!coded);
   if (!coded) {
     if (entry.painted !== null) entry.code.replaceChildren();
@@ -2127,15 +2143,16 @@ function paintEditable(renderer, entry) {
   }
   const text = entry.area.value;
   const key = `${ctx.dark}|${numbered}|${JSON.stringify(entry.paint?.invisibles ?? null)}`;
-  if (entry.painted === text && entry.paintedRuns === runs && entry.paintedKey === key) return;
+  if (entry.painted === text && entry.paintedRuns === runs && entry.paintedLooks === looks && entry.paintedKey === key) return;
   entry.painted = text;
   entry.paintedRuns = runs;
+  entry.paintedLooks = looks;
   entry.paintedKey = key;
   setGutter(entry.el, text, numbered);
   entry.code.classList.toggle('numbered', numbered);
   entry.area.classList.toggle('numbered', numbered);
   // The runs are offsets into the app's text, which the area may hold with other line breaks.
-  paintCode(renderer, entry.code, text, runs, ctx, true, entry.area.lines, entry.paint?.invisibles);
+  paintCode(renderer, entry.code, text, decodeRuns(runs, looks), ctx, true, entry.area.lines, entry.paint?.invisibles);
 }
 
 // The gutter is as wide as the largest line number.
