@@ -180,10 +180,28 @@ try {
     `   slowest click answered ${ms(probe.worst)} of ${probe.turns}, longest page task ${ms(task)},` +
     ` longest patch ${ms(probe.patch)}, largest message ${(probe.frame / 1e6).toFixed(2)} MB`);
 
+  // BENCH_PROFILE=1: the page's functions by their own time while the JSON body shows, in both modes.
+  const cdp = process.env.BENCH_PROFILE ? await page.context().newCDPSession(page) : null;
+  if (cdp) {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.start');
+  }
   const json = await showBody('large.json', '[{"id":100000,"name":"item 0"', 'JSON', '"name" : "item 0"');
+  if (cdp) {
+    const { profile } = await cdp.send('Profiler.stop');
+    const self = new Map();
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    const interval = (profile.endTime - profile.startTime) / profile.samples.length / 1000;
+    for (const id of profile.samples) {
+      const { functionName, url, lineNumber } = byId.get(id).callFrame;
+      const key = `${functionName || '(anonymous)'} ${url.split('/').pop()}:${lineNumber + 1}`;
+      self.set(key, (self.get(key) ?? 0) + interval);
+    }
+    for (const [key, time] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${ms(time).padStart(9)}  ${key}`);
+  }
   report('1.2 MB JSON, Text mode', json.text, json.textProbe, json.textTask);
   report('1.2 MB JSON, JSON pretty-printed', json.render, json.renderProbe, json.renderTask, json.text);
-  const xml = await showBody('large.xml', '<catalog><item id="100000">', 'XML', '<name>item 0</name>');
+  const xml = await showBody('large.xml', '<catalog><item id="100000">', 'XML', '<name>item 0</name>\n');
   report('1.2 MB XML, Text mode', xml.text, xml.textProbe, xml.textTask);
   report('1.2 MB XML, XML pretty-printed', xml.render, xml.renderProbe, xml.renderTask, xml.text);
 

@@ -1949,21 +1949,34 @@ function updateTextView(renderer, entry, node, ctx) {
 function decodeRuns(runs, looks) {
   if (runs === null || runs === undefined) return null;
   if (Array.isArray(runs)) return runs;
-  const values = runs ? runs.split(',') : [];
   const result = [];
-  for (let i = 0; i + 2 < values.length; i += 3) {
-    const look = looks?.[parseInt(values[i + 2], 36)] ?? {};
-    result.push({ start: parseInt(values[i], 36), end: parseInt(values[i + 1], 36), color: look.color, bold: look.bold, italic: look.italic });
+  const triple = [0, 0, 0];
+  let value = 0, k = 0;
+  for (let i = 0; i <= runs.length; i++) {
+    const c = i < runs.length ? runs.charCodeAt(i) : 44;
+    if (c !== 44) {
+      value = value * 36 + (c <= 57 ? c - 48 : c - 87);
+      continue;
+    }
+    if (i === 0) break;
+    triple[k++] = value;
+    value = 0;
+    if (k < 3) continue;
+    k = 0;
+    const look = looks?.[triple[2]] ?? {};
+    result.push({ start: triple[0], end: triple[1], color: look.color, bold: look.bold, italic: look.italic });
   }
   return result;
 }
 
-// A large text is drawn only where it shows: its lines in blocks, each block drawn when it comes near the
-// visible part and emptied (keeping its height) when it goes far from it. A block not drawn yet is as tall as
-// its lines would be at the box's width in its font; once drawn, as tall as it was drawn. Scrolling keeps
-// what shows in place while blocks above take their drawn heights (the browser anchors the scroll).
+// A large text is drawn only where it shows: its lines in blocks (of 50 lines, fewer when they are long), each
+// block drawn when it comes near the visible part and emptied (keeping its height) when it goes far from it.
+// A block not drawn yet is as tall as its lines would be at the box's width in its font; once drawn, as tall as
+// it was drawn. Scrolling keeps what shows in place while blocks above take their drawn heights (the browser
+// anchors the scroll).
 const LARGE_TEXT = 200000;
 const BLOCK_LINES = 50;
+const BLOCK_CHARACTERS = 4000;
 const SEGMENT = 2000;
 
 class LargeText {
@@ -1996,13 +2009,18 @@ class LargeText {
     this.pieces = codePieces(text, runs, null);
     this.blocks = [];
     const fragment = document.createDocumentFragment();
+    // Blocks of at most BLOCK_LINES lines and about BLOCK_CHARACTERS characters.
     let numbered = 0;
-    for (let first = 0; first < this.starts.length; first += BLOCK_LINES) {
+    for (let first = 0; first < this.starts.length;) {
+      let last = first;
+      while (last < this.starts.length && last - first < BLOCK_LINES &&
+             (last === first || this.starts[last] - this.starts[first] < BLOCK_CHARACTERS)) last++;
       const e = element('div', 'block');
       e.style.counterReset = `line ${numbered}`;
-      for (let line = first; line < Math.min(this.starts.length, first + BLOCK_LINES); line++) if (!this.continued.has(line)) numbered++;
-      this.blocks.push({ e, first, last: Math.min(this.starts.length, first + BLOCK_LINES), drawn: false, height: null });
+      for (let line = first; line < last; line++) if (!this.continued.has(line)) numbered++;
+      this.blocks.push({ e, first, last, drawn: false, height: null });
       fragment.append(e);
+      first = last;
     }
     box.replaceChildren(fragment);
     this.estimate();
@@ -2060,45 +2078,48 @@ class LargeText {
     }
   }
 
-  // Draws the blocks within a screenful of what shows and empties those further than three.
+  // Draws the blocks within a screenful of what shows and empties those further than three. Where blocks stand
+  // is read first, all at once, then blocks are drawn and emptied: reading between the changes would make the
+  // browser lay the box out again for each block.
   fill() {
     const box = this.box;
     const view = box.clientHeight || 600;
     const top = box.scrollTop - view, bottom = box.scrollTop + 2 * view;
+    const keepFrom = box.scrollTop - 3 * view, keepTo = box.scrollTop + 4 * view;
     const blocks = this.blocks;
+    const topOf = (i) => blocks[i].e.offsetTop;
+    const bottomOf = (i) => (i + 1 < blocks.length ? topOf(i + 1) : box.scrollHeight);
     // The first block reaching below `top`: blocks stand in order, so search.
     let low = 0, high = blocks.length - 1;
     while (low < high) {
       const mid = (low + high) >> 1;
-      const e = blocks[mid].e;
-      if (e.offsetTop + e.offsetHeight < top) low = mid + 1; else high = mid;
+      if (bottomOf(mid) < top) low = mid + 1; else high = mid;
     }
-    const keepFrom = box.scrollTop - 3 * view, keepTo = box.scrollTop + 4 * view;
-    for (const block of blocks) {
-      if (!block.drawn) continue;
-      const e = block.e;
-      if (e.offsetTop + e.offsetHeight >= keepFrom && e.offsetTop <= keepTo) continue;
-      block.height = e.offsetHeight;
-      e.style.height = `${block.height}px`;
-      e.replaceChildren();
+    const wanted = [];
+    for (let i = low; i < blocks.length && topOf(i) <= bottom; i++) if (!blocks[i].drawn) wanted.push(i);
+    const far = [];
+    for (let i = 0; i < blocks.length; i++) {
+      if (!blocks[i].drawn) continue;
+      const blockTop = topOf(i), blockBottom = bottomOf(i);
+      if (blockBottom < keepFrom || blockTop > keepTo) far.push([i, blockBottom - blockTop]);
+    }
+    for (const [i, height] of far) {
+      const block = blocks[i];
+      block.height = height;
+      block.e.style.height = `${height}px`;
+      block.e.replaceChildren();
       block.drawn = false;
     }
-    let measured = false, drew = false;
-    for (let i = low; i < blocks.length; i++) {
-      const block = blocks[i];
-      if (block.e.offsetTop > bottom) break;
-      if (block.drawn) continue;
-      this.draw(block);
-      drew = true;
-      if (!measured && !this.rowHeightMeasured && block.rows) {
-        // The first block drawn tells how tall a row really is.
-        this.rowHeight = block.e.offsetHeight / block.rows || this.rowHeight;
-        this.rowHeightMeasured = measured = true;
-      }
+    for (const i of wanted) this.draw(blocks[i]);
+    if (wanted.length && !this.rowHeightMeasured) {
+      // The first block drawn tells how tall a row really is.
+      const block = blocks[wanted[0]];
+      if (block.rows) this.rowHeight = block.e.offsetHeight / block.rows || this.rowHeight;
+      this.rowHeightMeasured = true;
+      this.estimate();
     }
-    if (measured) this.estimate();
     // Blocks drawn at other heights than estimated move what shows: look again once they are in place.
-    if (drew) this.schedule();
+    if (wanted.length) this.schedule();
   }
 
   draw(block) {
