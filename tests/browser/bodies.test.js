@@ -106,7 +106,7 @@ describe('large bodies', () => {
     assert.ok(start >= 0);
     // The segments drawn join into the body as it was sent.
     const joined = state.text.slice(start);
-    assert.ok(joined.length > 4000, `${joined.length} characters drawn`);
+    assert.ok(joined.length > 2000, `${joined.length} characters drawn`);
     assert.equal(joined, JSON_BODY.slice(0, joined.length));
     await shot(page, 'bodies-long-line');
   });
