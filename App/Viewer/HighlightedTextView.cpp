@@ -1,11 +1,24 @@
 #include "App/Viewer/HighlightedTextView.h"
 
+#include <charconv>
+
 namespace tarn {
+
+namespace {
+
+void appendBase36(std::string& out, std::uint32_t value) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, 36);
+    out.append(digits, result.ptr);
+}
+
+}  // namespace
 
 void HighlightedTextView::install(TextViewState state) {
     text = std::move(state.text);
     runs_ = std::move(state.runs);
     highlighting_ = state.highlighting;
+    encodedRuns_.reset();
     setSelectedRange({0, 0});
     undoManager().removeAllActions();
 }
@@ -13,6 +26,7 @@ void HighlightedTextView::install(TextViewState state) {
 void HighlightedTextView::replaceRuns(std::vector<HighlightRun> runs, Highlighting highlighting) {
     runs_ = std::move(runs);
     highlighting_ = highlighting;
+    encodedRuns_.reset();
 }
 
 void HighlightedTextView::encodeProperties(foundation::Object& p) const {
@@ -26,17 +40,32 @@ void HighlightedTextView::encodeProperties(foundation::Object& p) const {
         p.set("gutterBackgroundColor", theme->gutterBackgroundColor.encoded());
     }
     if (backgroundColor) p.set("backgroundColor", backgroundColor->encoded());
-    foundation::Array runs;
-    runs.reserve(runs_.size());
-    for (const HighlightRun& run : runs_) {
-        foundation::Object encoded{{"start", static_cast<std::int64_t>(run.start)},
-                                   {"end", static_cast<std::int64_t>(run.end)}};
-        if (run.color) encoded.set("color", run.color->encoded());
-        if (run.traits.bold) encoded.set("bold", true);
-        if (run.traits.italic) encoded.set("italic", true);
-        runs.emplace_back(std::move(encoded));
+    if (!encodedRuns_) {
+        EncodedRuns encoded;
+        encoded.runs.reserve(runs_.size() * 12);
+        std::vector<std::pair<std::optional<ui::Color>, FontTraits>> looks;
+        for (const HighlightRun& run : runs_) {
+            std::size_t look = 0;
+            while (look < looks.size() && !(looks[look].first == run.color && looks[look].second == run.traits)) ++look;
+            if (look == looks.size()) {
+                looks.emplace_back(run.color, run.traits);
+                foundation::Object described;
+                if (run.color) described.set("color", run.color->encoded());
+                if (run.traits.bold) described.set("bold", true);
+                if (run.traits.italic) described.set("italic", true);
+                encoded.looks.emplace_back(std::move(described));
+            }
+            if (!encoded.runs.empty()) encoded.runs += ',';
+            appendBase36(encoded.runs, run.start);
+            encoded.runs += ',';
+            appendBase36(encoded.runs, run.end);
+            encoded.runs += ',';
+            appendBase36(encoded.runs, static_cast<std::uint32_t>(look));
+        }
+        encodedRuns_ = std::move(encoded);
     }
-    p.set("runs", std::move(runs));
+    p.set("runs", encodedRuns_->runs);
+    p.set("runLooks", encodedRuns_->looks);
     p.set("showLineNumbers", showLineNumbers);
     p.set("showInvisibles", foundation::Object{{"tabs", showTabs},
                                                {"spaces", showSpaces},

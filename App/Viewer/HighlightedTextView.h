@@ -52,6 +52,13 @@ public:
 private:
     std::vector<HighlightRun> runs_;
     Highlighting highlighting_ = Highlighting::complete;
+    // The runs as the renderer reads them, made once per installed state (a snapshot of the window encodes
+    // them again and again): "start,end,look" triples in base 36, and the looks they name.
+    struct EncodedRuns {
+        std::string runs;
+        foundation::Array looks;
+    };
+    mutable std::optional<EncodedRuns> encodedRuns_;
 };
 
 }  // namespace tarn

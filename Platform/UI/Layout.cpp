@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -52,6 +53,61 @@ struct Spec {
     double priority = requiredPriority;
     const LayoutConstraint* origin = nullptr;
 };
+
+// Solvers kept across passes. A system of constraints is its structure (each constraint's variables,
+// coefficients, relation and priority) and its constants (sizes, offsets, the frames of views outside the
+// pass). A pass whose system has the structure of a kept one only moves constants: the kept solver takes the
+// new constants and re-optimizes from its last solution, which costs what changed instead of a new build. A
+// resize changes the root's size; a cell of a kind already laid out differs from its neighbours only in its
+// texts' sizes. Solvers are kept by structure alone, so views of the same shape share one.
+struct Structure {
+    std::vector<std::pair<VariableID, double>> terms;
+    std::vector<std::uint32_t> shapes;  // per constraint: its term count, relation and priority
+    std::vector<double> priorities;
+    friend bool operator==(const Structure&, const Structure&) = default;
+};
+
+struct KeptSolver {
+    Structure structure;
+    std::vector<double> constants;
+    std::unique_ptr<Solver> solver;
+};
+
+Structure structureOf(const std::vector<Spec>& all, const std::vector<double>& priorities) {
+    Structure structure;
+    structure.shapes.reserve(all.size());
+    structure.priorities = priorities;
+    for (const Spec& spec : all) {
+        structure.terms.insert(structure.terms.end(), spec.expression.terms.begin(), spec.expression.terms.end());
+        structure.shapes.push_back(static_cast<std::uint32_t>(spec.expression.terms.size()) * 4 +
+                                   static_cast<std::uint32_t>(spec.relation));
+    }
+    return structure;
+}
+
+std::size_t hashOf(const Structure& structure) {
+    std::size_t h = 0xcbf29ce484222325ULL;
+    auto mix = [&h](std::size_t value) { h = (h ^ value) * 0x100000001b3ULL; };
+    for (const auto& [variable, coefficient] : structure.terms) {
+        mix(variable);
+        mix(std::hash<double>{}(coefficient));
+    }
+    for (std::uint32_t shape : structure.shapes) mix(shape);
+    for (double priority : structure.priorities) mix(std::hash<double>{}(priority));
+    return h;
+}
+
+bool& solverReuse() {
+    static bool enabled = true;
+    return enabled;
+}
+
+// The most recently used first; a few dozen shapes cover the screens of a window.
+constexpr std::size_t keptSolverCount = 48;
+std::list<std::pair<std::size_t, KeptSolver>>& keptSolvers() {
+    static std::list<std::pair<std::size_t, KeptSolver>> kept;
+    return kept;
+}
 
 bool isLengthAttribute(LayoutAttribute a) { return a == LayoutAttribute::width || a == LayoutAttribute::height; }
 
@@ -439,35 +495,80 @@ private:
 
     std::vector<double> solveOnce() {
         std::vector<Spec> all = specs();
-        std::vector<bool> broken(all.size(), false);
+        std::vector<double> priorities(all.size());
         // Constraints that contradicted the others before are broken from the start: a screen that lays out
         // again and again (each frame) pays for finding a contradiction once.
-        for (std::size_t i = 0; i < all.size(); ++i) broken[i] = all[i].origin && wasBroken(*all[i].origin);
+        for (std::size_t i = 0; i < all.size(); ++i) priorities[i] = all[i].origin && wasBroken(*all[i].origin) ? 999 : all[i].priority;
+        const std::size_t variables = 4 * members_.size();
+        if (auto values = keptSolution(all, priorities, variables)) return *values;
         for (int attempt = 0;; ++attempt) {
-            Solver solver;
+            auto solver = std::make_unique<Solver>();
             std::optional<std::size_t> failed;
             for (std::size_t i = 0; i < all.size(); ++i) {
-                const double priority = broken[i] ? 999 : all[i].priority;
                 try {
-                    solver.add(all[i].expression, all[i].relation, priority);
+                    solver->add(all[i].expression, all[i].relation, priorities[i]);
                 } catch (const UnsatisfiableConstraint&) {
                     failed = i;
                     break;
                 }
             }
             if (!failed || attempt > 16) {
-                std::vector<double> values(4 * members_.size());
-                for (std::size_t v = 0; v < values.size(); ++v) values[v] = solver.value(static_cast<VariableID>(v));
+                std::vector<double> values(variables);
+                for (std::size_t v = 0; v < values.size(); ++v) values[v] = solver->value(static_cast<VariableID>(v));
+                if (!failed) keep(all, priorities, std::move(solver));
                 return values;
             }
             // As the toolkit does, a required constraint that contradicts the others is broken (met only as
             // well as it can be) and the conflict reported.
-            broken[*failed] = true;
+            priorities[*failed] = 999;
             if (all[*failed].origin) {
                 rememberBroken(*all[*failed].origin);
                 warnConflict(*all[*failed].origin);
             }
         }
+    }
+
+    // The solution from a kept solver of the same structure, its constants moved to this system's; nothing when
+    // there is none (or it cannot take them: a required constraint would break, which a new build reports).
+    std::optional<std::vector<double>> keptSolution(const std::vector<Spec>& all, const std::vector<double>& priorities,
+                                                    std::size_t variables) {
+        structure_.reset();
+        if (!solverReuse()) return std::nullopt;
+        structure_ = structureOf(all, priorities);
+        hash_ = hashOf(*structure_);
+        auto& kept = keptSolvers();
+        auto found = std::find_if(kept.begin(), kept.end(), [this](const auto& entry) {
+            return entry.first == hash_ && entry.second.structure == *structure_;
+        });
+        if (found == kept.end()) return std::nullopt;
+        KeptSolver& entry = found->second;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i].expression.constant == entry.constants[i]) continue;
+            entry.solver->setConstant(i, all[i].expression.constant);
+            entry.constants[i] = all[i].expression.constant;
+        }
+        if (!entry.solver->resolve()) {
+            kept.erase(found);
+            return std::nullopt;
+        }
+        kept.splice(kept.begin(), kept, found);
+        std::vector<double> values(variables);
+        for (std::size_t v = 0; v < values.size(); ++v) values[v] = entry.solver->value(static_cast<VariableID>(v));
+        return values;
+    }
+
+    void keep(const std::vector<Spec>& all, const std::vector<double>& priorities, std::unique_ptr<Solver> solver) {
+        if (!solverReuse()) return;
+        if (!structure_ || structure_->priorities != priorities) {
+            structure_ = structureOf(all, priorities);
+            hash_ = hashOf(*structure_);
+        }
+        std::vector<double> constants(all.size());
+        for (std::size_t i = 0; i < all.size(); ++i) constants[i] = all[i].expression.constant;
+        auto& kept = keptSolvers();
+        kept.emplace_front(hash_, KeptSolver{std::move(*structure_), std::move(constants), std::move(solver)});
+        structure_.reset();
+        if (kept.size() > keptSolverCount) kept.pop_back();
     }
 
     void warnConflict(const LayoutConstraint& c) const {
@@ -504,6 +605,8 @@ private:
     mutable std::vector<Spec> extraSpecs_;
     mutable std::unordered_map<const View*, VariableID> readable_;
     mutable VariableID nextExtra_ = 0;
+    std::optional<Structure> structure_;
+    std::size_t hash_ = 0;
 };
 
 void finish(const Island& island) {
@@ -532,6 +635,11 @@ void layOutSubviews(View& root) {
         }
     }
     finish(island);
+}
+
+void setSolverReuse(bool enabled) {
+    solverReuse() = enabled;
+    if (!enabled) keptSolvers().clear();
 }
 
 CGSize fitContent(View& root, CGSize target, LayoutPriority horizontal, LayoutPriority vertical) {

@@ -22,6 +22,10 @@ void layOutSubviews(View& root);
 // the content allows, the content's constraints winning). Sets the view's size to it and lays it out.
 CGSize fitContent(View& root, CGSize target, LayoutPriority horizontal, LayoutPriority vertical);
 
+// Whether passes keep their solvers for later passes of the same shape (on by default). Off, every pass builds
+// its solver anew; for comparing the two.
+void setSolverReuse(bool enabled);
+
 // Priority with which fitting pulls a size towards its target.
 inline constexpr LayoutPriority fittingSizeLevel = 50;
 // A target for the smallest size the content allows.

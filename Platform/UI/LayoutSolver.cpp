@@ -116,7 +116,8 @@ Solver::Symbol Solver::symbolOf(VariableID id) {
     return symbol;
 }
 
-Solver::Row Solver::createRow(const Expression& expression, Relation relation, double priority, Tag& tag) {
+Solver::Row Solver::createRow(const Expression& expression, Relation relation, double priority, Tag& tag,
+                              double& markerCoefficient) {
     Row row;
     row.constant = expression.constant;
     for (const auto& [id, coefficient] : expression.terms) {
@@ -133,6 +134,7 @@ Solver::Row Solver::createRow(const Expression& expression, Relation relation, d
             const double coefficient = relation == Relation::lessOrEqual ? 1.0 : -1.0;
             const Symbol slack = make(Kind::slack);
             tag.marker = slack;
+            markerCoefficient = coefficient;
             row.add(slack, coefficient);
             if (!required) {
                 const Symbol error = make(Kind::error);
@@ -147,6 +149,7 @@ Solver::Row Solver::createRow(const Expression& expression, Relation relation, d
                 const Symbol plus = make(Kind::error), minus = make(Kind::error);
                 tag.marker = plus;
                 tag.other = minus;
+                markerCoefficient = -1.0;
                 row.add(plus, -1.0);
                 row.add(minus, 1.0);
                 objective_.add(plus, weight);
@@ -154,6 +157,7 @@ Solver::Row Solver::createRow(const Expression& expression, Relation relation, d
             } else {
                 const Symbol dummy = make(Kind::dummy);
                 tag.marker = dummy;
+                markerCoefficient = 1.0;
                 row.add(dummy, 1.0);
             }
             break;
@@ -172,23 +176,101 @@ Solver::Symbol Solver::chooseSubject(const Row& row, const Tag& tag) {
     return {};
 }
 
-void Solver::add(const Expression& expression, Relation relation, double priority) {
+std::size_t Solver::add(const Expression& expression, Relation relation, double priority) {
     Tag tag;
-    Row row = createRow(expression, relation, priority, tag);
+    double markerCoefficient = 1;
+    Row row = createRow(expression, relation, priority, tag, markerCoefficient);
     Symbol subject = chooseSubject(row, tag);
     if (!subject && std::all_of(row.cells.begin(), row.cells.end(), [](const auto& cell) { return cell.first.kind == Kind::dummy; })) {
-        if (!nearZero(row.constant)) throw UnsatisfiableConstraint();
+        if (!nearZero(row.constant)) {
+            spent_ = true;
+            throw UnsatisfiableConstraint();
+        }
         subject = tag.marker;
     }
     if (!subject) {
-        if (!addWithArtificialVariable(row)) throw UnsatisfiableConstraint();
+        if (!addWithArtificialVariable(row)) {
+            spent_ = true;
+            throw UnsatisfiableConstraint();
+        }
     } else {
         row.solveFor(subject);
         substitute(subject, row);
         rows_[subject] = std::move(row);
     }
     ++constraints_;
+    added_.push_back({tag.marker, markerCoefficient, expression.constant});
     optimize(objective_);
+    return added_.size() - 1;
+}
+
+// The constraint's row reads `expression + m·marker + ... = 0`. Its constant moving by δ is the marker moving by
+// -δ/m, with everything else as it was: the marker's basic row, or every row that holds the marker, takes the
+// difference. The tableau stays optimal for the objective (whose coefficients do not change) but may become
+// infeasible: `resolve` restores feasibility.
+void Solver::setConstant(std::size_t constraint, double constant) {
+    Added& info = added_.at(constraint);
+    const double delta = constant - info.constant;
+    if (delta == 0.0) return;
+    info.constant = constant;
+    const double shift = delta / info.markerCoefficient;
+    if (auto basic = rows_.find(info.marker); basic != rows_.end()) {
+        basic->second.constant -= shift;
+        return;
+    }
+    for (auto& [symbol, row] : rows_) {
+        const double coefficient = row.coefficientFor(info.marker);
+        if (coefficient != 0.0) row.constant += coefficient * shift;
+    }
+    const double coefficient = objective_.coefficientFor(info.marker);
+    if (coefficient != 0.0) objective_.constant += coefficient * shift;
+}
+
+Solver::Symbol Solver::dualEnteringSymbol(const Row& row, const Row& objective) {
+    Symbol entering;
+    double ratio = std::numeric_limits<double>::max();
+    for (const auto& [symbol, coefficient] : row.cells) {
+        if (coefficient <= 0.0 || symbol.kind == Kind::dummy) continue;
+        const double candidate = objective.coefficientFor(symbol) / coefficient;
+        if (candidate < ratio) {
+            ratio = candidate;
+            entering = symbol;
+        }
+    }
+    return entering;
+}
+
+// The dual simplex method: while a restricted basic symbol (a slack or an error) stands below zero, pivot it out
+// for the parametric symbol that keeps the objective optimal.
+bool Solver::resolve() {
+    if (spent_) return false;
+    const std::size_t limit = 16 * (rows_.size() + 16);
+    for (std::size_t pivots = 0;; ++pivots) {
+        auto leaving = rows_.end();
+        for (auto it = rows_.begin(); it != rows_.end(); ++it) {
+            const Kind kind = it->first.kind;
+            if (kind == Kind::external) continue;
+            const double constant = it->second.constant;
+            // A dummy stands for a required equality: it is zero or the equality cannot hold.
+            if (kind == Kind::dummy) {
+                if (!nearZero(constant)) return !(spent_ = true);
+                continue;
+            }
+            if (constant < -epsilon) {
+                leaving = it;
+                break;
+            }
+        }
+        if (leaving == rows_.end()) return true;
+        const Symbol entering = dualEnteringSymbol(leaving->second, objective_);
+        if (!entering || pivots > limit) return !(spent_ = true);
+        const Symbol leavingSymbol = leaving->first;
+        Row row = std::move(leaving->second);
+        rows_.erase(leaving);
+        row.solveFor(leavingSymbol, entering);
+        substitute(entering, row);
+        rows_[entering] = std::move(row);
+    }
 }
 
 bool Solver::addWithArtificialVariable(const Row& row) {

@@ -5,7 +5,12 @@
 // that cannot is refused); optional ones are met as well as their weights allow, a heavier one before a lighter
 // one. Among equally good solutions the result is deterministic: it depends only on the order of the calls.
 //
-// Not thread-safe; one solver per layout pass.
+// A solver can be kept: the constant of a constraint added earlier may change (`setConstant`), and `resolve`
+// brings the solution up to date from the last one (the dual simplex method), which costs what the change
+// touches rather than a new solver's whole build. The answer is the best solution of the constraints as they
+// stand now, as a new solver given them would find.
+//
+// Not thread-safe.
 
 #include <cstdint>
 #include <map>
@@ -56,7 +61,13 @@ public:
     // expression (relation) 0, at a priority (1000: required). A required constraint that contradicts the
     // required ones already added throws UnsatisfiableConstraint; the solver is then spent (build a new one
     // without it).
-    void add(const Expression& expression, Relation relation, double priority = requiredPriority);
+    // Returns the constraint's number (0, 1, ... in the order added) for `setConstant`.
+    std::size_t add(const Expression& expression, Relation relation, double priority = requiredPriority);
+    // Gives the constraint of that number a new constant (its expression's); `resolve` applies the changes.
+    void setConstant(std::size_t constraint, double constant);
+    // The best solution again after constants changed. False when the required constraints can no longer all
+    // hold together: the solver is then spent (build a new one).
+    bool resolve();
     // The value of a variable in the best solution of everything added so far (0 for one never mentioned).
     double value(VariableID id) const;
     std::size_t constraintCount() const { return constraints_; }
@@ -87,10 +98,18 @@ private:
         Symbol marker;
         Symbol other;
     };
+    // What changing a constraint's constant needs: its marker, the marker's coefficient in the constraint's own
+    // row, and the constant the tableau holds.
+    struct Added {
+        Symbol marker;
+        double markerCoefficient = 1;
+        double constant = 0;
+    };
 
     Symbol make(Kind kind) { return Symbol{++lastSymbol_, kind}; }
     Symbol symbolOf(VariableID id);
-    Row createRow(const Expression& expression, Relation relation, double priority, Tag& tag);
+    Row createRow(const Expression& expression, Relation relation, double priority, Tag& tag, double& markerCoefficient);
+    static Symbol dualEnteringSymbol(const Row& row, const Row& objective);
     static Symbol chooseSubject(const Row& row, const Tag& tag);
     bool addWithArtificialVariable(const Row& row);
     void substitute(Symbol symbol, const Row& row);
@@ -104,6 +123,8 @@ private:
     Row objective_;
     Row* artificial_ = nullptr;
     std::size_t constraints_ = 0;
+    std::vector<Added> added_;
+    bool spent_ = false;
 };
 
 }  // namespace ui::layout

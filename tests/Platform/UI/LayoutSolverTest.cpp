@@ -77,5 +77,90 @@ TEST(LayoutSolverTest, EqualPrioritiesSettleTheSameWayEveryTime) {
     EXPECT_EQ(solve(), first);
 }
 
+// A row of boxes in a container, as a screen lays one out: the container's width, each box's natural width
+// (hugging at 250, resisting compression at 750 and a little less for each later box, so that one answer is
+// best), spacing between them, and a trailing box pinned to the container's end at a low priority.
+struct Row {
+    std::size_t width = 0;
+    std::vector<std::size_t> natural;
+};
+
+Row addRow(Solver& solver, const std::vector<double>& constants, std::size_t boxes) {
+    Row row;
+    const VariableID containerWidth = 0;
+    auto x = [](std::size_t i) { return v(static_cast<VariableID>(1 + 2 * i)); };
+    auto w = [](std::size_t i) { return v(static_cast<VariableID>(2 + 2 * i)); };
+    row.width = solver.add(v(containerWidth) - constants[0], Relation::equal);
+    solver.add(x(0) - 8, Relation::equal);
+    for (std::size_t i = 0; i < boxes; ++i) {
+        const double order = 0.01 * static_cast<double>(i);
+        row.natural.push_back(solver.add(w(i) - constants[1 + i], Relation::lessOrEqual, 250 + order));
+        solver.add(w(i) - constants[1 + i], Relation::greaterOrEqual, 750 - order);
+        solver.add(w(i), Relation::greaterOrEqual);
+        if (i + 1 < boxes) solver.add(x(i + 1) - x(i) - w(i) - 8, Relation::equal);
+    }
+    solver.add(x(boxes - 1) + w(boxes - 1) + 8 - v(containerWidth), Relation::lessOrEqual);
+    solver.add(x(boxes - 1) + w(boxes - 1) + 8 - v(containerWidth), Relation::equal, 200);
+    return row;
+}
+
+TEST(LayoutSolverTest, AKeptSolverGivenNewConstantsAnswersAsANewOneWould) {
+    // Widths from wide to narrower than the boxes' natural sizes (compression giving way) and back, and natural
+    // sizes changing: each answer of the kept solver equals a new solver's with the same constants.
+    constexpr std::size_t boxes = 5;
+    std::vector<double> constants{600, 40, 120, 60, 80, 30};
+    Solver kept;
+    const Row row = addRow(kept, constants, boxes);
+    struct Change {
+        std::size_t constant;
+        double value;
+    };
+    const std::vector<std::vector<Change>> steps{
+        {{0, 700}}, {{0, 300}}, {{0, 120}}, {{0, 50}}, {{0, 1000}},
+        {{2, 300}, {0, 420}}, {{1, 0}, {3, 200}}, {{0, 360}}, {{4, 5}, {5, 400}, {0, 900}},
+    };
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        for (const Change& change : steps[s]) {
+            constants[change.constant] = change.value;
+            // The expressions read `width - value`: their constant is the value's negative.
+            kept.setConstant(change.constant == 0 ? row.width : row.natural[change.constant - 1], -change.value);
+            // Compression resistance reads the same natural width.
+            if (change.constant > 0) kept.setConstant(row.natural[change.constant - 1] + 1, -change.value);
+        }
+        ASSERT_TRUE(kept.resolve()) << "step " << s;
+        Solver fresh;
+        addRow(fresh, constants, boxes);
+        for (VariableID id = 0; id <= 2 * boxes; ++id)
+            EXPECT_NEAR(kept.value(id), fresh.value(id), 1e-6) << "step " << s << ", variable " << id;
+    }
+}
+
+TEST(LayoutSolverTest, AKeptSolverSaysWhenARequiredConstraintCanNoLongerHold) {
+    // 10 <= x <= 20 with x wanting 50 weakly; then the upper bound moves below the lower one.
+    Solver solver;
+    solver.add(v(0) - 10, Relation::greaterOrEqual);
+    const std::size_t upper = solver.add(v(0) - 20, Relation::lessOrEqual);
+    const std::size_t wish = solver.add(v(0) - 50, Relation::equal, 250);
+    EXPECT_DOUBLE_EQ(solver.value(0), 20);
+    solver.setConstant(upper, -15);
+    ASSERT_TRUE(solver.resolve());
+    EXPECT_DOUBLE_EQ(solver.value(0), 15);
+    solver.setConstant(wish, -12);
+    ASSERT_TRUE(solver.resolve());
+    EXPECT_DOUBLE_EQ(solver.value(0), 12);
+    solver.setConstant(upper, -5);
+    EXPECT_FALSE(solver.resolve());
+    EXPECT_FALSE(solver.resolve());
+
+    // A required equality moved: the kept solver follows it.
+    Solver equalities;
+    const std::size_t at = equalities.add(v(0) - 10, Relation::equal);
+    equalities.add(v(1) - v(0) - 5, Relation::equal);
+    equalities.setConstant(at, -40);
+    ASSERT_TRUE(equalities.resolve());
+    EXPECT_DOUBLE_EQ(equalities.value(0), 40);
+    EXPECT_DOUBLE_EQ(equalities.value(1), 45);
+}
+
 }  // namespace
 }  // namespace ui::layout

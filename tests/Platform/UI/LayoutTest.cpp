@@ -189,6 +189,57 @@ TEST(LayoutTest, AContradictionBreaksOneConstraintAndSaysSo) {
     EXPECT_NE(warningLog().back().find("Unable to simultaneously satisfy constraints"), std::string::npos);
 }
 
+TEST(LayoutTest, PassesThatKeepTheirSolverPlaceViewsAsNewSolversDo) {
+    // A form: a column of rows (a title that hugs, a value that stretches, a wrapping note) under a wrapping
+    // header, in a root resized from wide to narrower than its texts and back. Each width is laid out by the
+    // solver the earlier widths kept, then by a new one: the frames are the same.
+    View root(CGRect::make(0, 0, 1280, 800));
+    auto header = label("Record HTTP traffic to message history by enabling proxy on this device", 0);
+    auto column = std::make_shared<StackView>();
+    column->axis = LayoutAxis::vertical;
+    column->spacing = 8;
+    column->translatesAutoresizingMaskIntoConstraints = false;
+    root.addSubview(header);
+    root.addSubview(column);
+    std::vector<std::shared_ptr<View>> views{header, column};
+    for (int i = 0; i < 6; ++i) {
+        auto row = std::make_shared<StackView>();
+        row->spacing = 12;
+        row->alignment = StackAlignment::firstBaseline;
+        auto title = label("Title " + std::to_string(i)), value = label(std::string(static_cast<std::size_t>(5 + 7 * i), 'v'));
+        auto note = label("A note that wraps when the row is narrow, number " + std::to_string(i), 0);
+        value->setContentHuggingPriority(200, LayoutAxis::horizontal);
+        note->setContentCompressionResistancePriority(700, LayoutAxis::horizontal);
+        for (const auto& v : {title, value, note}) row->addArrangedSubview(v);
+        column->addArrangedSubview(row);
+        views.insert(views.end(), {row, title, value, note});
+    }
+    LayoutConstraint::activate({
+        header->topAnchor().constraint(root.layoutMarginsGuide().topAnchor()),
+        header->leadingAnchor().constraint(root.layoutMarginsGuide().leadingAnchor()),
+        header->trailingAnchor().constraint(root.layoutMarginsGuide().trailingAnchor()),
+        column->topAnchor().constraint(header->bottomAnchor(), 16),
+        column->leadingAnchor().constraint(root.layoutMarginsGuide().leadingAnchor()),
+        column->trailingAnchor().constraint(root.layoutMarginsGuide().trailingAnchor()),
+    });
+    auto frames = [&] {
+        std::vector<CGRect> result;
+        for (const auto& v : views) result.push_back(v->frame);
+        return result;
+    };
+    for (CGFloat width : {1280.0, 1100.0, 900.0, 760.0, 600.0, 420.0, 300.0, 180.0, 760.0, 1280.0, 1279.0}) {
+        root.frame.size.width = width;
+        layout::setSolverReuse(true);
+        layout::layOutSubviews(root);
+        const auto kept = frames();
+        layout::setSolverReuse(false);
+        for (const auto& v : views) v->frame = {};
+        layout::layOutSubviews(root);
+        EXPECT_EQ(frames(), kept) << "at width " << width;
+    }
+    layout::setSolverReuse(true);
+}
+
 TEST(LayoutTest, CellsSizeToTheirTextsAndKeepTheirAccessoriesAtTheEnd) {
     TableViewCell cell(TableViewCellStyle::subtitle, std::nullopt);
     cell.textLabel()->setText("Title");

@@ -1,0 +1,249 @@
+// Large bodies in the app's message viewer, drawn in headless Chromium: a 1.2 MB JSON and a 1.2 MB XML
+// response shown pretty-printed against the same response in Text mode, and a 10 MB text response shown and
+// scrolled against a 100 KB one, all captured through the app's proxy from a Python origin in the same run.
+// While a body is prepared, the request pane's mode buttons are clicked over and over: the slowest answer says
+// how long the app (or the page) did not respond; the page's longest task is read from its long-task entries.
+//
+//   node bench/PageBodies.mjs [BUILD_DIR]
+//
+// Aims: pretty-printed 1.2 MB within 1.5 s, 10 MB text shown and scrolled within 2 s, no answer over 100 ms.
+import { resolve } from 'node:path';
+
+process.env.TARNWICK_BUILD ??= resolve(process.argv[2] ?? 'build');
+const { launchBrowser, scratch } = await import('../tests/browser/support.js');
+const { startApp, startOrigin, openAppPage, newDocument, portIsFree, PROXY_PORT } = await import('../tests/browser/tarnwick.js');
+const { switchProxyOn, throughProxy, columnTable, rowOf } = await import('../tests/browser/lib/history.js');
+
+function jsonBody(size) {
+  const items = [];
+  let length = 2;
+  for (let i = 0; length < size; i++) {
+    const item = `{"id":${100000 + i},"name":"item ${i}","tags":["alpha","beta"],"ok":${i % 2 === 0},"price":${(i % 997) / 4}}`;
+    items.push(item);
+    length += item.length + 1;
+  }
+  return `[${items.join(',')}]`;
+}
+
+function xmlBody(size) {
+  const items = ['<?xml version="1.0" encoding="UTF-8"?><catalog>'];
+  let length = items[0].length;
+  for (let i = 0; length < size; i++) {
+    const item = `<item id="${100000 + i}"><name>item ${i}</name><tags><tag>alpha</tag><tag>beta</tag></tags><price>${(i % 997) / 4}</price></item>`;
+    items.push(item);
+    length += item.length;
+  }
+  items.push('</catalog>');
+  return items.join('');
+}
+
+function textBody(size, word) {
+  const lines = [];
+  let length = 0;
+  for (let i = 0; length < size; i++) {
+    const line = `${word} ${String(i).padStart(7, '0')} the quick brown fox jumps over the lazy dog, again and again.\n`;
+    lines.push(line);
+    length += line.length;
+  }
+  return { text: lines.join(''), lines: lines.length };
+}
+
+const text10 = textBody(10 << 20, 'line');
+const text100k = textBody(100 << 10, 'note');
+const FILES = {
+  'large.json': jsonBody(1.2e6),
+  'large.xml': xmlBody(1.2e6),
+  'large.txt': text10.text,
+  'small.txt': text100k.text,
+};
+
+// Waits until a function evaluated in the page with `arg` holds.
+async function until(page, predicate, timeout = 10000, arg = null) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(predicate, arg)) return;
+    if (Date.now() > end) {
+      await page.screenshot({ path: '/tmp/perfbody-timeout.png' });
+      throw new Error(`timed out waiting for ${predicate} with ${arg}`);
+    }
+    await new Promise((done) => setTimeout(done, 20));
+  }
+}
+
+const ms = (value) => `${value.toFixed(0)} ms`;
+const home = scratch('tarnwick-bench-bodies-');
+const app = await startApp(home.dir);
+const origin = await startOrigin(home.dir, FILES);
+const browser = await launchBrowser();
+try {
+  const page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+  // The largest message from the app since a measurement began.
+  let largestFrame = 0;
+  page.on('websocket', (socket) => socket.on('framereceived', (frame) => {
+    largestFrame = Math.max(largestFrame, typeof frame.payload === 'string' ? Buffer.byteLength(frame.payload) : frame.payload.length);
+  }));
+  await page.evaluate(() => {
+    globalThis.benchTasks = [];
+    new PerformanceObserver((list) => { for (const e of list.getEntries()) globalThis.benchTasks.push([e.startTime, e.duration]); })
+      .observe({ type: 'longtask', buffered: true });
+  });
+  await newDocument(page);
+  if (!(await portIsFree(PROXY_PORT))) throw new Error(`127.0.0.1:${PROXY_PORT} is taken: run in a network namespace of its own`);
+  await switchProxyOn(page);
+  const table = columnTable(page);
+  for (const name of Object.keys(FILES)) {
+    await throughProxy(origin, `/${name}`);
+    await rowOf(table, `/${name}`).first().waitFor({ timeout: 60000 });
+  }
+
+  // The response pane's text, and the mode buttons of both panes.
+  const modeButton = (name, pane) => page.getByRole('button', { name, exact: true }).nth(pane === 'request' ? 0 : 1);
+  const responseShows = (needle, timeout = 60000) => until(page, (n) => {
+    const boxes = [...document.querySelectorAll('[role=textbox]')].filter((b) => b.getBoundingClientRect().width > 0);
+    const right = boxes.sort((a, b) => b.getBoundingClientRect().left - a.getBoundingClientRect().left)[0];
+    return !!right && right.getBoundingClientRect().left > innerWidth / 2 && right.textContent.includes(n);
+  }, timeout, needle);
+  const longestTaskSince = (since) => page.evaluate((t) => Math.max(0, ...globalThis.benchTasks.filter(([start]) => start >= t).map(([, d]) => d)), since);
+  const longestPatchSince = (since) => page.evaluate((t) => Math.max(0, ...performance.getEntriesByName('patch').filter((e) => e.startTime >= t).map((e) => e.duration)), since);
+  const pageNow = () => page.evaluate(() => performance.now());
+
+  // Clicks the request pane's List and Text buttons in turn until `done` settles; the slowest answer.
+  async function probeWhile(done) {
+    let finished = false;
+    done.then(() => { finished = true; }, () => { finished = true; });
+    let worst = 0, turns = 0, list = false;
+    while (!finished) {
+      list = !list;
+      const started = performance.now();
+      await modeButton(list ? 'List' : 'Text', 'request').click({ timeout: 60000 });
+      await until(page, (wanted) => {
+        const bar = [...document.querySelectorAll('button')].filter((b) => b.textContent.trim() === wanted)[0];
+        return bar?.dataset.look === 'borderedProminent';
+      }, 60000, list ? 'List' : 'Text');
+      worst = Math.max(worst, performance.now() - started);
+      turns++;
+    }
+    await done;
+    return { worst, turns };
+  }
+
+  // A row selected by a click (again if a row still moving took the first one).
+  async function select(name) {
+    const selected = (n) => document.querySelector('[role=grid] [role=row][aria-selected=true]')?.textContent.includes(n);
+    for (let attempt = 0; ; attempt++) {
+      await rowOf(table, `/${name}`).first().click({ timeout: 60000 });
+      try {
+        await until(page, selected, attempt < 2 ? 15000 : 60000, name);
+        return;
+      } catch (error) {
+        if (attempt >= 2) throw error;
+      }
+    }
+  }
+
+  // One body in Text mode, then in its rendered mode: the times from the click to the body showing.
+  async function showBody(name, textNeedle, renderButton, renderNeedle) {
+    await select(name);
+    await modeButton('Text', 'request').click();
+    await modeButton('Text', 'response').click();
+    await responseShows(textNeedle);
+    // Text mode again from a cleared pane: select another row and come back.
+    await select(name === 'small.txt' ? 'large.json' : 'small.txt');
+    await responseShows(name === 'small.txt' ? '[{"id":100000' : 'note 0000000');
+    let since = await pageNow();
+    let started = performance.now();
+    largestFrame = 0;
+    await select(name);
+    const textProbe = await probeWhile(responseShows(textNeedle));
+    const text = performance.now() - started;
+    const textTask = await longestTaskSince(since);
+    textProbe.patch = await longestPatchSince(since);
+    textProbe.frame = largestFrame;
+    if (!renderButton) return { text, textProbe, textTask };
+    since = await pageNow();
+    largestFrame = 0;
+    started = performance.now();
+    await page.getByRole('button', { name: renderButton, exact: true }).last().click();
+    const renderProbe = await probeWhile(responseShows(renderNeedle));
+    const render = performance.now() - started;
+    const renderTask = await longestTaskSince(since);
+    renderProbe.patch = await longestPatchSince(since);
+    renderProbe.frame = largestFrame;
+    // Back to Text for the next body.
+    await modeButton('Text', 'response').click();
+    await responseShows(textNeedle);
+    return { text, textProbe, textTask, render, renderProbe, renderTask };
+  }
+
+  const report = (label, time, probe, task, against) => console.log(
+    `${label.padEnd(34)} ${ms(time).padStart(9)}${against ? `  (ratio ${(time / against).toFixed(2)})` : ''}` +
+    `   slowest click answered ${ms(probe.worst)} of ${probe.turns}, longest page task ${ms(task)},` +
+    ` longest patch ${ms(probe.patch)}, largest message ${(probe.frame / 1e6).toFixed(2)} MB`);
+
+  // BENCH_PROFILE=1: the page's functions by their own time while the JSON body shows, in both modes.
+  const cdp = process.env.BENCH_PROFILE ? await page.context().newCDPSession(page) : null;
+  if (cdp) {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.start');
+  }
+  const json = await showBody('large.json', '[{"id":100000,"name":"item 0"', 'JSON', '"name" : "item 0"');
+  if (cdp) {
+    const { profile } = await cdp.send('Profiler.stop');
+    const self = new Map();
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    const interval = (profile.endTime - profile.startTime) / profile.samples.length / 1000;
+    for (const id of profile.samples) {
+      const { functionName, url, lineNumber } = byId.get(id).callFrame;
+      const key = `${functionName || '(anonymous)'} ${url.split('/').pop()}:${lineNumber + 1}`;
+      self.set(key, (self.get(key) ?? 0) + interval);
+    }
+    for (const [key, time] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${ms(time).padStart(9)}  ${key}`);
+  }
+  report('1.2 MB JSON, Text mode', json.text, json.textProbe, json.textTask);
+  report('1.2 MB JSON, JSON pretty-printed', json.render, json.renderProbe, json.renderTask, json.text);
+  const xml = await showBody('large.xml', '<catalog><item id="100000">', 'XML', '<name>item 0</name>\n');
+  report('1.2 MB XML, Text mode', xml.text, xml.textProbe, xml.textTask);
+  report('1.2 MB XML, XML pretty-printed', xml.render, xml.renderProbe, xml.renderTask, xml.text);
+
+  const small = await showBody('small.txt', 'note 0000000 the quick');
+  const large = await showBody('large.txt', 'line 0000000 the quick');
+  report('100 KB text, Text mode', small.text, small.textProbe, small.textTask);
+  report('10 MB text, Text mode', large.text, large.textProbe, large.textTask, small.text);
+
+  // Scrolling the 10 MB text: to the middle and to the end, each until the lines there are drawn.
+  const lineAtCentre = () => page.evaluate(() => {
+    const box = [...document.querySelectorAll('[role=textbox]')].sort((a, b) => b.getBoundingClientRect().left - a.getBoundingClientRect().left)[0];
+    const r = box.getBoundingClientRect();
+    const range = document.caretRangeFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    const node = range?.startContainer;
+    const holder = node?.nodeType === Node.TEXT_NODE ? node.parentElement : node;
+    const line = holder?.closest('.line') ?? holder;
+    const found = /line (\d{7})/.exec(line?.textContent ?? '');
+    return found ? Number(found[1]) : -1;
+  });
+  const scrollTo = (fraction) => page.evaluate((f) => {
+    const box = [...document.querySelectorAll('[role=textbox]')].sort((a, b) => b.getBoundingClientRect().left - a.getBoundingClientRect().left)[0];
+    box.scrollTop = f * (box.scrollHeight - box.clientHeight);
+  }, fraction);
+  for (const fraction of [0.5, 1]) {
+    const since = await pageNow();
+    const started = performance.now();
+    await scrollTo(fraction);
+    const expected = Math.round(fraction * text10.lines);
+    const end = Date.now() + 60000;
+    let at = -1;
+    while (Date.now() < end) {
+      at = await lineAtCentre();
+      if (at >= 0 && Math.abs(at - expected) < 200) break;
+      await new Promise((done) => setTimeout(done, 20));
+    }
+    const elapsed = performance.now() - started;
+    console.log(`${`10 MB text, scrolled to ${fraction * 100}%`.padEnd(34)} ${ms(elapsed).padStart(9)}   line ${at} of ${text10.lines}` +
+      `, longest page task ${ms(await longestTaskSince(since))}`);
+  }
+} finally {
+  await browser.close();
+  await app.stop();
+  origin.stop();
+  home.remove();
+}

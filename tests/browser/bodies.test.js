@@ -1,0 +1,113 @@
+// Large bodies in the message pane of the real app: a text of 8,000 numbered lines and a JSON body on one line
+// of 300 KB, captured through the app's proxy from a Python origin. The page draws only the lines near what
+// shows, and what shows is the body's own text: at the top, after scrolling by the keyboard to the end, and a
+// long line in segments that read as the line.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, scratch, settle, shot, until } from './support.js';
+import { PROXY_PORT, newDocument, openAppPage, portIsFree, startApp, startOrigin } from './tarnwick.js';
+import { columnTable, rowOf, switchProxyOn, throughProxy } from './lib/history.js';
+
+const LINES = 8000;
+const TEXT = Array.from({ length: LINES }, (_, i) => `line ${String(i + 1).padStart(5, '0')} of the large body\n`).join('');
+const JSON_BODY = `[${Array.from({ length: 6000 }, (_, i) => `{"id":${i},"name":"item ${i}","ok":true}`).join(',')}]`;
+
+describe('large bodies', () => {
+  let home, app, origin, browser, page, table, captured = false;
+  before(async () => {
+    home = scratch('tarnwick-bodies-');
+    app = await startApp(home.dir);
+    origin = await startOrigin(home.dir, { 'large.txt': TEXT, 'line.json': JSON_BODY });
+    browser = await launchBrowser();
+    page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+    await newDocument(page);
+    table = columnTable(page);
+    if (!(await portIsFree(PROXY_PORT))) return;
+    await switchProxyOn(page);
+    for (const path of ['/large.txt', '/line.json']) {
+      await throughProxy(origin, path);
+      await rowOf(table, path).first().waitFor();
+    }
+    captured = true;
+  });
+
+  after(async () => {
+    await browser?.close();
+    await app?.stop();
+    origin?.stop();
+    home?.remove();
+  });
+
+  const skipped = (t) => {
+    if (!captured) t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
+    return !captured;
+  };
+
+  // The response pane's text box (the right-hand one) and what it draws.
+  const drawn = () => page.evaluate(() => {
+    const boxes = [...document.querySelectorAll('[role=textbox]')].filter((b) => b.getBoundingClientRect().width > 0);
+    const box = boxes.sort((a, b) => b.getBoundingClientRect().left - a.getBoundingClientRect().left)[0];
+    const r = box.getBoundingClientRect();
+    const pieces = [...box.querySelectorAll('.line, .more')];
+    const visible = pieces.filter((e) => {
+      const p = e.getBoundingClientRect();
+      return p.bottom > r.top && p.top < r.bottom;
+    });
+    return {
+      lines: pieces.length,
+      longest: Math.max(0, ...pieces.map((e) => e.textContent.length)),
+      visible: visible.map((e) => e.textContent),
+      text: pieces.map((e) => e.textContent).join(''),
+      scrolled: box.scrollTop + box.clientHeight >= box.scrollHeight - 2,
+    };
+  });
+
+  async function showResponse(path) {
+    await rowOf(table, path).first().click();
+    await until(page, () => document.querySelectorAll('[role=grid] [role=row][aria-selected=true]').length === 1);
+    await settle(page);
+    // Text mode in the response's pane (its bar's first button).
+    await page.getByRole('button', { name: 'Text', exact: true }).nth(1).click();
+    await settle(page);
+  }
+
+  test('a long text draws the lines that show, and scrolling by the keyboard draws the end', async (t) => {
+    if (skipped(t)) return;
+    await showResponse('/large.txt');
+    await until(page, () => document.body.textContent.includes('line 00001 of the large body'));
+    let state = await drawn();
+    assert.ok(state.lines < LINES / 4, `${state.lines} of ${LINES} lines drawn`);
+    assert.ok(state.visible.some((text) => text.startsWith('line 00001 of the large body')), state.visible.join('|'));
+
+    // The text box takes the keyboard by a click; Ctrl+End goes to the last line.
+    const box = page.getByRole('textbox').filter({ hasText: 'line 00001 of the large body' });
+    await box.click();
+    await page.keyboard.press('Control+End');
+    await until(page, () => [...document.querySelectorAll('[role=textbox] .line')].some((e) => e.textContent.startsWith('line 08000 ')));
+    state = await drawn();
+    assert.ok(state.scrolled, 'scrolled to the end');
+    assert.ok(state.visible.some((text) => text.startsWith('line 08000 of the large body')), state.visible.join('|'));
+    assert.ok(state.lines < LINES / 4, `${state.lines} of ${LINES} lines drawn`);
+    // What is drawn is the body's text, line by line, in order.
+    const lines = state.text.split('\n').filter((text) => text.startsWith('line '));
+    const first = Number(/line (\d+)/.exec(lines[0])[1]);
+    lines.forEach((text, i) => assert.equal(text, `line ${String(first + i).padStart(5, '0')} of the large body`));
+    await shot(page, 'bodies-large-text-end');
+  });
+
+  test('a body on one long line is drawn in segments that read as the line', async (t) => {
+    if (skipped(t)) return;
+    await showResponse('/line.json');
+    await until(page, () => document.body.textContent.includes('[{"id":0,"name":"item 0","ok":true}'));
+    const state = await drawn();
+    assert.ok(state.longest <= 2001, `a drawn piece of ${state.longest} characters`);
+    const start = state.text.indexOf('[{"id":0,');
+    assert.ok(start >= 0);
+    // The segments drawn join into the body as it was sent.
+    const joined = state.text.slice(start);
+    assert.ok(joined.length > 2000, `${joined.length} characters drawn`);
+    assert.equal(joined, JSON_BODY.slice(0, joined.length));
+    await shot(page, 'bodies-long-line');
+  });
+});
