@@ -7,11 +7,14 @@
 // control, which shows the row's Delete button, the only thing that deletes.
 
 import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { checkLayout, launchBrowser, scratch, settle } from './support.js';
 import { PROXY_PORT, curl, newDocument, openAppPage, portIsFree, startApp } from './tarnwick.js';
 import { holds, holdsIn } from './lib/page.js';
 import { startEchoOrigin as startHTTPOrigin } from './lib/origin.js';
+import { readPlist } from './lib/plist.js';
 import { switchProxyOn } from './lib/proxy.js';
 import { push, readSettings, row as settingsRow, settingsWhere, sheet } from './lib/settings.js';
 import { openChannel, startEchoOrigin } from './lib/sockets.js';
@@ -76,6 +79,17 @@ describe('selections and the keyboard', () => {
     if (needsProxy(t)) return;
     channel = await openChannel(PROXY_PORT, echo.port);
     for (const text of ['message 1', 'message 2', 'message 3']) await exchange(text);
+    // Recorded: the document saved them (two seconds after the change).
+    const project = join(home.dir, 'Documents', 'Project.tarn', 'project.plist');
+    const saved = () => {
+      if (!existsSync(project)) return 0;
+      const channels = readPlist(project).websocketHistory?.channels ?? [];
+      return channels.filter((_, i) => i % 2 === 1).reduce((sum, c) => sum + (c.entries?.length ?? 0) / 2, 0);
+    };
+    for (const end = Date.now() + 15000; saved() < 6;) {
+      assert.ok(Date.now() < end, 'the six messages were saved');
+      await new Promise((done) => setTimeout(done, 200));
+    }
     await sidebarItem('Sockets').click();
     await holdsIn(sockets(), (grid) => Number(grid.getAttribute('aria-rowcount')) === 6);
     await holdsIn(sockets(), (grid) => grid.querySelector('[role=row][aria-selected=true]') !== null);
@@ -165,13 +179,17 @@ describe('selections and the keyboard', () => {
     await checkLayout(page, 'selection-keyboard');
 
     // Tab leaves the table for the controls after it and the pane, never through another row; Shift+Tab comes
-    // back to the focused row.
+    // back to the focused row
     const visited = [];
-    for (let i = 0; i < 12; i++) {
+    // (the column titles and their resize handles come first).
+    for (let i = 0; i < 60; i++) {
       await page.keyboard.press('Tab');
       const where = await page.evaluate(() => {
         const e = document.activeElement;
-        return { row: !!e?.closest('[role=row]'), pane: e?.getAttribute('role') === 'textbox' && e.getAttribute('aria-label') === 'Text' };
+        return {
+          row: !!e?.closest('[role=row]'), pane: e?.getAttribute('role') === 'textbox' && e.getAttribute('aria-label') === 'Text',
+          what: `${e?.tagName} ${e?.className} ${e?.getAttribute('aria-label') ?? ''}`,
+        };
       });
       visited.push(where);
       if (where.pane) break;
@@ -286,7 +304,8 @@ describe('selections and the keyboard', () => {
     await through('/copy-me', ['X-Copy: one line']);
     const exchangeRow = history().getByRole('row', { name: /\/copy-me / }).first();
     await exchangeRow.click();
-    const text = page.getByRole('textbox', { name: 'Text' }).filter({ hasText: 'GET /copy-me' });
+    // The request's pane (the origin's answer echoes the request in its body).
+    const text = page.getByRole('textbox', { name: 'Text' }).filter({ hasText: 'GET /copy-me' }).first();
     await text.waitFor();
     // Where the line starts, on screen.
     const start = await text.evaluate((box) => {

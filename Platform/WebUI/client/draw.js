@@ -974,10 +974,18 @@ const UPDATE = {
     // A roving Tab stop: only the row the focus enters the table at takes Tab; the arrows move from there.
     const focusable = !!table?.props.focusEntry;
     entry.el.tabIndex = focusable ? (samePath(table.props.focusEntry, [section, row]) ? 0 : -1) : p.selected ? 0 : -1;
-    const tableElement = entry.el.closest('.table');
-    const active = document.activeElement;
-    const kept = tableElement?.contains(active) || ((!active || active === document.body) && this.focusedTable === entry.list);
-    if (p.focused && kept && active !== entry.el) entry.el.focus({ preventScroll: true });
+    // The row the app focuses takes the page's focus while the keyboard is in its table (or was, until the row
+    // it was on went away); a row drawn in this pass takes it once it is in the page.
+    if (p.focused) {
+      const take = () => {
+        const tableElement = this.entries.get(entry.list)?.el;
+        const active = document.activeElement;
+        const kept = tableElement?.contains(active) || ((!active || active === document.body) && this.focusedTable === entry.list);
+        if (kept && active !== entry.el && entry.el.isConnected && this.nodes.get(node.id)?.props.focused) entry.el.focus({ preventScroll: true });
+      };
+      if (entry.el.isConnected) take();
+      else requestAnimationFrame(take);
+    }
     entry.control.hidden = !p.editingControl || !p.controlFrame;
     if (p.controlFrame) setBox(entry.control, p.controlFrame);
     const selecting = p.editingControl === 'select';
@@ -1032,6 +1040,8 @@ const UPDATE = {
     // columns of a table's row are part of the row, which reads their texts as its name.
     const outline = node.children.some((id) => this.node(id)?.props.outlineDisclosure || this.node(id)?.props.indentationLevel);
     setAttr(entry.el, 'role', columns ? 'none' : outline ? 'tree' : 'listbox');
+    // A row's columns scroll sideways with the row; the browser would make each such scroller a Tab stop.
+    setAttr(entry.el, 'tabindex', columns ? '-1' : null);
     setAttr(entry.el, 'aria-label', columns ? null : p.accessibilityLabel ?? 'List');
     const [width, height] = p.contentSize ?? [0, 0];
     entry.content.style.width = `${width}px`;
