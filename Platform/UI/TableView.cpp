@@ -291,6 +291,8 @@ void TableViewCell::encodeProperties(foundation::Object& p) const {
     if (showsSelectionControl_) p.set("editingControl", "select");
     else if (editingControl_) p.set("editingControl", *editingControl_ == TableViewCellEditingStyle::insert ? "insert" : "delete");
     if (selectionStyle == TableViewCellSelectionStyle::none) p.set("selectionStyle", "none");
+    if (selectedBackgroundView && selectedBackgroundView->backgroundColor)
+        p.set("selectedBackgroundColor", selectedBackgroundView->backgroundColor->encoded());
     const Geometry g = geometry(frame.size.width, frame.size.height);
     auto rect = [](const CGRect& r) { return foundation::Array{r.origin.x, r.origin.y, r.size.width, r.size.height}; };
     if ((editingControl_ || showsSelectionControl_) && isEditing_) p.set("controlFrame", rect(g.control));

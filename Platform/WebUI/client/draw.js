@@ -970,6 +970,11 @@ const UPDATE = {
     setAttr(entry.el, 'aria-selected', p.selected ? 'true' : 'false');
     entry.el.classList.toggle('selected', !!p.selected);
     entry.el.classList.toggle('noselection', p.selectionStyle === 'none');
+    // A focused selected row is drawn on its own selected background (its texts may be drawn for that colour).
+    const focusedBackground = p.selected && p.focused && p.selectedBackgroundColor ? this.color(p.selectedBackgroundColor, ctx) : null;
+    entry.el.classList.toggle('focusedselection', !!focusedBackground);
+    if (focusedBackground) entry.el.style.setProperty('--focused-selection', focusedBackground);
+    else entry.el.style.removeProperty('--focused-selection');
     entry.el.draggable = !!table?.props.dragsRows && !table?.props.editing;
     // A roving Tab stop: only the row the focus enters the table at takes Tab; the arrows move from there.
     const focusable = !!table?.props.focusEntry;
