@@ -93,10 +93,13 @@ void ColumnTableBase::rowSelected(const ui::IndexPath& indexPath) {
     if (const auto uuid = rowUUID(indexPath)) {
         std::erase(selectionOrder_, *uuid);
         selectionOrder_.push_back(*uuid);
-        // Rows deleted or deselected in code leave their identities behind: they go once they outnumber the rest.
-        const auto selected = selectedUUIDs();
-        if (selectionOrder_.size() > 2 * selected.size() + 64)
+        // Rows deleted or deselected in code leave their identities behind: they go once the list has doubled
+        // since it was last cleared of them.
+        if (selectionOrder_.size() > pruneAt_) {
+            const auto selected = selectedUUIDs();
             std::erase_if(selectionOrder_, [&selected](const foundation::UUID& id) { return !selected.contains(id); });
+            pruneAt_ = 2 * selectionOrder_.size() + 64;
+        }
         told_ = uuid;
     }
     if (selectingRow) selectingRow(indexPath.row);

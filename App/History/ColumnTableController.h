@@ -104,6 +104,7 @@ private:
     // The identities of the rows selected, in the order they were chosen; the last one still selected is the
     // row the user means.
     std::vector<foundation::UUID> selectionOrder_;
+    std::size_t pruneAt_ = 64;
     std::optional<foundation::UUID> told_;
     bool checkingSelection_ = false;
 };
