@@ -388,8 +388,8 @@ class App {
     // Find is the browser's unless a key command of the window takes it; selectable text keeps its own keys.
     if (command && !event.altKey && !event.shiftKey && event.code === 'KeyF' && !this.nodes.get(this.root)?.props.claimsFind) return;
     if (!editing && textDisplayKey(event)) return;
-    // Home and End move through a table's rows; elsewhere they scroll, as the browser does.
-    if ((event.key === 'Home' || event.key === 'End') && (editing || !target.closest?.('.table'))) return;
+    // Home and End move through the rows of a table that takes the focus; elsewhere they scroll, as the browser does.
+    if ((event.key === 'Home' || event.key === 'End') && (editing || !target.closest?.('.table.takesfocus'))) return;
     let shift = event.shiftKey;
     let input = KEY_NAMES[event.key] ?? (event.key.length === 1 ? event.key.toLowerCase() : null);
     // Forward Delete deletes as Backspace does, outside text.

@@ -952,6 +952,7 @@ const UPDATE = {
     const entryRow = p.focusEntry;
     const drawn = !!entryRow && node.children.some((id) => samePath(this.nodes.get(id)?.props.indexPath, entryRow));
     entry.el.tabIndex = entryRow && !drawn ? 0 : -1;
+    entry.el.classList.toggle('takesfocus', !!entryRow);
     syncScroll(entry, p.contentOffset);
   },
   TableViewCell(entry, node, ctx) {
