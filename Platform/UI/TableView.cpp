@@ -1282,9 +1282,11 @@ bool TableView::userClickRow(const IndexPath& indexPath, ClickModifier modifier)
                 if (at != indexPath && isValid(at) && !selected_.contains(at)) changed = selectAsTap(at) || changed;
             }
         }
-        // The row clicked is selected last: it is the one the person chose.
-        if (!selected_.contains(indexPath)) changed = selectAsTap(indexPath) || changed;
-        return changed;
+        // The row clicked is selected last: it is the one the person chose (the delegate hears so also when it
+        // was selected already).
+        if (!selected_.contains(indexPath)) return selectAsTap(indexPath) || changed;
+        if (TableViewDelegate* d = delegate.get()) d->didSelectRowAt(*this, indexPath);
+        return true;
     }
     // A plain click: this row alone.
     clickAnchor_ = indexPath;

@@ -108,30 +108,29 @@ describe('selections and the keyboard', () => {
     await socketRow('#1').click({ modifiers: ['Control'] });
     await paneShows('message 2');
     assert.deepEqual(await selectedIds(sockets()), ['#5', '#3']);
-    // Shift extends from the row clicked last (#1) to #3, which is picked last.
-    await socketRow('#3').click({ modifiers: ['Shift'] });
-    await paneShows('message 2');
-    assert.deepEqual(await selectedIds(sockets()), ['#5', '#3', '#2', '#1']);
+    // Shift extends from the row clicked last (#1) to #5, which is picked last though it was selected already.
+    await socketRow('#5').click({ modifiers: ['Shift'] });
+    await paneShows('message 3');
+    assert.deepEqual(await selectedIds(sockets()), ['#5', '#4', '#3', '#2', '#1']);
     await checkLayout(page, 'selection-several-rows');
 
     await page.keyboard.press('Delete');
-    await holdsIn(sockets(), (grid) => Number(grid.getAttribute('aria-rowcount')) === 2);
+    await holdsIn(sockets(), (grid) => Number(grid.getAttribute('aria-rowcount')) === 1);
     assert.deepEqual(await sockets().evaluate((grid) => [...grid.querySelectorAll('[role=row][data-row]')]
-      .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
-      .map((row) => row.querySelector('.column .label')?.textContent)), ['#6', '#4']);
+      .map((row) => row.querySelector('.column .label')?.textContent)), ['#6']);
     assert.deepEqual(await selectedIds(sockets()), [], 'no row stays drawn selected');
     await paneShows('');
-    // Any row clicked afterwards shows its message.
-    await socketRow('#4').click();
-    await paneShows('message 2');
-    await socketRow('#4').click({ modifiers: ['Control'] });
+    // A row clicked afterwards shows its message.
+    await socketRow('#6').click();
+    await paneShows('message 3');
+    await socketRow('#6').click({ modifiers: ['Control'] });
     await paneShows('');
   });
 
   test('a table is one Tab stop walked by the arrows, Home, End, Page Up and Down; Tab goes on to the pane', async (t) => {
     if (needsProxy(t)) return;
     for (let i = 4; i <= 30; i++) await exchange(`message ${i}`);
-    const total = 2 + 27 * 2;
+    const total = 1 + 27 * 2;
     await holdsIn(sockets(), (grid, rows) => Number(grid.getAttribute('aria-rowcount')) === rows, total);
     const grid = sockets();
     // The focused row: its position among all rows, whether it is the only one selected and drawn whole in the
@@ -159,11 +158,13 @@ describe('selections and the keyboard', () => {
     await focusReaches(1);
     await page.keyboard.press('ArrowDown');
     await focusReaches(2);
-    await paneShows('message 30');
+    await page.keyboard.press('ArrowDown');
+    await focusReaches(3);
+    await paneShows('message 29');
     await page.keyboard.press('End');
     await focusReaches(total);
-    assert.deepEqual(await focused(), { index: total, id: '#4', alone: true, whole: true, stops: 1 });
-    await paneShows('message 2');
+    assert.deepEqual(await focused(), { index: total, id: '#6', alone: true, whole: true, stops: 1 });
+    await paneShows('message 3');
     await page.keyboard.press('Home');
     await focusReaches(1);
     await page.keyboard.press('PageDown');

@@ -353,27 +353,30 @@ TEST_F(ViewportTest, TheKeyboardWalksAFocusableTable) {
     EXPECT_TRUE(table.userClickRow({0, 3}, ui::TableView::ClickModifier::extend));
     EXPECT_EQ(log->calls, (std::vector<std::string>{"deselect 0", "select 6", "select 4", "select 5", "select 3"}));
     EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 3}));
+    // Shift-clicked, a row selected already is still the one picked last.
     log->calls.clear();
+    EXPECT_TRUE(table.userClickRow({0, 5}, ui::TableView::ClickModifier::extend));
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"select 5"}));
     EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow));
-    EXPECT_EQ(table.indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 4}})) << "the focused row alone";
+    EXPECT_EQ(table.indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 6}})) << "the focused row alone";
 
     // Leaving, the table remembers where the focus was; Tab brings it back there.
     table.userLeaveFocus();
     EXPECT_EQ(ui::TableView::focusedTable(), nullptr);
     EXPECT_FALSE(window->pressKey(ui::KeyInput::downArrow));
     table.remembersLastFocusedIndexPath = true;
-    EXPECT_EQ(table.focusEntry(), (IndexPath{0, 4}));
+    EXPECT_EQ(table.focusEntry(), (IndexPath{0, 6}));
     EXPECT_TRUE(table.userMoveFocus(0));
-    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 4}));
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 6}));
 
     // The focused row deleted: the row now in its place has the focus, drawn focused.
     controller->counts[0] = 199;
-    table.deleteRows({{0, 4}}, ui::TableViewRowAnimation::automatic);
-    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 4}));
-    ASSERT_NE(table.cellForRowAt({0, 4}), nullptr);
-    EXPECT_TRUE(table.cellForRowAt({0, 4})->isFocused());
+    table.deleteRows({{0, 6}}, ui::TableViewRowAnimation::automatic);
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 6}));
+    ASSERT_NE(table.cellForRowAt({0, 6}), nullptr);
+    EXPECT_TRUE(table.cellForRowAt({0, 6})->isFocused());
     EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow));
-    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 5}));
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 7}));
 }
 
 TEST_F(ViewportTest, DragsCarryTheirTouchPointAndDropsFollowTheProposal) {
