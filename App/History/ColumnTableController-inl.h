@@ -67,6 +67,14 @@ template <ColumnListable Row> std::optional<Row> ColumnTableController<Row>::sel
     return dataSource_->itemIdentifierFor(*selected);
 }
 
+template <ColumnListable Row> std::vector<Row> ColumnTableController<Row>::selectedRows() {
+    std::vector<Row> selected;
+    if (!dataSource_) return selected;
+    for (const ui::IndexPath& indexPath : selectedIndexPaths())
+        if (auto row = dataSource_->itemIdentifierFor(indexPath)) selected.push_back(std::move(*row));
+    return selected;
+}
+
 template <ColumnListable Row>
 std::optional<ui::ContextMenuConfiguration> ColumnTableController<Row>::contextMenuConfigurationForRowAt(
     ui::TableView&, const ui::IndexPath& indexPath, ui::CGPoint) {

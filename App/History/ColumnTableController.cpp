@@ -84,21 +84,71 @@ void ColumnTableBase::rowTapped(ColumnTableCellBase& cell) {
 
 void ColumnTableBase::didSelectRowAt(ui::TableView&, const ui::IndexPath& indexPath) { rowSelected(indexPath); }
 
+void ColumnTableBase::didDeselectRowAt(ui::TableView&, const ui::IndexPath& indexPath) {
+    if (const auto uuid = rowUUID(indexPath)) std::erase(selectionOrder_, *uuid);
+    selectionShrank();
+}
+
 void ColumnTableBase::rowSelected(const ui::IndexPath& indexPath) {
-    latestSelection_ = rowUUID(indexPath);
+    if (const auto uuid = rowUUID(indexPath)) {
+        std::erase(selectionOrder_, *uuid);
+        selectionOrder_.push_back(*uuid);
+        // Rows deleted or deselected in code leave their identities behind: they go once the list has doubled
+        // since it was last cleared of them.
+        if (selectionOrder_.size() > pruneAt_) {
+            const auto selected = selectedUUIDs();
+            std::erase_if(selectionOrder_, [&selected](const foundation::UUID& id) { return !selected.contains(id); });
+            pruneAt_ = 2 * selectionOrder_.size() + 64;
+        }
+        told_ = uuid;
+    }
     if (selectingRow) selectingRow(indexPath.row);
 }
 
-// With several rows selected (a tap adds to the selection of a table that allows several), the row the user
-// selected last is the one they mean; it is found by its identity, since rows move between refreshes.
+void ColumnTableBase::selectionShrank() {
+    if (checkingSelection_) return;
+    checkingSelection_ = true;
+    ui::Weak<ColumnTableBase> weak(this);
+    ui::MainQueue::shared().async([weak] {
+        auto* self = weak.get();
+        if (!self) return;
+        self->checkingSelection_ = false;
+        const auto meant = self->selectedIndexPath();
+        if (!meant) {
+            if (!self->told_) return;
+            self->told_.reset();
+            if (self->deselectingAll) self->deselectingAll();
+            return;
+        }
+        const auto uuid = self->rowUUID(*meant);
+        if (uuid == self->told_) return;
+        self->told_ = uuid;
+        if (self->selectingRow) self->selectingRow(meant->row);
+    });
+}
+
+// With several rows selected (a click adds to the selection of a table that allows several), the row the user
+// chose last is the one they mean; it is found by its identity, since rows move between refreshes.
 std::optional<ui::IndexPath> ColumnTableBase::selectedIndexPath() {
-    const auto selected = tableView().indexPathsForSelectedRows();
+    const auto selected = selectedUUIDs();
     if (selected.empty()) return std::nullopt;
-    if (latestSelection_) {
-        for (const ui::IndexPath& indexPath : selected)
-            if (rowUUID(indexPath) == latestSelection_) return indexPath;
+    for (auto chosen = selectionOrder_.rbegin(); chosen != selectionOrder_.rend(); ++chosen) {
+        if (auto found = selected.find(*chosen); found != selected.end()) return found->second;
     }
-    return selected.front();
+    return selectedIndexPaths().front();
+}
+
+std::unordered_map<foundation::UUID, ui::IndexPath> ColumnTableBase::selectedUUIDs() {
+    std::unordered_map<foundation::UUID, ui::IndexPath> selected;
+    for (const ui::IndexPath& indexPath : tableView().indexPathsForSelectedRows())
+        if (const auto uuid = rowUUID(indexPath)) selected.emplace(*uuid, indexPath);
+    return selected;
+}
+
+std::vector<ui::IndexPath> ColumnTableBase::selectedIndexPaths() {
+    auto selected = tableView().indexPathsForSelectedRows();
+    std::sort(selected.begin(), selected.end());
+    return selected;
 }
 
 std::optional<ui::IndexPath> ColumnTableBase::indexPathForPreferredFocusedView(ui::TableView& table) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "App/History/ColumnListable.h"
@@ -44,6 +45,8 @@ public:
     std::string kind() const override { return "ColumnTableController"; }
 
     std::function<void(int)> selectingRow;
+    // Told when the person took the last selected row out of the selection (a Ctrl-click).
+    std::function<void()> deselectingAll;
     std::function<void(const Sorting&)> sortingColumn;
     std::function<void(Column::Kind, double)> resizingColumn;
     std::vector<Column> columns;
@@ -71,6 +74,7 @@ public:
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView&, int) override;
     std::optional<ui::CGFloat> heightForHeaderInSection(ui::TableView&, int) override { return rowHeight; }
     void didSelectRowAt(ui::TableView&, const ui::IndexPath& indexPath) override;
+    void didDeselectRowAt(ui::TableView&, const ui::IndexPath& indexPath) override;
     std::optional<ui::IndexPath> indexPathForPreferredFocusedView(ui::TableView&) override;
     bool shouldBeginMultipleSelectionInteractionAt(ui::TableView&, const ui::IndexPath&) override { return true; }
     std::vector<ui::DragItem> itemsForBeginningDragSession(ui::TableView&, const ui::DragSession& session,
@@ -83,6 +87,8 @@ protected:
     void connect(ColumnTableCellBase& cell);
     // The selected row the user means: the one selected last while it stays selected, else the first.
     std::optional<ui::IndexPath> selectedIndexPath();
+    // Every selected row, in table order.
+    std::vector<ui::IndexPath> selectedIndexPaths();
     virtual int itemCount() const = 0;
     virtual std::optional<foundation::UUID> rowUUID(const ui::IndexPath& indexPath) const = 0;
 
@@ -90,8 +96,17 @@ private:
     void goToRow(int row, ui::TableViewScrollPosition position);
     // Remembers the row's identity and tells the owner.
     void rowSelected(const ui::IndexPath& indexPath);
+    // After rows left the selection: once the user action is over, the owner hears of the row now meant (or
+    // that none is left) when that is another row than the one it was last told.
+    void selectionShrank();
+    std::unordered_map<foundation::UUID, ui::IndexPath> selectedUUIDs();
 
-    std::optional<foundation::UUID> latestSelection_;
+    // The identities of the rows selected, in the order they were chosen; the last one still selected is the
+    // row the user means.
+    std::vector<foundation::UUID> selectionOrder_;
+    std::size_t pruneAt_ = 64;
+    std::optional<foundation::UUID> told_;
+    bool checkingSelection_ = false;
 };
 
 template <ColumnListable Row> class ColumnTableController : public ColumnTableBase {
@@ -116,6 +131,8 @@ public:
     void applyReconfiguring(const std::vector<Row>& reconfigured);
     // The row at the selected index path: with several selected, the one selected last (see selectedIndexPath).
     std::optional<Row> selectedRow();
+    // Every selected row, in table order.
+    std::vector<Row> selectedRows();
 
     std::optional<ui::ContextMenuConfiguration> contextMenuConfigurationForRowAt(ui::TableView&, const ui::IndexPath&,
                                                                                  ui::CGPoint) override;

@@ -193,10 +193,15 @@ void HistoryStackController::addNotes(const Entry& entry) {
     presentReplacing(*this, std::make_shared<ui::NavigationController>(editor), true);
 }
 
-std::shared_ptr<ui::Action> HistoryStackController::flagItem(Flag flag, const Entry& entry) {
+std::shared_ptr<ui::Action> HistoryStackController::flagItem(Flag flag, const Entry& entry, FlagTarget target) {
     ui::Weak<HistoryStackController> weak(this);
-    auto action = ui::Action::make(std::string(tarn::title(flag)), ui::Image::systemName("flag"), [weak, flag, entry](ui::Action&) {
-        if (auto* self = weak.get()) self->setFlag(flag, entry);
+    auto action = ui::Action::make(std::string(tarn::title(flag)), ui::Image::systemName("flag"), [weak, flag, entry, target](ui::Action&) {
+        auto* self = weak.get();
+        if (!self) return;
+        if (target == FlagTarget::entry) return self->setFlag(flag, entry);
+        self->performOnSelectedRows([weak, flag](const std::vector<Entry>& entries) {
+            if (auto* screen = weak.get()) screen->setFlag(flag, entries);
+        });
     });
     action->state = entry.flag == flag ? ui::MenuElementState::on : ui::MenuElementState::off;
     if (ui::Device::current().isAtLeast(17)) action->selectedImage = ui::Image::systemName("flag.fill");
@@ -207,33 +212,48 @@ void HistoryStackController::setFlag(std::optional<Flag> flag, const Entry& entr
     changeEntry(entry, [flag, uuid = entry.uuid](EntryStore& store) { return store.setFlag(flag, {uuid}); });
 }
 
+void HistoryStackController::setFlag(std::optional<Flag> flag, const std::vector<Entry>& entries) {
+    std::vector<foundation::UUID> uuids;
+    for (const Entry& entry : entries) uuids.push_back(entry.uuid);
+    changeEntries(entries, [flag, uuids](EntryStore& store) { return store.setFlag(flag, uuids); });
+}
+
 // The store first, then the document, then the table: the new values reach the rows through the reload, the
 // redraw of the entry's row and the pane follow.
 void HistoryStackController::changeEntry(const Entry& entry, std::function<std::vector<Entry>(EntryStore&)> change) {
+    changeEntries({entry}, std::move(change));
+}
+
+void HistoryStackController::changeEntries(const std::vector<Entry>& entries, std::function<std::vector<Entry>(EntryStore&)> change) {
     ui::Weak<HistoryStackController> weak(this);
-    entryStore->run(std::move(change), [weak, entry](std::vector<Entry> changed) {
+    entryStore->run(std::move(change), [weak, entries](std::vector<Entry> changed) {
         auto* self = weak.get();
         if (!self) return;
         self->storeInDocument(changed);
         self->reloadData(false);
-        self->reconfigure({entry});
+        self->reconfigure(entries);
     });
 }
 
 void HistoryStackController::clearFlag() {
     ui::Weak<HistoryStackController> weak(this);
-    performOnSelection([weak](const Entry& entry) {
-        if (auto* self = weak.get()) self->setFlag(std::nullopt, entry);
+    performOnSelectedRows([weak](const std::vector<Entry>& entries) {
+        if (auto* self = weak.get()) self->setFlag(std::nullopt, entries);
     });
 }
 
-void HistoryStackController::deleteEntry(const Entry& entry) {
+void HistoryStackController::deleteEntry(const Entry& entry) { deleteEntries({entry}); }
+
+void HistoryStackController::deleteEntries(const std::vector<Entry>& entries) {
+    if (entries.empty()) return;
+    std::vector<foundation::UUID> uuids;
+    for (const Entry& entry : entries) uuids.push_back(entry.uuid);
     ui::Weak<HistoryStackController> weak(this);
-    entryStore->run([uuid = entry.uuid](EntryStore& store) { store.removeEntries({uuid}); }, [weak, entry] {
+    entryStore->run([uuids](EntryStore& store) { store.removeEntries(uuids); }, [weak, entries, uuids] {
         auto* self = weak.get();
         if (!self) return;
-        self->storeInDocument({}, {entry.uuid});
-        self->document->removeBodyFile(entry);
+        self->storeInDocument({}, uuids);
+        for (const Entry& entry : entries) self->document->removeBodyFile(entry);
         self->clearViewers();
         self->reloadData(true);
     });

@@ -106,6 +106,9 @@ void HistoryStackController::viewDidLoad() {
     tableController->selectingRow = [weak](int row) {
         if (auto* self = weak.get()) self->showEntry(row);
     };
+    tableController->deselectingAll = [weak] {
+        if (auto* self = weak.get()) self->clearViewers();
+    };
     tableController->sortingColumn = [weak](const Sorting& sorting) {
         if (auto* self = weak.get()) self->sort(sorting);
     };
@@ -235,7 +238,7 @@ std::shared_ptr<ui::Menu> HistoryStackController::flagMenu() {
                                   auto* screen = weak.get();
                                   if (!screen || !entry) return completion({});
                                   std::vector<std::shared_ptr<ui::MenuElement>> items;
-                                  for (Flag flag : allFlags) items.push_back(screen->flagItem(flag, *entry));
+                                  for (Flag flag : allFlags) items.push_back(screen->flagItem(flag, *entry, FlagTarget::selection));
                                   ui::MenuOptions options;
                                   options.displayInline = true;
                                   options.singleSelection = true;

@@ -91,10 +91,14 @@ public:
     void addMatchRule(const Entry& entry);
     void filterByHost(const Entry& entry);
     void addNotes(const Entry& entry);
-    std::shared_ptr<ui::Action> flagItem(Flag flag, const Entry& entry);
+    // A flag's menu item, checked by the entry's flag; it flags that entry, or every selected row.
+    enum class FlagTarget { entry, selection };
+    std::shared_ptr<ui::Action> flagItem(Flag flag, const Entry& entry, FlagTarget target = FlagTarget::entry);
     void setFlag(std::optional<Flag> flag, const Entry& entry);
+    void setFlag(std::optional<Flag> flag, const std::vector<Entry>& entries);
     void clearFlag();
     void deleteEntry(const Entry& entry);
+    void deleteEntries(const std::vector<Entry>& entries);
 
     // The refreshes; each completion runs once the table shows what was read.
     void reloadData(bool animatingDifferences, std::function<void()> completion = {});
@@ -103,6 +107,8 @@ public:
     void updateEmptyState(std::function<void()> completion = {});
     // Runs the operation with the selected entry as the store holds it now; nothing without one.
     void performOnSelection(std::function<void(const Entry&)> operation);
+    // The same with the entries of every selected row that are still stored, in table order.
+    void performOnSelectedRows(std::function<void(const std::vector<Entry>&)> operation);
 
     // The filter editor stays a popover in every width.
     std::optional<ui::ModalPresentationStyle> adaptivePresentationStyleFor(ui::PresentationController&,
@@ -122,6 +128,7 @@ private:
     void withCurrent(const Entry& entry, std::function<void(const Entry&)> operation);
     // Changes an entry in the store (flag, notes), then writes the document and refreshes the table.
     void changeEntry(const Entry& entry, std::function<std::vector<Entry>(EntryStore&)> change);
+    void changeEntries(const std::vector<Entry>& entries, std::function<std::vector<Entry>(EntryStore&)> change);
     // The document's copy of the history follows the store.
     void storeInDocument(const std::vector<Entry>& changed, const std::vector<foundation::UUID>& removed = {});
     void storeColumns(const std::vector<Column>& columns);

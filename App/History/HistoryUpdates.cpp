@@ -116,6 +116,23 @@ void HistoryStackController::performOnSelection(std::function<void(const Entry&)
                     });
 }
 
+void HistoryStackController::performOnSelectedRows(std::function<void(const std::vector<Entry>&)> operation) {
+    std::vector<foundation::UUID> uuids;
+    for (const EntryRow& row : tableController->selectedRows()) uuids.push_back(row.uuid);
+    if (uuids.empty()) return;
+    ui::Weak<HistoryStackController> weak(this);
+    entryStore->run(
+        [uuids](EntryStore& store) {
+            std::vector<Entry> entries;
+            for (const auto& uuid : uuids)
+                if (auto entry = store.entry(uuid)) entries.push_back(std::move(*entry));
+            return entries;
+        },
+        [weak, operation = std::move(operation)](std::vector<Entry> entries) {
+            if (weak && !entries.empty()) operation(entries);
+        });
+}
+
 void HistoryStackController::defineCommands() {
     auto onSelection = [this](void (HistoryStackController::*method)(const Entry&)) {
         return [this, method](ui::Sender) {
@@ -125,11 +142,12 @@ void HistoryStackController::defineCommands() {
             });
         };
     };
+    // Flagging and deleting take every selected row.
     auto flagging = [this](std::optional<Flag> flag) {
         return [this, flag](ui::Sender) {
             ui::Weak<HistoryStackController> weak(this);
-            performOnSelection([weak, flag](const Entry& entry) {
-                if (auto* self = weak.get()) self->setFlag(flag, entry);
+            performOnSelectedRows([weak, flag](const std::vector<Entry>& entries) {
+                if (auto* self = weak.get()) self->setFlag(flag, entries);
             });
         };
     };
@@ -154,7 +172,12 @@ void HistoryStackController::defineCommands() {
     defineAction("flagYellow:", flagging(Flag::yellow));
     defineAction("flagGreen:", flagging(Flag::green));
     defineAction("clearFlags:", flagging(std::nullopt));
-    defineAction("deleteItem:", onSelection(&HistoryStackController::deleteEntry));
+    defineAction("deleteItem:", [this](ui::Sender) {
+        ui::Weak<HistoryStackController> weak(this);
+        performOnSelectedRows([weak](const std::vector<Entry>& entries) {
+            if (auto* self = weak.get()) self->deleteEntries(entries);
+        });
+    });
     defineAction("deleteAllEntries:", [this](ui::Sender) { confirmClearHistory(); });
     defineAction("showSettings:", [this](ui::Sender) { showSettings(); });
     defineAction("toggleMessages:", [this](ui::Sender) { toggleMessages(); });

@@ -155,7 +155,7 @@ void RewritesController::deleteRewrite(Identity identity) {
     if (!index) return;
     rewrites.remove(*index);
     saveRewrites();
-    post({updatedSettings, updatedProxyOptions});
+    post({updatedSettings, updatedRewrites, updatedProxyOptions});
     if (rewrites.empty()) {
         tableView().reloadSections({1}, ui::TableViewRowAnimation::automatic);
         updateBackgroundView();
@@ -175,7 +175,7 @@ void RewritesController::confirmDeleteAll() {
 void RewritesController::deleteAllRewrites() {
     rewrites.removeAll();
     saveRewrites();
-    post({updatedSettings, updatedProxyOptions});
+    post({updatedSettings, updatedRewrites, updatedProxyOptions});
     tableView().reloadData();
     updateBackgroundView();
 }
@@ -183,7 +183,8 @@ void RewritesController::deleteAllRewrites() {
 void RewritesController::moveRewrite(std::size_t from, std::size_t to) {
     rewrites.move(from, to);
     saveRewrites();
-    post({updatedProxyOptions});
+    // The history flags new exchanges by the first matching rule, so it takes the list again in its new order.
+    post({updatedRewrites, updatedProxyOptions});
 }
 
 void RewritesController::editRewrite(std::size_t index) {

@@ -93,8 +93,9 @@ void SocketsStackController::makeFlagMenu(const ui::DeferredMenuElement::Complet
     currentChannelEntry(selected->uuid(),
                         [weak = ui::Weak<SocketsStackController>(this), completion](std::optional<WebSocket::ChannelEntry> current) {
                             if (!current || !weak) return completion({});
-                            auto choosing = [weak, row = *current](Flag flag) {
-                                if (weak) weak->setFlag(flag, row);
+                            // The menu shows the flag of the row chosen last and flags every selected row.
+                            auto choosing = [weak](Flag flag) {
+                                if (weak) weak->setFlag(flag, weak->selectedEntries());
                             };
                             completion({ui::Menu::make("", flagActions(current->entry.flag, choosing),
                                                        {.displayInline = true, .singleSelection = true})});

@@ -8,6 +8,16 @@
 
 namespace tarn {
 
+namespace {
+
+std::vector<foundation::UUID> uuidsOf(const std::vector<WebSocket::ChannelEntry>& rows) {
+    std::vector<foundation::UUID> uuids;
+    for (const auto& row : rows) uuids.push_back(row.entry.uuid);
+    return uuids;
+}
+
+}  // namespace
+
 void SocketsStackController::defineCommands() {
     using Command = void (*)(SocketsStackController&);
     // Commands on the selected row's message.
@@ -19,7 +29,10 @@ void SocketsStackController::defineCommands() {
     onSelected("copyURL:", &SocketsStackController::copyURL);
     onSelected("filterRequest:", &SocketsStackController::filterByHost);
     onSelected("addNotes:", &SocketsStackController::editNotes);
-    onSelected("deleteItem:", &SocketsStackController::deleteEntry);
+    // Deleting and flagging take every selected row.
+    defineAction("deleteItem:", [this](ui::Sender) {
+        if (auto selected = selectedEntries(); !selected.empty()) deleteEntries(selected);
+    });
     const std::pair<const char*, std::optional<Flag>> flags[] = {
         {"flagOrange:", Flag::orange}, {"flagRed:", Flag::red},       {"flagPurple:", Flag::purple},
         {"flagBlue:", Flag::blue},     {"flagYellow:", Flag::yellow}, {"flagGreen:", Flag::green},
@@ -27,7 +40,7 @@ void SocketsStackController::defineCommands() {
     };
     for (const auto& [selector, flag] : flags) {
         defineAction(selector, [this, flag](ui::Sender) {
-            if (const auto selected = tableController->selectedRow()) setFlag(flag, **selected);
+            if (auto selected = selectedEntries(); !selected.empty()) setFlag(flag, selected);
         });
     }
     const std::pair<const char*, Command> commands[] = {
@@ -109,26 +122,50 @@ void SocketsStackController::editNotes(const WebSocket::ChannelEntry& row) {
             if (!owner) return;
             const auto stored = text.empty() ? std::nullopt : std::optional<std::string>(text);
             owner->entryStore->run([stored, uuid = row.entry.uuid](ChannelEntryStore& store) { store.setNotes(stored, {uuid}); },
-                                   [owner, row] { owner->saveChange(false, row); });
+                                   [owner, row] { owner->saveChange(false, {row}); });
         };
         presentReplacing(*self, std::make_shared<ui::NavigationController>(notes), true);
     });
 }
 
-void SocketsStackController::setFlag(std::optional<Flag> flag, const WebSocket::ChannelEntry& row) {
-    currentChannelEntry(row.entry.uuid, [self = strongSelf(), flag](std::optional<WebSocket::ChannelEntry> current) {
-        if (!current) return;
-        self->entryStore->run([flag, uuid = current->entry.uuid](ChannelEntryStore& store) { store.setFlag(flag, {uuid}); },
-                              [self, changed = *current] { self->saveChange(false, changed); });
-    });
+std::vector<WebSocket::ChannelEntry> SocketsStackController::selectedEntries() {
+    std::vector<WebSocket::ChannelEntry> entries;
+    for (const ChannelEntryRow& row : tableController->selectedRows()) entries.push_back(*row);
+    return entries;
 }
 
-void SocketsStackController::deleteEntry(const WebSocket::ChannelEntry& row) {
-    currentChannelEntry(row.entry.uuid, [self = strongSelf()](std::optional<WebSocket::ChannelEntry> current) {
-        if (!current) return;
-        self->entryStore->run([uuid = current->entry.uuid](ChannelEntryStore& store) { store.removeEntries({uuid}); },
-                              [self] { self->saveChange(true, std::nullopt); });
-    });
+void SocketsStackController::setFlag(std::optional<Flag> flag, const WebSocket::ChannelEntry& row) { setFlag(flag, std::vector{row}); }
+
+// The messages are looked up again together: those deleted meanwhile are left out, and with none left nothing
+// changes.
+void SocketsStackController::setFlag(std::optional<Flag> flag, const std::vector<WebSocket::ChannelEntry>& rows) {
+    entryStore->run(
+        [flag, uuids = uuidsOf(rows)](ChannelEntryStore& store) {
+            std::vector<WebSocket::ChannelEntry> current;
+            for (const auto& uuid : uuids)
+                if (auto found = WebSocket::channelEntry(store.channels(), uuid)) current.push_back(std::move(*found));
+            if (!current.empty()) store.setFlag(flag, uuidsOf(current));
+            return current;
+        },
+        [self = strongSelf()](std::vector<WebSocket::ChannelEntry> changed) {
+            if (!changed.empty()) self->saveChange(false, std::move(changed));
+        });
+}
+
+void SocketsStackController::deleteEntry(const WebSocket::ChannelEntry& row) { deleteEntries({row}); }
+
+void SocketsStackController::deleteEntries(const std::vector<WebSocket::ChannelEntry>& rows) {
+    entryStore->run(
+        [uuids = uuidsOf(rows)](ChannelEntryStore& store) {
+            std::vector<foundation::UUID> present;
+            for (const auto& uuid : uuids)
+                if (WebSocket::channelEntry(store.channels(), uuid)) present.push_back(uuid);
+            if (!present.empty()) store.removeEntries(present);
+            return !present.empty();
+        },
+        [self = strongSelf()](bool removed) {
+            if (removed) self->saveChange(true, {});
+        });
 }
 
 void SocketsStackController::confirmClearHistory() {
@@ -141,10 +178,10 @@ void SocketsStackController::confirmClearHistory() {
 
 void SocketsStackController::clearHistory() {
     entryStore->run([](ChannelEntryStore& store) { store.clear(); },
-                    [self = strongSelf()] { self->saveChange(true, std::nullopt); });
+                    [self = strongSelf()] { self->saveChange(true, {}); });
 }
 
-void SocketsStackController::saveChange(bool removedRows, std::optional<WebSocket::ChannelEntry> changed) {
+void SocketsStackController::saveChange(bool removedRows, std::vector<WebSocket::ChannelEntry> changed) {
     saveChannels(entryStore, document, [self = strongSelf(), removedRows, changed = std::move(changed)] {
         if (removedRows) {
             self->messageController->clear();
@@ -152,7 +189,7 @@ void SocketsStackController::saveChange(bool removedRows, std::optional<WebSocke
             return;
         }
         self->reloadEntries(false, [self, changed] {
-            if (changed) self->reconfigure({*changed});
+            if (!changed.empty()) self->reconfigure(changed);
         });
     });
 }

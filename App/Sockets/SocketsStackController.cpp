@@ -79,6 +79,9 @@ void SocketsStackController::viewDidLoad() {
     tableController->selectingRow = [weak](int row) {
         if (weak) weak->showMessage(row);
     };
+    tableController->deselectingAll = [weak] {
+        if (weak) weak->messageController->clear();
+    };
     tableController->sortingColumn = [weak](const Sorting& sorting) {
         if (weak) weak->sort(sorting);
     };
@@ -96,9 +99,12 @@ void SocketsStackController::viewDidLoad() {
 void SocketsStackController::viewWillAppear(bool animated) {
     StackController::viewWillAppear(animated);
     refreshProxyStatus(tunnelManager);
+    // The rows the table holds may be older than the store (reloads while the screen was hidden can trail the
+    // poll): the first row is chosen once the appearance's reload shows what the store holds now.
+    ++appearanceReloads_;
     ui::mainActorTask([self = strongSelf()] {
-        // The first appearance shows the first message once the rows are there.
         self->reloadEntries(false, [self] {
+            --self->appearanceReloads_;
             if (self->isVisible()) self->tableController->selectFirstRowIfNeeded();
         });
     });
@@ -106,7 +112,7 @@ void SocketsStackController::viewWillAppear(bool animated) {
 
 void SocketsStackController::viewDidAppear(bool animated) {
     StackController::viewDidAppear(animated);
-    tableController->selectFirstRowIfNeeded();
+    if (appearanceReloads_ == 0) tableController->selectFirstRowIfNeeded();
 }
 
 void SocketsStackController::reloadEntries(bool animated, std::function<void()> completion) {

@@ -84,7 +84,11 @@ public:
     void filterByHost(const WebSocket::ChannelEntry& row);
     void editNotes(const WebSocket::ChannelEntry& row);
     void setFlag(std::optional<Flag> flag, const WebSocket::ChannelEntry& row);
+    void setFlag(std::optional<Flag> flag, const std::vector<WebSocket::ChannelEntry>& rows);
     void deleteEntry(const WebSocket::ChannelEntry& row);
+    void deleteEntries(const std::vector<WebSocket::ChannelEntry>& rows);
+    // The messages of every selected row, in table order.
+    std::vector<WebSocket::ChannelEntry> selectedEntries();
     void confirmClearHistory();
     void clearHistory();
     void showAllMessages();
@@ -115,9 +119,11 @@ private:
     void defineCommands();
     void show(const WebSocket::ChannelEntry& row);
     // After a change of recorded messages: into the document, then the table.
-    void saveChange(bool removedRows, std::optional<WebSocket::ChannelEntry> changed);
+    void saveChange(bool removedRows, std::vector<WebSocket::ChannelEntry> changed);
     void applyFilter(const Filter& filter);
     std::shared_ptr<SocketsStackController> strongSelf() { return sharedSelf<SocketsStackController>(); }
+    // Reloads started by appearances that have not reached the table yet.
+    int appearanceReloads_ = 0;
 };
 
 }  // namespace tarn

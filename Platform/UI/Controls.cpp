@@ -662,6 +662,7 @@ void TextView::encodeProperties(foundation::Object& p) const {
     }
     p.set("font", font.description());
     p.set("editable", isEditable);
+    if (!isSelectable) p.set("selectable", false);
     if (isFirstResponder()) p.set("editing", true);
 }
 

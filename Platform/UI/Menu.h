@@ -85,6 +85,8 @@ inline const std::string deleteBackward = "\b";
 inline const std::string enter = "\r";
 inline const std::string pageUp = "UIKeyInputPageUp";
 inline const std::string pageDown = "UIKeyInputPageDown";
+inline const std::string home = "UIKeyInputHome";
+inline const std::string end = "UIKeyInputEnd";
 }  // namespace KeyInput
 
 namespace KeyModifier {

@@ -134,7 +134,14 @@ TableViewCell::Geometry TableViewCell::geometry(CGFloat width, CGFloat height) c
         right -= reorderControlWidth;
     }
     const auto shownAccessory = isEditing_ && editingAccessoryType != TableViewCellAccessoryType::none ? editingAccessoryType : accessoryType;
-    if (accessoryView_) {
+    if (isEditing_ && deleteConfirmation_) {
+        // The delete button takes the trailing end, where the accessory and the reorder control were.
+        const CGFloat buttonWidth = std::max<CGFloat>(74, measureText(*deleteConfirmation_, Font::preferredFont(TextStyle::body)).width + 30);
+        const CGFloat edge = width;
+        g.reorder = {};
+        g.confirmation = CGRect::make(std::max(left, edge - buttonWidth), 0, std::min(buttonWidth, edge - left), height);
+        right = g.confirmation.minX();
+    } else if (accessoryView_) {
         CGSize size = accessoryView_->intrinsicContentSize();
         if (size.width < 0 || size.height < 0) {
             // A view without a size of its own takes what its content needs.
@@ -284,10 +291,16 @@ void TableViewCell::encodeProperties(foundation::Object& p) const {
     if (showsSelectionControl_) p.set("editingControl", "select");
     else if (editingControl_) p.set("editingControl", *editingControl_ == TableViewCellEditingStyle::insert ? "insert" : "delete");
     if (selectionStyle == TableViewCellSelectionStyle::none) p.set("selectionStyle", "none");
+    if (selectedBackgroundView && selectedBackgroundView->backgroundColor)
+        p.set("selectedBackgroundColor", selectedBackgroundView->backgroundColor->encoded());
     const Geometry g = geometry(frame.size.width, frame.size.height);
     auto rect = [](const CGRect& r) { return foundation::Array{r.origin.x, r.origin.y, r.size.width, r.size.height}; };
     if ((editingControl_ || showsSelectionControl_) && isEditing_) p.set("controlFrame", rect(g.control));
-    if (showsReorderControl_ && isEditing_) p.set("reorderFrame", rect(g.reorder));
+    if (showsReorderControl_ && isEditing_ && !deleteConfirmation_) p.set("reorderFrame", rect(g.reorder));
+    if (deleteConfirmation_ && isEditing_) {
+        p.set("deleteConfirmation", *deleteConfirmation_);
+        p.set("confirmationFrame", rect(g.confirmation));
+    }
     if (g.accessory.size.width > 0 && !accessoryView_) p.set("accessoryFrame", rect(g.accessory));
     if (contentConfiguration) {
         const auto& c = *contentConfiguration;
@@ -386,6 +399,9 @@ void TableView::encodeProperties(foundation::Object& p) const {
     p.set("headerTitles", headers);
     p.set("footerTitles", footers);
     if (focused_) p.set("focusedIndexPath", foundation::Array{focused_->section, focused_->row});
+    if (allowsFocus) {
+        if (const auto entry = focusEntry()) p.set("focusEntry", foundation::Array{entry->section, entry->row});
+    }
 }
 
 CGSize TableView::contentSize() const { return {rowWidth(), contentHeight_}; }
@@ -738,6 +754,7 @@ std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFoote
 void TableView::enqueueForReuse(const std::shared_ptr<TableViewCell>& cell) {
     cell->removeFromSuperview();
     cell->displayedAt_.reset();
+    cell->deleteConfirmation_.reset();
     cell->setSelected(false, false);
     if (cell->isFocused()) cell->updateFocus(false, {});
     cell->prepareForReuse();
@@ -1045,7 +1062,11 @@ void TableView::applyUpdate(const PendingUpdate& update, bool countsFromMoves) {
         if (update.reloaded.contains(ip)) continue;
         if (auto moved = newPositionOf(ip)) selection.insert(*moved);
     }
+    // A focused row that goes leaves the focus to the row that takes its place (or the one above the end), so
+    // the keyboard stays in the table.
+    const std::optional<IndexPath> focusedBefore = focused_;
     if (focused_) focused_ = update.reloaded.contains(*focused_) ? std::nullopt : newPositionOf(*focused_);
+    if (lastFocused_) lastFocused_ = newPositionOf(*lastFocused_);
     std::vector<SectionState> sections(static_cast<std::size_t>(newSections));
     for (int s = 0; s < newSections; ++s) {
         SectionState& section = sections[static_cast<std::size_t>(s)];
@@ -1102,6 +1123,16 @@ void TableView::applyUpdate(const PendingUpdate& update, bool countsFromMoves) {
         reconfiguring_.reset();
         found->second = cell;
     }
+    if (focusedBefore && !focused_ && focusedBefore->section < static_cast<int>(sections_.size())) {
+        const int rows = sections_[static_cast<std::size_t>(focusedBefore->section)].rows;
+        if (rows > 0) {
+            const IndexPath replacement{focusedBefore->section, std::min(focusedBefore->row, rows - 1)};
+            focused_ = replacement;
+            if (TableViewCell* cell = cellForRowAt(replacement)) cell->updateFocus(true, {});
+        } else {
+            setFocusedTable(nullptr);
+        }
+    }
 }
 
 void TableView::scrollToRow(const IndexPath& indexPath, TableViewScrollPosition position, bool animated) {
@@ -1121,10 +1152,13 @@ void TableView::scrollToRow(const IndexPath& indexPath, TableViewScrollPosition 
         }
         case TableViewScrollPosition::middle: offset.y = rect.minY() + rect.size.height / 2 - height / 2; break;
         case TableViewScrollPosition::bottom: offset.y = rect.maxY() - height + inset.bottom; break;
-        case TableViewScrollPosition::none:
-            if (rect.minY() < offset.y + inset.top) offset.y = rect.minY() - inset.top;
+        case TableViewScrollPosition::none: {
+            // In a plain table the section's floating header covers the top of the viewport.
+            const CGFloat header = style == TableViewStyle::plain ? sections_[static_cast<std::size_t>(indexPath.section)].headerHeight : 0;
+            if (rect.minY() < offset.y + inset.top + header) offset.y = rect.minY() - inset.top - header;
             else if (rect.maxY() > offset.y + height - inset.bottom) offset.y = rect.maxY() - height + inset.bottom;
             break;
+        }
     }
     setContentOffset(clamped(offset), animated);
 }
@@ -1163,6 +1197,7 @@ void TableView::setEditing(bool editing, bool) {
     for (auto& [indexPath, cell] : cells_) {
         cell->setEditing(editing, false);
         cell->editingControl_.reset();
+        cell->deleteConfirmation_.reset();
         cell->showsSelectionControl_ = false;
         if (editing && source && source->canEditRowAt(*this, indexPath)) {
             const auto control = d ? d->editingStyleForRowAt(*this, indexPath) : TableViewCellEditingStyle::remove;
@@ -1206,6 +1241,8 @@ bool TableView::userTapRow(const IndexPath& indexPath) {
     reloadDataIfNeeded();
     auto found = cells_.find(indexPath);
     if (found == cells_.end()) return false;
+    // A tap while a row shows its delete button only hides the button.
+    if (hideDeleteConfirmation()) return false;
     auto cell = found->second;
     const CGRect bounds = cell->bounds();
     if (!deliverTouch(*cell, {bounds.size.width / 2, bounds.size.height / 2}, false)) return false;
@@ -1226,6 +1263,10 @@ bool TableView::userClickRow(const IndexPath& indexPath, ClickModifier modifier)
         clickAnchor_ = indexPath;
         return userMultipleSelectionPan(from, indexPath);
     }
+    if (allowsFocus && focused_ != indexPath) {
+        TableViewDelegate* d = delegate.get();
+        if (!d || d->canFocusRowAt(*this, indexPath)) moveFocus(indexPath);
+    }
     if (!multiple || isEditing_ || modifier == ClickModifier::toggle) {
         clickAnchor_ = indexPath;
         return userTapRow(indexPath);
@@ -1237,10 +1278,15 @@ bool TableView::userClickRow(const IndexPath& indexPath, ClickModifier modifier)
             const int start = s == first.section ? first.row : 0;
             const int end = s == last.section ? last.row : sections_[static_cast<std::size_t>(s)].rows - 1;
             for (int r = start; r <= end; ++r) {
-                if (isValid({s, r}) && !selected_.contains({s, r})) changed = selectAsTap({s, r}) || changed;
+                const IndexPath at{s, r};
+                if (at != indexPath && isValid(at) && !selected_.contains(at)) changed = selectAsTap(at) || changed;
             }
         }
-        return changed;
+        // The row clicked is selected last: it is the one the person chose (the delegate hears so also when it
+        // was selected already).
+        if (!selected_.contains(indexPath)) return selectAsTap(indexPath) || changed;
+        if (TableViewDelegate* d = delegate.get()) d->didSelectRowAt(*this, indexPath);
+        return true;
     }
     // A plain click: this row alone.
     clickAnchor_ = indexPath;
@@ -1258,6 +1304,7 @@ void TableView::userTapBackground() {
     auto keepAlive = weak_from_this().lock();
     // The table's own tap recognizers see the tap (below the last row); the field being edited ends.
     if (isHiddenInHierarchy() || !isUserInteractionEnabled) return;
+    if (hideDeleteConfirmation()) return;
     const CGRect shown = visibleRect();
     deliverTouch(*this, {shown.minX() + shown.size.width / 2, std::min(shown.maxY() - 1, std::max(shown.minY(), contentSize().height + 1))}, false);
     if (Window* in = window()) in->endEditing(false);
@@ -1313,8 +1360,48 @@ bool TableView::userTapEditingControl(const IndexPath& indexPath) {
     TableViewDataSource* source = dataSource.get();
     if (!isEditing_ || found == cells_.end() || !source || !found->second->editingControl_) return false;
     auto keepAlive = weak_from_this().lock();
-    source->commitEditingStyle(*this, *found->second->editingControl_, indexPath);
+    auto cell = found->second;
+    if (*cell->editingControl_ == TableViewCellEditingStyle::remove) {
+        // The control shows the row's delete button, or hides it again; only the button deletes.
+        const bool wasShowing = cell->deleteConfirmation_.has_value();
+        hideDeleteConfirmation();
+        if (wasShowing) return true;
+        TableViewDelegate* d = delegate.get();
+        cell->deleteConfirmation_ = (d ? d->titleForDeleteConfirmationButtonForRowAt(*this, indexPath) : std::nullopt).value_or("Delete");
+        cell->layoutSubviews();
+        return true;
+    }
+    hideDeleteConfirmation();
+    source->commitEditingStyle(*this, *cell->editingControl_, indexPath);
     return true;
+}
+
+bool TableView::userTapDeleteConfirmation(const IndexPath& indexPath) {
+    reloadDataIfNeeded();
+    auto found = cells_.find(indexPath);
+    TableViewDataSource* source = dataSource.get();
+    if (!isEditing_ || found == cells_.end() || !source || !found->second->deleteConfirmation_) return false;
+    auto keepAlive = weak_from_this().lock();
+    hideDeleteConfirmation();
+    source->commitEditingStyle(*this, TableViewCellEditingStyle::remove, indexPath);
+    return true;
+}
+
+std::optional<IndexPath> TableView::deleteConfirmationRow() const {
+    for (const auto& [indexPath, cell] : cells_)
+        if (cell->deleteConfirmation_) return indexPath;
+    return std::nullopt;
+}
+
+bool TableView::hideDeleteConfirmation() {
+    bool hid = false;
+    for (auto& [indexPath, cell] : cells_) {
+        if (!cell->deleteConfirmation_) continue;
+        cell->deleteConfirmation_.reset();
+        cell->layoutSubviews();
+        hid = true;
+    }
+    return hid;
 }
 
 bool TableView::userTapAccessoryButton(const IndexPath& indexPath) {
@@ -1391,9 +1478,20 @@ bool TableView::userFocusRow(const IndexPath& indexPath) {
     TableViewDelegate* d = delegate.get();
     if (d && !d->canFocusRowAt(*this, indexPath)) return false;
     auto keepAlive = weak_from_this().lock();
-    if (!cells_.contains(indexPath)) scrollToRow(indexPath, TableViewScrollPosition::none, false);
+    // The focused row comes into view whole, and has a cell.
+    const auto scrolled = lastScrolledRow_;
+    scrollToRow(indexPath, TableViewScrollPosition::none, false);
+    lastScrolledRow_ = scrolled;
     moveFocus(indexPath);
-    if (selectionFollowsFocus && !selected_.contains(indexPath)) selectAsTap(indexPath);
+    if (!selectionFollowsFocus) return true;
+    // The focused row becomes the selection, alone, as a plain click makes it.
+    d = delegate.get();
+    for (const IndexPath& other : std::set(selected_)) {
+        if (other == indexPath) continue;
+        deselectRow(other, false);
+        if ((d = delegate.get())) d->didDeselectRowAt(*this, other);
+    }
+    if (!selected_.contains(indexPath)) selectAsTap(indexPath);
     return true;
 }
 
@@ -1417,6 +1515,59 @@ bool TableView::userMoveFocus(int rows) {
         ++next.section;
     }
     return isValid(next) && userFocusRow(next);
+}
+
+bool TableView::userMoveFocus(FocusMove move) {
+    reloadDataIfNeeded();
+    if (!focused_ || !isValid(*focused_)) return userMoveFocus(0);
+    auto flat = [this](const IndexPath& ip) {
+        int index = ip.row;
+        for (int s = 0; s < ip.section; ++s) index += sections_[static_cast<std::size_t>(s)].rows;
+        return index;
+    };
+    int total = 0;
+    for (const SectionState& section : sections_) total += section.rows;
+    if (total == 0) return false;
+    // A page is the rows that fit the viewport, less one kept in view.
+    const CGFloat base = baseRowHeight();
+    const int page = std::max(1, static_cast<int>(viewportSize().height / (base > 0 ? base : 44)) - 1);
+    const int current = flat(*focused_);
+    int target = current;
+    switch (move) {
+        case FocusMove::previous: target = current - 1; break;
+        case FocusMove::next: target = current + 1; break;
+        case FocusMove::pageUp: target = std::max(0, current - page); break;
+        case FocusMove::pageDown: target = std::min(total - 1, current + page); break;
+        case FocusMove::first: target = 0; break;
+        case FocusMove::last: target = total - 1; break;
+    }
+    if (target < 0 || target >= total) return false;
+    // Rows the delegate will not focus are passed over in the direction of the move.
+    const int step = target < current || move == FocusMove::last ? -1 : 1;
+    TableViewDelegate* d = delegate.get();
+    for (int index = target; index >= 0 && index < total; index += step) {
+        IndexPath next{0, index};
+        while (next.section < static_cast<int>(sections_.size()) && next.row >= sections_[static_cast<std::size_t>(next.section)].rows) {
+            next.row -= sections_[static_cast<std::size_t>(next.section)].rows;
+            ++next.section;
+        }
+        if (next == *focused_) return true;
+        if (!d || d->canFocusRowAt(*this, next)) return userFocusRow(next);
+    }
+    return false;
+}
+
+void TableView::userLeaveFocus() {
+    if (focused_) moveFocus(std::nullopt);
+}
+
+std::optional<IndexPath> TableView::focusEntry() const {
+    if (focused_ && isValid(*focused_)) return focused_;
+    if (remembersLastFocusedIndexPath && lastFocused_ && isValid(*lastFocused_)) return lastFocused_;
+    if (!selected_.empty() && isValid(*selected_.begin())) return *selected_.begin();
+    for (int s = 0; s < static_cast<int>(sections_.size()); ++s)
+        if (sections_[static_cast<std::size_t>(s)].rows > 0) return IndexPath{s, 0};
+    return std::nullopt;
 }
 
 std::vector<DragItem> TableView::userBeginDrag(const IndexPath& indexPath, std::optional<CGPoint> location) {

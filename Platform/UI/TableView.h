@@ -104,7 +104,7 @@ private:
     // Where the parts of the cell go at a width and height, in the cell's coordinates (the content's parts in
     // the content view's); `height` 0 measures: the content's parts are stacked from the top.
     struct Geometry {
-        CGRect control, content, accessory, reorder;
+        CGRect control, content, accessory, reorder, confirmation;
         CGRect image, text, detail;  // the cell's own image and labels, or its configuration's
         CGFloat contentHeight = 0;   // what the own labels or the configuration need, margins included
     };
@@ -121,6 +121,8 @@ private:
     bool isEditing_ = false;
     std::optional<IndexPath> displayedAt_;
     std::optional<TableViewCellEditingStyle> editingControl_;
+    // The row's delete button, shown by a tap on its delete control until it is tapped or dismissed.
+    std::optional<std::string> deleteConfirmation_;
     // In a table that selects several rows while editing: the circle that shows whether the row is selected.
     bool showsSelectionControl_ = false;
 };
@@ -197,6 +199,9 @@ public:
         return TableViewCellEditingStyle::remove;
     }
     virtual void accessoryButtonTappedForRowWith(TableView&, const IndexPath&) {}
+    virtual std::optional<std::string> titleForDeleteConfirmationButtonForRowAt(TableView&, const IndexPath&) {
+        return std::nullopt;
+    }
     // Where a row being moved would land; the proposal by default.
     virtual IndexPath targetIndexPathForMoveFromRowAt(TableView&, const IndexPath&, const IndexPath& proposed) {
         return proposed;
@@ -368,8 +373,9 @@ public:
     bool userTapRow(const IndexPath& indexPath);
     // A click on a row with a pointer: alone it selects the row by itself (in editing mode it toggles, as a
     // tap does); with the command key it adds the row to the selection or takes it out, with shift it selects
-    // every row from the last one clicked, both only where several rows may be selected. Where the table takes
-    // several only in editing mode, a click with either key begins the multiple selection there.
+    // every row from the last one clicked (the clicked row last), both only where several rows may be selected.
+    // Where the table takes several only in editing mode, a click with either key begins the multiple selection
+    // there. In a table that takes the focus the click moves it to the row.
     enum class ClickModifier { none, toggle, extend };
     bool userClickRow(const IndexPath& indexPath, ClickModifier modifier = ClickModifier::none);
     // A tap on the table's background, outside its rows: editing in it ends.
@@ -381,9 +387,15 @@ public:
     std::optional<bool> userFullSwipeRow(const IndexPath& indexPath, bool leading);
     // A long press on a row: the menu of its context-menu configuration, none without one.
     std::shared_ptr<Menu> userOpenContextMenu(const IndexPath& indexPath);
-    // The insert or delete control of a row in editing mode (a delete is confirmed at once): the data source
-    // commits the row's editing style. False when the row shows no control.
+    // The insert or delete control of a row in editing mode. Insert: the data source commits the row's editing
+    // style. Delete: the row shows its delete button (titled by the delegate, "Delete" by default), which
+    // `userTapDeleteConfirmation` taps; tapping the control again, another row or the table hides it. False
+    // when the row shows no control.
     bool userTapEditingControl(const IndexPath& indexPath);
+    // The delete button a row shows: the data source commits the delete. False when the row shows none.
+    bool userTapDeleteConfirmation(const IndexPath& indexPath);
+    // The row whose delete button shows, if any.
+    std::optional<IndexPath> deleteConfirmationRow() const;
     // The detail button of a row's accessory.
     bool userTapAccessoryButton(const IndexPath& indexPath);
     // Reorders a row in editing mode, also into another section; the delegate may retarget the move. The data
@@ -396,6 +408,15 @@ public:
     // into the table: to the delegate's preferred row, the remembered one, or the first.
     bool userFocusRow(const IndexPath& indexPath);
     bool userMoveFocus(int rows);
+    // The keys that move the focus: by a row, by the rows that fit the viewport, to the first or the last row.
+    // Without a focused row each enters the table as `userMoveFocus` does.
+    enum class FocusMove { previous, next, pageUp, pageDown, first, last };
+    bool userMoveFocus(FocusMove move);
+    // The focus leaves the table (for another view of the window); the row is remembered.
+    void userLeaveFocus();
+    // Where the focus enters the table: the focused row, else the remembered one (when the table remembers it),
+    // else the first selected row, else the first row; none without rows.
+    std::optional<IndexPath> focusEntry() const;
     // The table whose row has the focus; none when no row has it.
     static TableView* focusedTable();
     // A drag from a row, touched at `location` (table coordinates; by default the row's middle): the items the
@@ -459,6 +480,8 @@ private:
     void arrangeSubviews();
     bool isDisplayed(const IndexPath& indexPath) const { return cells_.contains(indexPath); }
     bool selectAsTap(const IndexPath& indexPath);
+    // Hides a row's delete button; returns whether one showed.
+    bool hideDeleteConfirmation();
     std::optional<IndexPath> clickAnchor_;
     void moveFocus(std::optional<IndexPath> next);
     bool isValid(const IndexPath& indexPath) const;

@@ -55,6 +55,9 @@ void Window::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
     p.set("horizontalSizeClass", traits_.horizontalSizeClass == SizeClass::compact ? "compact" : "regular");
     if (const std::size_t floor = inputFloor(*this); floor > 0) p.set("inputFloor", static_cast<std::int64_t>(floor));
+    // A renderer leaves Command-F to its own find unless a key command of the window takes it.
+    const auto find = keyCommandFor("f", KeyModifier::command);
+    if (find && !find->attributes.disabled) p.set("claimsFind", true);
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
@@ -173,6 +176,18 @@ ViewController* Window::visibleViewController() const {
 
 Responder* Window::nextResponder() const { return &Application::shared(); }
 
+std::shared_ptr<KeyCommand> Window::keyCommandFor(const std::string& input, unsigned modifiers) const {
+    Responder* start = firstResponder();
+    if (!start) start = visibleViewController();
+    if (!start) return nullptr;
+    for (Responder* responder = start; responder; responder = responder->nextResponder()) {
+        for (const auto& candidate : responder->keyCommands())
+            if (candidate->matches(input, modifiers)) return candidate;
+    }
+    if (Application::shared().mainMenu) return findKeyCommand(Application::shared().mainMenu->children, input, modifiers);
+    return nullptr;
+}
+
 bool Window::pressKey(const std::string& input, unsigned modifiers) {
     Responder* first = firstResponder();
     if (first && isTextEditingKey(input, modifiers)) {
@@ -210,24 +225,18 @@ bool Window::pressKey(const std::string& input, unsigned modifiers) {
             break;
         }
     }
-    std::shared_ptr<KeyCommand> command;
-    for (Responder* responder = start; responder && !command; responder = responder->nextResponder()) {
-        for (const auto& candidate : responder->keyCommands()) {
-            if (candidate->matches(input, modifiers)) {
-                command = candidate;
-                break;
-            }
-        }
-    }
-    if (!command && Application::shared().mainMenu) {
-        command = findKeyCommand(Application::shared().mainMenu->children, input, modifiers);
-    }
+    std::shared_ptr<KeyCommand> command = keyCommandFor(input, modifiers);
     if (!command || command->attributes.disabled) {
-        // Unclaimed up and down arrows move the focus of a table that has it.
-        if (TableView* table = TableView::focusedTable(); table && table->window() == this && modifiers == 0 &&
-                                                          (input == KeyInput::upArrow || input == KeyInput::downArrow)) {
-            return table->userMoveFocus(input == KeyInput::upArrow ? -1 : 1);
-        }
+        // Unclaimed arrows, Page Up and Down, Home and End move the focus of a table that has it.
+        static const std::pair<const std::string*, TableView::FocusMove> moves[] = {
+            {&KeyInput::upArrow, TableView::FocusMove::previous}, {&KeyInput::downArrow, TableView::FocusMove::next},
+            {&KeyInput::pageUp, TableView::FocusMove::pageUp},    {&KeyInput::pageDown, TableView::FocusMove::pageDown},
+            {&KeyInput::home, TableView::FocusMove::first},       {&KeyInput::end, TableView::FocusMove::last},
+        };
+        TableView* table = TableView::focusedTable();
+        if (!table || table->window() != this || modifiers != 0) return false;
+        for (const auto& [key, move] : moves)
+            if (*key == input) return table->userMoveFocus(move);
         return false;
     }
     Responder* target = start->targetForAction(command->action, command.get());

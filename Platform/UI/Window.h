@@ -58,6 +58,9 @@ public:
     // matched command's action goes to the first responder in the chain that can perform it.
     // Returns whether anything handled the key.
     bool pressKey(const std::string& input, unsigned modifierFlags = 0);
+    // The key command a key press would match (the responder chain's, then the main menu's); none when no
+    // command takes the key.
+    std::shared_ptr<KeyCommand> keyCommandFor(const std::string& input, unsigned modifierFlags) const;
 
     void layoutSubviews() override;
     bool laysOutSubviewsItself() const override { return true; }

@@ -297,6 +297,16 @@ std::optional<foundation::Value> tableAction(ui::TableView& table, const std::st
         table.userTapBackground();
         return std::nullopt;
     }
+    // The page's focus entering the table itself (a Tab onto it) goes to the row it enters at; leaving it, the
+    // row is remembered.
+    if (what == "focusTable") {
+        table.userMoveFocus(0);
+        return std::nullopt;
+    }
+    if (what == "leaveFocus") {
+        table.userLeaveFocus();
+        return std::nullopt;
+    }
     auto ip = indexPath(a);
     if (!ip) return std::nullopt;
     if (what == "row") {
@@ -316,6 +326,8 @@ std::optional<foundation::Value> tableAction(ui::TableView& table, const std::st
         table.userFullSwipeRow(*ip, flag(a, "leading"));
     } else if (what == "editingControl") {
         table.userTapEditingControl(*ip);
+    } else if (what == "deleteConfirmation") {
+        table.userTapDeleteConfirmation(*ip);
     } else if (what == "accessory") {
         table.userTapAccessoryButton(*ip);
     } else if (what == "moveRow") {

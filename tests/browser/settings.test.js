@@ -183,7 +183,9 @@ describe('settings', () => {
     await typeOver(edit.getByRole('textbox'), 'api.example.org');
     await edit.getByRole('button', { name: 'OK' }).click();
     await settingsWhere(home.dir, (s) => JSON.stringify(s.tlsHostsInclude) === '["*","api.example.org"]');
+    // The red control shows the row's own Delete button, which deletes.
     await row(page, '*').getByRole('button', { name: 'Delete' }).click();
+    await row(page, '*').getByRole('button', { name: 'Delete' }).and(page.locator(':not([aria-expanded])')).click();
     await settingsWhere(home.dir, (s) => JSON.stringify(s.tlsHostsInclude) === '["api.example.org"]');
     await look('settings-tls-edited');
 
@@ -260,6 +262,7 @@ describe('settings', () => {
     await edit.getByRole('button', { name: 'OK' }).click();
     await settingsWhere(home.dir, (s) => records(s.hostResolutions)[0]?.resolution === '10.2.2.2');
     await row(page, 'api.example.org').getByRole('button', { name: 'Delete' }).click();
+    await row(page, 'api.example.org').getByRole('button', { name: 'Delete' }).and(page.locator(':not([aria-expanded])')).click();
     await settingsWhere(home.dir, (s) => JSON.stringify(records(s.hostResolutions)) === '[{"host":"*.test","resolution":"10.2.2.2","isEnabled":true}]');
     await back(page, 'Settings');
     assert.deepEqual((await rowTexts(page))[2], ['Hostname Resolution', '1 Enabled']);

@@ -10,7 +10,7 @@
 // becomes visible again ("active"), and when it is hidden ("background"). Files the app hands to the person
 // arrive as the browser's downloads ("download"); the page says when it passed one to the browser.
 
-import { Renderer } from './draw.js';
+import { Renderer, textDisplayKey } from './draw.js';
 import { Popups } from './popups.js';
 import { Notifications } from './notifications.js';
 import { Focus } from './focus.js';
@@ -20,7 +20,7 @@ const COMMAND = 1 << 20, ALTERNATE = 1 << 19, SHIFT = 1 << 17;
 const KEY_NAMES = {
   Escape: 'UIKeyInputEscape', ArrowUp: 'UIKeyInputUpArrow', ArrowDown: 'UIKeyInputDownArrow',
   ArrowLeft: 'UIKeyInputLeftArrow', ArrowRight: 'UIKeyInputRightArrow', Enter: '\r', Backspace: '\b',
-  PageUp: 'UIKeyInputPageUp', PageDown: 'UIKeyInputPageDown', Tab: '\t',
+  PageUp: 'UIKeyInputPageUp', PageDown: 'UIKeyInputPageDown', Tab: '\t', Home: 'UIKeyInputHome', End: 'UIKeyInputEnd',
 };
 
 const CLIPBOARD_REFUSED = 'The browser did not let Tarnwick read the clipboard, so nothing was pasted. Allow clipboard access for this page in the browser, then try again.';
@@ -409,6 +409,11 @@ class App {
       this.focus.tab(event);
       return;
     }
+    // Find is the browser's unless a key command of the window takes it; selectable text keeps its own keys.
+    if (command && !event.altKey && !event.shiftKey && event.code === 'KeyF' && !this.nodes.get(this.root)?.props.claimsFind) return;
+    if (!editing && textDisplayKey(event)) return;
+    // Home and End move through the rows of a table that takes the focus; elsewhere they scroll, as the browser does.
+    if ((event.key === 'Home' || event.key === 'End') && (editing || !target.closest?.('.table.takesfocus'))) return;
     let shift = event.shiftKey;
     let input = KEY_NAMES[event.key] ?? (event.key.length === 1 ? event.key.toLowerCase() : null);
     // Forward Delete deletes as Backspace does, outside text.

@@ -93,6 +93,31 @@ export class Renderer {
     this.swipe = null;
     this.fonts = new Map();
     this.typed = new Set();
+    document.addEventListener('selectionchange', () => this.reportTextSelection());
+  }
+
+  // The browser's selection in selectable text becomes the text view's selected range (which makes it the
+  // first responder, so the Edit menu's Copy applies); a selection that left the text collapses it there.
+  reportTextSelection() {
+    if (this.selectionPending) return;
+    this.selectionPending = true;
+    requestAnimationFrame(() => {
+      this.selectionPending = false;
+      const selection = document.getSelection();
+      const anchor = selection?.anchorNode;
+      const box = (anchor?.nodeType === Node.ELEMENT_NODE ? anchor : anchor?.parentElement)?.closest?.('.textdisplay');
+      const range = box ? displaySelection(box) : null;
+      let report = null;
+      if (range) report = { box, start: range[0], end: range[1] };
+      else if (this.reportedSelection?.box.isConnected && this.reportedSelection.start !== this.reportedSelection.end) {
+        report = { ...this.reportedSelection, end: this.reportedSelection.start };
+      }
+      if (!report) return;
+      const last = this.reportedSelection;
+      if (last && last.box === report.box && last.start === report.start && last.end === report.end) return;
+      this.reportedSelection = report;
+      this.act(Number(report.box.dataset.node), 'select', { start: report.start, end: report.end });
+    });
   }
 
   get nodes() { return this.app.nodes; }
@@ -713,6 +738,7 @@ const CREATE = {
       if (tappable && tappable !== entry.el) return;
       this.act(node.id, 'tapBackground');
     });
+    bindTableFocus(this, entry, node.id);
   },
   TableViewCell(entry, node) {
     entry.el = element('div', 'cell', { role: 'row' });
@@ -721,9 +747,12 @@ const CREATE = {
     entry.reorder = element('span', 'reorder keep', { role: 'button', 'aria-label': 'Reorder', tabindex: '-1' });
     entry.reorder.textContent = '≡';
     entry.config = element('div', 'config keep', { role: 'gridcell' });
-    entry.el.append(entry.control, entry.config, entry.accessory, entry.reorder);
+    entry.confirm = element('button', 'deleteconfirmation keep', { type: 'button' });
+    entry.confirm.hidden = true;
+    entry.el.append(entry.control, entry.confirm, entry.config, entry.accessory, entry.reorder);
     bindRow(this, entry);
     bindReorder(this, entry);
+    bindRowFocus(this, entry);
   },
   TableViewHeaderFooterView(entry) { entry.el = element('div', 'sectionheader', { role: 'presentation' }); },
   CollectionView(entry, node) {
@@ -990,6 +1019,12 @@ const UPDATE = {
     entry.el.classList.toggle('grouped', (p.style ?? 0) !== 0);
     entry.el.classList.toggle('editing', !!p.editing);
     entry.multiple = !!p.multipleSelection;
+    // One Tab stop: the row the focus enters at (see the rows), or the table itself while that row has no
+    // element; focused, the table hands the focus to that row.
+    const entryRow = p.focusEntry;
+    const drawn = !!entryRow && node.children.some((id) => samePath(this.nodes.get(id)?.props.indexPath, entryRow));
+    entry.el.tabIndex = entryRow && !drawn ? 0 : -1;
+    entry.el.classList.toggle('takesfocus', !!entryRow);
     syncScroll(this, entry, p.contentOffset);
   },
   TableViewCell(entry, node, ctx) {
@@ -1008,9 +1043,27 @@ const UPDATE = {
     setAttr(entry.el, 'aria-selected', p.selected ? 'true' : 'false');
     entry.el.classList.toggle('selected', !!p.selected);
     entry.el.classList.toggle('noselection', p.selectionStyle === 'none');
+    // A focused selected row is drawn on its own selected background (its texts may be drawn for that colour).
+    const focusedBackground = p.selected && p.focused && p.selectedBackgroundColor ? this.color(p.selectedBackgroundColor, ctx) : null;
+    entry.el.classList.toggle('focusedselection', !!focusedBackground);
+    if (focusedBackground) entry.el.style.setProperty('--focused-selection', focusedBackground);
+    else entry.el.style.removeProperty('--focused-selection');
     entry.el.draggable = !!table?.props.dragsRows && !table?.props.editing;
-    entry.el.tabIndex = p.focused || p.selected ? 0 : -1;
-    if (p.focused && entry.el.closest('.table')?.contains(document.activeElement) && document.activeElement !== entry.el) entry.el.focus();
+    // A roving Tab stop: only the row the focus enters the table at takes Tab; the arrows move from there.
+    const focusable = !!table?.props.focusEntry;
+    entry.el.tabIndex = focusable ? (samePath(table.props.focusEntry, [section, row]) ? 0 : -1) : p.selected ? 0 : -1;
+    // The row the app focuses takes the page's focus while the keyboard is in its table (or was, until the row
+    // it was on went away); a row drawn in this pass takes it once it is in the page.
+    if (p.focused) {
+      const take = () => {
+        const tableElement = this.entries.get(entry.list)?.el;
+        const active = document.activeElement;
+        const kept = tableElement?.contains(active) || ((!active || active === document.body) && this.focusedTable === entry.list);
+        if (kept && active !== entry.el && entry.el.isConnected && this.nodes.get(node.id)?.props.focused) entry.el.focus({ preventScroll: true });
+      };
+      if (entry.el.isConnected) take();
+      else requestAnimationFrame(take);
+    }
     entry.control.hidden = !p.editingControl || !p.controlFrame;
     if (p.controlFrame) setBox(entry.control, p.controlFrame);
     const selecting = p.editingControl === 'select';
@@ -1025,6 +1078,22 @@ const UPDATE = {
       // The circle of a row in a table selecting several rows toggles the row, as a tap on the row does.
       if (selecting) this.act(entry.list, 'row', { section, row });
       else this.act(entry.list, 'editingControl', { section, row });
+    };
+    setAttr(entry.control, 'aria-expanded', p.editingControl === 'delete' ? String(!!p.deleteConfirmation) : null);
+    // The row's delete button, shown by its delete control; only it deletes.
+    const confirming = !!p.deleteConfirmation && !!p.confirmationFrame;
+    const wasConfirming = !entry.confirm.hidden;
+    entry.confirm.hidden = !confirming;
+    if (confirming) {
+      setBox(entry.confirm, p.confirmationFrame);
+      setText(entry.confirm, p.deleteConfirmation);
+      if (!wasConfirming && document.activeElement === entry.control) entry.confirm.focus();
+    } else if (wasConfirming && document.activeElement === entry.confirm) {
+      entry.control.focus();
+    }
+    entry.confirm.onclick = (event) => {
+      event.stopPropagation();
+      this.act(entry.list, 'deleteConfirmation', { section, row });
     };
     entry.reorder.hidden = !p.reorderFrame;
     if (p.reorderFrame) setBox(entry.reorder, p.reorderFrame);
@@ -1049,6 +1118,8 @@ const UPDATE = {
     // columns of a table's row are part of the row, which reads their texts as its name.
     const outline = node.children.some((id) => this.node(id)?.props.outlineDisclosure || this.node(id)?.props.indentationLevel);
     setAttr(entry.el, 'role', columns ? 'none' : outline ? 'tree' : 'listbox');
+    // A row's columns scroll sideways with the row; the browser would make each such scroller a Tab stop.
+    setAttr(entry.el, 'tabindex', columns ? '-1' : null);
     setAttr(entry.el, 'aria-label', columns ? null : p.accessibilityLabel ?? 'List');
     const [width, height] = p.contentSize ?? [0, 0];
     entry.content.style.width = `${width}px`;
@@ -1716,6 +1787,48 @@ function documentItem(renderer, entry, browser, name) {
   return li;
 }
 
+function samePath(a, b) {
+  return !!a && !!b && a[0] === b[0] && a[1] === b[1];
+}
+
+// The keyboard's way through a table: Tab reaches it once, at the row the focus enters at (the table's own
+// element stands in while that row has none, and passes the focus on); the arrows, Page Up and Down, Home and
+// End move the app's focus, whose row the page then focuses. Leaving for another element, the app hears of it,
+// so the keys go where the person is.
+function bindTableFocus(renderer, entry, id) {
+  // A click on the table's background focuses its element too: that is no entry by the keyboard.
+  let pressed = 0;
+  entry.el.addEventListener('pointerdown', () => { pressed = performance.now(); });
+  entry.el.addEventListener('focus', (event) => {
+    if (event.target !== entry.el || performance.now() - pressed < 1000) return;
+    renderer.focusedTable = id;
+    renderer.act(id, 'focusTable');
+  });
+  entry.el.addEventListener('focusin', () => { renderer.focusedTable = id; });
+  entry.el.addEventListener('focusout', (event) => {
+    const next = event.relatedTarget;
+    // A row drawn away (deleted, or scrolled out of the rows the app draws) leaves the focus nowhere: the app
+    // keeps it, and its row takes it when drawn.
+    if (!next || entry.el.contains(next)) return;
+    if (renderer.focusedTable === id) renderer.focusedTable = null;
+    if (renderer.node(id)?.props.focusedIndexPath) renderer.act(id, 'leaveFocus');
+  });
+}
+
+// A row that takes the keyboard's focus (Tab, or the table passing it on) tells the app, unless the app put
+// it there or a click did (the click moves the app's focus itself).
+function bindRowFocus(renderer, entry) {
+  let pressed = 0;
+  entry.el.addEventListener('pointerdown', () => { pressed = performance.now(); });
+  entry.el.addEventListener('focus', (event) => {
+    if (event.target !== entry.el || performance.now() - pressed < 1000) return;
+    const { table, section, row } = entry.where();
+    const props = renderer.node(table)?.props;
+    if (!props?.focusEntry || samePath(props.focusedIndexPath, [section, row])) return;
+    renderer.act(table, 'focusRow', { section, row });
+  });
+}
+
 // A row's reorder handle: dragged onto another row of its table, or moved with the arrow keys, the row goes
 // there.
 function bindReorder(renderer, entry) {
@@ -2133,11 +2246,15 @@ function updateTextView(renderer, entry, node, ctx) {
   }
   if (!entry.display) {
     entry.display = element('div', 'textdisplay', { role: 'textbox', 'aria-readonly': 'true', 'aria-multiline': 'true', tabindex: '0' });
+    bindTextDisplay(renderer, entry.display);
     entry.el.replaceChildren(entry.display);
     entry.area = null;
     entry.shownText = entry.shownRuns = entry.shownLooks = entry.shownKey = entry.shownAttributed = undefined;
   }
   setAttr(entry.display, 'aria-label', p.accessibilityLabel ?? 'Text');
+  entry.display.dataset.node = node.id;
+  entry.display.tabIndex = p.selectable === false ? -1 : 0;
+  entry.display.classList.toggle('unselectable', p.selectable === false);
   entry.display.classList.toggle('nowrap', p.wrapsLines === false);
   entry.display.classList.toggle('numbered', numbered);
   const text = p.text ?? '';
@@ -2370,6 +2487,66 @@ class LargeText {
     block.e.replaceChildren(fragment);
     block.drawn = true;
   }
+}
+
+// Where the browser's selection lies in selectable text, in the page's units of the text it shows (a range's
+// own text: the lines' blocks add no line breaks of their own); none when it lies elsewhere.
+function displaySelection(box) {
+  const selection = document.getSelection();
+  if (!selection || selection.rangeCount === 0) return null;
+  const range = selection.getRangeAt(0);
+  if (!box.contains(range.startContainer) || !box.contains(range.endContainer)) return null;
+  const offset = (container, at) => {
+    const before = document.createRange();
+    before.setStart(box, 0);
+    before.setEnd(container, at);
+    return before.toString().length;
+  };
+  return [offset(range.startContainer, range.startOffset), offset(range.endContainer, range.endOffset)];
+}
+
+// Selectable text takes the keyboard's focus as the app's first responder. Copying gives the text of the
+// selection as the app holds it (the browser's own copy would add line breaks between the lines' blocks).
+function bindTextDisplay(renderer, box) {
+  box.addEventListener('focus', () => renderer.act(Number(box.dataset.node), 'focus'));
+  box.addEventListener('copy', (event) => {
+    const range = displaySelection(box);
+    if (!range || range[0] === range[1]) return;
+    const all = document.createRange();
+    all.selectNodeContents(box);
+    event.clipboardData.setData('text/plain', all.toString().slice(range[0], range[1]));
+    event.preventDefault();
+  });
+}
+
+const SELECTION_KEYS = {
+  ArrowLeft: ['backward', 'character'], ArrowRight: ['forward', 'character'], ArrowUp: ['backward', 'line'],
+  ArrowDown: ['forward', 'line'], Home: ['backward', 'lineboundary'], End: ['forward', 'lineboundary'],
+};
+
+// Keys in selectable text that stay the page's: Ctrl+C copies the selection, Ctrl+A selects the view's text,
+// Shift with the arrows, Home and End extends the selection, and the others scroll. True when the key is
+// taken here (the app does not see it).
+export function textDisplayKey(event) {
+  const box = event.target?.closest?.('.textdisplay');
+  if (!box || box.classList.contains('unselectable') || event.altKey) return false;
+  const command = event.ctrlKey || event.metaKey;
+  if (command) {
+    if (event.shiftKey) return false;
+    if (event.code === 'KeyC') return true;
+    if (event.code !== 'KeyA') return false;
+    event.preventDefault();
+    document.getSelection()?.selectAllChildren(box);
+    return true;
+  }
+  if (!SELECTION_KEYS[event.key] && event.key !== 'PageUp' && event.key !== 'PageDown') return false;
+  if (event.shiftKey && SELECTION_KEYS[event.key]) {
+    event.preventDefault();
+    const selection = document.getSelection();
+    if (!selection.rangeCount || !box.contains(selection.anchorNode)) selection.collapse(box, 0);
+    selection.modify('extend', ...SELECTION_KEYS[event.key]);
+  }
+  return true;
 }
 
 // An editable code view is a transparent text box over its own drawing: the drawing shows the runs' colours

@@ -136,6 +136,7 @@ TEST_F(FilterControllerTest, EditedAndDeletedHostsAreFoundByName) {
     EXPECT_EQ(column(0), (std::vector<std::string>{"a.test", "a.test", "Select Host from History", "Add Host"}))
         << "a new name is not compared with the others";
     EXPECT_TRUE(table().userTapEditingControl({0, 1}));
+    EXPECT_TRUE(table().userTapDeleteConfirmation({0, 1}));
     ASSERT_EQ(reported.back().hosts.size(), 1u);
     EXPECT_EQ(column(0).size(), 3u);
     EXPECT_TRUE(table().userTapEditingControl({0, 2})) << "the insert control of Add Host";

@@ -330,6 +330,27 @@ TEST_F(HistoryCommandsTest, CommandsActOnTheSelectedExchange) {
     EXPECT_EQ(rows(), std::vector<std::string>{"#1 | a.test | /older"});
 }
 
+// With both rows picked, flags and Delete take both; the pane shows the row picked last and follows it out.
+TEST_F(HistoryCommandsTest, FlagsAndDeleteTakeEverySelectedRow) {
+    ASSERT_TRUE(screen->tableController->tableView().userClickRow({0, 1}));
+    settle();
+    ASSERT_TRUE(screen->tableController->tableView().userClickRow({0, 0}, ui::TableView::ClickModifier::toggle));
+    settle();
+    EXPECT_EQ(shownURI(), "/api/users.json?page=2");
+    press("2");
+    EXPECT_EQ(stored(older).flag, Flag::red);
+    EXPECT_EQ(stored(newer).flag, Flag::red);
+    ASSERT_TRUE(screen->tableController->tableView().userClickRow({0, 0}, ui::TableView::ClickModifier::toggle));
+    settle();
+    EXPECT_EQ(shownURI(), "/older") << "the row picked before";
+    ASSERT_TRUE(screen->tableController->tableView().userClickRow({0, 0}, ui::TableView::ClickModifier::toggle));
+    settle();
+    EXPECT_EQ(shownURI(), "/api/users.json?page=2");
+    press(ui::KeyInput::deleteBackward, 0);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(screen->transactionController->responseController->optionsView->label->text().value_or(""), "");
+}
+
 TEST_F(HistoryCommandsTest, CommandsWithoutASelection) {
     using ui::KeyModifier::command;
     using ui::KeyModifier::shift;

@@ -91,6 +91,7 @@ TEST_F(ActionEditorsTest, ListRowsAreAddedEditedAndMovedWithinTheirList) {
     EXPECT_FALSE(table.userMoveRow({2, 2}, {2, 0})) << "the Add row stays last";
 
     EXPECT_TRUE(table.userTapEditingControl({2, 0}));
+    EXPECT_TRUE(table.userTapDeleteConfirmation({2, 0}));
     EXPECT_EQ(table.rowTexts(2), (Rows{{"X-One", "1"}, {"Add Header"}}));
     EXPECT_EQ(requestEdits.back().headers.size(), 1u);
     EXPECT_TRUE(table.userTapEditingControl({2, 1}));

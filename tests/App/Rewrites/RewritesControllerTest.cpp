@@ -105,8 +105,9 @@ TEST_F(RewritesControllerTest, RowActionsWriteTheListAndAnnounceIt) {
     EXPECT_EQ(titles(settingsRules()), (std::vector<std::string>{"First", "B", "C"}));
     notifications.take();
 
+    // Deleting changes which rule flags an exchange: the history hears of it.
     EXPECT_EQ(rows.userPerformSwipeAction({1, 2}, false, "Delete"), true);
-    EXPECT_EQ(notifications.take(), (std::vector<std::string>{"updatedSettings", "updatedProxyOptions"}));
+    EXPECT_EQ(notifications.take(), (std::vector<std::string>{"updatedSettings", "updatedRewrites", "updatedProxyOptions"}));
     EXPECT_EQ(rowTitles(*list), (std::vector<std::string>{"First", "B"}));
 
     auto menu = rows.userOpenContextMenu({1, 1});
@@ -126,7 +127,7 @@ TEST_F(RewritesControllerTest, RowActionsWriteTheListAndAnnounceIt) {
     EXPECT_EQ(settingsRules().size(), 1u);
     ASSERT_TRUE(ui::chooseMenuPath(*rows.userOpenContextMenu({1, 0}), {"Delete All..."}));
     answer({}, "Delete");
-    EXPECT_EQ(notifications.take(), (std::vector<std::string>{"updatedSettings", "updatedProxyOptions"}));
+    EXPECT_EQ(notifications.take(), (std::vector<std::string>{"updatedSettings", "updatedRewrites", "updatedProxyOptions"}));
     EXPECT_TRUE(settingsRules().empty());
     EXPECT_NE(rows.backgroundView(), nullptr);
 }
@@ -260,7 +261,7 @@ TEST_F(RewritesControllerTest, DraggedRulesMoveOnlyAmongTheRules) {
     EXPECT_TRUE(notifications.take().empty());
 
     EXPECT_TRUE(rows.userDrop(dragged, ui::IndexPath{1, 2}));
-    EXPECT_EQ(notifications.take(), (std::vector<std::string>{"updatedProxyOptions"}));
+    EXPECT_EQ(notifications.take(), (std::vector<std::string>{"updatedRewrites", "updatedProxyOptions"}));
     EXPECT_EQ(titles(settingsRules()), (std::vector<std::string>{"B", "C", "A"}));
     EXPECT_EQ(rowTitles(*list), (std::vector<std::string>{"B", "C", "A"}));
 }

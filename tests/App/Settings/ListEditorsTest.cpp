@@ -137,6 +137,7 @@ TEST_F(ListEditorsTest, StringsEditMoveWithinTheListAndSortOnAdd) {
     EXPECT_TRUE(table.userMoveRow({0, 0}, {0, 3}));
     EXPECT_EQ(updates.back(), (std::vector<std::string>{"b", "c", "a"}));
     EXPECT_TRUE(table.userTapEditingControl({0, 1}));
+    EXPECT_TRUE(table.userTapDeleteConfirmation({0, 1}));
     EXPECT_EQ(updates.back(), (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(table.rowTexts(0), (Rows{{"b"}, {"a"}, {"Add host"}}));
 
@@ -173,6 +174,7 @@ TEST_F(ListEditorsTest, KeyValuePairsAddEditAndMoveWithoutSorting) {
     EXPECT_EQ(updates.back()[0].value, "");
     EXPECT_EQ(table.rowTexts(0).back(), (std::vector<std::string>{"Add Resolution"}));
     EXPECT_TRUE(table.userTapEditingControl({0, 0}));
+    EXPECT_TRUE(table.userTapDeleteConfirmation({0, 0}));
     EXPECT_EQ(updates.back(), (std::vector<KeyValueController::Item>{{"a.test", "10.0.0.1", false}}));
     EXPECT_TRUE(table.userTapEditingControl({0, 1}));
     drain();

@@ -79,6 +79,8 @@ TEST_F(ProxyScreensTest, TLSProxyListsAddEditDeleteAndMoveBetweenThemInTheSuite)
 
     // An emptied list stays empty: the default does not come back.
     EXPECT_TRUE(table.userTapEditingControl({1, 0}));
+    EXPECT_TRUE(notifications.take().empty()) << "the control only shows the row's Delete button";
+    EXPECT_TRUE(table.userTapDeleteConfirmation({1, 0}));
     EXPECT_EQ(notifications.take(), (Names{"updatedProxyOptions"}));
     EXPECT_TRUE(stored().tlsHostsInclude().empty());
     EXPECT_EQ(table.rowTexts(1), (Rows{{"Include Host"}}));

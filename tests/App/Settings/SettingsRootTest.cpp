@@ -127,8 +127,10 @@ TEST_F(SettingsRootTest, HostResolutionsKeepTheirEnabledFlagsWhenTheListIsSaved)
     EXPECT_EQ(described(stored().hostResolutions()), (std::vector<std::string>{"a.test 10.0.0.9", "b.test 10.0.0.2 (off)"}));
     EXPECT_EQ(notifications.take(), (std::vector<std::string>{"updatedProxyOptions", "updatedSettings"}));
 
-    list.userTapEditingControl({0, 0});
-    list.userTapEditingControl({0, 0});
+    for (int i = 0; i < 2; ++i) {
+        list.userTapEditingControl({0, 0});
+        list.userTapDeleteConfirmation({0, 0});
+    }
     EXPECT_TRUE(stored().hostResolutions().empty());
     back();
     EXPECT_EQ(root->tableView().rowTexts(0)[2], (std::vector<std::string>{"Hostname Resolution", "Disabled"}));

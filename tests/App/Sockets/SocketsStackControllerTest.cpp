@@ -261,6 +261,55 @@ TEST_F(SocketsStackControllerTest, CommandsFindTheirMessageByTheRowsIdentity) {
     EXPECT_EQ(column(Column::Kind::flag), (std::vector<std::string>{"", "", ""}));
 }
 
+// Rows picked with Ctrl and Shift: flags and Delete take every selected row, commands on one message the row
+// picked last; the pane shows the row picked last, follows when it leaves the selection, and goes blank with
+// the selection.
+TEST_F(SocketsStackControllerTest, CommandsTakeTheWholeSelectionAndThePaneFollowsIt) {
+    showScreen();
+    const auto channel = open("chat.example", 443, true, "/room");
+    feed({message(channel, Direction::incoming, bytes("one")), message(channel, Direction::incoming, bytes("two")),
+          message(channel, Direction::incoming, bytes("three")), message(channel, Direction::incoming, bytes("four")),
+          message(channel, Direction::incoming, bytes("five"))});
+    ASSERT_EQ(column(Column::Kind::message), (std::vector<std::string>{"five", "four", "three", "two", "one"}));
+    auto click = [this](int row, ui::TableView::ClickModifier modifier) {
+        EXPECT_TRUE(table().userClickRow({0, row}, modifier));
+        settle();
+    };
+    using Click = ui::TableView::ClickModifier;
+
+    click(3, Click::none);
+    click(1, Click::toggle);
+    EXPECT_EQ(shownText(), "four");
+    click(0, Click::toggle);
+    EXPECT_EQ(shownText(), "five");
+    // Taking the row picked last out shows the one picked before it.
+    click(0, Click::toggle);
+    EXPECT_EQ(shownText(), "four");
+    press("1", command);
+    EXPECT_EQ(column(Column::Kind::flag), (std::vector<std::string>{"", "●", "", "●", ""}));
+    press("c", command | shift);
+    EXPECT_EQ(ui::Pasteboard::general().string, "https://chat.example/room");
+
+    // A Shift-click from "three" up to "five" picks "five" last.
+    click(2, Click::none);
+    EXPECT_EQ(shownText(), "three");
+    click(0, Click::extend);
+    EXPECT_EQ(shownText(), "five");
+    EXPECT_EQ(table().indexPathsForSelectedRows().size(), 3u);
+    press(ui::KeyInput::deleteBackward, 0);
+    EXPECT_EQ(column(Column::Kind::message), (std::vector<std::string>{"two", "one"}));
+    EXPECT_EQ(column(Column::Kind::flag), (std::vector<std::string>{"●", ""}));
+    EXPECT_FALSE(selectedRow()) << "no row stays drawn selected";
+    EXPECT_EQ(shownText(), "");
+
+    // A click on any row shows it again; taking the only selected row out blanks the pane.
+    click(1, Click::none);
+    EXPECT_EQ(shownText(), "one");
+    click(1, Click::toggle);
+    EXPECT_FALSE(selectedRow());
+    EXPECT_EQ(shownText(), "");
+}
+
 // A row's menu acts on its own message as the menu was opened for it, Clear Flag included; a message deleted
 // meanwhile is left alone except by Share, which shares what the menu holds.
 TEST_F(SocketsStackControllerTest, RowMenusActOnTheirOwnRow) {

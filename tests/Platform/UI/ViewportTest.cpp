@@ -208,8 +208,35 @@ TEST_F(ViewportTest, EditingControlsAccessoryButtonsAndMovesBetweenSections) {
 
     controller->setEditing(true, false);
     EXPECT_TRUE(table.userTapEditingControl({0, 0}));
+    EXPECT_EQ(controller->rows[0], (std::vector<std::string>{"Add", "a", "new"})) << "an insert control inserts at once";
+
+    // A delete control only shows the row's Delete button; a second tap on it, or a tap elsewhere, hides it,
+    // and only the button deletes.
+    struct Step {
+        std::string name;
+        std::function<void()> dismiss;
+    };
+    const Step dismissals[] = {
+        {"the control again", [&] { table.userTapEditingControl({1, 0}); }},
+        {"another row", [&] { EXPECT_FALSE(table.userTapRow({1, 1})) << "the tap only hides the button"; }},
+        {"the table", [&] { table.userTapBackground(); }},
+    };
+    for (const Step& step : dismissals) {
+        SCOPED_TRACE(step.name);
+        EXPECT_TRUE(table.userTapEditingControl({1, 0}));
+        EXPECT_EQ(table.deleteConfirmationRow(), (IndexPath{1, 0}));
+        const std::string drawn = ui::serializeToJSON(*table.cellForRowAt({1, 0}));
+        EXPECT_NE(drawn.find("\"deleteConfirmation\":\"Delete\""), std::string::npos) << drawn;
+        EXPECT_EQ(controller->rows[1].size(), 2u);
+        step.dismiss();
+        EXPECT_EQ(table.deleteConfirmationRow(), std::nullopt);
+        EXPECT_FALSE(table.userTapDeleteConfirmation({1, 0}));
+    }
     EXPECT_TRUE(table.userTapEditingControl({1, 0}));
+    EXPECT_FALSE(table.userTapDeleteConfirmation({1, 1})) << "another row shows no button";
+    EXPECT_TRUE(table.userTapDeleteConfirmation({1, 0}));
     EXPECT_EQ(controller->rows, (std::vector<std::vector<std::string>>{{"Add", "a", "new"}, {"c"}}));
+    EXPECT_EQ(table.deleteConfirmationRow(), std::nullopt);
 
     // Into the first section the delegate retargets to its end; into the second the proposal stands.
     EXPECT_TRUE(table.userMoveRow({1, 0}, {0, 0}));
@@ -269,6 +296,87 @@ TEST_F(ViewportTest, FullSwipesTwoFingerSelectionAndFocus) {
     EXPECT_TRUE(table.cellForRowAt({0, 2})->isFocused());
     EXPECT_FALSE(table.cellForRowAt({0, 1})->isFocused());
     EXPECT_EQ(table.indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 2}}));
+}
+
+// What a table tells its delegate about selection and focus, in order.
+struct SelectionLog : ui::View, ui::TableViewDelegate {
+    std::vector<std::string> calls;
+    void didSelectRowAt(ui::TableView&, const IndexPath& ip) override { calls.push_back("select " + std::to_string(ip.row)); }
+    void didDeselectRowAt(ui::TableView&, const IndexPath& ip) override { calls.push_back("deselect " + std::to_string(ip.row)); }
+};
+
+// A table that takes the focus is walked by the keyboard: the arrows, Page Up and Down, Home and End move the
+// focus, the selection follows it alone, and the focused row comes into view whole (clear of the floating
+// header) with a cell. A click moves the focus too; a focused row that is deleted hands it to the next row.
+TEST_F(ViewportTest, TheKeyboardWalksAFocusableTable) {
+    auto controller = showNumbers({200});
+    ui::TableView& table = controller->tableView();
+    auto log = std::make_shared<SelectionLog>();
+    table.delegate = log.get();
+    table.allowsFocus = true;
+    table.selectionFollowsFocus = true;
+    table.allowsMultipleSelection = true;
+    const int page = static_cast<int>(table.frame.size.height / 40) - 1;
+    ASSERT_GT(page, 3);
+
+    EXPECT_EQ(table.focusEntry(), (IndexPath{0, 0}));
+    EXPECT_NE(ui::serializeToJSON(table).find("\"focusEntry\":[0,0]"), std::string::npos);
+    EXPECT_FALSE(window->pressKey(ui::KeyInput::downArrow)) << "no table has the focus yet";
+    EXPECT_TRUE(table.userMoveFocus(0)) << "entering the table";
+    EXPECT_EQ(ui::TableView::focusedTable(), &table);
+
+    struct Step {
+        std::string key;
+        int row;
+    };
+    const Step steps[] = {
+        {ui::KeyInput::downArrow, 1}, {ui::KeyInput::pageDown, 1 + page}, {ui::KeyInput::end, 199},
+        {ui::KeyInput::upArrow, 198}, {ui::KeyInput::pageUp, 198 - page},  {ui::KeyInput::home, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        EXPECT_TRUE(window->pressKey(step.key));
+        ASSERT_EQ(table.focusedIndexPath(), (IndexPath{0, step.row}));
+        EXPECT_EQ(table.indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, step.row}}));
+        ASSERT_NE(table.cellForRowAt({0, step.row}), nullptr);
+        EXPECT_TRUE(table.cellForRowAt({0, step.row})->isFocused());
+        const ui::CGRect rect = table.rectForRow({0, step.row});
+        EXPECT_GE(rect.minY(), table.contentOffset().y + 30) << "below the section's header";
+        EXPECT_LE(rect.maxY(), table.contentOffset().y + table.frame.size.height);
+    }
+    EXPECT_FALSE(window->pressKey(ui::KeyInput::upArrow)) << "nothing above the first row";
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 0}));
+
+    // A Shift-click selects the range with the row clicked last; the click takes the focus along.
+    log->calls.clear();
+    EXPECT_TRUE(table.userClickRow({0, 6}));
+    EXPECT_TRUE(table.userClickRow({0, 3}, ui::TableView::ClickModifier::extend));
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"deselect 0", "select 6", "select 4", "select 5", "select 3"}));
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 3}));
+    // Shift-clicked, a row selected already is still the one picked last.
+    log->calls.clear();
+    EXPECT_TRUE(table.userClickRow({0, 5}, ui::TableView::ClickModifier::extend));
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"select 5"}));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow));
+    EXPECT_EQ(table.indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 6}})) << "the focused row alone";
+
+    // Leaving, the table remembers where the focus was; Tab brings it back there.
+    table.userLeaveFocus();
+    EXPECT_EQ(ui::TableView::focusedTable(), nullptr);
+    EXPECT_FALSE(window->pressKey(ui::KeyInput::downArrow));
+    table.remembersLastFocusedIndexPath = true;
+    EXPECT_EQ(table.focusEntry(), (IndexPath{0, 6}));
+    EXPECT_TRUE(table.userMoveFocus(0));
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 6}));
+
+    // The focused row deleted: the row now in its place has the focus, drawn focused.
+    controller->counts[0] = 199;
+    table.deleteRows({{0, 6}}, ui::TableViewRowAnimation::automatic);
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 6}));
+    ASSERT_NE(table.cellForRowAt({0, 6}), nullptr);
+    EXPECT_TRUE(table.cellForRowAt({0, 6})->isFocused());
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow));
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 7}));
 }
 
 TEST_F(ViewportTest, DragsCarryTheirTouchPointAndDropsFollowTheProposal) {
