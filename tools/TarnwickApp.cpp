@@ -159,6 +159,7 @@ int runApp(int argc, char** argv) {
     if (!readSettings()) return 1;
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
+    std::signal(SIGHUP, requestStop);
     std::signal(SIGPIPE, SIG_IGN);
     TunnelHost::registerAsProvider();
 
