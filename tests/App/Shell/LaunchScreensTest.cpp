@@ -150,7 +150,7 @@ TEST_F(LaunchScreensTest, FailuresShowTheirAlerts) {
              const auto package = directory / "Documents" / "Linked.tarn";
              Document::createEmpty(package);
              fs::remove_all(package / "cache");
-             fs::create_directory_symlink(directory, package / "cache");
+             fs::create_directory_symlink(directory.path(), package / "cache");
              launchScreen().openDocument(package, false);
          },
          "Error",
@@ -170,7 +170,9 @@ TEST_F(LaunchScreensTest, FailuresShowTheirAlerts) {
                  .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
              launchScreen().openDocument(package, false);
          },
-         "Error", "There was an error opening the project. typeMismatch at appVersion: ?"},
+         "Error",
+         "There was an error opening the project. typeMismatch at appVersion: Expected to decode String but found an "
+         "integer instead."},
         {"an import that fails", 17,
          [this] { browser().userImportDocument(directory / "missing.tarn"); },
          "Failed to import document", "The document \"missing.tarn\" could not be imported: it does not exist."},
