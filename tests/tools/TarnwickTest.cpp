@@ -1,8 +1,10 @@
 // The tarnwick program against careless arguments and hostile files, each run in a home of its own: --help
 // answers, an unknown option or a path that looks like one is refused without making anything, a settings file
-// that is a folder and a configurations file nested 100,000 deep are named and survived, a project whose
-// "cache" links outside is refused with that folder left whole, and the interface serves again after its
-// descriptors ran out under a low `ulimit -n`.
+// that is a folder and damaged configurations files are named and survived, a project whose "cache" links
+// outside is refused with that folder left whole, and the interface serves again after its descriptors ran out
+// under a low `ulimit -n`. And captures with curl through Python origins: a closed terminal saves what was
+// captured, a full disk at the final save leaves no unnamed bodies, and edits of the settings file reach the
+// running proxy.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
