@@ -18,11 +18,12 @@ function(tarn_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# tarn_tests(<name> SOURCES ... LIBS ... [TIMEOUT seconds] [LABELS ...])
+# tarn_tests(<name> SOURCES ... LIBS ... [TIMEOUT seconds] [LABELS ...] [RESOURCE_LOCK name])
 # A GoogleTest executable whose cases CTest discovers when the tests run, labelled with the executable's name
-# (`ctest -L WirepathTests`) and the given labels.
+# (`ctest -L WirepathTests`) and the given labels. Cases that hold the same RESOURCE_LOCK (a fixed port) never run
+# at the same time.
 function(tarn_tests name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${TARNWICK_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
@@ -35,9 +36,13 @@ function(tarn_tests name)
     set(ARG_TIMEOUT 120)
   endif()
   set(labels ${name} ${ARG_LABELS})
+  set(lock)
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}" ${lock})
 endfunction()
 
 # tarn_fuzzers(LIBS ... [SOURCES ...] [FOLDER dir])

@@ -117,7 +117,8 @@ int help() {
                  "\n"
                  "capture [PATH.tarn]: captures into the project at PATH (made when nothing is there; by default a\n"
                  "new project in the documents directory) through the proxy on 127.0.0.1:8080, printing one line per\n"
-                 "exchange, until Ctrl-C, then saves it. A path that starts with \"-\" is written \"./-name.tarn\".\n"
+                 "exchange, until Ctrl-C, SIGTERM or a hang-up, then saves it. Edits of the settings file reach the\n"
+                 "running proxy. A path that starts with \"-\" is written \"./-name.tarn\".\n"
                  "\n"
                  "Exit status: 0 after a clean stop, 1 when something failed (said on standard error), 2 for bad\n"
                  "arguments.\n";
@@ -174,6 +175,7 @@ int runApp(int argc, char** argv) {
     if (!readSettings()) return 1;
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
+    std::signal(SIGHUP, requestStop);
     std::signal(SIGPIPE, SIG_IGN);
     TunnelHost::registerAsProvider();
 

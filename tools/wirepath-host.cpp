@@ -1,4 +1,4 @@
-// wirepath-host: runs the engine from an options file until SIGINT or SIGTERM, printing every
+// wirepath-host: runs the engine from an options file until SIGINT, SIGTERM or SIGHUP, printing every
 // delegate call as one JSON line on standard output.
 //
 //   wirepath-host [--options FILE] [--ca-dir DIR] [--quiet] [--intercept-command CMD]
@@ -317,7 +317,7 @@ int usage(const std::string& problem) {
 int help() {
     std::cout << usageText
               << "\n"
-                 "Runs the proxy engine until SIGINT or SIGTERM, printing what it reports as JSON lines.\n"
+                 "Runs the proxy engine until SIGINT, SIGTERM or SIGHUP, printing what it reports as JSON lines.\n"
                  "  --options FILE            the engine's options as JSON (default: default-options.json beside\n"
                  "                            the program)\n"
                  "  --ca-dir DIR              keep the certificate authority's key in DIR\n"
@@ -407,6 +407,8 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    // A hang-up (the terminal closed) stops it as Ctrl-C does; printing to the terminal that is gone fails quietly.
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 

@@ -5,7 +5,7 @@
 
 namespace tarn {
 
-CaptureSession::CaptureSession(Settings& settings, const std::filesystem::path& package) {
+CaptureSession::CaptureSession(Settings& settings, const std::filesystem::path& package) : settings_(settings) {
     if (!std::filesystem::exists(package)) Document::createEmpty(package);
     document_ = Document::make(package);
     document_->open();
@@ -56,12 +56,31 @@ std::optional<std::string> CaptureSession::start(std::chrono::milliseconds limit
     const bool done = dispatch::runMainUntil([&] { return answered; }, limit);
     if (failure) return failure;
     if (!done || !manager->status().isConnected()) return std::string("The tunnel did not connect in time.");
+    watching_ = std::make_shared<bool>(true);
+    checkSettings();
     return std::nullopt;
+}
+
+void CaptureSession::checkSettings() {
+    const auto reload = settings_.preferences().reloadFromFile();
+    const std::string file = settings_.preferences().file().string();
+    if (reload.failure) {
+        if (telling) telling("the settings file " + file + " does not read (" + *reload.failure + "); the running options stay");
+    } else if (reload.changed) {
+        if (telling) telling("the settings file " + file + " changed; the proxy takes its options");
+        // As the settings screens announce a change.
+        auto& center = ui::NotificationCenter::defaultCenter();
+        for (const auto name : {updatedSettings, updatedRewrites, updatedProxyOptions}) center.post(std::string(name));
+    }
+    ui::MainQueue::shared().asyncAfter(settingsCheckInterval, [this, watching = std::weak_ptr<bool>(watching_)] {
+        if (watching.lock()) checkSettings();
+    });
 }
 
 std::optional<std::string> CaptureSession::stop() {
     if (stopped_) return std::nullopt;
     stopped_ = true;
+    watching_.reset();
     auto manager = capture_->tunnelManager();
     auto reader = capture_->tunnelReader();
     if (manager->status().isConnected()) {

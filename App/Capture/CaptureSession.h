@@ -1,7 +1,8 @@
 #pragma once
 // The capture road without screens: opens (or creates) a project document, starts the tunnel with the
 // settings' options, takes every poll into the document, and prints one line per completed exchange and per
-// log item. Stopping polls once more, stops the tunnel and saves. Main thread.
+// log item. While it runs, edits of the settings file reach the tunnel. Stopping polls once more, stops the
+// tunnel and saves. Main thread.
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +23,11 @@ public:
     ~CaptureSession();
 
     std::function<void(const std::string&)> printing;
+    // What the person should know that is not a capture: the settings file changed, or does not read.
+    std::function<void(const std::string&)> telling;
+    // How often a running capture looks at the settings file. An edited file is read again and its options go to
+    // the tunnel as the settings screens send them; one that does not read keeps the running options.
+    double settingsCheckInterval = 1.0;
 
     // Installs the configuration when needed, starts the tunnel and waits until it is connected; the failure's
     // description otherwise ("127.0.0.1:8080 is already in use").
@@ -42,6 +48,12 @@ public:
     static std::filesystem::path newProjectPath(const std::filesystem::path& directory);
 
 private:
+    // Reads the settings file again when it changed, and goes on checking while the capture runs.
+    void checkSettings();
+
+    Settings& settings_;
+    // Alive while the settings are watched; the checks hold it weakly.
+    std::shared_ptr<bool> watching_;
     std::shared_ptr<Document> document_;
     std::shared_ptr<DocumentCapture> capture_;
     bool stopped_ = false;

@@ -203,11 +203,13 @@ void Document::open() {
         project = std::move(decoded);
         remadeCacheFolder_ = !hasCache;
         missingBodyFiles_ = std::move(missing);
-        fileQueue_.async([this, cache, names = std::move(names)] {
+        fileQueue_.async([this, cache, names = std::move(names), saved = namedBodyFiles(*project)] {
             if (cacheFD_ >= 0) ::close(cacheFD_);
             cacheFD_ = cache;
             cacheNames_ = names;
             pendingRemovals_.clear();
+            savedNames_ = saved;
+            importedNames_.clear();
         });
         changeCount_ = savedChangeCount_ = 0;
     } catch (...) {
@@ -279,9 +281,11 @@ void Document::save(std::function<void(std::optional<std::string>)> completion) 
         std::optional<std::string> failure;
         try {
             const foundation::Data bytes = projectData(*snapshot);
+            std::set<std::string> named = namedBodyFiles(*snapshot);
             snapshot.reset();
             if (!fs::is_regular_file(self->url_ / "project.plist")) throw DocumentError();
             writeDurably(self->url_ / "project.plist", bytes);
+            self->savedNames_ = std::move(named);
             // Only names of bodies, only inside "cache/": a link there is removed itself, never followed.
             if (self->cacheFD_ >= 0 && !self->pendingRemovals_.empty()) {
                 for (const auto& name : self->pendingRemovals_) ::unlinkat(self->cacheFD_, name.c_str(), 0);
@@ -314,6 +318,7 @@ std::optional<std::string> Document::close() {
     while (!saved) dispatch::pumpMain();
     dispatch::pumpMain();
     fileQueue_.async([this] {
+        removeUnsavedImports();
         if (cacheFD_ >= 0) ::close(cacheFD_);
         cacheFD_ = -1;
     });
@@ -366,6 +371,21 @@ void Document::importCacheFile(const fs::path& source) {
     }
     cacheNames_.insert(name);
     pendingRemovals_.erase(name);
+    importedNames_.insert(name);
+}
+
+void Document::removeUnsavedImports() {
+    if (cacheFD_ < 0) return;
+    bool removed = false;
+    for (const auto& name : importedNames_) {
+        if (savedNames_.contains(name)) continue;
+        // Only names of bodies, only inside "cache/": a link there is removed itself, never followed.
+        removed = ::unlinkat(cacheFD_, name.c_str(), 0) == 0 || removed;
+        cacheNames_.erase(name);
+        pendingRemovals_.erase(name);
+    }
+    importedNames_.clear();
+    if (removed) ::fsync(cacheFD_);
 }
 
 void Document::removeBodyFile(const Entry& entry) {

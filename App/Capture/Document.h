@@ -22,7 +22,8 @@
 // once, without following a link, and every body file is read, written and removed through it, never through a
 // link. A "cache" that is a link, or anything else but a folder, keeps the project from opening; a missing one is
 // made again and the bodies the project names are then missing (`missingBodyFiles`). Files in "cache/" that no
-// record names (a person's own, or a body a crash left behind) are never removed.
+// record names (a person's own, or a body a crash left behind) are never removed; only the body files the
+// document took in itself and then could not save are, at the close.
 
 #include <filesystem>
 #include <functional>
@@ -92,7 +93,9 @@ public:
     // the file saved before it as it was.
     void save(std::function<void(std::optional<std::string>)> completion = {});
     // Main thread: saves pending changes, waits for all file work, releases the lock. Answers the failure of
-    // that last save, if it failed: the package then holds what was saved before.
+    // that last save, if it failed: the package then holds what was saved before. Either way the body files
+    // this opening took into "cache/" that the saved "project.plist" does not name are removed (after a failed
+    // save on a full disk they would otherwise stay for good); files it did not take in stay.
     std::optional<std::string> close();
 
     void performAsynchronousFileAccess(std::function<void()> work) override;
@@ -148,6 +151,11 @@ private:
     int cacheFD_ = -1;
     std::set<std::string> cacheNames_;
     std::set<std::string> pendingRemovals_;
+    // The body files "project.plist" names as last read or written, and those imported since the open.
+    std::set<std::string> savedNames_;
+    std::set<std::string> importedNames_;
+    // Inside file access, at the close: removes the imported body files the saved project does not name.
+    void removeUnsavedImports();
     dispatch::SerialQueue fileQueue_;
 };
 

@@ -106,16 +106,17 @@ void openProjectDocument(documents::DocumentBrowserViewController& browser, cons
     transition->loadingProgress = std::make_shared<documents::Progress>();
     ui::mainActorTask([document, transition, screen = ui::Weak<ui::ViewController>(&presenter), failure = std::move(failure),
                        &settings, opened = std::move(opened)] {
-        bool isOpen = false;
+        std::optional<std::string> reason;
         try {
             document->open();
-            isOpen = true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            reason = error.what();
         }
         transition->loadingProgress = nullptr;
         ui::ViewController* presenting = screen.get();
         if (!presenting) return;
-        if (!isOpen) return showAlert(*presenting, "Error", failure);
+        // The reason the capture command gives too: a "cache" that is a link, the field that does not decode.
+        if (reason) return showAlert(*presenting, "Error", failure + (reason->empty() ? "" : " " + *reason));
         opened(std::make_shared<SplitController>(document, settings));
     });
 }

@@ -165,6 +165,31 @@ void UserDefaults::reloadIfChanged() {
     load();
 }
 
+UserDefaults::Reload UserDefaults::reloadFromFile() {
+    std::lock_guard lock(mutex_);
+    DirectoryLock fileLock(file_.parent_path());
+    const FileState now = currentFileState();
+    if (!now.exists || now == known_ || now == refused_) return {};
+    std::string why = "it could not be read";
+    if (auto bytes = readFile(file_)) {
+        try {
+            Value root = parsePropertyList(*bytes);
+            if (Object* object = root.get<Object>()) {
+                known_ = now;
+                refused_ = {};
+                if (*object == values_) return {};
+                values_ = std::move(*object);
+                return {true, std::nullopt};
+            }
+            why = "it does not hold a dictionary";
+        } catch (const std::exception& error) {
+            why = error.what();
+        }
+    }
+    refused_ = now;
+    return {false, why};
+}
+
 template <class Change> void UserDefaults::write(Change change) {
     std::lock_guard lock(mutex_);
     DirectoryLock fileLock(file_.parent_path());

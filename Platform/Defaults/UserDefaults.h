@@ -57,6 +57,16 @@ public:
     // The whole suite as stored.
     Object dictionary() const;
 
+    // What `reloadFromFile` found.
+    struct Reload {
+        bool changed = false;                // the file held other values, which are now the suite's
+        std::optional<std::string> failure;  // the file does not read as a dictionary: the values stay
+    };
+    // Reads the file again when it is not the one this suite last read or wrote (a person edited it, another
+    // program replaced it). A file that does not read as a dictionary leaves the values as they are and stays
+    // where it is, since it may be an edit under way; it is reported once until it changes again.
+    Reload reloadFromFile();
+
 private:
     struct FileState {
         std::uint64_t device = 0, inode = 0, size = 0;
@@ -81,6 +91,8 @@ private:
     bool readOnly_ = false;
     // The file as this suite last read or wrote it.
     FileState known_;
+    // The unreadable file `reloadFromFile` last reported.
+    FileState refused_;
 };
 
 }  // namespace foundation

@@ -6,6 +6,9 @@
 
 #include <openssl/crypto.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -122,20 +125,51 @@ std::filesystem::path currentPreferencesFile() {
     return foundation::UserDefaults::suiteFile("vpn-configurations").replace_extension(".json");
 }
 
-// The saved configurations; a missing file is an empty list, an unreadable one an error.
+// A damaged file of configurations moved out of the way: "<file>.unreadable-<seconds>" (a number added when
+// that is taken). Answers the new name, or the error that kept it in place.
+std::filesystem::path moveAside(const std::filesystem::path& file, std::error_code& error) {
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::filesystem::path aside = file.string() + ".unreadable-" + std::to_string(stamp);
+    std::error_code ignored;
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, ignored)); ++n)
+        aside = file.string() + ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
+    std::filesystem::rename(file, aside, error);
+    return aside;
+}
+
+// The saved configurations; a missing file is an empty list. A file that does not read as configurations (cut
+// short, nested too deeply, a folder) would otherwise block every start: it is moved aside whole, which is said
+// on standard error naming both paths, and the list starts empty, so the next save writes a fresh file. When it
+// cannot be moved, the error names it.
 std::vector<ConfigurationRecord> readConfigurations(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (!std::filesystem::exists(file)) return {};
-        throw VPNError(std::string(unreadablePreferencesDescription));
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) return {};
+    std::string why;
+    if (std::filesystem::is_directory(file, error)) {
+        why = "it is a folder, not a file";
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        if (in) text << in.rdbuf();
+        if (!in || in.bad()) {
+            why = std::strerror(errno);
+        } else {
+            try {
+                return foundation::decode<std::vector<ConfigurationRecord>>(foundation::parseJSON(text.str()));
+            } catch (const foundation::DecodingError& failure) {
+                why = failure.what();
+            }
+        }
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        return foundation::decode<std::vector<ConfigurationRecord>>(foundation::parseJSON(text.str()));
-    } catch (const foundation::DecodingError&) {
-        throw VPNError(std::string(unreadablePreferencesDescription));
-    }
+    const auto aside = moveAside(file, error);
+    if (error)
+        throw VPNError("The saved VPN configurations in " + file.string() + " could not be read (" + why +
+                       ") and could not be moved aside (" + error.message() + ").");
+    std::fprintf(stderr, "VPN configurations: %s could not be read (%s); moved it to %s and started a new configuration\n",
+                 file.c_str(), why.c_str(), aside.c_str());
+    return {};
 }
 
 void writeConfigurations(const std::filesystem::path& file, const std::vector<ConfigurationRecord>& records) {

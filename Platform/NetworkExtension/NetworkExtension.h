@@ -2,11 +2,12 @@
 // VPN configurations and packet-tunnel providers, as the app sees them.
 //
 // Saved configurations live in one JSON file under the user's configuration directory (owner-only, written
-// atomically; a file that cannot be read is reported and never overwritten). Every configuration has one
-// connection, shared by all manager objects loaded for it. Starting a connection creates the provider
-// registered for the configuration's provider bundle identifier and runs it in this process: the provider's
-// calls (start, stop, messages) run one at a time on the connection's own queue. Status changes and the
-// completions of load, save and remove arrive on the main queue.
+// atomically). A file that cannot be read (cut short, nested too deeply, a folder) is never overwritten: it is
+// moved aside whole as "<file>.unreadable-<time>", which is said on standard error, and a fresh list begins.
+// Every configuration has one connection, shared by all manager objects loaded for it. Starting a connection
+// creates the provider registered for the configuration's provider bundle identifier and runs it in this
+// process: the provider's calls (start, stop, messages) run one at a time on the connection's own queue. Status
+// changes and the completions of load, save and remove arrive on the main queue.
 
 #include <cstdint>
 #include <filesystem>
@@ -28,8 +29,6 @@ class VPNError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-inline constexpr std::string_view unreadablePreferencesDescription = "The saved VPN configurations could not be read.";
 
 struct ProxyServer {
     std::string address;

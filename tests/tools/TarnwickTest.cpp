@@ -1,18 +1,26 @@
 // The tarnwick program against careless arguments and hostile files, each run in a home of its own: --help
 // answers, an unknown option or a path that looks like one is refused without making anything, a settings file
-// that is a folder and a configurations file nested 100,000 deep are named and survived, a project whose
-// "cache" links outside is refused with that folder left whole, missing fonts are named at start, and the
-// interface serves again after its descriptors ran out under a low `ulimit -n`.
+// that is a folder and damaged configurations files are named and survived, a project whose "cache" links
+// outside is refused with that folder left whole, missing fonts are named at start, and the interface serves
+// again after its descriptors ran out under a low `ulimit -n`. And captures with curl through Python origins: a
+// closed terminal saves what was captured, a full disk at the final save leaves no unnamed bodies, and edits of
+// the settings file reach the running proxy.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -48,11 +56,16 @@ protected:
     // The command line that runs tarnwick with ARGUMENTS in the working folder "work", with nothing of the
     // person's own environment. A run that would go on (a capture that started) is ended after a while.
     std::string command(const std::string& arguments, int seconds = 20) const {
-        return "cd '" + (home / "work").string() + "' && exec env -i PATH=/usr/bin:/bin HOME='" + home.path().string() +
-               "' XDG_CONFIG_HOME='" + (home / "config").string() + "' XDG_DATA_HOME='" + (home / "data").string() +
-               "' XDG_CACHE_HOME='" + (home / "cache").string() + "' XDG_DOCUMENTS_DIR='" + (home / "documents").string() +
-               "' timeout -s INT " + std::to_string(seconds) + " " + TARNWICK + " " + arguments + " </dev/null";
+        return environment() + "timeout -s INT " + std::to_string(seconds) + " " + TARNWICK + " " + arguments + " </dev/null";
     }
+    // "cd work && exec env -i ... " with the home's folders; bodies go to DATA (by default the home's "data").
+    std::string environment(const fs::path& data = {}) const {
+        return "cd '" + (home / "work").string() + "' && exec env -i PATH=/usr/bin:/bin HOME='" + home.path().string() +
+               "' XDG_CONFIG_HOME='" + (home / "config").string() + "' XDG_DATA_HOME='" +
+               (data.empty() ? home / "data" : data).string() + "' XDG_CACHE_HOME='" + (home / "cache").string() +
+               "' XDG_DOCUMENTS_DIR='" + (home / "documents").string() + "' ";
+    }
+    fs::path settingsFile() const { return home / "config" / "tarnwick" / "group.quillmoor.Tarnwick.plist"; }
     tarn::test::CommandResult run(const std::string& arguments) const { return runCommand(command(arguments)); }
 
     bool isEmpty(const std::string& folder) const { return fs::is_empty(home / folder); }
@@ -107,19 +120,6 @@ TEST_F(TarnwickTest, ASettingsFileThatIsAFolderIsNamed) {
         EXPECT_EQ(result.output.find("Project.tarn"), std::string::npos) << result.output;
     }
     EXPECT_TRUE(fs::is_directory(settings / "inside")) << "the folder is the person's to move";
-}
-
-// The configurations file nested 100,000 deep is an unreadable file, said as such, at every start: no crash.
-TEST_F(TarnwickTest, ConfigurationsNestedTooDeeplyAreAnErrorNotACrash) {
-    fs::create_directories(home / "config" / "tarnwick");
-    const std::size_t depth = 100000;
-    writeText(home / "config" / "tarnwick" / "vpn-configurations.json", std::string(depth, '[') + std::string(depth, ']'));
-    for (int start = 0; start < 2; ++start) {
-        const auto result = run("capture Project.tarn");
-        EXPECT_EQ(result.exitStatus, 1) << result.output;
-        EXPECT_NE(result.output.find("the tunnel did not start"), std::string::npos) << result.output;
-    }
-    EXPECT_EQ(fs::file_size(home / "config" / "tarnwick" / "vpn-configurations.json"), 2 * depth) << "the file is left for the person";
 }
 
 // A project whose "cache" is a link to a folder holding a file of the person's own is refused, and that folder
@@ -214,6 +214,308 @@ private:
     std::mutex lock_;
     std::string errors_;
 };
+
+// A damaged configurations file (cut short, nested 100,000 deep, a folder) is named, kept aside whole, and the
+// capture starts with a fresh configuration: no crash, and no start blocked by it.
+TEST_F(TarnwickTest, DamagedConfigurationsAreKeptAsideAndTheCaptureStarts) {
+    const fs::path file = home / "config" / "tarnwick" / "vpn-configurations.json";
+    const std::size_t depth = 100000;
+    const std::vector<std::pair<std::string, std::function<void()>>> cases{
+        {"cut short", [&] { writeText(file, "[{\"identifier\": \"4F0C2A"); }},
+        {"nested too deeply", [&] { writeText(file, std::string(depth, '[') + std::string(depth, ']')); }},
+        {"a folder", [&] { fs::create_directories(file / "inside"); }},
+    };
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(home / "config");
+        fs::remove_all(home / "work" / "Project.tarn");
+        fs::create_directories(file.parent_path());
+        damage();
+        {
+            RunningProgram capture(command("capture Project.tarn", 170));
+            EXPECT_TRUE(capture.says("capturing into Project.tarn", std::chrono::seconds(60))) << capture.errors();
+            EXPECT_NE(capture.errors().find(file.string() + " could not be read"), std::string::npos) << capture.errors();
+        }
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(file.parent_path()))
+            if (entry.path().filename().string().starts_with("vpn-configurations.json.unreadable-")) aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        if (name == "a folder") EXPECT_TRUE(fs::is_directory(aside[0] / "inside"));
+        else EXPECT_EQ(fs::file_size(aside[0]), name == "cut short" ? 23u : 2 * depth) << "kept whole for the person";
+        EXPECT_TRUE(fs::is_regular_file(file)) << "a fresh configuration";
+    }
+}
+
+// A free port of loopback, for an origin of the test's own.
+std::uint16_t freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Python's http.server on loopback serving the files of a folder, or over TLS with a certificate nobody trusts
+// (then every path answers "origin").
+constexpr const char* originScript = R"(import http.server, ssl, sys
+port, folder = int(sys.argv[1]), sys.argv[2]
+class Plain(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, directory=folder, **kwargs)
+    def log_message(self, *args):
+        pass
+class Secure(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def log_message(self, *args):
+        pass
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header('Content-Length', '6')
+        self.end_headers()
+        self.wfile.write(b'origin')
+server = http.server.ThreadingHTTPServer(('127.0.0.1', port), Secure if len(sys.argv) > 3 else Plain)
+if len(sys.argv) > 3:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[3], sys.argv[4])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+print('serving', flush=True)
+server.serve_forever()
+)";
+
+class CaptureRunTest : public TarnwickTest {
+protected:
+    void SetUp() override {
+        TarnwickTest::SetUp();
+        fs::create_directories(home / "www");
+        writeText(home / "www" / "small.txt", "hello\n");
+        writeText(home / "www" / "big.bin", std::string(3 * 1024 * 1024, 'b'));
+        writeText(home / "origin.py", originScript);
+    }
+    // The origin, once it listens.
+    std::unique_ptr<RunningProgram> startOrigin(const std::string& tls = "") {
+        auto origin = std::make_unique<RunningProgram>("exec " + tarn::test::python() + " '" + (home / "origin.py").string() +
+                                                       "' " + std::to_string(originPort) + " '" + (home / "www").string() +
+                                                       "' " + tls);
+        EXPECT_EQ(origin->firstLine(std::chrono::seconds(30)), "serving") << origin->errors();
+        return origin;
+    }
+    std::string url(const std::string& path, const std::string& scheme = "http") const {
+        return scheme + "://127.0.0.1:" + std::to_string(originPort) + path;
+    }
+    // curl through the capture's proxy: the status it got.
+    static std::string fetch(const std::string& url) {
+        return runCommand("curl -sk -o /dev/null -w '%{http_code}' --max-time 20 -x http://127.0.0.1:8080 '" + url + "'").output;
+    }
+    // The exchanges of the saved project, by path and status.
+    std::multiset<std::string> saved(const fs::path& package) const {
+        auto document = tarn::Document::make(package);
+        document->open();
+        std::multiset<std::string> found;
+        for (const auto& [uuid, entry] : document->project->history.entries) {
+            const auto& t = entry.transaction;
+            found.insert(t.request.uri + " " + (t.response ? std::to_string(t.response->status) : "-"));
+        }
+        document->close();
+        return found;
+    }
+
+    std::uint16_t originPort = freePort();
+};
+
+// tarnwick in a terminal of its own: a pseudo-terminal whose far side is its controlling terminal and its
+// standard input, output and error. Closing the near side hangs it up, as closing the terminal's window or
+// dropping the ssh session does: the program gets SIGHUP, and its writes to the terminal fail from then on.
+class InTerminal {
+public:
+    explicit InTerminal(const std::string& command) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        const std::string far = ::ptsname(master_);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setsid();
+            const int fd = ::open(far.c_str(), O_RDWR);  // the first terminal a session leader opens is its own
+            ::dup2(fd, STDIN_FILENO);
+            ::dup2(fd, STDOUT_FILENO);
+            ::dup2(fd, STDERR_FILENO);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        reader_ = std::thread([this] {
+            char buffer[4096];
+            while (!closing_) {
+                pollfd ready{master_, POLLIN, 0};
+                if (::poll(&ready, 1, 100) <= 0) continue;
+                const ssize_t n = ::read(master_, buffer, sizeof buffer);
+                if (n <= 0) break;
+                std::lock_guard lock(lock_);
+                output_.append(buffer, static_cast<std::size_t>(n));
+            }
+        });
+    }
+    ~InTerminal() {
+        hangUp();
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    InTerminal(const InTerminal&) = delete;
+    InTerminal& operator=(const InTerminal&) = delete;
+
+    bool shows(const std::string& text, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (output().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::string output() {
+        std::lock_guard lock(lock_);
+        return output_;
+    }
+    void hangUp() {
+        closing_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+    }
+    // How the program ended ("exit N" or "signal N"); empty when it is still running after the limit.
+    std::string ending(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!status_ && std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!status_) return "";
+        return WIFEXITED(*status_) ? "exit " + std::to_string(WEXITSTATUS(*status_)) : "signal " + std::to_string(WTERMSIG(*status_));
+    }
+
+private:
+    int master_ = -1;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::atomic<bool> closing_ = false;
+    std::thread reader_;
+    std::mutex lock_;
+    std::string output_;
+};
+
+// Closing the terminal stops the capture as Ctrl-C does: the exchanges answered just before are all in the
+// saved project, though every line printed after the hang-up goes nowhere. The app, too, stops cleanly.
+TEST_F(CaptureRunTest, AHangUpSavesWhatWasCaptured) {
+    const auto origin = startOrigin();
+    {
+        InTerminal capture(environment() + TARNWICK + " capture Project.tarn");
+        ASSERT_TRUE(capture.shows("capturing into Project.tarn", std::chrono::seconds(60))) << capture.output();
+        EXPECT_EQ(fetch(url("/small.txt")), "200");
+        EXPECT_EQ(fetch(url("/big.bin")), "200");
+        EXPECT_EQ(fetch(url("/absent")), "404");
+        capture.hangUp();
+        EXPECT_EQ(capture.ending(std::chrono::seconds(90)), "exit 0") << capture.output();
+    }
+    EXPECT_EQ(saved(home / "work" / "Project.tarn"),
+              (std::multiset<std::string>{"/small.txt 200", "/big.bin 200", "/absent 404"}));
+    std::size_t bodies = 0;
+    for (const auto& entry : fs::directory_iterator(home / "work" / "Project.tarn" / "cache"))
+        bodies += fs::file_size(entry.path()) == 3u * 1024 * 1024;
+    EXPECT_EQ(bodies, 1u) << "the large body is kept as a file";
+
+    InTerminal app(environment() + TARNWICK + " --no-browser");
+    ASSERT_TRUE(app.shows("http://127.0.0.1:", std::chrono::seconds(60))) << app.output();
+    app.hangUp();
+    EXPECT_EQ(app.ending(std::chrono::seconds(60)), "exit 0") << app.output();
+}
+
+// When the disk is full the final save fails: the body file the run took in, which no saved record names, is
+// removed; a file of the person's own in "cache/" stays. The project lies on a small tmpfs of its own, mounted
+// in a mount namespace of the test's own (root only).
+TEST_F(CaptureRunTest, AFailedFinalSaveOnAFullDiskLeavesNoUnnamedBodies) {
+    if (::geteuid() != 0 || runCommand("unshare -m true").exitStatus != 0) GTEST_SKIP() << "needs root for a tmpfs";
+    const auto origin = startOrigin();
+    const std::string own = "0F3A8D5E-6B1C-4E2A-9C7D-1A2B3C4D5E6F";
+    const fs::path logs = home / "logs";
+    const fs::path kept = home / "kept";
+    fs::create_directories(logs);
+    const std::string work = (home / "work").string();
+    // The bodies are written on the same small disk as the project (they are moved, not copied, into it): the
+    // 3 MiB body fills it, and then "project.plist" cannot be written.
+    const std::string script =
+        "set -e\n"
+        "mount -t tmpfs -o size=2m,mode=0700 tarnwick-full '" + work + "'\n"
+        "(" + environment(home / "work" / "data") + TARNWICK + " capture Project.tarn >'" + (logs / "out").string() + "' 2>'" +
+        (logs / "err").string() + "' </dev/null) &\n"
+        "capture=$!\n"
+        "for i in $(seq 600); do grep -q 'capturing into' '" + (logs / "err").string() + "' && break; sleep 0.1; done\n"
+        "echo mine > '" + work + "/Project.tarn/cache/" + own + "'\n"
+        "curl -s -o /dev/null -x http://127.0.0.1:8080 --max-time 30 '" + url("/big.bin") + "' || true\n"
+        "for i in $(seq 600); do grep -q 'big.bin' '" + (logs / "out").string() + "' && break; sleep 0.1; done\n"
+        "kill -INT $capture\n"
+        "status=0; wait $capture || status=$?\n"
+        "echo \"status $status\"\n"
+        "cp -a '" + work + "/Project.tarn' '" + kept.string() + "'\n";
+    writeText(home / "full.sh", script);
+    const auto result = runCommand("unshare -m sh '" + (home / "full.sh").string() + "'");
+    const std::string errors = readText(logs / "err");
+    ASSERT_NE(result.output.find("status 1"), std::string::npos) << result.output << errors;
+    EXPECT_NE(errors.find("was not saved"), std::string::npos) << errors;
+    std::vector<std::string> cache;
+    for (const auto& entry : fs::directory_iterator(kept / "cache")) cache.push_back(entry.path().filename().string());
+    EXPECT_EQ(cache, std::vector<std::string>{own}) << "only the person's own file stays";
+    EXPECT_EQ(readText(kept / "cache" / own), "mine\n");
+    EXPECT_TRUE(saved(kept).empty()) << "the package keeps what was saved before";
+}
+
+// Edits of the settings file reach a running capture: turning certificate verification on stops an origin
+// nobody trusts (502), turning it off lets it through again, and a file that does not read keeps the running
+// options and says so.
+TEST_F(CaptureRunTest, EditsOfTheSettingsFileReachTheRunningCapture) {
+    ASSERT_EQ(runCommand("cd '" + home.path().string() + "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256"
+                         " -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout origin.key"
+                         " -out origin.pem 2>&1").exitStatus, 0);
+    const auto origin = startOrigin("'" + (home / "origin.pem").string() + "' '" + (home / "origin.key").string() + "'");
+    // The settings as a person's editor writes them: in place.
+    const auto setVerification = [&](const char* on) {
+        ASSERT_EQ(runCommand(tarn::test::python() + " -c \"import plistlib, sys; plistlib.dump({'certificateVerification': " + on +
+                             "}, open(sys.argv[1], 'wb'), fmt=plistlib.FMT_BINARY)\" '" + settingsFile().string() + "'")
+                      .exitStatus, 0);
+    };
+    fs::create_directories(settingsFile().parent_path());
+    setVerification("False");
+    RunningProgram capture(command("capture Project.tarn", 170));
+    ASSERT_TRUE(capture.says("capturing into Project.tarn", std::chrono::seconds(60))) << capture.errors();
+    // Options reach the engine a moment after the file is read: asked until the answer comes.
+    const auto answers = [&](const std::string& status) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            if (fetch(url("/", "https")) == status) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    };
+    EXPECT_EQ(fetch(url("/", "https")), "200");
+
+    setVerification("True");
+    EXPECT_TRUE(capture.says("changed; the proxy takes its options", std::chrono::seconds(30))) << capture.errors();
+    EXPECT_TRUE(answers("502")) << "the untrusted origin is refused once verification is on";
+
+    setVerification("False");
+    EXPECT_TRUE(answers("200")) << capture.errors();
+
+    writeText(settingsFile(), "bplist00 cut short");
+    EXPECT_TRUE(capture.says("the settings file " + settingsFile().string() + " does not read", std::chrono::seconds(30)))
+        << capture.errors();
+    for (int check = 0; check < 3; ++check) {
+        EXPECT_EQ(fetch(url("/", "https")), "200") << "the running options stay";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_EQ(readText(settingsFile()), "bplist00 cut short") << "the person's file is left as it is";
+}
 
 // Loopback connections that send nothing, as many as asked for.
 std::vector<int> idleConnections(std::uint16_t port, int count) {

@@ -193,12 +193,17 @@ TEST_F(WirepathHostTest, IdleKeptAliveConnectionIsClosedAfterItsResponse) {
     EXPECT_NE(hostOutputWith("\"name\":\"idleChannelClosed\"").find("idleChannelClosed"), std::string::npos);
 }
 
-TEST_F(WirepathHostTest, StopsCleanlyOnSigterm) {
-    startHost();
-    auto pidText = runCommand("pgrep -f -o -- '--options " + path("options.json") + "'").output;
-    ASSERT_FALSE(pidText.empty());
-    ::kill(std::stoi(pidText), SIGTERM);
-    EXPECT_NE(hostOutputWith("\"name\":\"proxyStopped\"").find("proxyStopped"), std::string::npos);
+// SIGTERM, and a hang-up (the terminal closed), stop the proxy as Ctrl-C does.
+TEST_F(WirepathHostTest, StopsCleanlyOnSigtermAndHangUp) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        startHost();
+        auto pidText = runCommand("pgrep -f -o -- '--options " + path("options.json") + "'").output;
+        ASSERT_FALSE(pidText.empty());
+        ::kill(std::stoi(pidText), signal);
+        EXPECT_NE(hostOutputWith("\"name\":\"proxyStopped\"").find("proxyStopped"), std::string::npos);
+        host_.reset();
+    }
 }
 
 // Ctrl-C while a download is under way and while a request waits for an origin that never answers (a Python

@@ -418,6 +418,44 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {
     EXPECT_EQ(document->close(), std::nullopt);
 }
 
+// A final save that fails (a full disk) would leave the bodies taken in since the last save in "cache/" for good,
+// named by no record: the close removes those, and only those. A body the saved project names, one an earlier
+// opening saved, and a file of the person's own stay.
+TEST_F(DocumentTest, AFailedFinalSaveRemovesOnlyTheBodiesItTookInAndDidNotSave) {
+    const fs::path data = directory / "data";
+    fs::create_directory(data);
+    const auto take = [&](Document& document, const foundation::UUID& body) {
+        writeFile(data / body.uuidString(), "bytes");
+        const auto entry = entryWithFileResponse(body);
+        document.project->history.entries[entry.uuid] = entry;
+        document.performAsynchronousFileAccess([&document, source = data / body.uuidString()] { document.importCacheFile(source); });
+        document.waitForFileAccess();
+        document.updateChangeCount();
+    };
+    const foundation::UUID earlier, saved, unsaved, own;
+    auto document = openNew();
+    take(*document, earlier);
+    ASSERT_EQ(document->close(), std::nullopt);
+    writeFile(package / "cache" / own.uuidString(), "mine");
+
+    document = Document::make(package);
+    document->open();
+    take(*document, saved);
+    std::optional<std::optional<std::string>> result;
+    document->save([&](std::optional<std::string> failure) { result = failure; });
+    ASSERT_TRUE(test::waitFor([&] { return result.has_value(); }));
+    ASSERT_EQ(*result, std::nullopt);
+    take(*document, unsaved);
+    // The temporary file the save writes first cannot be created.
+    fs::create_directory(package / ".project.plist.saving");
+    ASSERT_TRUE(document->close().has_value());
+
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(package / "cache")) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{earlier.uuidString(), saved.uuidString(), own.uuidString()}));
+    EXPECT_EQ(readFile(package / "cache" / own.uuidString()), "mine");
+}
+
 // A child saves a growing project over and over and is killed at an arbitrary moment: the package opens
 // every time, with a project that one of the saves wrote.
 TEST_F(DocumentTest, SurvivesAKillInTheMiddleOfASave) {

@@ -122,13 +122,46 @@ TEST_F(TunnelTest, StartsThatCannotSucceedAreReportedAndEndDisconnected) {
     EXPECT_EQ(std::get<std::string>(run([&](auto done) { manager->start(done); })), "The VPN configuration is invalid.");
 }
 
-TEST_F(TunnelTest, CorruptSavedConfigurationsAreReportedNeverOverwritten) {
-    std::ofstream(directory / "vpn.json") << "{ not json";
-    auto manager = loadedManager();
-    EXPECT_FALSE(manager->status().installed);
-    EXPECT_EQ(std::get<std::string>(run([&](auto done) { manager->install(done); })), ne::unreadablePreferencesDescription);
-    std::ifstream in(directory / "vpn.json");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ not json");
+// A damaged configurations file (cut short, nested too deeply, a folder) no longer blocks every start: it is
+// moved aside whole and the tunnel installs and starts with a fresh one.
+TEST_F(TunnelTest, DamagedSavedConfigurationsAreMovedAsideAndAFreshOneStarts) {
+    const std::size_t depth = 100000;
+    const std::vector<std::pair<std::string, std::function<void(const std::filesystem::path&)>>> cases{
+        {"cut short", [](const auto& file) { std::ofstream(file) << "[{\"identifier\": \"4F0C"; }},
+        {"nested too deeply", [depth](const auto& file) { std::ofstream(file) << std::string(depth, '[') + std::string(depth, ']'); }},
+        {"a folder", [](const auto& file) { std::filesystem::create_directories(file / "inside"); }},
+    };
+    const auto file = directory / "vpn.json";
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(file);
+        damage(file);
+        testing::internal::CaptureStderr();
+        auto manager = loadedManager();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(manager->status().installed);
+        EXPECT_NE(said.find(file.string() + " could not be read"), std::string::npos) << said;
+
+        // The damaged copy, whole, under the name the line gives.
+        const auto at = said.find("moved it to ");
+        ASSERT_NE(at, std::string::npos) << said;
+        const std::filesystem::path aside = said.substr(at + 12, said.find(' ', at + 12) - at - 12);
+        EXPECT_TRUE(aside.filename().string().starts_with("vpn.json.unreadable-")) << aside;
+        if (name == "a folder") {
+            EXPECT_TRUE(std::filesystem::is_directory(aside / "inside"));
+        } else {
+            EXPECT_EQ(std::filesystem::file_size(aside), name == "cut short" ? 21u : 2 * depth);
+        }
+
+        const auto installed = run([&](auto done) { manager->install(done); });
+        ASSERT_FALSE(std::holds_alternative<std::string>(installed)) << std::get<std::string>(installed);
+        run([&](auto done) { manager->start(done); });
+        EXPECT_TRUE(test::waitFor([&] { return manager->status().isConnected(); }));
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "a fresh file";
+        manager->stopTunnel();
+        EXPECT_TRUE(test::waitFor([&] { return !manager->status().isConnected(); }));
+        std::filesystem::remove_all(aside);
+    }
 }
 
 TEST_F(TunnelTest, OnlyTheManagerThatStartedTheTunnelPushesOptions) {

@@ -324,8 +324,8 @@ TEST_F(HistoryControllerTest, AReconfigureDoesNotBringBackARowDeletedMeanwhile) 
 TEST_F(HistoryControllerTest, AFailedStartShowsTheRealStateOfTheTunnel) {
     disconnectTunnel();
     ASSERT_FALSE(screen->proxyItem->toggle->isOn());
-    // Preferences that cannot be read make the start fail before the tunnel moves.
-    std::ofstream(directory / "vpn.json") << "not a configuration";
+    // A configuration whose provider is gone makes the start fail before the tunnel moves.
+    ne::unregisterProvider(std::string(tunnelProviderBundleIdentifier));
     screen->proxyItem->toggle->userToggle();
     settle();
     auto* alert = dynamic_cast<ui::AlertController*>(presented());

@@ -13,6 +13,7 @@
 #include "App/Shell/DocumentBrowserController.h"
 #include "App/Shell/DocumentController.h"
 #include "App/Shell/SceneDelegate.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Interaction.h"
 #include "ShellTesting.h"
@@ -136,13 +137,42 @@ TEST_F(LaunchScreensTest, FailuresShowTheirAlerts) {
              fs::create_directories(directory / "Documents" / "Broken.tarn");
              launchScreen().openDocument(directory / "Documents" / "Broken.tarn", false);
          },
-         "Error", "There was an error opening the project."},
+         "Error", "There was an error opening the project. Project contents could not be read."},
         {"a project that does not open, browser", 17,
          [this] {
              fs::create_directories(directory / "Documents" / "Broken.tarn");
              browser().openDocument(directory / "Documents" / "Broken.tarn", false);
          },
-         "Error", "There was an error opening the document."},
+         "Error", "There was an error opening the document. Project contents could not be read."},
+        // The reasons `tarnwick capture` gives for these are the alert's too.
+        {"a project whose cache is a link", 18,
+         [this] {
+             const auto package = directory / "Documents" / "Linked.tarn";
+             Document::createEmpty(package);
+             fs::remove_all(package / "cache");
+             fs::create_directory_symlink(directory.path(), package / "cache");
+             launchScreen().openDocument(package, false);
+         },
+         "Error",
+         "There was an error opening the project. The project's \"cache\" folder is a symbolic link: the project keeps "
+         "its bodies in a folder of its own, and nothing is read, written or deleted through a link. Put the folder "
+         "itself in its place to open the project."},
+        {"a project with a damaged field", 18,
+         [this] {
+             const auto package = directory / "Documents" / "Damaged.tarn";
+             Document::createEmpty(package);
+             std::ifstream in(package / "project.plist", std::ios::binary);
+             foundation::Value root = foundation::parsePropertyList(
+                 foundation::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+             root.get<foundation::Object>()->set("appVersion", std::int64_t{7});
+             const auto bytes = foundation::toBinaryPropertyList(root);
+             std::ofstream(package / "project.plist", std::ios::binary | std::ios::trunc)
+                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+             launchScreen().openDocument(package, false);
+         },
+         "Error",
+         "There was an error opening the project. typeMismatch at appVersion: Expected to decode String but found an "
+         "integer instead."},
         {"an import that fails", 17,
          [this] { browser().userImportDocument(directory / "missing.tarn"); },
          "Failed to import document", "The document \"missing.tarn\" could not be imported: it does not exist."},
@@ -160,7 +190,7 @@ TEST_F(LaunchScreensTest, FailuresShowTheirAlerts) {
         pump();
         setNewDocumentDirectory(directory / "caches");
     }
-    EXPECT_EQ(documentNames(), (std::vector<std::string>{"Broken.tarn"})) << "nothing was created";
+    EXPECT_EQ(documentNames(), (std::vector<std::string>{"Broken.tarn", "Damaged.tarn", "Linked.tarn"})) << "nothing was created";
 }
 
 TEST_F(LaunchScreensTest, SendToMacPairsOrShowsThePairedMacAndNeverCreatesADocument) {

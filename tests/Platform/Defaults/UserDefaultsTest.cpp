@@ -107,6 +107,33 @@ TEST_F(UserDefaultsTest, SuiteFileFollowsTheConfigHome) {
 
 // Two programs sharing the suite: each write reads the other's changes first, so no key is lost, and a value
 // the other program changed is not written back over with an old one.
+// A person edits the file while the suite is open: the edit is read on asking; a file that does not read keeps
+// the values, stays where it is (it may be an edit under way) and is reported once; the next good edit is taken.
+TEST_F(UserDefaultsTest, ReloadingTakesAnEditAndKeepsTheValuesOverAFileThatDoesNotRead) {
+    UserDefaults suite(file_);
+    suite.setBool("certificateVerification", false);
+    EXPECT_FALSE(suite.reloadFromFile().changed) << "its own write is no change";
+
+    UserDefaults(file_).setBool("certificateVerification", true);
+    EXPECT_TRUE(suite.reloadFromFile().changed);
+    EXPECT_TRUE(suite.boolValue("certificateVerification"));
+    EXPECT_FALSE(suite.reloadFromFile().changed);
+
+    std::ofstream(file_, std::ios::trunc) << "bplist00 cut short";
+    const auto refused = suite.reloadFromFile();
+    EXPECT_FALSE(refused.changed);
+    EXPECT_TRUE(refused.failure);
+    EXPECT_TRUE(suite.boolValue("certificateVerification")) << "the values stay";
+    EXPECT_FALSE(suite.reloadFromFile().failure) << "reported once";
+    EXPECT_TRUE(fs::is_regular_file(file_));
+    EXPECT_FALSE(suite.movedAside());
+
+    fs::remove(file_);
+    UserDefaults(file_).setBool("certificateVerification", false);
+    EXPECT_TRUE(suite.reloadFromFile().changed);
+    EXPECT_FALSE(suite.boolValue("certificateVerification", true));
+}
+
 TEST_F(UserDefaultsTest, WritesReadTheFileAgainWhenAnotherWriterChangedIt) {
     UserDefaults first(file_);
     UserDefaults second(file_);

@@ -155,8 +155,9 @@ public:
     std::vector<std::string> events;
     int changes = 0;
 
-    // The tab bar controller and the tabs' navigation controllers.
-    std::shared_ptr<ui::TabBarController> tabs;
+    // The tab bar controller and the tabs' navigation controllers. The window holds the tab bar controller, which
+    // holds this screen (through its navigation controller): held here it would keep itself alive.
+    ui::Weak<ui::TabBarController> tabs;
     std::shared_ptr<ui::NavigationController> otherNavigation;
 
     std::shared_ptr<ui::View> swatch = std::make_shared<ui::View>();
@@ -454,9 +455,10 @@ Gallery makeGallery() {
     other->setTitle("Other");
     screen->otherNavigation = std::make_shared<ui::NavigationController>(other);
     screen->otherNavigation->tabBarItem = std::make_shared<ui::TabBarItem>("Other", Image::systemName("gearshape"), 1);
-    screen->tabs = std::make_shared<ui::TabBarController>();
-    screen->tabs->setViewControllers({navigation, screen->otherNavigation}, false);
-    gallery.window->setRootViewController(screen->tabs);
+    auto tabs = std::make_shared<ui::TabBarController>();
+    screen->tabs = tabs;
+    tabs->setViewControllers({navigation, screen->otherNavigation}, false);
+    gallery.window->setRootViewController(tabs);
     gallery.window->makeKeyAndVisible();
     screen->loadViewIfNeeded();
     screen->apply();
