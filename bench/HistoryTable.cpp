@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "App/Capture/DocumentCapture.h"
+#include "bench/SyntheticHistory.h"
 #include "App/History/HistoryStackController.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Containers.h"
@@ -23,49 +24,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using namespace tarn;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Runs the main loop until the condition holds.
-void waitFor(const std::function<bool()>& done) {
-    if (!dispatch::runMainUntil(done, std::chrono::seconds(120))) {
-        std::fprintf(stderr, "timed out\n");
-        std::exit(1);
-    }
-}
-
-HTTP::Target target(int i) { return {"api" + std::to_string(i % 40) + ".example.test", 443, true}; }
-
-HTTP::Request request(int i) {
-    HTTP::Request r;
-    r.method = i % 5 ? "GET" : "POST";
-    r.uri = "/v1/items/" + std::to_string(i) + "?page=" + std::to_string(i % 7);
-    r.headers = {{"Host", target(i).host}, {"User-Agent", "bench/1.0"}, {"Accept", "application/json"},
-                 {"Accept-Encoding", "gzip, br"}};
-    return r;
-}
-
-HTTP::Response response(int i) {
-    HTTP::Response r;
-    r.status = 200 + (i % 4) * 100;
-    r.headers = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}, {"Server", "origin"}};
-    r.body = HTTP::Body::inlineData(foundation::Data(180, 'x'), Family::json);
-    r.family = Family::json;
-    return r;
-}
-
-HTTP::Metrics metrics(int i) {
-    HTTP::Metrics m;
-    m.requestStartDate = foundation::Date{700000000.0 + i};
-    m.remoteAddress = "10.0." + std::to_string(i % 200) + "." + std::to_string(i % 250);
-    m.networkProtocolName = "http/1.1";
-    m.responseInterval = 0.001 * (i % 900);
-    return m;
-}
+using namespace bench;
 
 struct Figures {
     double open = 0, intake = 0, batch = 0, hostFilter = 0, searchFilter = 0, sort = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "App/Capture/DocumentCapture.h"
+#include "bench/SyntheticHistory.h"
 #include "App/History/HistoryStackController.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Containers.h"
@@ -23,38 +24,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using namespace tarn;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void waitFor(const std::function<bool()>& done) {
-    if (!dispatch::runMainUntil(done, std::chrono::seconds(120))) {
-        std::fprintf(stderr, "timed out\n");
-        std::exit(1);
-    }
-}
-
-HTTP::Target target(int i) { return {"api" + std::to_string(i % 40) + ".example.test", 443, true}; }
-
-HTTP::Request request(int i) {
-    HTTP::Request r;
-    r.method = i % 5 ? "GET" : "POST";
-    r.uri = "/v1/items/" + std::to_string(i) + "?page=" + std::to_string(i % 7);
-    r.headers = {{"Host", target(i).host}, {"User-Agent", "bench/1.0"}, {"Accept", "application/json"}};
-    return r;
-}
-
-HTTP::Response response(int i) {
-    HTTP::Response r;
-    r.status = 200 + (i % 4) * 100;
-    r.headers = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
-    r.body = HTTP::Body::inlineData(foundation::Data(180, 'x'), Family::json);
-    r.family = Family::json;
-    return r;
-}
+using namespace bench;
 
 struct Passes {
     double median = 0, p95 = 0, max = 0;
@@ -82,7 +52,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= 1000; ++i) {
         Entry entry;
         entry.number = i;
-        entry.transaction = {request(i), response(i), target(i), {}};
+        entry.transaction = {request(i), response(i), target(i), metrics(i)};
         document->project->history.entries[entry.uuid] = std::move(entry);
     }
     auto capture = DocumentCapture::make(document, settings, FileCache(home / "data"));

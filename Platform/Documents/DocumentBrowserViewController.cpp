@@ -458,15 +458,12 @@ std::shared_ptr<ui::Menu> DocumentBrowserViewController::userOpenDocumentMenu(co
 bool DocumentBrowserViewController::userRenameDocument(const std::string& name) {
     const auto item = listedItem(name);
     if (!item) return false;
+    // Return in the field renames, as the Rename button does: the alert's preferred action.
     auto alert = ui::AlertController::make("Rename Document", std::nullopt, ui::AlertController::Style::alert);
-    // Return in the field renames, as the Rename button does.
-    ui::AlertController* alertPointer = alert.get();
-    alert->defineAction("renameOnReturn:", [alertPointer](ui::Sender) { alertPointer->userTapAction("Rename"); });
     alert->addTextField([&](ui::TextField& field) {
         field.setText(item->name);
         field.placeholder = "Name";
         field.autocapitalizationType = ui::TextAutocapitalizationType::none;
-        field.addTarget(alertPointer, "renameOnReturn:", ui::ControlEvent::editingDidEndOnExit);
     });
     const ui::Weak<DocumentBrowserViewController> self(this);
     const ui::Weak<ui::AlertController> prompt(alert.get());

@@ -240,6 +240,16 @@ Solver::Symbol Solver::dualEnteringSymbol(const Row& row, const Row& objective) 
     return entering;
 }
 
+// Swaps a basic symbol out of the basis for `entering`: its row is solved for `entering` and put in everywhere.
+void Solver::pivot(std::map<Symbol, Row>::iterator leaving, Symbol entering) {
+    const Symbol leavingSymbol = leaving->first;
+    Row row = std::move(leaving->second);
+    rows_.erase(leaving);
+    row.solveFor(leavingSymbol, entering);
+    substitute(entering, row);
+    rows_[entering] = std::move(row);
+}
+
 // The dual simplex method: while a restricted basic symbol (a slack or an error) stands below zero, pivot it out
 // for the parametric symbol that keeps the objective optimal.
 bool Solver::resolve() {
@@ -264,12 +274,7 @@ bool Solver::resolve() {
         if (leaving == rows_.end()) return true;
         const Symbol entering = dualEnteringSymbol(leaving->second, objective_);
         if (!entering || pivots > limit) return !(spent_ = true);
-        const Symbol leavingSymbol = leaving->first;
-        Row row = std::move(leaving->second);
-        rows_.erase(leaving);
-        row.solveFor(leavingSymbol, entering);
-        substitute(entering, row);
-        rows_[entering] = std::move(row);
+        pivot(leaving, entering);
     }
 }
 
@@ -336,12 +341,7 @@ void Solver::optimize(Row& objective) {
         }
         // An objective without a bound cannot happen with errors weighted positively; stop rather than loop.
         if (leaving == rows_.end()) return;
-        const Symbol leavingSymbol = leaving->first;
-        Row row = std::move(leaving->second);
-        rows_.erase(leaving);
-        row.solveFor(leavingSymbol, entering);
-        substitute(entering, row);
-        rows_[entering] = std::move(row);
+        pivot(leaving, entering);
     }
 }
 

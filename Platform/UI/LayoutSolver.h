@@ -113,6 +113,7 @@ private:
     static Symbol chooseSubject(const Row& row, const Tag& tag);
     bool addWithArtificialVariable(const Row& row);
     void substitute(Symbol symbol, const Row& row);
+    void pivot(std::map<Symbol, Row>::iterator leaving, Symbol entering);
     void optimize(Row& objective);
     static Symbol enteringSymbol(const Row& objective);
     static Symbol anyPivotableSymbol(const Row& row);

@@ -1588,15 +1588,24 @@ function decorate(renderer, entry, node, controller, ctx) {
       .map((n) => n.props.title).filter(Boolean);
     setAttr(entry.box, 'aria-label', p.title ? null : p.message ?? (choices.length ? choices.join(' or ') : 'Alert'));
     setAttr(entry.box, 'aria-describedby', p.message ? entry.message.id : null);
-    const buttons = controller.children.map((id) => renderer.node(id)).filter((n) => n?.draw === 'AlertAction').map((action) => {
-      const button = element('button', `alertaction ${action.props.style}`, { type: 'button' });
-      button.textContent = action.props.title ?? '';
+    // The buttons are kept from one drawing to the next (a button drawn anew would drop the keyboard's focus).
+    entry.actionButtons ??= new Map();
+    const actions = controller.children.map((id) => renderer.node(id)).filter((n) => n?.draw === 'AlertAction');
+    const buttons = actions.map((action) => {
+      let button = entry.actionButtons.get(action.id);
+      if (!button) {
+        button = element('button', 'alertaction', { type: 'button' });
+        button.addEventListener('click', () => renderer.act(controller.id, 'alertAction', { title: renderer.node(action.id)?.props.title ?? '' }));
+        entry.actionButtons.set(action.id, button);
+      }
+      button.className = `alertaction ${action.props.style}${action.id === p.preferredAction ? ' preferred' : ''}`;
+      setText(button, action.props.title ?? '');
       button.disabled = action.props.enabled === false;
-      if (action.id === p.preferredAction) button.classList.add('preferred');
-      button.addEventListener('click', () => renderer.act(controller.id, 'alertAction', { title: action.props.title ?? '' }));
       return button;
     });
-    entry.actions.replaceChildren(...buttons);
+    for (const id of [...entry.actionButtons.keys()]) if (!actions.some((a) => a.id === id)) entry.actionButtons.delete(id);
+    const shown = [...entry.actions.children];
+    if (shown.length !== buttons.length || shown.some((b, i) => b !== buttons[i])) entry.actions.replaceChildren(...buttons);
     return;
   }
   if (kind === 'ActivityViewController') {

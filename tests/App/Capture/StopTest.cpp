@@ -105,6 +105,21 @@ protected:
 
     std::string url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(nginx.port()) + "/" + name; }
 
+    // Lets go of the capture and its document, then opens the saved package again.
+    std::shared_ptr<Document> closeAndReopen() {
+        capture.reset();
+        document.reset();
+        auto reopened = Document::make(package);
+        reopened->open();
+        return reopened;
+    }
+
+    static std::map<std::string, Entry> entriesByPath(const Document& saved) {
+        std::map<std::string, Entry> byPath;
+        for (const auto& [uuid, entry] : saved.project->history.entries) byPath[entry.transaction.request.uri] = entry;
+        return byPath;
+    }
+
     bool disconnected() const {
         const auto& status = capture->tunnelManager()->status();
         return status.installed && status.installed->vpnStatus == ne::VPNStatus::disconnected;
@@ -132,13 +147,8 @@ TEST_F(StopTest, ExchangesAnsweredJustBeforeAStopAreAllInTheSavedDocument) {
         EXPECT_EQ(answered, "200 200 200 200 ");
         ASSERT_TRUE(test::waitFor([&] { return disconnected(); }));
         if (!byClose) capture->close();
-        capture.reset();
-        document.reset();
-
-        auto reopened = Document::make(package);
-        reopened->open();
-        std::map<std::string, Entry> byPath;
-        for (const auto& [uuid, entry] : reopened->project->history.entries) byPath[entry.transaction.request.uri] = entry;
+        auto reopened = closeAndReopen();
+        std::map<std::string, Entry> byPath = entriesByPath(*reopened);
         ASSERT_EQ(byPath.size(), 4u);
         for (const auto& [path, entry] : byPath) {
             SCOPED_TRACE(path);
@@ -181,13 +191,8 @@ TEST_F(StopTest, ExchangesUnderWayAtAStopAreSavedWithWhatTheirClientsGot) {
     dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(500));
     capture->close();
     for (auto& client : clients) client.join();
-    capture.reset();
-    document.reset();
-
-    auto reopened = Document::make(package);
-    reopened->open();
-    std::map<std::string, Entry> byPath;
-    for (const auto& [uuid, entry] : reopened->project->history.entries) byPath[entry.transaction.request.uri] = entry;
+    auto reopened = closeAndReopen();
+    std::map<std::string, Entry> byPath = entriesByPath(*reopened);
     ASSERT_EQ(byPath.size(), 2u) << answers[0] << " / " << answers[1];
 
     const HTTP::Transaction& download = byPath["/slow"].transaction;

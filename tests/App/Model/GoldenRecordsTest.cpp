@@ -93,7 +93,7 @@ TEST_F(GoldenRecordsTest, MalformedRecordsFailWithTheCodersError) {
         {"direction_two_cases", [](const Value& v) { foundation::decode<Direction>(v); }, invalidKeys},
         {"transaction_without_target", [](const Value& v) { foundation::decode<HTTP::Transaction>(v); }, ""},
         {"log_item_level_3", [](const Value& v) { foundation::decode<LogItem>(v); }, ""},
-        {"log_item_event_58", [](const Value& v) { foundation::decode<LogItem>(v); }, ""},
+        {"log_item_event_60", [](const Value& v) { foundation::decode<LogItem>(v); }, ""},
         {"request_family_pink", [](const Value& v) { foundation::decode<HTTP::Request>(v); }, ""},
         {"ws_channel_odd_entries", [](const Value& v) { foundation::decode<WebSocket::Channel>(v); }, ""},
     };
@@ -114,7 +114,7 @@ TEST_F(GoldenRecordsTest, MalformedRecordsFailWithTheCodersError) {
 
 TEST_F(GoldenRecordsTest, PollReplyKeepsItsGoodEventsAroundMalformedOnes) {
     const Events::PollReply reply = Events::decodePollReply(fixture("poll_reply"));
-    // Elements 1 (two case keys), 3 (event 58) and 5 ("Log" names no case) are left out.
+    // Elements 1 (two case keys), 3 (event 60, which names no case) and 5 ("Log" names no case) are left out.
     EXPECT_EQ(reply.skippedCount, 3u);
     ASSERT_EQ(reply.skipReasons.size(), 3u);
     EXPECT_NE(reply.skipReasons[0].find("Invalid number of keys found, expected one."), std::string::npos);
