@@ -431,7 +431,7 @@ TEST_F(FailedExchangesTest, TheOriginsReasonPhraseReachesTheClient) {
 
 // The answer to a HEAD of a large resource has no body: recorded as none, no empty file. A download the
 // client gives up is recorded with the bytes it got, its file holding exactly those; an upload given up before
-// any answer is not recorded and leaves no file. Every file left is one a record names.
+// any answer is recorded without a response and leaves no file. Every file left is one a record names.
 TEST_F(FailedExchangesTest, BodyFilesAreExactlyThoseTheRecordsName) {
     const int origin = startFaultyOrigin();
     // Larger than what the proxy holds before the origin's connection is in, so it goes on while it arrives.
@@ -452,7 +452,12 @@ TEST_F(FailedExchangesTest, BodyFilesAreExactlyThoseTheRecordsName) {
         runCommand("curl -s -o /dev/null -H 'Expect:' --limit-rate 4M -m 0.8 --data-binary @" + path("upload.bin").string() +
                    proxyArgument() + "http://127.0.0.1:" + std::to_string(origin) + "/silent 2>/dev/null");
     }
-    ASSERT_TRUE(test::eventually([&] { return collector->all<ResponseReport>().size() >= 1 + kCancelled; }));
+    // The HEAD and every download (the uploads given up are reported too, with no response: they do not count).
+    ASSERT_TRUE(test::eventually([&] {
+        std::size_t answered = 0;
+        for (const auto& report : collector->all<ResponseReport>()) answered += report.response.status == 200 ? 1 : 0;
+        return answered >= 1 + kCancelled;
+    }));
     // The abandoned uploads have let go of their files once the origin saw their connections close.
     ASSERT_TRUE(test::eventually([&] {
         const std::string events = test::contentsOf(path("origin-events"));
