@@ -36,21 +36,8 @@ double median(std::vector<double> values) {
 }
 
 Figures measure(int stored, const std::filesystem::path& home) {
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    ne::TunnelProviderManager::setPreferencesFile(home / "vpn.json");
+    auto document = projectWithHistory(home, stored);
     Settings settings(std::make_shared<foundation::UserDefaults>(home / "settings.plist"));
-    Document::createEmpty(home / "Project.tarn");
-    auto document = Document::make(home / "Project.tarn");
-    document->open();
-    // Saving the project is not what is measured here.
-    document->autosaveDelay = 1e9;
-    for (int i = 1; i <= stored; ++i) {
-        Entry entry;
-        entry.number = i;
-        entry.transaction = {request(i), response(i), target(i), metrics(i)};
-        document->project->history.entries[entry.uuid] = std::move(entry);
-    }
     auto capture = DocumentCapture::make(document, settings, FileCache(home / "data"));
     auto window = std::make_shared<ui::Window>(ui::CGRect::make(0, 0, 1366, 1024));
     window->makeKeyAndVisible();

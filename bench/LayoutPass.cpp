@@ -41,20 +41,8 @@ Passes summarize(std::vector<double> values) {
 int main(int argc, char** argv) {
     const bool keptOnly = argc > 1 && std::string(argv[1]) == "--kept";
     const auto home = std::filesystem::temp_directory_path() / ("layout-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    ne::TunnelProviderManager::setPreferencesFile(home / "vpn.json");
+    auto document = projectWithHistory(home, 1000);
     Settings settings(std::make_shared<foundation::UserDefaults>(home / "settings.plist"));
-    Document::createEmpty(home / "Project.tarn");
-    auto document = Document::make(home / "Project.tarn");
-    document->open();
-    document->autosaveDelay = 1e9;
-    for (int i = 1; i <= 1000; ++i) {
-        Entry entry;
-        entry.number = i;
-        entry.transaction = {request(i), response(i), target(i), metrics(i)};
-        document->project->history.entries[entry.uuid] = std::move(entry);
-    }
     auto capture = DocumentCapture::make(document, settings, FileCache(home / "data"));
     auto window = std::make_shared<ui::Window>(ui::CGRect::make(0, 0, 1280, 800));
     window->makeKeyAndVisible();

@@ -3,12 +3,16 @@
 // class), and the clock and main-loop helpers they share.
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "App/Capture/Document.h"
 #include "App/Model/HTTP.h"
+#include "Platform/NetworkExtension/NetworkExtension.h"
 #include "Platform/Dispatch/Dispatch.h"
 
 namespace bench {
@@ -56,6 +60,25 @@ inline HTTP::Metrics metrics(int i) {
     m.networkProtocolName = "http/1.1";
     m.responseInterval = 0.001 * (i % 900);
     return m;
+}
+
+// A fresh folder `home` (the tunnel's saved configurations in it) with an open project of `stored` entries of
+// the traffic above, which never saves itself while measured.
+inline std::shared_ptr<Document> projectWithHistory(const std::filesystem::path& home, int stored) {
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    ne::TunnelProviderManager::setPreferencesFile(home / "vpn.json");
+    Document::createEmpty(home / "Project.tarn");
+    auto document = Document::make(home / "Project.tarn");
+    document->open();
+    document->autosaveDelay = 1e9;
+    for (int i = 1; i <= stored; ++i) {
+        Entry entry;
+        entry.number = i;
+        entry.transaction = {request(i), response(i), target(i), metrics(i)};
+        document->project->history.entries[entry.uuid] = std::move(entry);
+    }
+    return document;
 }
 
 }  // namespace bench
