@@ -1,6 +1,7 @@
 #include "App/Capture/DocumentCapture.h"
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
 #include "App/Capture/BodyStoring.h"
@@ -73,7 +74,9 @@ DocumentCapture::DocumentCapture(std::shared_ptr<Document> document, Settings& s
       fileCache_(std::move(fileCache)),
       observer_(std::make_shared<Observer>()) {
     const Project* stored = document_->project ? &*document_->project : nullptr;
-    entryStore_ = std::make_shared<Actor<EntryStore>>(stored ? stored->history.entries : UUIDMap<Entry>{},
+    // The store copies the entries itself (a conditional expression here would copy them once more).
+    static const UUIDMap<Entry> noEntries;
+    entryStore_ = std::make_shared<Actor<EntryStore>>(stored ? std::cref(stored->history.entries) : std::cref(noEntries),
                                                       settings_.filter(), currentRewrites(), settings_.sortOrders());
     channelEntryStore_ = std::make_shared<Actor<ChannelEntryStore>>(
         stored ? stored->websocketHistory().channels : UUIDMap<WebSocket::Channel>{}, settings_.websocketFilter(),

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "App/Model/StringMatching.h"
 #include "App/Model/Text.h"
+#include "Platform/Foundation/Concurrent.h"
 
 namespace tarn {
 
@@ -28,12 +30,25 @@ struct EntryStore::Epoch {
     }
 };
 
-EntryStore::EntryStore(UUIDMap<Entry> entries, Filter filter, const std::vector<Rewrite>& rewrites,
+EntryStore::EntryStore(const UUIDMap<Entry>& entries, Filter filter, const std::vector<Rewrite>& rewrites,
                        std::vector<Column::SortOrder> sortOrders)
     : filter_(std::move(filter)), sortOrders_(std::move(sortOrders)), epoch_(std::make_shared<Epoch>()) {
-    for (auto& [uuid, entry] : entries) {
-        counter_ = std::max(counter_, entry.number);
-        entries_.emplace(uuid, std::make_unique<const Entry>(std::move(entry)));
+    // The store's own versions of a project's entries: copied across the cores (a large project's copy is
+    // most of the time it takes to open), then listed by UUID.
+    std::vector<std::pair<foundation::UUID, const Entry*>> sources;
+    sources.reserve(entries.size());
+    for (const auto& [uuid, entry] : entries) sources.emplace_back(uuid, &entry);
+    std::vector<Stored> copies(sources.size());
+    constexpr std::size_t chunk = 2048;
+    foundation::concurrentPerform((sources.size() + chunk - 1) / chunk, [&](std::size_t index) {
+        for (std::size_t i = index * chunk, end = std::min(sources.size(), i + chunk); i < end; ++i) {
+            copies[i] = std::make_unique<const Entry>(*sources[i].second);
+        }
+    });
+    entries_.reserve(copies.size());
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        counter_ = std::max(counter_, copies[i]->number);
+        entries_.emplace(sources[i].first, std::move(copies[i]));
     }
     refilter();
     setRewrites(rewrites);

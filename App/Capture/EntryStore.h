@@ -47,7 +47,7 @@ public:
         std::shared_ptr<const void> keepAlive;
     };
 
-    EntryStore(UUIDMap<Entry> entries, Filter filter, const std::vector<Rewrite>& rewrites,
+    EntryStore(const UUIDMap<Entry>& entries, Filter filter, const std::vector<Rewrite>& rewrites,
                std::vector<Column::SortOrder> sortOrders);
     ~EntryStore();
     EntryStore(const EntryStore&) = delete;

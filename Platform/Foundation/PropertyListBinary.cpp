@@ -1,8 +1,10 @@
 #include "Platform/Foundation/PropertyListBinary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <unordered_map>
 
 #include "Platform/Foundation/Coding.h"
+#include "Platform/Foundation/Concurrent.h"
 
 namespace foundation::binary_plist {
 
@@ -306,8 +309,15 @@ public:
         // What the values may cost in memory: generous for lists whose values are shared many times, bounded
         // for lists made to expand.
         constexpr std::uint64_t floor = std::uint64_t{256} << 20;
-        budget_ = std::max<std::uint64_t>(floor, std::uint64_t{256} * size);
+        ownBudget_ = std::max<std::uint64_t>(floor, std::uint64_t{256} * size);
     }
+
+    // A reader of a part of a large array, on another thread: it shares the data and the budget, and starts
+    // from the path down to the array. It reads its part in order, without splitting it further.
+    explicit Reader(const Reader& parent)
+        : data_(parent.data_), size_(parent.size_), offsetSize_(parent.offsetSize_), refSize_(parent.refSize_),
+          objectCount_(parent.objectCount_), tableOffset_(parent.tableOffset_), objectsEnd_(parent.objectsEnd_),
+          budget_(parent.budget_), frames_(parent.frames_), splits_(false) {}
 
     Value read() {
         if (size_ < magic.size() + 1 + trailerSize || std::memcmp(data_, magic.data(), magic.size()) != 0)
@@ -373,10 +383,26 @@ private:
         return components;
     }
 
+    // Values are paid for from a share of the budget taken a megabyte at a time, so that the parts of a large
+    // array read at once do not contend for it value by value.
     void charge(std::uint64_t bytes) {
         const std::uint64_t cost = bytes + sizeof(Value);
-        if (cost > budget_) fail("The property list's shared values expand beyond what can be held in memory.");
-        budget_ -= cost;
+        if (cost > share_) {
+            const std::uint64_t need = cost - share_;
+            std::uint64_t left = budget_->load(std::memory_order_relaxed), take = 0;
+            do {
+                if (need > left) fail("The property list's shared values expand beyond what can be held in memory.");
+                take = std::min(left, std::max<std::uint64_t>(need, std::uint64_t{1} << 20));
+            } while (!budget_->compare_exchange_weak(left, left - take, std::memory_order_relaxed));
+            share_ += take;
+        }
+        share_ -= cost;
+    }
+
+    // What a part did not spend goes back to the budget.
+    void returnShare() {
+        budget_->fetch_add(share_, std::memory_order_relaxed);
+        share_ = 0;
     }
 
     std::uint64_t offsetOf(std::uint64_t ref) {
@@ -521,9 +547,28 @@ private:
             Array array;
             array.reserve(static_cast<std::size_t>(length));
             frames_.push_back({at, length, false, std::nullopt});
-            for (std::uint64_t i = 0; i < length; ++i) {
-                frames_.back().child = i;
-                array.push_back(readObject(reference(at + i * refSize_), depth + 1));
+            if (splits_ && length >= splitElements) {
+                // A large array (a project's history) is read in parts across the cores, each part in order, so
+                // that the failure rethrown is the first of the array, as read one by one.
+                const std::uint64_t parts = (length + partElements - 1) / partElements;
+                std::vector<Array> read(static_cast<std::size_t>(parts));
+                concurrentPerform(static_cast<std::size_t>(parts), [&](std::size_t index) {
+                    Reader part(*this);
+                    const std::uint64_t first = index * partElements, end = std::min(length, first + partElements);
+                    Array& values = read[index];
+                    values.reserve(static_cast<std::size_t>(end - first));
+                    for (std::uint64_t i = first; i < end; ++i) {
+                        part.frames_.back().child = i;
+                        values.push_back(part.readObject(part.reference(at + i * refSize_), depth + 1));
+                    }
+                    part.returnShare();
+                });
+                for (Array& values : read) std::move(values.begin(), values.end(), std::back_inserter(array));
+            } else {
+                for (std::uint64_t i = 0; i < length; ++i) {
+                    frames_.back().child = i;
+                    array.push_back(readObject(reference(at + i * refSize_), depth + 1));
+                }
             }
             frames_.pop_back();
             return array;
@@ -560,9 +605,14 @@ private:
     std::uint64_t objectCount_ = 0;
     std::uint64_t tableOffset_ = 0;
     std::uint64_t objectsEnd_ = 0;
-    std::uint64_t budget_ = 0;
+    std::atomic<std::uint64_t> ownBudget_{0};
+    std::atomic<std::uint64_t>* budget_ = &ownBudget_;
+    std::uint64_t share_ = 0;
     std::vector<Frame> frames_;
     bool buildingPath_ = false;
+    bool splits_ = true;
+    static constexpr std::uint64_t splitElements = 16384;
+    static constexpr std::uint64_t partElements = 2048;
 };
 
 }  // namespace

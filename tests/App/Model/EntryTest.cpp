@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "App/Model/UUIDMap.h"
 #include "RulesStandIns.h"
 
 namespace tarn {
@@ -280,6 +281,35 @@ TEST(EntryTest, EntriesAreEqualByIdentityAlone) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(std::hash<Entry>{}(a), std::hash<Entry>{}(b));
     EXPECT_NE(a, complete());
+}
+
+// A history large enough to be decoded across threads: every entry under its own key, in order, and a damaged
+// entry named by its place in the list (the first of two).
+TEST(EntryTest, ALargeHistoryDecodesWholeAndNamesItsFirstDamagedEntry) {
+    UUIDMap<Entry> entries;
+    for (int i = 1; i <= 20000; ++i) {
+        Entry e = entry(i, request("GET", "/" + std::to_string(i)), response(200));
+        entries.emplace(e.uuid, std::move(e));
+    }
+    foundation::Value stored = foundation::encode(entries);
+    const auto decoded = foundation::decode<UUIDMap<Entry>>(stored);
+    ASSERT_EQ(decoded.size(), entries.size());
+    for (const auto& [uuid, e] : entries) {
+        const auto found = decoded.find(uuid);
+        ASSERT_NE(found, decoded.end());
+        EXPECT_EQ(found->second.number, e.number);
+        EXPECT_EQ(found->second.transaction.request.uri, e.transaction.request.uri);
+    }
+
+    auto& list = *stored.get<foundation::Array>();
+    list[2 * 15000 + 1] = foundation::Value(std::int64_t{7});
+    list[2 * 9000 + 1] = foundation::Value("not an entry");
+    try {
+        foundation::decode<UUIDMap<Entry>>(stored);
+        FAIL() << "no error";
+    } catch (const foundation::DecodingError& error) {
+        EXPECT_EQ(error.codingPath(), (foundation::CodingPath{"Index 18001"}));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -243,6 +245,36 @@ TEST(PropertyListTest, TheErrorNamesThePathOfTheDamagedValue) {
     } catch (const DecodingError& error) {
         EXPECT_EQ(error.kind(), DecodingErrorKind::dataCorrupted);
         EXPECT_EQ(error.codingPath(), (CodingPath{"history", "entries", "Index 1"}));
+    }
+}
+
+// A large array is read in parts across threads: its values come back in order, and of two damaged values the
+// error names the first, as when it is read one value after another.
+TEST(PropertyListTest, ALargeArrayReadsInOrderAndNamesItsFirstDamagedValue) {
+    Array values;
+    for (int i = 0; i < 60000; ++i) {
+        char text[8];
+        std::snprintf(text, sizeof text, "v%05d", i);
+        values.emplace_back(std::string(text));
+    }
+    const Value list = Object{{"entries", values}};
+    Data bytes = toBinaryPropertyList(list);
+    ASSERT_EQ(parsePropertyList(bytes), list);
+
+    // Each text is stored once as an ASCII string of six bytes (marker 0x56): a byte above 127 damages it.
+    auto damage = [&](std::string_view text) {
+        const std::string stored = "\x56" + std::string(text);
+        auto at = std::search(bytes.begin(), bytes.end(), stored.begin(), stored.end());
+        ASSERT_NE(at, bytes.end()) << text;
+        at[2] = 0xFF;
+    };
+    damage("v51234");
+    damage("v30001");
+    try {
+        parsePropertyList(bytes);
+        FAIL() << "no error";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.codingPath(), (CodingPath{"entries", "Index 30001"}));
     }
 }
 

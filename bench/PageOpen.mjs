@@ -1,0 +1,69 @@
+// Opening a large project from the launch screen, drawn by headless Chromium at 1280x800: projects of 100,000
+// and of 1,000 exchanges (written by bench/fixtures/HistoryProject), each opened three times by a click on the
+// document, timed from the click to the page showing the history's first rows. Figures: the medians and their
+// ratio, in the same run.
+//
+//   node bench/PageOpen.mjs [BUILD_DIR]
+//
+// Aim: 100,000 exchanges open to their first rows within 1.5 s.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+
+const build = resolve(process.argv[2] ?? 'build');
+process.env.TARNWICK_BUILD = build;
+const { launchBrowser, scratch, until } = await import('../tests/browser/support.js');
+const { openAppPage, startApp } = await import('../tests/browser/tarnwick.js');
+
+const sizes = [{ name: 'Small', count: 1000 }, { name: 'Large', count: 100000 }];
+const home = scratch('tarnwick-page-open-');
+const documents = join(home.dir, 'Documents');
+mkdirSync(documents);
+for (const { name, count } of sizes) {
+  execFileSync(join(build, 'bench', 'fixtures', 'HistoryProject'), [join(documents, `${name}.tarn`), String(count)]);
+}
+
+const app = await startApp(home.dir);
+const browser = await launchBrowser();
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const seconds = (value) => `${(value / 1000).toFixed(2)} s`;
+
+try {
+  const page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+  const documentList = page.getByRole('list', { name: 'Documents' });
+  const sidebar = page.getByRole('tree');
+  const figures = {};
+  for (const { name, count } of [...sizes, ...sizes, ...sizes]) {
+    await documentList.getByRole('button', { name }).waitFor();
+    // From the press to the first drawn row of the history's table.
+    const started = await page.evaluate(() => {
+      globalThis.openedAt = null;
+      const started = performance.now();
+      const observer = new MutationObserver(() => {
+        if (document.querySelector('[role=grid][aria-rowcount] [role=row][aria-rowindex]')) {
+          globalThis.openedAt = performance.now();
+          observer.disconnect();
+        }
+      });
+      observer.observe(document.body, { childList: true, subtree: true });
+      return started;
+    });
+    await documentList.getByRole('button', { name }).click();
+    await until(page, () => globalThis.openedAt !== null, 60000);
+    const opened = await page.evaluate(() => globalThis.openedAt);
+    (figures[count] ??= []).push(opened - started);
+    // Back to the launch screen.
+    await page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'More' }) }).first()
+      .getByRole('button', { name: 'More' }).click();
+    await page.getByRole('menuitem', { name: 'Close Document' }).click();
+    await sidebar.waitFor({ state: 'detached', timeout: 60000 });
+  }
+  const small = median(figures[1000]), large = median(figures[100000]);
+  console.log(`open a project to its first rows: 1,000 exchanges ${seconds(small)}, 100,000 exchanges ${seconds(large)}` +
+    ` (ratio ${(large / small).toFixed(2)}; runs ${figures[100000].map(seconds).join(', ')})`);
+  if (page.problems.length) console.log(`page problems: ${page.problems.slice(0, 5).join('; ')}`);
+} finally {
+  await browser.close().catch(() => {});
+  await app.stop();
+  home.remove();
+}
