@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,11 +60,16 @@ protected:
         return environment() + "timeout -s INT " + std::to_string(seconds) + " " + TARNWICK + " " + arguments + " </dev/null";
     }
     // "cd work && exec env -i ... " with the home's folders; bodies go to DATA (by default the home's "data").
+    // The sanitizers' options pass through, so that a run under them keeps its suppressions.
     std::string environment(const fs::path& data = {}) const {
+        std::string sanitizers;
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name)) sanitizers += std::string(name) + "='" + value + "' ";
+        }
         return "cd '" + (home / "work").string() + "' && exec env -i PATH=/usr/bin:/bin HOME='" + home.path().string() +
                "' XDG_CONFIG_HOME='" + (home / "config").string() + "' XDG_DATA_HOME='" +
                (data.empty() ? home / "data" : data).string() + "' XDG_CACHE_HOME='" + (home / "cache").string() +
-               "' XDG_DOCUMENTS_DIR='" + (home / "documents").string() + "' ";
+               "' XDG_DOCUMENTS_DIR='" + (home / "documents").string() + "' " + sanitizers;
     }
     fs::path settingsFile() const { return home / "config" / "tarnwick" / "group.quillmoor.Tarnwick.plist"; }
     tarn::test::CommandResult run(const std::string& arguments) const { return runCommand(command(arguments)); }
