@@ -10,6 +10,7 @@
 import { resolve } from 'node:path';
 
 process.env.TARNWICK_BUILD ??= resolve(process.argv[2] ?? 'build');
+process.env.TARNWICK_STATISTICS = '1';
 const { launchBrowser, scratch } = await import('../tests/browser/support.js');
 const { startApp, startOrigin, openAppPage, newDocument, portIsFree, PROXY_PORT } = await import('../tests/browser/tarnwick.js');
 const { switchProxyOn, throughProxy, columnTable, rowOf } = await import('../tests/browser/lib/history.js');
@@ -106,6 +107,12 @@ try {
   const longestTaskSince = (since) => page.evaluate((t) => Math.max(0, ...globalThis.benchTasks.filter(([start]) => start >= t).map(([, d]) => d)), since);
   const longestPatchSince = (since) => page.evaluate((t) => Math.max(0, ...performance.getEntriesByName('patch').filter((e) => e.startTime >= t).map((e) => e.duration)), since);
   const pageNow = () => page.evaluate(() => performance.now());
+  // The app's longest main-loop turn since a time (epoch ms), from its "stats" lines (twice a second).
+  const appTurnSince = async (since) => {
+    await new Promise((done) => setTimeout(done, 600));
+    const stats = app.lines.filter((l) => l.startsWith('stats ')).map((l) => JSON.parse(l.slice(6)));
+    return 1000 * Math.max(0, ...stats.filter((s) => s.time >= since).map((s) => s.longestTurn));
+  };
 
   // Clicks the request pane's List and Text buttons in turn until `done` settles; the slowest answer.
   async function probeWhile(done) {
@@ -152,6 +159,7 @@ try {
     await responseShows(name === 'small.txt' ? '[{"id":100000' : 'note 0000000');
     let since = await pageNow();
     let started = performance.now();
+    let epoch = Date.now();
     largestFrame = 0;
     await select(name);
     const textProbe = await probeWhile(responseShows(textNeedle));
@@ -159,16 +167,19 @@ try {
     const textTask = await longestTaskSince(since);
     textProbe.patch = await longestPatchSince(since);
     textProbe.frame = largestFrame;
+    textProbe.turn = await appTurnSince(epoch);
     if (!renderButton) return { text, textProbe, textTask };
     since = await pageNow();
     largestFrame = 0;
     started = performance.now();
+    epoch = Date.now();
     await page.getByRole('button', { name: renderButton, exact: true }).last().click();
     const renderProbe = await probeWhile(responseShows(renderNeedle));
     const render = performance.now() - started;
     const renderTask = await longestTaskSince(since);
     renderProbe.patch = await longestPatchSince(since);
     renderProbe.frame = largestFrame;
+    renderProbe.turn = await appTurnSince(epoch);
     // Back to Text for the next body.
     await modeButton('Text', 'response').click();
     await responseShows(textNeedle);
@@ -178,7 +189,7 @@ try {
   const report = (label, time, probe, task, against) => console.log(
     `${label.padEnd(34)} ${ms(time).padStart(9)}${against ? `  (ratio ${(time / against).toFixed(2)})` : ''}` +
     `   slowest click answered ${ms(probe.worst)} of ${probe.turns}, longest page task ${ms(task)},` +
-    ` longest patch ${ms(probe.patch)}, largest message ${(probe.frame / 1e6).toFixed(2)} MB`);
+    ` longest patch ${ms(probe.patch)}, largest message ${(probe.frame / 1e6).toFixed(2)} MB, longest app turn ${ms(probe.turn)}`);
 
   // BENCH_PROFILE=1: the page's functions by their own time while the JSON body shows, in both modes.
   const cdp = process.env.BENCH_PROFILE ? await page.context().newCDPSession(page) : null;

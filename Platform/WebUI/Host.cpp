@@ -3,6 +3,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <iostream>
 #include <map>
@@ -151,14 +152,12 @@ public:
                 server_->send(id, R"({"type":"palette","palette":)" + palette + "}");
             }
             if (patch || client.acked != client.sentAck) {
-                foundation::Object message = patch ? *patch->get<foundation::Object>() : foundation::Object{{"type", "patch"}};
+                foundation::Object message = patch ? std::move(*patch->get<foundation::Object>()) : foundation::Object{{"type", "patch"}};
                 message.set("ack", static_cast<std::int64_t>(client.acked));
                 client.sentAck = client.acked;
-                std::string text = json(message);
                 statistics_.patches += 1;
-                statistics_.patchBytes += text.size();
                 client.awaitingAck = true;
-                server_->send(id, std::move(text));
+                sendEncoded(id, foundation::Value(std::move(message)));
             }
         }
         lastFrameCost_ = Clock::now() - started;
@@ -168,6 +167,8 @@ public:
     std::shared_ptr<ui::Window> window_;
     std::unique_ptr<Server> server_;
     Statistics statistics_;
+    // The bytes of the patches and resets written out so far (on the server's thread).
+    std::shared_ptr<std::atomic<std::uint64_t>> encodedBytes_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     double recentLongestTurn_ = 0;
     bool dirty_ = true;
 
@@ -355,7 +356,18 @@ private:
         client.baseline = snapshot;
         client.awaitingAck = true;
         statistics_.resets += 1;
-        server_->send(id, json(reset));
+        sendEncoded(id, std::move(reset));
+    }
+
+    // A patch or a reset is written out on the server's thread: a large one (a long text shown) would hold the
+    // main queue for as long as writing it takes.
+    void sendEncoded(ClientID id, foundation::Value message) {
+        statistics_.patchBytes = encodedBytes_->load(std::memory_order_relaxed);
+        server_->sendEncoded(id, [bytes = encodedBytes_, message = std::make_shared<foundation::Value>(std::move(message))] {
+            std::string text = json(*message);
+            bytes->fetch_add(text.size(), std::memory_order_relaxed);
+            return text;
+        });
     }
 
     void publishPages(const Snapshot& snapshot) {

@@ -28,10 +28,10 @@ public:
     // What the host has sent, for benchmarks.
     struct Statistics {
         std::uint64_t patches = 0;
-        std::uint64_t patchBytes = 0;
+        std::uint64_t patchBytes = 0;  // of the patches and resets written out by the last frame
         std::uint64_t resets = 0;
         std::uint64_t actions = 0;
-        double snapshotSeconds = 0;  // time spent taking snapshots and encoding patches
+        double snapshotSeconds = 0;  // time the main queue spent taking snapshots and working out patches
         std::uint64_t frames = 0;    // snapshots taken for the page
         // Turns of the main loop that did work (the queue, the main context, a frame), the longest of them and
         // those that took more than 50 ms.

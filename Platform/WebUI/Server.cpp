@@ -192,6 +192,13 @@ public:
         });
     }
 
+    void sendEncoded(ClientID client, std::function<std::string()> encode) {
+        asio::post(context_, [self = shared_from_this(), client, encode = std::move(encode)] {
+            auto found = self->sockets_.find(client);
+            if (found != self->sockets_.end()) found->second->send(encode());
+        });
+    }
+
     void disconnectAll() {
         asio::post(context_, [self = shared_from_this()] { self->closeAll(); });
     }
@@ -496,6 +503,7 @@ std::uint16_t Server::port() const { return impl_->port(); }
 const std::string& Server::token() const { return impl_->token(); }
 std::string Server::url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/#" + token(); }
 void Server::send(ClientID client, std::string message) { impl_->send(client, std::move(message)); }
+void Server::sendEncoded(ClientID client, std::function<std::string()> encode) { impl_->sendEncoded(client, std::move(encode)); }
 void Server::disconnectAll() { impl_->disconnectAll(); }
 std::string Server::offerDownload(Download download) { return impl_->offerDownload(std::move(download)); }
 bool Server::withdrawDownload(const std::string& path) { return impl_->withdrawDownload(path); }

@@ -68,6 +68,9 @@ public:
 
     // Queues a text message to one client; dropped when the client is gone.
     void send(ClientID client, std::string message);
+    // Queues a message that `encode` makes on the server's thread, in order with the others: a large message
+    // (a window's tree, a long text) is written out there rather than on the caller's.
+    void sendEncoded(ClientID client, std::function<std::string()> encode);
     // Closes every client's connection.
     void disconnectAll();
 
