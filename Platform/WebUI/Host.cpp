@@ -532,10 +532,16 @@ std::size_t Host::clientCount() const { return impl_->clientCount(); }
 const Host::Statistics& Host::statistics() const { return impl_->statistics_; }
 double Host::takeLongestTurn() { return std::exchange(impl_->recentLongestTurn_, 0.0); }
 
+namespace {
+// Work of the main queue longer than about a frame's time at 60 Hz.
+constexpr auto longWork = std::chrono::milliseconds(16);
+}  // namespace
+
 void Host::runMainLoop(const std::function<bool()>& stop) {
     auto& queue = ui::MainQueue::shared();
     auto& context = dispatch::mainContext();
     auto last = Clock::now();
+    bool frameDeferred = false;
     while (!stop()) {
         const auto turnStarted = Clock::now();
         const std::uint64_t executed = queue.executedCount();
@@ -545,15 +551,24 @@ void Host::runMainLoop(const std::function<bool()>& stop) {
         const auto now = Clock::now();
         queue.advance(std::chrono::duration<double>(now - last).count());
         last = now;
-        frame();
+        // After a long run of work the frame waits for the next turn, so that what the page sent meanwhile (a
+        // click) is taken in between rather than after both; never twice running, so frames keep coming.
+        if (!frameDeferred && Clock::now() - turnStarted > longWork) {
+            frameDeferred = true;
+        } else {
+            frameDeferred = false;
+            frame();
+        }
         if (pumped > 0 || queue.executedCount() != executed || impl_->statistics_.frames != frames) {
             impl_->countTurn(std::chrono::duration<double>(Clock::now() - turnStarted).count());
         }
         if (stop()) break;
         // Waits in the main context: a socket or timer that becomes ready, or work handed over by another thread
         // (which posts to the context), ends the wait at once.
+        // A deferred frame only lets what is ready run first.
         if (context.stopped()) context.restart();
-        if (context.run_for(std::chrono::milliseconds(4)) > 0) setNeedsFrame();
+        const std::size_t handled = frameDeferred ? context.poll() : context.run_for(std::chrono::milliseconds(4));
+        if (handled > 0) setNeedsFrame();
     }
 }
 
