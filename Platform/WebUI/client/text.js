@@ -126,8 +126,12 @@ export function symbolShape(image) {
   return null;
 }
 
+const NOT_ASCII = /[^\x00-\x7f]/;
+
 // For each UTF-8 byte offset in `offsets` (ascending), the index into the JavaScript string.
 export function byteOffsetsToIndices(text, offsets) {
+  // In ASCII (most bodies) a byte is a character: no need to walk the text.
+  if (!NOT_ASCII.test(text)) return offsets.map((offset) => Math.min(offset, text.length));
   const result = [];
   let bytes = 0, index = 0, k = 0;
   while (k < offsets.length) {
