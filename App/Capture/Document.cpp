@@ -274,8 +274,19 @@ void Document::save(std::function<void(std::optional<std::string>)> completion) 
         if (completion) completion(std::move(failure));
     };
     if (!project) return finish(DocumentError().what());
-    // The snapshot is all the main thread does; encoding and writing happen on the file-access queue.
-    auto snapshot = std::make_shared<const Project>(*project);
+    // The snapshot is all the main thread does; encoding and writing happen on the file-access queue. The
+    // history, most of a large project, is copied across the cores.
+    auto entries = std::move(project->history.entries);
+    std::shared_ptr<Project> copy;
+    try {
+        copy = std::make_shared<Project>(*project);
+    } catch (...) {
+        project->history.entries = std::move(entries);
+        throw;
+    }
+    project->history.entries = std::move(entries);
+    copy->history.entries = copyAcrossCores(project->history.entries);
+    std::shared_ptr<const Project> snapshot = std::move(copy);
     const auto count = changeCount_;
     fileQueue_.async([self = shared_from_this(), snapshot = std::move(snapshot), count, finish]() mutable {
         std::optional<std::string> failure;

@@ -14,6 +14,26 @@
 
 namespace tarn {
 template <class T> using UUIDMap = std::map<foundation::UUID, T>;
+
+// A copy of a map; a large one (a project's history, copied for each save) is copied across the cores.
+template <class T> UUIDMap<T> copyAcrossCores(const UUIDMap<T>& map) {
+    constexpr std::size_t chunk = 1024;
+    if (map.size() < 8 * chunk) return map;
+    std::vector<const std::pair<const foundation::UUID, T>*> sources;
+    sources.reserve(map.size());
+    for (const auto& pair : map) sources.push_back(&pair);
+    std::vector<std::vector<std::pair<foundation::UUID, T>>> copies((sources.size() + chunk - 1) / chunk);
+    foundation::concurrentPerform(copies.size(), [&](std::size_t index) {
+        const std::size_t first = index * chunk, end = std::min(sources.size(), first + chunk);
+        copies[index].reserve(end - first);
+        for (std::size_t i = first; i < end; ++i) copies[index].emplace_back(sources[i]->first, sources[i]->second);
+    });
+    UUIDMap<T> copy;
+    for (auto& part : copies) {
+        for (auto& [key, value] : part) copy.emplace_hint(copy.end(), key, std::move(value));
+    }
+    return copy;
+}
 }  // namespace tarn
 
 template <class T> struct foundation::Coding<std::map<foundation::UUID, T>> {

@@ -372,6 +372,31 @@ TEST_F(DocumentTest, SaveWritesTheProjectAsItWasWhenAsked) {
     document->close();
 }
 
+// A large history (copied across the cores for the save) is saved whole, and the open project keeps it.
+TEST_F(DocumentTest, ALargeHistoryIsSavedWholeAndStaysInTheOpenProject) {
+    auto document = openNew();
+    auto& entries = document->project->history.entries;
+    for (int i = 1; i <= 10000; ++i) {
+        Entry entry;
+        entry.number = i;
+        entry.transaction.request = test::getRequest("/" + std::to_string(i));
+        entries.emplace(entry.uuid, std::move(entry));
+    }
+    document->updateChangeCount();
+    bool saved = false;
+    document->save([&](std::optional<std::string> failure) { saved = !failure; });
+    ASSERT_TRUE(test::waitFor([&] { return saved; }));
+    EXPECT_EQ(document->project->history.entries.size(), 10000u);
+    document->close();
+
+    auto reopened = Document::make(package);
+    reopened->open();
+    const auto& read = reopened->project->history.entries;
+    ASSERT_EQ(read.size(), 10000u);
+    for (const auto& [uuid, entry] : read) EXPECT_EQ(entry.transaction.request.uri, "/" + std::to_string(entry.number));
+    reopened->close();
+}
+
 // A save that cannot write leaves the saved file as it was and says why; the autosave says so and tries again
 // later, and closing answers the failure of its last save.
 TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {
