@@ -152,17 +152,22 @@ void DocumentCapture::flush(std::function<void()> done) {
 }
 
 void DocumentCapture::flushPoll(std::uint64_t generation) {
-    auto afterReading = [weak = weak_from_this(), generation](std::optional<std::size_t> count) {
+    // Whether the proxy had stopped when this poll was sent: only an empty answer to a poll sent after the
+    // stop says the tunnel holds nothing more (the stop's answer may overtake an earlier poll's).
+    const bool stoppedBefore = proxyStopped_;
+    auto afterReading = [weak = weak_from_this(), generation, stoppedBefore](std::optional<std::size_t> count) {
         auto self = weak.lock();
         if (!self || generation != self->flushGeneration_ || !self->flushing_) return;
         // The reply's batch was queued before this runs: once it is in, ask again unless the tunnel is empty.
-        self->whenIdle([weak, generation, count] {
+        self->whenIdle([weak, generation, count, stoppedBefore] {
             auto capture = weak.lock();
             if (!capture || generation != capture->flushGeneration_ || !capture->flushing_) return;
             const bool inTime = std::chrono::steady_clock::now() < capture->flushDeadline_;
             if (count && *count > 0 && inTime) return capture->flushPoll(generation);
             // Nothing now, but the proxy is still ending what was under way: ask again shortly.
-            if (count && !capture->proxyStopped_ && inTime) {
+            if (count && !stoppedBefore && inTime) {
+                // Its stop known since this poll was sent: one more poll says whether anything came before it.
+                if (capture->proxyStopped_) return capture->flushPoll(generation);
                 return ui::MainQueue::shared().asyncAfter(0.02, [weak, generation] {
                     if (auto again = weak.lock()) again->flushPoll(generation);
                 });

@@ -84,7 +84,8 @@ public:
     // queue. Each stop of the tunnel goes through it (TunnelManager::stopTunnel), so nothing the engine
     // reported, before or during a stop, is lost.
     void flush(std::function<void()> done);
-    static constexpr std::chrono::seconds kFlushLimit{3};
+    // Longer than the engine waits for the exchanges under way to report at a stop (Proxy::kStopReportLimit).
+    static constexpr std::chrono::seconds kFlushLimit{12};
     // Runs `work` once no batch is queued or running (at once when idle).
     void whenIdle(std::function<void()> work);
 
