@@ -181,6 +181,8 @@ void TransactionCoordinator::requestHead(RequestHeadRecord head, ChannelHandlerC
     transaction.request.promise = ctx.makePromise();
     requestChannel_ = &ctx.channel();
     underway_ = host_->exchangeUnderway();
+    // A client error kept from an earlier exchange of this connection is no reason for this one's end.
+    clientFailure_ = nullptr;
     const auto localAddress = ctx.channel().localAddress();
     transaction.metrics = Transaction::Metrics{.requestStartDate = host_->now(),
                                                .localAddress = optionalIP(localAddress),
