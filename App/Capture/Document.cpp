@@ -192,18 +192,19 @@ void Document::open() {
         }
         cache = ::openat(fd, "cache", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (cache < 0) throw DocumentError();
+        std::set<std::string> saved = namedBodyFiles(decoded);
         std::set<std::string> names;
         std::set<std::string> missing;
-        for (auto& name : namedBodyFiles(decoded)) {
-            if (isRegularFile(cache, name)) names.insert(std::move(name));
-            else missing.insert(std::move(name));
+        for (const auto& name : saved) {
+            if (isRegularFile(cache, name)) names.insert(name);
+            else missing.insert(name);
         }
         if (lockFD_ >= 0) ::close(lockFD_);
         lockFD_ = fd;
         project = std::move(decoded);
         remadeCacheFolder_ = !hasCache;
         missingBodyFiles_ = std::move(missing);
-        fileQueue_.async([this, cache, names = std::move(names), saved = namedBodyFiles(*project)] {
+        fileQueue_.async([this, cache, names = std::move(names), saved = std::move(saved)] {
             if (cacheFD_ >= 0) ::close(cacheFD_);
             cacheFD_ = cache;
             cacheNames_ = names;
