@@ -4,13 +4,14 @@
 // goes to the next field, Return takes "OK" and Escape cancels, at regular and compact width, with the keyboard
 // of the field's kind; Tab out of a numeric field commits it; a document opened by keyboard leaves the launch
 // screen behind it inert; Return in the filter's search applies it; after "Invalid target" the keyboard is back
-// in the field that had it.
+// in the field that had it; the compact history's list is one Tab stop whose rows the arrows walk.
 
 import assert from 'node:assert/strict';
-import { readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, scratch, settle, shot, typeAtFocus, until } from './support.js';
+import { BUILD, launchBrowser, scratch, settle, shot, typeAtFocus, until } from './support.js';
 import { openAppPage, startApp } from './tarnwick.js';
 import { readSettings, records, settingsWhere } from './lib/settings.js';
 
@@ -271,6 +272,60 @@ describe('the keyboard', () => {
     await target.waitFor({ state: 'detached' });
     await page.getByRole('tree').getByRole('treeitem', { name: 'Editor 1' }).waitFor();
     await until(page, () => document.querySelector('textarea')?.value.includes('Host: 127.0.0.1'));
+    assert.deepEqual(page.problems, []);
+  });
+});
+
+// The compact history by keyboard: its list is one Tab stop, the arrows go from row to row (past the rows drawn
+// so far), and Return opens the row that has the focus.
+describe('the compact history by keyboard', () => {
+  let home, app, browser, page;
+
+  before(async () => {
+    home = scratch('tarnwick-keyboard-list-');
+    mkdirSync(join(home.dir, 'Documents'));
+    execFileSync(join(BUILD, 'bench', 'fixtures', 'HistoryProject'), [join(home.dir, 'Documents', 'Traffic.tarn'), '200']);
+    app = await startApp(home.dir);
+    browser = await launchBrowser();
+    page = await openAppPage(browser, app.url, { width: 600, height: 900 });
+    page.setDefaultTimeout(10000);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await app?.stop();
+    home?.remove();
+  });
+
+  const focused = () => page.evaluate(() => ({
+    role: document.activeElement?.getAttribute('role'),
+    index: Number(document.activeElement?.getAttribute('aria-rowindex') ?? 0),
+    text: document.activeElement?.textContent ?? '',
+  }));
+
+  test('Tab reaches the list, the arrows walk its rows and Return opens one', async () => {
+    await page.getByRole('list', { name: 'Documents' }).getByRole('button', { name: 'Traffic' }).waitFor();
+    let now = null;
+    for (let i = 0; i < 20 && !now?.text.includes('Traffic'); i++) {
+      await page.keyboard.press('Tab');
+      now = await page.evaluate(() => ({ text: document.activeElement?.textContent ?? '' }));
+    }
+    await page.keyboard.press('Enter');
+    await page.getByRole('grid').getByRole('row').first().waitFor();
+    await settle(page);
+    for (let i = 0; i < 30 && (now = await focused()).role !== 'row'; i++) await page.keyboard.press('Tab');
+    assert.equal(now.role, 'row', 'Tab reaches the list');
+    assert.equal(now.index, 1);
+    assert.ok(now.text.includes('/v1/items/200?'), now.text);
+    // Down past the rows drawn at first (a screenful), then back up one.
+    for (let i = 0; i < 24; i++) await page.keyboard.press('ArrowDown');
+    await until(page, () => Number(document.activeElement?.getAttribute('aria-rowindex')) === 25);
+    await page.keyboard.press('ArrowUp');
+    await until(page, () => Number(document.activeElement?.getAttribute('aria-rowindex')) === 24);
+    assert.ok((await focused()).text.includes('/v1/items/177?'));
+    await shot(page, 'keyboard-compact-history');
+    await page.keyboard.press('Enter');
+    await until(page, () => [...document.querySelectorAll('[role=textbox]')].some((e) => e.textContent.includes('GET /v1/items/177?page=2')));
     assert.deepEqual(page.problems, []);
   });
 });

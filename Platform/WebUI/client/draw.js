@@ -1885,6 +1885,34 @@ function bindReorder(renderer, entry) {
   });
 }
 
+// The page's focus to the row `step` rows from `from` in a list (from the row still waited for, when one is): a
+// row not drawn yet is scrolled to, and takes the focus once the app has drawn it.
+function moveRowFocus(list, from, step) {
+  const count = Number(list.getAttribute('aria-rowcount'));
+  const index = Math.min(count, Math.max(1, (list.awaitedRow ?? Number(from.getAttribute('aria-rowindex'))) + step));
+  const find = () => list.querySelector(`:scope > .content > .cell[aria-rowindex="${index}"]`);
+  const take = (row) => {
+    list.awaitedRow = null;
+    for (const other of list.querySelectorAll(':scope > .content > .cell[tabindex="0"]')) other.tabIndex = -1;
+    row.tabIndex = 0;
+    row.focus({ preventScroll: true });
+    row.scrollIntoView({ block: 'nearest' });
+  };
+  const found = find();
+  if (found) return take(found);
+  list.awaitedRow = index;
+  list.scrollTop += step * from.offsetHeight;
+  let frames = 0;
+  const wait = () => {
+    if (list.awaitedRow !== index) return;
+    const row = find();
+    if (row) take(row);
+    else if (++frames < 120) requestAnimationFrame(wait);
+    else list.awaitedRow = null;
+  };
+  requestAnimationFrame(wait);
+}
+
 // The app's offset of a scroll area, followed unless the page scrolled since the app last heard from it (the
 // app has not taken the page's last report yet, or a report is waiting for the next frame): then the page's own
 // position is the newer one. The element itself may have lost its position meanwhile (taken out of the page
@@ -1960,6 +1988,14 @@ function bindRow(renderer, entry) {
     if ((event.key === 'Enter' || event.key === ' ') && event.target === e && !entry.inert) {
       event.preventDefault();
       tap(event);
+    }
+    // In a list whose focus the app does not follow, the arrows move the page's focus from row to row.
+    const list = e.closest('.table');
+    if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && event.target === e && list && !entry.inert &&
+        !list.classList.contains('takesfocus') && !list.classList.contains('grouped')) {
+      event.preventDefault();
+      event.stopPropagation();
+      moveRowFocus(list, e, event.key === 'ArrowDown' ? 1 : -1);
     }
   });
   // A row's menu: its context menu, else (a row with swipe actions only, as in a sidebar) its swipe actions,

@@ -5,7 +5,8 @@
 // it was before it came, unless the app gave the keyboard to a field meanwhile.
 //
 // Rows of grouped tables (settings and forms, whose rows act as buttons) are Tab stops of their own; Return or
-// Space on one taps it.
+// Space on one taps it. A plain list whose focus the app does not follow is one Tab stop: the row that has the
+// focus, else the selected one, else the first one showing; the arrows go from row to row (draw.js).
 
 const TABBABLE = 'a[href], button, input, textarea, select, [tabindex]';
 
@@ -26,6 +27,24 @@ export class Focus {
     // The topmost presented layer as last drawn, and where the focus was before each layer came.
     this.top = null;
     this.openers = new WeakMap();
+    // The row of a plain list the keyboard is on, by its place: the app draws rows in whichever elements it
+    // recycles, so the focus follows the place, not the element, until it goes elsewhere.
+    const follow = (event) => {
+      for (const list of document.querySelectorAll('.table.keyboardrow')) {
+        if (!list.contains(event.target)) {
+          list.keyboardRow = null;
+          list.classList.remove('keyboardrow');
+        }
+      }
+      const row = event.type === 'focusin' ? event.target.closest?.('.table:not(.grouped):not(.takesfocus) > .content > .cell') : null;
+      if (row) {
+        const list = row.closest('.table');
+        list.keyboardRow = Number(row.getAttribute('aria-rowindex'));
+        list.classList.add('keyboardrow');
+      }
+    };
+    document.addEventListener('pointerdown', follow, true);
+    document.addEventListener('focusin', follow, true);
   }
 
   get window() {
@@ -51,6 +70,30 @@ export class Focus {
   drawn() {
     for (const row of this.app.stage.querySelectorAll('.table.grouped > .content > .cell:not(.noselection)')) {
       if (row.tabIndex < 0) row.tabIndex = 0;
+    }
+    // A plain list without a Tab stop (the rows set theirs as they are drawn: the selected one takes Tab) gets
+    // one: the row that has the focus, else its first row drawn.
+    for (const list of this.app.stage.querySelectorAll('.table:not(.grouped):not(.takesfocus)')) {
+      const rows = list.querySelectorAll(':scope > .content > .cell:not(.noselection)');
+      if (list.keyboardRow) {
+        const active = document.activeElement;
+        const row = list.querySelector(`:scope > .content > .cell[aria-rowindex="${list.keyboardRow}"]`);
+        if (row && row !== active && (!active || active === document.body || list.contains(active))) {
+          for (const other of rows) other.tabIndex = -1;
+          row.tabIndex = 0;
+          row.focus({ preventScroll: true });
+        }
+      }
+      if (!rows.length || [...rows].some((row) => row.tabIndex >= 0)) continue;
+      let stop = null;
+      for (const row of rows) {
+        if (row === document.activeElement) {
+          stop = row;
+          break;
+        }
+        if (!stop || Number(row.getAttribute('aria-rowindex')) < Number(stop.getAttribute('aria-rowindex'))) stop = row;
+      }
+      stop.tabIndex = 0;
     }
     const layers = this.layers();
     const top = layers.length > 1 ? layers.at(-1) : null;
