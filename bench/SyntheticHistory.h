@@ -62,6 +62,16 @@ inline HTTP::Metrics metrics(int i) {
     return m;
 }
 
+// Entries 1 to `count` of the traffic above in an open project.
+inline void fillHistory(Document& document, int count) {
+    for (int i = 1; i <= count; ++i) {
+        Entry entry;
+        entry.number = i;
+        entry.transaction = {request(i), response(i), target(i), metrics(i)};
+        document.project->history.entries[entry.uuid] = std::move(entry);
+    }
+}
+
 // A fresh folder `home` (the tunnel's saved configurations in it) with an open project of `stored` entries of
 // the traffic above, which never saves itself while measured.
 inline std::shared_ptr<Document> projectWithHistory(const std::filesystem::path& home, int stored) {
@@ -72,12 +82,7 @@ inline std::shared_ptr<Document> projectWithHistory(const std::filesystem::path&
     auto document = Document::make(home / "Project.tarn");
     document->open();
     document->autosaveDelay = 1e9;
-    for (int i = 1; i <= stored; ++i) {
-        Entry entry;
-        entry.number = i;
-        entry.transaction = {request(i), response(i), target(i), metrics(i)};
-        document->project->history.entries[entry.uuid] = std::move(entry);
-    }
+    fillHistory(*document, stored);
     return document;
 }
 
