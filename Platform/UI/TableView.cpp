@@ -1067,6 +1067,15 @@ void TableView::applyUpdate(const PendingUpdate& update, bool countsFromMoves) {
     const std::optional<IndexPath> focusedBefore = focused_;
     if (focused_) focused_ = update.reloaded.contains(*focused_) ? std::nullopt : newPositionOf(*focused_);
     if (lastFocused_) lastFocused_ = newPositionOf(*lastFocused_);
+    // The row that takes a departed focused row's place: the first one below it that stays.
+    std::optional<IndexPath> focusSuccessor;
+    if (focusedBefore && !focused_ && focusedBefore->section < static_cast<int>(sections_.size())) {
+        const int oldRows = sections_[static_cast<std::size_t>(focusedBefore->section)].rows;
+        for (int row = focusedBefore->row + 1; row < oldRows && !focusSuccessor; ++row) {
+            const IndexPath below{focusedBefore->section, row};
+            if (!update.reloaded.contains(below)) focusSuccessor = newPositionOf(below);
+        }
+    }
     std::vector<SectionState> sections(static_cast<std::size_t>(newSections));
     for (int s = 0; s < newSections; ++s) {
         SectionState& section = sections[static_cast<std::size_t>(s)];
@@ -1126,7 +1135,8 @@ void TableView::applyUpdate(const PendingUpdate& update, bool countsFromMoves) {
     if (focusedBefore && !focused_ && focusedBefore->section < static_cast<int>(sections_.size())) {
         const int rows = sections_[static_cast<std::size_t>(focusedBefore->section)].rows;
         if (rows > 0) {
-            const IndexPath replacement{focusedBefore->section, std::min(focusedBefore->row, rows - 1)};
+            const IndexPath replacement =
+                focusSuccessor ? *focusSuccessor : IndexPath{focusedBefore->section, std::min(focusedBefore->row, rows - 1)};
             focused_ = replacement;
             if (TableViewCell* cell = cellForRowAt(replacement)) cell->updateFocus(true, {});
         } else {

@@ -377,6 +377,10 @@ TEST_F(ViewportTest, TheKeyboardWalksAFocusableTable) {
     EXPECT_TRUE(table.cellForRowAt({0, 6})->isFocused());
     EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow));
     EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 7}));
+    // Deleted with a row above it: the focus goes to the row that was below it, now two rows up.
+    controller->counts[0] = 197;
+    table.deleteRows({{0, 3}, {0, 7}}, ui::TableViewRowAnimation::automatic);
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 6}));
 }
 
 TEST_F(ViewportTest, DragsCarryTheirTouchPointAndDropsFollowTheProposal) {
