@@ -85,19 +85,18 @@ void ColumnTableBase::rowTapped(ColumnTableCellBase& cell) {
 void ColumnTableBase::didSelectRowAt(ui::TableView&, const ui::IndexPath& indexPath) { rowSelected(indexPath); }
 
 void ColumnTableBase::didDeselectRowAt(ui::TableView&, const ui::IndexPath& indexPath) {
-    if (const auto uuid = rowUUID(indexPath)) std::erase(selectionOrder_, *uuid);
+    if (const auto uuid = rowUUID(indexPath)) selectionOrder_.erase(*uuid);
     selectionShrank();
 }
 
 void ColumnTableBase::rowSelected(const ui::IndexPath& indexPath) {
     if (const auto uuid = rowUUID(indexPath)) {
-        std::erase(selectionOrder_, *uuid);
-        selectionOrder_.push_back(*uuid);
+        selectionOrder_[*uuid] = ++choices_;
         // Rows deleted or deselected in code leave their identities behind: they go once the list has doubled
         // since it was last cleared of them.
         if (selectionOrder_.size() > pruneAt_) {
             const auto selected = selectedUUIDs();
-            std::erase_if(selectionOrder_, [&selected](const foundation::UUID& id) { return !selected.contains(id); });
+            std::erase_if(selectionOrder_, [&selected](const auto& chosen) { return !selected.contains(chosen.first); });
             pruneAt_ = 2 * selectionOrder_.size() + 64;
         }
         told_ = uuid;
@@ -132,10 +131,16 @@ void ColumnTableBase::selectionShrank() {
 std::optional<ui::IndexPath> ColumnTableBase::selectedIndexPath() {
     const auto selected = selectedUUIDs();
     if (selected.empty()) return std::nullopt;
-    for (auto chosen = selectionOrder_.rbegin(); chosen != selectionOrder_.rend(); ++chosen) {
-        if (auto found = selected.find(*chosen); found != selected.end()) return found->second;
+    std::optional<ui::IndexPath> latest;
+    std::uint64_t latestChoice = 0;
+    for (const auto& [uuid, indexPath] : selected) {
+        const auto chosen = selectionOrder_.find(uuid);
+        if (chosen != selectionOrder_.end() && chosen->second > latestChoice) {
+            latestChoice = chosen->second;
+            latest = indexPath;
+        }
     }
-    return selectedIndexPaths().front();
+    return latest ? latest : selectedIndexPaths().front();
 }
 
 std::unordered_map<foundation::UUID, ui::IndexPath> ColumnTableBase::selectedUUIDs() {

@@ -13,6 +13,7 @@
 //   table->rows = rowsFromTheStore;
 //   table->apply(true);
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,9 +102,10 @@ private:
     void selectionShrank();
     std::unordered_map<foundation::UUID, ui::IndexPath> selectedUUIDs();
 
-    // The identities of the rows selected, in the order they were chosen; the last one still selected is the
-    // row the user means.
-    std::vector<foundation::UUID> selectionOrder_;
+    // The identities of the rows selected, each with when it was chosen (a count); the last one chosen that is
+    // still selected is the row the user means.
+    std::unordered_map<foundation::UUID, std::uint64_t> selectionOrder_;
+    std::uint64_t choices_ = 0;
     std::size_t pruneAt_ = 64;
     std::optional<foundation::UUID> told_;
     bool checkingSelection_ = false;
