@@ -4,10 +4,11 @@
 // by the keyboard (one Tab stop, the arrows, Home and End, Page Up and Down, Tab on to the pane); the HTTP
 // history flagging new exchanges by the rule list as it is after a reorder, a delete and Delete All (curl to a
 // Python origin); one header line of a message copied by Ctrl+C and by Edit > Copy; and an editing list's red
-// control, which shows the row's Delete button, the only thing that deletes.
+// control, which shows the row's Delete button, the only thing that deletes; a text too large to draw whole
+// copied whole by Ctrl+A and in part far down.
 
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { checkLayout, launchBrowser, scratch, settle } from './support.js';
@@ -366,6 +367,59 @@ describe('selections and the keyboard', () => {
     }));
     await page.keyboard.press('Control+f');
     assert.equal(await page.evaluate(() => window.findPrevented), false);
+  });
+
+  test('a text too large to draw whole copies whole with Ctrl+A, and a selection far down copies what it shows', async (t) => {
+    if (needsProxy(t)) return;
+    // A request whose body makes its text larger than the page draws at once (it draws the blocks near the view).
+    const lines = Array.from({ length: 4000 }, (_, i) => `line ${String(i).padStart(4, '0')} ${'the quick brown fox '.repeat(3)}`);
+    const body = join(home.dir, 'large-body.txt');
+    writeFileSync(body, `${lines.join('\n')}\n`);
+    await curl(['-s', '-o', '/dev/null', '-x', `http://127.0.0.1:${PROXY_PORT}`, '--data-binary', `@${body}`,
+      `http://127.0.0.1:${origin.port}/large-copy`]);
+    await history().getByRole('row', { name: /\/large-copy / }).first().click();
+    // The request's pane: the text view drawn in blocks (held as an element: once its first lines are emptied far
+    // down, no locator by its text finds it).
+    const largeBox = () => page.evaluateHandle(() => [...document.querySelectorAll('.textdisplay')].find((e) => e.largeText?.text.startsWith('POST /large-copy')) ?? null);
+    let box = await largeBox();
+    for (let i = 0; i < 400 && !(await box.evaluate((e) => !!e)); i++) {
+      await new Promise((done) => setTimeout(done, 50));
+      box = await largeBox();
+    }
+    const whole = await box.evaluate((e) => e?.largeText.text ?? null);
+    assert.ok(whole?.includes('line 3999'), 'the request is drawn in blocks');
+    await settle(page);
+
+    await box.focus();
+    await page.keyboard.press('Control+a');
+    await page.evaluate(() => navigator.clipboard.writeText('before'));
+    await page.keyboard.press('Control+c');
+    await holds(page, (expected) => navigator.clipboard.readText().then((held) => held === expected), whole);
+
+    // Far down (the first blocks emptied), the words of a line selected there copy as themselves.
+    await box.evaluate((e) => { e.scrollTop = e.scrollHeight; });
+    const selectLine = () => box.evaluate((e) => {
+      if (e.querySelector('.block')?.childElementCount) return false;
+      const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const at = node.data.indexOf('line 3990');
+        if (at < 0) continue;
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + 'line 3990'.length);
+        e.focus({ preventScroll: true });
+        document.getSelection().removeAllRanges();
+        document.getSelection().addRange(range);
+        return true;
+      }
+      return false;
+    });
+    let selected = false;
+    for (let i = 0; i < 200 && !(selected = await selectLine()); i++) await new Promise((done) => setTimeout(done, 50));
+    assert.ok(selected, 'the last lines are drawn and the first emptied');
+    await page.evaluate(() => navigator.clipboard.writeText('before'));
+    await page.keyboard.press('Control+c');
+    await holds(page, () => navigator.clipboard.readText().then((held) => held === 'line 3990'));
   });
 
   test("an editing list's red control shows the row's Delete button, which alone deletes", async () => {

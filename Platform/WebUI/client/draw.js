@@ -2398,6 +2398,7 @@ class LargeText {
       while (last < this.starts.length && last - first < BLOCK_LINES &&
              (last === first || this.starts[last] - this.starts[first] < BLOCK_CHARACTERS)) last++;
       const e = element('div', 'block');
+      e.dataset.from = this.starts[first];
       e.style.counterReset = `line ${numbered}`;
       for (let line = first; line < last; line++) if (!this.continued.has(line)) numbered++;
       this.blocks.push({ e, first, last, drawn: false, height: null });
@@ -2405,6 +2406,7 @@ class LargeText {
       first = last;
     }
     box.replaceChildren(fragment);
+    box.largeText = this;
     this.estimate();
     this.scheduled = false;
     this.onScroll = () => this.schedule();
@@ -2423,6 +2425,7 @@ class LargeText {
   }
 
   stop() {
+    if (this.box.largeText === this) this.box.largeText = null;
     this.box.removeEventListener('scroll', this.onScroll);
     this.observer.disconnect();
     this.stopped = true;
@@ -2541,8 +2544,19 @@ function displaySelection(box) {
   if (!selection || selection.rangeCount === 0) return null;
   const range = selection.getRangeAt(0);
   if (!box.contains(range.startContainer) || !box.contains(range.endContainer)) return null;
+  const large = box.largeText;
   const offset = (container, at) => {
     const before = document.createRange();
+    // A large text holds only the blocks near what shows: an offset counts from the start of its block.
+    if (large) {
+      if (container === box) return at < large.blocks.length ? large.starts[large.blocks[at].first] : large.text.length;
+      const block = (container.nodeType === Node.ELEMENT_NODE ? container : container.parentElement)?.closest('.block');
+      if (block && box.contains(block)) {
+        before.setStart(block, 0);
+        before.setEnd(container, at);
+        return Number(block.dataset.from) + before.toString().length;
+      }
+    }
     before.setStart(box, 0);
     before.setEnd(container, at);
     return before.toString().length;
@@ -2559,7 +2573,8 @@ function bindTextDisplay(renderer, box) {
     if (!range || range[0] === range[1]) return;
     const all = document.createRange();
     all.selectNodeContents(box);
-    event.clipboardData.setData('text/plain', all.toString().slice(range[0], range[1]));
+    const text = box.largeText ? box.largeText.text : all.toString();
+    event.clipboardData.setData('text/plain', text.slice(range[0], range[1]));
     event.preventDefault();
   });
 }
