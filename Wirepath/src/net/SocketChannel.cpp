@@ -55,12 +55,11 @@ void SocketChannel::activate() {
 // Two ways to wait. While data streams in (the last read filled its buffer) the channel waits for
 // readability and then reads as much as it may. Otherwise the connection is probably between
 // messages: it waits with a small buffer in hand, which spares the reactor re-arming its registration
-// for each wait and keeps what an idle connection holds small. Right after a short read in the same turn
-// the channel only waits for readability: asking for bytes at once would find none.
+// for each wait and keeps what an idle connection holds small.
 void SocketChannel::doRead() {
     if (state_ != State::active || inputShut_ || readArmed_) return;
     readArmed_ = true;
-    if (!lastReadFilled_ && !drainedThisTurn_) {
+    if (!lastReadFilled_) {
         std::size_t size = std::min(receiveSize_, kBetweenMessagesReceiveSize);
         ByteBuffer buffer(size);
         auto* data = buffer.writablePointer();
@@ -77,17 +76,8 @@ void SocketChannel::doRead() {
                        });
 }
 
-namespace {
-// Clears the channel's "drained in this turn" mark when its read handler returns.
-struct TurnEnd {
-    bool& drained;
-    ~TurnEnd() { drained = false; }
-};
-}  // namespace
-
 void SocketChannel::onReadable(const error_code& waitError) {
     readArmed_ = false;
-    const TurnEnd turnEnd{drainedThisTurn_};
     if (state_ != State::active || inputShut_) return;
     if (waitError) {
         if (waitError != asio::error::operation_aborted) closeNow(systemError(waitError));
@@ -101,7 +91,6 @@ void SocketChannel::onReadable(const error_code& waitError) {
         std::size_t n = socket_.read_some(asio::buffer(buffer.writablePointer(), receiveSize_), error);
         if (error == asio::error::would_block || error == asio::error::try_again) {
             drained = true;
-            drainedThisTurn_ = true;
             break;
         }
         if (error == asio::error::eof) {
@@ -133,7 +122,6 @@ void SocketChannel::onReadable(const error_code& waitError) {
 
 void SocketChannel::onReceived(ByteBuffer buffer, const error_code& error, std::size_t n) {
     readArmed_ = false;
-    const TurnEnd turnEnd{drainedThisTurn_};
     if (state_ != State::active || inputShut_ || error == asio::error::operation_aborted) return;
     if (error == asio::error::eof) return inputEnded();
     if (error) return closeNow(systemError(error));
@@ -155,7 +143,6 @@ bool SocketChannel::deliver(ByteBuffer buffer, std::size_t n, bool& filled) {
         receiveSize_ = std::max(receiveSize_ / 2, options_.receiveBuffer.minimum);
     }
     lastReadFilled_ = filled;
-    drainedThisTurn_ = !filled;
     pipeline_->fireChannelRead(std::move(buffer));
     return state_ == State::active && !inputShut_;
 }

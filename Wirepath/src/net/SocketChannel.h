@@ -66,10 +66,6 @@ private:
     std::size_t receiveSize_;
     // The last read filled its buffer: more is likely waiting.
     bool lastReadFilled_ = false;
-    // A read in this same turn of the loop came back short, so the socket was drained just now and the
-    // loop has not polled since: any byte still to come raises a fresh readiness event, and waiting for
-    // it spares the receive that could only fail with "would block".
-    bool drainedThisTurn_ = false;
     std::deque<PendingWrite> unflushed_;
     std::deque<PendingWrite> flushed_;
     std::size_t queuedBytes_ = 0;
