@@ -14,7 +14,8 @@
 # per new intercepted connection, from its /proc/<pid>/stat before and after that run.
 #
 #   bench/proxy-throughput.sh [BUILD_DIR]      (make bench runs the copy in build/bench)
-#   A peer that is not installed is left out of the table, which says so.
+#   A peer that is not installed is left out of the table, which says so. COMPARE_HOST=/path/to/wirepath-host
+#   adds another build's host with the default options as one more row ("compared-files").
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -71,48 +72,17 @@ cat > "$work/via-proxy.lua" <<LUA
 wrk.path = "http://127.0.0.1:$origin" .. wrk.path
 LUA
 
-# Peers, when installed: tinyproxy (threads in one process) and squid (one process, nothing cached).
-peers=()
-if command -v tinyproxy >/dev/null || [ -x /usr/bin/tinyproxy ]; then
-    tinyport=$(free_port)
-    cat > "$work/tinyproxy.conf" <<CONF
-Port $tinyport
-Listen 127.0.0.1
-Timeout 600
-MaxClients 2048
-LogLevel Critical
-PidFile "$work/tinyproxy.pid"
-CONF
-    tinyproxy -d -c "$work/tinyproxy.conf" 2>/dev/null &
-    tinypid=$!
-    pids+=($tinypid)
-    wait_port "$tinyport" && peers+=("tinyproxy $tinyport $tinypid")
-else
-    echo "tinyproxy is not installed: left out"
+if [ -n "${COMPARE_HOST:-}" ]; then
+    compareport=$(free_port)
+    sed -e "s/\"listenerPort\": $proxy/\"listenerPort\": $compareport/" -e "s|/bodies/|/compared-bodies/|" \
+        "$work/options.json" > "$work/compared.json"
+    "$COMPARE_HOST" --quiet --options "$work/compared.json" --ca-dir "$work/ca" &
+    comparepid=$!
+    pids+=($comparepid)
+    wait_port "$compareport"
 fi
-squid=$(command -v squid || echo /usr/sbin/squid)
-if [ -x "$squid" ]; then
-    squidport=$(free_port)
-    mkdir -p "$work/squid" && chmod 777 "$work/squid"  # squid drops to its own user
-    cat > "$work/squid/squid.conf" <<CONF
-http_port 127.0.0.1:$squidport
-http_access allow all
-cache deny all
-cache_mem 0
-access_log none
-cache_log $work/squid/cache.log
-pid_filename $work/squid/squid.pid
-coredump_dir $work/squid
-shutdown_lifetime 0 seconds
-max_filedescriptors 8192
-CONF
-    "$squid" -N -f "$work/squid/squid.conf" &
-    squidpid=$!
-    pids+=($squidpid)
-    wait_port "$squidport" && peers+=("squid $squidport $squidpid")
-else
-    echo "squid is not installed: left out"
-fi
+
+start_peers
 
 # Requests per second, refusing a run that saw errors or non-2xx answers.
 rps() { tee "$work/last.txt" | awk '/Requests\/sec/ {print $2}'; grep -E 'Non-2xx|Socket errors' "$work/last.txt" >&2 || true; }
@@ -120,22 +90,6 @@ median_us() {
     awk '/ 50%/ {v=$2; if (v ~ /us$/) {sub(/us/,"",v); print v} else if (v ~ /ms$/) {sub(/ms/,"",v); print v*1000} else {sub(/s/,"",v); print v*1000000}}'
 }
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-# CPU ticks of a process and its children (nginx's workers), and its peak resident memory, reset per run.
-cpu_ticks() {
-    local total=0 pid
-    for pid in "$1" $(pgrep -P "$1" || true); do
-        total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)))
-    done
-    echo "$total"
-}
-reset_peak() { local pid; for pid in "$1" $(pgrep -P "$1" || true); do echo 5 > "/proc/$pid/clear_refs" 2>/dev/null || true; done; }
-peak_kb() {
-    local total=0 pid
-    for pid in "$1" $(pgrep -P "$1" || true); do
-        total=$((total + $(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)))
-    done
-    echo "$total"
-}
 hz=$(getconf CLK_TCK)
 nginxpid=${pids[0]}
 connections=${CONNECTIONS:-32}
@@ -154,7 +108,9 @@ measure() {  # name port pid file lua
     awk -v r="$(awk '/Requests\/sec/ {print $2}' "$work/run.txt")" -v n="$requests" -v t=$((after - before)) -v hz="$hz" -v p="$peak" \
         'BEGIN {printf "%s %.1f %d\n", r, (n > 0 ? 1e6 * t / hz / n : 0), p}' >> "$work/$4.$1"
 }
-targets=("direct $origin $nginxpid" "wirepath-files $proxy $hostpid" "wirepath-memory $memoryproxy $memorypid" "${peers[@]}")
+targets=("direct $origin $nginxpid" "wirepath-files $proxy $hostpid" "wirepath-memory $memoryproxy $memorypid")
+[ -n "${COMPARE_HOST:-}" ] && targets+=("compared-files $compareport $comparepid")
+targets+=("${peers[@]}")
 printf '%d keep-alive connections, %s a run, medians of %d alternating rounds; CPU per request from each process'"'"'s counters\n' \
     "$connections" "$duration" "$rounds"
 printf '%-8s %-16s %12s %9s %12s %10s\n' response target req/s of-direct cpu-us/req peak-MB
