@@ -46,7 +46,7 @@ cache_log $work/squid/cache.log
 pid_filename $work/squid/squid.pid
 coredump_dir $work/squid
 shutdown_lifetime 0 seconds
-max_filedescriptors 16384
+max_filedescriptors $(ulimit -n)
 CONF
         "$squid" -N -f "$work/squid/squid.conf" &
         squidpid=$!
