@@ -141,8 +141,8 @@ int help() {
                  "exchange, until Ctrl-C, SIGTERM or a hang-up, then saves it. Edits of the settings file reach the\n"
                  "running proxy. A path that starts with \"-\" is written \"./-name.tarn\".\n"
                  "\n"
-                 "Exit status: 0 after a clean stop, 1 when something failed (said on standard error), 2 for bad\n"
-                 "arguments.\n";
+                 "Exit status: 0 after a clean stop that kept everything, 1 when something failed or something\n"
+                 "captured was not kept (said on standard error), 2 for bad arguments.\n";
     std::cout.flush();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -328,8 +329,8 @@ void Document::didAutosave(const std::optional<std::string>& failure, double sec
         nextAutosaveDelay_ = std::min(60.0, autosaveDelay * std::pow(2.0, failedAutosaves_));
         if (autosaveFailed) autosaveFailed(*failure);
         else
-            std::fprintf(stderr, "%s: the autosave failed: %s; trying again in %.0f s\n", url_.filename().c_str(),
-                         failure->c_str(), nextAutosaveDelay_);
+            std::fprintf(stderr, "%s: %s: the autosave failed: %s; trying again in %.0f s\n", program_invocation_short_name,
+                         url_.filename().c_str(), failure->c_str(), nextAutosaveDelay_);
     } else {
         failedAutosaves_ = 0;
         nextAutosaveDelay_ = 4 * seconds;
@@ -526,7 +527,7 @@ std::optional<std::string> Document::importCacheFile(const fs::path& source) {
         auto self = weak.lock();
         if (!self) return;
         if (self->bodyCopyFailed) self->bodyCopyFailed(text);
-        else std::fprintf(stderr, "%s: %s\n", self->url_.filename().c_str(), text.c_str());
+        else std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, self->url_.filename().c_str(), text.c_str());
     });
     return text;
 }

@@ -1,5 +1,6 @@
 #include "App/Shell/SplitController.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "App/Capture/ProjectEditors.h"
@@ -136,7 +137,9 @@ void SplitController::finishClosing(bool saving) {
         *closed = true;
         auto failure = captured->close(saving);
         if (SplitController* self = weak.get()) self->closeFailure_ = std::move(failure);
-        else if (failure) std::fprintf(stderr, "%s: %s\n", captured->document()->fileURL().filename().c_str(), failure->c_str());
+        else if (failure)
+            std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name,
+                         captured->document()->fileURL().filename().c_str(), failure->c_str());
     };
     ui::ViewController* presenter = presentingViewController();
     // Not presented, or already on its way out under someone else's dismissal: nothing to wait for.

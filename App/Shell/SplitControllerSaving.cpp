@@ -1,6 +1,7 @@
 // The document's saves as the person sees them: the alert of a write that failed while the document is open,
 // and the close that saves first and, when that fails, asks what to do before anything is lost.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -103,8 +104,8 @@ void SplitController::saveElsewhere(const std::string& folder) {
         if (!self) return;
         if (const auto* failure = std::get_if<std::string>(&result))
             return self->askBeforeClosing("the copy was not saved in " + folder + ": " + *failure);
-        std::fprintf(stderr, "%s: a copy was saved as %s\n", self->document()->fileURL().filename().c_str(),
-                     std::get<std::filesystem::path>(result).c_str());
+        std::fprintf(stderr, "%s: %s: a copy was saved as %s\n", program_invocation_short_name,
+                     self->document()->fileURL().filename().c_str(), std::get<std::filesystem::path>(result).c_str());
         // The copy holds everything; the package keeps what was saved before.
         self->finishClosing(false);
     });

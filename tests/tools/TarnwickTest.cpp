@@ -473,10 +473,10 @@ protected:
             (home / "www").string() + "' >'" + logs + "/origin' 2>&1 &\n"
             "origin=$!\n"
             "for i in $(seq 300); do grep -q serving '" + logs + "/origin' && break; sleep 0.1; done\n"
-            "(" + environment(data) + TARNWICK + " capture " + arguments + " >'" + logs + "/out' 2>'" + logs +
-            "/err' </dev/null) &\n"
+            "((" + environment(data) + TARNWICK + " capture " + arguments + " >'" + logs + "/out' 2>'" + logs +
+            "/err' </dev/null) && s=0 || s=$?; echo ended >'" + logs + "/ended'; exit $s) &\n"
             "capture=$!\n"
-            "for i in $(seq 600); do grep -q 'capturing into' '" + logs + "/err' && break; kill -0 $capture 2>/dev/null || break; sleep 0.1; done\n"
+            "for i in $(seq 600); do grep -q 'capturing into' '" + logs + "/err' && break; [ -e '" + logs + "/ended' ] && break; sleep 0.1; done\n"
             + clients + "\n"
             "kill -INT $capture 2>/dev/null || true\n"
             "status=0; wait $capture || status=$?\n"
@@ -497,7 +497,8 @@ protected:
         for (const auto& path : paths)
             lines += "curl -s -o /dev/null -x http://127.0.0.1:8080 --max-time 30 '" + url(path) + "' || true\n";
         lines += "for i in $(seq 600); do [ $(wc -l <'" + (home / "logs" / "out").string() + "') -ge " +
-                 std::to_string(paths.size()) + " ] && break; sleep 0.1; done\n";
+                 std::to_string(paths.size()) + " ] && break; [ -e '" + (home / "logs" / "ended").string() +
+                 "' ] && break; sleep 0.1; done\n";
         return lines;
     }
     static std::string tmpfs(const fs::path& folder, const std::string& size) {
@@ -625,11 +626,11 @@ TEST_F(WriteFailureTest, AProjectThatCannotBeWrittenIsRefusedBeforeCapturing) {
 TEST_F(WriteFailureTest, AFailedStartLeavesNoNewProject) {
     const std::string taker = tarn::test::python() + " -c \"import socket, time; s = socket.socket(); "
                               "s.bind(('127.0.0.1', 8080)); s.listen(); print('taken', flush=True); time.sleep(600)\"";
-    std::string script = "ip link set lo up\n" + taker + " >'" + (home / "logs" / "taker").string() + "' &\n"
+    std::string script = "ip link set lo up\n" + taker + " >'" + (home / "logs" / "taker").string() + "' 2>&1 &\n"
                          "taker=$!\n"
                          "for i in $(seq 300); do grep -q taken '" + (home / "logs" / "taker").string() + "' && break; sleep 0.1; done\n";
     for (const std::string arguments : {"capture", "capture", "capture", "capture New.tarn"})
-        script += environment() + TARNWICK + " " + arguments + " </dev/null 2>&1; echo \"status $?\"\n";
+        script += "(" + environment() + TARNWICK + " " + arguments + " </dev/null 2>&1); echo \"status $?\"\n";
     script += "kill $taker\n";
     writeText(home / "taken.sh", script);
     const auto result = runCommand("unshare -mn sh '" + (home / "taken.sh").string() + "'");

@@ -146,7 +146,8 @@ TEST_F(SavingTest, ABodyThatCannotBeCopiedIsToldAndTheCloseAsksUntilItIsKept) {
 }
 
 // Save Elsewhere… writes a copy with every exchange and body in another folder and closes; the package keeps
-// what was saved before, and the body's source in the data folder goes.
+// its last save (the exchange without the body it had no room for), and the body's source in the data folder
+// goes.
 TEST_F(SavingTest, SaveElsewhereKeepsEverythingInAnotherFolder) {
     openOn(disk / "Project.tarn");
     connectTunnel();
@@ -167,7 +168,11 @@ TEST_F(SavingTest, SaveElsewhereKeepsEverythingInAnotherFolder) {
     ASSERT_EQ(copy.size(), 1u);
     EXPECT_EQ(copy[0].bodySize, kBody);
     EXPECT_FALSE(copy[0].endedEarly);
-    EXPECT_TRUE(saved(disk / "Project.tarn").empty()) << "the package keeps what was saved before";
+    // The package keeps its last save: the exchange, its body marked as not kept.
+    const auto original = saved(disk / "Project.tarn");
+    ASSERT_EQ(original.size(), 1u);
+    EXPECT_FALSE(original[0].bodySize);
+    EXPECT_TRUE(original[0].endedEarly);
     EXPECT_FALSE(fs::exists(directory / "data" / body.uuidString()));
 }
 
