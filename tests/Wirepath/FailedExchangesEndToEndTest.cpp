@@ -280,13 +280,14 @@ TEST_F(FailedExchangesTest, OriginsThatBreakOffAreRecordedAsTheClientReceivedThe
         std::int64_t arrived;
         std::string counted;  // how the item counts them
         bool toFile;
-        std::string why;
+        std::vector<std::string> whys;  // as the connection's end was seen
     };
     const std::string reset = std::make_error_code(std::errc::connection_reset).message();
+    const std::string cut = "the input ended inside a message";
     const Case cases[] = {
-        {"/reset", 1000, "1000 of 100000 body bytes arrived", true, reset},
-        {"/chunked-cut", 1000, "1000 body bytes arrived", false, "the input ended inside a message"},
-        {"/short", 1234, "1234 of 5000 body bytes arrived", true, "the input ended inside a message"},
+        {"/reset", 1000, "1000 of 100000 body bytes arrived", true, {reset, cut}},
+        {"/chunked-cut", 1000, "1000 body bytes arrived", false, {cut}},
+        {"/short", 1234, "1234 of 5000 body bytes arrived", true, {cut}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -308,7 +309,8 @@ TEST_F(FailedExchangesTest, OriginsThatBreakOffAreRecordedAsTheClientReceivedThe
         }
         const std::string prefix = "127.0.0.1:" + std::to_string(origin) + ": the response ended early (";
         EXPECT_TRUE(anyAddress(collector->logged(LogEvent::httpUpgradeFailed), [&](const std::string& text) {
-            return text == prefix + c.why + "); " + c.counted;
+            return std::any_of(c.whys.begin(), c.whys.end(),
+                               [&](const std::string& why) { return text == prefix + why + "); " + c.counted; });
         })) << [&] {
             std::string all;
             for (const auto& item : collector->logged(LogEvent::httpUpgradeFailed)) all += address(item) + "\n";

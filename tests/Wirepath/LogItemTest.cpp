@@ -126,7 +126,7 @@ TEST(LogItemTest, ItemWithoutAddressHasExactlyFourKeys) {
 
 TEST(LogItemTest, RejectsRawValuesThatNameNoCase) {
     expectDecodingFailure<LogItem>(
-        R"({"uuid":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","level":0,"event":59,"date":1.5})",
+        R"({"uuid":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","level":0,"event":60,"date":1.5})",
         {DecodingErrorKind::dataCorrupted, {"event"}});
     expectDecodingFailure<LogItem>(
         R"({"uuid":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","level":3,"event":1,"date":1.5})",
