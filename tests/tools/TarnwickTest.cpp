@@ -478,7 +478,8 @@ protected:
             "capture=$!\n"
             "for i in $(seq 600); do grep -q 'capturing into' '" + logs + "/err' && break; [ -e '" + logs + "/ended' ] && break; sleep 0.1; done\n"
             + clients + "\n"
-            "kill -INT $capture 2>/dev/null || true\n"
+            // The capture itself is the child of the subshell that notes its end.
+            "pkill -INT -P $capture 2>/dev/null || true\n"
             "status=0; wait $capture || status=$?\n"
             "kill $origin\n"
             + after + "\n"
