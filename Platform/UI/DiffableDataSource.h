@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -232,6 +233,26 @@ public:
         }
         return cell;
     }
+    // Items are named by their hash; the items named lately are kept by name (two generations of a few
+    // thousand), so that a name finds its own item, wherever it is now.
+    std::optional<std::uint64_t> itemKeyForRowAt(TableView&, const IndexPath& indexPath) override {
+        auto item = snapshot_.itemAt(indexPath);
+        if (!item) return std::nullopt;
+        const std::uint64_t key = static_cast<std::uint64_t>(Hash{}(*item)) & ((std::uint64_t{1} << 53) - 1);
+        if (named_.size() >= 4096) {
+            formerlyNamed_ = std::move(named_);
+            named_.clear();
+        }
+        named_.insert_or_assign(key, *item);
+        return key;
+    }
+    std::optional<IndexPath> indexPathForItemKey(TableView&, std::uint64_t key) override {
+        auto found = named_.find(key);
+        if (found != named_.end()) return snapshot_.indexPathOfItem(found->second);
+        found = formerlyNamed_.find(key);
+        if (found != formerlyNamed_.end()) return snapshot_.indexPathOfItem(found->second);
+        return std::nullopt;
+    }
 
 private:
     // The rows on screen whose cells show other values than the snapshot's items: drawn again in place.
@@ -308,8 +329,11 @@ private:
     // Replaces everything at once; rows that were selected and stay are selected again where they are now.
     void applyWholesale(TableView& table, Snapshot snapshot) {
         std::vector<Item> selected;
-        for (const IndexPath& indexPath : table.indexPathsForSelectedRows())
+        for (const IndexPath& indexPath : table.indexPathsForSelectedRows()) {
             if (auto item = snapshot_.itemAt(indexPath)) selected.push_back(*item);
+            // The place is another item's after the reload.
+            table.deselectRow(indexPath, false);
+        }
         applySnapshotUsingReloadData(std::move(snapshot));
         for (const Item& item : selected)
             if (auto indexPath = snapshot_.indexPathOfItem(item)) table.selectRow(*indexPath, false, TableViewScrollPosition::none);
@@ -486,6 +510,7 @@ private:
     std::vector<std::size_t> hashes_;
     // The item each cell was last drawn with, for items that can tell their content apart.
     std::unordered_map<const TableViewCell*, Item> drawn_;
+    std::unordered_map<std::uint64_t, Item> named_, formerlyNamed_;
     bool loaded_ = false;
 };
 
