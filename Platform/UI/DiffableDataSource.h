@@ -233,28 +233,27 @@ public:
         }
         return cell;
     }
-    // Items are named by their hash; the items named lately are kept by name (two generations of a few
-    // thousand), so that a name finds its own item, wherever it is now.
+    // Items are named by their hash (cut to 53 bits), and found again by it; nothing is kept for that, so an
+    // item that went is not held alive by having been drawn.
     std::optional<std::uint64_t> itemKeyForRowAt(TableView&, const IndexPath& indexPath) override {
         auto item = snapshot_.itemAt(indexPath);
         if (!item) return std::nullopt;
-        const std::uint64_t key = static_cast<std::uint64_t>(Hash{}(*item)) & ((std::uint64_t{1} << 53) - 1);
-        if (named_.size() >= 4096) {
-            formerlyNamed_ = std::move(named_);
-            named_.clear();
-        }
-        named_.insert_or_assign(key, *item);
-        return key;
+        return keyOf(*item);
     }
     std::optional<IndexPath> indexPathForItemKey(TableView&, std::uint64_t key) override {
-        auto found = named_.find(key);
-        if (found != named_.end()) return snapshot_.indexPathOfItem(found->second);
-        found = formerlyNamed_.find(key);
-        if (found != formerlyNamed_.end()) return snapshot_.indexPathOfItem(found->second);
+        for (int s = 0; s < snapshot_.numberOfSections(); ++s) {
+            const auto& items = snapshot_.itemsInSection(s);
+            for (std::size_t r = 0; r < items.size(); ++r) {
+                if (keyOf(items[r]) == key) return IndexPath{s, static_cast<int>(r)};
+            }
+        }
         return std::nullopt;
     }
 
 private:
+    static std::uint64_t keyOf(const Item& item) {
+        return static_cast<std::uint64_t>(Hash{}(item)) & ((std::uint64_t{1} << 53) - 1);
+    }
     // The rows on screen whose cells show other values than the snapshot's items: drawn again in place.
     void redrawChangedRows(TableView& table) {
         if constexpr (requires(const Item& i) { i.sameContent(i); }) {
@@ -510,7 +509,6 @@ private:
     std::vector<std::size_t> hashes_;
     // The item each cell was last drawn with, for items that can tell their content apart.
     std::unordered_map<const TableViewCell*, Item> drawn_;
-    std::unordered_map<std::uint64_t, Item> named_, formerlyNamed_;
     bool loaded_ = false;
 };
 
