@@ -297,8 +297,8 @@ export function bindRow(renderer, entry) {
       reveal(dx > 0);
       return;
     }
-    const { table, ...at } = where();
-    event.dataTransfer.setData('application/x-tarnwick-row', JSON.stringify({ node: table, ...at }));
+    const { table, ...row } = where();
+    event.dataTransfer.setData('application/x-tarnwick-row', JSON.stringify({ node: table, ...row }));
     event.dataTransfer.effectAllowed = 'copyMove';
   });
 }
