@@ -3,7 +3,9 @@
 // Capture: the same load through `wirepath-host` (the engine alone) and through the capture road (the engine in
 // the tunnel host, its queue, the 0.2 s poll, the intake, the stores and the project document, as `tarnwick
 // capture` runs them) to nginx: first paced at a fixed rate for a while, then as fast as the clients go. After
-// the capture road's stop the saved document is opened and every exchange sent is looked for in it.
+// the capture road's stop the saved document is opened and every exchange sent is looked for in it. Beside each
+// rate: the CPU time an exchange cost the side under test while the load ran (wirepath-host's process from its
+// own counters; for the capture road this process's, less the client threads' own).
 //
 // Documents: projects of 20,000 and 100,000 captured-like entries are saved and reopened (the document's open,
 // then the stores a document window builds), and Python's plistlib loads and writes the same project.plist.
@@ -13,6 +15,7 @@
 //   document figure, ours and plistlib's alike)
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +23,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
 #include <sstream>
 #include <thread>
 
@@ -39,11 +45,41 @@ double seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 
 std::string python() { return TARN_PYTHON; }
 
+double processCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Another process's CPU time (user and system) from its own counters.
+double childCpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
 struct Load {
     int exchanges = 0;
     double seconds = 0;
     bool failed = false;
+    // The CPU time the side under test spent while the load ran: the host's process, or this process less
+    // the clients' own threads.
+    double serverCpu = 0;
     double rate() const { return seconds > 0 ? exchanges / seconds : 0; }
+    double cpuMicrosPerExchange() const { return exchanges > 0 ? 1e6 * serverCpu / exchanges : 0; }
 };
 
 // `clients` keep-alive connections through the proxy; with a rate, each request waits for its turn on a fixed
@@ -52,6 +88,9 @@ Load runLoad(int proxyPort, int originPort, int clients, int total, double rate,
     std::atomic<int> done = 0;
     std::atomic<bool> failed = false;
     std::atomic<int> running = clients;
+    std::mutex clientCpuLock;
+    double clientCpu = 0;
+    const double processCpuBefore = processCpuSeconds();
     const auto start = Clock::now();
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
@@ -67,11 +106,16 @@ Load runLoad(int proxyPort, int originPort, int clients, int total, double rate,
                 if (!connection.exchange()) failed = true;
                 else ++done;
             }
+            {
+                std::lock_guard lock(clientCpuLock);
+                clientCpu += threadCpuSeconds();
+            }
             --running;
         });
     while (running > 0) whileRunning();
     for (auto& thread : threads) thread.join();
-    return {done.load(), seconds(start), failed.load()};
+    const double elapsed = seconds(start);
+    return {done.load(), elapsed, failed.load(), processCpuSeconds() - processCpuBefore - clientCpu};
 }
 
 long peakMemoryMiB() {
@@ -102,7 +146,10 @@ Load throughWirepathHost(const fs::path& home, const fs::path& hostProgram, int 
     tarn::test::ChildProcess host({hostProgram.string(), "--options", (home / "host-options.json").string(), "--ca-dir",
                                    (home / "ca").string(), "--quiet"});
     if (!tarn::test::waitForListener(static_cast<std::uint16_t>(port))) return {0, 0, true};
-    return runLoad(port, originPort, 16, total, rate, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+    const double hostCpuBefore = childCpuSeconds(host.pid());
+    Load load = runLoad(port, originPort, 16, total, rate, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+    load.serverCpu = childCpuSeconds(host.pid()) - hostCpuBefore;
+    return load;
 }
 
 struct CaptureFigures {
@@ -298,24 +345,32 @@ int main(int argc, char** argv) {
         std::printf("capture, paced at %.0f exchanges/s for %d s (%d exchanges), 16 keep-alive clients, nginx origin:\n", rate,
                     duration, paced);
         const Load engine = throughWirepathHost(home.path(), hostProgram, nginx.port(), paced, rate);
-        std::printf("  wirepath-host:  %d exchanges in %.2f s: %.0f exchanges/s%s\n", engine.exchanges, engine.seconds,
-                    engine.rate(), engine.failed ? " (a client failed)" : "");
+        std::printf("  wirepath-host:  %d exchanges in %.2f s: %.0f exchanges/s, %.0f us of CPU an exchange%s\n",
+                    engine.exchanges, engine.seconds, engine.rate(), engine.cpuMicrosPerExchange(),
+                    engine.failed ? " (a client failed)" : "");
         const CaptureFigures road = throughCaptureRoad(home / "Paced.tarn", settings, nginx.port(), paced, rate);
-        std::printf("  capture road:   %d exchanges in %.2f s: %.0f exchanges/s (%.2f of wirepath-host); %zu of %d in the "
+        std::printf("  capture road:   %d exchanges in %.2f s: %.0f exchanges/s (%.2f of wirepath-host), %.0f us of CPU an "
+                    "exchange (%.2f times wirepath-host's, aim at most 1.5); %zu of %d in the "
                     "saved document; %zu queue waits, %zu dropped; stop and save %.2f s; memory %ld MiB before the stop, "
                     "%ld MiB at its peak\n",
                     road.load.exchanges, road.load.seconds, road.load.rate(), road.load.rate() / std::max(engine.rate(), 1.0),
+                    road.load.cpuMicrosPerExchange(),
+                    road.load.cpuMicrosPerExchange() / std::max(engine.cpuMicrosPerExchange(), 1.0),
                     road.inDocument, road.load.exchanges, road.queueWaits, road.dropped, road.stop, road.memoryBeforeStop,
                     road.peakMemory);
         if (road.load.failed || road.inDocument != static_cast<std::size_t>(road.load.exchanges)) result = 1;
 
         std::printf("capture, unpaced, %d exchanges:\n", burst);
         const Load engineBurst = throughWirepathHost(home.path(), hostProgram, nginx.port(), burst, 0);
-        std::printf("  wirepath-host:  %.0f exchanges/s\n", engineBurst.rate());
+        std::printf("  wirepath-host:  %.0f exchanges/s, %.0f us of CPU an exchange\n", engineBurst.rate(),
+                    engineBurst.cpuMicrosPerExchange());
         const CaptureFigures roadBurst = throughCaptureRoad(home / "Burst.tarn", settings, nginx.port(), burst, 0);
-        std::printf("  capture road:   %.0f exchanges/s (%.2f of wirepath-host); %zu of %d in the saved document; %zu queue "
-                    "waits, %zu dropped\n",
-                    roadBurst.load.rate(), roadBurst.load.rate() / std::max(engineBurst.rate(), 1.0), roadBurst.inDocument,
+        std::printf("  capture road:   %.0f exchanges/s (%.2f of wirepath-host), %.0f us of CPU an exchange (%.2f times "
+                    "wirepath-host's); %zu of %d in the saved document; %zu queue waits, %zu dropped\n",
+                    roadBurst.load.rate(), roadBurst.load.rate() / std::max(engineBurst.rate(), 1.0),
+                    roadBurst.load.cpuMicrosPerExchange(),
+                    roadBurst.load.cpuMicrosPerExchange() / std::max(engineBurst.cpuMicrosPerExchange(), 1.0),
+                    roadBurst.inDocument,
                     roadBurst.load.exchanges, roadBurst.queueWaits, roadBurst.dropped);
         if (roadBurst.load.failed || roadBurst.inDocument != static_cast<std::size_t>(roadBurst.load.exchanges)) result = 1;
     }

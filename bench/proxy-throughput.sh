@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Plain HTTP through wirepath-host against nginx directly, in one run, with wrk: keep-alive,
-# 32 connections, 100-byte and 1 MiB responses; then the median latency of one connection.
-# Prints requests per second and the proxy's share of direct for two hosts: one with the default
-# options (large bodies go to files) and one recording bodies in memory (file storage off); then the
-# added median latency and the default host's peak memory. The hosts run with their recording
-# delegate but print nothing (--quiet).
+# Plain HTTP through wirepath-host, tinyproxy and squid against nginx directly, in one run, with wrk:
+# keep-alive, 32 connections (CONNECTIONS), 100-byte and 1 MiB responses, ROUNDS (3) alternating rounds
+# whose medians count, since the machine is shared. Two wirepath hosts: one with the default options
+# (bodies over the options' size go to files) and one recording bodies in memory (file storage off); both
+# run with their recording delegate but print nothing (--quiet). Every proxy gets the same absolute-form
+# requests. For each: requests per second, the share of direct, the CPU time per request from the
+# process's own counters (/proc/<pid>/stat utime + stime, nginx's workers for direct) and the peak
+# resident memory during the runs. Then the added median latency of one connection.
 #
 # Then HTTPS against nginx's TLS server, with hey: keep-alive requests per second through an
 # intercepting proxy against a blind tunnel through the proxy to the same origin; new connections
@@ -12,6 +14,8 @@
 # per new intercepted connection, from its /proc/<pid>/stat before and after that run.
 #
 #   bench/proxy-throughput.sh [BUILD_DIR]      (make bench runs the copy in build/bench)
+#   A peer that is not installed is left out of the table, which says so. COMPARE_HOST=/path/to/wirepath-host
+#   adds another build's host with the default options as one more row ("compared-files").
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,35 +63,80 @@ memoryproxy=$(free_port)
 sed -e "s/\"listenerPort\": $proxy/\"listenerPort\": $memoryproxy/" -e 's/"fileStorageEnabled": true/"fileStorageEnabled": false/' \
     "$work/options.json" > "$work/memory.json"
 "$host" --quiet --options "$work/memory.json" --ca-dir "$work/ca" &
-pids+=($!)
+memorypid=$!
+pids+=($memorypid)
 wait_port "$origin" && wait_port "$proxy" && wait_port "$memoryproxy"
 
-# Through the proxy wrk connects to the listener and names the origin in the Host header.
+# Every proxy gets the request line in absolute form; nginx direct gets the origin form.
 cat > "$work/via-proxy.lua" <<LUA
-wrk.headers["Host"] = "127.0.0.1:$origin"
+wrk.path = "http://127.0.0.1:$origin" .. wrk.path
 LUA
+
+if [ -n "${COMPARE_HOST:-}" ]; then
+    compareport=$(free_port)
+    sed -e "s/\"listenerPort\": $proxy/\"listenerPort\": $compareport/" -e "s|/bodies/|/compared-bodies/|" \
+        "$work/options.json" > "$work/compared.json"
+    "$COMPARE_HOST" --quiet --options "$work/compared.json" --ca-dir "$work/ca" &
+    comparepid=$!
+    pids+=($comparepid)
+    wait_port "$compareport"
+fi
+
+start_peers
 
 # Requests per second, refusing a run that saw errors or non-2xx answers.
 rps() { tee "$work/last.txt" | awk '/Requests\/sec/ {print $2}'; grep -E 'Non-2xx|Socket errors' "$work/last.txt" >&2 || true; }
 median_us() {
     awk '/ 50%/ {v=$2; if (v ~ /us$/) {sub(/us/,"",v); print v} else if (v ~ /ms$/) {sub(/ms/,"",v); print v*1000} else {sub(/s/,"",v); print v*1000000}}'
 }
-
-printf '%-12s %14s %14s %8s %14s %8s\n' response direct-req/s default-req/s ratio memory-req/s ratio
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+hz=$(getconf CLK_TCK)
+nginxpid=${pids[0]}
+connections=${CONNECTIONS:-32}
+rounds=${ROUNDS:-3}
+# One wrk run against a target: appends "req/s cpu-us-per-request peak-kB" to $work/<file>.<name>.
+measure() {  # name port pid file lua
+    local before after requests peak
+    reset_peak "$3"
+    before=$(cpu_ticks "$3")
+    wrk -t2 -c"$connections" -d"$duration" ${5:+-s "$5"} "http://127.0.0.1:$2/$4" > "$work/run.txt"
+    after=$(cpu_ticks "$3")
+    peak=$(peak_kb "$3")
+    # tinyproxy closes each client connection after its answer: wrk counts those as read errors.
+    grep -E 'Non-2xx|Socket errors' "$work/run.txt" | sed "s/^ */  $1, $4: /" >&2 || true
+    requests=$(awk '/requests in/ {print $1}' "$work/run.txt")
+    awk -v r="$(awk '/Requests\/sec/ {print $2}' "$work/run.txt")" -v n="$requests" -v t=$((after - before)) -v hz="$hz" -v p="$peak" \
+        'BEGIN {printf "%s %.1f %d\n", r, (n > 0 ? 1e6 * t / hz / n : 0), p}' >> "$work/$4.$1"
+}
+targets=("direct $origin $nginxpid" "wirepath-files $proxy $hostpid" "wirepath-memory $memoryproxy $memorypid")
+[ -n "${COMPARE_HOST:-}" ] && targets+=("compared-files $compareport $comparepid")
+targets+=("${peers[@]}")
+printf '%d keep-alive connections, %s a run, medians of %d alternating rounds; CPU per request from each process'"'"'s counters\n' \
+    "$connections" "$duration" "$rounds"
+printf '%-8s %-16s %12s %9s %12s %10s\n' response target req/s of-direct cpu-us/req peak-MB
 for file in 100.bin 1m.bin; do
-    direct=$(wrk -t2 -c32 -d"$duration" "http://127.0.0.1:$origin/$file" | rps)
-    viaproxy=$(wrk -t2 -c32 -d"$duration" -s "$work/via-proxy.lua" "http://127.0.0.1:$proxy/$file" | rps)
-    inmemory=$(wrk -t2 -c32 -d"$duration" -s "$work/via-proxy.lua" "http://127.0.0.1:$memoryproxy/$file" | rps)
-    printf '%-12s %14s %14s %7.0f%% %14s %7.0f%%\n' "$file" "$direct" "$viaproxy" \
-        "$(awk -v a="$viaproxy" -v b="$direct" 'BEGIN {print 100*a/b}')" "$inmemory" \
-        "$(awk -v a="$inmemory" -v b="$direct" 'BEGIN {print 100*a/b}')"
+    for _ in $(seq "$rounds"); do
+        for target in "${targets[@]}"; do
+            read -r name port pid <<< "$target"
+            if [ "$name" = direct ]; then measure "$name" "$port" "$pid" "$file"
+            else measure "$name" "$port" "$pid" "$file" "$work/via-proxy.lua"; fi
+        done
+    done
+    directrps=$(awk '{print $1}' "$work/$file.direct" | median)
+    for target in "${targets[@]}"; do
+        read -r name _ _ <<< "$target"
+        r=$(awk '{print $1}' "$work/$file.$name" | median)
+        c=$(awk '{print $2}' "$work/$file.$name" | median)
+        m=$(awk '{print $3}' "$work/$file.$name" | sort -g | tail -1)
+        printf '%-8s %-16s %12s %9.3f %12s %10d\n' "$file" "$name" "$r" \
+            "$(awk -v a="$r" -v b="$directrps" 'BEGIN {print a/b}')" "$c" $((m / 1024))
+    done
 done
 
 direct=$(wrk -t1 -c1 -d"$duration" --latency "http://127.0.0.1:$origin/100.bin" | median_us)
 viaproxy=$(wrk -t1 -c1 -d"$duration" --latency -s "$work/via-proxy.lua" "http://127.0.0.1:$proxy/100.bin" | median_us)
 printf 'median latency, one connection, 100 bytes: direct %s us, through the proxy %s us, added %s us\n' \
     "$direct" "$viaproxy" "$(awk -v a="$viaproxy" -v b="$direct" 'BEGIN {printf "%.0f", a-b}')"
-printf 'proxy peak memory: %s\n' "$(awk '/VmHWM/ {print $2, $3}' "/proc/$hostpid/status")"
 
 command -v hey >/dev/null || { echo "HTTPS rows skipped: hey is not installed"; exit 0; }
 
@@ -126,7 +175,6 @@ hey_run() {
     grep -E '^\s*\[[0-9]+\]' "$work/hey.txt" | grep -v '\[200\]' >&2 || true
     awk '/Requests\/sec/ {rps=$2} /\[200\]/ {ok=$2} END {print rps, ok+0}' "$work/hey.txt"
 }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 url="https://origin.test:$tlsorigin/100.bin"
 
 echo

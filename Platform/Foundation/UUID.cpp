@@ -1,14 +1,59 @@
 #include "Platform/Foundation/UUID.h"
 
 #include <openssl/rand.h>
+#include <pthread.h>
 
+#include <array>
+#include <atomic>
+#include <cstring>
 #include <stdexcept>
 
 namespace foundation {
 
+namespace {
+
+// Bumped in the child of every fork: a thread's block of random bytes was copied into the child, and the
+// parent would hand out the same identifiers, so the child throws its copy away.
+std::atomic<unsigned> forkGeneration{0};
+
+unsigned currentForkGeneration() {
+    static const bool registered = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { forkGeneration.fetch_add(1, std::memory_order_relaxed); });
+        return true;
+    }();
+    (void)registered;
+    return forkGeneration.load(std::memory_order_relaxed);
+}
+
+// Each thread takes its identifiers from a block of the secure random source's bytes, refilled when used up,
+// so that an identifier costs a copy rather than a locked call into the source. Bytes handed out are wiped.
+struct RandomBlock {
+    static constexpr std::size_t kSize = 16 * 256;
+    std::array<std::uint8_t, kSize> bytes{};
+    std::size_t next = kSize;
+    unsigned generation = 0;
+
+    void take(std::uint8_t* out, std::size_t count) {
+        const unsigned now = currentForkGeneration();
+        if (next + count > kSize || generation != now) {
+            if (RAND_bytes(bytes.data(), static_cast<int>(kSize)) != 1) {
+                next = kSize;
+                throw std::runtime_error("The system's random source failed.");
+            }
+            next = 0;
+            generation = now;
+        }
+        std::memcpy(out, bytes.data() + next, count);
+        std::memset(bytes.data() + next, 0, count);
+        next += count;
+    }
+};
+
+}  // namespace
+
 UUID::UUID() {
-    if (RAND_bytes(bytes_.data(), static_cast<int>(bytes_.size())) != 1)
-        throw std::runtime_error("The system's random source failed.");
+    thread_local RandomBlock block;
+    block.take(bytes_.data(), bytes_.size());
     bytes_[6] = static_cast<std::uint8_t>((bytes_[6] & 0x0F) | 0x40);
     bytes_[8] = static_cast<std::uint8_t>((bytes_[8] & 0x3F) | 0x80);
 }

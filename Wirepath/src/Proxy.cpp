@@ -76,7 +76,8 @@ std::error_code make_error_code(ProxyLifecycleError error) { return {static_cast
 
 struct Proxy::Impl {
     std::unique_ptr<EventLoopGroup> loopGroup = std::make_unique<EventLoopGroup>(2);
-    BlockingPool threadPool{1};
+    // Body files are written side by side, each file's writes in order.
+    BlockingPool threadPool{BlockingPool::defaultFileThreads()};
     std::once_flag fileIOMade;
     std::unique_ptr<FileIO> fileIO;
     // Made for the options' two upstream TLS settings; replaced when an update changes them.

@@ -123,7 +123,7 @@ coordinator::Body TransactionCoordinator::decideBody(const std::vector<Header>& 
     policy = BodyPolicy{};
     if (options->fileStorageEnabled) {
         policy.fileStorageEnabled = true;
-        policy.directory = options->fileStorageDirectory();
+        policy.options = options;
         const std::int64_t threshold = std::max<std::int64_t>(options->fileStorageBodySize, -1);
         if (announced > threshold) return startBodyFile(policy, side, ctx);
         policy.inMemoryLimit = std::min(static_cast<std::size_t>(threshold), kMaxInMemoryBodySize);
@@ -131,8 +131,23 @@ coordinator::Body TransactionCoordinator::decideBody(const std::vector<Header>& 
     return coordinator::BufferedBody{};
 }
 
+namespace {
+// The body-file folder the options name, worked out once per options record on each thread (an update
+// replaces the record) rather than for every body file.
+const std::optional<std::filesystem::path>& bodyFileDirectory(const std::shared_ptr<const ProxyOptions>& options) {
+    thread_local std::shared_ptr<const ProxyOptions> workedOutFor;
+    thread_local std::optional<std::filesystem::path> directory;
+    if (workedOutFor != options) {
+        directory = options ? options->fileStorageDirectory() : std::nullopt;
+        workedOutFor = options;
+    }
+    return directory;
+}
+}  // namespace
+
 coordinator::FileWrite TransactionCoordinator::startBodyFile(const BodyPolicy& policy, Side side,
                                                              ChannelHandlerContext& ctx) {
+    const std::optional<std::filesystem::path>& directory = bodyFileDirectory(policy.options);
     auto writer = std::make_shared<BodyFileWriter>(host_->fileIO(), host_, ctx.eventLoop());
     writer->onCloseFailed([host = host_, address = target_.host, uuid = writer->uuid()](std::exception_ptr error) {
         std::cerr << "wirepath: cannot close body file " << uuid.uuidString() << ": " << describe(error) << '\n';
@@ -140,13 +155,13 @@ coordinator::FileWrite TransactionCoordinator::startBodyFile(const BodyPolicy& p
     });
     // The writer keeps its own copy: its bytes must be counted off even if this coordinator goes first.
     writer->onWaitingBytesChanged(side == Side::request ? requestBacklogChanged_ : responseBacklogChanged_);
-    if (!policy.directory) {
+    if (!directory) {
         std::cerr << "wirepath: fileStorageURL is not a local file URL; body file " << writer->uuid().uuidString()
                   << " is not written\n";
         logIncorrectState();
     }
-    writer->start(policy.directory,
-                  policy.directory ? nullptr : makeError(std::errc::invalid_argument, "fileStorageURL is not a file URL"));
+    writer->start(directory,
+                  directory ? nullptr : makeError(std::errc::invalid_argument, "fileStorageURL is not a file URL"));
     return {writer->uuid(), writer};
 }
 

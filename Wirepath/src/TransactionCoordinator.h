@@ -93,7 +93,8 @@ private:
     struct BodyPolicy {
         bool fileStorageEnabled = false;
         std::size_t inMemoryLimit = kMaxInMemoryBodySize;  // beyond it: a file, or not kept
-        std::optional<std::filesystem::path> directory{};
+        // The options of that moment: their body-file folder is looked up once a file starts.
+        std::shared_ptr<const ProxyOptions> options{};
     };
 
     struct Ready {};

@@ -1,6 +1,7 @@
 #include "net/FileIO.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits.h>
@@ -23,6 +24,12 @@ FileHandle::FileHandle(int descriptor) : fd_(std::make_shared<Descriptor>(descri
 int FileHandle::descriptor() const { return fd_ ? fd_->fd : -1; }
 
 namespace {
+// The pool thread that takes every operation on one open file, so that they run in order; different
+// files spread over the threads.
+std::size_t fileKey(const void* descriptor) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(descriptor) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
 [[noreturn]] void throwErrno(const std::string& what) {
     throw NetError(std::error_code(errno, std::system_category()), what);
 }
@@ -48,7 +55,7 @@ Future<void> FileIO::write(const FileHandle& file, ByteBuffer bytes, EventLoop& 
 
 Future<void> FileIO::write(const FileHandle& file, std::vector<ByteBuffer> parts, EventLoop& loop) {
     auto descriptor = file.fd_;
-    return pool_.submit(loop, [descriptor, parts = std::move(parts)] {
+    return pool_.submit(fileKey(descriptor.get()), loop, [descriptor, parts = std::move(parts)] {
         if (!descriptor || descriptor->fd < 0) throw NetError(make_error_code(std::errc::bad_file_descriptor), "write");
         std::vector<iovec> pending;
         pending.reserve(parts.size());
@@ -77,7 +84,7 @@ Future<void> FileIO::write(const FileHandle& file, std::vector<ByteBuffer> parts
 
 Future<void> FileIO::truncate(const FileHandle& file, std::uint64_t size, EventLoop& loop) {
     auto descriptor = file.fd_;
-    return pool_.submit(loop, [descriptor, size] {
+    return pool_.submit(fileKey(descriptor.get()), loop, [descriptor, size] {
         if (!descriptor || descriptor->fd < 0) throw NetError(make_error_code(std::errc::bad_file_descriptor), "truncate");
         if (::ftruncate(descriptor->fd, static_cast<off_t>(size)) != 0) throwErrno("truncate");
     });
@@ -85,7 +92,7 @@ Future<void> FileIO::truncate(const FileHandle& file, std::uint64_t size, EventL
 
 Future<void> FileIO::close(const FileHandle& file, EventLoop& loop) {
     auto descriptor = file.fd_;
-    return pool_.submit(loop, [descriptor] {
+    return pool_.submit(fileKey(descriptor.get()), loop, [descriptor] {
         if (!descriptor || descriptor->fd < 0) throw NetError(make_error_code(std::errc::bad_file_descriptor), "close");
         int fd = std::exchange(descriptor->fd, -1);
         if (::close(fd) != 0) throwErrno("close");

@@ -1,6 +1,7 @@
 #pragma once
 // Non-blocking file I/O: the system calls run on a BlockingPool, completions arrive on the loop
-// the caller names. Files are created with mode 0600: they hold captured traffic.
+// the caller names. The operations on one open file run in the order they were asked for, on one of
+// the pool's threads; different files are written side by side. Files are created with mode 0600: they hold captured traffic.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,12 @@
 #include "Platform/Foundation/Coding.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "Platform/Foundation/JSON.h"
 
@@ -144,6 +150,47 @@ TEST(CodingTest, UUIDTextIsUpperCaseAndParsesEitherCase) {
     EXPECT_FALSE(UUID::fromString("E621E1F8-C36C-495A-93FC-0C247A3E6E5G"));
     EXPECT_NE(UUID(), UUID());
     EXPECT_EQ(UUID().uuidString()[14], '4');
+}
+
+// Fresh identifiers come from per-thread blocks of random bytes: none repeats across threads or across the
+// blocks' refills, each is version 4 of the RFC 4122 variant, and a forked child never hands out what the
+// parent hands out next.
+TEST(UUIDTest, FreshIdentifiersNeverRepeatAcrossThreadsRefillsAndForks) {
+    constexpr int kThreads = 4, kEach = 3000;  // several blocks per thread
+    std::vector<std::vector<UUID>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < kEach; ++i) made[t].emplace_back();
+        });
+    for (auto& thread : threads) thread.join();
+    std::set<UUID> seen;
+    for (const auto& list : made)
+        for (const UUID& uuid : list) {
+            EXPECT_TRUE(seen.insert(uuid).second) << uuid.uuidString();
+            EXPECT_EQ(uuid.bytes()[6] >> 4, 4);
+            EXPECT_EQ(uuid.bytes()[8] >> 6, 2);
+        }
+
+    (void)UUID();  // this thread's block now holds bytes the child would inherit
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const UUID inChild;
+        const bool sent = ::write(pipeEnds[1], inChild.bytes().data(), 16) == 16;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    const UUID inParent;
+    UUID::Bytes fromChild{};
+    EXPECT_EQ(::read(pipeEnds[0], fromChild.data(), 16), 16);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(UUID(fromChild), inParent);
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <numeric>
 #include <sstream>
+#include <vector>
 
 namespace wirepath {
 namespace {
@@ -72,6 +76,29 @@ TEST(FileIOTest, AGatheredWriteKeepsEveryPartInOrder) {
     content << std::ifstream(path).rdbuf();
     EXPECT_EQ(content.str(), expected);
     std::filesystem::remove(path);
+    pool.shutdownGracefully();
+}
+
+// Work with one key runs in submission order on one thread; work with another key is not held behind it
+// (the first key's job waits for the second key's one).
+TEST(FileIOTest, KeyedWorkKeepsItsOrderWhileOtherKeysRunBesideIt) {
+    EventLoopGroup group(1);
+    auto loop = group.next();
+    BlockingPool pool(2);
+    pool.start();
+    std::promise<void> otherRan;
+    auto waited = pool.submit(0, *loop, [&] {
+        return otherRan.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    });
+    std::vector<int> order;
+    std::vector<Future<void>> steps;
+    for (int i = 0; i < 500; ++i) steps.push_back(pool.submit(0, *loop, [&order, i] { order.push_back(i); }));
+    ASSERT_TRUE(pool.submit(1, *loop, [&] { otherRan.set_value(); }).waitResult().isSuccess());
+    EXPECT_TRUE(waited.waitResult().value());
+    for (auto& step : steps) ASSERT_TRUE(step.waitResult().isSuccess());
+    std::vector<int> expected(500);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(order, expected);
     pool.shutdownGracefully();
 }
 
