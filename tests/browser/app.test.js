@@ -10,7 +10,7 @@ import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { Program, launchBrowser, openPage, scratch, shot, until } from './support.js';
-import { PROXY_PORT, TARNWICK, curl, portIsFree, startOrigin } from './tarnwick.js';
+import { PROXY_PORT, TARNWICK, curl, startOrigin } from './tarnwick.js';
 
 
 // Runs a program for a moment, then stops it with SIGINT; its standard error.
@@ -130,10 +130,6 @@ describe('the app in a browser', () => {
   });
 
   test("the proxy from the history's bar: curl's requests arrive live and read in the message pane", async (t) => {
-    if (!(await portIsFree(PROXY_PORT))) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-      return;
-    }
     const origin = await startOrigin(home.dir, { 'hello.txt': 'hello from the origin\n' });
     t.after(() => origin.stop());
 

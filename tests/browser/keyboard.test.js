@@ -11,8 +11,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { BUILD, launchBrowser, scratch, settle, shot, typeAtFocus, until } from './support.js';
-import { openAppPage, startApp } from './tarnwick.js';
+import { BUILD, launchBrowser, openPage, scratch, settle, shot, typeAtFocus, until } from './support.js';
+import { startApp } from './tarnwick.js';
 import { readSettings, records, settingsWhere } from './lib/settings.js';
 
 describe('the keyboard', () => {
@@ -22,7 +22,7 @@ describe('the keyboard', () => {
     home = scratch('tarnwick-keyboard-');
     app = await startApp(home.dir);
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+    page = await openPage(browser, app.url, { width: 1280, height: 800 });
     page.setDefaultTimeout(10000);
     await page.getByRole('button', { name: 'New Document' }).waitFor();
   });
@@ -287,7 +287,7 @@ describe('the compact history by keyboard', () => {
     execFileSync(join(BUILD, 'bench', 'fixtures', 'HistoryProject'), [join(home.dir, 'Documents', 'Traffic.tarn'), '200']);
     app = await startApp(home.dir);
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 600, height: 900 });
+    page = await openPage(browser, app.url, { width: 600, height: 900 });
     page.setDefaultTimeout(10000);
   });
 

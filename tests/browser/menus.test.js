@@ -5,8 +5,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, scratch, settle, shot, until } from './support.js';
-import { PROXY_PORT, captureHistory, newDocument, portIsFree, startApp, startOrigin } from './tarnwick.js';
+import { launchBrowser, once, openPage, scratch, settle, shot, until } from './support.js';
+import { captureHistory, newDocument, startApp, startOrigin } from './tarnwick.js';
 
 // A menu's items as "title [shortcut]" lines, "---" for separators and "[header]" for group titles.
 function menuLines(menu) {
@@ -30,7 +30,7 @@ function menuLines(menu) {
 }
 
 describe('menus', () => {
-  let home, app, origin, browser, page, table;
+  let home, app, origin, browser, page;
 
   before(async () => {
     home = scratch('tarnwick-menus-');
@@ -40,6 +40,9 @@ describe('menus', () => {
     page = await openPage(browser, app.url, { width: 1280, height: 800 });
     await newDocument(page);
   });
+
+  // The history the tests use, captured by the first test that needs it.
+  const history = once(() => captureHistory(page, origin, ['/hello.txt', '/data.json']));
 
   after(async () => {
     await browser?.close();
@@ -67,11 +70,7 @@ describe('menus', () => {
   });
 
   test('menus show their key shortcuts, group titles and separators; the keyboard moves through them', async (t) => {
-    if (!(await portIsFree(PROXY_PORT))) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-      return;
-    }
-    table = await captureHistory(page, origin, ['/hello.txt', '/data.json']);
+    await history();
     const bar = page.getByRole('menubar');
     await bar.getByRole('menuitem', { name: 'History' }).click();
     const history = page.getByRole('menu', { name: 'History' });
@@ -101,10 +100,7 @@ describe('menus', () => {
   });
 
   test("a row's menu: icons, destructive items, and deferred submenus that fill when their provider completes", async (t) => {
-    if (!table) {
-      t.skip('needs the history of the test before');
-      return;
-    }
+    const table = await history();
     await table.getByRole('row', { name: /\/hello\.txt/ }).click({ button: 'right' });
     const menu = page.getByRole('menu').first();
     assert.deepEqual(await menuLines(menu), [
@@ -176,10 +172,7 @@ describe('menus', () => {
   });
 
   test('Shift-Ctrl-F opens the filter; Escape closes the popover as it closes menus', async (t) => {
-    if (!table) {
-      t.skip('needs the history of the test before');
-      return;
-    }
+    const table = await history();
     await table.getByRole('row', { name: /\/hello\.txt/ }).click();
     await page.keyboard.press('Shift+Control+F');
     const filter = page.getByRole('dialog', { name: 'Filter' });

@@ -6,8 +6,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, layoutProblems, openPage, scratch, shot, until } from './support.js';
-import { PROXY_PORT, curl, newDocument, portIsFree, startApp } from './tarnwick.js';
+import { checkLayout, launchBrowser, layoutProblems, once, openPage, scratch, shot, until } from './support.js';
+import { PROXY_PORT, curl, newDocument, startApp } from './tarnwick.js';
 import { holds } from './lib/page.js';
 import { startEchoOrigin } from './lib/origin.js';
 import { readSettings } from './lib/plist.js';
@@ -16,7 +16,7 @@ import { switchProxyOn } from './lib/proxy.js';
 const FOOTER = 'Enable rules to match them to proxied HTTP traffic. Only the first matching rule in this list will be used. Drag and drop rules to reorder them.';
 
 describe('match and replace', () => {
-  let home, app, origin, browser, page, proxied = false;
+  let home, app, origin, browser, page;
   // What the footer of the rule list showed, line by line, and whether each line fitted its box.
   let footer = null;
   // What the layout check found on the action editors, by screen.
@@ -44,6 +44,8 @@ describe('match and replace', () => {
     .filter((row) => row.checkVisibility())
     .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
     .map((row) => [...row.querySelectorAll('.label')].map((l) => l.textContent).filter(Boolean).join(' | ')));
+  // The proxy on, switched by the first test that needs it.
+  const proxyOn = once(() => switchProxyOn(page, historyBar()));
   const through = (path, extra = []) => curl(['-i', '-x', `http://127.0.0.1:${PROXY_PORT}`, ...extra, `http://127.0.0.1:${origin.port}${path}`]);
   // The titles of the rules stored in the settings, in order.
   const storedTitles = () => (readSettings(home.dir).rewrites ?? []).map((rule) => rule.title);
@@ -167,10 +169,6 @@ describe('match and replace', () => {
   });
 
   test('the rule editor and the local response editor: a matching request is answered by the proxy', async (t) => {
-    if (!(await portIsFree(PROXY_PORT))) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-      return;
-    }
     const editor = await openRule('Answer locally');
     // Five sections while the request is forwarded.
     for (const header of ['Match', 'Set Flag', 'Request Action', 'Response Action']) await editor.getByText(header, { exact: true }).waitFor();
@@ -208,8 +206,7 @@ describe('match and replace', () => {
 
     // Real traffic: the proxy answers /local itself, the origin never sees it; other paths pass.
     await page.getByRole('dialog', { name: 'Match and Replace' }).getByRole('button', { name: 'Close' }).click();
-    await switchProxyOn(page, historyBar());
-    proxied = true;
+    await proxyOn();
     const answer = await through('/local');
     assert.match(answer, /^HTTP\/1\.[01] 203 /);
     assert.match(answer, /\r\nX-Local: yes\r\n/i);
@@ -219,10 +216,7 @@ describe('match and replace', () => {
   });
 
   test('Set Flag and Edit Request: the origin sees the added headers in their order, the history flags the exchange', async (t) => {
-    if (!proxied) {
-      t.skip('needs the proxy of the test before');
-      return;
-    }
+    await proxyOn();
     await openList();
     const editor = await openRule('Tag requests');
     await editor.getByRole('switch', { name: 'Enable' }).click();
@@ -280,10 +274,7 @@ describe('match and replace', () => {
   });
 
   test('rules reordered by dragging: the first matching rule of the list is the one used', async (t) => {
-    if (!proxied) {
-      t.skip('needs the proxy of the test before');
-      return;
-    }
+    await proxyOn();
     await openList();
     await addRule('Drop everything');
     const editor = await openRule('Drop everything');
@@ -308,10 +299,7 @@ describe('match and replace', () => {
   });
 
   test('"Use Rules Saved in Project" shows the project\'s own list; the empty state stays clear of the switch', async (t) => {
-    if (!proxied) {
-      t.skip('needs the proxy of the test before');
-      return;
-    }
+    await proxyOn();
     const list = page.getByRole('dialog', { name: 'Match and Replace' });
     await list.getByRole('switch', { name: 'Use Rules Saved in Project' }).click();
     const title = list.getByText('No match and replace rules', { exact: true });

@@ -26,24 +26,6 @@ export function startApp(home) {
   });
 }
 
-// A page of its own on the app, as support's openPage, in a context that the browser gave `permissions`.
-export async function openAppPage(browser, url, { width = 1200, height = 800, permissions = [] } = {}) {
-  const context = await browser.newContext({ viewport: { width, height } });
-  if (permissions.length) await context.grantPermissions(permissions, { origin: new URL(url).origin });
-  const page = await context.newPage();
-  page.problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error') page.problems.push(message.text());
-  });
-  page.on('pageerror', (error) => page.problems.push(String(error)));
-  page.on('dialog', (dialog) => {
-    page.problems.push(`dialog: ${dialog.message()}`);
-    dialog.dismiss();
-  });
-  await page.goto(url);
-  return page;
-}
-
 // Whether a loopback port can be bound (another program may hold the proxy's port).
 export function portIsFree(port) {
   return new Promise((done) => {
