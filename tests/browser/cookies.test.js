@@ -5,8 +5,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, once, openPage, scratch, until } from './support.js';
-import { PROXY_PORT, curl, newDocument, startApp } from './tarnwick.js';
+import { checkLayout, once, until } from './support.js';
+import { PROXY_PORT, appWithDocument, curl } from './tarnwick.js';
 import { UNDER_MENU, menuLines } from './lib/menus.js';
 import { holds } from './lib/page.js';
 import { startEchoOrigin } from './lib/origin.js';
@@ -16,25 +16,16 @@ import { switchProxyOn } from './lib/proxy.js';
 const LIST_BUTTON = /^no proper name: .* "List" is named "List"$/;
 
 describe('the cookie jar', () => {
-  let home, app, origin, browser, page;
+  let run, home, app, origin, browser, page;
   // Where the keyboard was when the cookie form appeared: for a new cookie, and for one with a domain.
   const focused = {};
 
   before(async () => {
-    home = scratch('tarnwick-cookies-');
-    app = await startApp(home.dir);
-    origin = await startEchoOrigin('origin');
-    browser = await launchBrowser();
-    page = await openPage(browser, app.url, { width: 1280, height: 800, permissions: ['clipboard-read', 'clipboard-write'] });
-    await newDocument(page);
+    run = await appWithDocument('tarnwick-cookies-', { origins: { origin: () => startEchoOrigin('origin') }, permissions: ['clipboard-read', 'clipboard-write'] });
+    ({ home, app, browser, page, origins: { origin } } = run);
   });
 
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    origin?.stop();
-    home?.remove();
-  });
+  after(() => run?.stop());
 
   const historyBar = () => page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
   const jar = () => page.getByRole('dialog', { name: 'Cookie Jar' });

@@ -5,8 +5,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, once, openPage, scratch, settle, shot, until } from './support.js';
-import { captureHistory, newDocument, startApp, startOrigin } from './tarnwick.js';
+import { once, settle, shot, until } from './support.js';
+import { appWithDocument, captureHistory, startOrigin } from './tarnwick.js';
 
 // A menu's items as "title [shortcut]" lines, "---" for separators and "[header]" for group titles.
 function menuLines(menu) {
@@ -30,26 +30,18 @@ function menuLines(menu) {
 }
 
 describe('menus', () => {
-  let home, app, origin, browser, page;
+  let run, home, app, origin, browser, page;
 
   before(async () => {
-    home = scratch('tarnwick-menus-');
-    app = await startApp(home.dir);
-    origin = await startOrigin(home.dir, { 'hello.txt': 'hello from the origin\n', 'data.json': '{"a": 1}\n' });
-    browser = await launchBrowser();
-    page = await openPage(browser, app.url, { width: 1280, height: 800 });
-    await newDocument(page);
+    const files = { 'hello.txt': 'hello from the origin\n', 'data.json': '{"a": 1}\n' };
+    run = await appWithDocument('tarnwick-menus-', { origins: { origin: (home) => startOrigin(home, files) } });
+    ({ home, app, browser, page, origins: { origin } } = run);
   });
 
   // The history the tests use, captured by the first test that needs it.
   const history = once(() => captureHistory(page, origin, ['/hello.txt', '/data.json']));
 
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    origin?.stop();
-    home?.remove();
-  });
+  after(() => run?.stop());
 
   test('the menu bar shows each menu once and opens the one clicked: Show Settings by mouse', async () => {
     const bar = page.getByRole('menubar');

@@ -6,8 +6,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, layoutProblems, once, openPage, scratch, shot, until } from './support.js';
-import { PROXY_PORT, curl, newDocument, startApp } from './tarnwick.js';
+import { checkLayout, layoutProblems, once, shot, until } from './support.js';
+import { PROXY_PORT, appWithDocument, curl } from './tarnwick.js';
 import { holds } from './lib/page.js';
 import { startEchoOrigin } from './lib/origin.js';
 import { readSettings } from './lib/plist.js';
@@ -16,27 +16,18 @@ import { switchProxyOn } from './lib/proxy.js';
 const FOOTER = 'Enable rules to match them to proxied HTTP traffic. Only the first matching rule in this list will be used. Drag and drop rules to reorder them.';
 
 describe('match and replace', () => {
-  let home, app, origin, browser, page;
+  let run, home, app, origin, browser, page;
   // What the footer of the rule list showed, line by line, and whether each line fitted its box.
   let footer = null;
   // What the layout check found on the action editors, by screen.
   const actionEditorProblems = {};
 
   before(async () => {
-    home = scratch('tarnwick-rewrites-');
-    app = await startApp(home.dir);
-    origin = await startEchoOrigin('origin');
-    browser = await launchBrowser();
-    page = await openPage(browser, app.url, { width: 1280, height: 800 });
-    await newDocument(page);
+    run = await appWithDocument('tarnwick-rewrites-', { origins: { origin: () => startEchoOrigin('origin') } });
+    ({ home, app, browser, page, origins: { origin } } = run);
   });
 
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    origin?.stop();
-    home?.remove();
-  });
+  after(() => run?.stop());
 
   const historyBar = () => page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
   // The rows of the rule list, top to bottom, as their title and detail texts.

@@ -5,7 +5,7 @@ import { execFile, spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
-import { BUILD, Program, until } from './support.js';
+import { BUILD, Program, launchBrowser, openPage, scratch, until } from './support.js';
 
 export const TARNWICK = join(BUILD, 'tools', 'tarnwick');
 // The address the app's proxy listens on.
@@ -24,6 +24,31 @@ export function startApp(home) {
       WAYLAND_DISPLAY: '',
     },
   });
+}
+
+// A fresh app in a scratch home, the origins `origins` starts ({name: (homeFolder) => origin}, each with a
+// stop()), and a browser's page on the app with a new document open. `stop` ends everything it started, also
+// when starting failed half-way.
+export async function appWithDocument(prefix, { origins = {}, width = 1280, height = 800, permissions = [] } = {}) {
+  const run = { origins: {} };
+  run.stop = async () => {
+    await run.browser?.close();
+    await run.app?.stop();
+    for (const origin of Object.values(run.origins)) origin.stop();
+    run.home?.remove();
+  };
+  try {
+    run.home = scratch(prefix);
+    run.app = await startApp(run.home.dir);
+    for (const [name, start] of Object.entries(origins)) run.origins[name] = await start(run.home.dir);
+    run.browser = await launchBrowser();
+    run.page = await openPage(run.browser, run.app.url, { width, height, permissions });
+    await newDocument(run.page);
+  } catch (error) {
+    await run.stop();
+    throw error;
+  }
+  return run;
 }
 
 // Whether a loopback port can be bound (another program may hold the proxy's port).

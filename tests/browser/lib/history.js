@@ -6,8 +6,8 @@ import { spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
-import { launchBrowser, layoutProblems, openPage, scratch, settle, shot, until } from '../support.js';
-import { PROXY_PORT, curl, newDocument, startApp, waitForPort } from '../tarnwick.js';
+import { layoutProblems, settle, shot, until } from '../support.js';
+import { PROXY_PORT, appWithDocument, curl, waitForPort } from '../tarnwick.js';
 
 // A font the machine has (Debian's fonts-dejavu-core, which the browser tests install with chromium).
 export const FONT_FILE = ['/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf']
@@ -252,20 +252,9 @@ export async function resize(page, width, height) {
 // A fresh app in its own home with a new project whose history holds `requests` ([path, options] each), sent by
 // curl through the proxy to the rich origin. `stop` ends everything it started, also when starting failed half-way.
 export async function capturedHistory(prefix, requests, { permissions = [] } = {}) {
-  const run = {};
-  run.stop = async () => {
-    await run.browser?.close();
-    await run.app?.stop();
-    run.origin?.stop();
-    run.home?.remove();
-  };
+  const run = await appWithDocument(prefix, { origins: { origin: startRichOrigin }, permissions });
+  run.origin = run.origins.origin;
   try {
-    run.home = scratch(prefix);
-    run.app = await startApp(run.home.dir);
-    run.origin = await startRichOrigin(run.home.dir);
-    run.browser = await launchBrowser();
-    run.page = await openPage(run.browser, run.app.url, { width: 1280, height: 800, permissions });
-    await newDocument(run.page);
     run.table = columnTable(run.page);
     await switchProxyOn(run.page);
     for (const [path, options] of requests) await throughProxy(run.origin, path, options);
