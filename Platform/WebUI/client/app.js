@@ -1,5 +1,5 @@
 // The page's side of the app: one WebSocket to the app, the tree of nodes it sends (a whole tree, then patches
-// by node identity), and the person's actions sent back. Drawing is in draw.js, menus in popups.js.
+// by node identity), and the person's actions sent back. Drawing starts in draw.js, menus are in popups.js.
 //
 // The app's pasteboard is the browser's clipboard: what the app copies is written to it, and an action that
 // reads the pasteboard is answered "clipboardNeeded", read from the clipboard (with the browser's permission)
@@ -10,7 +10,8 @@
 // becomes visible again ("active"), and when it is hidden ("background"). Files the app hands to the person
 // arrive as the browser's downloads ("download"); the page says when it passed one to the browser.
 
-import { Renderer, textDisplayKey } from './draw.js';
+import { Renderer } from './draw.js';
+import { textDisplayKey } from './largetext.js';
 import { Popups } from './popups.js';
 import { Notifications } from './notifications.js';
 import { Focus } from './focus.js';

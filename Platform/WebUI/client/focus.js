@@ -6,7 +6,7 @@
 //
 // Rows of grouped tables (settings and forms, whose rows act as buttons) are Tab stops of their own; Return or
 // Space on one taps it. A plain list whose focus the app does not follow is one Tab stop: the row that has the
-// focus, else the selected one, else the first one showing; the arrows go from row to row (draw.js).
+// focus, else the selected one, else the first one showing; the arrows go from row to row (rows.js).
 
 const TABBABLE = 'a[href], button, input, textarea, select, [tabindex]';
 
@@ -154,4 +154,41 @@ export class Focus {
     next.focus();
     return true;
   }
+}
+
+
+// How long a press is held still before it is a long press (and what counts as still).
+const LONG_PRESS_MS = 500;
+const LONG_PRESS_SLOP = 8;
+
+// A press held still on a control that has a menu (`hasMenu` says when) opens it, as a right click does
+// (`open` with where the press is); the click that ends such a press does nothing else.
+export function bindLongPress(e, hasMenu, open) {
+  let timer = null, start = null, pressed = false;
+  const cancel = () => {
+    clearTimeout(timer);
+    timer = null;
+  };
+  e.addEventListener('pointerdown', (event) => {
+    pressed = false;
+    cancel();
+    if (event.button !== 0 || !hasMenu()) return;
+    start = { x: event.clientX, y: event.clientY };
+    timer = setTimeout(() => {
+      timer = null;
+      pressed = true;
+      open(start.x, start.y);
+    }, LONG_PRESS_MS);
+  });
+  e.addEventListener('pointermove', (event) => {
+    if (timer && Math.hypot(event.clientX - start.x, event.clientY - start.y) > LONG_PRESS_SLOP) cancel();
+  });
+  for (const type of ['pointerup', 'pointercancel', 'pointerleave']) e.addEventListener(type, cancel);
+  e.addEventListener('click', (event) => {
+    const ending = pressed && event.detail !== 0;
+    pressed = false;
+    if (!ending) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }, true);
 }

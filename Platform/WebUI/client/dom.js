@@ -1,0 +1,98 @@
+// Small pieces every part of the drawing shares: making elements, setting attributes, texts and boxes, a
+// symbol's glyph, and the names of the toolkit's system items.
+
+import { symbolGlyph, symbolShape } from './text.js';
+
+export const VIEWS = new Set([
+  'View', 'Window', 'Label', 'Button', 'Switch', 'Stepper', 'Control', 'TextField', 'TextView', 'SearchBar',
+  'ImageView', 'StackView', 'ActivityIndicatorView', 'VisualEffectView', 'NavigationBar', 'Toolbar', 'TabBar',
+  'TableView', 'TableViewCell', 'TableViewHeaderFooterView', 'CollectionView', 'CollectionViewCell', 'ScrollView',
+  'WebView',
+]);
+export const ROW_ROLES = 'button, input, textarea, [role=row], [role=option], [role=treeitem]';
+export const SYSTEM_ITEMS = {
+  done: 'Done', cancel: 'Cancel', edit: 'Edit', save: 'Save', add: 'Add', compose: 'Compose', reply: 'Reply',
+  action: 'Share', organize: 'Organize', bookmarks: 'Bookmarks', search: 'Search', refresh: 'Refresh', stop: 'Stop',
+  camera: 'Camera', trash: 'Delete', play: 'Play', pause: 'Pause', rewind: 'Rewind', fastForward: 'Fast Forward',
+  undo: 'Undo', redo: 'Redo', close: 'Close',
+};
+// Controls drawn at one size whatever their frames.
+export const FIXED_SIZES = { Switch: [51, 31], Stepper: [94, 32] };
+// The keyboards of the app's keyboard types, by their number, as the page asks a touch screen for them.
+export const INPUT_MODES = { 3: 'url', 4: 'numeric', 5: 'tel', 7: 'email', 8: 'decimal', 10: 'search', 11: 'numeric' };
+export const SYSTEM_GLYPHS = { add: '+', trash: '✗', action: '⇪', search: '⚲', refresh: '↻', close: '✕', compose: '✎' };
+
+export function element(tag, className, attributes = {}) {
+  const e = document.createElement(tag);
+  if (className) e.className = className;
+  for (const [key, value] of Object.entries(attributes)) e.setAttribute(key, value);
+  return e;
+}
+
+export function setAttr(e, name, value) {
+  if (value === null || value === undefined || value === false) {
+    if (e.hasAttribute(name)) e.removeAttribute(name);
+  } else if (e.getAttribute(name) !== String(value)) {
+    e.setAttribute(name, value);
+  }
+}
+
+export function setText(e, text) {
+  const value = text ?? '';
+  if (e.textContent !== value) e.textContent = value;
+}
+
+export function frameOf(node) {
+  const [x, y, w, h] = node.props.frame ?? [0, 0, 0, 0];
+  return { x, y, w, h };
+}
+
+// Places an element at a rectangle [x, y, w, h] of its container.
+export function setBox(e, rect) {
+  const [x, y, w, h] = rect ?? [0, 0, 0, 0];
+  const s = e.style;
+  s.left = `${x}px`;
+  s.top = `${y}px`;
+  s.width = `${w}px`;
+  s.height = `${h}px`;
+}
+
+// A symbol's glyph: a filled symbol shows its glyph on a disc of its colour, a circled one in a ring, so that
+// "on" and "off" look apart.
+export function setGlyph(e, image) {
+  const glyph = image ? symbolGlyph(image) : '';
+  const shape = image ? symbolShape(image) : null;
+  e.classList.toggle('disc', shape === 'disc');
+  e.classList.toggle('ring', shape === 'ring');
+  if (e.dataset.image === (image ?? '')) return;
+  e.dataset.image = image ?? '';
+  if (shape === 'disc') {
+    const inner = element('span', 'onDisc');
+    inner.textContent = glyph;
+    e.replaceChildren(inner);
+  } else {
+    e.textContent = glyph;
+  }
+}
+
+export function labelText(renderer, ids) {
+  const texts = [];
+  const walk = (id) => {
+    const node = renderer.node(id);
+    if (!node || node.props.hidden) return;
+    if (node.draw === 'Label' && node.props.text) texts.push(node.props.text);
+    for (const child of node.children) walk(child);
+  };
+  ids.forEach(walk);
+  return texts.join(' ');
+}
+
+// A button showing a symbol's glyph and a title.
+export function titledButton(entry, className) {
+  entry.el = element('button', className, { type: 'button' });
+  entry.inner = element('span', 'content keep');
+  entry.glyph = element('span', 'glyph', { 'aria-hidden': 'true' });
+  entry.title = element('span', 'title');
+  entry.inner.append(entry.glyph, entry.title);
+  entry.el.append(entry.inner);
+}

@@ -1,0 +1,465 @@
+// Read-only text: selectable text views, the large-text list drawn in blocks where it shows, and code with its
+// highlighting runs.
+
+import { byteOffsetsToIndices, cssFont } from './text.js';
+import { element, setAttr } from './dom.js';
+import { bindTextInput, paintEditable, updateTextInput } from './input.js';
+import { drawRuns } from './kinds.js';
+
+export function updateTextView(renderer, entry, node, ctx) {
+  const p = node.props;
+  const editable = p.editable !== false;
+  const s = entry.el.style;
+  s.font = cssFont(p.font) ?? '';
+  s.color = renderer.color(p.textColor, ctx) ?? '';
+  const numbered = !!p.showLineNumbers;
+  const coded = numbered || p.runs !== undefined;
+  s.setProperty('--gutter-color', renderer.color(p.lineNumberColor, ctx) ?? 'var(--secondary-label)');
+  s.setProperty('--gutter-background', renderer.color(p.gutterBackgroundColor, ctx) ?? 'transparent');
+  entry.el.classList.toggle('coded', coded);
+  entry.el.classList.toggle('nowrap', p.wrapsLines === false);
+  s.setProperty('--caret', renderer.color(p.textColor, ctx) ?? 'var(--label)');
+  if (editable) {
+    if (!entry.area) {
+      entry.area = element('textarea', 'textarea', { spellcheck: 'false' });
+      bindTextInput(renderer, { el: entry.area }, node.id, entry);
+      // What the person types shows in its colours at once, with the runs the app last gave.
+      entry.area.addEventListener('input', () => paintEditable(renderer, entry));
+      entry.scroller = element('div', 'codescroll');
+      const inner = element('div', 'codeinner');
+      entry.code = element('div', 'code', { 'aria-hidden': 'true' });
+      inner.append(entry.code, entry.area);
+      entry.scroller.append(inner);
+      entry.el.replaceChildren(entry.scroller);
+      entry.display = null;
+      entry.large?.stop();
+      entry.large = null;
+    }
+    entry.area.dataset.node = node.id;
+    entry.area.wrap = p.wrapsLines === false ? 'off' : 'soft';
+    updateTextInput(renderer, entry, entry.area, node, ctx);
+    // The drawing below shows the text; the box above only its caret and selection.
+    if (coded) entry.area.style.color = 'transparent';
+    entry.paint = { runs: p.runs ?? null, looks: p.runLooks ?? null, numbered, coded, ctx, invisibles: p.showInvisibles ?? null };
+    paintEditable(renderer, entry);
+    return;
+  }
+  if (!entry.display) {
+    entry.display = element('div', 'textdisplay', { role: 'textbox', 'aria-readonly': 'true', 'aria-multiline': 'true', tabindex: '0' });
+    bindTextDisplay(renderer, entry.display);
+    entry.el.replaceChildren(entry.display);
+    entry.area = null;
+    entry.shownText = entry.shownRuns = entry.shownLooks = entry.shownKey = entry.shownAttributed = undefined;
+  }
+  setAttr(entry.display, 'aria-label', p.accessibilityLabel ?? 'Text');
+  entry.display.dataset.node = node.id;
+  entry.display.tabIndex = p.selectable === false ? -1 : 0;
+  entry.display.classList.toggle('unselectable', p.selectable === false);
+  entry.display.classList.toggle('nowrap', p.wrapsLines === false);
+  entry.display.classList.toggle('numbered', numbered);
+  const text = p.text ?? '';
+  const runs = p.runs ?? null;
+  const key = `${ctx.dark}|${numbered}|${p.wrapsLines !== false}|${JSON.stringify(p.showInvisibles ?? null)}`;
+  if (entry.shownText === text && entry.shownRuns === runs && entry.shownLooks === p.runLooks && entry.shownKey === key &&
+      entry.shownAttributed === p.attributedText) return;
+  entry.shownText = text;
+  entry.shownRuns = runs;
+  entry.shownLooks = p.runLooks;
+  entry.shownKey = key;
+  entry.shownAttributed = p.attributedText;
+  entry.large?.stop();
+  entry.large = null;
+  if (p.attributedText) {
+    drawRuns(renderer, entry.display, p.attributedText, text, ctx);
+    return;
+  }
+  setGutter(entry.display, text, numbered);
+  if (text.length > LARGE_TEXT) {
+    entry.large = new LargeText(renderer, entry.display, text, decodeRuns(runs, p.runLooks), ctx, p.showInvisibles, p.wrapsLines !== false);
+    return;
+  }
+  paintCode(renderer, entry.display, text, decodeRuns(runs, p.runLooks), ctx, numbered, null, p.showInvisibles);
+}
+
+// Runs as the app sends them: "start,end,look" triples in base 36 (byte offsets into the text and an index
+// into the looks, each a colour and font traits).
+export function decodeRuns(runs, looks) {
+  if (runs === null || runs === undefined) return null;
+  if (Array.isArray(runs)) return runs;
+  const result = [];
+  const triple = [0, 0, 0];
+  let value = 0, k = 0;
+  for (let i = 0; i <= runs.length; i++) {
+    const c = i < runs.length ? runs.charCodeAt(i) : 44;
+    if (c !== 44) {
+      value = value * 36 + (c <= 57 ? c - 48 : c - 87);
+      continue;
+    }
+    if (i === 0) break;
+    triple[k++] = value;
+    value = 0;
+    if (k < 3) continue;
+    k = 0;
+    const look = looks?.[triple[2]] ?? {};
+    result.push({ start: triple[0], end: triple[1], color: look.color, bold: look.bold, italic: look.italic });
+  }
+  return result;
+}
+
+// A large text is drawn only where it shows: its lines in blocks (of 50 lines, fewer when they are long), each
+// block drawn when it comes near the visible part and emptied (keeping its height) when it goes far from it.
+// A block not drawn yet is as tall as its lines would be at the box's width in its font; once drawn, as tall as
+// it was drawn. Scrolling keeps what shows in place while blocks above take their drawn heights (the browser
+// anchors the scroll).
+const LARGE_TEXT = 200000;
+const BLOCK_LINES = 50;
+const BLOCK_CHARACTERS = 4000;
+const SEGMENT = 2000;
+
+class LargeText {
+  constructor(renderer, box, text, runs, ctx, invisibles, wraps) {
+    this.renderer = renderer;
+    this.box = box;
+    this.text = text;
+    this.ctx = ctx;
+    this.invisibles = invisibles;
+    // Where each drawn line starts. Wrapped, a line longer than SEGMENT characters is drawn in segments (the
+    // continuations unnumbered), so that no block holds more than a screenful or so of text.
+    this.starts = [0];
+    this.continued = new Set();
+    for (let at = 0; ;) {
+      const newline = text.indexOf('\n', at);
+      const end = newline === -1 ? text.length : newline + 1;
+      if (wraps) {
+        for (let cut = at + SEGMENT; cut < end - 1; cut += SEGMENT) {
+          // Never between the halves of a surrogate pair.
+          if ((text.charCodeAt(cut) & 0xfc00) === 0xdc00) cut++;
+          this.continued.add(this.starts.length);
+          this.starts.push(cut);
+        }
+      }
+      if (newline === -1) break;
+      this.starts.push(end);
+      at = end;
+    }
+    // A line break at the very end leaves an empty last line, drawn as paintCode draws it.
+    this.pieces = codePieces(text, runs, null);
+    this.blocks = [];
+    const fragment = document.createDocumentFragment();
+    // Blocks of at most BLOCK_LINES lines and about BLOCK_CHARACTERS characters.
+    let numbered = 0;
+    for (let first = 0; first < this.starts.length;) {
+      let last = first;
+      while (last < this.starts.length && last - first < BLOCK_LINES &&
+             (last === first || this.starts[last] - this.starts[first] < BLOCK_CHARACTERS)) last++;
+      const e = element('div', 'block');
+      e.dataset.from = this.starts[first];
+      e.style.counterReset = `line ${numbered}`;
+      for (let line = first; line < last; line++) if (!this.continued.has(line)) numbered++;
+      this.blocks.push({ e, first, last, drawn: false, height: null });
+      fragment.append(e);
+      first = last;
+    }
+    box.replaceChildren(fragment);
+    box.largeText = this;
+    this.estimate();
+    this.scheduled = false;
+    this.onScroll = () => this.schedule();
+    box.addEventListener('scroll', this.onScroll, { passive: true });
+    this.width = box.clientWidth;
+    this.observer = new ResizeObserver(() => {
+      if (box.clientWidth !== this.width) {
+        this.width = box.clientWidth;
+        for (const block of this.blocks) block.height = null;
+        this.estimate();
+      }
+      this.schedule();
+    });
+    this.observer.observe(box);
+    this.fill();
+  }
+
+  stop() {
+    if (this.box.largeText === this) this.box.largeText = null;
+    this.box.removeEventListener('scroll', this.onScroll);
+    this.observer.disconnect();
+    this.stopped = true;
+  }
+
+  schedule() {
+    if (this.scheduled) return;
+    this.scheduled = true;
+    requestAnimationFrame(() => {
+      this.scheduled = false;
+      if (!this.stopped) this.fill();
+    });
+  }
+
+  // Heights of the blocks not drawn: their lines' rows at the box's width, one row per line when lines do not wrap.
+  estimate() {
+    const style = getComputedStyle(this.box);
+    const fontSize = parseFloat(style.fontSize) || 14;
+    if (!this.rowHeight) this.rowHeight = parseFloat(style.lineHeight) || Math.ceil(fontSize * 1.2);
+    const wraps = style.whiteSpace !== 'pre';
+    const measure = document.createElement('canvas').getContext('2d');
+    measure.font = style.font || `${fontSize}px monospace`;
+    const charWidth = measure.measureText('0000000000').width / 10 || fontSize * 0.6;
+    const inner = this.box.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0);
+    const perRow = Math.max(1, Math.floor(inner / charWidth));
+    for (const block of this.blocks) {
+      if (block.drawn) continue;
+      let rows = 0;
+      for (let line = block.first; line < block.last; line++) {
+        const length = (line + 1 < this.starts.length ? this.starts[line + 1] - 1 : this.text.length) - this.starts[line];
+        rows += wraps ? Math.max(1, Math.ceil(length / perRow)) : 1;
+      }
+      block.rows = rows;
+      block.e.style.height = `${block.height ?? rows * this.rowHeight}px`;
+    }
+  }
+
+  // Draws the blocks within a screenful of what shows and empties those further than three. Where blocks stand
+  // is read first, all at once, then blocks are drawn and emptied: reading between the changes would make the
+  // browser lay the box out again for each block.
+  fill() {
+    const box = this.box;
+    const view = box.clientHeight || 600;
+    const top = box.scrollTop - view, bottom = box.scrollTop + 2 * view;
+    const keepFrom = box.scrollTop - 3 * view, keepTo = box.scrollTop + 4 * view;
+    const blocks = this.blocks;
+    const topOf = (i) => blocks[i].e.offsetTop;
+    const bottomOf = (i) => (i + 1 < blocks.length ? topOf(i + 1) : box.scrollHeight);
+    // The first block reaching below `top`: blocks stand in order, so search.
+    let low = 0, high = blocks.length - 1;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if (bottomOf(mid) < top) low = mid + 1; else high = mid;
+    }
+    const wanted = [];
+    for (let i = low; i < blocks.length && topOf(i) <= bottom; i++) if (!blocks[i].drawn) wanted.push(i);
+    const far = [];
+    for (let i = 0; i < blocks.length; i++) {
+      if (!blocks[i].drawn) continue;
+      const blockTop = topOf(i), blockBottom = bottomOf(i);
+      if (blockBottom < keepFrom || blockTop > keepTo) far.push([i, blockBottom - blockTop]);
+    }
+    for (const [i, height] of far) {
+      const block = blocks[i];
+      block.height = height;
+      block.e.style.height = `${height}px`;
+      block.e.replaceChildren();
+      block.drawn = false;
+    }
+    for (const i of wanted) this.draw(blocks[i]);
+    if (wanted.length && !this.rowHeightMeasured) {
+      // The first block drawn tells how tall a row really is.
+      const block = blocks[wanted[0]];
+      if (block.rows) this.rowHeight = block.e.offsetHeight / block.rows || this.rowHeight;
+      this.rowHeightMeasured = true;
+      this.estimate();
+    }
+    // Blocks drawn at other heights than estimated move what shows: look again once they are in place.
+    if (wanted.length) this.schedule();
+  }
+
+  draw(block) {
+    const { text, starts, pieces } = this;
+    const from = starts[block.first];
+    const to = block.last < starts.length ? starts[block.last] : text.length;
+    // The first piece reaching past `from`.
+    let low = 0, high = pieces.length;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if (pieces[mid][1] <= from) low = mid + 1; else high = mid;
+    }
+    const fragment = document.createDocumentFragment();
+    let p = low;
+    for (let line = block.first; line < block.last; line++) {
+      const a = starts[line], b = line + 1 < starts.length ? starts[line + 1] : text.length;
+      const clipped = [];
+      while (p < pieces.length && pieces[p][1] <= a) p++;
+      for (let i = p; i < pieces.length && pieces[i][0] < b; i++) {
+        clipped.push([Math.max(pieces[i][0], a), Math.min(pieces[i][1], b), pieces[i][2]]);
+      }
+      const e = element('div', this.continued.has(line) ? 'more' : 'line');
+      drawPieces(this.renderer, e, text, clipped, this.ctx, false, this.invisibles, false);
+      if (!e.firstChild) e.append(element('br', ''));
+      fragment.append(e);
+    }
+    block.e.style.height = '';
+    block.e.replaceChildren(fragment);
+    block.drawn = true;
+  }
+}
+
+// Where the browser's selection lies in selectable text, in the page's units of the text it shows (a range's
+// own text: the lines' blocks add no line breaks of their own); none when it lies elsewhere.
+export function displaySelection(box) {
+  const selection = document.getSelection();
+  if (!selection || selection.rangeCount === 0) return null;
+  const range = selection.getRangeAt(0);
+  if (!box.contains(range.startContainer) || !box.contains(range.endContainer)) return null;
+  const large = box.largeText;
+  const offset = (container, at) => {
+    const before = document.createRange();
+    // A large text holds only the blocks near what shows: an offset counts from the start of its block.
+    if (large) {
+      if (container === box) return at < large.blocks.length ? large.starts[large.blocks[at].first] : large.text.length;
+      const block = (container.nodeType === Node.ELEMENT_NODE ? container : container.parentElement)?.closest('.block');
+      if (block && box.contains(block)) {
+        before.setStart(block, 0);
+        before.setEnd(container, at);
+        return Number(block.dataset.from) + before.toString().length;
+      }
+    }
+    before.setStart(box, 0);
+    before.setEnd(container, at);
+    return before.toString().length;
+  };
+  return [offset(range.startContainer, range.startOffset), offset(range.endContainer, range.endOffset)];
+}
+
+// Selectable text takes the keyboard's focus as the app's first responder. Copying gives the text of the
+// selection as the app holds it (the browser's own copy would add line breaks between the lines' blocks).
+function bindTextDisplay(renderer, box) {
+  box.addEventListener('focus', () => renderer.act(Number(box.dataset.node), 'focus'));
+  box.addEventListener('copy', (event) => {
+    const range = displaySelection(box);
+    if (!range || range[0] === range[1]) return;
+    const all = document.createRange();
+    all.selectNodeContents(box);
+    const text = box.largeText ? box.largeText.text : all.toString();
+    event.clipboardData.setData('text/plain', text.slice(range[0], range[1]));
+    event.preventDefault();
+  });
+}
+
+const SELECTION_KEYS = {
+  ArrowLeft: ['backward', 'character'], ArrowRight: ['forward', 'character'], ArrowUp: ['backward', 'line'],
+  ArrowDown: ['forward', 'line'], Home: ['backward', 'lineboundary'], End: ['forward', 'lineboundary'],
+};
+
+// Keys in selectable text that stay the page's: Ctrl+C copies the selection, Ctrl+A selects the view's text,
+// Shift with the arrows, Home and End extends the selection, and the others scroll. True when the key is
+// taken here (the app does not see it).
+export function textDisplayKey(event) {
+  const box = event.target?.closest?.('.textdisplay');
+  if (!box || box.classList.contains('unselectable') || event.altKey) return false;
+  const command = event.ctrlKey || event.metaKey;
+  if (command) {
+    if (event.shiftKey) return false;
+    if (event.code === 'KeyC') return true;
+    if (event.code !== 'KeyA') return false;
+    event.preventDefault();
+    document.getSelection()?.selectAllChildren(box);
+    return true;
+  }
+  if (!SELECTION_KEYS[event.key] && event.key !== 'PageUp' && event.key !== 'PageDown') return false;
+  if (event.shiftKey && SELECTION_KEYS[event.key]) {
+    event.preventDefault();
+    const selection = document.getSelection();
+    if (!selection.rangeCount || !box.contains(selection.anchorNode)) selection.collapse(box, 0);
+    selection.modify('extend', ...SELECTION_KEYS[event.key]);
+  }
+  return true;
+}
+
+// The gutter is as wide as the largest line number.
+export function setGutter(e, text, numbered) {
+  if (!numbered) {
+    e.style.removeProperty('--gutter');
+    return;
+  }
+  let lines = 1;
+  for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) lines++;
+  e.style.setProperty('--gutter', `calc(${String(lines).length + 1}ch + 12px)`);
+}
+
+// Highlighted text: runs are byte ranges of the UTF-8 text, in order; the rest takes the text colour. In
+// lines, each line is a block of its own (keeping its line break, so the text reads the same), which the
+// gutter numbers.
+export function paintCode(renderer, box, text, runs, ctx, lines, source = null, invisibles = null) {
+  drawPieces(renderer, box, text, codePieces(text, runs, source), ctx, lines, invisibles, true);
+}
+
+// The text cut where runs start and end: [from, to, run or null] in string indices, in order.
+function codePieces(text, runs, source) {
+  const pieces = [];
+  let at = 0;
+  if (runs && runs.length) {
+    const offsets = [];
+    for (const run of runs) offsets.push(run.start, run.end);
+    const indices = source ? byteOffsetsToIndices(source.source, offsets).map(source.toPage) : byteOffsetsToIndices(text, offsets);
+    runs.forEach((run, i) => {
+      const from = Math.max(indices[2 * i], at), to = indices[2 * i + 1];
+      if (to <= from) return;
+      if (from > at) pieces.push([at, from, null]);
+      pieces.push([from, to, run]);
+      at = to;
+    });
+  }
+  if (at < text.length) pieces.push([at, text.length, null]);
+  return pieces;
+}
+
+// Pieces drawn into a box, in lines when asked; `last` says whether they end the text (its last line has its
+// height even when empty).
+function drawPieces(renderer, box, text, pieces, ctx, lines, invisibles, last) {
+  // Invisible characters the settings show: a mark drawn over each space or tab (which keeps its width) and
+  // after each line break.
+  const marked = invisibles && (invisibles.spaces || invisibles.tabs || invisibles.lineBreaks);
+  const fill = (target, part) => {
+    if (!marked) {
+      target.append(document.createTextNode(part));
+      return;
+    }
+    let plain = '';
+    for (const c of part) {
+      const kind = c === ' ' && invisibles.spaces ? 'space' : c === '\t' && invisibles.tabs ? 'tab'
+        : c === '\n' && invisibles.lineBreaks ? 'newline' : null;
+      if (!kind) {
+        plain += c;
+        continue;
+      }
+      if (plain) target.append(document.createTextNode(plain));
+      plain = '';
+      const mark = element('span', `invisible ${kind}`);
+      mark.textContent = c;
+      target.append(mark);
+    }
+    if (plain) target.append(document.createTextNode(plain));
+  };
+  const piece = (from, to, run) => {
+    const part = text.slice(from, to);
+    if (!run && !marked) return document.createTextNode(part);
+    const span = element('span', '');
+    fill(span, part);
+    if (run?.color) span.style.color = renderer.color(run.color, ctx) ?? '';
+    if (run?.bold) span.style.fontWeight = '700';
+    if (run?.italic) span.style.fontStyle = 'italic';
+    return span;
+  };
+  const fragment = document.createDocumentFragment();
+  if (!lines) {
+    for (const [from, to, run] of pieces) fragment.append(piece(from, to, run));
+    box.replaceChildren(fragment);
+    return;
+  }
+  let line = element('div', 'line');
+  for (const [from, to, run] of pieces) {
+    for (let start = from; start < to;) {
+      const newline = text.indexOf('\n', start);
+      const end = newline !== -1 && newline < to ? newline + 1 : to;
+      line.append(piece(start, end, run));
+      if (end === newline + 1) {
+        fragment.append(line);
+        line = element('div', 'line');
+      }
+      start = end;
+    }
+  }
+  // The last line, even empty, has its height (and its number).
+  if (last && !line.firstChild) line.append(element('br', ''));
+  if (line.firstChild) fragment.append(line);
+  box.replaceChildren(fragment);
+}

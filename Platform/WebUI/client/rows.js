@@ -1,0 +1,321 @@
+// Rows of tables and collections: the keyboard's way through them, reordering, scrolling, taps, long presses,
+// swipe actions and drops.
+
+import { samePath } from './controllers.js';
+
+// The keyboard's way through a table: Tab reaches it once, at the row the focus enters at (the table's own
+// element stands in while that row has none, and passes the focus on); the arrows, Page Up and Down, Home and
+// End move the app's focus, whose row the page then focuses. Leaving for another element, the app hears of it,
+// so the keys go where the person is.
+export function bindTableFocus(renderer, entry, id) {
+  // A click on the table's background focuses its element too: that is no entry by the keyboard.
+  let pressed = 0;
+  entry.el.addEventListener('pointerdown', () => { pressed = performance.now(); });
+  entry.el.addEventListener('focus', (event) => {
+    if (event.target !== entry.el || performance.now() - pressed < 1000) return;
+    renderer.focusedTable = id;
+    renderer.act(id, 'focusTable');
+  });
+  entry.el.addEventListener('focusin', () => { renderer.focusedTable = id; });
+  entry.el.addEventListener('focusout', (event) => {
+    const next = event.relatedTarget;
+    // A row drawn away (deleted, or scrolled out of the rows the app draws) leaves the focus nowhere: the app
+    // keeps it, and its row takes it when drawn.
+    if (!next || entry.el.contains(next)) return;
+    if (renderer.focusedTable === id) renderer.focusedTable = null;
+    if (renderer.node(id)?.props.focusedIndexPath) renderer.act(id, 'leaveFocus');
+  });
+}
+
+// A row that takes the keyboard's focus (Tab, or the table passing it on) tells the app, unless the app put
+// it there or a click did (the click moves the app's focus itself).
+export function bindRowFocus(renderer, entry) {
+  let pressed = 0;
+  entry.el.addEventListener('pointerdown', () => { pressed = performance.now(); });
+  entry.el.addEventListener('focus', (event) => {
+    if (event.target !== entry.el || performance.now() - pressed < 1000) return;
+    const { table, section, row } = entry.where();
+    const props = renderer.node(table)?.props;
+    if (!props?.focusEntry || samePath(props.focusedIndexPath, [section, row])) return;
+    renderer.act(table, 'focusRow', { section, row });
+  });
+}
+
+// A row's reorder handle: dragged onto another row of its table, or moved with the arrow keys, the row goes
+// there.
+export function bindReorder(renderer, entry) {
+  const handle = entry.reorder;
+  const move = (toSection, toRow) => {
+    const { table, section, row } = entry.where();
+    if (toSection === section && toRow === row) return;
+    renderer.act(table, 'moveRow', { section, row, toSection, toRow, target: table });
+  };
+  handle.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    event.stopPropagation();
+    handle.setPointerCapture?.(event.pointerId);
+    entry.el.classList.add('lifted');
+    const up = (e) => {
+      handle.removeEventListener('pointerup', up);
+      handle.removeEventListener('pointercancel', up);
+      entry.el.classList.remove('lifted');
+      if (e.type === 'pointercancel') return;
+      const table = entry.el.closest('.table');
+      const rows = [...(table?.querySelectorAll('[role=row][data-row]') ?? [])].filter((r) => r.closest('.table') === table);
+      // The row under the pointer, or the first or last row when the pointer is beyond them.
+      let target = null;
+      for (const r of rows) {
+        const rect = r.getBoundingClientRect();
+        if (e.clientY >= rect.top && e.clientY < rect.bottom) target = r;
+      }
+      if (!target && rows.length) {
+        const sorted = rows.sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top);
+        target = e.clientY < sorted[0].getBoundingClientRect().top ? sorted[0] : sorted.at(-1);
+      }
+      if (target) move(Number(target.dataset.section), Number(target.dataset.row));
+    };
+    handle.addEventListener('pointerup', up);
+    handle.addEventListener('pointercancel', up);
+  });
+  handle.addEventListener('click', (event) => event.stopPropagation());
+  handle.addEventListener('keydown', (event) => {
+    if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
+    event.preventDefault();
+    event.stopPropagation();
+    const { section, row } = entry.where();
+    move(section, Math.max(0, row + (event.key === 'ArrowUp' ? -1 : 1)));
+  });
+}
+
+// The page's focus to the row `step` rows from `from` in a list (from the row still waited for, when one is): a
+// row not drawn yet is scrolled to, and takes the focus once the app has drawn it.
+function moveRowFocus(list, from, step) {
+  const count = Number(list.getAttribute('aria-rowcount'));
+  const index = Math.min(count, Math.max(1, (list.awaitedRow ?? Number(from.getAttribute('aria-rowindex'))) + step));
+  const find = () => list.querySelector(`:scope > .content > .cell[aria-rowindex="${index}"]`);
+  const take = (row) => {
+    list.awaitedRow = null;
+    for (const other of list.querySelectorAll(':scope > .content > .cell[tabindex="0"]')) other.tabIndex = -1;
+    row.tabIndex = 0;
+    row.focus({ preventScroll: true });
+    row.scrollIntoView({ block: 'nearest' });
+  };
+  const found = find();
+  if (found) return take(found);
+  list.awaitedRow = index;
+  list.scrollTop += step * from.offsetHeight;
+  let frames = 0;
+  const wait = () => {
+    if (list.awaitedRow !== index) return;
+    const row = find();
+    if (row) take(row);
+    else if (++frames < 120) requestAnimationFrame(wait);
+    else list.awaitedRow = null;
+  };
+  requestAnimationFrame(wait);
+}
+
+// The app's offset of a scroll area, followed unless the page scrolled since the app last heard from it (the
+// app has not taken the page's last report yet, or a report is waiting for the next frame): then the page's own
+// position is the newer one. The element itself may have lost its position meanwhile (taken out of the page
+// while its screen was not shown, or drawn before it was in the page), so the check is against what it shows.
+export function syncScroll(renderer, entry, offset) {
+  if (offset) entry.offset = offset;
+  if (!entry.offset || entry.reporting || renderer.app.acked < (entry.reportSeq ?? 0)) return;
+  if (!entry.el.isConnected || !entry.el.clientHeight) return;
+  const x = entry.offset[0], y = entry.offset[1] + (entry.inset ?? 0);
+  if (Math.abs(entry.el.scrollTop - y) > 1 || Math.abs(entry.el.scrollLeft - x) > 1) {
+    const before = [entry.el.scrollLeft, entry.el.scrollTop];
+    entry.el.scrollTop = y;
+    entry.el.scrollLeft = x;
+    // Only a position that moved gives a scroll event to leave out.
+    if (entry.el.scrollLeft !== before[0] || entry.el.scrollTop !== before[1]) entry.ignoreScroll = true;
+  }
+}
+
+export function bindScroll(renderer, entry, id) {
+  // The size the page shows the list at is its viewport in the app: rows are made for what is visible.
+  let reported = '';
+  new ResizeObserver(() => {
+    const width = Math.round(entry.el.clientWidth), height = Math.round(entry.el.clientHeight);
+    if (!width || !height) return;
+    // Back in the page (or shown at last): at the app's offset again.
+    syncScroll(renderer, entry, null);
+    if (reported === `${width}x${height}`) return;
+    reported = `${width}x${height}`;
+    renderer.act(id, 'viewport', { width, height });
+  }).observe(entry.el);
+  entry.el.addEventListener('scroll', () => {
+    if (entry.ignoreScroll) {
+      entry.ignoreScroll = false;
+      return;
+    }
+    renderer.closeSwipe();
+    if (entry.reporting) return;
+    entry.reporting = true;
+    requestAnimationFrame(() => {
+      entry.reporting = false;
+      const x = Math.round(entry.el.scrollLeft), y = Math.round(entry.el.scrollTop) - (entry.inset ?? 0);
+      entry.reportSeq = renderer.act(id, 'scroll', { x, y });
+    });
+  }, { passive: true });
+}
+
+// Rows: a click selects, a right click opens the context menu, a horizontal drag reveals swipe actions (all
+// the way across performs the first), and rows of tables that drag can be dropped on other lists.
+export function bindRow(renderer, entry) {
+  const e = entry.el;
+  const where = () => entry.where?.() ?? { table: entry.list, section: 0, row: 0 };
+  // A plain click selects the row alone; Ctrl (or Meta) adds it to or takes it from the selection, Shift
+  // extends the selection to it, where the table allows several.
+  const tap = (event) => {
+    const { table, section, row } = where();
+    renderer.closeSwipe();
+    const fields = { section, row };
+    if (event?.ctrlKey || event?.metaKey) fields.toggle = true;
+    if (event?.shiftKey) fields.extend = true;
+    renderer.act(table, 'row', fields);
+  };
+  e.addEventListener('click', (event) => {
+    // A row's columns leave the click to the row.
+    if (entry.inert) return;
+    if (event.target.closest('button, input, textarea, a, .swipe, .reorder')) return;
+    if (entry.swiped) {
+      entry.swiped = false;
+      return;
+    }
+    tap(event);
+  });
+  e.addEventListener('keydown', (event) => {
+    if ((event.key === 'Enter' || event.key === ' ') && event.target === e && !entry.inert) {
+      event.preventDefault();
+      tap(event);
+    }
+    // In a list whose focus the app does not follow, the arrows move the page's focus from row to row.
+    const list = e.closest('.table');
+    if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && event.target === e && list && !entry.inert &&
+        !list.classList.contains('takesfocus') && !list.classList.contains('grouped')) {
+      event.preventDefault();
+      event.stopPropagation();
+      moveRowFocus(list, e, event.key === 'ArrowDown' ? 1 : -1);
+    }
+  });
+  // A row's menu: its context menu, else (a row with swipe actions only, as in a sidebar) its swipe actions,
+  // so that they can be reached with a mouse and the keyboard too.
+  const openMenu = (x, y) => {
+    const { table, section, row } = where();
+    const kind = renderer.node(table)?.draw;
+    if (kind !== 'TableView' && kind !== 'CollectionView') return;
+    const swipeMenu = () => {
+      const actions = [];
+      let pending = 2;
+      const done = () => {
+        if (--pending > 0 || !actions.length) return;
+        renderer.app.popups.showLocal(actions, { x, y }, (entry) => {
+          renderer.act(table, 'swipeAction', { section, row, leading: entry.leading, title: entry.title });
+        }, 'Row Actions');
+      };
+      for (const leading of [false, true]) {
+        const seq = renderer.act(table, 'swipe', { section, row, leading });
+        renderer.app.expect(seq, (answer) => {
+          for (const action of answer.actions ?? []) actions.push({ title: action.title, leading });
+          done();
+        }, done);
+      }
+    };
+    if (kind === 'CollectionView') {
+      swipeMenu();
+      return;
+    }
+    const stage = renderer.stage.getBoundingClientRect();
+    const seq = renderer.act(table, 'rowMenu', { section, row, x: x - stage.left, y: y - stage.top });
+    renderer.app.expect(seq, (menu) => {
+      if (menu.entries?.length) renderer.app.popups.showMenu(menu, { x, y });
+      else swipeMenu();
+    }, swipeMenu);
+  };
+  e.addEventListener('contextmenu', (event) => {
+    if (entry.inert) return;
+    event.preventDefault();
+    openMenu(event.clientX, event.clientY);
+  });
+  e.addEventListener('keydown', (event) => {
+    if (event.target !== e || !(event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey))) return;
+    event.preventDefault();
+    const rect = e.getBoundingClientRect();
+    openMenu(rect.left + 24, rect.bottom);
+  });
+  // A sideways drag reveals the row's swipe actions (all the way across performs the first); rows of tables
+  // that drag go with any other drag.
+  let start = null;
+  const reveal = (leading) => {
+    const { table, section, row } = where();
+    const seq = renderer.act(table, 'swipe', { section, row, leading });
+    renderer.app.expect(seq, (answer) => renderer.showSwipe(answer));
+  };
+  e.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0 || entry.inert) return;
+    start = { x: event.clientX, y: event.clientY, asked: false };
+  });
+  e.addEventListener('pointermove', (event) => {
+    if (!start || start.asked) return;
+    start.last = { x: event.clientX, y: event.clientY };
+    const dx = event.clientX - start.x, dy = event.clientY - start.y;
+    if (Math.abs(dx) > 40 && Math.abs(dx) > 2 * Math.abs(dy)) {
+      start.asked = true;
+      start.leading = dx > 0;
+      entry.swiped = true;
+    }
+  });
+  e.addEventListener('pointerup', (event) => {
+    if (!start) return;
+    const s = start;
+    start = null;
+    if (!s.asked) return;
+    const { table, section, row } = where();
+    if (Math.abs(event.clientX - s.x) > e.clientWidth * 0.6) {
+      renderer.act(table, 'fullSwipe', { section, row, leading: s.leading });
+      return;
+    }
+    reveal(s.leading);
+  });
+  e.addEventListener('dragstart', (event) => {
+    const at = start?.last ?? { x: event.clientX, y: event.clientY };
+    const dx = start ? at.x - start.x : 0, dy = start ? at.y - start.y : 0;
+    if (dx !== 0 && Math.abs(dx) > 2 * Math.abs(dy)) {
+      // Sideways is a swipe, not a drag.
+      event.preventDefault();
+      entry.swiped = true;
+      start = null;
+      reveal(dx > 0);
+      return;
+    }
+    const { table, section, row } = where();
+    event.dataTransfer.setData('application/x-tarnwick-row', JSON.stringify({ node: table, section, row }));
+    event.dataTransfer.effectAllowed = 'copyMove';
+  });
+}
+
+export function bindDrops(renderer, entry, id) {
+  const e = entry.el;
+  e.addEventListener('dragover', (event) => {
+    if (!renderer.node(id)?.props.takesDrops && !renderer.node(id)?.props.editing) return;
+    if (!event.dataTransfer.types.includes('application/x-tarnwick-row')) return;
+    event.preventDefault();
+  });
+  e.addEventListener('drop', (event) => {
+    const data = event.dataTransfer.getData('application/x-tarnwick-row');
+    if (!data) return;
+    event.preventDefault();
+    const source = JSON.parse(data);
+    const row = event.target.closest('[data-row]');
+    const fields = { section: source.section, row: source.row, target: id };
+    if (row) Object.assign(fields, { toSection: Number(row.dataset.section), toRow: Number(row.dataset.row) });
+    if (source.node === id && renderer.node(id)?.props.editing && row) {
+      renderer.act(id, 'moveRow', fields);
+    } else {
+      renderer.act(source.node, 'dragRow', fields);
+    }
+  });
+}
