@@ -111,6 +111,8 @@ export class Notifications {
         answer = 'denied';
       }
     }
-    if (answer === 'denied') this.app.showNotice(REFUSED);
+    // A browser may leave the question unanswered ("default": Firefox never says "denied" when it shows no
+    // prompt); anything but a grant means the notifications stay on the page.
+    if (answer !== 'granted') this.app.showNotice(REFUSED);
   }
 }
