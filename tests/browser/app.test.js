@@ -9,7 +9,7 @@ import { existsSync, readdirSync } from 'node:fs';
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { Program, launchBrowser, openPage, scratch, shot, until } from './support.js';
+import { Program, driverCannot, launchBrowser, openPage, scratch, shot, until } from './support.js';
 import { PROXY_PORT, TARNWICK, curl, startOrigin } from './tarnwick.js';
 
 
@@ -213,17 +213,26 @@ describe('the app in a browser', () => {
     assert.deepEqual(page.problems, []);
   });
 
-  test('compact width shows the tab bar; dark follows the browser', async () => {
+  test('compact width shows the tab bar', async () => {
     await page.setViewportSize({ width: 600, height: 800 });
     await page.getByRole('tablist').waitFor();
     for (const name of ['History', 'Sockets', 'Editors']) await page.getByRole('tab', { name }).waitFor();
     await page.getByRole('tab', { name: 'Sockets' }).click();
     await until(page, () => document.querySelector('[role=tab][aria-selected=true]')?.textContent.includes('Sockets'));
+    await shot(page, 'app-compact');
+    await page.setViewportSize({ width: 1200, height: 800 });
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('dark follows the browser', async (t) => {
+    if (driverCannot(t, ['firefox'], 'emulate dark mode for a page')) return;
+    await page.setViewportSize({ width: 600, height: 800 });
     await page.emulateMedia({ colorScheme: 'dark' });
     await until(page, () => document.documentElement.dataset.theme === 'dark');
     await shot(page, 'app-compact-dark');
     await page.setViewportSize({ width: 1200, height: 800 });
     await page.emulateMedia({ colorScheme: 'light' });
+    await until(page, () => document.documentElement.dataset.theme !== 'dark');
     assert.deepEqual(page.problems, []);
   });
 

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { join } from 'node:path';
-import { BUILD, Program, launchBrowser, openPage, shot, until } from './support.js';
+import { BUILD, Program, driverCannot, launchBrowser, openPage, shot, until } from './support.js';
 
 const DEMO = join(BUILD, 'tests', 'Platform', 'WebUI', 'webui-demo');
 
@@ -91,8 +91,10 @@ describe('the page draws the interface layer', () => {
     await page.getByRole('grid').click({ position: { x: 5, y: 5 } });
     await page.keyboard.press('Control+r');
     await demo.event('reload');
+  });
 
-    // A row dragged onto a list that takes drops.
+  test('a row dragged onto a list that takes drops', async (t) => {
+    if (driverCannot(t, ['firefox'], 'deliver a drop of a dragged row')) return;
     await page.getByRole('row', { name: /Row 6 GET/ }).dragTo(page.getByRole('listbox', { name: 'Pinned' }));
     await demo.event('pinned Row 6');
     await page.getByRole('listbox', { name: 'Pinned' }).getByRole('option', { name: 'Row 6' }).waitFor();
@@ -147,7 +149,7 @@ describe('the page draws the interface layer', () => {
     await sheet.waitFor({ state: 'detached' });
   });
 
-  test('scrolling far brings those rows; narrow windows are compact; dark follows the browser', async () => {
+  test('scrolling far brings those rows; narrow windows are compact', async () => {
     const grid = page.getByRole('grid');
     await grid.evaluate((e) => { e.scrollTop = 44 * 250; });
     await page.getByRole('row', { name: /Row 253 GET/ }).waitFor();
@@ -164,6 +166,15 @@ describe('the page draws the interface layer', () => {
     await share.getByRole('button', { name: 'Copy' }).click();
     await demo.event('shared copyToPasteboard completed');
     await share.waitFor({ state: 'detached' });
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('dark follows the browser', async (t) => {
+    if (driverCannot(t, ['firefox'], 'emulate dark mode for a page')) return;
+    await page.setViewportSize({ width: 600, height: 800 });
+    await page.waitForSelector('.window.compact');
+    await page.getByRole('grid').evaluate((e) => { e.scrollTop = 44 * 250; });
+    await page.getByRole('row', { name: /Row 253 GET/ }).waitFor();
     await page.emulateMedia({ colorScheme: 'dark' });
     await until(page, () => document.documentElement.dataset.theme === 'dark');
     const window = await page.locator('.window').evaluate((e) => getComputedStyle(e).backgroundColor);
@@ -192,6 +203,19 @@ describe('the page is served only to itself', () => {
     const page = await openPage(browser, demo.url.replace(/#.*/, ''));
     await page.getByText('Open the address the app printed').waitFor();
     assert.equal(await page.locator('[role=grid]').count(), 0);
+  });
+
+  // A page without an icon of its own makes the browser ask for /favicon.ico, which the policy refuses (Firefox
+  // says so on every load).
+  test("the page's icon is one its policy allows", async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const response = await page.goto(demo.url);
+    const images = /(?:^|;)\s*img-src ([^;]*)/.exec(response.headers()['content-security-policy'] ?? '')?.[1].trim().split(/\s+/) ?? [];
+    const icons = await page.evaluate(() => [...document.querySelectorAll('link[rel~=icon]')].map((link) => link.href));
+    assert.ok(icons.length > 0, 'the page names an icon of its own');
+    for (const icon of icons) assert.ok(images.includes(new URL(icon).protocol), `${icon} is allowed by img-src ${images.join(' ')}`);
+    await context.close();
   });
 
   test('another host name for the same address is refused', async () => {

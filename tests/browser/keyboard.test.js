@@ -111,6 +111,25 @@ describe('the keyboard', () => {
     await page.getByRole('dialog', { name: 'Settings' }).waitFor({ state: 'detached' });
   });
 
+  test('Return on the Settings button that Escape gave the focus back opens the settings again', async () => {
+    await tabTo('Settings');
+    const settings = page.getByRole('dialog', { name: 'Settings' });
+    for (let round = 0; round < 2; round++) {
+      await page.keyboard.press('Enter');
+      await settings.waitFor();
+      await focusInTop();
+      await page.keyboard.press('Escape');
+      await settings.waitFor({ state: 'detached' });
+      // The focus is back on the button that opened the sheet.
+      for (const end = Date.now() + 10000; ;) {
+        const now = await focus();
+        if (now.name === 'Settings' && !now.inert) break;
+        assert.ok(Date.now() < end, `the focus is on "${now.name}", not back on Settings`);
+        await new Promise((done) => setTimeout(done, 50));
+      }
+    }
+  });
+
   test('Tab out of a numeric field of the advanced settings commits what was typed', async () => {
     await tabTo('Settings');
     await page.keyboard.press('Enter');

@@ -6,7 +6,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, layoutProblems, once, shot, until } from './support.js';
+import { checkLayout, driverCannot, layoutProblems, once, shot, until } from './support.js';
 import { PROXY_PORT, appWithDocument, curl } from './tarnwick.js';
 import { holds } from './lib/page.js';
 import { startEchoOrigin } from './lib/origin.js';
@@ -159,6 +159,24 @@ describe('match and replace', () => {
     for (const line of footer) assert.ok(line.fits, `"${line.text}" is cut`);
   });
 
+  // Rules can be dragged; a sideways move still shows the row's actions, in a browser that starts the drag before
+  // it reports any move (Firefox) too.
+  test('a rule moved sideways shows its actions rather than starting a drag', async () => {
+    const rule = page.getByRole('dialog', { name: 'Match and Replace' }).getByRole('row', { name: /Tag requests/ });
+    const box = await rule.boundingBox();
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + box.width * 0.15, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.45, y, { steps: 8 });
+    await page.mouse.up();
+    const actions = page.getByRole('group', { name: 'Row actions' });
+    await actions.waitFor();
+    assert.deepEqual(await actions.getByRole('button').allTextContents(), ['Rename']);
+    await page.keyboard.press('Escape');
+    await actions.waitFor({ state: 'detached' });
+    assert.deepEqual(await ruleRows(), ['Answer locally | http(s)://*', 'Tag requests | http(s)://*']);
+  });
+
   test('the rule editor and the local response editor: a matching request is answered by the proxy', async (t) => {
     const editor = await openRule('Answer locally');
     // Five sections while the request is forwarded.
@@ -265,6 +283,7 @@ describe('match and replace', () => {
   });
 
   test('rules reordered by dragging: the first matching rule of the list is the one used', async (t) => {
+    if (driverCannot(t, ['firefox'], 'deliver a drop of a dragged row')) return;
     await proxyOn();
     await openList();
     await addRule('Drop everything');

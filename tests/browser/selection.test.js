@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, openPage, scratch, settle } from './support.js';
+import { checkLayout, driverCannot, launchBrowser, openPage, scratch, settle } from './support.js';
 import { PROXY_PORT, curl, newDocument, startApp } from './tarnwick.js';
 import { holds, holdsIn } from './lib/page.js';
 import { startEchoOrigin as startHTTPOrigin } from './lib/origin.js';
@@ -250,6 +250,7 @@ describe('selections and the keyboard', () => {
   }
 
   test('new exchanges are flagged by the rules as they stand after a reorder, a delete and Delete All', async (t) => {
+    if (driverCannot(t, ['firefox'], 'deliver a drop of a dragged row')) return;
     await sidebarItem('History').click();
     await history().waitFor();
     await openRules();
@@ -290,6 +291,7 @@ describe('selections and the keyboard', () => {
   });
 
   test('one header line of a message is copied by Ctrl+C and by Edit > Copy; Ctrl+A selects the text', async (t) => {
+    if (driverCannot(t, ['firefox'], 'grant a page clipboard permissions')) return;
     await through('/copy-me', ['X-Copy: one line']);
     const exchangeRow = history().getByRole('row', { name: /\/copy-me / }).first();
     await exchangeRow.click();
@@ -357,6 +359,7 @@ describe('selections and the keyboard', () => {
   });
 
   test('a text too large to draw whole copies whole with Ctrl+A, and a selection far down copies what it shows', async (t) => {
+    if (driverCannot(t, ['firefox'], 'grant a page clipboard permissions')) return;
     // A request whose body makes its text larger than the page draws at once (it draws the blocks near the view).
     const lines = Array.from({ length: 4000 }, (_, i) => `line ${String(i).padStart(4, '0')} ${'the quick brown fox '.repeat(3)}`);
     const body = join(home.dir, 'large-body.txt');
