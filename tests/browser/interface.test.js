@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { join } from 'node:path';
-import { BUILD, Program, driverCannot, launchBrowser, openPage, shot, until } from './support.js';
+import { BUILD, Program, dragOnto, driverCannot, launchBrowser, openPage, shot, until } from './support.js';
 
 const DEMO = join(BUILD, 'tests', 'Platform', 'WebUI', 'webui-demo');
 
@@ -95,7 +95,7 @@ describe('the page draws the interface layer', () => {
 
   test('a row dragged onto a list that takes drops', async (t) => {
     if (driverCannot(t, ['firefox'], 'deliver a drop of a dragged row')) return;
-    await page.getByRole('row', { name: /Row 6 GET/ }).dragTo(page.getByRole('listbox', { name: 'Pinned' }));
+    await dragOnto(page, page.getByRole('row', { name: /Row 6 GET/ }), page.getByRole('listbox', { name: 'Pinned' }));
     await demo.event('pinned Row 6');
     await page.getByRole('listbox', { name: 'Pinned' }).getByRole('option', { name: 'Row 6' }).waitFor();
   });
@@ -111,8 +111,11 @@ describe('the page draws the interface layer', () => {
     await alert.waitFor({ state: 'detached' });
   });
 
+  // What the browser said the rendered page's policy refused, for the test after the sheet's.
+  const blocked = [], refusals = [];
+
   test('a sheet shows highlighted text and rendered HTML that runs and loads nothing', async () => {
-    const responses = [], blocked = [];
+    const responses = [];
     page.on('response', (response) => responses.push(response.url()));
     page.on('requestfailed', (request) => blocked.push(`${request.url()} ${request.failure()?.errorText}`));
     await page.getByRole('button', { name: 'Show Sheet' }).click();
@@ -126,13 +129,9 @@ describe('the page draws the interface layer', () => {
     assert.equal(await page.locator('iframe').getAttribute('sandbox'), '');
     // The frame's policy refuses the page's remote image before it is fetched.
     assert.ok(!responses.some((url) => url.includes('127.0.0.1:9/')), responses.join('\n'));
-    assert.ok(blocked.some((line) => line.startsWith('http://127.0.0.1:9/pixel.png') && /csp/i.test(line)), blocked.join('\n'));
-    // The browser says so: the frame's script did not run, the image was refused.
-    await until(page, () => true);
-    const refusals = page.problems.splice(0);
-    assert.ok(refusals.some((p) => /Blocked script execution .*frame\/.*sandboxed/.test(p)), refusals.join('\n'));
-    assert.ok(refusals.some((p) => /Loading the image 'http:\/\/127\.0\.0\.1:9\/pixel\.png' violates/.test(p)), refusals.join('\n'));
     assert.equal(await frame.getByText('Script ran').count(), 0);
+    await until(page, () => true);
+    refusals.push(...page.problems.splice(0));
     await shot(page, 'demo-sheet');
     // A sidebar list: options by name, a disclosure that hides and shows the rows under its header.
     const tools = sheet.getByRole('tree', { name: 'Tools' });
@@ -147,6 +146,13 @@ describe('the page draws the interface layer', () => {
     await until(page, () => document.querySelector('[role=dialog]').getBoundingClientRect().height < 500);
     await sheet.getByRole('button', { name: 'Done' }).click();
     await sheet.waitFor({ state: 'detached' });
+  });
+
+  test("the browser says what the rendered page's policy refused: its script, its remote image", async (t) => {
+    if (driverCannot(t, ['firefox'], "report what a frame's content-security policy refused")) return;
+    assert.ok(blocked.some((line) => line.startsWith('http://127.0.0.1:9/pixel.png') && /csp/i.test(line)), blocked.join('\n'));
+    assert.ok(refusals.some((p) => /Blocked script execution .*frame\/.*sandboxed/.test(p)), refusals.join('\n'));
+    assert.ok(refusals.some((p) => /Loading the image 'http:\/\/127\.0\.0\.1:9\/pixel\.png' violates/.test(p)), refusals.join('\n'));
   });
 
   test('scrolling far brings those rows; narrow windows are compact', async () => {

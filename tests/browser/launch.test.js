@@ -8,7 +8,7 @@ import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, scratch, until } from './support.js';
+import { launchBrowser, openPage, scratch, settle, until } from './support.js';
 import { PROXY_PORT, TARNWICK, startApp, waitForPort } from './tarnwick.js';
 import { checkShown, columnTable, columnTexts, readPropertyList, resize, rowLines, startRichOrigin, throughProxy } from './lib/history.js';
 
@@ -251,7 +251,8 @@ describe('launch and documents', () => {
     await page.mouse.up();
     const swiped = page.getByRole('group', { name: 'Row actions' });
     await swiped.waitFor();
-    await page.waitForTimeout(500);
+    // Once the page has handled all the pointer gave it (a click after the drag would close them).
+    await settle(page);
     assert.deepEqual(await swiped.getByRole('button').allTextContents(), ['Rename']);
     await checkShown(page, 'launch-sidebar-swipe', { allow: [LIST_BUTTON, /^overlap: .* and button\.swipeaction/] });
     await swiped.getByRole('button', { name: 'Rename' }).click();

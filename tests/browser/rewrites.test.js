@@ -6,7 +6,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, driverCannot, layoutProblems, once, shot, until } from './support.js';
+import { checkLayout, dragOnto, driverCannot, layoutProblems, once, shot, until } from './support.js';
 import { PROXY_PORT, appWithDocument, curl } from './tarnwick.js';
 import { holds } from './lib/page.js';
 import { startEchoOrigin } from './lib/origin.js';
@@ -300,7 +300,7 @@ describe('match and replace', () => {
 
     // Dragged below the others, it is used only when none of them matches.
     const list = page.getByRole('dialog', { name: 'Match and Replace' });
-    await list.getByRole('row', { name: /Drop everything/ }).dragTo(list.getByRole('row', { name: /Tag requests/ }));
+    await dragOnto(page, list.getByRole('row', { name: /Drop everything/ }), list.getByRole('row', { name: /Tag requests/ }));
     await waitForStored(['Answer locally', 'Tag requests', 'Drop everything']);
     assert.deepEqual((await ruleRows()).map((row) => row.split(' | ')[0]), ['Answer locally', 'Tag requests', 'Drop everything']);
     await checkLayout(page, 'rewrites-reordered');

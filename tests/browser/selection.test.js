@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, driverCannot, launchBrowser, openPage, scratch, settle } from './support.js';
+import { checkLayout, dragOnto, driverCannot, launchBrowser, openPage, scratch, settle } from './support.js';
 import { PROXY_PORT, curl, newDocument, startApp } from './tarnwick.js';
 import { holds, holdsIn } from './lib/page.js';
 import { startEchoOrigin as startHTTPOrigin } from './lib/origin.js';
@@ -262,7 +262,7 @@ describe('selections and the keyboard', () => {
 
     // The orange rule dragged above the red one: it is the first that matches.
     await openRules();
-    await ruleRow('Orange rule').dragTo(ruleRow('Red rule'));
+    await dragOnto(page, ruleRow('Orange rule'), ruleRow('Red rule'));
     await holds(page, () => {
       const rows = [...document.querySelectorAll('[role=dialog] [role=row][data-section="1"]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top);
       return rows[0]?.textContent.includes('Orange rule');

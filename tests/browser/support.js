@@ -340,3 +340,15 @@ export function once(step) {
   let done;
   return () => (done ??= step());
 }
+
+// Drags one element onto another with the mouse as a person does: pressed, moved there in steps (the page
+// tells a drag from a swipe by the moves it sees before the browser starts the drag), released.
+export async function dragOnto(page, source, target) {
+  const from = await source.boundingBox();
+  const to = await target.boundingBox();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2 + 8, { steps: 4 });
+  await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 10 });
+  await page.mouse.up();
+}
