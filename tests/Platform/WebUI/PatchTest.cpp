@@ -120,7 +120,9 @@ TEST_F(PatchTest, PropertiesThePageNeverDrawsAreLeftOut) {
         SCOPED_TRACE(key);
         EXPECT_EQ(after->find(table)->props.find(key), nullptr);
         const Object* entry = entryFor(patch, "set", table);
-        if (entry && entry->find("props")) EXPECT_EQ(entry->find("props")->get<Object>()->find(key), nullptr);
+        if (entry && entry->find("props")) {
+            EXPECT_EQ(entry->find("props")->get<Object>()->find(key), nullptr);
+        }
     }
     // What it draws is there.
     EXPECT_NE(after->find(table)->props.find("rowCounts"), nullptr);
