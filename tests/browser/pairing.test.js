@@ -7,11 +7,10 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, layoutProblems, openPage, scratch, typeAtFocus, until } from './support.js';
+import { checkLayout, launchBrowser, layoutProblems, openPage, scratch, settle, typeAtFocus, until } from './support.js';
 import { PROXY_PORT, newDocument, portIsFree, startApp } from './tarnwick.js';
 import { Receiver, routeMulticastOverLoopback } from './lib/pairing.js';
 import { readSettings, settingsWhere } from './lib/settings.js';
-import { resize } from './lib/history.js';
 
 const CODE = '4711';
 // What the tunnel in this process answers when asked how its link to the Mac fares.
@@ -62,6 +61,17 @@ describe('pairing with a receiver', () => {
     });
   }
 
+  // A new window size, once the app has laid the window out at it (its bottom layer as wide as the page) and the
+  // page has drawn that.
+  async function resizeUnderSheet(width, height) {
+    await page.setViewportSize({ width, height });
+    await until(page, () => {
+      const bottom = document.querySelector('.window > .root');
+      return !!bottom && Math.abs(bottom.getBoundingClientRect().width - innerWidth) < 1;
+    });
+    await settle(page);
+  }
+
   before(async () => {
     unavailable = await routeMulticastOverLoopback();
     home = scratch('tarnwick-pairing-');
@@ -95,7 +105,7 @@ describe('pairing with a receiver', () => {
     assert.deepEqual(await receiverRow().evaluate((r) => [...r.querySelectorAll('.label')].map((l) => l.textContent)), ['Studio', '_tarnwick._tcp']);
     assert.equal(await pairScreen().getByText('No Hosts', { exact: true }).count(), 0);
     for (const [width, height] of [[1280, 800], [760, 1000], [600, 900]]) {
-      await resize(page, width, height);
+      await resizeUnderSheet(width, height);
       await checkLayout(page, `pairing-found-${width}`);
       // The row's title and subtitle within the row.
       const clipped = await receiverRow().evaluate((r) => {
@@ -201,7 +211,7 @@ describe('pairing with a receiver', () => {
     spinnerWithError = (await receiverLayout()).spinner;
 
     for (const [width, height] of [[1280, 800], [760, 1000], [600, 900]]) {
-      await resize(page, width, height);
+      await resizeUnderSheet(width, height);
       await checkLayout(page, `pairing-receiver-${width}`);
       const look = await receiverLayout();
       const { screen, image, name, remove, removeLook, end, footer } = look;

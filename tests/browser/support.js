@@ -118,7 +118,9 @@ export async function openPage(browser, url, { width = 1200, height = 800, color
 }
 
 export async function shot(page, name) {
-  await page.screenshot({ path: join(SHOTS, `${name}.png`) });
+  // The caret as it is: hiding it takes a style sheet of Playwright's own, which the page's policy refuses (and
+  // Firefox reports as the page's error).
+  await page.screenshot({ path: join(SHOTS, `${name}.png`), caret: 'initial' });
 }
 
 export function scratch(prefix) {
