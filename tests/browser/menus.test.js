@@ -39,7 +39,7 @@ describe('menus', () => {
   });
 
   // The history the tests use, captured by the first test that needs it.
-  const history = once(() => captureHistory(page, origin, ['/hello.txt', '/data.json']));
+  const captured = once(() => captureHistory(page, origin, ['/hello.txt', '/data.json']));
 
   after(() => run?.stop());
 
@@ -62,7 +62,7 @@ describe('menus', () => {
   });
 
   test('menus show their key shortcuts, group titles and separators; the keyboard moves through them', async (t) => {
-    await history();
+    await captured();
     const bar = page.getByRole('menubar');
     await bar.getByRole('menuitem', { name: 'History' }).click();
     const history = page.getByRole('menu', { name: 'History' });
@@ -92,7 +92,7 @@ describe('menus', () => {
   });
 
   test("a row's menu: icons, destructive items, and deferred submenus that fill when their provider completes", async (t) => {
-    const table = await history();
+    const table = await captured();
     await table.getByRole('row', { name: /\/hello\.txt/ }).click({ button: 'right' });
     const menu = page.getByRole('menu').first();
     assert.deepEqual(await menuLines(menu), [
@@ -164,7 +164,7 @@ describe('menus', () => {
   });
 
   test('Shift-Ctrl-F opens the filter; Escape closes the popover as it closes menus', async (t) => {
-    const table = await history();
+    const table = await captured();
     await table.getByRole('row', { name: /\/hello\.txt/ }).click();
     await page.keyboard.press('Shift+Control+F');
     const filter = page.getByRole('dialog', { name: 'Filter' });

@@ -311,6 +311,8 @@ describe('match and replace', () => {
   test('"Use Rules Saved in Project" shows the project\'s own list; the empty state stays clear of the switch', async (t) => {
     await proxyOn();
     const list = page.getByRole('dialog', { name: 'Match and Replace' });
+    // The list as the test before left it, else opened (that test is left out where rows cannot be dropped).
+    if (!(await list.count())) await openList();
     await list.getByRole('switch', { name: 'Use Rules Saved in Project' }).click();
     const title = list.getByText('No match and replace rules', { exact: true });
     await title.waitFor();

@@ -412,6 +412,8 @@ describe('selections and the keyboard', () => {
   });
 
   test("an editing list's red control shows the row's Delete button, which alone deletes", async () => {
+    await sidebarItem('History').click();
+    await history().waitFor();
     await historyBar().getByRole('button', { name: 'Settings' }).click();
     await page.getByRole('dialog', { name: 'Settings' }).waitFor();
     await push(page, 'TLS Proxy');
