@@ -9,8 +9,8 @@ import { existsSync, readdirSync } from 'node:fs';
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { Program, launchBrowser, openPage, scratch, shot, until } from './support.js';
-import { PROXY_PORT, TARNWICK, curl, portIsFree, startOrigin } from './tarnwick.js';
+import { Program, driverCannot, launchBrowser, openPage, scratch, shot, until } from './support.js';
+import { PROXY_PORT, TARNWICK, curl, startOrigin } from './tarnwick.js';
 
 
 // Runs a program for a moment, then stops it with SIGINT; its standard error.
@@ -130,10 +130,6 @@ describe('the app in a browser', () => {
   });
 
   test("the proxy from the history's bar: curl's requests arrive live and read in the message pane", async (t) => {
-    if (!(await portIsFree(PROXY_PORT))) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-      return;
-    }
     const origin = await startOrigin(home.dir, { 'hello.txt': 'hello from the origin\n' });
     t.after(() => origin.stop());
 
@@ -217,17 +213,26 @@ describe('the app in a browser', () => {
     assert.deepEqual(page.problems, []);
   });
 
-  test('compact width shows the tab bar; dark follows the browser', async () => {
+  test('compact width shows the tab bar', async () => {
     await page.setViewportSize({ width: 600, height: 800 });
     await page.getByRole('tablist').waitFor();
     for (const name of ['History', 'Sockets', 'Editors']) await page.getByRole('tab', { name }).waitFor();
     await page.getByRole('tab', { name: 'Sockets' }).click();
     await until(page, () => document.querySelector('[role=tab][aria-selected=true]')?.textContent.includes('Sockets'));
+    await shot(page, 'app-compact');
+    await page.setViewportSize({ width: 1200, height: 800 });
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('dark follows the browser', async (t) => {
+    if (driverCannot(t, ['firefox'], 'emulate dark mode for a page')) return;
+    await page.setViewportSize({ width: 600, height: 800 });
     await page.emulateMedia({ colorScheme: 'dark' });
     await until(page, () => document.documentElement.dataset.theme === 'dark');
     await shot(page, 'app-compact-dark');
     await page.setViewportSize({ width: 1200, height: 800 });
     await page.emulateMedia({ colorScheme: 'light' });
+    await until(page, () => document.documentElement.dataset.theme !== 'dark');
     assert.deepEqual(page.problems, []);
   });
 

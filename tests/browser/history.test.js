@@ -46,7 +46,6 @@ describe('HTTP history', () => {
 
   after(() => run?.stop());
 
-  const needsTraffic = (t) => run.needsTraffic(t);
 
   const row = (path) => rowOf(table, path);
 
@@ -60,7 +59,6 @@ describe('HTTP history', () => {
   }
 
   test('rows show each exchange with its exact column texts, newest first', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     await until(page, () => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === '7');
     const rows = [];
@@ -98,7 +96,6 @@ describe('HTTP history', () => {
   });
 
   test('the column strip: readable titles, a clear sort indicator, the far columns reached sideways with the header following', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     const strip = () => page.evaluate(() => {
       const header = document.querySelector('[role=grid] [role=heading]');
@@ -168,7 +165,6 @@ describe('HTTP history', () => {
 
   test('a dragged resize handle widens its column by what the pointer moved, rows and settings with it',
     async (t) => {
-      if (needsTraffic(t)) return;
       await page.setViewportSize({ width: 1280, height: 800 });
       const url = () => page.evaluate(() => {
         const title = [...document.querySelectorAll('[role=grid] [role=heading] button')].find((b) => b.textContent.trim() === 'URL');
@@ -198,7 +194,6 @@ describe('HTTP history', () => {
     });
 
   test('the image render shows the image', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     await select('/image.png');
     await page.getByRole('button', { name: 'Image', exact: true }).click();
@@ -213,7 +208,6 @@ describe('HTTP history', () => {
   });
 
   test('a plain click selects that row alone; Ctrl-click adds a row', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     for (const path of ['/hello.txt', '/font.ttf', '/hello.txt']) await row(path).click();
     await until(page, () => document.querySelector('[role=grid] [role=row][aria-selected=true] .item.column .label')?.textContent === '#3');
@@ -227,7 +221,6 @@ describe('HTTP history', () => {
   });
 
   test('at 760 px the bar shows what fits and keeps the rest in "More Items"', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 760, height: 1000 });
     const bar = page.getByRole('navigation').filter({ has: page.getByRole('switch', { name: 'Proxy' }) });
     await bar.getByRole('button', { name: 'More Items' }).waitFor();
@@ -278,7 +271,6 @@ describe('HTTP history', () => {
   const innerHeightOf = (p) => p.viewportSize().height;
 
   test('the message pane in text mode: both halves readable, the response summary in its bar', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     await select('/data.json?page=2&q=ada');
     await textModes();
@@ -303,7 +295,6 @@ describe('HTTP history', () => {
   });
 
   test('the message pane in list mode: the request line, its query items and headers; the response status', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     await select('/data.json?page=2&q=ada');
     await textModes();
@@ -353,7 +344,6 @@ describe('HTTP history', () => {
   }
 
   test('the message pane renders JSON, a web page, an image and a font', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     // JSON, pretty-printed.
     await select('/data.json?page=2&q=ada');
@@ -403,7 +393,6 @@ describe('HTTP history', () => {
   });
 
   test("the request viewer's more menu toggles line numbers, written to the settings", async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     await select('/form');
     await textModes();
@@ -436,7 +425,6 @@ describe('HTTP history', () => {
   const compactRow = (path) => list().getByRole('row', { name: new RegExp(`\\b[A-Z]+ ${literal(path)} `) });
 
   test('compact width lists the rows with method, URI, host, time, status, size and number', async (t) => {
-    if (needsTraffic(t)) return;
     await compact();
     const names = await list().getByRole('row').evaluateAll((rows) => rows.map((r) => r.getAttribute('aria-label') ?? r.textContent));
     const rowTexts = await list().getByRole('row').evaluateAll((rows) => rows.map((r) => [...r.querySelectorAll('.label')]
@@ -450,7 +438,6 @@ describe('HTTP history', () => {
   });
 
   test('compact rows show their method, status and number whole', async (t) => {
-    if (needsTraffic(t)) return;
     await compact();
     await compactRow('/form').waitFor();
     const cut = await compactRow('/form').evaluate((r) => [...r.querySelectorAll('.label')]
@@ -461,7 +448,6 @@ describe('HTTP history', () => {
   });
 
   test('the detail sheet: previous and next inside the window, request and response by their buttons', async (t) => {
-    if (needsTraffic(t)) return;
     await compact();
     await compactRow('/hello.txt').click();
     const sheet = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Next' }) });
@@ -490,7 +476,6 @@ describe('HTTP history', () => {
 
   test('the detail sheet leaves the selected row in view above it',
     async (t) => {
-      if (needsTraffic(t)) return;
       await compact();
       await compactRow('/hello.txt').click();
       const sheet = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Next' }) });
@@ -509,7 +494,6 @@ describe('HTTP history', () => {
 
   test('the detail sheet shows its Request and Response buttons and switches halves with them',
     async (t) => {
-      if (needsTraffic(t)) return;
       await compact();
       await compactRow('/hello.txt').click();
       const sheet = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Next' }) });
@@ -529,7 +513,6 @@ describe('HTTP history', () => {
     });
 
   test("a compact row's menu: its actions, and the flags filled in when its Flag submenu opens", async (t) => {
-    if (needsTraffic(t)) return;
     await compact();
     await compactRow('/hello.txt').click({ button: 'right' });
     const menu = page.getByRole('menu').first();
@@ -569,7 +552,6 @@ describe('HTTP history', () => {
   }
 
   test('swipe actions at compact width: flag, edit request, delete', async (t) => {
-    if (needsTraffic(t)) return;
     await compact();
     await compactRow('/page.html').waitFor();
     // Leading: Flag in the current flag's colour, then Edit Request.
@@ -603,7 +585,6 @@ describe('HTTP history', () => {
   });
 
   test('a flag set at compact width shows in the regular Flag column', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     // The new editor of the swipe above is the sidebar's selection: back to the history.
     await page.getByRole('tree').getByRole('treeitem', { name: 'History', exact: true }).click();
@@ -617,7 +598,6 @@ describe('HTTP history', () => {
   });
 
   test('the editing mode: Ctrl-click and Shift-click select rows; Delete (n), Filter (n), Select All', async (t) => {
-    if (needsTraffic(t)) return;
     await compact();
     await compactRow('/image.png').waitFor();
     const bar = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Done' }) });

@@ -25,7 +25,6 @@ describe('layout', () => {
   });
   after(() => run?.stop());
 
-  const needsTraffic = (t) => run.needsTraffic(t);
 
   // The layout check of a column table scrolled down: rows that scrolled under the header band pinned at the
   // top of their grid are covered by it, as they should be (the band's place is checked on its own).
@@ -108,7 +107,6 @@ describe('layout', () => {
   }
 
   test('the history header stays with its rows after a trip to compact width and a reload', async (t) => {
-    if (needsTraffic(t)) return;
     for (const [width, height] of REGULAR) {
       await resize(page, width, height);
       await toHistory();
@@ -135,7 +133,6 @@ describe('layout', () => {
   });
 
   test('the compact detail sheet closes when the window widens', async (t) => {
-    if (needsTraffic(t)) return;
     for (const [width, height] of REGULAR) {
       await resize(page, ...COMPACT);
       await settle(page);
@@ -150,7 +147,6 @@ describe('layout', () => {
   });
 
   test('the Time column at its default width holds the date and time', async (t) => {
-    if (needsTraffic(t)) return;
     for (const [width, height] of REGULAR) {
       await resize(page, width, height);
       await toHistory();
@@ -297,7 +293,6 @@ describe('layout', () => {
   });
 
   test('a second tap on the History tab returns to where the list was', async (t) => {
-    if (needsTraffic(t)) return;
     await resize(page, ...COMPACT);
     await settle(page);
     const list = page.getByRole('grid');
@@ -316,7 +311,6 @@ describe('layout', () => {
   });
 
   test('a long press on the trash item opens its menu and deletes nothing; a click deletes', async (t) => {
-    if (needsTraffic(t)) return;
     await resize(page, 1280, 800);
     await toHistory();
     const table = columnTable(page);
@@ -342,7 +336,6 @@ describe('layout', () => {
   });
 
   test('revealed swipe actions close by a click on their row, Escape or a click elsewhere, opening nothing', async (t) => {
-    if (needsTraffic(t)) return;
     await resize(page, ...COMPACT);
     await settle(page);
     const row = page.getByRole('grid').getByRole('row').nth(2);

@@ -442,6 +442,12 @@ class App {
         shift = true;
       }
     } else if ((input === '\r' || input === ' ') && !command && target.closest?.('button, [role=row], [role=option], [role=treeitem], [role=menuitem]')) {
+      // Return presses the focused button here rather than by the browser's default, which a browser may skip
+      // (Firefox, for a while after Escape closed a sheet over the button).
+      if (input === '\r' && target instanceof HTMLButtonElement && !event.altKey) {
+        event.preventDefault();
+        target.click();
+      }
       return;
     } else if (input === ' ' && !command) {
       return;

@@ -120,8 +120,6 @@ export function decorate(renderer, entry, node, controller, ctx) {
       return;
     }
     entry.before.hidden = false;
-    // The band the app keeps for the launch title and actions, above the browser.
-    entry.before.style.height = node.props.launchBand ? `${node.props.launchBand}px` : '';
     const title = element('h1', 'launchtitle');
     title.textContent = p.launchTitle ?? '';
     title.hidden = !p.launchTitle;

@@ -12,7 +12,7 @@ import { bindDrops, bindReorder, bindRow, bindRowFocus, bindScroll, bindTableFoc
 
 // A text broken into the lines the app measured: `breaks` are UTF-16 offsets where lines after the first
 // start; line breaks in the text break too. Each line is a block of its own that ends in "…" when cut.
-function splitLines(text, breaks) {
+export function splitLines(text, breaks) {
   const lines = [];
   let start = 0;
   for (const at of breaks ?? []) {

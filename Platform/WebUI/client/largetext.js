@@ -383,7 +383,7 @@ export function paintCode(renderer, box, text, runs, ctx, lines, source = null, 
 }
 
 // The text cut where runs start and end: [from, to, run or null] in string indices, in order.
-function codePieces(text, runs, source) {
+export function codePieces(text, runs, source) {
   const pieces = [];
   let at = 0;
   if (runs && runs.length) {

@@ -99,18 +99,22 @@ export class Notifications {
     }
   }
 
-  // The app asks for permission to notify: the browser is asked too, once.
+  // The app asks for permission to notify: the browser is asked too, once. Until it grants them, notifications
+  // show only on the page, and the page says so at once: a browser may leave its question open without ever
+  // answering (Firefox does when no prompt is shown, and never says "denied"). A grant takes the notice away.
   async ask() {
     if (this.asked || !('Notification' in window)) return;
     this.asked = true;
-    let answer = Notification.permission;
-    if (answer === 'default') {
+    if (Notification.permission === 'granted') return;
+    let question = null;
+    if (Notification.permission === 'default') {
       try {
-        answer = await Notification.requestPermission();
+        question = Promise.resolve(Notification.requestPermission()).catch(() => 'denied');
       } catch {
-        answer = 'denied';
+        question = null;
       }
     }
-    if (answer === 'denied') this.app.showNotice(REFUSED);
+    this.app.showNotice(REFUSED);
+    if (question && (await question) === 'granted' && this.app.notice.textContent === REFUSED) this.app.notice.textContent = '';
   }
 }

@@ -329,7 +329,13 @@ export class Popups {
         this.closeAll(true);
         return true;
       default:
-        // Return and Space are the item's own click; other keys go on to the app.
+        // Return presses the focused item here, not by the browser's default, which a browser may skip (as
+        // Firefox does for buttons); Space is the item's own click; other keys go on to the app.
+        if (event.key === 'Enter' && index >= 0 && !event.altKey && !event.ctrlKey && !event.metaKey) {
+          event.preventDefault();
+          items[index].click();
+          return true;
+        }
         return event.key === 'Enter' || event.key === ' ';
     }
   }

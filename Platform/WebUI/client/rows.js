@@ -281,6 +281,13 @@ export function bindRow(renderer, entry) {
     reveal(s.leading);
   });
   e.addEventListener('dragstart', (event) => {
+    // A swipe wins over a drag until the pointer has moved as a drag. A browser may start the drag before it
+    // reports any move (Firefox does): the drag is held back and the pointer followed, so that moving sideways
+    // still shows the swipe actions.
+    if (start && !start.asked && (!start.last || (start.last.x === start.x && start.last.y === start.y))) {
+      event.preventDefault();
+      return;
+    }
     const at = start?.last ?? { x: event.clientX, y: event.clientY };
     const dx = start ? at.x - start.x : 0, dy = start ? at.y - start.y : 0;
     if (dx !== 0 && Math.abs(dx) > 2 * Math.abs(dy)) {
