@@ -1,11 +1,12 @@
 // Opening a large project from the launch screen, drawn by headless Chromium at 1280x800: projects of 100,000
 // and of 1,000 exchanges (written by bench/fixtures/HistoryProject), each opened three times by a click on the
 // document, timed from the click to the page showing the history's first rows. Figures: the medians and their
-// ratio, in the same run.
+// ratio, and the large one against the time Python's plistlib takes to load the same project.plist (the median
+// of three loads, each run between the openings, so that both meet the machine as loaded as it is then).
 //
 //   node bench/PageOpen.mjs [BUILD_DIR]
 //
-// Aim: 100,000 exchanges open to their first rows within 1.5 s.
+// Aims: 100,000 exchanges open to their first rows within 1.5 s, and within 3 times plistlib's load.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -25,6 +26,11 @@ for (const { name, count } of sizes) {
 
 const app = await startApp(home.dir);
 const browser = await launchBrowser();
+// plistlib's load of a project's property list, in seconds' thousandths.
+const plistlibLoad = (file) => Number(execFileSync('/usr/bin/python3', ['-c',
+  'import plistlib, sys, time\nwith open(sys.argv[1], "rb") as f: data = f.read()\nt = time.perf_counter()\nplistlib.loads(data)\nprint((time.perf_counter() - t) * 1000)',
+  file], { encoding: 'utf8' }).trim());
+const plistlibTimes = [];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const seconds = (value) => `${(value / 1000).toFixed(2)} s`;
 
@@ -57,10 +63,14 @@ try {
       .getByRole('button', { name: 'More' }).click();
     await page.getByRole('menuitem', { name: 'Close Document' }).click();
     await sidebar.waitFor({ state: 'detached', timeout: 60000 });
+    if (count === 100000) plistlibTimes.push(plistlibLoad(join(documents, `${name}.tarn`, 'project.plist')));
   }
   const small = median(figures[1000]), large = median(figures[100000]);
   console.log(`open a project to its first rows: 1,000 exchanges ${seconds(small)}, 100,000 exchanges ${seconds(large)}` +
     ` (ratio ${(large / small).toFixed(2)}; runs ${figures[100000].map(seconds).join(', ')})`);
+  const plistlib = median(plistlibTimes);
+  console.log(`100,000 exchanges: first rows ${seconds(large)} against plistlib's load of project.plist ${seconds(plistlib)}` +
+    ` (ratio ${(large / plistlib).toFixed(2)}; loads ${plistlibTimes.map(seconds).join(', ')})`);
   if (page.problems.length) console.log(`page problems: ${page.problems.slice(0, 5).join('; ')}`);
 } finally {
   await browser.close().catch(() => {});

@@ -179,11 +179,11 @@ template <class E> E Settings::rawValueEnum(std::string_view k, E fallback) cons
 const std::vector<Column>& Settings::defaultHTTPColumns() {
     using K = Column::Kind;
     static const std::vector<Column> columns{
-        {K::id, 70, false},           {K::flag, 50, false},         {K::host, 140, false},
-        {K::httpMethod, 80, false},   {K::url, 200, false},         {K::statusCode, 60, false},
-        {K::contentLength, 80, false}, {K::family, 90, false},      {K::hasParameters, 60, false},
+        {K::id, 90, false},           {K::flag, 65, false},         {K::host, 140, false},
+        {K::httpMethod, 90, false},   {K::url, 200, false},         {K::statusCode, 80, false},
+        {K::contentLength, 85, false}, {K::family, 90, false},      {K::hasParameters, 115, false},
         {K::requestStartDate, 180, false}, {K::remoteAddress, 120, false}, {K::remotePort, 80, false},
-        {K::isTLS, 60, false},        {K::responseInterval, 80, false}, {K::httpVersion, 80, false},
+        {K::isTLS, 65, false},        {K::responseInterval, 95, false}, {K::httpVersion, 80, false},
         {K::notes, 300, false},
     };
     return columns;
@@ -192,10 +192,10 @@ const std::vector<Column>& Settings::defaultHTTPColumns() {
 const std::vector<Column>& Settings::defaultWebSocketColumns() {
     using K = Column::Kind;
     static const std::vector<Column> columns{
-        {K::id, 70, false},        {K::flag, 50, false},          {K::host, 140, false},
+        {K::id, 90, false},        {K::flag, 65, false},          {K::host, 140, false},
         {K::url, 200, true},       {K::direction, 90, false},     {K::message, 200, false},
-        {K::contentLength, 80, false}, {K::requestStartDate, 180, false}, {K::remoteAddress, 120, false},
-        {K::remotePort, 80, false}, {K::isTLS, 60, false},        {K::notes, 300, false},
+        {K::contentLength, 85, false}, {K::requestStartDate, 180, false}, {K::remoteAddress, 120, false},
+        {K::remotePort, 80, false}, {K::isTLS, 65, false},        {K::notes, 300, false},
     };
     return columns;
 }

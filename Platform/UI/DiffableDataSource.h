@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -232,8 +233,27 @@ public:
         }
         return cell;
     }
+    // Items are named by their hash (cut to 53 bits), and found again by it; nothing is kept for that, so an
+    // item that went is not held alive by having been drawn.
+    std::optional<std::uint64_t> itemKeyForRowAt(TableView&, const IndexPath& indexPath) override {
+        auto item = snapshot_.itemAt(indexPath);
+        if (!item) return std::nullopt;
+        return keyOf(*item);
+    }
+    std::optional<IndexPath> indexPathForItemKey(TableView&, std::uint64_t key) override {
+        for (int s = 0; s < snapshot_.numberOfSections(); ++s) {
+            const auto& items = snapshot_.itemsInSection(s);
+            for (std::size_t r = 0; r < items.size(); ++r) {
+                if (keyOf(items[r]) == key) return IndexPath{s, static_cast<int>(r)};
+            }
+        }
+        return std::nullopt;
+    }
 
 private:
+    static std::uint64_t keyOf(const Item& item) {
+        return static_cast<std::uint64_t>(Hash{}(item)) & ((std::uint64_t{1} << 53) - 1);
+    }
     // The rows on screen whose cells show other values than the snapshot's items: drawn again in place.
     void redrawChangedRows(TableView& table) {
         if constexpr (requires(const Item& i) { i.sameContent(i); }) {
@@ -308,8 +328,11 @@ private:
     // Replaces everything at once; rows that were selected and stay are selected again where they are now.
     void applyWholesale(TableView& table, Snapshot snapshot) {
         std::vector<Item> selected;
-        for (const IndexPath& indexPath : table.indexPathsForSelectedRows())
+        for (const IndexPath& indexPath : table.indexPathsForSelectedRows()) {
             if (auto item = snapshot_.itemAt(indexPath)) selected.push_back(*item);
+            // The place is another item's after the reload.
+            table.deselectRow(indexPath, false);
+        }
         applySnapshotUsingReloadData(std::move(snapshot));
         for (const Item& item : selected)
             if (auto indexPath = snapshot_.indexPathOfItem(item)) table.selectRow(*indexPath, false, TableViewScrollPosition::none);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
 #include <utility>
 
 #include "Platform/UI/Gesture.h"
@@ -287,6 +290,7 @@ void TableViewCell::encodeProperties(foundation::Object& p) const {
     if (accessoryType != TableViewCellAccessoryType::none) p.set("accessoryType", static_cast<int>(accessoryType));
     if (isSelected_) p.set("selected", true);
     if (displayedAt_) p.set("indexPath", foundation::Array{displayedAt_->section, displayedAt_->row});
+    if (displayedAt_ && rowKey_) p.set("item", static_cast<std::int64_t>(*rowKey_));
     if (isEditing_) p.set("editing", true);
     if (showsSelectionControl_) p.set("editingControl", "select");
     else if (editingControl_) p.set("editingControl", *editingControl_ == TableViewCellEditingStyle::insert ? "insert" : "delete");
@@ -609,6 +613,7 @@ void TableView::updateDisplay() {
     }
     for (const auto& cell : leaving) {
         if (TableViewDelegate* d = delegate.get(); d && cell->displayedAt_) d->didEndDisplayingCell(*this, *cell, *cell->displayedAt_);
+        keepRowKey(*cell);
         enqueueForReuse(cell);
     }
     std::vector<TableViewCell*> arrived;
@@ -626,6 +631,17 @@ void TableView::updateDisplay() {
         cell->frame = CGRect::make(rect.minX(), rect.minY(), rect.size.width, rect.size.height);
     }
     for (TableViewCell* cell : arrived) cell->layoutSubviews();
+    // Keys of rows far from the display are forgotten: actions on them come from frames long gone.
+    if (rowKeys_.size() > 1024 && !needed.empty()) {
+        const IndexPath middle = needed[needed.size() / 2];
+        auto distance = [&](const IndexPath& ip) {
+            return ip.section == middle.section ? std::abs(ip.row - middle.row) : std::numeric_limits<int>::max();
+        };
+        std::vector<std::pair<int, IndexPath>> far;
+        for (const auto& [ip, key] : rowKeys_) far.push_back({distance(ip), ip});
+        std::nth_element(far.begin(), far.begin() + 512, far.end(), std::greater<>());
+        for (auto it = far.begin(); it != far.begin() + 512; ++it) rowKeys_.erase(it->second);
+    }
     displaySupplementaryViews(top, bottom);
     arrangeSubviews();
     isUpdatingDisplay_ = false;
@@ -778,6 +794,11 @@ std::shared_ptr<TableViewCell> TableView::requestCell(const IndexPath& indexPath
     }
     cell->frame.size = CGSize{cellWidth(), rowHeightOf(sections_[static_cast<std::size_t>(indexPath.section)], indexPath.row)};
     cell->displayedAt_ = indexPath;
+    const auto named = source->itemKeyForRowAt(*this, indexPath);
+    cell->rowKeyNamed_ = named.has_value();
+    if (named) cell->rowKey_ = *named;
+    else if (auto kept = rowKeys_.extract(indexPath)) cell->rowKey_ = kept.mapped();
+    else cell->rowKey_ = ++nextRowKey_;
     cell->setEditing(isEditing_, false);
     cell->editingControl_.reset();
     cell->showsSelectionControl_ = false;
@@ -805,10 +826,21 @@ void TableView::reloadData() {
     // Displayed cells go back to the pool in row order and come out in the same order, so a row that is asked
     // for again gets the cell it had, with its old contents.
     auto displayed = std::exchange(cells_, {});
-    for (auto& [indexPath, cell] : displayed) enqueueForReuse(cell);
+    // Without items named by the data source, a reload keeps each row what it was (its key, by position).
+    for (auto& [indexPath, cell] : displayed) {
+        keepRowKey(*cell);
+        enqueueForReuse(cell);
+    }
     for (auto& [s, view] : std::exchange(headers_, {})) enqueueSupplementary(view);
     for (auto& [s, view] : std::exchange(footers_, {})) enqueueSupplementary(view);
     readSections();
+    // The anchor of a Shift-click and the focus on an item the data source names follow that item (the anchor
+    // goes with it; the focus stays in the place of an item that went).
+    if (TableViewDataSource* source = dataSource.get()) {
+        if (clickAnchor_ && clickAnchorItem_) clickAnchor_ = source->indexPathForItemKey(*this, *clickAnchorItem_);
+        if (focused_ && focusedItem_) focused_ = source->indexPathForItemKey(*this, *focusedItem_).value_or(*focused_);
+    }
+    if (clickAnchor_ && !isValid(*clickAnchor_)) clickAnchor_.reset();
     std::erase_if(selected_, [&](const IndexPath& ip) { return !isValid(ip); });
     if (focused_ && !isValid(*focused_)) focused_.reset();
     computeGeometry();
@@ -838,6 +870,48 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) 
         return cell.displayedAt_;
     }
     return std::nullopt;
+}
+
+void TableView::keepRowKey(const TableViewCell& cell) {
+    if (cell.rowKey_ && !cell.rowKeyNamed_ && cell.displayedAt_) rowKeys_[*cell.displayedAt_] = *cell.rowKey_;
+}
+
+std::optional<std::uint64_t> TableView::namedItemAt(const IndexPath& indexPath) const {
+    auto found = cells_.find(indexPath);
+    if (found == cells_.end() || !found->second->rowKeyNamed_) return std::nullopt;
+    return found->second->rowKey_;
+}
+
+void TableView::setClickAnchor(const IndexPath& indexPath) {
+    clickAnchor_ = indexPath;
+    clickAnchorItem_ = namedItemAt(indexPath);
+}
+
+std::optional<IndexPath> TableView::indexPathForRowKey(std::uint64_t key) {
+    reloadDataIfNeeded();
+    for (const auto& [ip, cell] : cells_) {
+        if (cell->rowKey_ == key) return ip;
+    }
+    for (const auto& [ip, kept] : rowKeys_) {
+        if (kept == key) return ip;
+    }
+    TableViewDataSource* source = dataSource.get();
+    auto found = source ? source->indexPathForItemKey(*this, key) : std::nullopt;
+    if (found && isValid(*found)) return found;
+    return std::nullopt;
+}
+
+bool TableView::displayRowForUserAction(const IndexPath& indexPath) {
+    reloadDataIfNeeded();
+    if (cells_.contains(indexPath)) return true;
+    if (!isValid(indexPath)) return false;
+    auto keepAlive = weak_from_this().lock();
+    auto cell = requestCell(indexPath);
+    cells_[indexPath] = cell;
+    cell->frame = rectForRow(indexPath);
+    cell->layoutSubviews();
+    arrangeSubviews();
+    return true;
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
@@ -1048,15 +1122,25 @@ void TableView::applyUpdate(const PendingUpdate& update, bool countsFromMoves) {
 
     std::map<IndexPath, std::shared_ptr<TableViewCell>> kept;
     std::vector<std::shared_ptr<TableViewCell>> leaving;
+    // Rows keep their keys where they go (a reloaded row is the same row drawn anew: its new cell takes its
+    // key); those deleted lose them.
+    std::map<IndexPath, std::uint64_t> keys;
+    for (const auto& [ip, key] : rowKeys_) {
+        if (auto moved = newPositionOf(ip)) keys[*moved] = key;
+    }
+    rowKeys_ = std::move(keys);
     for (auto& [ip, cell] : cells_) {
-        const auto moved = update.reloaded.contains(ip) ? std::nullopt : newPositionOf(ip);
-        if (moved) {
+        const auto moved = newPositionOf(ip);
+        if (moved && !update.reloaded.contains(ip)) {
             kept[*moved] = cell;
             cell->displayedAt_ = moved;
         } else {
+            if (moved && cell->rowKey_ && !cell->rowKeyNamed_) rowKeys_[*moved] = *cell->rowKey_;
             leaving.push_back(cell);
         }
     }
+    // The anchor of a Shift-click follows its row, and goes with it.
+    if (clickAnchor_) clickAnchor_ = newPositionOf(*clickAnchor_);
     std::set<IndexPath> selection;
     for (const IndexPath& ip : selected_) {
         if (update.reloaded.contains(ip)) continue;
@@ -1270,7 +1354,7 @@ bool TableView::userClickRow(const IndexPath& indexPath, ClickModifier modifier)
     if (modifier != ClickModifier::none && !multiple && !isEditing_ && allowsMultipleSelectionDuringEditing) {
         // The table takes several rows in editing mode only: the keys begin that, as the two-finger pan does.
         const IndexPath from = modifier == ClickModifier::extend && clickAnchor_ && isValid(*clickAnchor_) ? *clickAnchor_ : indexPath;
-        clickAnchor_ = indexPath;
+        setClickAnchor(indexPath);
         return userMultipleSelectionPan(from, indexPath);
     }
     if (allowsFocus && focused_ != indexPath) {
@@ -1278,7 +1362,7 @@ bool TableView::userClickRow(const IndexPath& indexPath, ClickModifier modifier)
         if (!d || d->canFocusRowAt(*this, indexPath)) moveFocus(indexPath);
     }
     if (!multiple || isEditing_ || modifier == ClickModifier::toggle) {
-        clickAnchor_ = indexPath;
+        setClickAnchor(indexPath);
         return userTapRow(indexPath);
     }
     if (modifier == ClickModifier::extend && clickAnchor_ && isValid(*clickAnchor_)) {
@@ -1299,7 +1383,7 @@ bool TableView::userClickRow(const IndexPath& indexPath, ClickModifier modifier)
         return true;
     }
     // A plain click: this row alone.
-    clickAnchor_ = indexPath;
+    setClickAnchor(indexPath);
     TableViewDelegate* d = delegate.get();
     for (const IndexPath& other : std::set(selected_)) {
         if (other == indexPath) continue;
@@ -1476,6 +1560,7 @@ void TableView::moveFocus(std::optional<IndexPath> next) {
     context.nextFocusedView = nextCell;
     if (focused_) lastFocused_ = focused_;
     focused_ = next;
+    focusedItem_ = next ? namedItemAt(*next) : std::nullopt;
     setFocusedTable(next ? this : nullptr);
     if (previousCell && previousCell != nextCell) previousCell->updateFocus(false, context);
     if (nextCell) nextCell->updateFocus(true, context);

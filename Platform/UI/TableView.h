@@ -10,6 +10,7 @@
 // Batch updates are checked against the data source's new counts and fail loudly (InternalInconsistency) when
 // they do not add up, as the toolkit's do.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -120,6 +121,9 @@ private:
     bool isSelected_ = false;
     bool isEditing_ = false;
     std::optional<IndexPath> displayedAt_;
+    // The item the cell shows, as a renderer names it back (see TableView::indexPathForRowKey).
+    std::optional<std::uint64_t> rowKey_;
+    bool rowKeyNamed_ = false;  // by the data source, which finds its item anywhere
     std::optional<TableViewCellEditingStyle> editingControl_;
     // The row's delete button, shown by a tap on its delete control until it is tapped or dismissed.
     std::optional<std::string> deleteConfirmation_;
@@ -168,6 +172,11 @@ public:
     virtual bool canMoveRowAt(TableView&, const IndexPath&) { return false; }
     virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) {}
     virtual void moveRowAt(TableView&, const IndexPath&, const IndexPath&) {}
+    // A key naming the item a row shows, the same wherever the item moves (below 2^53, so that a page's script
+    // reads it exactly), and where the item of a key is now. A data source that names none leaves it to the
+    // table, which follows rows through the updates it is told of.
+    virtual std::optional<std::uint64_t> itemKeyForRowAt(TableView&, const IndexPath&) { return std::nullopt; }
+    virtual std::optional<IndexPath> indexPathForItemKey(TableView&, std::uint64_t) { return std::nullopt; }
 };
 
 class TableViewDelegate : public ScrollViewDelegate {
@@ -324,6 +333,13 @@ public:
     // The cell of a row near the viewport; none for rows far from it.
     TableViewCell* cellForRowAt(const IndexPath& indexPath);
     std::optional<IndexPath> indexPathForCell(const TableViewCell& cell);
+    // What a renderer acts on: the row a cell showed when it was drawn (its `rowKey`, "item" in its
+    // properties), found where it is now, or none once it is gone; a row kept as it moves through updates,
+    // not the row that took its place.
+    std::optional<IndexPath> indexPathForRowKey(std::uint64_t key);
+    // A row found so may lie beyond the rows displayed by now: it gets a cell until the next layout, so that
+    // the person's action reaches it. False for a row that does not exist.
+    bool displayRowForUserAction(const IndexPath& indexPath);
     // The rows whose rectangles meet the viewport, and their cells.
     std::vector<TableViewCell*> visibleCells();
     std::vector<IndexPath> indexPathsForVisibleRows();
@@ -503,6 +519,16 @@ private:
     std::optional<PendingUpdate> batch_;
     std::shared_ptr<View> backgroundView_;
     std::optional<IndexPath> lastScrolledRow_;
+    // Row keys the table hands out where the data source names no items, and those of such rows without a
+    // cell: rows displayed before (following them through updates, up to a thousand nearest the display) and
+    // reloaded rows, until the display gives them cells again.
+    std::uint64_t nextRowKey_ = 0;
+    std::map<IndexPath, std::uint64_t> rowKeys_;
+    void keepRowKey(const TableViewCell& cell);
+    // The item of a displayed row the data source names, and those of the Shift-click anchor and the focus.
+    std::optional<std::uint64_t> namedItemAt(const IndexPath& indexPath) const;
+    void setClickAnchor(const IndexPath& indexPath);
+    std::optional<std::uint64_t> clickAnchorItem_, focusedItem_;
     bool hasLoaded_ = false;
     bool isEditing_ = false;
     bool isUpdatingDisplay_ = false;

@@ -270,8 +270,24 @@ std::optional<foundation::Value> menuAction(const std::string& what, NodeID hand
     return openMenu(menu, handle, node, context, a);
 }
 
+// Where the row of an item the page names (`key`) is now; none for a name that is not a row's.
+std::optional<ui::IndexPath> rowOfItem(ui::TableView& table, const foundation::Object& a, std::string_view key) {
+    const auto item = number(a, key);
+    if (!item || !(*item >= 0 && *item < 9007199254740992.0)) return std::nullopt;
+    return table.indexPathForRowKey(static_cast<std::uint64_t>(*item));
+}
+
+// The row the page drew where the person acted: the item it showed (`item`), found where it is now (rows may
+// have come and gone above it since that frame), and given a cell when it has moved beyond the rows displayed.
+// None when that item is gone: its neighbour is never taken for it. A page that names no item acts by place.
+std::optional<ui::IndexPath> drawnRow(ui::TableView& table, const foundation::Object& a) {
+    const auto ip = a.contains("item") ? rowOfItem(table, a, "item") : indexPath(a);
+    if (!ip || !table.displayRowForUserAction(*ip)) return std::nullopt;
+    return ip;
+}
+
 foundation::Value swipeAnswer(const std::optional<ui::SwipeActionsConfiguration>& configuration, NodeID table,
-                              const ui::IndexPath& ip, bool leading) {
+                              const ui::IndexPath& ip, bool leading, std::optional<double> item = std::nullopt) {
     foundation::Array actions;
     if (configuration) {
         for (const auto& action : configuration->actions) {
@@ -282,13 +298,15 @@ foundation::Value swipeAnswer(const std::optional<ui::SwipeActionsConfiguration>
             actions.emplace_back(std::move(entry));
         }
     }
-    return foundation::Object{{"type", "swipe"},
+    foundation::Value answer = foundation::Object{{"type", "swipe"},
                               {"node", static_cast<std::int64_t>(table)},
                               {"section", ip.section},
                               {"row", ip.row},
                               {"leading", leading},
                               {"full", configuration && configuration->performsFirstActionWithFullSwipe},
                               {"actions", std::move(actions)}};
+    if (item) answer.get<foundation::Object>()->set("item", static_cast<std::int64_t>(*item));
+    return answer;
 }
 
 std::optional<foundation::Value> tableAction(ui::TableView& table, const std::string& what, const foundation::Object& a,
@@ -307,7 +325,7 @@ std::optional<foundation::Value> tableAction(ui::TableView& table, const std::st
         table.userLeaveFocus();
         return std::nullopt;
     }
-    auto ip = indexPath(a);
+    auto ip = drawnRow(table, a);
     if (!ip) return std::nullopt;
     if (what == "row") {
         const auto modifier = flag(a, "toggle") ? ui::TableView::ClickModifier::toggle
@@ -319,7 +337,7 @@ std::optional<foundation::Value> tableAction(ui::TableView& table, const std::st
     else if (what == "rowMenu") {
         if (auto menu = table.userOpenContextMenu(*ip)) return menuAnswer(menu, context, a);
     } else if (what == "swipe") {
-        return swipeAnswer(table.userSwipeRow(*ip, flag(a, "leading")), table.identity(), *ip, flag(a, "leading"));
+        return swipeAnswer(table.userSwipeRow(*ip, flag(a, "leading")), table.identity(), *ip, flag(a, "leading"), number(a, "item"));
     } else if (what == "swipeAction") {
         table.userPerformSwipeAction(*ip, flag(a, "leading"), text(a, "title"));
     } else if (what == "fullSwipe") {
@@ -331,12 +349,18 @@ std::optional<foundation::Value> tableAction(ui::TableView& table, const std::st
     } else if (what == "accessory") {
         table.userTapAccessoryButton(*ip);
     } else if (what == "moveRow") {
-        if (auto to = indexPath(a, "toSection", "toRow")) table.userMoveRow(*ip, *to);
+        if (auto to = a.contains("toItem") ? rowOfItem(table, a, "toItem") : indexPath(a, "toSection", "toRow")) {
+            table.userMoveRow(*ip, *to);
+        }
     } else if (what == "dragRow") {
         const auto items = table.userBeginDrag(*ip);
         if (items.empty()) return std::nullopt;
         ui::Node* target = snapshot.node(static_cast<NodeID>(number(a, "target").value_or(0)));
         auto destination = indexPath(a, "toSection", "toRow");
+        if (auto* list = dynamic_cast<ui::TableView*>(target); list && a.contains("toItem")) {
+            destination = rowOfItem(*list, a, "toItem");
+            if (!destination) return std::nullopt;
+        }
         if (auto* other = dynamic_cast<ui::TableView*>(target)) other->userDrop(items, destination);
         else if (auto* collection = dynamic_cast<ui::CollectionView*>(target)) collection->userDropItems(destination, items);
     }

@@ -318,8 +318,12 @@ export class Renderer {
     if (!message.actions.length) return;
     const table = this.entries.get(message.node);
     if (!table) return;
-    const row = table.el.querySelector(`[data-section="${message.section}"][data-row="${message.row}"]`);
+    // The row of the item they were asked for (the app's place for it may be newer than the page's).
+    const row = message.item !== undefined
+      ? table.el.querySelector(`[data-item="${Number(message.item)}"]`)
+      : table.el.querySelector(`[data-section="${message.section}"][data-row="${message.row}"]`);
     if (!row) return;
+    const at = message.item !== undefined ? { item: message.item } : {};
     const panel = element('div', `swipe keep ${message.leading ? 'leading' : 'trailing'}`, { role: 'group', 'aria-label': 'Row actions' });
     for (const action of message.actions) {
       const button = element('button', `swipeaction ${action.style}`, { type: 'button' });
@@ -328,7 +332,7 @@ export class Renderer {
       button.addEventListener('click', (event) => {
         event.stopPropagation();
         this.closeSwipe();
-        this.act(message.node, 'swipeAction', { section: message.section, row: message.row, leading: message.leading, title: action.title });
+        this.act(message.node, 'swipeAction', { section: message.section, row: message.row, ...at, leading: message.leading, title: action.title });
       });
       panel.append(button);
     }

@@ -587,9 +587,13 @@ export const KINDS = {
       const p = node.props;
       const table = this.node(entry.list);
       const [section, row] = p.indexPath ?? [0, 0];
-      entry.where = () => ({ table: entry.list, section, row });
+      // The row as drawn: its item (which the app finds wherever it has moved since) beside its place.
+      const at = p.item === undefined ? { section, row } : { section, row, item: p.item };
+      entry.where = () => ({ table: entry.list, ...at });
       entry.el.dataset.section = section;
       entry.el.dataset.row = row;
+      if (p.item === undefined) delete entry.el.dataset.item;
+      else entry.el.dataset.item = p.item;
       const before = (table?.props.rowCounts ?? []).slice(0, section).reduce((a, b) => a + b, 0);
       setAttr(entry.el, 'aria-rowindex', before + row + 1);
       // An inset grouped table rounds each section's first and last rows.
@@ -632,8 +636,8 @@ export const KINDS = {
       entry.control.onclick = (event) => {
         event.stopPropagation();
         // The circle of a row in a table selecting several rows toggles the row, as a tap on the row does.
-        if (selecting) this.act(entry.list, 'row', { section, row });
-        else this.act(entry.list, 'editingControl', { section, row });
+        if (selecting) this.act(entry.list, 'row', { ...at });
+        else this.act(entry.list, 'editingControl', { ...at });
       };
       setAttr(entry.control, 'aria-expanded', p.editingControl === 'delete' ? String(!!p.deleteConfirmation) : null);
       // The row's delete button, shown by its delete control; only it deletes.
@@ -649,11 +653,11 @@ export const KINDS = {
       }
       entry.confirm.onclick = (event) => {
         event.stopPropagation();
-        this.act(entry.list, 'deleteConfirmation', { section, row });
+        this.act(entry.list, 'deleteConfirmation', { ...at });
       };
       entry.reorder.hidden = !p.reorderFrame;
       if (p.reorderFrame) setBox(entry.reorder, p.reorderFrame);
-      drawAccessory(this, entry, p.accessoryType ?? 0, section, row);
+      drawAccessory(this, entry, p.accessoryType ?? 0, at);
       entry.accessory.hidden = !p.accessoryFrame;
       if (p.accessoryFrame) setBox(entry.accessory, p.accessoryFrame);
       const content = this.node(p.contentView);
@@ -999,9 +1003,9 @@ function drawConfiguration(renderer, box, p, ctx, origin) {
   box.replaceChildren(...parts);
 }
 
-function drawAccessory(renderer, entry, type, section, row) {
+function drawAccessory(renderer, entry, type, at) {
   const box = entry.accessory;
-  entry.accessoryAt = { section, row };
+  entry.accessoryAt = at;
   if (box.dataset.type === String(type)) return;
   box.dataset.type = type;
   box.textContent = '';

@@ -34,10 +34,10 @@ export function bindRowFocus(renderer, entry) {
   entry.el.addEventListener('pointerdown', () => { pressed = performance.now(); });
   entry.el.addEventListener('focus', (event) => {
     if (event.target !== entry.el || performance.now() - pressed < 1000) return;
-    const { table, section, row } = entry.where();
+    const { table, ...at } = entry.where();
     const props = renderer.node(table)?.props;
-    if (!props?.focusEntry || samePath(props.focusedIndexPath, [section, row])) return;
-    renderer.act(table, 'focusRow', { section, row });
+    if (!props?.focusEntry || samePath(props.focusedIndexPath, [at.section, at.row])) return;
+    renderer.act(table, 'focusRow', at);
   });
 }
 
@@ -45,10 +45,12 @@ export function bindRowFocus(renderer, entry) {
 // there.
 export function bindReorder(renderer, entry) {
   const handle = entry.reorder;
-  const move = (toSection, toRow) => {
-    const { table, section, row } = entry.where();
-    if (toSection === section && toRow === row) return;
-    renderer.act(table, 'moveRow', { section, row, toSection, toRow, target: table });
+  const move = (toSection, toRow, toItem) => {
+    const { table, ...at } = entry.where();
+    if (toSection === at.section && toRow === at.row) return;
+    const fields = { ...at, toSection, toRow, target: table };
+    if (toItem !== undefined) fields.toItem = toItem;
+    renderer.act(table, 'moveRow', fields);
   };
   handle.addEventListener('pointerdown', (event) => {
     if (event.button !== 0) return;
@@ -73,7 +75,7 @@ export function bindReorder(renderer, entry) {
         const sorted = rows.sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top);
         target = e.clientY < sorted[0].getBoundingClientRect().top ? sorted[0] : sorted.at(-1);
       }
-      if (target) move(Number(target.dataset.section), Number(target.dataset.row));
+      if (target) move(Number(target.dataset.section), Number(target.dataset.row), target.dataset.item ? Number(target.dataset.item) : undefined);
     };
     handle.addEventListener('pointerup', up);
     handle.addEventListener('pointercancel', up);
@@ -167,12 +169,15 @@ export function bindScroll(renderer, entry, id) {
 export function bindRow(renderer, entry) {
   const e = entry.el;
   const where = () => entry.where?.() ?? { table: entry.list, section: 0, row: 0 };
+  // The row as drawn when the pointer went down on it: the click that follows names that row, also when the
+  // element was drawn with another row in between.
+  let pressed = null;
   // A plain click selects the row alone; Ctrl (or Meta) adds it to or takes it from the selection, Shift
   // extends the selection to it, where the table allows several.
   const tap = (event) => {
-    const { table, section, row } = where();
+    const { table, ...fields } = event?.type === 'click' && pressed ? pressed : where();
+    pressed = null;
     renderer.closeSwipe();
-    const fields = { section, row };
     if (event?.ctrlKey || event?.metaKey) fields.toggle = true;
     if (event?.shiftKey) fields.extend = true;
     renderer.act(table, 'row', fields);
@@ -204,7 +209,7 @@ export function bindRow(renderer, entry) {
   // A row's menu: its context menu, else (a row with swipe actions only, as in a sidebar) its swipe actions,
   // so that they can be reached with a mouse and the keyboard too.
   const openMenu = (x, y) => {
-    const { table, section, row } = where();
+    const { table, ...at } = where();
     const kind = renderer.node(table)?.draw;
     if (kind !== 'TableView' && kind !== 'CollectionView') return;
     const swipeMenu = () => {
@@ -213,11 +218,11 @@ export function bindRow(renderer, entry) {
       const done = () => {
         if (--pending > 0 || !actions.length) return;
         renderer.app.popups.showLocal(actions, { x, y }, (entry) => {
-          renderer.act(table, 'swipeAction', { section, row, leading: entry.leading, title: entry.title });
+          renderer.act(table, 'swipeAction', { ...at, leading: entry.leading, title: entry.title });
         }, 'Row Actions');
       };
       for (const leading of [false, true]) {
-        const seq = renderer.act(table, 'swipe', { section, row, leading });
+        const seq = renderer.act(table, 'swipe', { ...at, leading });
         renderer.app.expect(seq, (answer) => {
           for (const action of answer.actions ?? []) actions.push({ title: action.title, leading });
           done();
@@ -229,7 +234,7 @@ export function bindRow(renderer, entry) {
       return;
     }
     const stage = renderer.stage.getBoundingClientRect();
-    const seq = renderer.act(table, 'rowMenu', { section, row, x: x - stage.left, y: y - stage.top });
+    const seq = renderer.act(table, 'rowMenu', { ...at, x: x - stage.left, y: y - stage.top });
     renderer.app.expect(seq, (menu) => {
       if (menu.entries?.length) renderer.app.popups.showMenu(menu, { x, y });
       else swipeMenu();
@@ -250,12 +255,13 @@ export function bindRow(renderer, entry) {
   // that drag go with any other drag.
   let start = null;
   const reveal = (leading) => {
-    const { table, section, row } = where();
-    const seq = renderer.act(table, 'swipe', { section, row, leading });
+    const { table, ...at } = where();
+    const seq = renderer.act(table, 'swipe', { ...at, leading });
     renderer.app.expect(seq, (answer) => renderer.showSwipe(answer));
   };
   e.addEventListener('pointerdown', (event) => {
     if (event.button !== 0 || entry.inert) return;
+    pressed = where();
     start = { x: event.clientX, y: event.clientY, asked: false };
   });
   e.addEventListener('pointermove', (event) => {
@@ -273,9 +279,9 @@ export function bindRow(renderer, entry) {
     const s = start;
     start = null;
     if (!s.asked) return;
-    const { table, section, row } = where();
+    const { table, ...at } = where();
     if (Math.abs(event.clientX - s.x) > e.clientWidth * 0.6) {
-      renderer.act(table, 'fullSwipe', { section, row, leading: s.leading });
+      renderer.act(table, 'fullSwipe', { ...at, leading: s.leading });
       return;
     }
     reveal(s.leading);
@@ -298,8 +304,8 @@ export function bindRow(renderer, entry) {
       reveal(dx > 0);
       return;
     }
-    const { table, section, row } = where();
-    event.dataTransfer.setData('application/x-tarnwick-row', JSON.stringify({ node: table, section, row }));
+    const { table, ...row } = where();
+    event.dataTransfer.setData('application/x-tarnwick-row', JSON.stringify({ node: table, ...row }));
     event.dataTransfer.effectAllowed = 'copyMove';
   });
 }
@@ -318,7 +324,9 @@ export function bindDrops(renderer, entry, id) {
     const source = JSON.parse(data);
     const row = event.target.closest('[data-row]');
     const fields = { section: source.section, row: source.row, target: id };
+    if (source.item !== undefined) fields.item = source.item;
     if (row) Object.assign(fields, { toSection: Number(row.dataset.section), toRow: Number(row.dataset.row) });
+    if (row?.dataset.item) fields.toItem = Number(row.dataset.item);
     if (source.node === id && renderer.node(id)?.props.editing && row) {
       renderer.act(id, 'moveRow', fields);
     } else {

@@ -218,6 +218,27 @@ TEST_F(ColumnTableTest, TheDefaultTimeColumnHoldsADateAndTimeOfAnyMonth) {
     }
 }
 
+// At their default widths the columns show a six-digit ID whole, and every header title whole, also beside
+// the sort indicator of the column sorted by.
+TEST_F(ColumnTableTest, DefaultWidthsShowSixDigitIDsAndEveryHeaderTitleWhole) {
+    for (const auto* defaults : {&Settings::defaultHTTPColumns(), &Settings::defaultWebSocketColumns()}) {
+        ColumnTableCollectionCell cell;
+        cell.label->setText("#999999");
+        EXPECT_LE(cell.label->intrinsicContentSize().width, defaults->front().width - 2 * cell.textInset);
+        for (const Column& sorted : *defaults) {
+            header().configure(*defaults, Sorting{sorted.kind, Sorting::Order::descending}, 0);
+            for (std::size_t i = 0; i < defaults->size(); ++i) {
+                auto& view = *header().columnViews[i];
+                view.layoutIfNeeded();
+                auto* title = dynamic_cast<ui::Button*>(view.arrangedSubviews().front().get());
+                ASSERT_NE(title, nullptr);
+                EXPECT_LE(title->titleLabel().intrinsicContentSize().width, title->frame.size.width)
+                    << title->currentTitle().value_or("") << " sorted by " << tarn::title(sorted.kind);
+            }
+        }
+    }
+}
+
 TEST_F(ColumnTableTest, HeaderTapsSortNewColumnsDescendingAndToggleTheSortedOne) {
     showRows(2);
     auto tapTitle = [this](const std::string& title) {

@@ -265,6 +265,17 @@ public:
         }
         if (table->window() && !added.empty()) table->insertRows(added, ui::TableViewRowAnimation::none);
     }
+    // Adds rows above the others, newest first, as a history listing its newest exchanges on top does.
+    void prepend(int count) {
+        std::vector<ui::IndexPath> added;
+        for (int i = 0; i < count; ++i) {
+            const int number = ++last_;
+            all_.push_back(number);
+            added.push_back({0, i});
+            numbers_.insert(numbers_.begin(), number);
+        }
+        if (table->window() && !added.empty()) table->insertRows(added, ui::TableViewRowAnimation::none);
+    }
     // Keeps the rows whose title holds the text, as a history's filter does.
     void applyFilter(const std::string& text) {
         filter_ = text;
@@ -354,6 +365,7 @@ Demo makeDemo(Options options) {
 }
 
 void Demo::appendRows(int count) { controller->append(count); }
+void Demo::prependRows(int count) { controller->prepend(count); }
 int Demo::rowCount() const { return controller->rows(); }
 std::uint64_t Demo::controllerIdentity() const { return controller->identity(); }
 std::string Demo::nameText() const { return controller->name->text().value_or(""); }

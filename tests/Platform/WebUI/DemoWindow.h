@@ -23,6 +23,8 @@ struct Demo {
     std::shared_ptr<DemoController> controller;
     // Appends rows to the table as one batch, as a capture's intake does; returns the time it took.
     void appendRows(int count);
+    // Adds rows at the top, newest first.
+    void prependRows(int count);
     int rowCount() const;
     std::uint64_t controllerIdentity() const;
     // The text of the "Name" field.

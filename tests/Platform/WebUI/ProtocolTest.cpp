@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "DemoWindow.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/UI/DiffableDataSource.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/WebUI/Actions.h"
 #include "Platform/WebUI/Snapshot.h"
@@ -108,6 +110,42 @@ protected:
         }
         ADD_FAILURE() << "no entry " << title;
         return 0;
+    }
+
+    // The row a cell showed in a frame, as the page names it back: its item, and its place then.
+    struct Drawn {
+        std::int64_t item = 0;
+        int row = 0;
+    };
+    Drawn drawn(const webui::Snapshot& s, const std::string& text) {
+        std::function<bool(webui::NodeID)> shows = [&](webui::NodeID id) {
+            const webui::NodeRecord* node = s.find(id);
+            if (!node) return false;
+            const Value* t = node->props.find("text");
+            if (t && t->get<std::string>() && *t->get<std::string>() == text) return true;
+            return std::any_of(node->children.begin(), node->children.end(), shows);
+        };
+        for (const auto& [id, record] : s.nodes) {
+            if (record.draw != "TableViewCell" || !shows(id)) continue;
+            const Value* item = record.props.find("item");
+            if (!item) ADD_FAILURE() << text << " is drawn without its item";
+            const auto& path = *record.props.find("indexPath")->get<Array>();
+            return {item ? *item->get<std::int64_t>() : -1, static_cast<int>(*path[1].get<std::int64_t>())};
+        }
+        ADD_FAILURE() << "no row " << text << " drawn";
+        return {};
+    }
+    // An action on a row as a page that drew `frame` sends it.
+    std::optional<Value> actOn(const webui::Snapshot& frame, webui::NodeID table, const Drawn& row, const std::string& what,
+                               Object fields = {}) {
+        fields.set("node", static_cast<std::int64_t>(table));
+        fields.set("do", what);
+        fields.set("section", 0);
+        fields.set("row", row.row);
+        fields.set("item", row.item);
+        auto answer = webui::performAction(fields, frame, context);
+        ui::MainQueue::shared().drain();
+        return answer;
     }
 
     demo::Demo demo;
@@ -309,3 +347,108 @@ TEST_F(ProtocolTest, AlertsSheetsKeyCommandsAndBarItemMenus) {
 }
 
 }  // namespace
+
+// Rows arrive above those the page drew before the person's action reaches the app: the action names the item
+// drawn, found where it is now, even beyond the rows the app displays by then; an item gone by then is not
+// replaced by its neighbour.
+TEST_F(ProtocolTest, ActionsOnRowsActOnTheItemDrawnWhereverItMovedSince) {
+    auto frame = snapshot();
+    const webui::NodeID table = find(*frame, "TableView");
+    const Drawn fourth = drawn(*frame, "Row 4"), sixth = drawn(*frame, "Row 6");
+    EXPECT_EQ(fourth.row, 3);
+    demo.prependRows(3);
+    actOn(*frame, table, fourth, "row");
+    EXPECT_EQ(demo.events().back(), "selected Row 4");
+
+    // The menu of the row drawn, and what is chosen in it.
+    auto menu = actOn(*frame, table, sixth, "rowMenu");
+    ASSERT_TRUE(menu);
+    auto submenu = act(Object{{"node", *menu->get<Object>()->find("handle")}, {"do", "openMenu"}, {"menu", entryID(*menu, "Flag")}});
+    ASSERT_TRUE(submenu);
+    demo.prependRows(2);
+    act(Object{{"node", *menu->get<Object>()->find("handle")}, {"do", "chooseMenu"}, {"item", entryID(*submenu, "Red")}});
+    EXPECT_EQ(demo.events().back(), "flag red Row 6");
+
+    // Far beyond the rows displayed now: the row is still the one acted on.
+    demo.prependRows(200);
+    actOn(*frame, table, sixth, "row");
+    EXPECT_EQ(demo.events().back(), "selected Row 6");
+    auto swipe = actOn(*frame, table, fourth, "swipe", Object{{"leading", false}});
+    ASSERT_TRUE(swipe);
+    EXPECT_EQ(*swipe->get<Object>()->find("item")->get<std::int64_t>(), fourth.item);
+    actOn(*frame, table, fourth, "swipeAction", Object{{"leading", false}, {"title", "Delete"}});
+    EXPECT_EQ(demo.events().back(), "swiped delete Row 4");
+
+    // Row 4 is gone: its neighbours are left alone, whatever the page sends.
+    const auto before = demo.events().size();
+    const auto rows = demo.rowCount();
+    actOn(*frame, table, fourth, "row");
+    actOn(*frame, table, fourth, "fullSwipe", Object{{"leading", false}});
+    EXPECT_FALSE(actOn(*frame, table, fourth, "rowMenu"));
+    EXPECT_EQ(demo.events().size(), before);
+    EXPECT_EQ(demo.rowCount(), rows);
+}
+
+namespace {
+// A list whose data source names its items, newest on top.
+class ItemList : public ui::TableViewController {
+public:
+    using DataSource = ui::TableViewDiffableDataSource<int, std::string>;
+    void viewDidLoad() override {
+        ui::TableViewController::viewDidLoad();
+        tableView().rowHeight = 44;
+        tableView().allowsMultipleSelection = true;
+        tableView().registerClass<ui::TableViewCell>("item");
+        source = std::make_shared<DataSource>(tableView(), [](ui::TableView& table, const ui::IndexPath& ip, const std::string& item) {
+            auto cell = table.dequeueReusableCell("item", ip);
+            cell->textLabel()->setText(item);
+            return cell;
+        });
+    }
+    void show(const std::vector<std::string>& items) {
+        DataSource::Snapshot snapshot;
+        snapshot.appendSections({0});
+        snapshot.appendItems(items);
+        source->apply(snapshot);
+    }
+    std::vector<std::string> selected() {
+        std::vector<std::string> result;
+        for (const auto& ip : tableView().indexPathsForSelectedRows()) result.push_back(*source->itemIdentifierFor(ip));
+        return result;
+    }
+    std::shared_ptr<DataSource> source;
+};
+
+std::vector<std::string> named(const std::string& prefix, int count) {
+    std::vector<std::string> items;
+    for (int i = 0; i < count; ++i) items.push_back(prefix + std::to_string(i));
+    return items;
+}
+}  // namespace
+
+// The same with items the data source names, through diffs and through a change so large it reloads: clicks,
+// Ctrl-clicks and Shift-clicks select the items drawn (a range from the item clicked first), never a neighbour.
+TEST_F(ProtocolTest, ClicksSelectTheItemsDrawnThroughDiffsAndReloads) {
+    auto list = std::make_shared<ItemList>();
+    demo.window->setRootViewController(list);
+    list->show(named("a", 50));
+    auto frame = snapshot();
+    const webui::NodeID table = find(*frame, "TableView");
+    const Drawn a3 = drawn(*frame, "a3"), a5 = drawn(*frame, "a5"), a6 = drawn(*frame, "a6");
+
+    auto items = named("b", 300);
+    for (const auto& item : named("a", 50))
+        if (item != "a5") items.push_back(item);
+    list->show(items);
+    actOn(*frame, table, a3, "row");
+    EXPECT_EQ(list->selected(), std::vector<std::string>{"a3"});
+    actOn(*frame, table, a5, "row", Object{{"toggle", true}});
+    EXPECT_EQ(list->selected(), std::vector<std::string>{"a3"});
+
+    // Thousands more on top: the list reloads, and the rows drawn before are still found.
+    auto more = named("c", 3000);
+    more.insert(more.end(), items.begin(), items.end());
+    list->show(more);
+    actOn(*frame, table, a6, "row", Object{{"extend", true}});
+    EXPECT_EQ(list->selected(), (std::vector<std::string>{"a3", "a4", "a6"}));
+}
