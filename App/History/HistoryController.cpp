@@ -309,6 +309,7 @@ void HistoryController::updateFilterImage() {
     if (!filterItem) return;
     filterItem->image = ui::Image::systemName(settings.filter().isEmpty() ? "line.3.horizontal.decrease"
                                                                           : "line.3.horizontal.decrease.circle.fill");
+    filterItem->accessibilityValue = filterValue(settings.filter());
 }
 
 void HistoryController::applyProxyStatus(const std::optional<VPNStatus>& status) {
@@ -413,6 +414,7 @@ void HistoryController::applyFilter(const Filter& filter) {
     entryStore->run([filter](EntryStore& store) { store.setFilter(filter); }, [weak = ui::Weak<HistoryController>(this)] {
         if (HistoryController* self = weak.get()) self->reloadData(true);
     });
+    announceFilterCount(*entryStore);
 }
 
 // Sheets

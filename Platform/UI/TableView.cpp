@@ -402,6 +402,14 @@ void TableView::encodeProperties(foundation::Object& p) const {
     p.set("rowCounts", counts);
     p.set("headerTitles", headers);
     p.set("footerTitles", footers);
+    // Which shown view heads or ends which section (by identity), so a renderer can name a section's rows by
+    // its header and describe them by its footer.
+    foundation::Array supplementary;
+    for (const auto& [views, kind] : {std::pair{&headers_, "header"}, std::pair{&footers_, "footer"}}) {
+        for (const auto& [section, view] : *views)
+            supplementary.push_back(foundation::Array{static_cast<std::int64_t>(view->identity()), section, kind});
+    }
+    if (!supplementary.empty()) p.set("sectionViews", std::move(supplementary));
     if (focused_) p.set("focusedIndexPath", foundation::Array{focused_->section, focused_->row});
     if (allowsFocus) {
         if (const auto entry = focusEntry()) p.set("focusEntry", foundation::Array{entry->section, entry->row});

@@ -303,6 +303,17 @@ void View::encodeProperties(foundation::Object& p) const {
     if (layer.borderColor) p.set("borderColor", layer.borderColor->encoded());
     if (layer.cornerRadius > 0) p.set("cornerRadius", layer.cornerRadius);
     if (accessibilityLabel) p.set("accessibilityLabel", *accessibilityLabel);
+    if (accessibilityValue) p.set("accessibilityValue", *accessibilityValue);
+    if (accessibilityTraits != AccessibilityTraits::none) {
+        foundation::Array traits;
+        for (const auto& [trait, name] : {std::pair{AccessibilityTraits::selected, "selected"},
+                                          std::pair{AccessibilityTraits::notEnabled, "notEnabled"},
+                                          std::pair{AccessibilityTraits::header, "header"},
+                                          std::pair{AccessibilityTraits::toggleButton, "toggleButton"}}) {
+            if (contains(accessibilityTraits, trait)) traits.push_back(name);
+        }
+        p.set("accessibilityTraits", std::move(traits));
+    }
     if (isFocused_) p.set("focused", true);
     if (overrideUserInterfaceStyle != UserInterfaceStyle::unspecified) {
         p.set("userInterfaceStyle", overrideUserInterfaceStyle == UserInterfaceStyle::dark ? "dark" : "light");

@@ -58,6 +58,7 @@ void Window::encodeProperties(foundation::Object& p) const {
     // A renderer leaves Command-F to its own find unless a key command of the window takes it.
     const auto find = keyCommandFor("f", KeyModifier::command);
     if (find && !find->attributes.disabled) p.set("claimsFind", true);
+    if (const WindowScene* scene = windowScene(); scene && !scene->title.empty()) p.set("title", scene->title);
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {

@@ -31,7 +31,7 @@ describe('the page draws the interface layer', () => {
     }
     assert.equal(await page.getByRole('switch', { name: 'Capture' }).count(), 1);
     assert.equal(await page.getByRole('textbox', { name: 'Name' }).count(), 1);
-    assert.equal(await page.getByRole('group', { name: 'Count' }).count(), 1);
+    assert.equal(await page.getByRole('spinbutton', { name: 'Count' }).count(), 1);
     assert.equal(await page.getByRole('grid').getAttribute('aria-rowcount'), '300');
     // Captured text that looks like markup is shown as text and never runs.
     await page.getByRole('row', { name: /<img src=x onerror=alert\(1\)> Row 3/ }).waitFor();

@@ -42,7 +42,9 @@ describe('layout', () => {
       }
       return ids;
     });
-    const covered = new RegExp(`^overlap: div\\.label\\S*#(${underBand.join('|') || 'none'}) .* and button\\S*#\\d+ "[^"]*"$`);
+    // The band is drawn before the rows (the order they are read in): the pair may be named either way round.
+    const ids = underBand.join('|') || 'none';
+    const covered = new RegExp(`^overlap: (div\\.label\\S*#(${ids}) .* and button\\S*#\\d+ "[^"]*"|button\\S*#\\d+ "[^"]*" and div\\.label\\S*#(${ids}) .*)$`);
     await checkShown(page, name, { allow: [LIST_BUTTON, covered, ...allow] });
   }
   const pause = (ms) => new Promise((done) => setTimeout(done, ms));

@@ -1,5 +1,5 @@
 // Notifications as a person meets them: with "Allow Notifications" on and "Status Changes" on, switching the proxy
-// shows a "Proxy Status" banner in the page (a status with its title as name, its body, the focus left where it
+// shows a "Proxy Status" banner in the page (a group with its title as name, its body, the focus left where it
 // was), which a click or a few seconds take away; the browser's own notification while the page is not in front,
 // where the browser allows it; and a browser that refuses is asked once and the refusal told on the page.
 
@@ -34,7 +34,7 @@ async function turnOnNotifications(page, switches, { allow = true } = {}) {
   }
 }
 
-const banners = (page) => page.locator('.banners').getByRole('status');
+const banners = (page) => page.locator('.banners').getByRole('group');
 
 describe('notifications where the browser allows them', () => {
   let home, app, browser, page;
@@ -86,7 +86,7 @@ describe('notifications where the browser allows them', () => {
     await until(page, () => !document.querySelector('.banners [data-clicked]'));
 
     // The others go by themselves.
-    await until(page, () => document.querySelectorAll('.banners [role=status]').length === 0, 20000);
+    await until(page, () => document.querySelectorAll('.banners .banner').length === 0, 20000);
     assert.deepEqual(page.problems, []);
   });
 

@@ -191,7 +191,7 @@ describe('match and replace', () => {
     await enter(editor.getByRole('textbox', { name: 'URI' }), 'local', '/local');
     await editor.getByRole('button', { name: 'Method' }).click();
     await page.getByRole('menu').getByText('GET', { exact: true }).click();
-    await until(page, () => [...document.querySelectorAll('[role=dialog] button[aria-label=Method]')].some((b) => b.textContent.includes('GET')));
+    await until(page, () => [...document.querySelectorAll('[role=dialog] button[aria-label^=Method]')].some((b) => b.textContent.includes('GET')));
     // Respond: the response action's section goes.
     await actionRow(editor, 3, 'Respond').click();
     await editor.getByText('Response Action', { exact: true }).waitFor({ state: 'detached' });

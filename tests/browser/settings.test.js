@@ -367,7 +367,7 @@ describe('settings', () => {
       'History recording', 'Content types apply to HTTP responses. Requests without responses do not match to any content type.',
       'Proxy disables automatically when total size of recorded files exceeds limit. This prevents proxy recording from filling up your device.',
     ]);
-    const stepper = sheet(page).getByRole('group', { name: 'File Cache Limit (GB)' });
+    const stepper = sheet(page).getByRole('spinbutton', { name: 'File Cache Limit (GB)' });
     const less = stepper.getByRole('button', { name: 'Decrement' });
     const more = stepper.getByRole('button', { name: 'Increment' });
     assert.equal(await less.isDisabled(), true, 'no less than 1 GB');
@@ -456,7 +456,7 @@ describe('settings', () => {
     await settingsWhere(home.dir, (s) => s.appearanceShowLineNumbers === false && s.appearanceWrapLines === false && s.appearanceShowInvisibleCharacters === true);
     await until(page, () => !document.querySelector('[role=dialog] .textview .numbered'));
 
-    const stepper = sheet(page).getByRole('group', { name: 'Font Size' });
+    const stepper = sheet(page).getByRole('spinbutton', { name: 'Font Size' });
     await stepper.getByRole('button', { name: 'Increment' }).click();
     await settingsWhere(home.dir, (s) => s.appearanceFontSize === 15);
     for (let size = 14; size >= 7; size--) await stepper.getByRole('button', { name: 'Decrement' }).click();

@@ -15,6 +15,8 @@ import { textDisplayKey } from './largetext.js';
 import { Popups } from './popups.js';
 import { Notifications } from './notifications.js';
 import { Focus } from './focus.js';
+import { Announcer } from './announce.js';
+import { useMoreContrast } from './text.js';
 
 const COMMAND = 1 << 20, ALTERNATE = 1 << 19, SHIFT = 1 << 17;
 
@@ -63,11 +65,19 @@ class App {
     this.sent = new Map();
     this.holding = true;
     this.popups = new Popups(this);
+    this.announcer = new Announcer();
     this.notifications = new Notifications(this);
     this.focus = new Focus(this);
     this.renderer = new Renderer(this, this.stage);
     this.dark = matchMedia('(prefers-color-scheme: dark)');
     this.dark.addEventListener('change', () => this.sendSize());
+    // A person who asks for more contrast gets the system colours' increased-contrast values.
+    this.contrast = matchMedia('(prefers-contrast: more)');
+    useMoreContrast(this.contrast.matches);
+    this.contrast.addEventListener('change', () => {
+      useMoreContrast(this.contrast.matches);
+      this.renderer.invalidateColors();
+    });
     new ResizeObserver(() => {
       clearTimeout(this.resizeTimer);
       this.resizeTimer = setTimeout(() => this.sendSize(), 30);
@@ -190,6 +200,9 @@ class App {
         break;
       case 'notification':
         this.notifications.show(message);
+        break;
+      case 'announce':
+        this.announcer.say(message.text);
         break;
       case 'notificationPermission':
         this.notifications.ask();

@@ -1,7 +1,7 @@
 // The node kinds the page draws (views, controls, bars, tables and their cells), each kind's create, update
 // and layout together, and the texts, accessories and configurations their rows show.
 
-import { base64Type, cssFont, symbolKnownMeaning, symbolMeaning } from './text.js';
+import { base64Type, colorsKey, cssFont, symbolKnownMeaning, symbolMeaning } from './text.js';
 import { controllerOf, decorate, dims, navigationTitle, presentationOf, samePath } from './controllers.js';
 import { SYSTEM_GLYPHS, SYSTEM_ITEMS, element, frameOf, labelText, setAttr, setBox, setGlyph, setText, titledButton } from './dom.js';
 import { syncChildren } from './draw.js';
@@ -44,7 +44,7 @@ function drawText(renderer, box, p, ctx) {
   const runs = p.attributedText?.length ? p.attributedText : null;
   const text = runs ? runs.map((r) => r.text).join('') : p.text ?? '';
   const single = (p.numberOfLines ?? 1) === 1;
-  const key = JSON.stringify([runs ?? text, single, p.breaks ?? null, ctx.dark]);
+  const key = JSON.stringify([runs ?? text, single, p.breaks ?? null, ctx.dark, colorsKey()]);
   if (box.textKey === key) return;
   box.textKey = key;
   const lines = single ? [[0, text.length]] : splitLines(text, p.breaks);
@@ -114,6 +114,9 @@ export const KINDS = {
     create(entry) { entry.el = element('div', 'window'); },
     update(entry, node) {
       entry.el.classList.toggle('compact', node.props.horizontalSizeClass === 'compact');
+      // The page is called after what the window shows (the open document), as windows are listed.
+      const title = node.props.title ? `${node.props.title} – Tarnwick` : 'Tarnwick';
+      if (document.title !== title) document.title = title;
     },
     layout(entry, node, ctx) {
       const ids = this.viewChildren(node);
@@ -163,7 +166,9 @@ export const KINDS = {
         if (dialog) {
           if (controller.draw !== 'AlertController') {
             setAttr(e, 'role', 'dialog');
-            setAttr(e, 'aria-modal', floor > 0 && index >= floor ? 'true' : null);
+            // Modal only where everything behind is inert: the layer at the input floor, with nothing above it
+            // (a sheet that leaves the screen behind usable is a dialog, not a modal one).
+            setAttr(e, 'aria-modal', floor > 0 && index === floor && index === ids.length - 1 ? 'true' : null);
             setAttr(e, 'aria-label', controller.props.title ?? navigationTitle(this, child) ?? 'Sheet');
           }
         } else {
@@ -188,6 +193,9 @@ export const KINDS = {
       entry.el.classList.toggle('single', (p.numberOfLines ?? 1) === 1);
       setAttr(entry.el, 'data-truncates', p.truncates ? 'true' : null);
       setAttr(entry.el, 'aria-label', p.accessibilityLabel);
+      const header = hasTrait(p, 'header');
+      setAttr(entry.el, 'role', header ? 'heading' : null);
+      setAttr(entry.el, 'aria-level', header ? '2' : null);
       drawText(this, entry.el, p, ctx);
     },
     layout() { return null; },
@@ -229,11 +237,18 @@ export const KINDS = {
       const [iw, ih] = content.image ?? [0, 0];
       Object.assign(entry.glyph.style, { width: iw ? `${iw}px` : '', height: ih ? `${ih}px` : '', fontSize: ih ? `${Math.round(ih * 0.8)}px` : '' });
       const named = title.trim();
-      setAttr(entry.el, 'aria-label', named ? (p.accessibilityLabel ?? null) : buttonName(this, node, p));
+      // A button that shows a title has it in its name: a picker named by its label also says the value it shows.
+      const label = p.accessibilityLabel;
+      const name = !named ? buttonName(this, node, p) : label && !label.includes(named) ? `${label}: ${named}` : label ?? null;
+      setAttr(entry.el, 'aria-label', name);
       entry.el.disabled = p.enabled === false;
       setAttr(entry.el, 'aria-haspopup', p.hasMenu ? 'menu' : null);
-      const toggled = p.selected ? true : togglesBySymbol(this, node, p);
+      // One of a few buttons that pick a mode says whether its mode is on.
+      const toggled = hasTrait(p, 'toggleButton') ? hasTrait(p, 'selected') : p.selected ? true : togglesBySymbol(this, node, p);
       setAttr(entry.el, 'aria-pressed', toggled === null ? null : String(toggled));
+      // What it holds or picked, read after its name (unless the name says it already).
+      const value = p.accessibilityValue;
+      setAttr(entry.el, 'aria-description', value && !(name ?? named).includes(value) ? value : null);
       // Configured looks: plain and borderless show a tinted title; filled ones a tinted body with a light title;
       // tinted, gray and bordered ones a light fill.
       const style = p.configuration;
@@ -267,15 +282,32 @@ export const KINDS = {
     },
     layout() { return null; },
   },
+  // A spin button: one Tab stop that tells its value, the arrows (and Page Up and Down, Home and End) step it;
+  // its two buttons step it by the pointer and leave the focus where it was.
   Stepper: {
     create(entry, node) {
-      entry.el = element('div', 'stepper', { role: 'group' });
-      entry.minus = element('button', '', { type: 'button', 'aria-label': 'Decrement' });
+      entry.el = element('div', 'stepper', { role: 'spinbutton', tabindex: '0' });
+      entry.minus = element('button', '', { type: 'button', 'aria-label': 'Decrement', tabindex: '-1' });
       entry.minus.textContent = '−';
-      entry.plus = element('button', '', { type: 'button', 'aria-label': 'Increment' });
+      entry.plus = element('button', '', { type: 'button', 'aria-label': 'Increment', tabindex: '-1' });
       entry.plus.textContent = '+';
+      for (const button of [entry.minus, entry.plus]) button.addEventListener('mousedown', (event) => event.preventDefault());
       entry.minus.addEventListener('click', () => this.act(node.id, 'decrement'));
       entry.plus.addEventListener('click', () => this.act(node.id, 'increment'));
+      entry.el.addEventListener('keydown', (event) => {
+        if (event.altKey || event.ctrlKey || event.metaKey || event.target !== entry.el) return;
+        const p = this.node(node.id)?.props;
+        if (!p || p.enabled === false) return;
+        const steps = { ArrowUp: 1, ArrowRight: 1, PageUp: 1, ArrowDown: -1, ArrowLeft: -1, PageDown: -1 };
+        let count = steps[event.key] ?? 0;
+        const step = p.stepValue || 1;
+        if (event.key === 'Home') count = -Math.round((p.value - p.minimumValue) / step);
+        if (event.key === 'End') count = Math.round((p.maximumValue - p.value) / step);
+        if (!(event.key in steps) && event.key !== 'Home' && event.key !== 'End') return;
+        event.preventDefault();
+        event.stopPropagation();
+        for (let i = 0; i < Math.abs(count); i++) this.act(node.id, count > 0 ? 'increment' : 'decrement');
+      });
       entry.el.append(entry.minus, entry.plus);
       entry.container = element('span', 'keep');
     },
@@ -285,6 +317,10 @@ export const KINDS = {
       entry.minus.disabled = p.enabled === false || p.value <= p.minimumValue;
       entry.plus.disabled = p.enabled === false || p.value >= p.maximumValue;
       setAttr(entry.el, 'aria-valuenow', p.value);
+      setAttr(entry.el, 'aria-valuemin', p.minimumValue);
+      setAttr(entry.el, 'aria-valuemax', p.maximumValue);
+      setAttr(entry.el, 'aria-valuetext', p.accessibilityValue ?? null);
+      setAttr(entry.el, 'aria-disabled', p.enabled === false ? 'true' : null);
     },
     layout() { return null; },
   },
@@ -565,7 +601,7 @@ export const KINDS = {
       } else {
         entry.background.replaceChildren();
       }
-      return { ids, extra: { list: node.id } };
+      return { ids: readingOrder(this, node, ids), extra: { list: node.id } };
     },
   },
   TableViewCell: {
@@ -600,7 +636,13 @@ export const KINDS = {
       const inset = table?.props.style === 2;
       entry.el.classList.toggle('first', inset && row === 0);
       entry.el.classList.toggle('last', inset && row === (table?.props.rowCounts?.[section] ?? 0) - 1);
-      setAttr(entry.el, 'aria-selected', p.selected ? 'true' : 'false');
+      // Selected, or the chosen entry of a list that marks its choices (a checkmark, a filled circle).
+      const chosen = !!p.selected || hasTrait(p, 'selected') || p.accessoryType === 3;
+      setAttr(entry.el, 'aria-selected', chosen ? 'true' : 'false');
+      setAttr(entry.el, 'aria-disabled', hasTrait(p, 'notEnabled') ? 'true' : null);
+      // In a grouped table the section's footer tells about its rows.
+      const footer = (table?.props.style ?? 0) !== 0 && table?.props.sectionViews?.some((v) => v[1] === section && v[2] === 'footer');
+      setAttr(entry.el, 'aria-describedby', footer ? sectionViewId(entry.list, section, 'footer') : null);
       entry.el.classList.toggle('selected', !!p.selected);
       entry.el.classList.toggle('noselection', p.selectionStyle === 'none');
       // A focused selected row is drawn on its own selected background (its texts may be drawn for that colour).
@@ -668,11 +710,17 @@ export const KINDS = {
       return { ids: this.viewChildren(node), extra: { labelled: rowHasText(this, node, this.viewChildren(node)), inRow: true } };
     },
   },
+  // A section's header is the heading its rows follow; its footer is text that tells about them (the rows of a
+  // grouped table are described by it), not a heading.
   TableViewHeaderFooterView: {
     create(entry) { entry.el = element('div', 'sectionheader', { role: 'presentation' }); },
     update(entry, node) {
-      setAttr(entry.el, 'role', 'heading');
-      setAttr(entry.el, 'aria-level', '2');
+      const place = sectionPlace(this, entry.list, node.id);
+      const footer = place?.kind === 'footer';
+      entry.el.id = place ? sectionViewId(entry.list, place.section, place.kind) : '';
+      entry.el.classList.toggle('sectionfooter', footer);
+      setAttr(entry.el, 'role', footer ? null : 'heading');
+      setAttr(entry.el, 'aria-level', footer ? null : '2');
     },
   },
   CollectionView: {
@@ -805,6 +853,7 @@ export const KINDS = {
       entry.el.classList.toggle('done', p.style === 'done');
       setAttr(entry.el, 'aria-haspopup', p.hasMenu ? 'menu' : null);
       setAttr(entry.el, 'aria-pressed', p.selected ? 'true' : null);
+      setAttr(entry.el, 'aria-description', p.accessibilityValue ?? null);
       entry.el.style.color = this.color(p.tintColor, ctx) ?? '';
     },
     layout() { return null; },
@@ -837,6 +886,40 @@ export const KINDS = {
     create(entry) { entry.el = element('div', 'view control'); },
   },
 };
+
+// Where a table's header or footer view stands: {section, kind} ("header" or "footer"), as the table says.
+function sectionPlace(renderer, table, id) {
+  const found = renderer.node(table)?.props.sectionViews?.find((view) => view[0] === id);
+  return found ? { section: found[1], kind: found[2] } : null;
+}
+
+function sectionViewId(table, section, kind) {
+  return `section-${kind}-${table}-${section}`;
+}
+
+// A table's views in the order a person reads them: each section's header, its rows, its footer; what the
+// table shows above and below its sections stays there.
+function readingOrder(renderer, node, ids) {
+  const places = new Map((node.props.sectionViews ?? []).map(([id, section, kind]) => [id, [section, kind === 'header' ? 0 : 2, 0]]));
+  let seenRow = false;
+  const keys = new Map(ids.map((id) => {
+    const path = renderer.node(id)?.props.indexPath;
+    if (path) {
+      seenRow = true;
+      return [id, [path[0], 1, path[1]]];
+    }
+    return [id, places.get(id) ?? (seenRow ? [Infinity, 0, 0] : [-Infinity, 0, 0])];
+  }));
+  return [...ids].sort((a, b) => {
+    const [x, y] = [keys.get(a), keys.get(b)];
+    return x[0] - y[0] || x[1] - y[1] || x[2] - y[2];
+  });
+}
+
+// Whether a view has one of its accessibility traits ("selected", "notEnabled", "header", "toggleButton").
+function hasTrait(p, trait) {
+  return !!p.accessibilityTraits?.includes(trait);
+}
 
 // The part `what` (create, update or layout) of a kind, or the plain view's.
 export function kindPart(kind, what) {
@@ -942,7 +1025,7 @@ function switchName(renderer, node) {
 
 export function drawRuns(renderer, e, runs, text, ctx) {
   if (runs && runs.length) {
-    const key = JSON.stringify(runs) + ctx.dark;
+    const key = JSON.stringify(runs) + ctx.dark + colorsKey();
     if (e.runsKey === key) return;
     e.runsKey = key;
     e.textContent = '';
@@ -972,7 +1055,7 @@ function drawConfiguration(renderer, box, p, ctx, origin) {
   box.hidden = false;
   box.style.left = `${origin.x}px`;
   box.style.top = `${origin.y}px`;
-  const key = JSON.stringify([p.text, p.secondaryText, p.image, frames, p.textFont, p.textColor, p.secondaryTextColor, p.imageTintColor, ctx.dark]);
+  const key = JSON.stringify([p.text, p.secondaryText, p.image, frames, p.textFont, p.textColor, p.secondaryTextColor, p.imageTintColor, ctx.dark, colorsKey()]);
   if (box.configKey === key) return;
   box.configKey = key;
   const parts = [];
@@ -1011,6 +1094,7 @@ function drawAccessory(renderer, entry, type, at) {
   box.textContent = '';
   box.removeAttribute('aria-label');
   box.removeAttribute('role');
+  box.removeAttribute('aria-hidden');
   const chevron = () => {
     const glyph = element('span', 'chevron', { 'aria-hidden': 'true' });
     glyph.textContent = '›';
@@ -1029,9 +1113,9 @@ function drawAccessory(renderer, entry, type, at) {
     });
     box.append(info);
   }
+  // The row says it is selected: the mark is only drawn.
   if (type === 3) {
-    box.setAttribute('role', 'img');
-    box.setAttribute('aria-label', 'Selected');
+    box.setAttribute('aria-hidden', 'true');
     box.textContent = '✓';
   }
 }

@@ -1,7 +1,7 @@
 // Read-only text: selectable text views, the large-text list drawn in blocks where it shows, and code with its
 // highlighting runs.
 
-import { byteOffsetsToIndices, cssFont } from './text.js';
+import { byteOffsetsToIndices, colorsKey, cssFont } from './text.js';
 import { element, setAttr } from './dom.js';
 import { bindTextInput, paintEditable, updateTextInput } from './input.js';
 import { drawRuns } from './kinds.js';
@@ -59,7 +59,7 @@ export function updateTextView(renderer, entry, node, ctx) {
   entry.display.classList.toggle('numbered', numbered);
   const text = p.text ?? '';
   const runs = p.runs ?? null;
-  const key = `${ctx.dark}|${numbered}|${p.wrapsLines !== false}|${JSON.stringify(p.showInvisibles ?? null)}`;
+  const key = `${ctx.dark}|${colorsKey()}|${numbered}|${p.wrapsLines !== false}|${JSON.stringify(p.showInvisibles ?? null)}`;
   if (entry.shownText === text && entry.shownRuns === runs && entry.shownLooks === p.runLooks && entry.shownKey === key &&
       entry.shownAttributed === p.attributedText) return;
   entry.shownText = text;

@@ -37,6 +37,13 @@ function ariaShortcut({ input, modifiers }) {
   return [...parts, ARIA_KEYS[input] ?? input.toUpperCase()].join('+');
 }
 
+// A menu is named after what opened it: its button or menu item (by its own name), never by a row or the page.
+function menuName(opener) {
+  if (!opener?.matches?.('button, [role=menuitem], [role=button]')) return '';
+  const named = opener.getAttribute('aria-label') || opener.querySelector?.('.title, .menutitle')?.textContent || opener.textContent;
+  return named?.trim().replace(/\s+/g, ' ') ?? '';
+}
+
 function span(className, text, style = {}) {
   const element = document.createElement('span');
   element.className = className;
@@ -76,7 +83,7 @@ export class Popups {
     const element = document.createElement('div');
     element.className = 'menu';
     element.setAttribute('role', 'menu');
-    element.setAttribute('aria-label', answer.title || origin?.textContent || 'Menu');
+    element.setAttribute('aria-label', answer.title || menuName(origin ?? opener) || 'Menu');
     const level = { element, handle: answer.handle, menu: answer.menu, opener, origin };
     this.fill(level, answer.entries);
     const stage = this.app.stage.getBoundingClientRect();
