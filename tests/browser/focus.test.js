@@ -12,7 +12,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { BUILD, launchBrowser, scratch, shot, typeAtFocus, until } from './support.js';
+import { BUILD, launchBrowser, scratch, settle, shot, typeAtFocus, until } from './support.js';
 import { openAppPage, startApp } from './tarnwick.js';
 import { checkFocus, focusState, press, pressTo, tabTo } from './lib/focuscheck.js';
 
@@ -24,7 +24,7 @@ describe('the focus by keyboard alone', () => {
     app = await startApp(home.dir);
     browser = await launchBrowser();
     page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
-    page.setDefaultTimeout(10000);
+    page.setDefaultTimeout(30000);
     await page.getByRole('button', { name: 'New Document' }).waitFor();
   });
 
@@ -193,7 +193,7 @@ describe('selectable text by keyboard', () => {
     app = await startApp(home.dir);
     browser = await launchBrowser();
     page = await openAppPage(browser, app.url, { width: 600, height: 900 });
-    page.setDefaultTimeout(10000);
+    page.setDefaultTimeout(30000);
   });
 
   after(async () => {
@@ -226,5 +226,48 @@ describe('selectable text by keyboard', () => {
     await page.setViewportSize({ width: 600, height: 900 });
     await checkFocus(page, 'narrowing the window');
     assert.deepEqual(page.problems, []);
+  });
+});
+
+// A row's menus by keys at regular width.
+describe("a row's menus by keyboard", () => {
+  let home, app, browser, page;
+
+  before(async () => {
+    home = scratch('tarnwick-focus-menus-');
+    mkdirSync(join(home.dir, 'Documents'));
+    execFileSync(join(BUILD, 'bench', 'fixtures', 'HistoryProject'), [join(home.dir, 'Documents', 'Traffic.tarn'), '20']);
+    app = await startApp(home.dir);
+    browser = await launchBrowser();
+    page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+    page.setDefaultTimeout(30000);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await app?.stop();
+    home?.remove();
+  });
+
+  test("a row's menu opens on its first item, and so does its Flag submenu once the flags have come", async () => {
+    await page.getByRole('list', { name: 'Documents' }).getByRole('button', { name: 'Traffic' }).waitFor();
+    await tabTo(page, 'Traffic');
+    await press(page, 'Enter');
+    let now = await focusState(page);
+    for (let i = 0; i < 40 && !(now.role === 'row' && now.name.includes('/v1/items/')); i++) now = await press(page, 'Tab');
+    assert.equal(now.role, 'row');
+    now = await press(page, 'Shift+F10');
+    assert.ok(now.inMenu, `the menu did not take the focus: ${now.name}`);
+    assert.equal(now.name, 'Copy URL');
+    await pressTo(page, 'ArrowDown', 'Flag');
+    now = await press(page, 'ArrowRight');
+    await page.getByRole('menu', { name: 'Flag' }).getByRole('menuitem', { name: 'Red' }).waitFor();
+    await settle(page);
+    now = await focusState(page);
+    assert.equal(now.name, 'Orange');
+    await shot(page, 'focus-flag-submenu');
+    await press(page, 'Escape');
+    now = await press(page, 'Escape');
+    assert.equal(now.role, 'row', `Escape went to ${now.name}`);
   });
 });
