@@ -137,9 +137,10 @@ describe('the page draws the interface layer', () => {
     const tools = sheet.getByRole('tree', { name: 'Tools' });
     assert.equal(await tools.getByRole('treeitem').count(), 3);
     assert.equal(await tools.getByRole('treeitem', { name: 'Sockets' }).count(), 1);
-    await tools.getByRole('button', { name: 'Collapse' }).click();
+    // The disclosure is the group's item's own (its item says whether it is open).
+    await tools.locator('[role=treeitem][aria-expanded=true] > button.outline').click();
     await tools.getByRole('treeitem', { name: 'History' }).waitFor({ state: 'detached' });
-    await tools.getByRole('button', { name: 'Expand' }).click();
+    await tools.locator('[role=treeitem][aria-expanded=false] > button.outline').click();
     await tools.getByRole('treeitem', { name: 'History' }).click();
     await until(page, () => document.querySelector('[role=treeitem][aria-selected=true]')?.textContent.includes('History'));
     await sheet.getByRole('button', { name: 'Sheet Height' }).click();

@@ -267,8 +267,9 @@ describe('the keyboard', () => {
   });
 
   test('after "Invalid target" the keyboard is back in the Host field, and what follows is typed there', async () => {
-    // Add Editor from the bar's More menu, by keyboard.
-    await tabTo('More');
+    // Add Editor from the sidebar's More menu (its bar is just before its tree), by keyboard.
+    await tabTo(/^History$/);
+    await tabTo('More', { shift: true });
     await page.keyboard.press('Enter');
     await page.getByRole('menuitem', { name: 'Add Editor' }).waitFor();
     while ((await focus()).name !== 'Add Editor') await page.keyboard.press('ArrowDown');

@@ -143,7 +143,9 @@ describe('launch and documents', () => {
     ]);
     await table.getByRole('row', { name: /\/hello\.txt/ }).click();
     await until(page, () => [...document.querySelectorAll('[role=textbox]')].some((e) => e.textContent.endsWith('hello from the origin\n')));
-    assert.deepEqual(await sidebarNames(), ['Tools Collapse', 'History', 'Sockets', 'Editors Expand']);
+    // A group's item is named by its title alone; whether it is open is its state.
+    assert.deepEqual(await sidebarNames(), ['Tools', 'History', 'Sockets', 'Editors']);
+    assert.deepEqual(await page.locator('[role=tree] [aria-expanded]').evaluateAll((items) => items.map((e) => e.getAttribute('aria-expanded'))), ['true', 'false']);
     assert.equal(await sidebar().getByRole('treeitem', { name: 'History', exact: true }).getAttribute('aria-selected'), 'true');
     await checkShown(page, 'launch-open-1280', { allow: [LIST_BUTTON] });
 
@@ -204,10 +206,11 @@ describe('launch and documents', () => {
 
     // The Tools section folds and unfolds.
     const tools = sidebar().getByRole('treeitem', { name: /^Tools/ });
-    await tools.getByRole('button', { name: 'Collapse' }).click();
+    // Its disclosure is the item's own (the item says whether it is open).
+    await tools.locator('button.outline').click();
     await item('Sockets').waitFor({ state: 'hidden' });
     assert.equal(await tools.getAttribute('aria-expanded'), 'false');
-    await tools.getByRole('button', { name: 'Expand' }).click();
+    await tools.locator('button.outline').click();
     await item('Sockets').waitFor();
 
     // A new editor is listed under Editors and selected.

@@ -250,6 +250,7 @@ class App {
 
   draw() {
     const window = this.nodes.get(this.root);
+    this.focus.beforeDraw();
     this.renderer.render(this.root);
     this.focus.drawn();
     this.drawMenubar(window?.props.mainMenu ?? []);
@@ -270,6 +271,9 @@ class App {
     const seq = this.act(0, 'openMenu');
     this.expect(seq, (root) => {
       if (this.menubar.dataset.titles !== key) return;
+      // The menu the bar's Tab stop was at stays it, and keeps the focus.
+      const hadFocus = this.menubar.contains(document.activeElement);
+      const previous = this.focus.menubarStop()?.textContent;
       this.menubar.textContent = '';
       for (const entry of root.entries ?? []) {
         if (!entry.submenu || entry.empty || !entry.title) continue;
@@ -278,6 +282,7 @@ class App {
         item.setAttribute('role', 'menuitem');
         item.setAttribute('aria-haspopup', 'menu');
         item.textContent = entry.title;
+        item.tabIndex = -1;
         item.addEventListener('click', () => {
           const rect = item.getBoundingClientRect();
           const opened = this.act(0, 'openMenu', { menu: entry.id });
@@ -285,6 +290,7 @@ class App {
         });
         this.menubar.append(item);
       }
+      this.focus.menubarDrawn(previous, hadFocus);
     });
   }
 
@@ -293,7 +299,9 @@ class App {
     const items = [...this.menubar.querySelectorAll('[role=menuitem]')];
     const index = items.indexOf(origin);
     if (index < 0) return;
-    items[(index + step + items.length) % items.length].click();
+    const next = items[(index + step + items.length) % items.length];
+    for (const item of items) item.tabIndex = item === next ? 0 : -1;
+    next.click();
   }
 
   // The app copied: the text goes to the browser's clipboard (no text empties it).
@@ -406,13 +414,23 @@ class App {
   }
 
   keyDown(event) {
-    if (event.isComposing || !this.holding || this.popups.handlesKey(event)) return;
+    if (event.isComposing || !this.holding || this.focus.key(event) || this.popups.handlesKey(event)) return;
     // Escape closes a row's revealed swipe actions before anything else.
     if (event.key === 'Escape' && this.renderer.closeSwipe(true)) {
       event.preventDefault();
       return;
     }
     const target = event.target;
+    // Escape over a row whose Delete button shows hides that button, and nothing more.
+    if (event.key === 'Escape' && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      const row = target.closest?.('.cell');
+      const control = row?.querySelector(':scope > .editingcontrol');
+      if (control && row.querySelector(':scope > .deleteconfirmation:not([hidden])')) {
+        event.preventDefault();
+        control.click();
+        return;
+      }
+    }
     // A listed document takes F2 and Delete itself.
     if ((event.key === 'F2' || event.key === 'Delete') && target.closest?.('.documents')) return;
     const editing = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;

@@ -129,6 +129,12 @@ export class Renderer {
     const dark = node.props.userInterfaceStyle ? node.props.userInterfaceStyle === 'dark' : ctx.dark;
     const inner = { ...ctx, dark };
     this.place(entry, node, ctx);
+    // A controller's root view is a screen (whatever it is drawn as): where the keyboard's focus goes when
+    // screens are pushed and popped (focus.js).
+    if (entry.screen !== !!node.ctrl) {
+      entry.screen = !!node.ctrl;
+      entry.el.toggleAttribute('data-screen', entry.screen);
+    }
     if (ctx.list) entry.list = ctx.list;
     const key = `${ctx.mode}|${dark}|${!!ctx.labelled}|${!!ctx.columns}`;
     if (entry.key !== key || this.stale(entry)) {

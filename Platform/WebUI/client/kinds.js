@@ -451,8 +451,10 @@ export const KINDS = {
       entry.el = element('header', 'navbar', { role: 'navigation' });
       entry.back = element('button', 'back keep', { type: 'button' });
       entry.heading = element('h1', 'navtitle keep');
-      entry.more = element('button', 'baritem more keep', { type: 'button', 'aria-label': 'More Items', 'aria-haspopup': 'menu' });
+      entry.more = element('button', 'baritem more', { type: 'button', 'aria-label': 'More Items', 'aria-haspopup': 'menu' });
       entry.more.textContent = '⋯';
+      // The overflow button is drawn at the bar's end and comes last in Tab order.
+      entry.after = entry.more;
       entry.el.append(entry.back, entry.heading, entry.more);
       entry.back.addEventListener('click', () => this.act(entry.navigation, 'back'));
       entry.more.addEventListener('click', () => this.showOverflow(entry));
@@ -491,15 +493,16 @@ export const KINDS = {
           if (e) wanted.push(e);
         }
       }
-      syncChildren(entry.el, wanted, entry);
+      syncChildren(entry.el, drawnOrder(wanted), entry);
       return null;
     },
   },
   Toolbar: {
     create(entry) {
       entry.el = element('div', 'toolbar', { role: 'toolbar' });
-      entry.more = element('button', 'baritem more keep', { type: 'button', 'aria-label': 'More Items', 'aria-haspopup': 'menu' });
+      entry.more = element('button', 'baritem more', { type: 'button', 'aria-label': 'More Items', 'aria-haspopup': 'menu' });
       entry.more.textContent = '⋯';
+      entry.after = entry.more;
       entry.el.append(entry.more);
       entry.more.addEventListener('click', () => this.showOverflow(entry));
     },
@@ -509,7 +512,7 @@ export const KINDS = {
     },
     layout(entry, node, ctx) {
       const items = node.children.filter((id) => this.node(id)?.draw === 'BarButtonItem').map((id) => this.barItem(id, ctx));
-      syncChildren(entry.el, items.filter(Boolean), entry);
+      syncChildren(entry.el, drawnOrder(items.filter(Boolean)), entry);
       return null;
     },
   },
@@ -760,7 +763,9 @@ export const KINDS = {
   CollectionViewCell: {
     create(entry, node) {
       entry.el = element('div', 'item', { role: 'option', tabindex: '-1' });
-      entry.outline = element('button', 'outline keep', { type: 'button' });
+      // The disclosure is the item's own (Right and Left open and close it, the item says whether it is open):
+      // no Tab stop or name of its own.
+      entry.outline = element('button', 'outline keep', { type: 'button', tabindex: '-1', 'aria-hidden': 'true' });
       entry.config = element('div', 'config keep');
       entry.el.append(entry.config, entry.outline);
       bindRow(this, entry);
@@ -775,7 +780,9 @@ export const KINDS = {
       entry.inert = !!ctx.columns;
       entry.el.classList.toggle('column', entry.inert);
       setAttr(entry.el, 'tabindex', entry.inert ? null : '-1');
-      setAttr(entry.el, 'role', entry.inert ? 'none' : this.entries.get(entry.list)?.outline ? 'treeitem' : 'option');
+      const tree = !entry.inert && !!this.entries.get(entry.list)?.outline;
+      setAttr(entry.el, 'role', entry.inert ? 'none' : tree ? 'treeitem' : 'option');
+      // In a tree, a group's own item is at its level and the items under it one deeper.
       entry.where = () => {
         const place = this.node(entry.list)?.props.items?.find((item) => item[0] === node.id);
         return { table: entry.list, section: place?.[1] ?? 0, row: place?.[2] ?? 0 };
@@ -783,6 +790,8 @@ export const KINDS = {
       const { section, row } = entry.where();
       entry.el.dataset.section = section;
       entry.el.dataset.row = row;
+      const depth = p.indentationLevel ?? 0;
+      setAttr(entry.el, 'aria-level', tree ? (depth > 0 || p.outlineDisclosure ? depth + 1 : row > 0 ? 2 : 1) : null);
       setAttr(entry.el, 'aria-selected', entry.inert ? null : p.selected ? 'true' : 'false');
       entry.el.classList.toggle('selected', !!p.selected);
       entry.outline.hidden = !p.outlineDisclosure;
@@ -963,6 +972,13 @@ function togglesBySymbol(renderer, node, p) {
   return null;
 }
 
+
+// A bar's items in the order they are drawn, line by line and left to right, which is the order Tab visits
+// them in (the toolkit lists a bar's trailing items from its end).
+function drawnOrder(elements) {
+  const at = (e) => [Math.floor((parseFloat(e.style.top) || 0) / 40), parseFloat(e.style.left) || 0];
+  return elements.map((e) => [at(e), e]).sort(([a], [b]) => a[0] - b[0] || a[1] - b[1]).map(([, e]) => e);
+}
 
 // A bar's overflow button, for the items that did not fit: it opens a menu of them.
 function overflowButton(renderer, entry, p) {

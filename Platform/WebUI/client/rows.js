@@ -2,6 +2,7 @@
 // swipe actions and drops.
 
 import { samePath } from './controllers.js';
+import { focusFromPointer } from './focus.js';
 
 // The keyboard's way through a table: Tab reaches it once, at the row the focus enters at (the table's own
 // element stands in while that row has none, and passes the focus on); the arrows, Page Up and Down, Home and
@@ -9,10 +10,8 @@ import { samePath } from './controllers.js';
 // so the keys go where the person is.
 export function bindTableFocus(renderer, entry, id) {
   // A click on the table's background focuses its element too: that is no entry by the keyboard.
-  let pressed = 0;
-  entry.el.addEventListener('pointerdown', () => { pressed = performance.now(); });
   entry.el.addEventListener('focus', (event) => {
-    if (event.target !== entry.el || performance.now() - pressed < 1000) return;
+    if (event.target !== entry.el || focusFromPointer()) return;
     renderer.focusedTable = id;
     renderer.act(id, 'focusTable');
   });
@@ -30,10 +29,8 @@ export function bindTableFocus(renderer, entry, id) {
 // A row that takes the keyboard's focus (Tab, or the table passing it on) tells the app, unless the app put
 // it there or a click did (the click moves the app's focus itself).
 export function bindRowFocus(renderer, entry) {
-  let pressed = 0;
-  entry.el.addEventListener('pointerdown', () => { pressed = performance.now(); });
   entry.el.addEventListener('focus', (event) => {
-    if (event.target !== entry.el || performance.now() - pressed < 1000) return;
+    if (event.target !== entry.el || focusFromPointer()) return;
     const { table, ...at } = entry.where();
     const props = renderer.node(table)?.props;
     if (!props?.focusEntry || samePath(props.focusedIndexPath, [at.section, at.row])) return;
