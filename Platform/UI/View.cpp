@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/Layout.h"
 #include "Platform/UI/TextLayout.h"
@@ -95,7 +97,25 @@ void LayoutConstraint::setActive(bool active) {
 
 View::View(CGRect frameValue) : frame(frameValue) {}
 
+namespace {
+// Views given more than a label, by the view; an entry goes with its view.
+std::unordered_map<const View*, Accessibility>& accessibilities() {
+    static std::unordered_map<const View*, Accessibility> map;
+    return map;
+}
+}  // namespace
+
+Accessibility& accessibility(View& view) { return accessibilities()[&view]; }
+
+Accessibility* accessibilityOf(const View& view) {
+    auto& map = accessibilities();
+    if (map.empty()) return nullptr;
+    const auto found = map.find(&view);
+    return found == map.end() ? nullptr : &found->second;
+}
+
 View::~View() {
+    if (!accessibilities().empty()) accessibilities().erase(this);
     for (auto& subview : subviews_) subview->superview_ = nullptr;
 }
 
@@ -303,6 +323,11 @@ void View::encodeProperties(foundation::Object& p) const {
     if (layer.borderColor) p.set("borderColor", layer.borderColor->encoded());
     if (layer.cornerRadius > 0) p.set("cornerRadius", layer.cornerRadius);
     if (accessibilityLabel) p.set("accessibilityLabel", *accessibilityLabel);
+    if (const Accessibility* more = accessibilityOf(*this)) {
+        if (more->header) p.set("accessibilityHeader", true);
+        if (more->adjustable) p.set("accessibilityAdjustable", true);
+        if (more->value) p.set("accessibilityValue", *more->value);
+    }
     if (isFocused_) p.set("focused", true);
     if (overrideUserInterfaceStyle != UserInterfaceStyle::unspecified) {
         p.set("userInterfaceStyle", overrideUserInterfaceStyle == UserInterfaceStyle::dark ? "dark" : "light");
