@@ -115,8 +115,8 @@ void ColumnTableCellBase::scrollViewDidScroll(ui::ScrollView& view) {
 
 void ColumnTableCellBase::didUpdateFocus(const ui::FocusUpdateContext& context) {
     ui::TableViewCell::didUpdateFocus(context);
-    if (context.nextFocusedView == this) selectedBackgroundView->backgroundColor = ui::Color::systemBlue();
-    else if (context.previouslyFocusedView == this) selectedBackgroundView->backgroundColor = ui::Color::secondarySystemFill();
+    // Also when the focus comes without a move (the row taking a deleted focused row's place).
+    selectedBackgroundView->backgroundColor = isFocused() ? ui::Color::systemBlue() : ui::Color::secondarySystemFill();
     collectionView->reloadData();
 }
 

@@ -236,7 +236,7 @@ describe('filter, notes and console', () => {
         await filter().getByRole('heading', { name: 'Flag' }).click();
         // Only the text file's rows stay.
         await until(page, () => {
-          const rows = [...document.querySelector('[role=grid]').querySelectorAll('[role=row]')];
+          const rows = [...document.querySelector('[role=grid]').querySelectorAll('[role=row][data-row]')];
           return rows.length > 0 && rows.every((r) => r.textContent.includes('/hello.txt'));
         }, 3000);
       } finally {

@@ -224,7 +224,15 @@ describe('the history as a grid', () => {
       text: getComputedStyle(row.querySelector('[role=gridcell] .label')).color,
       background: getComputedStyle(row).backgroundColor,
     }));
-    assert.notEqual(colours.text, colours.background, JSON.stringify(colours));
+    const luminance = (rgb) => {
+      const [r, g, b] = rgb.match(/\d+(\.\d+)?/g).slice(0, 3).map((v) => {
+        const c = Number(v) / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [light, dark] = [luminance(colours.text), luminance(colours.background)].sort((a, b) => b - a);
+    assert.ok((light + 0.05) / (dark + 0.05) >= 3, `its texts read on its background: ${JSON.stringify(colours)}`);
     await shot(page, 'grid-after-delete');
 
     await press('Control+ArrowDown');

@@ -143,7 +143,7 @@ describe('launch and documents', () => {
     const table = columnTable(page);
     await table.getByRole('row', { name: /\/hello\.txt/ }).waitFor();
     const rows = [];
-    for (const row of await table.getByRole('row').all()) rows.push((await columnTexts(row)).slice(0, 9));
+    for (const row of await table.locator('[role=row][data-row]').all()) rows.push((await columnTexts(row)).slice(0, 9));
     assert.deepEqual(rows, [
       ['#2', '', '127.0.0.1', 'GET', '/data.json?page=2', '200', '77', 'json', '✔︎'],
       ['#1', '', '127.0.0.1', 'GET', '/hello.txt', '200', '22', 'text', ''],

@@ -312,6 +312,7 @@ TEST_F(ColumnTableTest, TheKeyboardFollowsADeleteAndGoToBottom) {
     EXPECT_EQ(selected.back(), 2);
     EXPECT_EQ(table->selectedRow()->name, "row 3");
     EXPECT_EQ(text(2), ui::Color::white());
+    EXPECT_EQ(cell(2).selectedBackgroundView->backgroundColor, ui::Color::systemBlue()) << "white on the focused row's blue";
 
     table->goToBottom();
     EXPECT_EQ(view.focusedIndexPath(), (IndexPath{0, 28}));
