@@ -36,7 +36,7 @@ describe('filter, notes and console', () => {
 
   const row = (path) => rowOf(table, path);
   // The URL column of every row, top to bottom.
-  const urls = () => table.getByRole('row').evaluateAll((rows) => rows.map((r) => r.querySelectorAll('.item.column .label')[4]?.textContent));
+  const urls = () => table.locator('[role=row][data-row]').evaluateAll((rows) => rows.map((r) => r.querySelectorAll('.item.column .label')[4]?.textContent));
   const filter = () => page.getByRole('dialog', { name: 'Filter' });
   const bar = () => page.getByRole('navigation').filter({ has: page.getByRole('switch', { name: 'Proxy' }) });
   // The filter button's symbol, and the glyph the page draws for it.
@@ -230,7 +230,7 @@ describe('filter, notes and console', () => {
         await filter().getByRole('heading', { name: 'Flag' }).click();
         // Only the text file's rows stay.
         await until(page, () => {
-          const rows = [...document.querySelector('[role=grid]').querySelectorAll('[role=row]')];
+          const rows = [...document.querySelector('[role=grid]').querySelectorAll('[role=row][data-row]')];
           return rows.length > 0 && rows.every((r) => r.textContent.includes('/hello.txt'));
         }, 3000);
       } finally {
@@ -317,7 +317,7 @@ describe('filter, notes and console', () => {
     await log.waitFor();
     try {
       await until(page, () => [...document.querySelectorAll('[role=dialog] [role=row]')].length >= 5);
-      const rows = await rowLines(log.getByRole('row'));
+      const rows = await rowLines(log.locator('[role=row][data-row]'));
       assert.match(rows.at(-1), /^Proxy enabled \[IPv4\]127\.0\.0\.1:8080 \d{2}:\d{2}:\d{2}$/);
       assert.match(rows[0], /^Started proxying HTTP channel 127\.0\.0\.1 \d{2}:\d{2}:\d{2}$/);
       await checkShown(page, 'filter-console', { allow: [LIST_BUTTON, UNNAMED_SHEET] });

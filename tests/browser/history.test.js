@@ -62,7 +62,7 @@ describe('HTTP history', () => {
     await page.setViewportSize({ width: 1280, height: 800 });
     await until(page, () => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === '7');
     const rows = [];
-    for (const r of await table.getByRole('row').all()) rows.push(await columnTexts(r));
+    for (const r of await table.locator('[role=row][data-row]').all()) rows.push(await columnTexts(r));
     const port = String(origin.port);
     const size = (name) => String(Buffer.byteLength(FILES[name]));
     const font = FONT_FILE ? String(statSync(FONT_FILE).size) : null;
@@ -98,7 +98,7 @@ describe('HTTP history', () => {
   test('the column strip: readable titles, a clear sort indicator, the far columns reached sideways with the header following', async (t) => {
     await page.setViewportSize({ width: 1280, height: 800 });
     const strip = () => page.evaluate(() => {
-      const header = document.querySelector('[role=grid] [role=heading]');
+      const header = document.querySelector('[role=grid] .sectionheader');
       const box = (e) => {
         const r = e.getBoundingClientRect();
         return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
@@ -132,7 +132,7 @@ describe('HTTP history', () => {
     await page.mouse.wheel(4000, 0);
     const far = ['IP', 'Port', 'TLS', 'Duration', 'HTTP', 'Notes'];
     await until(page, () => {
-      const notes = [...document.querySelectorAll('[role=grid] [role=heading] button')].find((b) => b.textContent.trim() === 'Notes');
+      const notes = [...document.querySelectorAll('[role=grid] .sectionheader button')].find((b) => b.textContent.trim() === 'Notes');
       const grid = document.querySelector('[role=grid]').getBoundingClientRect();
       return notes && notes.getBoundingClientRect().right <= grid.right + 0.5;
     });
@@ -143,8 +143,8 @@ describe('HTTP history', () => {
     }
     // Each title starts where its column's texts start, in every row.
     const aligned = await page.evaluate((names) => {
-      const header = [...document.querySelectorAll('[role=grid] [role=heading] button')];
-      const rows = [...document.querySelectorAll('[role=grid] [role=row]')];
+      const header = [...document.querySelectorAll('[role=grid] .sectionheader button')];
+      const rows = [...document.querySelectorAll('[role=grid] [role=row][data-row]')];
       const kinds = ['ID', 'Flag', 'Host', 'Method', 'URL', 'Status', 'Length', 'MIME', 'Parameters', 'Time', 'IP', 'Port', 'TLS', 'Duration', 'HTTP', 'Notes'];
       return names.map((name) => {
         const title = header.find((b) => b.textContent.trim() === name).getBoundingClientRect().left;
@@ -167,13 +167,13 @@ describe('HTTP history', () => {
     async (t) => {
       await page.setViewportSize({ width: 1280, height: 800 });
       const url = () => page.evaluate(() => {
-        const title = [...document.querySelectorAll('[role=grid] [role=heading] button')].find((b) => b.textContent.trim() === 'URL');
+        const title = [...document.querySelectorAll('[role=grid] .sectionheader button')].find((b) => b.textContent.trim() === 'URL');
         const column = title.parentElement.getBoundingClientRect();
         const cell = document.querySelector('[role=grid] [role=row] .item.column:nth-child(5)').getBoundingClientRect();
         return { column: column.width, cell: cell.width };
       });
       assert.deepEqual(await url(), { column: 200, cell: 200 });
-      const handle = table.getByRole('button', { name: 'Resize URL' });
+      const handle = table.getByRole('separator', { name: 'Resize URL' });
       const box = await handle.boundingBox();
       const y = box.y + box.height / 2;
       await page.mouse.move(box.x + box.width / 2, y);
@@ -183,7 +183,7 @@ describe('HTTP history', () => {
       // Once the app has taken the whole drag and the page has drawn it.
       await settle(page);
       await until(page, () => {
-        const title = [...document.querySelectorAll('[role=grid] [role=heading] button')].find((b) => b.textContent.trim() === 'URL');
+        const title = [...document.querySelectorAll('[role=grid] .sectionheader button')].find((b) => b.textContent.trim() === 'URL');
         return title.parentElement.getBoundingClientRect().width !== 200;
       });
       const widened = await url();
@@ -302,12 +302,12 @@ describe('HTTP history', () => {
     const list = page.getByRole('grid').filter({ has: page.getByRole('heading', { name: 'Query Items' }) });
     await list.waitFor();
     assert.deepEqual(await list.getByRole('heading').allTextContents(), ['Request', 'Query Items', 'Headers']);
-    const rows = await rowLines(list.getByRole('row'));
+    const rows = await rowLines(list.locator('[role=row][data-row]'));
     assert.deepEqual(rows.slice(0, 5), ['Method GET', `Host 127.0.0.1:${origin.port}`, 'Path /data.json', 'page 2', 'q ada']);
     assert.deepEqual(rows.slice(5), [`Host 127.0.0.1:${origin.port}`, 'User-Agent curl/' + (await curlVersion()), 'Accept */*']);
     assert.ok(await marked(modeButton('List', 'request')));
     // Row positions: each section's rows below its header, above the next.
-    const order = await list.evaluate((e) => [...e.querySelectorAll('[role=heading], [role=row]')]
+    const order = await list.evaluate((e) => [...e.querySelectorAll('[role=heading], [role=row]:not(.sectionheader)')]
       .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
       .map((x) => [...x.querySelectorAll('.label')].map((l) => l.textContent).filter(Boolean).join(' ') || x.textContent));
     assert.deepEqual(order.slice(0, 7), ['Request', 'Method GET', `Host 127.0.0.1:${origin.port}`, 'Path /data.json', 'Query Items', 'page 2', 'q ada']);
@@ -316,7 +316,7 @@ describe('HTTP history', () => {
     const response = page.getByRole('grid').filter({ has: page.getByRole('heading', { name: 'Response' }) });
     await response.waitFor();
     assert.deepEqual(await response.getByRole('heading').allTextContents(), ['Response', 'Headers']);
-    assert.equal((await rowLines(response.getByRole('row')))[0], 'Status 200 OK');
+    assert.equal((await rowLines(response.locator('[role=row][data-row]')))[0], 'Status 200 OK');
     await barsInPlace('list mode');
     await checkShown(page, 'history-pane-list', { allow: [LIST_BUTTON] });
 

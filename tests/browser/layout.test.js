@@ -32,10 +32,10 @@ describe('layout', () => {
     const underBand = await page.evaluate(() => {
       const ids = [];
       for (const grid of document.querySelectorAll('[role=grid]')) {
-        const band = grid.querySelector(':scope [role=heading]');
+        const band = grid.querySelector(':scope .sectionheader');
         if (!band || Math.abs(band.getBoundingClientRect().top - grid.getBoundingClientRect().top) > 1) continue;
         const bottom = band.getBoundingClientRect().bottom;
-        for (const row of grid.querySelectorAll('[role=row]')) {
+        for (const row of grid.querySelectorAll('[role=row][data-row]')) {
           if (row.getBoundingClientRect().top >= bottom - 0.5) continue;
           for (const label of row.querySelectorAll('.label[data-node]')) ids.push(label.dataset.node);
         }
@@ -57,10 +57,10 @@ describe('layout', () => {
 
   // Where the column table's header band is drawn against its grid, and whether a row lies right under it.
   const headerPlace = () => page.evaluate(() => {
-    const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.querySelector('[role=heading] button') && g.checkVisibility());
-    const header = grid.querySelector('[role=heading]');
+    const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.querySelector('.sectionheader button') && g.checkVisibility());
+    const header = grid.querySelector('.sectionheader');
     const top = grid.getBoundingClientRect().top, below = header.getBoundingClientRect().bottom + 2;
-    const rows = [...grid.querySelectorAll('[role=row]')].map((r) => r.getBoundingClientRect());
+    const rows = [...grid.querySelectorAll('[role=row][data-row]')].map((r) => r.getBoundingClientRect());
     return {
       offset: Math.round(header.getBoundingClientRect().top - top),
       rowBelow: rows.some((r) => r.top <= below && r.bottom > below),
@@ -120,7 +120,7 @@ describe('layout', () => {
       await settle(page);
       await resize(page, width, height);
       await settle(page);
-      await until(page, () => document.querySelector('[role=grid] [role=heading]'));
+      await until(page, () => document.querySelector('[role=grid] .sectionheader'));
       const back = await headerPlace();
       assert.deepEqual(back, { offset: 0, rowBelow: true, scrollTop: scrolled.scrollTop }, `back at ${width}x${height}`);
       await checkScrolled(`layout-${width}-header-after-resize`);
@@ -128,7 +128,7 @@ describe('layout', () => {
       await page.reload();
       await columnTable(page).getByRole('row').first().waitFor();
       await settle(page);
-      await until(page, () => document.querySelector('[role=grid] [role=heading]'));
+      await until(page, () => document.querySelector('[role=grid] .sectionheader'));
       assert.deepEqual(await headerPlace(), { offset: 0, rowBelow: true, scrollTop: scrolled.scrollTop }, `reloaded at ${width}x${height}`);
       await wheel(columnTable(page), 0, -2000);
     }
@@ -174,7 +174,7 @@ describe('layout', () => {
     for (const [width, height] of REGULAR) {
       await resize(page, width, height);
       await page.getByRole('tree').getByRole('treeitem', { name: 'Sockets', exact: true }).click();
-      const grid = page.getByRole('grid').filter({ has: page.getByRole('button', { name: 'Notes', exact: true }), hasNot: page.getByRole('row') });
+      const grid = page.getByRole('grid').filter({ has: page.getByRole('button', { name: 'Notes', exact: true }), hasNot: page.locator('[role=row][data-row]') });
       await grid.waitFor();
       assert.equal(await grid.getAttribute('aria-rowcount'), '0');
       const notes = grid.getByRole('button', { name: 'Notes', exact: true });
@@ -183,10 +183,10 @@ describe('layout', () => {
         return r.left >= g.left - 1 && r.right <= Math.min(g.right, innerWidth) + 1;
       });
       assert.equal(await inView(), false, 'the far column starts out of sight');
-      await wheel(grid.getByRole('heading'), 3000, 0);
+      await wheel(grid.locator('.sectionheader'), 3000, 0);
       await until(page, () => {
-        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row]'));
-        const button = [...grid.querySelectorAll('[role=heading] button')].find((b) => b.textContent.trim() === 'Notes');
+        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row][data-row]'));
+        const button = [...grid.querySelectorAll('.sectionheader button')].find((b) => b.textContent.trim() === 'Notes');
         const r = button.getBoundingClientRect(), g = grid.getBoundingClientRect();
         return r.left >= g.left - 1 && r.right <= Math.min(g.right, innerWidth) + 1;
       });
@@ -195,8 +195,8 @@ describe('layout', () => {
       // The bar along its bottom reaches them too, back to the first column.
       await grid.locator('.hscroll').evaluate((bar) => { bar.scrollLeft = 0; });
       await until(page, () => {
-        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row]'));
-        const button = [...grid.querySelectorAll('[role=heading] button')].find((b) => b.textContent.trim() === 'ID');
+        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row][data-row]'));
+        const button = [...grid.querySelectorAll('.sectionheader button')].find((b) => b.textContent.trim() === 'ID');
         return button.getBoundingClientRect().left >= grid.getBoundingClientRect().left - 1;
       });
     }

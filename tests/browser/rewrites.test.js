@@ -86,7 +86,7 @@ describe('match and replace', () => {
   }
 
   async function addHeader(screen, name, value) {
-    await screen.getByRole('row', { name: 'Add Header' }).click();
+    await screen.locator('[role=row][data-row]').filter({ hasText: 'Add Header' }).click();
     const prompt = page.getByRole('alertdialog', { name: 'Add Header' });
     await prompt.waitFor();
     await typeInto(prompt.getByRole('textbox', { name: 'Name' }), name);

@@ -560,7 +560,7 @@ describe('settings', () => {
     try {
       const clipped = async () => row(page, 'Compact').page().evaluate(() => {
         const sheet = [...document.querySelectorAll('[role=dialog]')].pop();
-        const preview = [...sheet.querySelectorAll('[role=row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0];
+        const preview = [...sheet.querySelectorAll('[role=row][data-row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0];
         const box = preview.getBoundingClientRect();
         return [...preview.querySelectorAll('.label')].filter((label) => {
           const r = label.getBoundingClientRect();

@@ -87,12 +87,12 @@ describe('the WebSocket history with a live channel', () => {
 
   test('an empty history: the columns of a fresh installation and the empty state in the body', async () => {
     const header = await table.evaluate((grid) => [...grid.querySelectorAll('button')]
-      .filter((b) => !b.closest('[role=row]') && b.textContent.trim() && !b.getAttribute('aria-label'))
+      .filter((b) => !b.closest('[role=row][data-row]') && b.textContent.trim() && !b.getAttribute('aria-label'))
       .sort((a, b) => a.getBoundingClientRect().left - b.getBoundingClientRect().left)
       .map((b) => b.textContent.trim()));
     assert.deepEqual(header, COLUMNS);
     // With no stored sort order the table is sorted by ID, descending.
-    assert.equal(await table.getByRole('button', { name: 'Sorted descending' }).count(), 1);
+    assert.equal(await table.getByRole('columnheader', { name: 'ID' }).getAttribute('aria-sort'), 'descending');
 
     const title = page.getByText('No WebSocket Messages', { exact: true });
     await title.waitFor();

@@ -8,7 +8,7 @@ import { syncChildren } from './draw.js';
 import { bindLongPress } from './focus.js';
 import { bindTextInput, updateTextInput } from './input.js';
 import { updateTextView } from './largetext.js';
-import { bindDrops, bindReorder, bindRow, bindRowFocus, bindScroll, bindTableFocus, syncScroll } from './rows.js';
+import { bindDrops, bindReorder, bindRow, bindRowFocus, bindScroll, bindTableFocus, columnEdge, columnHeader, syncScroll } from './rows.js';
 
 // A text broken into the lines the app measured: `breaks` are UTF-16 offsets where lines after the first
 // start; line breaks in the text break too. Each line is a block of its own that ends in "…" when cut.
@@ -99,6 +99,7 @@ export const KINDS = {
       const controller = controllerOf(this, node);
       entry.el.classList.toggle('root', !!controller);
       setAttr(entry.el, 'aria-label', node.props.accessibilityLabel);
+      columnHeader(entry.el, node.props);
       if (controller) decorate(this, entry, node, controller, ctx);
     },
     layout(entry, node) {
@@ -241,6 +242,7 @@ export const KINDS = {
       const label = p.accessibilityLabel;
       const name = !named ? buttonName(this, node, p) : label && !label.includes(named) ? `${label}: ${named}` : label ?? null;
       setAttr(entry.el, 'aria-label', name);
+      columnEdge(this, entry, node);
       entry.el.disabled = p.enabled === false;
       setAttr(entry.el, 'aria-haspopup', p.hasMenu ? 'menu' : null);
       // One of a few buttons that pick a mode says whether its mode is on.
@@ -563,7 +565,7 @@ export const KINDS = {
       // tap on the table: its recognizers see it and editing ends.
       entry.el.addEventListener('click', (event) => {
         if (event.defaultPrevented || event.target.closest('.table') !== entry.el) return;
-        if (event.target.closest('button, input, textarea, select, a, [role=row], [role=switch]')) return;
+        if (event.target.closest('button, input, textarea, select, a, [role=row]:not(.sectionheader), [role=switch]')) return;
         const tappable = event.target.closest('.tappable');
         if (tappable && tappable !== entry.el) return;
         this.act(node.id, 'tapBackground');
@@ -610,14 +612,20 @@ export const KINDS = {
   TableViewCell: {
     create(entry, node) {
       entry.el = element('div', 'cell', { role: 'row' });
+      // The row's one cell holds its parts and views (a row of columns has a cell per column instead); it takes
+      // no box of its own, so they are placed in the row.
+      entry.box = element('div', 'cellbox', { role: 'gridcell' });
+      entry.box.style.display = 'contents';
       entry.control = element('button', 'editingcontrol keep', { type: 'button' });
       entry.accessory = element('span', 'accessory keep');
       entry.reorder = element('span', 'reorder keep', { role: 'button', 'aria-label': 'Reorder', tabindex: '-1' });
       entry.reorder.textContent = '≡';
-      entry.config = element('div', 'config keep', { role: 'gridcell' });
+      entry.config = element('div', 'config keep');
       entry.confirm = element('button', 'deleteconfirmation keep', { type: 'button' });
       entry.confirm.hidden = true;
-      entry.el.append(entry.control, entry.confirm, entry.config, entry.accessory, entry.reorder);
+      entry.box.append(entry.control, entry.confirm, entry.config, entry.accessory, entry.reorder);
+      entry.el.append(entry.box);
+      entry.container = entry.box;
       bindRow(this, entry);
       bindReorder(this, entry);
       bindRowFocus(this, entry);
@@ -657,6 +665,7 @@ export const KINDS = {
       // A roving Tab stop: only the row the focus enters the table at takes Tab; the arrows move from there.
       const focusable = !!table?.props.focusEntry;
       entry.el.tabIndex = focusable ? (samePath(table.props.focusEntry, [section, row]) ? 0 : -1) : p.selected ? 0 : -1;
+      setAttr(entry.el, 'data-focused', p.focused ? '' : null);
       // The row the app focuses takes the page's focus while the keyboard is in its table (or was, until the row
       // it was on went away); a row drawn in this pass takes it once it is in the page.
       if (p.focused) {
@@ -702,6 +711,7 @@ export const KINDS = {
       };
       entry.reorder.hidden = !p.reorderFrame;
       if (p.reorderFrame) setBox(entry.reorder, p.reorderFrame);
+      setAttr(entry.el, 'aria-keyshortcuts', p.reorderFrame ? 'Alt+ArrowUp Alt+ArrowDown' : null);
       drawAccessory(this, entry, p.accessoryType ?? 0, at);
       entry.accessory.hidden = !p.accessoryFrame;
       if (p.accessoryFrame) setBox(entry.accessory, p.accessoryFrame);
@@ -716,14 +726,25 @@ export const KINDS = {
   // A section's header is the heading its rows follow; its footer is text that tells about them (the rows of a
   // grouped table are described by it), not a heading.
   TableViewHeaderFooterView: {
-    create(entry) { entry.el = element('div', 'sectionheader', { role: 'presentation' }); },
-    update(entry, node) {
+    // A row of the table: one cell with its title as a heading, or (a header of columns) the columns' headers,
+    // which then stand for the cell (see tableDrawn in rows.js).
+    create(entry) {
+      entry.el = element('div', 'sectionheader', { role: 'row' });
+      entry.cell = element('div', 'headercell', { role: 'gridcell' });
+      entry.heading = element('div', 'headertitle', { role: 'heading', 'aria-level': '2' });
+      for (const part of [entry.cell, entry.heading]) Object.assign(part.style, { position: 'absolute', inset: '0' });
+      entry.cell.append(entry.heading);
+      entry.el.append(entry.cell);
+      entry.container = entry.heading;
+    },
+    update(entry, node, ctx) {
+      KINDS.View.update.call(this, entry, node, ctx);
       const place = sectionPlace(this, entry.list, node.id);
       const footer = place?.kind === 'footer';
-      entry.el.id = place ? sectionViewId(entry.list, place.section, place.kind) : '';
+      entry.heading.id = place ? sectionViewId(entry.list, place.section, place.kind) : '';
       entry.el.classList.toggle('sectionfooter', footer);
-      setAttr(entry.el, 'role', footer ? null : 'heading');
-      setAttr(entry.el, 'aria-level', footer ? null : '2');
+      setAttr(entry.heading, 'role', footer ? null : 'heading');
+      setAttr(entry.heading, 'aria-level', footer ? null : '2');
     },
   },
   CollectionView: {
@@ -744,9 +765,10 @@ export const KINDS = {
       // Lists with collapsible rows are trees (their disclosures stay reachable); others are list boxes. The
       // columns of a table's row are part of the row, which reads their texts as its name.
       const outline = node.children.some((id) => this.node(id)?.props.outlineDisclosure || this.node(id)?.props.indentationLevel);
-      setAttr(entry.el, 'role', columns ? 'none' : outline ? 'tree' : 'listbox');
-      // A row's columns scroll sideways with the row; the browser would make each such scroller a Tab stop.
-      setAttr(entry.el, 'tabindex', columns ? '-1' : null);
+      setAttr(entry.el, 'role', columns ? null : outline ? 'tree' : 'listbox');
+      // A row's columns scroll sideways with the row, by the wheel the table hands them (rows.js): as a scroll
+      // area of the browser's own each would be a Tab stop, and a region assistive technology must reach.
+      entry.el.style.overflowX = columns ? 'hidden' : '';
       setAttr(entry.el, 'aria-label', columns ? null : p.accessibilityLabel ?? 'List');
       const [width, height] = p.contentSize ?? [0, 0];
       entry.content.style.width = `${width}px`;
@@ -781,13 +803,17 @@ export const KINDS = {
       entry.el.classList.toggle('column', entry.inert);
       setAttr(entry.el, 'tabindex', entry.inert ? null : '-1');
       const tree = !entry.inert && !!this.entries.get(entry.list)?.outline;
-      setAttr(entry.el, 'role', entry.inert ? 'none' : tree ? 'treeitem' : 'option');
+      // A table row's columns are its cells, each read under its column's header.
+      setAttr(entry.el, 'role', entry.inert ? 'gridcell' : tree ? 'treeitem' : 'option');
       // In a tree, a group's own item is at its level and the items under it one deeper.
       entry.where = () => {
         const place = this.node(entry.list)?.props.items?.find((item) => item[0] === node.id);
         return { table: entry.list, section: place?.[1] ?? 0, row: place?.[2] ?? 0 };
       };
       const { section, row } = entry.where();
+      setAttr(entry.el, 'aria-colindex', entry.inert ? row + 1 : null);
+      // A mark in a column (a flag's dot, a tick) is read as the words the app gives it.
+      setAttr(entry.el, 'aria-label', entry.inert ? p.accessibilityLabel ?? null : null);
       entry.el.dataset.section = section;
       entry.el.dataset.row = row;
       const depth = p.indentationLevel ?? 0;
@@ -1001,7 +1027,8 @@ export function columnScroller(entry) {
     return;
   }
   if (!entry.hscroll) {
-    entry.hscroll = element('div', 'hscroll keep', { 'aria-hidden': 'true' });
+    // For the mouse only: no Tab stop (the browser makes a scroll area without focusable content one).
+    entry.hscroll = element('div', 'hscroll keep', { 'aria-hidden': 'true', tabindex: '-1' });
     entry.hscroll.append(element('div', ''));
     entry.hscroll.addEventListener('scroll', () => {
       if (entry.hscroll.syncing) {

@@ -173,7 +173,7 @@ export async function readWholeTable(page, grid) {
         })
         .map((l) => l.textContent).join(' '));
       return {
-        items: [...g.querySelectorAll('[role=heading], [role=row]')]
+        items: [...g.querySelectorAll('[role=heading], [role=row]:not(.sectionheader)')]
           .map((e) => ({ kind: e.getAttribute('role'), text: text(e), at: Math.round(e.getBoundingClientRect().top - origin) })),
         top: g.scrollTop,
         height: g.clientHeight,
