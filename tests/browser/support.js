@@ -106,9 +106,17 @@ export async function openPage(browser, url, { width = 1200, height = 800, color
   page.ungranted = permissions.filter((p) => !granted.includes(p));
   page.problems = [];
   page.on('console', (message) => {
-    if (message.type() === 'error') page.problems.push(message.text());
+    if (message.type() !== 'error') return;
+    // Playwright's driver for Firefox adds <style> elements of its own, which the page's policy refuses (told
+    // as a console error or a page error); the page adds none (its styles come from style.css), so such a
+    // refusal is the driver's, not the page's.
+    if (BROWSER === 'firefox' && /blocked an inline style \(style-src-elem\)/.test(message.text())) return;
+    page.problems.push(message.text());
   });
-  page.on('pageerror', (error) => page.problems.push(String(error)));
+  page.on('pageerror', (error) => {
+    if (BROWSER === 'firefox' && /blocked an inline style \(style-src-elem\)/.test(String(error))) return;
+    page.problems.push(String(error));
+  });
   page.on('dialog', (dialog) => {
     page.problems.push(`dialog: ${dialog.message()}`);
     dialog.dismiss();

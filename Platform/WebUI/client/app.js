@@ -364,11 +364,13 @@ class App {
     }
   }
 
-  showNotice(text) {
+  // A notice for a few seconds; a press anywhere takes it away sooner, unless it must outlast the press that
+  // follows (`lasting`: what is told while the person is still at the control that caused it).
+  showNotice(text, { lasting = false } = {}) {
     this.notice.textContent = text;
     clearTimeout(this.noticeTimer);
     this.noticeTimer = setTimeout(() => { this.notice.textContent = ''; }, 10000);
-    addEventListener('pointerdown', () => { this.notice.textContent = ''; }, { once: true, capture: true });
+    if (!lasting) addEventListener('pointerdown', () => { if (this.notice.textContent === text) this.notice.textContent = ''; }, { once: true, capture: true });
   }
 
   // Another tab took the window: this page says so and can take it back.

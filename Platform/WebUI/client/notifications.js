@@ -140,7 +140,9 @@ export class Notifications {
         question = null;
       }
     }
-    this.app.showNotice(REFUSED);
-    if (question && (await question) === 'granted' && this.app.notice.textContent === REFUSED) this.app.notice.textContent = '';
+    this.app.showNotice(REFUSED, { lasting: true });
+    const answer = question ? await question : Notification.permission;
+    if (answer !== 'granted') this.app.showNotice(REFUSED, { lasting: true });
+    else if (this.app.notice.textContent === REFUSED) this.app.notice.textContent = '';
   }
 }
