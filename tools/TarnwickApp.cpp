@@ -78,12 +78,25 @@ void collectDocuments(ui::ViewController* controller, std::vector<std::shared_pt
     }
 }
 
-// Closes every open document as its Close does: a tunnel it started stops, the screen goes, the document is
-// saved and released.
-void closeDocuments(ui::Window& window) {
+// Closes every open document as its Close does: a tunnel it started stops, the document is saved, the screen
+// goes and the document is released. A document whose save fails asks the person first (try again, save
+// elsewhere, close anyway), and the app waits for the answer while a page is there to give it; a second stop
+// request, or no page, closes it as "Close Anyway" does. Says on standard error what a close could not keep;
+// answers whether every close kept everything.
+bool closeDocuments(ui::Window& window, webui::Host& host) {
     std::vector<std::shared_ptr<SplitController>> open;
     collectDocuments(window.rootViewController(), open);
     for (const auto& split : open) split->close();
+    const auto allClosed = [&] {
+        return std::all_of(open.begin(), open.end(), [](const auto& split) { return split->isDocumentClosed(); });
+    };
+    if (!allClosed() && host.clientCount() > 0) {
+        std::cerr << "tarnwick: a project could not be saved: answer in the browser, or press Ctrl-C again to close it "
+                     "keeping what fits\n";
+        stopRequested = 0;
+        host.runMainLoop([&] { return allClosed() || stopRequested != 0 || host.clientCount() == 0; });
+    }
+    for (const auto& split : open) split->closeAnyway();
     dispatch::runMainUntil(
         [&] {
             return std::all_of(open.begin(), open.end(), [](const auto& split) {
@@ -93,6 +106,14 @@ void closeDocuments(ui::Window& window) {
         std::chrono::seconds(5));
     // The tunnel's stop and the closing's last work finish on the next turns.
     dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(300));
+    bool kept = true;
+    for (const auto& split : open) {
+        if (const auto& failure = split->closeFailure()) {
+            std::cerr << "tarnwick: " << split->document()->fileURL().string() << ": " << *failure << "\n";
+            kept = false;
+        }
+    }
+    return kept;
 }
 
 constexpr const char* usageText =
@@ -120,8 +141,8 @@ int help() {
                  "exchange, until Ctrl-C, SIGTERM or a hang-up, then saves it. Edits of the settings file reach the\n"
                  "running proxy. A path that starts with \"-\" is written \"./-name.tarn\".\n"
                  "\n"
-                 "Exit status: 0 after a clean stop, 1 when something failed (said on standard error), 2 for bad\n"
-                 "arguments.\n";
+                 "Exit status: 0 after a clean stop that kept everything, 1 when something failed or something\n"
+                 "captured was not kept (said on standard error), 2 for bad arguments.\n";
     std::cout.flush();
     return 0;
 }
@@ -206,12 +227,13 @@ int runApp(int argc, char** argv) {
         }
         return stopRequested != 0;
     });
+    // The page stays while the documents close: a save that fails asks there first.
+    const bool kept = closeDocuments(*launched.window, host);
     host.stop();
-    closeDocuments(*launched.window);
     launched.window->setRootViewController(nullptr);
     ui::MainQueue::shared().drain();
-    std::cerr << "tarnwick: stopped\n";
-    return 0;
+    std::cerr << (kept ? "tarnwick: stopped\n" : "tarnwick: stopped; what could not be kept is said above\n");
+    return kept ? 0 : 1;
 }
 
 }  // namespace tarn

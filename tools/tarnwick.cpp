@@ -9,11 +9,14 @@
 // while it runs sends the new options, a file that does not read keeps them), prints one line per captured
 // exchange and per log item, and on Ctrl-C, SIGTERM or a hang-up (SIGHUP: the terminal closed, the ssh session
 // dropped) takes the last events, stops the tunnel and saves the project. Printing to a terminal that is gone
-// fails quietly; the save goes on.
-// Exit status: 0 after a clean stop and save, 1 when the settings cannot be read, the project does not open,
-// the tunnel does not start (with why: "127.0.0.1:8080 is already in use") or the final save fails, 2 for bad
-// arguments: an unknown option, or a path that starts with "-" (write "./-name.tarn" for such a name), with the
-// usage on standard error.
+// fails quietly; the save goes on. Every write that fails (an autosave, a body's copy into the project, a body
+// file the disk refused) is said on standard error as it happens. A project that cannot be written is refused
+// before the tunnel starts, and a start that fails leaves no project it made.
+// Exit status: 0 after a clean stop that kept everything captured, 1 when the settings cannot be read, the
+// project does not open or cannot be written, the tunnel does not start (with why: "127.0.0.1:8080 is already in
+// use"), the final save fails or something captured was not kept (said on standard error), 2 for bad arguments:
+// an unknown option, or a path that starts with "-" (write "./-name.tarn" for such a name), with the usage on
+// standard error.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -30,6 +33,13 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void requestStop(int) { stopRequested = 1; }
 
+// Removes a project this run made and never captured into: a start that failed leaves nothing behind.
+void removeMadeProject(const std::filesystem::path& package, bool made) {
+    if (!made) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(package, ignored);
+}
+
 int capture(const std::filesystem::path& package) {
     // From the start: a stop asked for while the project opens or the tunnel starts is taken once it runs.
     std::signal(SIGINT, requestStop);
@@ -38,11 +48,15 @@ int capture(const std::filesystem::path& package) {
     std::signal(SIGPIPE, SIG_IGN);
     if (!tarn::readSettings()) return 1;
     tarn::TunnelHost::registerAsProvider();
+    std::error_code ignored;
+    const bool made = !std::filesystem::exists(std::filesystem::symlink_status(package, ignored));
     std::unique_ptr<tarn::CaptureSession> session;
     try {
         session = std::make_unique<tarn::CaptureSession>(tarn::Settings::shared(), package);
     } catch (const std::exception& error) {
         std::cerr << "tarnwick: " << package.string() << ": " << error.what() << "\n";
+        session.reset();
+        removeMadeProject(package, made);
         return 1;
     }
     if (const auto missing = session->document()->missingBodiesDescription(); !missing.empty())
@@ -56,17 +70,23 @@ int capture(const std::filesystem::path& package) {
         if (auto failure = session->start()) {
             std::cerr << "tarnwick: the tunnel did not start: " << *failure << "\n";
             session->stop();
+            session.reset();
+            removeMadeProject(package, made);
             return 1;
         }
         std::cerr << "tarnwick: capturing into " << package.string() << " through 127.0.0.1:8080; Ctrl-C stops\n";
         dispatch::runMainUntil([] { return stopRequested != 0; }, std::chrono::hours(24 * 365));
     }
-    if (auto failure = session->stop()) {
-        std::cerr << "tarnwick: " << package.string() << " was not saved: " << *failure << "\n";
-        return 1;
-    }
+    const auto failure = session->stop();
+    if (failure) std::cerr << "tarnwick: " << package.string() << ": " << *failure << "\n";
+    if (failure && !session->document()->lastSaveWrote()) return 1;
     std::cerr << "tarnwick: saved " << package.string() << "\n";
-    return 0;
+    if (const auto refused = session->refusedBodies()) {
+        std::cerr << "tarnwick: " << refused << (refused == 1 ? " body was" : " bodies were")
+                  << " not kept whole: the disk refused " << (refused == 1 ? "it" : "them")
+                  << "; the project marks them as cut short\n";
+    }
+    return failure || session->refusedBodies() ? 1 : 0;
 }
 
 }  // namespace

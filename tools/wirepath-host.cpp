@@ -111,6 +111,7 @@ constexpr std::array<std::string_view, wirepath::logEventCount> kEventNames{
     "tlsHandshakeFailed",
     "noRemoteAddress",
     "channelLimitIgnored",
+    "bodyFileNotWritten",
 };
 
 extern "C" char** environ;

@@ -9,19 +9,29 @@ CaptureSession::CaptureSession(Settings& settings, const std::filesystem::path& 
     if (!std::filesystem::exists(package)) Document::createEmpty(package);
     document_ = Document::make(package);
     document_->open();
+    if (const auto& problem = document_->writeProblem())
+        throw std::runtime_error("the project cannot be written (" + *problem +
+                                 "): nothing captured into it could be kept; copy it to a folder you can write to");
     capture_ = DocumentCapture::make(document_, settings);
+    capture_->listener.writeFailed = [this](LogEvent, const std::string& why) {
+        if (telling) telling(document_->fileURL().filename().string() + ": " + why);
+    };
     capture_->listener.reconfigure = [this](const std::vector<Entry>& entries) {
         if (!printing) return;
         for (const auto& entry : entries) printing(line(entry));
     };
     // Log items at the levels the console shows.
     capture_->listener.appendedLog = [this, &settings](const std::vector<LogItem>& items) {
-        if (!printing) return;
         for (const auto& item : items) {
-            const bool shown = item.level == LogLevel::error  ? settings.consoleError()
-                               : item.level == LogLevel::info ? settings.consoleInfo()
-                                                              : settings.consoleDebug();
+            const bool shown = printing && (item.level == LogLevel::error  ? settings.consoleError()
+                                            : item.level == LogLevel::info ? settings.consoleInfo()
+                                                                           : settings.consoleDebug());
             if (shown) printing(line(item));
+            // A body the disk refused is lost whatever the console shows.
+            if (item.event == LogEvent::bodyFileNotWritten) {
+                ++refusedBodies_;
+                if (telling) telling(std::string(tarn::text(item.event)) + ": " + item.address.value_or(""));
+            }
         }
     };
 }
@@ -130,7 +140,7 @@ std::string CaptureSession::line(const Entry& entry) {
 std::string CaptureSession::line(const LogItem& item) {
     const char* level = item.level == LogLevel::error ? "error" : item.level == LogLevel::info ? "info" : "debug";
     std::string text = std::string("[") + level + "] " + std::string(tarn::text(item.event));
-    if (item.address) text += " " + *item.address;
+    if (item.address) text += ": " + *item.address;
     return text;
 }
 

@@ -18,13 +18,16 @@ namespace tarn {
 class CaptureSession {
 public:
     // Creates the package when nothing is at the path; throws the document's error when what is there does not
-    // open (it is never overwritten).
+    // open (it is never overwritten), and refuses a package that cannot be written, before anything is captured.
     CaptureSession(Settings& settings, const std::filesystem::path& package);
     ~CaptureSession();
 
     std::function<void(const std::string&)> printing;
-    // What the person should know that is not a capture: the settings file changed, or does not read.
+    // What the person should know that is not a capture: the settings file changed, or does not read; a write
+    // that failed (an autosave, a body's copy into the project, a body file the disk refused).
     std::function<void(const std::string&)> telling;
+    // How many bodies the engine could not write whole (the disk refused them); their records say so.
+    std::size_t refusedBodies() const { return refusedBodies_; }
     // How often a running capture looks at the settings file. An edited file is read again and its options go to
     // the tunnel as the settings screens send them; one that does not read keeps the running options.
     double settingsCheckInterval = 1.0;
@@ -42,7 +45,7 @@ public:
     // "12 GET http://host:8080/path 200 1,234 bytes" (the status and size when a response is there);
     // "..., ended early" for a response that broke off, "... no response" when the client got none.
     static std::string line(const Entry& entry);
-    // "[error] Memory usage at limit 127.0.0.1"
+    // "[error] Failed to proxy HTTP channel: 127.0.0.1:80: no response: ..." (the event, then what it concerns)
     static std::string line(const LogItem& item);
     // "Project.tarn", else "Project 2.tarn", ... : the first name free in the directory.
     static std::filesystem::path newProjectPath(const std::filesystem::path& directory);
@@ -57,6 +60,7 @@ private:
     std::shared_ptr<Document> document_;
     std::shared_ptr<DocumentCapture> capture_;
     bool stopped_ = false;
+    std::size_t refusedBodies_ = 0;
 };
 
 }  // namespace tarn

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -47,42 +48,83 @@ void writeDurably(const fs::path& path, const foundation::Data& bytes) {
     syncDirectory(path.parent_path());
 }
 
-// Copies a regular file (never through a link) in pieces to a temporary name in the directory `into`, syncs it
-// and renames it into place as `name`.
-bool copyDurably(const fs::path& source, int into, const std::string& name) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) return false;
+std::string errorText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// Copies a regular file (never through a link; `from` is a directory or AT_FDCWD) in pieces to a temporary name
+// in the directory `into`, syncs it and renames it into place as `name`. Answers 0, or the errno of what failed
+// (nothing of the copy is then left).
+int copyDurably(int from, const char* source, int into, const std::string& name) {
+    const int in = ::openat(from, source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return errno;
     struct stat info {};
     if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(in);
-        return false;
+        return EINVAL;
     }
     const std::string temporary = "." + name + ".importing";
     const int out = ::openat(into, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
+        const int error = errno;
         ::close(in);
-        return false;
+        return error;
     }
     char buffer[1 << 16];
-    bool ok = true;
-    while (true) {
+    int error = 0;
+    while (!error) {
         const auto n = ::read(in, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || ::write(out, buffer, static_cast<std::size_t>(n)) != n) {
-            ok = false;
+        if (n < 0) {
+            error = errno;
             break;
         }
+        for (ssize_t written = 0; written < n;) {
+            const auto m = ::write(out, buffer + written, static_cast<std::size_t>(n - written));
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) {
+                error = m < 0 ? errno : EIO;
+                break;
+            }
+            written += m;
+        }
     }
-    ok = ok && ::fsync(out) == 0;
+    if (!error && ::fsync(out) != 0) error = errno;
     ::close(in);
-    ::close(out);
-    if (!ok || ::renameat(into, temporary.c_str(), into, name.c_str()) != 0) {
-        ::unlinkat(into, temporary.c_str(), 0);
-        return false;
-    }
-    return true;
+    if (::close(out) != 0 && !error) error = errno;
+    if (!error && ::renameat(into, temporary.c_str(), into, name.c_str()) != 0) error = errno;
+    if (error) ::unlinkat(into, temporary.c_str(), 0);
+    return error;
 }
+
+// Why a file-system call failed, in the system's words ("No space left on device").
+std::string failureText(const std::exception& error) {
+    if (const auto* file = dynamic_cast<const fs::filesystem_error*>(&error)) return file->code().message();
+    return error.what();
+}
+
+// Gives the records of the bodies of those names no body, marked as cut short (no end date), as the engine
+// records a body that broke off; answers how many bodies it gave up.
+std::size_t markNotKept(Project& project, const std::set<std::string>& names) {
+    std::size_t count = 0;
+    for (auto& [uuid, entry] : project.history.entries) {
+        auto& t = entry.transaction;
+        if (const auto* file = t.request.body.fileBody(); file && names.contains(file->uuid.uuidString())) {
+            t.request.body = HTTP::Body::none();
+            t.metrics.requestEndDate.reset();
+            ++count;
+        }
+        if (!t.response) continue;
+        if (const auto* file = t.response->body.fileBody(); file && names.contains(file->uuid.uuidString())) {
+            t.response->body = HTTP::Body::none();
+            t.metrics.responseEndDate.reset();
+            t.metrics.responseInterval.reset();
+            ++count;
+        }
+    }
+    return count;
+}
+
+std::string bodiesText(std::size_t count) { return count == 1 ? "1 body" : std::to_string(count) + " bodies"; }
 
 // The rest of an open file; nothing when a read fails.
 std::optional<foundation::Data> readAll(int fd) {
@@ -151,12 +193,19 @@ bool Document::isBodyName(const std::string& name) {
 }
 
 void Document::createEmpty(const fs::path& url) {
-    fs::create_directory(url);
-    ::chmod(url.c_str(), 0700);
-    fs::create_directory(url / "cache");
-    ::chmod((url / "cache").c_str(), 0700);
-    writeDurably(url / "project.plist", projectData(Project::makeDefault()));
-    syncDirectory(url.parent_path());
+    const bool made = fs::create_directory(url);
+    try {
+        ::chmod(url.c_str(), 0700);
+        fs::create_directory(url / "cache");
+        ::chmod((url / "cache").c_str(), 0700);
+        writeDurably(url / "project.plist", projectData(Project::makeDefault()));
+        syncDirectory(url.parent_path());
+    } catch (...) {
+        // Nothing half made is left behind (a folder reserved by the caller is the caller's).
+        std::error_code ignored;
+        if (made) fs::remove_all(url, ignored);
+        throw;
+    }
 }
 
 void Document::open() {
@@ -192,6 +241,19 @@ void Document::open() {
         }
         cache = ::openat(fd, "cache", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (cache < 0) throw DocumentError();
+        // Whether the package takes writes, found before anything is captured into it: a file made and removed
+        // again in the package and in "cache/" (a read-only mount, a folder without write permission).
+        std::optional<std::string> writeProblem;
+        const std::string probe = ".write-check-" + foundation::UUID().uuidString();
+        for (const int folder : {fd, cache}) {
+            const int made = ::openat(folder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (made < 0) {
+                writeProblem = errorText(errno);
+                break;
+            }
+            ::close(made);
+            ::unlinkat(folder, probe.c_str(), 0);
+        }
         std::set<std::string> saved = namedBodyFiles(decoded);
         std::set<std::string> names;
         std::set<std::string> missing;
@@ -204,6 +266,9 @@ void Document::open() {
         project = std::move(decoded);
         remadeCacheFolder_ = !hasCache;
         missingBodyFiles_ = std::move(missing);
+        writeProblem_ = std::move(writeProblem);
+        lastSaveWrote_ = true;
+        lastSaveBodiesNotKept_ = 0;
         fileQueue_.async([this, cache, names = std::move(names), saved = std::move(saved)] {
             if (cacheFD_ >= 0) ::close(cacheFD_);
             cacheFD_ = cache;
@@ -211,6 +276,8 @@ void Document::open() {
             pendingRemovals_.clear();
             savedNames_ = saved;
             importedNames_.clear();
+            failedImports_.clear();
+            givenUp_.clear();
         });
         changeCount_ = savedChangeCount_ = 0;
     } catch (...) {
@@ -260,9 +327,10 @@ void Document::didAutosave(const std::optional<std::string>& failure, double sec
     if (failure) {
         ++failedAutosaves_;
         nextAutosaveDelay_ = std::min(60.0, autosaveDelay * std::pow(2.0, failedAutosaves_));
-        std::fprintf(stderr, "%s: the autosave failed: %s; trying again in %.0f s\n", url_.filename().c_str(),
-                     failure->c_str(), nextAutosaveDelay_);
         if (autosaveFailed) autosaveFailed(*failure);
+        else
+            std::fprintf(stderr, "%s: %s: the autosave failed: %s; trying again in %.0f s\n", program_invocation_short_name,
+                         url_.filename().c_str(), failure->c_str(), nextAutosaveDelay_);
     } else {
         failedAutosaves_ = 0;
         nextAutosaveDelay_ = 4 * seconds;
@@ -287,49 +355,129 @@ void Document::save(std::function<void(std::optional<std::string>)> completion) 
     }
     project->history.entries = std::move(entries);
     copy->history.entries = copyAcrossCores(project->history.entries);
-    std::shared_ptr<const Project> snapshot = std::move(copy);
     const auto count = changeCount_;
-    fileQueue_.async([self = shared_from_this(), snapshot = std::move(snapshot), count, finish]() mutable {
+    fileQueue_.async([self = shared_from_this(), snapshot = std::move(copy), count, finish]() mutable {
         std::optional<std::string> failure;
+        bool wrote = false;
+        std::size_t notKept = 0;
         try {
-            const foundation::Data bytes = projectData(*snapshot);
-            std::set<std::string> named = namedBodyFiles(*snapshot);
-            snapshot.reset();
-            if (!fs::is_regular_file(self->url_ / "project.plist")) throw DocumentError();
-            writeDurably(self->url_ / "project.plist", bytes);
-            self->savedNames_ = std::move(named);
-            // Only names of bodies, only inside "cache/": a link there is removed itself, never followed.
-            if (self->cacheFD_ >= 0 && !self->pendingRemovals_.empty()) {
-                for (const auto& name : self->pendingRemovals_) ::unlinkat(self->cacheFD_, name.c_str(), 0);
-                ::fsync(self->cacheFD_);
-            }
-            self->pendingRemovals_.clear();
+            const auto [left, why] = self->writeSnapshot(*snapshot);
+            wrote = true;
+            notKept = left;
+            // Written, but not whole: the records say so, and the person is told; the next save tries again.
+            if (left > 0)
+                failure = "the project was saved without " + bodiesText(left) + " that could not be kept: " + why;
         } catch (const std::exception& error) {
-            failure = error.what();
+            failure = "the project was not saved: " + failureText(error);
         }
-        dispatch::asyncOnMain([self, count, failure, finish] {
+        snapshot.reset();
+        dispatch::asyncOnMain([self, count, failure, wrote, notKept, finish] {
+            self->lastSaveWrote_ = wrote;
+            self->lastSaveBodiesNotKept_ = notKept;
             if (!failure) self->savedChangeCount_ = std::max(self->savedChangeCount_, count);
             finish(failure);
         });
     });
 }
 
-std::optional<std::string> Document::close() {
+std::pair<std::size_t, std::string> Document::writeSnapshot(Project& snapshot) {
+    std::set<std::string> named = namedBodyFiles(snapshot);
+    std::string why;
+    // Bodies that could not come in are tried again: room may have been made since.
+    for (auto failed = failedImports_.begin(); failed != failedImports_.end();) {
+        if (!named.contains(failed->first)) {
+            ++failed;
+        } else if (auto failure = takeIn(failed->second, failed->first)) {
+            if (why.empty()) why = *failure;
+            ++failed;
+        } else {
+            failed = failedImports_.erase(failed);
+        }
+    }
+    std::set<std::string> missing;
+    for (const auto& [name, source] : failedImports_)
+        if (named.contains(name)) missing.insert(name);
+    for (const auto& name : givenUp_) {
+        if (!named.contains(name)) continue;
+        missing.insert(name);
+        if (why.empty()) why = givenUpReason_;
+    }
+    const std::size_t notKept = missing.empty() ? 0 : markNotKept(snapshot, missing);
+    const foundation::Data bytes = projectData(snapshot);
+    if (!fs::is_regular_file(url_ / "project.plist")) throw DocumentError();
+    writeDurably(url_ / "project.plist", bytes);
+    for (const auto& name : missing) named.erase(name);
+    savedNames_ = std::move(named);
+    // Only names of bodies, only inside "cache/": a link there is removed itself, never followed.
+    if (cacheFD_ >= 0 && !pendingRemovals_.empty()) {
+        for (const auto& name : pendingRemovals_) ::unlinkat(cacheFD_, name.c_str(), 0);
+        ::fsync(cacheFD_);
+    }
+    pendingRemovals_.clear();
+    return {notKept, why};
+}
+
+bool Document::giveUpLargestUnsavedImport() {
+    if (cacheFD_ < 0) return false;
+    std::optional<std::string> largest;
+    off_t largestSize = -1;
+    for (const auto& name : importedNames_) {
+        if (savedNames_.contains(name) || givenUp_.contains(name)) continue;
+        struct stat info {};
+        if (::fstatat(cacheFD_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (info.st_size > largestSize) {
+            largestSize = info.st_size;
+            largest = name;
+        }
+    }
+    if (!largest) return false;
+    ::unlinkat(cacheFD_, largest->c_str(), 0);
+    ::fsync(cacheFD_);
+    cacheNames_.erase(*largest);
+    importedNames_.erase(*largest);
+    givenUp_.insert(*largest);
+    return true;
+}
+
+std::optional<std::string> Document::saveAndWait() {
     std::optional<std::string> failure;
     bool saved = false;
-    if (isOpen() && hasUnsavedChanges()) {
-        save([&failure, &saved](std::optional<std::string> result) {
-            failure = std::move(result);
-            saved = true;
-        });
-    } else {
+    save([&failure, &saved](std::optional<std::string> result) {
+        failure = std::move(result);
         saved = true;
-    }
+    });
     fileQueue_.sync();
     // The save's completion comes back through the main queue.
     while (!saved) dispatch::pumpMain();
+    return failure;
+}
+
+std::optional<std::string> Document::close(bool saving) {
+    std::optional<std::string> failure;
+    if (saving && isOpen() && hasUnsavedChanges()) {
+        failure = saveAndWait();
+        // Room for the records: the bodies this opening took in that no saved record names go, largest first,
+        // until "project.plist" fits (their records then say they were not kept).
+        while (failure && !lastSaveWrote_) {
+            bool freed = false;
+            fileQueue_.async([this, &freed, why = *failure] {
+                if (givenUpReason_.empty()) givenUpReason_ = why.substr(why.rfind(": ") + 2);
+                freed = giveUpLargestUnsavedImport();
+            });
+            fileQueue_.sync();
+            if (!freed) break;
+            failure = saveAndWait();
+        }
+    }
+    fileQueue_.sync();
     dispatch::pumpMain();
     fileQueue_.async([this] {
+        // Bodies that never came in are the capture's leftovers in the shared data folder: the records say so.
+        for (const auto& [name, source] : failedImports_) {
+            std::error_code ignored;
+            fs::remove(source, ignored);
+        }
+        failedImports_.clear();
         removeUnsavedImports();
         if (cacheFD_ >= 0) ::close(cacheFD_);
         cacheFD_ = -1;
@@ -365,18 +513,36 @@ void Document::requestData(const HTTP::Request& request, std::function<void(foun
     });
 }
 
-void Document::importCacheFile(const fs::path& source) {
+std::optional<std::string> Document::importCacheFile(const fs::path& source) {
     const std::string name = source.filename().string();
-    if (!isBodyName(name) || cacheFD_ < 0) return;
+    if (!isBodyName(name) || cacheFD_ < 0) return std::nullopt;
+    auto failure = takeIn(source, name);
+    if (!failure) {
+        failedImports_.erase(name);
+        return std::nullopt;
+    }
+    failedImports_[name] = source;
+    const std::string text = "the body " + name + " could not be copied into the project's cache folder: " + *failure;
+    dispatch::asyncOnMain([weak = weak_from_this(), text] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (self->bodyCopyFailed) self->bodyCopyFailed(text);
+        else std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, self->url_.filename().c_str(), text.c_str());
+    });
+    return text;
+}
+
+std::optional<std::string> Document::takeIn(const fs::path& source, const std::string& name) {
     struct stat info {};
-    if (::lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::lstat(source.c_str(), &info) != 0) return errorText(errno);
+    if (!S_ISREG(info.st_mode)) return std::string("not a regular file");
     // A rename keeps the bytes where they are; across file systems the file is copied in pieces.
     if (::renameat(AT_FDCWD, source.c_str(), cacheFD_, name.c_str()) == 0) {
         ::fchmodat(cacheFD_, name.c_str(), 0600, 0);
         ::fsync(cacheFD_);
         syncDirectory(source.parent_path());
     } else {
-        if (!copyDurably(source, cacheFD_, name)) return;
+        if (const int error = copyDurably(AT_FDCWD, source.c_str(), cacheFD_, name)) return errorText(error);
         ::fsync(cacheFD_);
         std::error_code ignored;
         fs::remove(source, ignored);
@@ -384,6 +550,57 @@ void Document::importCacheFile(const fs::path& source) {
     cacheNames_.insert(name);
     pendingRemovals_.erase(name);
     importedNames_.insert(name);
+    givenUp_.erase(name);
+    return std::nullopt;
+}
+
+void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<fs::path, std::string>)> completion) {
+    auto finish = [completion](std::variant<fs::path, std::string> result) {
+        if (completion) completion(std::move(result));
+    };
+    if (!project) return finish(std::string(DocumentError().what()));
+    auto snapshot = std::make_shared<Project>(*project);
+    fileQueue_.async([self = shared_from_this(), snapshot, folder, finish] {
+        std::variant<fs::path, std::string> result;
+        fs::path target = folder / self->url_.filename();
+        const std::string stem = self->url_.stem().string();
+        std::error_code ignored;
+        for (int n = 2; fs::exists(target, ignored) || fs::is_symlink(target, ignored); ++n)
+            target = folder / (stem + " " + std::to_string(n) + ".tarn");
+        bool made = false;
+        int into = -1;
+        try {
+            if (!fs::is_directory(folder))
+                throw fs::filesystem_error("copy", folder, std::make_error_code(std::errc::not_a_directory));
+            fs::create_directory(target);
+            made = true;
+            ::chmod(target.c_str(), 0700);
+            fs::create_directory(target / "cache");
+            ::chmod((target / "cache").c_str(), 0700);
+            into = ::open((target / "cache").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (into < 0) throw fs::filesystem_error("copy", target, std::error_code(errno, std::generic_category()));
+            // Every body the records name: from "cache/", or from where a body that never came in still is.
+            std::set<std::string> missing;
+            for (const auto& name : namedBodyFiles(*snapshot)) {
+                int error = 0;
+                if (self->cacheNames_.contains(name)) error = copyDurably(self->cacheFD_, name.c_str(), into, name);
+                else if (auto failed = self->failedImports_.find(name); failed != self->failedImports_.end())
+                    error = copyDurably(AT_FDCWD, failed->second.c_str(), into, name);
+                else missing.insert(name);
+                if (error) throw fs::filesystem_error("copy", target, std::error_code(error, std::generic_category()));
+            }
+            ::fsync(into);
+            markNotKept(*snapshot, missing);
+            writeDurably(target / "project.plist", projectData(*snapshot));
+            syncDirectory(folder);
+            result = target;
+        } catch (const std::exception& error) {
+            if (made) fs::remove_all(target, ignored);
+            result = failureText(error);
+        }
+        if (into >= 0) ::close(into);
+        dispatch::asyncOnMain([finish, result] { finish(result); });
+    });
 }
 
 void Document::removeUnsavedImports() {

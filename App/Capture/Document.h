@@ -10,8 +10,16 @@
 //
 // Autosave: the first change after a save schedules one `autosaveDelay` later; while a save runs, the next
 // waits for it, and it waits at least four times as long as the last save took, so that saving a large project
-// never takes more than a fifth of the time. A failed autosave writes a line to standard error, calls
-// `autosaveFailed`, and is tried again later, waiting twice as long each time (up to a minute).
+// never takes more than a fifth of the time. A failed autosave calls `autosaveFailed` (or, without it, writes a
+// line to standard error) and is tried again later, waiting twice as long each time (up to a minute).
+//
+// A failed write is never a silent success. A body whose copy into "cache/" fails stays where it was and is
+// named to `bodyCopyFailed`; every save tries to take it in again, and one that still cannot writes the
+// records without it, marked as a body cut short (no end date), and answers as a failure ("the project was
+// saved without 1 body ..."), so the autosave goes on trying. A package that cannot be written is found at the
+// open (`writeProblem`), before anything is captured into it. The close keeps what fits: when the last save
+// fails, the bodies this opening took in that no saved record names go one by one, largest first, their
+// records marked so, until "project.plist" fits.
 //
 // Saving is crash-safe: body files enter "cache/" durably when they are imported (temporary name, fsync,
 // rename), "project.plist" is replaced the same way, and only then are the files of removed bodies deleted.
@@ -27,11 +35,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <variant>
 
 #include "App/Capture/Project.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -60,7 +70,8 @@ public:
 
     const std::filesystem::path& fileURL() const { return url_; }
 
-    // Writes a new package with the default project; throws the file system's or encoder's error.
+    // Writes a new package with the default project (in an empty folder already there, or a new one); throws
+    // the file system's or encoder's error, leaving nothing of a folder it made.
     static void createEmpty(const std::filesystem::path& url);
 
     // Main thread. Locks and reads the package. Throws DocumentError for a package that is not a directory,
@@ -87,16 +98,36 @@ public:
     double autosaveDelay = 2.0;
     // Main thread, after each failed autosave, with the failure's description.
     std::function<void(const std::string&)> autosaveFailed;
+    // Main thread, when a body could not be copied into "cache/": "the body 9F1C... could not be copied into the
+    // project's cache folder: No space left on device".
+    std::function<void(const std::string&)> bodyCopyFailed;
+    // After an open: why the package cannot be written ("Read-only file system"), when it cannot.
+    const std::optional<std::string>& writeProblem() const { return writeProblem_; }
+    // Main thread, from the completion of the last save on: whether it wrote "project.plist" (perhaps without
+    // some bodies), and how many bodies that save left out.
+    bool lastSaveWrote() const { return lastSaveWrote_; }
+    std::size_t lastSaveBodiesNotKept() const { return lastSaveBodiesNotKept_; }
 
     // Main thread: takes a snapshot of the project now, then encodes and writes it on the file-access queue;
     // the completion runs on the main queue with nothing or the failure's description. A failed save leaves
     // the file saved before it as it was.
     void save(std::function<void(std::optional<std::string>)> completion = {});
-    // Main thread: saves pending changes, waits for all file work, releases the lock. Answers the failure of
-    // that last save, if it failed: the package then holds what was saved before. Either way the body files
-    // this opening took into "cache/" that the saved "project.plist" does not name are removed (after a failed
-    // save on a full disk they would otherwise stay for good); files it did not take in stay.
-    std::optional<std::string> close();
+    // Main thread: saves now and waits for the outcome, running the main queue meanwhile; as `save` answers.
+    std::optional<std::string> saveAndWait();
+    // Main thread: saves pending changes, waits for all file work, releases the lock. When that save cannot
+    // write "project.plist", the body files this opening took in that no saved record names are removed one
+    // by one (largest first) and the save tried again each time, so the records fit even when their bodies do
+    // not. Answers the failure of that last save, if it failed (the package then holds what was saved before),
+    // or what it was saved without. Either way the body files this opening took into "cache/" that the saved
+    // "project.plist" does not name are removed, and so are the sources of bodies that never came in (in the
+    // shared data folder): files it did not take in stay. Without `saving`, pending changes are not saved (a
+    // copy of them was saved elsewhere): the package keeps what was saved before.
+    std::optional<std::string> close(bool saving = true);
+    // Main thread: writes a copy of the project with its bodies as a new package in `folder` (named as this
+    // one, else "<name> 2.tarn", ...), leaving this package as it is. The completion runs on the main queue
+    // with the new package's path, or the failure's description (nothing of the copy is then left).
+    void saveCopy(const std::filesystem::path& folder,
+                  std::function<void(std::variant<std::filesystem::path, std::string>)> completion);
 
     void performAsynchronousFileAccess(std::function<void()> work) override;
     // Inside file access: the bytes of a body file of the package; nothing for a name that is no body's, a
@@ -105,9 +136,10 @@ public:
                        const std::function<void(std::optional<foundation::Data>)>& completion) override;
 
     // Inside file access: takes a body file into "cache/" (moved when it can be, else copied without loading
-    // it whole), durably, then removes the source. A file that cannot be read stays where it is. A body of the
-    // same name is replaced.
-    void importCacheFile(const std::filesystem::path& source);
+    // it whole), durably, then removes the source. A body of the same name is replaced. A file that cannot be
+    // taken in stays where it is: the failure's description is answered and told to `bodyCopyFailed`, and
+    // the next save tries again.
+    std::optional<std::string> importCacheFile(const std::filesystem::path& source);
     // The raw bytes of a recorded request: its head, a blank line and its body. An inline body or none
     // completes at once on the caller's thread; a body file is read inside file access, where the completion
     // then runs. A body file that cannot be read leaves the head and its blank line: a request without body.
@@ -140,6 +172,9 @@ private:
     void autosave();
     void didAutosave(const std::optional<std::string>& failure, double seconds);
 
+    std::optional<std::string> writeProblem_;
+    bool lastSaveWrote_ = true;
+    std::size_t lastSaveBodiesNotKept_ = 0;
     std::uint64_t changeCount_ = 0;
     std::uint64_t savedChangeCount_ = 0;
     bool autosaveScheduled_ = false;
@@ -154,6 +189,20 @@ private:
     // The body files "project.plist" names as last read or written, and those imported since the open.
     std::set<std::string> savedNames_;
     std::set<std::string> importedNames_;
+    // Inside file access: bodies that could not be taken in (by name, with where they still are), and bodies
+    // given up at a close to make room; saves write their records without them.
+    std::map<std::string, std::filesystem::path> failedImports_;
+    std::set<std::string> givenUp_;
+    std::string givenUpReason_;
+    // Inside file access: moves or copies a body file into "cache/"; the failure's description otherwise.
+    std::optional<std::string> takeIn(const std::filesystem::path& source, const std::string& name);
+    // Inside file access: encodes and writes the snapshot; tries failed imports again first and writes the
+    // records of bodies still missing as not kept. Throws when "project.plist" cannot be written; answers the
+    // number of bodies left out and why the first of them was.
+    std::pair<std::size_t, std::string> writeSnapshot(Project& snapshot);
+    // Inside file access, at a close whose save failed: removes the largest body file this opening took in that
+    // no saved record names, and gives it up; false when there is none.
+    bool giveUpLargestUnsavedImport();
     // Inside file access, at the close: removes the imported body files the saved project does not name.
     void removeUnsavedImports();
     dispatch::SerialQueue fileQueue_;

@@ -59,10 +59,15 @@ std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document>
         auto self = weak.lock();
         auto reason = n.objectAs<std::string>();
         if (!self || !reason) return;
-        LogItem item{foundation::UUID(), LogLevel::error, LogEvent::certificateAuthorityNotTrusted, foundation::Date::now(), *reason};
-        self->logStore_->run([item](LogStore& store) { store.append({item}); },
-                             [] { ui::NotificationCenter::defaultCenter().post(std::string(updatedLog)); });
+        self->logError(LogEvent::certificateAuthorityNotTrusted, *reason);
     });
+    // Failed writes of the document are console error items, and told to the owner as they happen.
+    capture->document_->autosaveFailed = [weak](const std::string& why) {
+        if (auto self = weak.lock()) self->writeFailed(LogEvent::projectNotSaved, why);
+    };
+    capture->document_->bodyCopyFailed = [weak](const std::string& why) {
+        if (auto self = weak.lock()) self->writeFailed(LogEvent::bodyNotCopied, why);
+    };
     return capture;
 }
 
@@ -110,7 +115,18 @@ void DocumentCapture::rewritesDidChange() {
                      [self = shared_from_this()] {});
 }
 
-std::optional<std::string> DocumentCapture::close() {
+void DocumentCapture::writeFailed(LogEvent event, const std::string& why) {
+    logError(event, why);
+    if (listener.writeFailed) listener.writeFailed(event, why);
+}
+
+void DocumentCapture::logError(LogEvent event, const std::string& why) {
+    LogItem item{foundation::UUID(), LogLevel::error, event, foundation::Date::now(), why};
+    logStore_->run([item](LogStore& store) { store.append({item}); },
+                   [] { ui::NotificationCenter::defaultCenter().post(std::string(updatedLog)); });
+}
+
+std::optional<std::string> DocumentCapture::close(bool saving) {
     if (tunnelManager_->isTunnelConnected() && tunnelManager_->claimsRunningTunnel()) {
         auto stopped = std::make_shared<bool>(false);
         tunnelManager_->stopTunnel([stopped] { *stopped = true; });
@@ -118,7 +134,7 @@ std::optional<std::string> DocumentCapture::close() {
     }
     closed_ = true;
     tunnelReader_->stopReading();
-    return document_->close();
+    return document_->close(saving);
 }
 
 void DocumentCapture::whenIdle(std::function<void()> work) {

@@ -43,6 +43,9 @@ public:
         std::function<void(const std::vector<Entry>&)> reconfigure;
         std::function<void()> reloadSockets;
         std::function<void(const std::vector<LogItem>&)> appendedLog;
+        // A write of the document failed as it happened: an autosave, or a body's copy into the project. Its
+        // console error item is in the log store already.
+        std::function<void(LogEvent, const std::string&)> writeFailed;
     };
 
     // Builds the stores from the document's project and registers for the status, options and rules
@@ -76,9 +79,12 @@ public:
     void proxyOptionsDidChange();
     void rewritesDidChange();
     // Stops a connected tunnel this document's manager started, after taking in everything it still holds,
-    // then closes the document (saving pending changes); the failure of that save. Waits for the tunnel's
-    // last events (at most kFlushLimit) by running the main loop, as the document's own close does.
-    std::optional<std::string> close();
+    // then closes the document (saving pending changes unless told not to, see Document::close); the failure of
+    // that save. Waits for the tunnel's last events (at most kFlushLimit) by running the main loop, as the
+    // document's own close does.
+    std::optional<std::string> close(bool saving = true);
+    // Adds an error item of the app's own to the console (why, as its address).
+    void logError(LogEvent event, const std::string& why);
 
     // Takes in every event the running tunnel still holds: asks the tunnel to stop its proxy (which ends every
     // exchange under way with what its client got, and reports it), polls until the proxy has stopped and a
@@ -106,6 +112,7 @@ private:
     void finishFlush(std::uint64_t generation);
     // The proxy stopped on its own (its body files reached their size limit): the tunnel ends as every stop does.
     void proxyStoppedItself();
+    void writeFailed(LogEvent event, const std::string& why);
     void step(const std::shared_ptr<Batch>& batch);
     void finish(const std::shared_ptr<Batch>& batch);
     void importBodyFile(const HTTP::Body& body);

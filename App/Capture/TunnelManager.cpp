@@ -152,6 +152,14 @@ void TunnelManager::postStatus(const Status& status) {
 }
 
 void TunnelManager::start(Completion completion) {
+    // Nothing is captured into a project that cannot keep it.
+    if (document_ && document_->isOpen() && document_->writeProblem()) {
+        if (completion)
+            completion(Result("The project “" + document_->fileURL().stem().string() + "” cannot be written (" +
+                              *document_->writeProblem() +
+                              "), so nothing captured into it could be kept. Copy it to a folder you can write to."));
+        return;
+    }
     if (!status_.installed) {
         if (completion) completion(Result(std::string(NoTunnelProviderManager().what())));
         return;

@@ -66,7 +66,8 @@ public:
 
     // Enables and starts the tunnel. The completion runs once the outcome is known: success when the tunnel is
     // connected, else the failure's description: the platform's refusal at once, or why the tunnel did not
-    // come up ("127.0.0.1:8080 is already in use") when it reports that it ended.
+    // come up ("127.0.0.1:8080 is already in use") when it reports that it ended. A document that cannot be
+    // written is refused before anything starts.
     void start(Completion completion);
     void install(Completion completion);
     void uninstall(const std::optional<std::vector<std::shared_ptr<ne::TunnelProviderManager>>>& managers,

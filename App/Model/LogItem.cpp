@@ -73,7 +73,10 @@ std::string_view text(LogEvent event) {
         case LogEvent::tlsHandshakeFailed: return "Error during TLS handshake";
         case LogEvent::noRemoteAddress: return "No remote address for channel";
         case LogEvent::channelLimitIgnored: return "Maximum channel count below 1 ignored";
+        case LogEvent::bodyFileNotWritten: return "Error writing body file";
         case LogEvent::certificateAuthorityNotTrusted: return "Proxy certificate authority not trusted";
+        case LogEvent::projectNotSaved: return "Error saving project";
+        case LogEvent::bodyNotCopied: return "Error copying body into project";
     }
     return {};
 }

@@ -75,11 +75,16 @@ enum class LogEvent {
     tlsHandshakeFailed = 56,
     noRemoteAddress = 57,
     channelLimitIgnored = 58,
+    bodyFileNotWritten = 59,
     // The app's own: the install guide found the proxy's certificate authority untrusted (why, as the address).
-    certificateAuthorityNotTrusted = 59
+    certificateAuthorityNotTrusted = 60,
+    // The app's own: the project's file could not be written (why, as the address), and a body could not be
+    // copied into the project's "cache" folder (which, and why).
+    projectNotSaved = 61,
+    bodyNotCopied = 62
 };
 
-inline constexpr int logEventCount = 60;
+inline constexpr int logEventCount = 63;
 
 std::optional<LogLevel> logLevelFromRawValue(std::int64_t raw);
 std::optional<LogEvent> logEventFromRawValue(std::int64_t raw);
@@ -170,6 +175,9 @@ template <> struct foundation::EnumCases<tarn::LogEvent> {
         std::pair{tarn::LogEvent::tlsHandshakeFailed, std::string_view("tlsHandshakeFailed")},
         std::pair{tarn::LogEvent::noRemoteAddress, std::string_view("noRemoteAddress")},
         std::pair{tarn::LogEvent::channelLimitIgnored, std::string_view("channelLimitIgnored")},
+        std::pair{tarn::LogEvent::bodyFileNotWritten, std::string_view("bodyFileNotWritten")},
         std::pair{tarn::LogEvent::certificateAuthorityNotTrusted, std::string_view("certificateAuthorityNotTrusted")},
+        std::pair{tarn::LogEvent::projectNotSaved, std::string_view("projectNotSaved")},
+        std::pair{tarn::LogEvent::bodyNotCopied, std::string_view("bodyNotCopied")},
     };
 };

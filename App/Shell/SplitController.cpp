@@ -1,5 +1,8 @@
 #include "App/Shell/SplitController.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "App/Capture/ProjectEditors.h"
 #include "App/Views/Announcements.h"
 #include "Platform/UI/Window.h"
@@ -76,6 +79,9 @@ SplitController::SplitController(std::shared_ptr<DocumentCapture> captureValue)
         if (self->isCollapsed()) self->tabBar->historyController->reconfigure(entries);
         else self->historyController->reconfigure(entries);
     };
+    capture->listener.writeFailed = [weak](LogEvent event, const std::string& why) {
+        if (SplitController* self = weak.get()) self->showWriteFailure(event, why);
+    };
     capture->listener.reloadSockets = [weak] {
         SplitController* self = weak.get();
         if (!self) return;
@@ -138,12 +144,15 @@ void SplitController::show(const std::optional<Sidebar::Item>& item) {
     secondaryController->setViewControllers({screen}, false);
 }
 
-void SplitController::close() {
-    if (tunnelManager()->claimsRunningTunnel()) tunnelManager()->stopTunnel();
-    auto closeNow = [captured = capture, closed = documentClosed_] {
+void SplitController::finishClosing(bool saving) {
+    auto closeNow = [captured = capture, closed = documentClosed_, saving, weak = ui::Weak<SplitController>(this)] {
         if (*closed) return;
         *closed = true;
-        captured->close();
+        auto failure = captured->close(saving);
+        if (SplitController* self = weak.get()) self->closeFailure_ = std::move(failure);
+        else if (failure)
+            std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name,
+                         captured->document()->fileURL().filename().c_str(), failure->c_str());
     };
     ui::ViewController* presenter = presentingViewController();
     // Not presented, or already on its way out under someone else's dismissal: nothing to wait for.
@@ -153,9 +162,9 @@ void SplitController::close() {
     if (!isBeingDismissed() && presentingViewController()) closeNow();
 }
 
-void SplitController::closeDocument() {
+void SplitController::closeDocument(bool saving) {
     *documentClosed_ = true;
-    capture->close();
+    closeFailure_ = capture->close(saving);
 }
 
 void SplitController::becameActive() {

@@ -16,6 +16,7 @@
 #include "App/Shell/Sidebar.h"
 #include "App/Shell/TabBarController.h"
 #include "App/Sockets/SocketsStackController.h"
+#include "Platform/UI/AlertController.h"
 #include "Platform/UI/Containers.h"
 
 namespace tarn {
@@ -66,15 +67,36 @@ public:
     // The sidebar's menu button.
     ui::BarButtonItem* editorsMenuButton() const { return editorsMenuButton_.get(); }
 
-    // Stops a tunnel this document started, dismisses this screen and closes the document. The document is
-    // closed (saved, its lock released) even when the dismissal cannot happen or never finishes.
+    // Stops a tunnel this document started, saves, dismisses this screen and closes the document. When the save
+    // fails, an alert asks first, as a document app does: "Try Again", "Save Elsewhere…" (a copy in another
+    // folder; the package keeps what was saved before) or "Close Anyway" (keeping what fits, see
+    // Document::close). The document is closed (its lock released) even when the dismissal cannot happen or
+    // never finishes. A second call while the alert waits does nothing.
     void close();
+    // Closes at once as "Close Anyway" does, whatever is asked (the app stops and nobody answers).
+    void closeAnyway();
+    // Whether the document is closed, and what its close could not keep (the failure of its last save).
+    bool isDocumentClosed() const { return *documentClosed_; }
+    const std::optional<std::string>& closeFailure() const { return closeFailure_; }
+    // The alert of a failed write (an autosave, a body's copy, the save before closing) on screen, if any.
+    ui::AlertController* writeFailureAlert() const {
+        ui::AlertController* alert = writeFailureAlert_.get();
+        return alert && alert->presentingViewController() && !alert->isBeingDismissed() ? alert : nullptr;
+    }
     // Loads the VPN configurations again, so that the status is posted afresh.
     void becameActive();
 
 private:
     struct Observer;
-    void closeDocument();
+    void closeDocument(bool saving = true);
+    // The close's steps: the save (asking when it fails), then the dismissal and the document's close.
+    void saveBeforeClosing();
+    void askBeforeClosing(const std::string& failure);
+    void saveElsewhere(const std::string& folder);
+    void finishClosing(bool saving);
+    // An alert for a write that failed while the document is open: one at a time, on top of what is shown.
+    void showWriteFailure(LogEvent event, const std::string& why);
+    void presentWriteFailure(std::shared_ptr<ui::AlertController> alert);
     void sortEditors(EditorSorting::Key key);
     void markChanged();
     void editorsChanged();
@@ -82,6 +104,9 @@ private:
     std::shared_ptr<ui::BarButtonItem> editorsMenuButton_;
     std::shared_ptr<Observer> observer_;
     std::shared_ptr<bool> documentClosed_ = std::make_shared<bool>(false);
+    bool closing_ = false;
+    std::optional<std::string> closeFailure_;
+    ui::Weak<ui::AlertController> writeFailureAlert_;
 };
 
 }  // namespace tarn

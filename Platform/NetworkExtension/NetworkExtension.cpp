@@ -6,6 +6,7 @@
 
 #include <openssl/crypto.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -167,8 +168,9 @@ std::vector<ConfigurationRecord> readConfigurations(const std::filesystem::path&
     if (error)
         throw VPNError("The saved VPN configurations in " + file.string() + " could not be read (" + why +
                        ") and could not be moved aside (" + error.message() + ").");
-    std::fprintf(stderr, "VPN configurations: %s could not be read (%s); moved it to %s and started a new configuration\n",
-                 file.c_str(), why.c_str(), aside.c_str());
+    // Said as the program's other messages are: "tarnwick: ...".
+    std::fprintf(stderr, "%s: the saved VPN configurations in %s could not be read (%s); moved them to %s and started a new configuration\n",
+                 program_invocation_short_name, file.c_str(), why.c_str(), aside.c_str());
     return {};
 }
 

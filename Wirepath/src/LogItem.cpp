@@ -76,6 +76,7 @@ constexpr std::array<EventFacts, logEventCount> kEvents{{
     {C::other, L::error, "Error during TLS handshake"},
     {C::other, L::error, "No remote address for channel"},
     {C::other, L::error, "Maximum channel count below 1 ignored"},
+    {C::other, L::error, "Error writing body file"},
 }};
 
 const EventFacts& facts(LogEvent event) { return kEvents[static_cast<std::size_t>(event)]; }

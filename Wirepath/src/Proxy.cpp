@@ -160,7 +160,7 @@ void Proxy::logChannelLimit(const Options& options) {
     }
     if (!unusable) return;
     logEvent(*this, LogEvent::channelLimitIgnored,
-             "the maximum channel count " + std::to_string(*unusable) + " is below 1: no limit applies");
+             "the maximum channel count " + std::to_string(*unusable) + " is below 1, so no limit applies");
 }
 
 void Proxy::stop() {

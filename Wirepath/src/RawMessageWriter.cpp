@@ -89,8 +89,8 @@ ByteBuffer writeRequestHead(const RequestHead& head) {
     return out;
 }
 
-// The status line keeps the origin's own phrase (a proxy relays it); the standard phrase stands in only for
-// a phrase that is missing or unsafe on the wire.
+// The status line keeps the origin's own phrase (a proxy relays it), an empty one included; the standard
+// phrase stands in only for a phrase unsafe on the wire.
 ByteBuffer writeResponseHead(const ResponseHead& head) {
     ByteBuffer out(kHeadReserve);
     const std::string_view reason = relayedReason(head.status, head.reason);

@@ -239,7 +239,9 @@ void TransactionCoordinator::finishRequest(SendingAndReceiving& transaction) {
 void TransactionCoordinator::reportRequest() {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction || !transaction->request.promise) return;  // given up: never reported
-    settleBodyFile(transaction->request.body, transaction->metrics.countOfRequestBodyBytesSent, "request");
+    // A body the disk refused is reported as one cut short (no end date), with the bytes its file kept.
+    if (settleBodyFile(transaction->request.body, transaction->metrics.countOfRequestBodyBytesSent, "request"))
+        transaction->metrics.requestEndDate.reset();
     if (auto delegate = host_->delegate()) {
         delegate->didReceiveRequest(transaction->uuid, target_,
                                     Transaction::Request::from(transaction->request, transaction->metrics),
@@ -248,19 +250,20 @@ void TransactionCoordinator::reportRequest() {
     transaction->request.promise.succeed();
 }
 
-void TransactionCoordinator::settleBodyFile(const coordinator::Body& body, std::int64_t countedBytes,
+bool TransactionCoordinator::settleBodyFile(const coordinator::Body& body, std::int64_t countedBytes,
                                             std::string_view side) {
     const auto* file = std::get_if<coordinator::FileWrite>(&body);
-    if (!file || !file->writer) return;
+    if (!file || !file->writer) return false;
     BodyFileWriter& writer = *file->writer;
     const std::uint64_t kept = writer.keptBytes();
     if (kept > 0) writer.markNamed();
     else writer.removeFile();
-    if (!writer.diskError()) return;
+    if (!writer.diskError()) return false;
     std::string address = target_.host + ": the " + std::string(side) + " body file " + file->uuid.uuidString() +
                           " could not be written (" + describe(writer.diskError()) + "); " + std::to_string(kept) +
                           " of " + std::to_string(countedBytes) + " bytes kept";
-    logEvent(*host_, LogEvent::transactionCoordinatorIncorrectState, address);
+    logEvent(*host_, LogEvent::bodyFileNotWritten, address);
+    return true;
 }
 
 void TransactionCoordinator::responseHead(ResponseHeadRecord head, ChannelHandlerContext& ctx) {
@@ -315,9 +318,13 @@ void TransactionCoordinator::awaitAndReportResponse(SendingAndReceiving& transac
 void TransactionCoordinator::reportResponse(const coordinator::Response& response, const Transaction::Metrics& metrics) {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction) return;
-    settleBodyFile(response.body, metrics.countOfResponseBodyBytesReceived, "response");
+    Transaction::Metrics reported = metrics;
+    if (settleBodyFile(response.body, metrics.countOfResponseBodyBytesReceived, "response")) {
+        reported.responseEndDate.reset();
+        reported.responseInterval.reset();
+    }
     if (auto delegate = host_->delegate()) {
-        delegate->didReceiveResponse(transaction->uuid, Transaction::Response::from(response, metrics), metrics);
+        delegate->didReceiveResponse(transaction->uuid, Transaction::Response::from(response, reported), reported);
     }
     state_ = Ready{};
     underway_.reset();

@@ -122,8 +122,9 @@ private:
     std::string why(const std::exception_ptr& error, ChannelHandlerContext& ctx) const;
     void awaitAndReportResponse(SendingAndReceiving& transaction, coordinator::Response response,
                                 Transaction::Metrics metrics, ChannelHandlerContext& ctx);
-    // A body file's report: marks the file as named (it stays) and logs a disk failure once.
-    void settleBodyFile(const coordinator::Body& body, std::int64_t countedBytes, std::string_view side);
+    // A body file's report: marks the file as named (it stays) when it holds bytes, and logs a disk failure
+    // once; answers whether the disk refused part of it.
+    bool settleBodyFile(const coordinator::Body& body, std::int64_t countedBytes, std::string_view side);
     void forEachBodyFile(const std::function<void(BodyFileWriter&)>& action);
     void finishRequest(SendingAndReceiving& transaction);
     void reportCutShortRequest(ChannelHandlerContext& ctx);

@@ -251,6 +251,8 @@ TEST_F(FailedExchangesTest, OriginCertificateFailuresAreLoggedWithTheirReasonAnd
         }));
         EXPECT_EQ(response->response.status, 502);
         EXPECT_EQ(inMemory(response->response.body) + " 502", answer);
+        EXPECT_TRUE(response->metrics.requestEndDate) << "answered once the request came whole, as other 502s are";
+        EXPECT_TRUE(collector->logged(LogEvent::requestWhileClosed).empty()) << "the request's end is no new request";
         const auto handshakes = collector->logged(LogEvent::tlsHandshakeFailed);
         EXPECT_TRUE(anyAddress(handshakes, [&](const std::string& text) {
             return text.starts_with(origin + ": ") && text.find(c.reason) != std::string::npos;
@@ -269,6 +271,7 @@ TEST_F(FailedExchangesTest, OriginCertificateFailuresAreLoggedWithTheirReasonAnd
 // An origin that breaks off its answer: the record holds what the client received (status, headers, the bytes
 // that arrived) without an end date, and an error item says why and how many bytes arrived. One that closes
 // before answering is recorded with the proxy's 502. They used to stay blank rows that looked pending forever.
+// The reason is said once ("Connection reset by peer", not twice, nor after an empty text and a colon).
 TEST_F(FailedExchangesTest, OriginsThatBreakOffAreRecordedAsTheClientReceivedThem) {
     const int origin = startFaultyOrigin();
     startProxy();
@@ -277,11 +280,14 @@ TEST_F(FailedExchangesTest, OriginsThatBreakOffAreRecordedAsTheClientReceivedThe
         std::int64_t arrived;
         std::string counted;  // how the item counts them
         bool toFile;
+        std::vector<std::string> whys;  // as the connection's end was seen
     };
+    const std::string reset = std::make_error_code(std::errc::connection_reset).message();
+    const std::string cut = "the input ended inside a message";
     const Case cases[] = {
-        {"/reset", 1000, "1000 of 100000 body bytes arrived", true},
-        {"/chunked-cut", 1000, "1000 body bytes arrived", false},
-        {"/short", 1234, "1234 of 5000 body bytes arrived", true},
+        {"/reset", 1000, "1000 of 100000 body bytes arrived", true, {reset, cut}},
+        {"/chunked-cut", 1000, "1000 body bytes arrived", false, {cut}},
+        {"/short", 1234, "1234 of 5000 body bytes arrived", true, {cut}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -303,8 +309,13 @@ TEST_F(FailedExchangesTest, OriginsThatBreakOffAreRecordedAsTheClientReceivedThe
         }
         const std::string prefix = "127.0.0.1:" + std::to_string(origin) + ": the response ended early (";
         EXPECT_TRUE(anyAddress(collector->logged(LogEvent::httpUpgradeFailed), [&](const std::string& text) {
-            return text.starts_with(prefix) && text.ends_with("; " + c.counted);
-        }));
+            return std::any_of(c.whys.begin(), c.whys.end(),
+                               [&](const std::string& why) { return text == prefix + why + "); " + c.counted; });
+        })) << [&] {
+            std::string all;
+            for (const auto& item : collector->logged(LogEvent::httpUpgradeFailed)) all += address(item) + "\n";
+            return all;
+        }();
     }
 
     const std::string answer = curl("-w ' %{http_code}' http://127.0.0.1:" + std::to_string(origin) + "/closes");
@@ -416,8 +427,8 @@ TEST_F(FailedExchangesTest, StoppingTheProxyReportsEveryExchangeUnderWay) {
     proxy.reset();
 }
 
-// A proxy relays the origin's status line: its own reason phrase reaches the client; only a phrase unsafe on
-// the wire is replaced by the standard one.
+// A proxy relays the origin's status line: its own reason phrase reaches the client, an empty one too; only a
+// phrase unsafe on the wire is replaced by the standard one.
 TEST_F(FailedExchangesTest, TheOriginsReasonPhraseReachesTheClient) {
     const int origin = startFaultyOrigin();
     startProxy();
@@ -427,6 +438,7 @@ TEST_F(FailedExchangesTest, TheOriginsReasonPhraseReachesTheClient) {
     };
     EXPECT_EQ(statusLine("/reason"), "HTTP/1.1 404 Site Not Found");
     EXPECT_EQ(statusLine("/unsafe-reason"), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(statusLine("/no-reason"), "HTTP/1.1 200 ");
 }
 
 // The answer to a HEAD of a large resource has no body: recorded as none, no empty file. A download the
@@ -518,7 +530,7 @@ TEST_F(FailedExchangesTest, AbandonedRequestsLetGoOfTheirUpstreamConnections) {
 }
 
 // A body file the disk refuses (here the file-size limit, as a full disk would) is an error item, and the body is
-// recorded with the bytes actually kept, never claimed whole.
+// recorded with the bytes actually kept, never claimed whole: marked as a body cut short (no end date).
 TEST_F(FailedExchangesTest, AFailingDiskIsAnErrorItemAndTheBodyKeepsWhatTheDiskHolds) {
     tarn::test::Nginx nginx({{"large.bin", 3 * 1024 * 1024}});
     ASSERT_TRUE(nginx.isRunning());
@@ -543,7 +555,10 @@ TEST_F(FailedExchangesTest, AFailingDiskIsAnErrorItemAndTheBodyKeepsWhatTheDiskH
     EXPECT_EQ(file->size, 1024 * 1024);
     EXPECT_EQ(fs::file_size(bodies() / file->uuid.uuidString()), 1024u * 1024u);
     EXPECT_EQ(response->metrics.countOfResponseBodyBytesReceived, 3 * 1024 * 1024);
-    const auto items = collector->logged(LogEvent::transactionCoordinatorIncorrectState);
+    EXPECT_TRUE(response->metrics.responseStartDate);
+    EXPECT_FALSE(response->metrics.responseEndDate) << "not a complete body";
+    EXPECT_TRUE(collector->logged(LogEvent::transactionCoordinatorIncorrectState).empty());
+    const auto items = collector->logged(LogEvent::bodyFileNotWritten);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].level, LogLevel::error);
     const std::string text = address(items[0]);
@@ -562,7 +577,7 @@ TEST_F(FailedExchangesTest, AChannelLimitBelowOneIsNoLimitAndSaysSo) {
     auto limitItems = [&] { return collector->logged(LogEvent::channelLimitIgnored); };
     EXPECT_TRUE(collector->logged(LogEvent::channelCountAtLimit).empty());
     ASSERT_EQ(limitItems().size(), 1u);
-    EXPECT_EQ(address(limitItems()[0]), "the maximum channel count 0 is below 1: no limit applies");
+    EXPECT_EQ(address(limitItems()[0]), "the maximum channel count 0 is below 1, so no limit applies");
     EXPECT_EQ(limitItems()[0].level, LogLevel::error);
 
     auto options = test::defaultOptions(Object{{"channelLimitEnabled", true},
@@ -572,7 +587,7 @@ TEST_F(FailedExchangesTest, AChannelLimitBelowOneIsNoLimitAndSaysSo) {
     proxy->update(options);
     EXPECT_EQ(curl("http://127.0.0.1:" + std::to_string(origin) + "/"), "ok");
     ASSERT_EQ(limitItems().size(), 2u) << "once for the new value";
-    EXPECT_EQ(address(limitItems()[1]), "the maximum channel count -3 is below 1: no limit applies");
+    EXPECT_EQ(address(limitItems()[1]), "the maximum channel count -3 is below 1, so no limit applies");
 }
 
 // "TLS Certificate Verification" switched on while the proxy runs applies to the next connection: an origin no

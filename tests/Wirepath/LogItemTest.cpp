@@ -84,6 +84,7 @@ constexpr EventRow kEvents[] = {
     {56, LogEvent::tlsHandshakeFailed, C::other, L::error, "Error during TLS handshake"},
     {57, LogEvent::noRemoteAddress, C::other, L::error, "No remote address for channel"},
     {58, LogEvent::channelLimitIgnored, C::other, L::error, "Maximum channel count below 1 ignored"},
+    {59, LogEvent::bodyFileNotWritten, C::other, L::error, "Error writing body file"},
 };
 
 TEST(LogItemTest, EveryEventHasItsRawValueCategoryLevelAndText) {
@@ -99,8 +100,8 @@ TEST(LogItemTest, EveryEventHasItsRawValueCategoryLevelAndText) {
 }
 
 TEST(LogItemTest, RawValuesOutsideTheCasesGiveNothing) {
-    EXPECT_EQ(logEvent(58), LogEvent::channelLimitIgnored);
-    EXPECT_FALSE(logEvent(59));
+    EXPECT_EQ(logEvent(59), LogEvent::bodyFileNotWritten);
+    EXPECT_FALSE(logEvent(60));
     EXPECT_FALSE(logEvent(-1));
     EXPECT_EQ(logLevel(2), LogLevel::error);
     EXPECT_FALSE(logLevel(3));
@@ -125,7 +126,7 @@ TEST(LogItemTest, ItemWithoutAddressHasExactlyFourKeys) {
 
 TEST(LogItemTest, RejectsRawValuesThatNameNoCase) {
     expectDecodingFailure<LogItem>(
-        R"({"uuid":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","level":0,"event":59,"date":1.5})",
+        R"({"uuid":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","level":0,"event":60,"date":1.5})",
         {DecodingErrorKind::dataCorrupted, {"event"}});
     expectDecodingFailure<LogItem>(
         R"({"uuid":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","level":3,"event":1,"date":1.5})",

@@ -439,8 +439,8 @@ TEST(TransactionCoordinatorTest, UnfinishedFilesAreStillReportedOnceTheirMessage
 }
 
 // A body is recorded with the bytes its file actually holds: a disk that refuses the file (full, failing) is
-// an error item, and a body that kept nothing is none, its empty file removed. A full disk used to leave
-// bodies claimed whole on files that held part of them or nothing.
+// an error item, the request is marked cut short (no end date), and a body that kept nothing is none, its empty
+// file removed. A full disk used to leave bodies claimed whole on files that held part of them or nothing.
 TEST(TransactionCoordinatorTest, BodyFilesAreReportedWithTheBytesTheyKeep) {
     struct Case {
         const char* name;
@@ -463,10 +463,12 @@ TEST(TransactionCoordinatorTest, BodyFilesAreReportedWithTheBytesTheyKeep) {
         ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"log", "request"}));
         const Body body = c.requests()[0].request.body;
         const LogItem item = c.host->spy->all<LogItem>()[0];
-        EXPECT_EQ(item.event, LogEvent::transactionCoordinatorIncorrectState);
+        EXPECT_EQ(item.event, LogEvent::bodyFileNotWritten);
         EXPECT_EQ(item.level, LogLevel::error);
         ASSERT_TRUE(item.address);
         EXPECT_TRUE(item.address->starts_with("origin.test: the request body file ")) << *item.address;
+        EXPECT_TRUE(c.requests()[0].metrics.requestStartDate);
+        EXPECT_FALSE(c.requests()[0].metrics.requestEndDate) << "not a complete body";
         const std::string reason = disk.openFails ? "No such file or directory" : "No space left on device";
         EXPECT_TRUE(item.address->ends_with(" could not be written (" + reason + "); " + std::to_string(disk.partial) +
                                             " of 8 bytes kept"))

@@ -3,8 +3,9 @@
 // that is a folder and damaged configurations files are named and survived, a project whose "cache" links
 // outside is refused with that folder left whole, missing fonts are named at start, and the interface serves
 // again after its descriptors ran out under a low `ulimit -n`. And captures with curl through Python origins: a
-// closed terminal saves what was captured, a full disk at the final save leaves no unnamed bodies, and edits of
-// the settings file reach the running proxy.
+// closed terminal saves what was captured, edits of the settings file reach the running proxy, and failed writes
+// (a full disk, a read-only project, a taken port, a body the disk refused) are said, keep what could be kept and
+// end with status 1.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -240,7 +241,9 @@ TEST_F(TarnwickTest, DamagedConfigurationsAreKeptAsideAndTheCaptureStarts) {
         {
             RunningProgram capture(command("capture Project.tarn", 170));
             EXPECT_TRUE(capture.says("capturing into Project.tarn", std::chrono::seconds(60))) << capture.errors();
-            EXPECT_NE(capture.errors().find(file.string() + " could not be read"), std::string::npos) << capture.errors();
+            EXPECT_NE(capture.errors().find("tarnwick: the saved VPN configurations in " + file.string() + " could not be read"),
+                      std::string::npos)
+                << capture.errors();
         }
         std::vector<fs::path> aside;
         for (const auto& entry : fs::directory_iterator(file.parent_path()))
@@ -439,43 +442,222 @@ TEST_F(CaptureRunTest, AHangUpSavesWhatWasCaptured) {
     EXPECT_EQ(app.ending(std::chrono::seconds(60)), "exit 0") << app.output();
 }
 
-// When the disk is full the final save fails: the body file the run took in, which no saved record names, is
-// removed; a file of the person's own in "cache/" stays. The project lies on a small tmpfs of its own, mounted
-// in a mount namespace of the test's own (root only).
-TEST_F(CaptureRunTest, AFailedFinalSaveOnAFullDiskLeavesNoUnnamedBodies) {
-    if (::geteuid() != 0 || runCommand("unshare -m true").exitStatus != 0) GTEST_SKIP() << "needs root for a tmpfs";
-    const auto origin = startOrigin();
+// A capture in namespaces of its own (root only): its own loopback, so the proxy's port 8080 is its own, and
+// its own mounts, so a small tmpfs is a full disk and a read-only bind mount a project that cannot be written.
+struct NamespacedRun {
+    int status = -1;
+    std::string out;     // the capture's standard output
+    std::string errors;  // its standard error
+    std::string script;  // what the script itself said
+};
+
+class WriteFailureTest : public CaptureRunTest {
+protected:
+    void SetUp() override {
+        CaptureRunTest::SetUp();
+        fs::create_directories(home / "logs");
+        // Every failure here needs mounts of the test's own, and so root: said, never passed over in silence.
+        if (::geteuid() != 0 || runCommand("unshare -mn true").exitStatus != 0)
+            GTEST_SKIP() << "needs root for mount and network namespaces";
+    }
+
+    // Runs `setup` (mounts), the origin, `tarnwick capture ARGUMENTS` with bodies in DATA, then `clients` once it
+    // captures, then Ctrl-C and `after` (copying what a tmpfs holds out of the namespace).
+    NamespacedRun capture(const std::string& setup, const std::string& arguments, const fs::path& data,
+                          const std::string& clients, const std::string& after = "") {
+        const std::string logs = (home / "logs").string();
+        const std::string script =
+            "set -e\n"
+            "ip link set lo up\n" + setup + "\n"
+            + tarn::test::python() + " '" + (home / "origin.py").string() + "' " + std::to_string(originPort) + " '" +
+            (home / "www").string() + "' >'" + logs + "/origin' 2>&1 &\n"
+            "origin=$!\n"
+            "for i in $(seq 300); do grep -q serving '" + logs + "/origin' && break; sleep 0.1; done\n"
+            "((" + environment(data) + TARNWICK + " capture " + arguments + " >'" + logs + "/out' 2>'" + logs +
+            "/err' </dev/null) && s=0 || s=$?; echo ended >'" + logs + "/ended'; exit $s) &\n"
+            "capture=$!\n"
+            "for i in $(seq 600); do grep -q 'capturing into' '" + logs + "/err' && break; [ -e '" + logs + "/ended' ] && break; sleep 0.1; done\n"
+            + clients + "\n"
+            // The capture itself is the child of the subshell that notes its end.
+            "pkill -INT -P $capture 2>/dev/null || true\n"
+            "status=0; wait $capture || status=$?\n"
+            "kill $origin\n"
+            + after + "\n"
+            "echo \"status $status\"\n";
+        writeText(home / "namespaced.sh", script);
+        NamespacedRun run;
+        run.script = runCommand("unshare -mn sh '" + (home / "namespaced.sh").string() + "'").output;
+        run.out = readText(home / "logs" / "out");
+        run.errors = readText(home / "logs" / "err");
+        if (const auto at = run.script.rfind("status "); at != std::string::npos) run.status = std::stoi(run.script.substr(at + 7));
+        return run;
+    }
+    // A client's download through the proxy, then a wait until the capture has printed COUNT lines.
+    std::string fetches(const std::vector<std::string>& paths) const {
+        std::string lines;
+        for (const auto& path : paths)
+            lines += "curl -s -o /dev/null -x http://127.0.0.1:8080 --max-time 30 '" + url(path) + "' || true\n";
+        lines += "for i in $(seq 600); do [ $(wc -l <'" + (home / "logs" / "out").string() + "') -ge " +
+                 std::to_string(paths.size()) + " ] && break; [ -e '" + (home / "logs" / "ended").string() +
+                 "' ] && break; sleep 0.1; done\n";
+        return lines;
+    }
+    static std::string tmpfs(const fs::path& folder, const std::string& size) {
+        return "mkdir -p '" + folder.string() + "'\nmount -t tmpfs -o size=" + size + ",mode=0700 tarnwick-test '" +
+               folder.string() + "'";
+    }
+    // The body files left in the shared data folder of DATA.
+    static std::size_t bodyFiles(const fs::path& data) {
+        std::size_t count = 0;
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(data, ignored); it != fs::recursive_directory_iterator(); it.increment(ignored))
+            count += it->is_regular_file() && foundation::UUID::fromString(it->path().filename().string()) ? 1 : 0;
+        return count;
+    }
+
+    struct Kept {
+        std::string path;
+        int status;
+        std::optional<std::int64_t> size;  // of a body kept as a file, as its file holds it
+        bool endedEarly;
+    };
+    // The responses of a saved project, with how their bodies were kept.
+    std::vector<Kept> kept(const fs::path& package) const {
+        auto document = tarn::Document::make(package);
+        document->open();
+        std::vector<Kept> found;
+        for (const auto& [uuid, entry] : document->project->history.entries) {
+            const auto& t = entry.transaction;
+            Kept k{t.request.uri, t.response ? static_cast<int>(t.response->status) : -1, std::nullopt, entry.endedEarly()};
+            if (t.response)
+                if (const auto* file = t.response->body.fileBody()) {
+                    std::error_code error;
+                    const auto size = fs::file_size(package / "cache" / file->uuid.uuidString(), error);
+                    k.size = error ? -1 : static_cast<std::int64_t>(size);
+                    EXPECT_EQ(k.size, file->size) << "the record says what its file holds";
+                }
+            found.push_back(k);
+        }
+        document->close();
+        return found;
+    }
+    static constexpr std::int64_t big = 3 * 1024 * 1024;
+};
+
+// The project on a small disk, the bodies on another: the bodies that do not fit are named as their copies fail,
+// the exchanges are all saved (those bodies marked as not kept, never as empty bodies), nothing is left in the
+// data folder, and the capture ends with status 1. It used to say "saved" and exit 0 with bodies named but missing.
+TEST_F(WriteFailureTest, BodiesThatDoNotFitInTheProjectAreNamedAndTheirExchangesKept) {
+    const fs::path disk = home / "small";
+    const auto run = capture(tmpfs(disk, "7m"), "'" + (disk / "Project.tarn").string() + "'", home / "data",
+                             fetches({"/big.bin?1", "/big.bin?2", "/big.bin?3", "/big.bin?4", "/big.bin?5"}),
+                             "cp -a '" + (disk / "Project.tarn").string() + "' '" + (home / "kept").string() + "'");
+    EXPECT_EQ(run.status, 1) << run.script << run.errors;
+    EXPECT_NE(run.errors.find("could not be copied into the project's cache folder: No space left on device"), std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.errors.find("the project was saved without 3 bodies that could not be kept"), std::string::npos) << run.errors;
+    const auto responses = kept(home / "kept");
+    ASSERT_EQ(responses.size(), 5u) << run.errors;
+    std::size_t whole = 0;
+    for (const Kept& k : responses) {
+        EXPECT_EQ(k.status, 200);
+        if (k.size) {
+            EXPECT_EQ(*k.size, big);
+            EXPECT_FALSE(k.endedEarly);
+            ++whole;
+        } else {
+            EXPECT_TRUE(k.endedEarly) << k.path << ": a body not kept is marked so";
+        }
+    }
+    EXPECT_EQ(whole, 2u);
+    EXPECT_EQ(bodyFiles(home / "data"), 0u) << "nothing is left behind in the data folder";
+}
+
+// The home on one small disk: the bodies fill it, the engine's body files are refused part-way, every autosave
+// fails and says so. At the stop the run's own unsaved bodies go, largest first, until the project fits: every
+// exchange is saved, each body whole or marked as cut short, and the status is 1. The project, with the
+// person's own file in "cache/", used to keep nothing of the run.
+TEST_F(WriteFailureTest, AFullDiskKeepsEveryExchangeOnceTheRunsOwnBodiesMakeRoom) {
+    const fs::path disk = home / "full";
     const std::string own = "0F3A8D5E-6B1C-4E2A-9C7D-1A2B3C4D5E6F";
-    const fs::path logs = home / "logs";
-    const fs::path kept = home / "kept";
-    fs::create_directories(logs);
-    const std::string work = (home / "work").string();
-    // The bodies are written on the same small disk as the project (they are moved, not copied, into it): the
-    // 3 MiB body fills it, and then "project.plist" cannot be written.
-    const std::string script =
-        "set -e\n"
-        "mount -t tmpfs -o size=2m,mode=0700 tarnwick-full '" + work + "'\n"
-        "(" + environment(home / "work" / "data") + TARNWICK + " capture Project.tarn >'" + (logs / "out").string() + "' 2>'" +
-        (logs / "err").string() + "' </dev/null) &\n"
-        "capture=$!\n"
-        "for i in $(seq 600); do grep -q 'capturing into' '" + (logs / "err").string() + "' && break; sleep 0.1; done\n"
-        "echo mine > '" + work + "/Project.tarn/cache/" + own + "'\n"
-        "curl -s -o /dev/null -x http://127.0.0.1:8080 --max-time 30 '" + url("/big.bin") + "' || true\n"
-        "for i in $(seq 600); do grep -q 'big.bin' '" + (logs / "out").string() + "' && break; sleep 0.1; done\n"
-        "kill -INT $capture\n"
-        "status=0; wait $capture || status=$?\n"
-        "echo \"status $status\"\n"
-        "cp -a '" + work + "/Project.tarn' '" + kept.string() + "'\n";
-    writeText(home / "full.sh", script);
-    const auto result = runCommand("unshare -m sh '" + (home / "full.sh").string() + "'");
-    const std::string errors = readText(logs / "err");
-    ASSERT_NE(result.output.find("status 1"), std::string::npos) << result.output << errors;
-    EXPECT_NE(errors.find("was not saved"), std::string::npos) << errors;
-    std::vector<std::string> cache;
-    for (const auto& entry : fs::directory_iterator(kept / "cache")) cache.push_back(entry.path().filename().string());
-    EXPECT_EQ(cache, std::vector<std::string>{own}) << "only the person's own file stays";
-    EXPECT_EQ(readText(kept / "cache" / own), "mine\n");
-    EXPECT_TRUE(saved(kept).empty()) << "the package keeps what was saved before";
+    const std::string package = (disk / "Project.tarn").string();
+    const auto run = capture(tmpfs(disk, "10m"), "'" + package + "'", disk / "data",
+                             "echo mine > '" + package + "/cache/" + own + "'\n" +
+                                 fetches({"/big.bin?1", "/small.txt?1", "/big.bin?2", "/big.bin?3", "/small.txt?2",
+                                          "/big.bin?4", "/big.bin?5", "/small.txt?3"}) +
+                                 "sleep 5\n",  // two autosaves
+                             "cp -a '" + package + "' '" + (home / "kept").string() + "'");
+    EXPECT_EQ(run.status, 1) << run.script << run.errors;
+    EXPECT_NE(run.errors.find("tarnwick: Project.tarn: the project was not saved: No space left on device"), std::string::npos)
+        << "the failed autosave is said as it happens\n" << run.errors;
+    EXPECT_NE(run.errors.find("the project was saved without"), std::string::npos) << run.errors;
+    const auto responses = kept(home / "kept");
+    ASSERT_EQ(responses.size(), 8u) << run.errors;
+    std::size_t whole = 0;
+    for (const Kept& k : responses) {
+        EXPECT_EQ(k.status, 200) << k.path;
+        if (k.path.starts_with("/small.txt")) continue;
+        if (k.size == big && !k.endedEarly) ++whole;
+        else EXPECT_TRUE(k.endedEarly) << k.path << ": a body not kept whole is marked so";
+    }
+    EXPECT_GE(whole, 1u);
+    EXPECT_EQ(readText(home / "kept" / "cache" / own), "mine\n") << "the person's own file stays";
+}
+
+// A project that cannot be written is refused before anything is captured, as a project open elsewhere is:
+// status 1, nothing in the data folder, the project as it was. It used to capture, warn 2 s later and keep nothing.
+TEST_F(WriteFailureTest, AProjectThatCannotBeWrittenIsRefusedBeforeCapturing) {
+    const fs::path package = home / "work" / "Project.tarn";
+    tarn::Document::createEmpty(package);
+    const auto before = readText(package / "project.plist");
+    const std::string p = package.string();
+    const auto run = capture("mount --bind '" + p + "' '" + p + "'\nmount -o remount,bind,ro '" + p + "'", "Project.tarn",
+                             home / "data", fetches({"/big.bin"}));
+    EXPECT_EQ(run.status, 1) << run.script << run.errors;
+    EXPECT_NE(run.errors.find("tarnwick: Project.tarn: the project cannot be written (Read-only file system)"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("capturing into"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(bodyFiles(home / "data"), 0u);
+    EXPECT_EQ(readText(package / "project.plist"), before);
+}
+
+// With the proxy's port taken, each failed start says why and leaves no new project: three tries with the default
+// path, and one with a new path named. They used to leave "Project.tarn", "Project 2.tarn", ... behind.
+TEST_F(WriteFailureTest, AFailedStartLeavesNoNewProject) {
+    const std::string taker = tarn::test::python() + " -c \"import socket, time; s = socket.socket(); "
+                              "s.bind(('127.0.0.1', 8080)); s.listen(); print('taken', flush=True); time.sleep(600)\"";
+    std::string script = "ip link set lo up\n" + taker + " >'" + (home / "logs" / "taker").string() + "' 2>&1 &\n"
+                         "taker=$!\n"
+                         "for i in $(seq 300); do grep -q taken '" + (home / "logs" / "taker").string() + "' && break; sleep 0.1; done\n";
+    for (const std::string arguments : {"capture", "capture", "capture", "capture New.tarn"})
+        script += "(" + environment() + TARNWICK + " " + arguments + " </dev/null 2>&1); echo \"status $?\"\n";
+    script += "kill $taker\n";
+    writeText(home / "taken.sh", script);
+    const auto result = runCommand("unshare -mn sh '" + (home / "taken.sh").string() + "'");
+    std::size_t failures = 0;
+    for (auto at = result.output.find("status 1"); at != std::string::npos; at = result.output.find("status 1", at + 1)) ++failures;
+    EXPECT_EQ(failures, 4u) << result.output;
+    EXPECT_NE(result.output.find("127.0.0.1:8080 is already in use"), std::string::npos) << result.output;
+    EXPECT_TRUE(isEmpty("documents")) << "no new project is left";
+    EXPECT_FALSE(fs::exists(home / "work" / "New.tarn"));
+}
+
+// The data folder on a disk too small for a body: the body is saved with the bytes the disk kept, marked as cut
+// short, the disk's refusal is said, and the status is 1. It used to be saved as a complete empty body.
+TEST_F(WriteFailureTest, ABodyTheDiskRefusedIsSavedAsCutShortWithWhatWasKept) {
+    const fs::path disk = home / "tiny";
+    const auto run = capture(tmpfs(disk, "2m"), "Project.tarn", disk, fetches({"/big.bin"}));
+    EXPECT_EQ(run.status, 1) << run.script << run.errors;
+    EXPECT_NE(run.errors.find("Error writing body file: 127.0.0.1: the response body file "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("1 body was not kept whole"), std::string::npos) << run.errors;
+    const auto responses = kept(home / "work" / "Project.tarn");
+    ASSERT_EQ(responses.size(), 1u) << run.errors;
+    EXPECT_EQ(responses[0].status, 200);
+    EXPECT_TRUE(responses[0].endedEarly);
+    ASSERT_TRUE(responses[0].size);
+    EXPECT_GT(*responses[0].size, 0);
+    EXPECT_LT(*responses[0].size, big);
 }
 
 // Edits of the settings file reach a running capture: turning certificate verification on stops an origin

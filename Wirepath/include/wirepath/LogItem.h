@@ -1,6 +1,6 @@
 #pragma once
 // Log items: the engine's one way of telling its host what happened inside it.
-// Each of the 58 events has a fixed level, category and English text; the three enumerations encode as
+// Each event has a fixed level, category and English text; the three enumerations encode as
 // their bare integer raw values.
 
 #include <cstdint>
@@ -77,9 +77,10 @@ enum class LogEvent : std::int64_t {
     tlsHandshakeFailed,
     noRemoteAddress,
     channelLimitIgnored,
+    bodyFileNotWritten,
 };
 
-inline constexpr std::size_t logEventCount = 59;
+inline constexpr std::size_t logEventCount = 60;
 
 // The event's fixed English text, category and level (constant lookups; texts are static).
 std::string_view text(LogEvent event);

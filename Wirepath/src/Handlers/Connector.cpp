@@ -174,10 +174,14 @@ void Connector::channelRead(ChannelHandlerContext& ctx, Message message) {
                 if (isEnd) sendCACertificate(ctx);
                 else incorrect();
             },
-            [&](Closed&) { logEvent(*proxy_, LogEvent::requestWhileClosed); },
+            // The rest of a request already answered (a failure's 502 went out before its end arrived) is
+            // dropped without a word; a new request on a closed connection is the event.
+            [&](Closed&) {
+                if (isHead) logEvent(*proxy_, LogEvent::requestWhileClosed);
+            },
             [&](Forwarding& s) {
-                if (isHead && upstreamFailure_)
-                    return answerFailure(ctx, 502, *upstreamFailure_, std::get<RequestHead>(std::move(message)));
+                if (upstreamFailure_ && (isHead || !failedRequest_.empty()))
+                    return answerFailedUpstream(ctx, std::move(message), isEnd);
                 if (isHead && s.authority) return routeRequest(ctx, std::get<RequestHead>(std::move(message)));
                 forward(ctx, std::move(message));
             },
@@ -423,6 +427,13 @@ void Connector::sendErrorResponse(ChannelHandlerContext& ctx, int status, const 
     ctx.writeAndFlush(ResponseEnd{}, written);
 }
 
+void Connector::answerFailedUpstream(ChannelHandlerContext& ctx, Message message, bool isEnd) {
+    heldBytes_ += sizeOf(message);
+    failedRequest_.push_back(std::move(message));
+    // A request larger than what is held is answered as far as it came.
+    if (isEnd || heldBytes_ > kMaximumHeldBytes) answerFailure(ctx, 502, *upstreamFailure_);
+}
+
 void Connector::answerFailure(ChannelHandlerContext& ctx, int status, const std::string& reason,
                               std::optional<RequestHead> arrivingHead) {
     ResponseHead head{.version = {1, 1}, .status = status, .reason = std::string(standardReason(status)), .headers = {}};
@@ -466,7 +477,7 @@ void Connector::recordAnswer(ChannelHandlerContext& ctx, const ResponseHead& hea
                    [](const auto&) {},
                },
                state_);
-    if (auto* forwarding = std::get_if<Forwarding>(&state_); forwarding && !arrivingHead) {
+    if (auto* forwarding = std::get_if<Forwarding>(&state_); forwarding && !arrivingHead && failedRequest_.empty()) {
         // A request went upstream on the spliced pipelines: its transaction takes the answer.
         auto writer = forwarding->responseWriter.lock();
         auto coordinator = writer ? writer->coordinator() : nullptr;
@@ -475,6 +486,7 @@ void Connector::recordAnswer(ChannelHandlerContext& ctx, const ResponseHead& hea
     }
     std::vector<Message> request;
     if (arrivingHead) request.emplace_back(std::move(*arrivingHead));
+    else if (!failedRequest_.empty()) request = std::exchange(failedRequest_, {});
     else if (held) request = *held;
     else if (std::holds_alternative<ConnectRequestReceived>(state_) && connectHead_) request.emplace_back(*connectHead_);
     if (request.empty() || !std::holds_alternative<RequestHead>(request.front())) return;

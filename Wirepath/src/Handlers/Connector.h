@@ -150,6 +150,7 @@ private:
     bool isAimedAtProxy(const std::string& host, std::int64_t port) const;
     void sendErrorResponse(ChannelHandlerContext& ctx, int status, const std::string& reason = {});
     // The answer to a request whose origin could not be reached or ended first: sent and recorded.
+    void answerFailedUpstream(ChannelHandlerContext& ctx, Message message, bool isEnd);
     void answerFailure(ChannelHandlerContext& ctx, int status, const std::string& reason,
                        std::optional<RequestHead> arrivingHead = std::nullopt);
     // Records the proxy's own answer with the request it answers: the transaction under way on the
@@ -214,8 +215,10 @@ private:
     // A request has gone upstream and its response has not begun.
     bool awaitingResponse_ = false;
     bool requestForwarded_ = false;
-    // Why a tunnel's upstream failed before any request came: the next one is answered 502 with it.
+    // Why a tunnel's upstream failed before any request came: the next one is answered 502 with it, once it
+    // has come whole (held here, up to kMaximumHeldBytes), so that its record has its end.
     std::optional<std::string> upstreamFailure_;
+    std::vector<Message> failedRequest_;
     // The plain request being connected waits for "100 Continue" before it sends its body.
     bool expectsContinue_ = false;
     // The CONNECT request, recorded with the answer when its target cannot be reached.

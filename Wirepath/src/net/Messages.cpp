@@ -84,7 +84,7 @@ bool keepsAlive(HttpVersion version, const HttpHeaders& headers) {
 }
 
 std::string_view relayedReason(int status, std::string_view reason) {
-    const bool safe = !reason.empty() && std::all_of(reason.begin(), reason.end(), [](char c) {
+    const bool safe = std::all_of(reason.begin(), reason.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte == '\t' || byte == ' ' || (byte >= 0x21 && byte != 0x7F);
     });

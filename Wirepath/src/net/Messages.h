@@ -90,7 +90,7 @@ struct ResponseEnd {
 bool keepsAlive(HttpVersion version, const HttpHeaders& headers);
 // The reason phrase of a registered status code ("OK" for 200), empty for others.
 std::string_view standardReason(int status);
-// The phrase a response goes on with: the one it carries when it has one and it is safe on the wire (tabs,
+// The phrase a response goes on with: the one it carries (an empty one too) when it is safe on the wire (tabs,
 // spaces, visible characters and obs-text only), else the standard phrase of its status.
 std::string_view relayedReason(int status, std::string_view reason);
 // An interim response: 1xx other than 101, which ends nothing and is followed by the final one.

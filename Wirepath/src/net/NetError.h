@@ -29,8 +29,10 @@ inline std::error_code make_error_code(ChannelErrc e) { return {static_cast<int>
 // The exception thrown (and carried) for every error code of this layer and of the codecs.
 class NetError : public std::system_error {
 public:
-    explicit NetError(std::error_code code, const std::string& detail = {})
-        : std::system_error(code, detail) {}
+    // Without a detail the description is the code's message alone (not ": message").
+    explicit NetError(std::error_code code) : std::system_error(code) {}
+    NetError(std::error_code code, const std::string& detail)
+        : std::system_error(detail.empty() ? std::system_error(code) : std::system_error(code, detail)) {}
 };
 
 template <class Errc> std::exception_ptr makeError(Errc code, const std::string& detail = {}) {

@@ -19,7 +19,7 @@ constexpr std::size_t kMaxGather = 64;
 constexpr std::size_t kBetweenMessagesReceiveSize = 2048;
 
 std::exception_ptr systemError(const error_code& error) {
-    return std::make_exception_ptr(NetError(std::error_code(error), error.message()));
+    return std::make_exception_ptr(NetError(std::error_code(error)));
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The line `tarnwick capture` prints for an exchange tells a whole response from one that ended early and from
-// none at all: an exchange that broke off used to print like a complete one.
+// none at all: an exchange that broke off used to print like a complete one. A log item's line says its event,
+// then what it concerns.
 #include <gtest/gtest.h>
 
 #include "App/Capture/CaptureSession.h"
@@ -39,6 +40,16 @@ TEST(CaptureLineTest, ALineSaysWhetherTheResponseEndedEarlyOrNeverCame) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CaptureSession::line(c.entry), c.line);
     }
+}
+
+// A log item's line sets its event apart from what the item says about it: the two used to run together.
+TEST(CaptureLineTest, ALogLineSetsTheEventApartFromItsDetail) {
+    LogItem limit{foundation::UUID(), LogLevel::error, LogEvent::channelLimitIgnored, foundation::Date(0),
+                  "the maximum channel count 0 is below 1, so no limit applies"};
+    EXPECT_EQ(CaptureSession::line(limit),
+              "[error] Maximum channel count below 1 ignored: the maximum channel count 0 is below 1, so no limit applies");
+    LogItem started{foundation::UUID(), LogLevel::info, LogEvent::proxyStarted, foundation::Date(0), std::nullopt};
+    EXPECT_EQ(CaptureSession::line(started), "[info] Proxy enabled");
 }
 
 }  // namespace

@@ -417,7 +417,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {
     ui::MainQueue::shared().advance(1);
     settle();
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("project.plist"), std::string::npos) << failures[0];
+    EXPECT_EQ(failures[0], "the project was not saved: " + std::make_error_code(std::errc::is_a_directory).message());
     EXPECT_EQ(readFile(package / "project.plist"), saved);
     EXPECT_TRUE(document->hasUnsavedChanges());
     // The retry waits longer than the first autosave did.

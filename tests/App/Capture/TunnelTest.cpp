@@ -143,9 +143,9 @@ TEST_F(TunnelTest, DamagedSavedConfigurationsAreMovedAsideAndAFreshOneStarts) {
         EXPECT_NE(said.find(file.string() + " could not be read"), std::string::npos) << said;
 
         // The damaged copy, whole, under the name the line gives.
-        const auto at = said.find("moved it to ");
+        const auto at = said.find("moved them to ");
         ASSERT_NE(at, std::string::npos) << said;
-        const std::filesystem::path aside = said.substr(at + 12, said.find(' ', at + 12) - at - 12);
+        const std::filesystem::path aside = said.substr(at + 14, said.find(' ', at + 14) - at - 14);
         EXPECT_TRUE(aside.filename().string().starts_with("vpn.json.unreadable-")) << aside;
         if (name == "a folder") {
             EXPECT_TRUE(std::filesystem::is_directory(aside / "inside"));

@@ -93,7 +93,7 @@ TEST_F(GoldenRecordsTest, MalformedRecordsFailWithTheCodersError) {
         {"direction_two_cases", [](const Value& v) { foundation::decode<Direction>(v); }, invalidKeys},
         {"transaction_without_target", [](const Value& v) { foundation::decode<HTTP::Transaction>(v); }, ""},
         {"log_item_level_3", [](const Value& v) { foundation::decode<LogItem>(v); }, ""},
-        {"log_item_event_60", [](const Value& v) { foundation::decode<LogItem>(v); }, ""},
+        {"log_item_event_63", [](const Value& v) { foundation::decode<LogItem>(v); }, ""},
         {"request_family_pink", [](const Value& v) { foundation::decode<HTTP::Request>(v); }, ""},
         {"ws_channel_odd_entries", [](const Value& v) { foundation::decode<WebSocket::Channel>(v); }, ""},
     };

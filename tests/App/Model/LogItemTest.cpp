@@ -21,7 +21,7 @@ TEST(LogItemTest, LevelsAndEventsAreTheirNumbers) {
     EXPECT_EQ(decoded.event, LogEvent::noRemoteAddress);
     EXPECT_EQ(text(decoded.event), "No remote address for channel");
     EXPECT_FALSE(decoded.address);
-    for (auto [level, event] : {std::pair{3, 0}, std::pair{-1, 0}, std::pair{0, 60}}) {
+    for (auto [level, event] : {std::pair{3, 0}, std::pair{-1, 0}, std::pair{0, 63}}) {
         SCOPED_TRACE(std::to_string(level) + "/" + std::to_string(event));
         EXPECT_THROW(foundation::decode<LogItem>(item(std::int64_t{level}, std::int64_t{event})),
                      foundation::DecodingError);

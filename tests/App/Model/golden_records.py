@@ -107,7 +107,7 @@ FAILURES = {
     "direction_two_cases": {"incoming": {}, "outgoing": {}},
     "transaction_without_target": {"request": request, "metrics": metrics_counts},
     "log_item_level_3": dict(log_item, level=3),
-    "log_item_event_60": dict(log_item, event=60),
+    "log_item_event_63": dict(log_item, event=63),
     "request_family_pink": dict(request, family="pink"),
     "ws_channel_odd_entries": {"uuid": U3, "number": 3, "target": target, "uri": "/socket",
                                "metrics": ws_metrics_open, "entries": [U1, ws_entry_1, U2]},
@@ -119,7 +119,7 @@ POLL_REPLY = [
     {"request": {"_0": {"uuid": U2, "target": target, "request": request, "metrics": metrics_counts}},
      "log": {"_0": {"item": log_item}}},
     dict(good_log, extra={"ignored": True}),
-    {"log": {"_0": {"item": dict(log_item, event=60)}}},
+    {"log": {"_0": {"item": dict(log_item, event=63)}}},
     {"response": {"_0": {"uuid": U1, "response": response, "metrics": metrics_counts}, "_1": "ignored"}},
     {"Log": {"_0": {"item": log_item}}},
 ]

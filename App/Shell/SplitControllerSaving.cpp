@@ -1,0 +1,154 @@
+// The document's saves as the person sees them: the alert of a write that failed while the document is open,
+// and the close that saves first and, when that fails, asks what to do before anything is lost.
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "App/Shell/SplitController.h"
+#include "App/Views/Alerts.h"
+
+namespace tarn {
+
+namespace {
+
+using ui::AlertAction;
+using ui::AlertController;
+
+std::string projectName(const Document& document) { return document.fileURL().stem().string(); }
+
+// The document's words as a sentence: "the project was not saved: X" -> "The project was not saved: X."
+std::string sentence(std::string text) {
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+}
+
+// "~/saved" and "~" name the home folder.
+std::filesystem::path expandedFolder(const std::string& folder) {
+    const char* home = std::getenv("HOME");
+    if (home && (folder == "~" || folder.starts_with("~/"))) return std::filesystem::path(home) / folder.substr(std::min<std::size_t>(2, folder.size()));
+    return folder;
+}
+
+}  // namespace
+
+void SplitController::close() {
+    if (closing_ || *documentClosed_) return;
+    closing_ = true;
+    // Everything the tunnel still holds comes in first.
+    if (tunnelManager()->claimsRunningTunnel()) {
+        auto stopped = std::make_shared<bool>(false);
+        tunnelManager()->stopTunnel([stopped] { *stopped = true; });
+        dispatch::runMainUntil([stopped] { return *stopped; }, DocumentCapture::kFlushLimit + std::chrono::seconds(2));
+    }
+    saveBeforeClosing();
+}
+
+void SplitController::closeAnyway() {
+    if (*documentClosed_) return;
+    if (!closing_) close();
+    if (!*documentClosed_ && !isBeingDismissed()) finishClosing(true);
+    if (!*documentClosed_) closeDocument(true);
+}
+
+void SplitController::saveBeforeClosing() {
+    std::optional<std::string> failure;
+    if (document()->isOpen() && document()->hasUnsavedChanges()) failure = document()->saveAndWait();
+    if (!failure) return finishClosing(true);
+    askBeforeClosing(*failure);
+}
+
+void SplitController::askBeforeClosing(const std::string& failure) {
+    const std::string name = projectName(*document());
+    const bool wrote = document()->lastSaveWrote();
+    const std::string title = wrote ? "Some bodies could not be kept in “" + name + "”."
+                                    : "The project “" + name + "” could not be saved.";
+    const std::string advice =
+        wrote ? "Try again once there is room, or save the project in another folder. Closing anyway keeps the exchanges "
+                "without these bodies."
+              : "Try again once there is room, or save the project in another folder. Closing anyway keeps only what fits "
+                "on the disk: bodies captured since the last save may be lost.";
+    capture->logError(LogEvent::projectNotSaved, failure);
+    auto alert = AlertController::make(title, sentence(failure) + "\n\n" + advice, AlertController::Style::alert);
+    ui::Weak<SplitController> weak(this);
+    auto retry = AlertAction::make("Try Again", AlertAction::Style::standard, [weak](AlertAction&) {
+        if (SplitController* self = weak.get()) self->saveBeforeClosing();
+    });
+    alert->addAction(retry);
+    alert->addAction(AlertAction::make("Save Elsewhere…", AlertAction::Style::standard, [weak, failure](AlertAction&) {
+        SplitController* self = weak.get();
+        if (!self) return;
+        const char* home = std::getenv("HOME");
+        showTextFieldAlert(
+            *self, "Save Elsewhere", "The folder to save a copy of the project in:", std::string(home ? home : "/"),
+            "Folder", ui::TextAutocapitalizationType::none, ui::KeyboardType::standard, nullptr,
+            [weak](std::string folder) {
+                if (SplitController* again = weak.get()) again->saveElsewhere(folder);
+            },
+            [weak, failure](AlertAction&) {
+                if (SplitController* again = weak.get()) again->askBeforeClosing(failure);
+            });
+    }));
+    alert->addAction(AlertAction::make("Close Anyway", AlertAction::Style::destructive, [weak](AlertAction&) {
+        if (SplitController* self = weak.get()) self->finishClosing(true);
+    }));
+    alert->preferredAction = retry;
+    presentWriteFailure(alert);
+}
+
+void SplitController::saveElsewhere(const std::string& folder) {
+    ui::Weak<SplitController> weak(this);
+    document()->saveCopy(expandedFolder(folder), [weak, folder](std::variant<std::filesystem::path, std::string> result) {
+        SplitController* self = weak.get();
+        if (!self) return;
+        if (const auto* failure = std::get_if<std::string>(&result))
+            return self->askBeforeClosing("the copy was not saved in " + folder + ": " + *failure);
+        std::fprintf(stderr, "%s: %s: a copy was saved as %s\n", program_invocation_short_name,
+                     self->document()->fileURL().filename().c_str(), std::get<std::filesystem::path>(result).c_str());
+        // The copy holds everything; the package keeps what was saved before.
+        self->finishClosing(false);
+    });
+}
+
+void SplitController::showWriteFailure(LogEvent event, const std::string& why) {
+    // While closing, the close's own alert asks; one alert at a time otherwise (the console keeps every item).
+    if (closing_ || *documentClosed_ || writeFailureAlert()) return;
+    const std::string name = projectName(*document());
+    std::string title;
+    std::string advice;
+    if (event == LogEvent::bodyNotCopied) {
+        title = "A body could not be copied into “" + name + "”.";
+        advice = "The exchange is kept; each save tries again to copy its body.";
+    } else if (document()->lastSaveWrote()) {
+        title = "Some bodies could not be kept in “" + name + "”.";
+        advice = "The exchanges are saved without them; each save tries again.";
+    } else {
+        title = "The project “" + name + "” could not be saved.";
+        advice = "It is saved again automatically; until a save succeeds, what was captured since the last save is "
+                 "not on disk.";
+    }
+    auto alert = AlertController::make(title, sentence(why) + "\n\n" + advice, AlertController::Style::alert);
+    alert->addAction(AlertAction::make("OK", AlertAction::Style::cancel));
+    presentWriteFailure(alert);
+}
+
+void SplitController::presentWriteFailure(std::shared_ptr<AlertController> alert) {
+    ui::Weak<SplitController> weak(this);
+    // An alert of an earlier failure goes first.
+    if (AlertController* shown = writeFailureAlert()) {
+        writeFailureAlert_ = ui::Weak<AlertController>();
+        shown->presentingViewController()->dismiss(true, [weak, alert] {
+            if (SplitController* self = weak.get()) self->presentWriteFailure(alert);
+        });
+        return;
+    }
+    // On top of whatever is shown, which stays.
+    ui::ViewController* top = this;
+    while (top->presentedViewController() && !top->presentedViewController()->isBeingDismissed())
+        top = top->presentedViewController();
+    writeFailureAlert_ = ui::Weak<AlertController>(alert.get());
+    top->present(alert, true);
+}
+
+}  // namespace tarn
