@@ -286,7 +286,7 @@ TEST_F(CaptureRoadTest, AFailedFinalSaveIsReported) {
     EXPECT_EQ(curlPolling("/plain"), "200 5");
     const auto failure = session.stop();
     ASSERT_TRUE(failure.has_value());
-    EXPECT_NE(failure->find("project.plist"), std::string::npos) << *failure;
+    EXPECT_NE(failure->find("the project was not saved"), std::string::npos) << *failure;
     auto document = Document::make(package);
     document->open();
     EXPECT_TRUE(document->project->history.entries.empty());

@@ -17,12 +17,13 @@ TEST(HttpResponseEncoderTest, AppliesTheFramingOfEachVersion) {
         std::string_view wire;
     };
     const Case cases[] = {
-        {"1.1 without length is chunked", {{1, 1}, 200, "", {{"Server", "t"}}},
+        {"1.1 without length is chunked", {{1, 1}, 200, "OK", {{"Server", "t"}}},
          "HTTP/1.1 200 OK\r\nServer: t\r\ntransfer-encoding: chunked\r\n\r\n4\r\nbody\r\n0\r\n\r\n"},
         {"1.1 with length is raw", {{1, 1}, 200, "Fine", {{"Content-Length", "4"}}},
          "HTTP/1.1 200 Fine\r\nContent-Length: 4\r\n\r\nbody"},
         {"1.0 adds nothing and the end writes nothing", {{1, 0}, 200, "OK", {}}, "HTTP/1.0 200 OK\r\n\r\nbody"},
-        {"304 never gets chunked", {{1, 1}, 304, "", {}}, "HTTP/1.1 304 Not Modified\r\n\r\n"},
+        {"304 never gets chunked", {{1, 1}, 304, "Not Modified", {}}, "HTTP/1.1 304 Not Modified\r\n\r\n"},
+        {"an empty reason stays empty", {{1, 0}, 200, "", {}}, "HTTP/1.0 200 \r\n\r\nbody"},
         {"the origin's own reason goes on", {{1, 0}, 404, "Site Not Found", {}}, "HTTP/1.0 404 Site Not Found\r\n\r\nbody"},
         {"a reason unsafe on the wire gives way to the standard one", {{1, 0}, 404, "Not\x01Here", {}},
          "HTTP/1.0 404 Not Found\r\n\r\nbody"},
