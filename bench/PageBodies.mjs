@@ -11,8 +11,8 @@ import { resolve } from 'node:path';
 
 process.env.TARNWICK_BUILD ??= resolve(process.argv[2] ?? 'build');
 process.env.TARNWICK_STATISTICS = '1';
-const { launchBrowser, scratch } = await import('../tests/browser/support.js');
-const { startApp, startOrigin, openAppPage, newDocument, portIsFree, PROXY_PORT } = await import('../tests/browser/tarnwick.js');
+const { launchBrowser, openPage, scratch } = await import('../tests/browser/support.js');
+const { startApp, startOrigin, newDocument, portIsFree, PROXY_PORT } = await import('../tests/browser/tarnwick.js');
 const { switchProxyOn, throughProxy, columnTable, rowOf } = await import('../tests/browser/lib/history.js');
 
 function jsonBody(size) {
@@ -77,7 +77,7 @@ const app = await startApp(home.dir);
 const origin = await startOrigin(home.dir, FILES);
 const browser = await launchBrowser();
 try {
-  const page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+  const page = await openPage(browser, app.url, { width: 1280, height: 800 });
   // The largest message from the app since a measurement began.
   let largestFrame = 0;
   page.on('websocket', (socket) => socket.on('framereceived', (frame) => {

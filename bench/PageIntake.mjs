@@ -20,8 +20,8 @@ import { join, resolve } from 'node:path';
 const build = resolve(process.argv[2] ?? 'build');
 process.env.TARNWICK_BUILD = build;
 process.env.TARNWICK_STATISTICS = '1';
-const { launchBrowser, scratch, shot, until } = await import('../tests/browser/support.js');
-const { PROXY_PORT, newDocument, openAppPage, portIsFree, startApp, waitForPort } = await import('../tests/browser/tarnwick.js');
+const { launchBrowser, openPage, scratch, shot, until } = await import('../tests/browser/support.js');
+const { PROXY_PORT, newDocument, portIsFree, startApp, waitForPort } = await import('../tests/browser/tarnwick.js');
 
 const nginxProgram = ['/usr/sbin/nginx', '/usr/bin/nginx'].find((p) => existsSync(p));
 const heyProgram = ['/usr/bin/hey', '/usr/local/bin/hey'].find((p) => existsSync(p));
@@ -89,7 +89,7 @@ const origin = await startNginx(join(home.dir, 'nginx'));
 const url = `http://127.0.0.1:${origin.port}/item.json`;
 const browser = await launchBrowser();
 const app = await startApp(home.dir);
-const page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+const page = await openPage(browser, app.url, { width: 1280, height: 800 });
 
 // The app's statistics lines since a moment (epoch ms).
 const statsSince = (since) => app.lines.filter((l) => l.startsWith('stats ')).map((l) => JSON.parse(l.slice(6))).filter((s) => s.time >= since);

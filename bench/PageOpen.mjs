@@ -13,8 +13,8 @@ import { join, resolve } from 'node:path';
 
 const build = resolve(process.argv[2] ?? 'build');
 process.env.TARNWICK_BUILD = build;
-const { launchBrowser, scratch, until } = await import('../tests/browser/support.js');
-const { openAppPage, startApp } = await import('../tests/browser/tarnwick.js');
+const { launchBrowser, openPage, scratch, until } = await import('../tests/browser/support.js');
+const { startApp } = await import('../tests/browser/tarnwick.js');
 
 const sizes = [{ name: 'Small', count: 1000 }, { name: 'Large', count: 100000 }];
 const home = scratch('tarnwick-page-open-');
@@ -35,7 +35,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const seconds = (value) => `${(value / 1000).toFixed(2)} s`;
 
 try {
-  const page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+  const page = await openPage(browser, app.url, { width: 1280, height: 800 });
   const documentList = page.getByRole('list', { name: 'Documents' });
   const sidebar = page.getByRole('tree');
   const figures = {};

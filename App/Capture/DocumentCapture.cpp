@@ -18,7 +18,7 @@ struct DocumentCapture::Observer final : ui::Node {
 struct DocumentCapture::Batch {
     std::vector<Events::Proxy> events;
     std::size_t next = 0;
-    bool entriesAdded = false;
+    std::size_t entriesAdded = 0;
     bool socketsChanged = false;
     std::vector<Entry> updatedEntries;
     std::vector<Cookie> batchCookies;
@@ -320,7 +320,7 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
                     self->document_->updateChangeCount();
                     if (exchange.isRequest) {
                         self->importBodyFile(entry.transaction.request.body);
-                        batch->entriesAdded = true;
+                        ++batch->entriesAdded;
                     } else {
                         self->importBodyFile(body);
                         auto cookies = CookieJar::cookies(entry.transaction.request, exchange.response);
@@ -396,6 +396,7 @@ void DocumentCapture::recordInProject(const foundation::UUID& channelUUID, WebSo
 // The refreshes of one batch, in order, then the next batch.
 void DocumentCapture::finish(const std::shared_ptr<Batch>& batch) {
     if (batch->entriesAdded && listener.reloadHistory) listener.reloadHistory();
+    if (batch->entriesAdded && listener.tookIn) listener.tookIn(batch->entriesAdded);
     if (!batch->updatedEntries.empty() && listener.reconfigure) listener.reconfigure(batch->updatedEntries);
     if (batch->socketsChanged && listener.reloadSockets) listener.reloadSockets();
     auto self = shared_from_this();

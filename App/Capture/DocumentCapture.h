@@ -38,6 +38,8 @@ public:
     struct Listener {
         // After a batch that added entries; `reconfigure` follows with the entries the batch completed.
         std::function<void()> reloadHistory;
+        // With it, how many exchanges the batch took in.
+        std::function<void(std::size_t)> tookIn;
         std::function<void(const std::vector<Entry>&)> reconfigure;
         std::function<void()> reloadSockets;
         std::function<void(const std::vector<LogItem>&)> appendedLog;

@@ -7,6 +7,7 @@
 #include "App/Model/Encoding.h"
 #include "App/Model/RawMessage.h"
 #include "App/Views/Alerts.h"
+#include "App/Views/Announcements.h"
 #include "App/Views/ReviewPrompt.h"
 #include "App/Viewer/EditorView.h"
 #include "Platform/UI/Containers.h"
@@ -68,6 +69,8 @@ EditorController::EditorController(Viewers viewers, std::shared_ptr<Document> do
                                             ui::BarButtonItem::Style::plain, this, "goBack:")),
       forwardItem(ui::BarButtonItem::withImage(ui::Image::systemName("arrow.uturn.forward"),
                                                ui::BarButtonItem::Style::plain, this, "goForward:")) {
+    requestController->setAccessibilityName("Request");
+    responseController->setAccessibilityName("Response");
     addChild(requestController);
     requestController->didMoveToParent(this);
     addChild(responseController);
@@ -328,6 +331,7 @@ void EditorController::didReceive(const Connection& connection, const HTTP::Resp
     takeCookies(request, stored);
     storeResponse(waiting->data, stored.rawData(), duration);
     notifyUpdating();
+    announce("Response " + std::to_string(stored.status) + " " + std::string(stored.reasonPhrase()));
 }
 
 void EditorController::didClose(const Connection& connection, const foundation::Data& data,
@@ -346,6 +350,9 @@ void EditorController::didClose(const Connection& connection, const foundation::
     storeResponse(sent, response ? response->rawData() : data, duration);
     setState(Idle{});
     notifyUpdating();
+    // A response was said as it arrived; a close without one is said here.
+    if (!response && !HTTP::parseResponse(data))
+        announce("The connection closed without a response (" + countText(data.size(), "byte", "bytes") + " received)");
 }
 
 void EditorController::didFail(const Connection& connection, const Connection::Error& error) {

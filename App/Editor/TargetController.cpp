@@ -83,6 +83,9 @@ std::shared_ptr<ui::TableViewCell> TargetController::cellForRowAt(ui::TableView&
     field.autocorrectionType = ui::TextTriState::no;
     field.autocapitalizationType = ui::TextAutocapitalizationType::none;
     field.keyboardType = isHost ? ui::KeyboardType::URL : ui::KeyboardType::numberPad;
+    // Return in either field saves the form (after the field has reported its text).
+    field.removeTarget(this, "save:", ui::ControlEvent::editingDidEndOnExit);
+    field.addTarget(this, "save:", ui::ControlEvent::editingDidEndOnExit);
     ui::Weak<TargetController> weak(this);
     cell->updating = [weak, isHost](std::optional<std::string> text) {
         TargetController* self = weak.get();
@@ -119,7 +122,9 @@ void TargetController::save() {
 void TargetController::cancel() { dismiss(true); }
 
 std::vector<std::shared_ptr<ui::KeyCommand>> TargetController::keyCommands() const {
-    return escapeKeyCommands("Cancel", "cancel:");
+    auto commands = escapeKeyCommands("Cancel", "cancel:");
+    commands.push_back(ui::KeyCommand::make("Save", "save:", ui::KeyInput::enter));
+    return commands;
 }
 
 }  // namespace tarn

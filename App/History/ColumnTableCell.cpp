@@ -1,6 +1,20 @@
 #include "App/History/ColumnTableCell.h"
 
+#include "App/Model/Flag.h"
+#include "App/Model/RowColumn.h"
+
 namespace tarn {
+
+namespace {
+// A mark read as words: a flag by its colour, a tick as "Yes".
+std::optional<std::string> markName(const std::string& text, const std::optional<ui::Color>& color) {
+    if (text == checkMark) return "Yes";
+    if (text != flagMark) return std::nullopt;
+    for (const Flag flag : allFlags)
+        if (color == ui::Color(tarn::color(flag))) return std::string(title(flag)) + " flag";
+    return "Flagged";
+}
+}  // namespace
 
 ColumnTableCollectionCell::ColumnTableCollectionCell() : label(std::make_shared<ui::Label>()) {
     label->font = ui::Font::preferredFont(ui::TextStyle::footnote);
@@ -76,13 +90,16 @@ std::shared_ptr<ui::CollectionViewCell> ColumnTableCellBase::cellForItemAt(ui::C
     auto cell = view.dequeueConfiguredReusableCell(registration_, indexPath, indexPath.row);
     const Column& column = columns.at(static_cast<std::size_t>(indexPath.row));
     ui::Label& label = *cell->label;
-    label.setText(hasRow() ? rowText(column.kind) : std::nullopt);
+    const auto text = hasRow() ? rowText(column.kind) : std::nullopt;
+    label.setText(text);
+    cell->accessibilityLabel = text ? markName(*text, rowColor(column.kind)) : std::nullopt;
     switch (textAlignment(column.kind)) {
         case Column::Alignment::left: label.textAlignment = ui::TextAlignment::left; break;
         case Column::Alignment::center: label.textAlignment = ui::TextAlignment::center; break;
         case Column::Alignment::right: label.textAlignment = ui::TextAlignment::right; break;
     }
-    label.textColor = rowColor(column.kind).value_or(isFocused() ? ui::Color::white() : ui::Color::label());
+    // White only on the focused row's blue, which shows while the row is selected.
+    label.textColor = rowColor(column.kind).value_or(isFocused() && isSelected() ? ui::Color::white() : ui::Color::label());
     return cell;
 }
 
@@ -98,8 +115,8 @@ void ColumnTableCellBase::scrollViewDidScroll(ui::ScrollView& view) {
 
 void ColumnTableCellBase::didUpdateFocus(const ui::FocusUpdateContext& context) {
     ui::TableViewCell::didUpdateFocus(context);
-    if (context.nextFocusedView == this) selectedBackgroundView->backgroundColor = ui::Color::systemBlue();
-    else if (context.previouslyFocusedView == this) selectedBackgroundView->backgroundColor = ui::Color::secondarySystemFill();
+    // Also when the focus comes without a move (the row taking a deleted focused row's place).
+    selectedBackgroundView->backgroundColor = isFocused() ? ui::Color::systemBlue() : ui::Color::secondarySystemFill();
     collectionView->reloadData();
 }
 

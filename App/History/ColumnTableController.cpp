@@ -82,9 +82,22 @@ void ColumnTableBase::rowTapped(ColumnTableCellBase& cell) {
     rowSelected(*indexPath);
 }
 
-void ColumnTableBase::didSelectRowAt(ui::TableView&, const ui::IndexPath& indexPath) { rowSelected(indexPath); }
+namespace {
+// The focused row's texts are white on its blue, which shows while it is selected: they follow its selection.
+void recolourFocused(ui::TableView& table) {
+    const auto focused = table.focusedIndexPath();
+    if (auto* cell = focused ? dynamic_cast<ColumnTableCellBase*>(table.cellForRowAt(*focused)) : nullptr)
+        cell->collectionView->reloadData();
+}
+}  // namespace
 
-void ColumnTableBase::didDeselectRowAt(ui::TableView&, const ui::IndexPath& indexPath) {
+void ColumnTableBase::didSelectRowAt(ui::TableView& table, const ui::IndexPath& indexPath) {
+    if (table.focusedIndexPath() == indexPath) recolourFocused(table);
+    rowSelected(indexPath);
+}
+
+void ColumnTableBase::didDeselectRowAt(ui::TableView& table, const ui::IndexPath& indexPath) {
+    if (table.focusedIndexPath() == indexPath) recolourFocused(table);
     if (const auto uuid = rowUUID(indexPath)) selectionOrder_.erase(*uuid);
     selectionShrank();
 }
@@ -170,19 +183,12 @@ void ColumnTableBase::scrollColumns(ui::CGFloat x) {
 }
 
 std::vector<ColumnTableCellBase*> ColumnTableBase::columnCells() {
+    // Every row that has a cell: those beyond the visible ones come into view by scrolling, or by a sort that
+    // moves them, with the position they had.
     ui::TableView& table = tableView();
-    // A row height that is not positive fits no rows, and divides nothing.
-    const int fitting = rowHeight > 0 ? static_cast<int>(table.frame.size.height / rowHeight) : 0;
-    const auto visible = table.indexPathsForVisibleRows();
-    const int first = visible.empty() ? 0 : visible.front().row;
-    const int lower = std::max(first - 5, 0);
-    const int upper = std::min(table.numberOfRowsInSection(0), first + fitting + 5);
     std::vector<ColumnTableCellBase*> cells;
-    for (int row = lower; row < upper; ++row) {
-        if (auto* cell = dynamic_cast<ColumnTableCellBase*>(table.cellForRowAt({0, row}))) cells.push_back(cell);
-    }
-    if (const auto selected = table.indexPathForSelectedRow()) {
-        if (auto* cell = dynamic_cast<ColumnTableCellBase*>(table.cellForRowAt(*selected))) cells.push_back(cell);
+    for (const ui::IndexPath& indexPath : table.indexPathsForDisplayedRows()) {
+        if (auto* cell = dynamic_cast<ColumnTableCellBase*>(table.cellForRowAt(indexPath))) cells.push_back(cell);
     }
     return cells;
 }
@@ -210,12 +216,20 @@ void ColumnTableBase::goToRow(int row, ui::TableViewScrollPosition position) {
     ui::TableView& table = tableView();
     for (const ui::IndexPath& selected : table.indexPathsForSelectedRows()) table.deselectRow(selected, false);
     table.scrollToRow({0, row}, position, false);
+    // The keyboard in the table goes with it to the row shown; the selection comes as for the mouse, below.
+    if (table.focusedIndexPath()) {
+        const bool follows = table.selectionFollowsFocus;
+        table.selectionFollowsFocus = false;
+        table.userFocusRow({0, row});
+        table.selectionFollowsFocus = follows;
+    }
     rowSelected(ui::IndexPath{0, row});
     ui::Weak<ColumnTableBase> weak(this);
     ui::MainQueue::shared().asyncAfter(0.01, [weak, row] {
         auto* self = weak.get();
         if (!self || row >= self->tableView().numberOfRowsInSection(0)) return;
         self->tableView().selectRow(ui::IndexPath{0, row}, false, ui::TableViewScrollPosition::none);
+        recolourFocused(self->tableView());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Platform/UI/ViewAccessibility.h"
 #include "Platform/UI/Window.h"
 
 namespace tarn {
@@ -15,6 +16,36 @@ std::shared_ptr<ui::View> hairline() {
     return line;
 }
 ui::CGFloat pixel() { return 1 / ui::Screen::main().scale; }
+
+// How a column's edge reads its width.
+std::string widthText(ui::CGFloat width) { return std::to_string(static_cast<long>(std::lround(width))); }
+
+// A step of a column's width by keys at its edge.
+constexpr ui::CGFloat widthStep = 10;
+
+// Column `i` of a header at `width` (never below 50 points), the columns after it moved along; the owner hears.
+void resize(ColumnTableHeader& header, std::size_t i, ui::CGFloat width) {
+    auto& columns = header.columns;
+    auto& views = header.columnViews;
+    if (i >= columns.size() || i >= views.size()) return;
+    ui::CGFloat left = header.textInset;
+    for (std::size_t k = 0; k < i; ++k) left += columns[k].width;
+    if (width <= 50) width = 50;
+    columns[i].width = width;
+    views[i]->frame.size = {width, header.rowHeight};
+    ui::CGFloat next = left + width;
+    for (std::size_t k = i + 1; k < views.size(); ++k) {
+        views[k]->frame = ui::CGRect::make(next, 0, columns[k].width, header.rowHeight);
+        next += columns[k].width;
+    }
+    for (std::size_t k = i; k < views.size(); ++k) views[k]->layoutIfNeeded();
+    for (const auto& part : views[i]->subviews()) {
+        if (ui::ViewAccessibility* edge = ui::accessibilityOf(*part); edge && edge->adjustable) edge->value = widthText(width);
+    }
+    header.scrollView->setContentSize({next, header.scrollView->contentSize().height});
+    if (header.updatingColumnWidth) header.updatingColumnWidth(columns[i].kind, width);
+    if (header.scrolling) header.scrolling(header.scrollView->contentOffset().x);
+}
 }  // namespace
 
 ColumnTableHeader::ColumnTableHeader(std::optional<std::string> reuseIdentifier)
@@ -83,6 +114,11 @@ std::shared_ptr<ui::StackView> ColumnTableHeader::makeColumnView(const Column& c
     stack->spacing = 0;
     const Column::Kind kind = column.kind;
     ui::Weak<ColumnTableHeader> weak(this);
+    // Read as the header of its column, with the order it sorts in when it is the sorted one.
+    stack->accessibilityLabel = std::string(tarn::title(kind));
+    ui::ViewAccessibility& heading = ui::accessibility(*stack);
+    heading.header = true;
+    if (kind == sorting.kind) heading.value = sorting.order == Sorting::Order::descending ? "Sorted descending" : "Sorted ascending";
 
     auto title = ui::Button::make(ui::ButtonType::system, ui::Action::make("", std::nullopt, [weak, kind](ui::Action&) {
         if (auto* self = weak.get()) self->tapColumn(kind);
@@ -111,6 +147,14 @@ std::shared_ptr<ui::StackView> ColumnTableHeader::makeColumnView(const Column& c
     handle->backgroundColor = ui::Color::clear();
     handle->tag = static_cast<int>(index);
     handle->accessibilityLabel = "Resize " + std::string(tarn::title(kind));
+    // The edge takes keys too: a step wider or narrower.
+    ui::ViewAccessibility& edge = ui::accessibility(*handle);
+    edge.adjustable = true;
+    edge.value = widthText(column.width);
+    edge.adjust = [weak, index](bool up) {
+        auto* self = weak.get();
+        if (self && index < self->columns.size()) resize(*self, index, self->columns[index].width + (up ? widthStep : -widthStep));
+    };
     handle->widthAnchor().constraint(2 * textInset)->setActive(true);
     handle->heightAnchor().constraint(rowHeight)->setActive(true);
     auto line = hairline();
@@ -157,19 +201,7 @@ void ColumnTableHeader::panned(ui::GestureRecognizer& recognizer) {
     const ui::CGFloat x = recognizer.location(this).x;
     ui::CGFloat left = textInset;
     for (std::size_t k = 0; k < i; ++k) left += columns[k].width;
-    ui::CGFloat width = textInset + std::floor(x) + scrollView->contentOffset().x - left;
-    if (width <= 50) width = 50;
-    columns[i].width = width;
-    columnViews[i]->frame.size = {width, rowHeight};
-    ui::CGFloat next = left + width;
-    for (std::size_t k = i + 1; k < columnViews.size(); ++k) {
-        columnViews[k]->frame = ui::CGRect::make(next, 0, columns[k].width, rowHeight);
-        next += columns[k].width;
-    }
-    for (std::size_t k = i; k < columnViews.size(); ++k) columnViews[k]->layoutIfNeeded();
-    scrollView->setContentSize({contentWidth(), scrollView->contentSize().height});
-    if (updatingColumnWidth) updatingColumnWidth(columns[i].kind, width);
-    if (scrolling) scrolling(scrollView->contentOffset().x);
+    resize(*this, i, textInset + std::floor(x) + scrollView->contentOffset().x - left);
 }
 
 void ColumnTableHeader::scrollViewDidScroll(ui::ScrollView& view) {

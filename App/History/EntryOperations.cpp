@@ -4,6 +4,7 @@
 #include "App/Model/FileSignature.h"
 #include "App/Model/StringMatching.h"
 #include "App/Capture/RewriteList.h"
+#include "App/Views/Announcements.h"
 #include "Platform/Foundation/TemporaryFiles.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/UI/Window.h"
@@ -21,6 +22,20 @@ std::optional<VPNStatus> switchStatus(const TunnelManager::Status& status) {
         case ne::VPNStatus::disconnecting: return VPNStatus::disconnecting;
     }
     return VPNStatus::invalid;
+}
+
+std::optional<std::string> filterValue(const Filter& filter) {
+    if (filter.isEmpty()) return std::nullopt;
+    return "On";
+}
+
+void announceFilterCount(Actor<EntryStore>& store) {
+    store.run([](EntryStore& read) { return std::make_pair(read.sortedRows().rows.size(), read.count()); },
+              [](std::pair<std::size_t, std::size_t> counts) {
+                  const auto [shown, stored] = counts;
+                  announce(shown == stored ? "All " + countText(stored, "exchange", "exchanges") + " shown"
+                                           : std::to_string(shown) + " of " + countText(stored, "exchange", "exchanges") + " shown");
+              });
 }
 
 void copyURL(const Entry& entry) {

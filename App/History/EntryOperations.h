@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "App/Capture/Actor.h"
 #include "App/Capture/Document.h"
+#include "App/Capture/EntryStore.h"
 #include "App/Capture/TunnelManager.h"
 #include "App/Model/Entry.h"
 #include "App/Rules/Settings.h"
@@ -17,6 +19,11 @@ namespace tarn {
 
 // The switch's view of the tunnel: none without a VPN configuration.
 std::optional<VPNStatus> switchStatus(const TunnelManager::Status& status);
+
+// What the Filter button tells a screen reader besides its name: "On" while a filter hides entries.
+std::optional<std::string> filterValue(const Filter& filter);
+// Says how many entries the store's filter shows ("3 of 10 exchanges shown"), once the store has it.
+void announceFilterCount(Actor<EntryStore>& store);
 
 // The general pasteboard's string becomes the URL of the entry's request; none when no URL can be made.
 void copyURL(const Entry& entry);

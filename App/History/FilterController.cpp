@@ -40,6 +40,7 @@ void showMark(ui::TableViewCell& cell, bool isIn) {
                                              ui::SymbolConfiguration::preferringMulticolor());
         image->tintColor = isIn ? ui::Color::link() : ui::Color::tertiaryLabel();
     }
+    cell.accessibilityTraits = ui::withTrait(cell.accessibilityTraits, ui::AccessibilityTraits::selected, isIn);
 }
 
 template <class Set, class Value> void toggleMember(Set& set, const Value& value) {
@@ -181,6 +182,7 @@ std::shared_ptr<ui::TableViewCell> FilterController::cellForRowAt(ui::TableView&
     auto cell = table.dequeueReusableCell(identifier, indexPath);
     cell->selectionStyle = ui::TableViewCellSelectionStyle::standard;
     cell->setAccessoryView(nullptr);
+    cell->accessibilityTraits = ui::AccessibilityTraits::none;
     ui::Label& text = *cell->textLabel();
     text.textColor = ui::Color::label();
     text.font = ui::Font::preferredFont(ui::TextStyle::body);

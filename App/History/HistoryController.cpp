@@ -66,6 +66,18 @@ HistoryController::HistoryController(std::shared_ptr<Document> documentValue, st
                           self->proxyItem->applyStatus(self->proxyItem->status, self->proxyItem->subtitle);
                       });
     });
+    // Delete (the key, or the History menu's Delete Message) takes the row the keyboard is on; in editing mode,
+    // the rows selected.
+    defineAction("deleteItem:", [this](ui::Sender) {
+        ui::TableView& table = tableView();
+        if (table.isEditing()) {
+            if (!table.indexPathsForSelectedRows().empty()) deleteSelection();
+            return;
+        }
+        const auto focused = table.focusedIndexPath();
+        if (!focused || !dataSource) return;
+        if (const auto row = dataSource->itemIdentifierFor(*focused); row && row->entry) deleteEntry(*row->entry);
+    });
     auto& center = ui::NotificationCenter::defaultCenter();
     center.addObserver(this, std::string(updatedAppearance),
                        [this](const ui::Notification&) { perform("updatedAppearanceWith:", nullptr); });
@@ -88,6 +100,10 @@ void HistoryController::loadView() {
         table, [this](ui::TableView& t, const ui::IndexPath& indexPath, const Row& row) { return cell(t, indexPath, row); });
     dataSource->defaultRowAnimation = ui::TableViewRowAnimation::fade;
     table.allowsMultipleSelectionDuringEditing = true;
+    // The keyboard walks the rows with the app knowing where it is (Delete takes that row); a row is selected
+    // only when opened.
+    table.allowsFocus = true;
+    table.remembersLastFocusedIndexPath = true;
     table.registerClass<TerminalEntryCell>(terminalCell);
     table.registerClass<CompactEntryCell>(compactCell);
 }
@@ -309,6 +325,7 @@ void HistoryController::updateFilterImage() {
     if (!filterItem) return;
     filterItem->image = ui::Image::systemName(settings.filter().isEmpty() ? "line.3.horizontal.decrease"
                                                                           : "line.3.horizontal.decrease.circle.fill");
+    filterItem->accessibilityValue = filterValue(settings.filter());
 }
 
 void HistoryController::applyProxyStatus(const std::optional<VPNStatus>& status) {
@@ -413,6 +430,7 @@ void HistoryController::applyFilter(const Filter& filter) {
     entryStore->run([filter](EntryStore& store) { store.setFilter(filter); }, [weak = ui::Weak<HistoryController>(this)] {
         if (HistoryController* self = weak.get()) self->reloadData(true);
     });
+    announceFilterCount(*entryStore);
 }
 
 // Sheets

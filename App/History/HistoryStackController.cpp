@@ -258,6 +258,7 @@ void HistoryStackController::updateFilterItem() {
     if (!filterItem) return;
     filterItem->image = ui::Image::systemName(settings.filter().isEmpty() ? "line.3.horizontal.decrease"
                                                                           : "line.3.horizontal.decrease.circle.fill");
+    filterItem->accessibilityValue = filterValue(settings.filter());
 }
 
 std::vector<Column> HistoryStackController::visibleColumns() const { return visibleOf(settings.columns()); }
@@ -309,6 +310,7 @@ void HistoryStackController::applyFilter(const Filter& filter) {
     updateFilterItem();
     entryStore->run([filter](EntryStore& store) { store.setFilter(filter); }, [] {});
     reloadData(true);
+    announceFilterCount(*entryStore);
 }
 
 void HistoryStackController::showEntry(int row) {

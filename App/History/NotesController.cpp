@@ -7,6 +7,7 @@ namespace tarn {
 
 NotesController::NotesController(std::optional<std::string> notes) : textView(std::make_shared<ui::TextView>()) {
     textView->font = ui::Font::preferredFont(ui::TextStyle::body);
+    textView->accessibilityLabel = "Notes";
     textView->text = notes.value_or("");
     textView->delegate = this;
     defineAction("done:", [this](ui::Sender) { dismiss(true); });

@@ -157,6 +157,9 @@ void TransactionController::updateMessage() {
     responseButton->configuration = makeButtonConfiguration("Response", selection == Selection::response, ui::TextStyle::subheadline);
     requestButton->setTitle("Request", ui::ControlState::normal);
     responseButton->setTitle("Response", ui::ControlState::normal);
+    markToggle(*requestButton, selection == Selection::request);
+    markToggle(*responseButton, selection == Selection::response);
+    setAccessibilityName(selection == Selection::request ? "Request" : "Response");
     requestButton->layoutIfNeeded();
     responseButton->layoutIfNeeded();
 

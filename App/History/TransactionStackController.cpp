@@ -10,6 +10,8 @@ TransactionStackController::TransactionStackController(std::shared_ptr<Document>
       settings(settingsValue),
       requestController(std::make_shared<MessageModeController>(document, Message::Mode::text, settingsValue)),
       responseController(std::make_shared<MessageModeController>(document, Message::Mode::text, settingsValue)) {
+    requestController->setAccessibilityName("Request");
+    responseController->setAccessibilityName("Response");
     items = {{requestController->viewShared(), StackItem::Size::fraction(0.5)},
              {responseController->viewShared(), StackItem::Size::none()}};
     addChild(requestController);

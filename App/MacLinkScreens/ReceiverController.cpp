@@ -78,6 +78,11 @@ ReceiverController::ReceiverController(Receiver receiverValue, Settings& setting
         if (auto status = notification.objectAs<TunnelManager::Status>(); status && weak) weak->applyProxyStatus(*status);
     });
     defineAction("unpairAction", [this](ui::Sender) { unpairAction(); });
+    defineAction("endSession:", [this](ui::Sender) { endSession(); });
+}
+
+std::vector<std::shared_ptr<ui::KeyCommand>> ReceiverController::keyCommands() const {
+    return escapeKeyCommands("End Session", "endSession:");
 }
 
 ReceiverController::~ReceiverController() {

@@ -54,7 +54,10 @@ public:
     void viewDidDisappear(bool animated) override;
 
     void pollStatus();
+    // Stops the tunnel and closes; Escape does it too.
     void endSession();
+    bool canBecomeFirstResponder() const override { return true; }
+    std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
     // Asks to confirm, then forgets the receiver, stops the tunnel and closes.
     void unpairAction();
 

@@ -176,6 +176,7 @@ std::shared_ptr<ui::TableViewCell> RewriteController::menuRow(ui::TableView& tab
     cell->button->menu = ui::Menu::make("", std::move(actions));
     cell->button->setTitle(options[static_cast<std::size_t>(current)], ui::ControlState::normal);
     cell->button->accessibilityLabel = isScheme ? "Protocol" : "Method";
+    cell->button->accessibilityValue = options[static_cast<std::size_t>(current)];
     cell->selecting = [this, isScheme](int index) {
         const auto i = static_cast<std::size_t>(index);
         if (isScheme && i < Rewrite::allSchemes.size()) rewrite.match.scheme = Rewrite::allSchemes[i];

@@ -25,6 +25,7 @@ void showChecked(ui::TableViewCell& cell, bool checked) {
     cell.imageView()->image =
         ui::Image::systemName(checked ? "checkmark.circle.fill" : "circle", ui::SymbolConfiguration::preferringMulticolor());
     cell.imageView()->tintColor = checked ? ui::Color::link() : ui::Color::tertiaryLabel();
+    cell.accessibilityTraits = ui::withTrait(cell.accessibilityTraits, ui::AccessibilityTraits::selected, checked);
 }
 
 void addEndEditingTap(ui::ViewController& screen) {

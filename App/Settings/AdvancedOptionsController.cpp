@@ -5,6 +5,7 @@
 
 #include "App/Capture/TunnelManager.h"
 #include "App/Rewrites/RowLooks.h"
+#include "App/Views/Announcements.h"
 #include "App/Views/NotificationNames.h"
 
 namespace tarn {
@@ -150,6 +151,13 @@ std::shared_ptr<ui::TableViewCell> AdvancedOptionsController::cellForRowAt(ui::T
     return cell;
 }
 
+namespace {
+// The field shows the replacement; a screen reader is told why it changed.
+void announceReplaced(const std::string& typed, const std::string& wanted, const std::string& used) {
+    announce("\"" + typed + "\" is not " + wanted + ": " + used + " is used");
+}
+}  // namespace
+
 // A count below 1 would let no connection in: refused like an unreadable one.
 void AdvancedOptionsController::commitChannelLimit(TextFieldCell& cell, const std::string& text) {
     if (const auto limit = parseWholeNumber(text); limit && *limit >= 1) {
@@ -157,6 +165,7 @@ void AdvancedOptionsController::commitChannelLimit(TextFieldCell& cell, const st
     } else {
         settings.setChannelLimit(kDefaultChannelLimit);
         cell.textField->setText(std::to_string(kDefaultChannelLimit));
+        announceReplaced(text, "a count of 1 or more", std::to_string(kDefaultChannelLimit));
     }
     post(updatedProxyOptions);
 }
@@ -166,6 +175,7 @@ void AdvancedOptionsController::commitIdleTimeout(TextFieldCell& cell, const std
     if (seconds && std::fabs(*seconds) > kLargestIdleTimeout) seconds.reset();
     settings.setIdleChannelTimeout(seconds.value_or(kDefaultIdleTimeout));
     cell.textField->setText(shortestDecimalText(seconds.value_or(kDefaultIdleTimeout)));
+    if (!seconds) announceReplaced(text, "a number of seconds", shortestDecimalText(kDefaultIdleTimeout));
     post(updatedProxyOptions);
 }
 
@@ -174,6 +184,7 @@ void AdvancedOptionsController::commitTextSizeLimit(TextFieldCell& cell, const s
     const auto bytes = kilobytes ? checkedProduct(*kilobytes, kBytesPerKilobyte) : std::nullopt;
     settings.setTextSizeLimit(bytes.value_or(kDefaultTextSizeLimit));
     cell.textField->setText(std::to_string(bytes ? *kilobytes : kDefaultTextSizeLimit / kBytesPerKilobyte));
+    if (!bytes) announceReplaced(text, "a size in kilobytes", std::to_string(kDefaultTextSizeLimit / kBytesPerKilobyte));
     post(updatedProxyOptions);
 }
 

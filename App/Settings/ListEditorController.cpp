@@ -91,6 +91,7 @@ void ListEditorController::showEnabled(ui::TableViewCell& cell, bool isEnabled) 
     cell.imageView()->image = ui::Image::systemName(isEnabled ? "checkmark.circle.fill" : "circle",
                                                     ui::SymbolConfiguration::preferringMulticolor());
     cell.imageView()->tintColor = isEnabled ? ui::Color::link() : ui::Color::tertiaryLabel();
+    cell.accessibilityTraits = ui::withTrait(cell.accessibilityTraits, ui::AccessibilityTraits::selected, isEnabled);
 }
 
 void ListEditorController::showAddImage(ui::TableViewCell& cell) {
@@ -107,6 +108,7 @@ void ListEditorController::styleText(ui::TableViewCell& cell) {
     }
     cell.imageView()->image.reset();
     cell.imageView()->tintColor.reset();
+    cell.accessibilityTraits = ui::AccessibilityTraits::none;
     cell.selectionStyle = ui::TableViewCellSelectionStyle::standard;
     cell.accessoryType = ui::TableViewCellAccessoryType::none;
 }

@@ -119,6 +119,7 @@ std::shared_ptr<ui::TableViewCell> SettingsController::cellForRowAt(ui::TableVie
     cell->selectionStyle = ui::TableViewCellSelectionStyle::standard;
     cell->accessoryType = ui::TableViewCellAccessoryType::disclosureIndicator;
     cell->setAccessoryView(nullptr);
+    cell->accessibilityTraits = ui::AccessibilityTraits::none;
 
     std::optional<std::string> detail;
     switch (indexPath.section) {
@@ -157,6 +158,7 @@ std::shared_ptr<ui::TableViewCell> SettingsController::cellForRowAt(ui::TableVie
                 title.setText("Cannot Send Mail");
                 title.textColor = ui::Color::tertiaryLabel();
                 cell->selectionStyle = ui::TableViewCellSelectionStyle::none;
+                cell->accessibilityTraits = ui::AccessibilityTraits::notEnabled;
             }
             break;
         default: break;

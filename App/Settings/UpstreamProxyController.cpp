@@ -2,6 +2,7 @@
 
 #include "App/Capture/TunnelManager.h"
 #include "App/Rewrites/RowLooks.h"
+#include "App/Views/Announcements.h"
 
 namespace tarn {
 
@@ -156,7 +157,11 @@ void UpstreamProxyController::commitHost(int section, const std::string& text) {
 void UpstreamProxyController::commitPort(int section, TextFieldCell& cell, const std::string& text) {
     auto port = parseWholeNumber(text);
     if (port && (*port < 1 || *port > 65535)) port.reset();
-    if (!port) cell.textField->setText(std::to_string(kFallbackPort));
+    if (!port) {
+        cell.textField->setText(std::to_string(kFallbackPort));
+        // The field shows the replacement; a screen reader is told why it changed.
+        announce("\"" + text + "\" is not a port from 1 to 65535: " + std::to_string(kFallbackPort) + " is used");
+    }
     changeAddress(section, [&](std::string&, std::int64_t& stored) { stored = port.value_or(kFallbackPort); });
 }
 

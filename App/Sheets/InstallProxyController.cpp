@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "App/Views/Alerts.h"
+#include "App/Views/Announcements.h"
 #include "App/Views/SharedCells.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/SafariServices/SafariViewController.h"
@@ -124,8 +125,15 @@ void InstallProxyController::viewDidLoad() {
 std::vector<std::shared_ptr<ui::KeyCommand>> InstallProxyController::keyCommands() const { return closeKeyCommands(); }
 
 void InstallProxyController::setState(State state) {
+    const State before = state_;
     state_ = state;
     if (isViewLoaded()) tableView().reloadData();
+    // A step's result is said to a screen reader: the row that shows it may be elsewhere than the person reads.
+    if (state == before) return;
+    if (before == State::noVpnExtension && state != State::loadingVpns) announce(extensionRow(state).text);
+    if (state == State::ready) announce(profileRow(state).text);
+    if (state == State::noConfigurationProfile && before == State::checkingTrustedCa)
+        announce("Tarnwick CA is not trusted yet: " + profileRow(state).text);
 }
 
 void InstallProxyController::updateState(const TunnelManager::Status& status) {

@@ -10,7 +10,10 @@
 #include "App/MacLinkScreens/PairingController.h"
 #include "App/MacLinkScreens/ReceiverController.h"
 #include "App/Settings/SettingsController.h"
+#include "App/History/EntryOperations.h"
 #include "App/Views/Alerts.h"
+#include "App/Views/Announcements.h"
+#include "App/Views/SharedViews.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Window.h"
 
@@ -150,6 +153,13 @@ void showPairingComplete(ui::ViewController& presenter) {
 void followTunnelStatus(const ui::Notification& notification) {
     const auto status = notification.objectAs<TunnelManager::Status>();
     if (!status) return;
+    // The proxy's state as its switch shows it, said when it changes (the status is posted again unchanged
+    // whenever the configurations are loaded).
+    static std::string said = statusTitle(std::nullopt);
+    if (const std::string shown = statusTitle(switchStatus(*status)); shown != said) {
+        said = shown;
+        announce("Proxy " + shown);
+    }
     auto& activities = LiveActivityManager::shared();
     if (status->isConnected()) {
         // One at a time; one whose end is under way no longer counts.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "App/Capture/ProjectEditors.h"
+#include "App/Views/Announcements.h"
 #include "Platform/UI/Window.h"
 
 namespace tarn {
@@ -68,6 +69,10 @@ SplitController::SplitController(std::shared_ptr<DocumentCapture> captureValue)
         if (self->isCollapsed()) self->tabBar->historyController->reloadData(true);
         else self->historyController->reloadData(true);
     };
+    // Said to a screen reader, at most every few seconds, wherever the person is.
+    capture->listener.tookIn = [taken = std::make_shared<ThrottledCount>(
+                                    [](std::size_t count) { return countText(count, "exchange", "exchanges") + " captured"; },
+                                    5.0)](std::size_t count) { taken->add(count); };
     capture->listener.reconfigure = [weak](const std::vector<Entry>& entries) {
         SplitController* self = weak.get();
         if (!self) return;
@@ -110,6 +115,14 @@ void SplitController::viewDidLoad() {
 void SplitController::viewDidAppear(bool animated) {
     ui::SplitViewController::viewDidAppear(animated);
     if (!sidebar->selectedItem()) sidebar->select(Sidebar::Item::tool(Tool::history));
+    // The window is called after the open document.
+    if (ui::Window* shown = view().window(); shown && shown->windowScene())
+        shown->windowScene()->title = document()->fileURL().stem().string();
+}
+
+void SplitController::viewWillDisappear(bool animated) {
+    ui::SplitViewController::viewWillDisappear(animated);
+    if (ui::Window* shown = view().window(); shown && shown->windowScene()) shown->windowScene()->title.clear();
 }
 
 void SplitController::show(const std::optional<Sidebar::Item>& item) {

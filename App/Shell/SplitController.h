@@ -32,6 +32,7 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     Settings& settings;
     const std::shared_ptr<DocumentCapture> capture;

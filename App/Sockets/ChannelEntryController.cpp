@@ -15,6 +15,7 @@ constexpr std::string_view updatedMessageEditor = "updatedMessageEditor";
 ChannelEntryController::ChannelEntryController(std::shared_ptr<Document> document, Message::Mode preferredMode,
                                                Settings& settingsValue)
     : MessageModeController(std::move(document), preferredMode, settingsValue), settings(settingsValue) {
+    setAccessibilityName("Message");
     defineAction("close:", [this](ui::Sender) { dismiss(true); });
 }
 

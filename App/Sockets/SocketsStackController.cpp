@@ -47,6 +47,7 @@ SocketsStackController::SocketsStackController(std::shared_ptr<Table> table, std
       proxyItem(std::make_shared<SwitchItem>()),
       tableController(std::move(table)),
       messageController(std::move(viewer)) {
+    messageController->setAccessibilityName("Message");
     addChild(tableController);
     tableController->didMoveToParent(this);
     addChild(messageController);

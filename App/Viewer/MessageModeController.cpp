@@ -257,6 +257,12 @@ void MessageModeController::clear() {
     optionsView->setTitle(std::nullopt, {});
 }
 
+void MessageModeController::setAccessibilityName(const std::string& name) {
+    messageViewController->editorView->textView->accessibilityLabel = name;
+    listController->loadViewIfNeeded();
+    listController->tableView().accessibilityLabel = name;
+}
+
 void MessageModeController::setState(State newState) {
     if (state.child && state.child->parent()) {
         state.child->willMoveToParent(nullptr);

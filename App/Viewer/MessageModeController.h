@@ -68,6 +68,8 @@ public:
     void showList(const Message& message);
     void showRender(const Message& message);
     void setState(State newState);
+    // What assistive technology calls the message's text and list ("Request", "Response").
+    void setAccessibilityName(const std::string& name);
 
     class Display;
 

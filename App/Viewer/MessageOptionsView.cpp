@@ -140,6 +140,10 @@ void MessageOptionsView::applyMode(Message::Mode marked) {
     textButton->configuration = makeButtonConfiguration("Text", marked == Message::Mode::text, footnote);
     listButton->configuration = makeButtonConfiguration("List", marked == Message::Mode::list, footnote);
     renderButton->configuration = makeButtonConfiguration(renderTitle_, marked == Message::Mode::render, footnote);
+    for (const auto& [button, shown] : {std::pair{textButton, Message::Mode::text}, std::pair{listButton, Message::Mode::list},
+                                        std::pair{renderButton, Message::Mode::render}}) {
+        markToggle(*button, marked == shown);
+    }
 }
 
 void MessageOptionsView::selectMode(Message::Mode selected) {

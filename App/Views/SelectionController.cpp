@@ -107,6 +107,7 @@ std::shared_ptr<ui::TableViewCell> SelectionController::cellForRowAt(ui::TableVi
     cell->accessoryType = selections.contains(option) ? ui::TableViewCellAccessoryType::checkmark
                                                       : ui::TableViewCellAccessoryType::none;
     cell->selectionStyle = inactive ? ui::TableViewCellSelectionStyle::none : ui::TableViewCellSelectionStyle::standard;
+    cell->accessibilityTraits = inactive ? ui::AccessibilityTraits::notEnabled : ui::AccessibilityTraits::none;
     return cell;
 }
 

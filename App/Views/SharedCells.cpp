@@ -223,6 +223,7 @@ void SelectionCell::setChecked(bool checked) {
     const auto multicolor = ui::SymbolConfiguration::preferringMulticolor();
     imageView()->image = ui::Image::systemName(checked ? "checkmark.circle.fill" : "circle", multicolor);
     imageView()->tintColor = checked ? Color::link() : Color::tertiaryLabel();
+    accessibilityTraits = ui::withTrait(accessibilityTraits, ui::AccessibilityTraits::selected, checked);
 }
 
 MenuCell::MenuCell(TableViewCellStyle, std::optional<std::string> reuseIdentifier)
@@ -238,6 +239,7 @@ MenuCell::MenuCell(TableViewCellStyle, std::optional<std::string> reuseIdentifie
 void MenuCell::select(int index, const std::vector<std::string>& options) {
     if (selecting) selecting(index);
     button->setTitle(options.at(static_cast<std::size_t>(index)), ui::ControlState::normal);
+    button->accessibilityValue = options.at(static_cast<std::size_t>(index));
     button->sizeToFit();
     if (!button->menu) return;
     std::vector<std::shared_ptr<ui::MenuElement>> children;

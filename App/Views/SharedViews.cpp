@@ -185,6 +185,11 @@ ui::ButtonConfiguration makeButtonConfiguration(std::optional<std::string> title
     return configuration;
 }
 
+void markToggle(ui::View& button, bool isOn) {
+    button.accessibilityTraits = ui::AccessibilityTraits::toggleButton;
+    if (isOn) button.accessibilityTraits = button.accessibilityTraits | ui::AccessibilityTraits::selected;
+}
+
 InsetButton::InsetButton(ui::CGRect frameValue) : ui::Button(ui::ButtonType::custom) { frame = frameValue; }
 
 bool InsetButton::pointInside(ui::CGPoint point) const { return bounds().insetBy(-inset, -inset).contains(point); }

@@ -81,6 +81,8 @@ std::shared_ptr<ui::Button> keyboardAccessoryButton(const std::string& title, st
 // A small button with large corners, bordered prominent or plain, titled in the preferred font of a text style.
 ui::ButtonConfiguration makeButtonConfiguration(std::optional<std::string> title, bool prominent,
                                                 ui::TextStyle textStyle);
+// One of a few buttons that pick a mode (Text, List; Request, Response): it tells whether its mode is on.
+void markToggle(ui::View& button, bool isOn);
 
 // A button whose touch area reaches `inset` points beyond its bounds on every side.
 class InsetButton : public ui::Button {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "Platform/UI/Containers.h"
+#include "Platform/UI/Menu.h"
 #include "Platform/UI/FileExport.h"
 #include "Platform/UI/View.h"
 #include "Platform/WebKit/WebView.h"
@@ -249,6 +250,12 @@ SafariViewController::SafariViewController(foundation::URL url) : url_(std::move
         throw std::invalid_argument("The in-app browser opens only http and https addresses: " + url_.absoluteString());
     // The bar shows the site it is on.
     setTitle(url_.host().value_or(url_.absoluteString()));
+    defineAction("done:", [this](ui::Sender) { userTapDone(); });
+}
+
+// Escape closes it, as "Done" does.
+std::vector<std::shared_ptr<ui::KeyCommand>> SafariViewController::keyCommands() const {
+    return {ui::KeyCommand::make("Done", "done:", ui::KeyInput::escape)};
 }
 
 SafariViewController::~SafariViewController() {

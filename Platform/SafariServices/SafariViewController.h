@@ -73,6 +73,7 @@ public:
     const std::string& saveOutcome() const { return saveOutcome_; }
 
     void userTapDone();
+    std::vector<std::shared_ptr<ui::KeyCommand>> keyCommands() const override;
     void userTapReload();
     // Saves the offered file as it came, or (a certificate) in PEM.
     void userSave(bool pem = false);

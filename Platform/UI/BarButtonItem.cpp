@@ -179,6 +179,7 @@ void BarButtonItem::encodeProperties(foundation::Object& p) const {
     if (isHidden) p.set("hidden", true);
     if (width != 0) p.set("width", width);
     if (menu) p.set("hasMenu", true);
+    if (accessibilityValue) p.set("accessibilityValue", *accessibilityValue);
     if (placedIn.get()) {
         p.set("frame", foundation::Array{placedFrame.origin.x, placedFrame.origin.y, placedFrame.size.width, placedFrame.size.height});
         if (isOverflowed) p.set("overflowed", true);

@@ -50,6 +50,7 @@ public:
     CGFloat width = 0;
     std::optional<Color> tintColor;
     std::optional<std::string> accessibilityLabel;
+    std::optional<std::string> accessibilityValue;
 
     // The title a user reads: the own title, else a system item's standard one.
     std::optional<std::string> displayedTitle() const;

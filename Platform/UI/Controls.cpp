@@ -560,6 +560,7 @@ void Stepper::encodeProperties(foundation::Object& p) const {
     p.set("value", value);
     p.set("minimumValue", minimumValue);
     p.set("maximumValue", maximumValue);
+    p.set("stepValue", stepValue);
 }
 
 bool TextField::becomeFirstResponder() {

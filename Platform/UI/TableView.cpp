@@ -10,6 +10,7 @@
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/Window.h"
 #include "Platform/UI/Layout.h"
+#include "Platform/UI/MainQueue.h"
 #include "Platform/UI/TextLayout.h"
 
 namespace ui {
@@ -402,6 +403,14 @@ void TableView::encodeProperties(foundation::Object& p) const {
     p.set("rowCounts", counts);
     p.set("headerTitles", headers);
     p.set("footerTitles", footers);
+    // Which shown view heads or ends which section (by identity), so a renderer can name a section's rows by
+    // its header and describe them by its footer.
+    foundation::Array supplementary;
+    for (const auto& [views, kind] : {std::pair{&headers_, "header"}, std::pair{&footers_, "footer"}}) {
+        for (const auto& [section, view] : *views)
+            supplementary.push_back(foundation::Array{static_cast<std::int64_t>(view->identity()), section, kind});
+    }
+    if (!supplementary.empty()) p.set("sectionViews", std::move(supplementary));
     if (focused_) p.set("focusedIndexPath", foundation::Array{focused_->section, focused_->row});
     if (allowsFocus) {
         if (const auto entry = focusEntry()) p.set("focusEntry", foundation::Array{entry->section, entry->row});
@@ -1223,6 +1232,15 @@ void TableView::applyUpdate(const PendingUpdate& update, bool countsFromMoves) {
                 focusSuccessor ? *focusSuccessor : IndexPath{focusedBefore->section, std::min(focusedBefore->row, rows - 1)};
             focused_ = replacement;
             if (TableViewCell* cell = cellForRowAt(replacement)) cell->updateFocus(true, {});
+            // Where the selection follows the focus and went with the row, the row in its place is selected as
+            // the focus moving there would select it, once the update is over.
+            if (selectionFollowsFocus && selected_.empty() && allowsSelection) {
+                MainQueue::shared().async([weak = Weak<TableView>(this), replacement] {
+                    TableView* self = weak.get();
+                    if (!self || self->focused_ != replacement || !self->selected_.empty() || !self->isValid(replacement)) return;
+                    self->selectAsTap(replacement);
+                });
+            }
         } else {
             setFocusedTable(nullptr);
         }
@@ -1579,6 +1597,8 @@ bool TableView::userFocusRow(const IndexPath& indexPath) {
     lastScrolledRow_ = scrolled;
     moveFocus(indexPath);
     if (!selectionFollowsFocus) return true;
+    // The row the keyboard selected by moving there is where Shift extends the selection from.
+    clickAnchor_ = indexPath;
     // The focused row becomes the selection, alone, as a plain click makes it.
     d = delegate.get();
     for (const IndexPath& other : std::set(selected_)) {
@@ -1658,7 +1678,10 @@ void TableView::userLeaveFocus() {
 
 std::optional<IndexPath> TableView::focusEntry() const {
     if (focused_ && isValid(*focused_)) return focused_;
-    if (remembersLastFocusedIndexPath && lastFocused_ && isValid(*lastFocused_)) return lastFocused_;
+    // Where the selection follows the focus, a remembered row that code took out of the selection (a row shown
+    // and selected by a command) gives way to the selection.
+    const bool selectionMoved = selectionFollowsFocus && !selected_.empty() && lastFocused_ && !selected_.contains(*lastFocused_);
+    if (remembersLastFocusedIndexPath && lastFocused_ && isValid(*lastFocused_) && !selectionMoved) return lastFocused_;
     if (!selected_.empty() && isValid(*selected_.begin())) return *selected_.begin();
     for (int s = 0; s < static_cast<int>(sections_.size()); ++s)
         if (sections_[static_cast<std::size_t>(s)].rows > 0) return IndexPath{s, 0};

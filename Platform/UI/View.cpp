@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/Layout.h"
 #include "Platform/UI/TextLayout.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/ViewAccessibility.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
 
@@ -95,7 +97,25 @@ void LayoutConstraint::setActive(bool active) {
 
 View::View(CGRect frameValue) : frame(frameValue) {}
 
+namespace {
+// Views given more than a label, by the view; an entry goes with its view.
+std::unordered_map<const View*, ViewAccessibility>& accessibilities() {
+    static std::unordered_map<const View*, ViewAccessibility> map;
+    return map;
+}
+}  // namespace
+
+ViewAccessibility& accessibility(View& view) { return accessibilities()[&view]; }
+
+ViewAccessibility* accessibilityOf(const View& view) {
+    auto& map = accessibilities();
+    if (map.empty()) return nullptr;
+    const auto found = map.find(&view);
+    return found == map.end() ? nullptr : &found->second;
+}
+
 View::~View() {
+    if (!accessibilities().empty()) accessibilities().erase(this);
     for (auto& subview : subviews_) subview->superview_ = nullptr;
 }
 
@@ -303,6 +323,22 @@ void View::encodeProperties(foundation::Object& p) const {
     if (layer.borderColor) p.set("borderColor", layer.borderColor->encoded());
     if (layer.cornerRadius > 0) p.set("cornerRadius", layer.cornerRadius);
     if (accessibilityLabel) p.set("accessibilityLabel", *accessibilityLabel);
+    if (accessibilityValue) p.set("accessibilityValue", *accessibilityValue);
+    if (accessibilityTraits != AccessibilityTraits::none) {
+        foundation::Array traits;
+        for (const auto& [trait, name] : {std::pair{AccessibilityTraits::selected, "selected"},
+                                          std::pair{AccessibilityTraits::notEnabled, "notEnabled"},
+                                          std::pair{AccessibilityTraits::header, "header"},
+                                          std::pair{AccessibilityTraits::toggleButton, "toggleButton"}}) {
+            if (contains(accessibilityTraits, trait)) traits.push_back(name);
+        }
+        p.set("accessibilityTraits", std::move(traits));
+    }
+    if (const ViewAccessibility* more = accessibilityOf(*this)) {
+        if (more->header) p.set("accessibilityHeader", true);
+        if (more->adjustable) p.set("accessibilityAdjustable", true);
+        if (more->value && !accessibilityValue) p.set("accessibilityValue", *more->value);
+    }
     if (isFocused_) p.set("focused", true);
     if (overrideUserInterfaceStyle != UserInterfaceStyle::unspecified) {
         p.set("userInterfaceStyle", overrideUserInterfaceStyle == UserInterfaceStyle::dark ? "dark" : "light");

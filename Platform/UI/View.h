@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Appearance.h"
 #include "Platform/UI/Responder.h"
 
@@ -146,6 +147,9 @@ public:
     ContentMode contentMode = ContentMode::scaleToFill;
     Layer layer;
     std::optional<std::string> accessibilityLabel;
+    // What the view holds, as assistive technology reads it after the label ("On", "3 of 10 shown").
+    std::optional<std::string> accessibilityValue;
+    AccessibilityTraits accessibilityTraits = AccessibilityTraits::none;
     // Content hugging and compression resistance along each axis.
     LayoutPriority huggingPriority[2] = {layoutPriorityDefaultLow, layoutPriorityDefaultLow};
     LayoutPriority compressionResistancePriority[2] = {layoutPriorityDefaultHigh, layoutPriorityDefaultHigh};

@@ -58,6 +58,7 @@ void Window::encodeProperties(foundation::Object& p) const {
     // A renderer leaves Command-F to its own find unless a key command of the window takes it.
     const auto find = keyCommandFor("f", KeyModifier::command);
     if (find && !find->attributes.disabled) p.set("claimsFind", true);
+    if (const WindowScene* scene = windowScene(); scene && !scene->title.empty()) p.set("title", scene->title);
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
@@ -188,6 +189,41 @@ std::shared_ptr<KeyCommand> Window::keyCommandFor(const std::string& input, unsi
     return nullptr;
 }
 
+namespace {
+bool selectsSeveral(const TableView& table) {
+    return table.allowsSelection && (table.isEditing() ? table.allowsMultipleSelectionDuringEditing : table.allowsMultipleSelection);
+}
+
+// Shift with a key that moves the focus: the focus moves (the selection staying), and every row from the row
+// the keyboard last moved to or was clicked (the anchor) through the focused one is selected, as a Shift-click
+// there selects them.
+bool extendSelection(TableView& table, TableView::FocusMove move) {
+    const auto before = table.focusedIndexPath();
+    if (!before) return false;
+    const bool follows = table.selectionFollowsFocus;
+    table.selectionFollowsFocus = false;
+    // The anchor stays where it was: moving the focus here must not move it.
+    table.userMoveFocus(move);
+    table.selectionFollowsFocus = follows;
+    const auto after = table.focusedIndexPath();
+    if (!after || after == before) return true;
+    table.userClickRow(*after, TableView::ClickModifier::extend);
+    return true;
+}
+
+// Command-A: every row selected, the delegate told of the focused one (the one the person means).
+bool selectEveryRow(TableView& table) {
+    const int sections = table.numberOfSections();
+    for (int section = 0; section < sections; ++section) {
+        const int rows = table.numberOfRowsInSection(section);
+        for (int row = 0; row < rows; ++row) table.selectRow(IndexPath{section, row}, false, TableViewScrollPosition::none);
+    }
+    const auto focused = table.focusedIndexPath();
+    if (TableViewDelegate* d = table.delegate.get(); d && focused) d->didSelectRowAt(table, *focused);
+    return true;
+}
+}  // namespace
+
 bool Window::pressKey(const std::string& input, unsigned modifiers) {
     Responder* first = firstResponder();
     if (first && isTextEditingKey(input, modifiers)) {
@@ -225,14 +261,22 @@ bool Window::pressKey(const std::string& input, unsigned modifiers) {
             break;
         }
     }
+    static const std::pair<const std::string*, TableView::FocusMove> moves[] = {
+        {&KeyInput::upArrow, TableView::FocusMove::previous}, {&KeyInput::downArrow, TableView::FocusMove::next},
+        {&KeyInput::pageUp, TableView::FocusMove::pageUp},    {&KeyInput::pageDown, TableView::FocusMove::pageDown},
+        {&KeyInput::home, TableView::FocusMove::first},       {&KeyInput::end, TableView::FocusMove::last},
+    };
+    // A table that has the focus and selects several rows takes the keys that select them before any command.
+    if (TableView* table = TableView::focusedTable(); table && table->window() == this && selectsSeveral(*table)) {
+        if (modifiers == KeyModifier::shift) {
+            for (const auto& [key, move] : moves)
+                if (*key == input) return extendSelection(*table, move);
+        }
+        if (modifiers == KeyModifier::command && input == "a") return selectEveryRow(*table);
+    }
     std::shared_ptr<KeyCommand> command = keyCommandFor(input, modifiers);
     if (!command || command->attributes.disabled) {
         // Unclaimed arrows, Page Up and Down, Home and End move the focus of a table that has it.
-        static const std::pair<const std::string*, TableView::FocusMove> moves[] = {
-            {&KeyInput::upArrow, TableView::FocusMove::previous}, {&KeyInput::downArrow, TableView::FocusMove::next},
-            {&KeyInput::pageUp, TableView::FocusMove::pageUp},    {&KeyInput::pageDown, TableView::FocusMove::pageDown},
-            {&KeyInput::home, TableView::FocusMove::first},       {&KeyInput::end, TableView::FocusMove::last},
-        };
         TableView* table = TableView::focusedTable();
         if (!table || table->window() != this || modifiers != 0) return false;
         for (const auto& [key, move] : moves)

@@ -111,6 +111,8 @@ public:
     std::vector<const Node*> childNodes() const override;
 
     const std::string configurationName;
+    // What the scene's window is called where windows are listed (the open document's name); empty for none.
+    std::string title;
     ActivationState activationState() const { return state_; }
     // The scene's delegate: the scene keeps it, as the toolkit does.
     std::shared_ptr<SceneDelegate> delegate;

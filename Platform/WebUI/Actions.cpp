@@ -4,6 +4,7 @@
 
 #include "Platform/Documents/DocumentBrowserViewController.h"
 #include "Platform/Documents/DocumentViewController.h"
+#include "Platform/UI/ViewAccessibility.h"
 #include "Platform/UI/AlertController.h"
 #include "Platform/UI/CollectionView.h"
 #include "Platform/UI/Containers.h"
@@ -309,6 +310,17 @@ foundation::Value swipeAnswer(const std::optional<ui::SwipeActionsConfiguration>
     return answer;
 }
 
+// The keyboard entering a table (Tab onto it, or onto one of its rows): the focus goes to the row, the selection
+// stays as the person left it.
+void enterTable(ui::TableView& table, std::optional<ui::IndexPath> at) {
+    if (!at) at = table.focusEntry();
+    if (!at) return;
+    const bool follows = table.selectionFollowsFocus;
+    table.selectionFollowsFocus = false;
+    table.userFocusRow(*at);
+    table.selectionFollowsFocus = follows;
+}
+
 std::optional<foundation::Value> tableAction(ui::TableView& table, const std::string& what, const foundation::Object& a,
                                              const Snapshot& snapshot, ActionContext& context) {
     if (what == "tapBackground") {
@@ -318,7 +330,7 @@ std::optional<foundation::Value> tableAction(ui::TableView& table, const std::st
     // The page's focus entering the table itself (a Tab onto it) goes to the row it enters at; leaving it, the
     // row is remembered.
     if (what == "focusTable") {
-        table.userMoveFocus(0);
+        enterTable(table, std::nullopt);
         return std::nullopt;
     }
     if (what == "leaveFocus") {
@@ -333,7 +345,7 @@ std::optional<foundation::Value> tableAction(ui::TableView& table, const std::st
                                                   : ui::TableView::ClickModifier::none;
         table.userClickRow(*ip, modifier);
     }
-    else if (what == "focusRow") table.userFocusRow(*ip);
+    else if (what == "focusRow") enterTable(table, *ip);
     else if (what == "rowMenu") {
         if (auto menu = table.userOpenContextMenu(*ip)) return menuAnswer(menu, context, a);
     } else if (what == "swipe") {
@@ -476,6 +488,15 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
             if (phase == ui::PressPhase::ended || phase == ui::PressPhase::cancelled) context.pressOrigins.erase(found);
         }
         ui::userPressStep(*view, phase, at);
+        return std::nullopt;
+    }
+    // A view whose value the keys adjust (a column's edge): a step up or down.
+    if (auto* view = dynamic_cast<ui::View*>(node); view && what == "adjust") {
+        const ui::ViewAccessibility* more = ui::accessibilityOf(*view);
+        if (more && more->adjustable && more->adjust) {
+            auto adjust = more->adjust;
+            adjust(flag(a, "up"));
+        }
         return std::nullopt;
     }
     if (auto* table = dynamic_cast<ui::TableView*>(node)) return tableAction(*table, what, a, snapshot, context);

@@ -13,6 +13,7 @@
 
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/UI/Accessibility.h"
 #include "Platform/UI/FileExport.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Pasteboard.h"
@@ -75,6 +76,10 @@ public:
             if (auto self = weak.lock()) self->offerDownload(std::move(file), std::move(completion));
             else completion(std::string(ui::FileExport::noReceiver));
         });
+        // Announcements are said by the page's live region, to the person's screen reader.
+        ui::Accessibility::setListener([weak](const std::string& text) {
+            if (auto self = weak.lock()) self->announce(text);
+        });
         // Notifications show in the page (and, where the person allows it, as the browser's own).
         un::UserNotificationCenter::current().setPresenter(
             [weak](const un::Notification& notification) {
@@ -94,6 +99,7 @@ public:
             server_->stop();
             ui::Pasteboard::general().setClipboardElsewhere(false);
             ui::FileExport::shared().setReceiver(nullptr);
+            ui::Accessibility::setListener(nullptr);
             un::UserNotificationCenter::current().setPresenter({});
         }
         failDownloads(std::nullopt, "Tarnwick stopped serving the page before it received the file.");
@@ -272,6 +278,12 @@ private:
                                    {"title", notification.title},
                                    {"body", notification.body}};
         server_->send(*holder_, json(message));
+    }
+
+    // An announcement goes to the page that holds the window, which says it through its live region.
+    void announce(const std::string& text) {
+        if (!server_ || !holder_) return;
+        server_->send(*holder_, json(foundation::Object{{"type", "announce"}, {"text", text}}));
     }
 
     void askNotificationPermission() {

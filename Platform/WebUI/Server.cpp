@@ -53,7 +53,10 @@ std::string scriptHash(std::string_view script) {
 const std::string& loaderPage() {
     static const std::string page = "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
                                     "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-                                    "<title>Tarnwick</title><meta name=\"color-scheme\" content=\"light dark\"></head>"
+                                    "<title>Tarnwick</title><meta name=\"color-scheme\" content=\"light dark\">"
+                                    // An icon of its own that the policy allows (img-src data:): the browser
+                                    // asks for no /favicon.ico, which the policy would refuse.
+                                    "<link rel=\"icon\" href=\"data:,\"></head>"
                                     "<body><script type=\"module\">" +
                                     std::string(loaderScript) + "</script></body></html>";
     return page;

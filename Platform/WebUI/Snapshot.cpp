@@ -1,6 +1,8 @@
 #include "Platform/WebUI/Snapshot.h"
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_set>
@@ -74,7 +76,7 @@ std::string controllerKind(const ui::Node& n) {
 // class alone.
 enum class Derived {
     none, table, collection, tabBar, cell, textView, textField, search, button, barButtonItem, navigationItem,
-    navigationBar, window, alert, split, controller, tap
+    navigationBar, window, alert, split, controller
 };
 
 Derived derivedBranch(const ui::Node& n) {
@@ -93,7 +95,6 @@ Derived derivedBranch(const ui::Node& n) {
     if (is<ui::AlertController>(n)) return Derived::alert;
     if (is<ui::SplitViewController>(n)) return Derived::split;
     if (is<ui::ViewController>(n)) return Derived::controller;
-    if (is<ui::TapGestureRecognizer>(n)) return Derived::tap;
     return Derived::none;
 }
 
@@ -137,7 +138,6 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
         if (cell->editingAccessoryType != ui::TableViewCellAccessoryType::none && cell->isEditing()) {
             p.set("accessoryType", static_cast<int>(cell->editingAccessoryType));
         }
-        if (auto accessory = cell->accessoryView()) p.set("accessoryView", idOf(accessory.get()));
         p.set("contentView", idOf(&cell->contentView()));
         return;
     }
@@ -171,13 +171,11 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
         return;
     }
     if (auto* button = branch == Derived::button ? dynamic_cast<const ui::Button*>(&n) : nullptr) {
-        if (button->showsMenuAsPrimaryAction) p.set("menuIsPrimary", true);
         if (button->buttonType() == ui::ButtonType::close) p.set("close", true);
         return;
     }
     if (auto* item = branch == Derived::barButtonItem ? dynamic_cast<const ui::BarButtonItem*>(&n) : nullptr) {
         if (item->accessibilityLabel) p.set("accessibilityLabel", *item->accessibilityLabel);
-        if (item->primaryAction || item->action) p.set("hasAction", true);
         if (item->customView) p.set("customView", idOf(item->customView.get()));
         if (item->tintColor) p.set("tintColor", item->tintColor->encoded());
         return;
@@ -217,28 +215,41 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
     }
     if (auto* alert = branch == Derived::alert ? dynamic_cast<const ui::AlertController*>(&n) : nullptr) {
         if (alert->preferredAction) p.set("preferredAction", idOf(alert->preferredAction.get()));
-        foundation::Array fields;
-        for (const auto& field : alert->textFields()) fields.emplace_back(idOf(field.get()));
-        p.set("textFields", std::move(fields));
         return;
     }
-    if (auto* split = branch == Derived::split ? dynamic_cast<const ui::SplitViewController*>(&n) : nullptr) {
-        p.set("primaryWidth", split->preferredPrimaryColumnWidth);
-        return;
-    }
+    // A split view controller lays its columns out itself and adds nothing; other controllers below.
+    if (branch == Derived::split) return;
     if (auto* controller = branch == Derived::controller ? dynamic_cast<const ui::ViewController*>(&n) : nullptr) {
         if (controller->isModalInPresentation) p.set("modalInPresentation", true);
-        if (!controller->toolbarItems.empty()) {
-            foundation::Array items;
-            for (const auto& item : controller->toolbarItems) items.emplace_back(idOf(item.get()));
-            p.set("toolbarItems", std::move(items));
-        }
         return;
     }
-    if (auto* tap = branch == Derived::tap ? dynamic_cast<const ui::TapGestureRecognizer*>(&n) : nullptr) {
-        p.set("taps", tap->numberOfTapsRequired);
-        return;
+}
+
+// What the nodes' own encodings carry for the app's other readers (its tests, a saved state) and the page never
+// draws: left out of what the page is sent. The table of what the page reads, in README.md, and the page's own
+// reads are checked against this list and the encodings by tests/Platform/WebUI/NodeProperties.test.js.
+// clang-format off
+constexpr std::string_view notDrawn[] = {
+    "action", "activationState", "activityItems", "activityType", "allowsPickingMultipleItems", "arrowDirection",
+    "axis", "backForwardNavigationGestures", "barButtonItem", "baseURL", "body", "canGoBack", "cancelsTouchesInView",
+    "collapsed", "color", "configurationName", "destructive", "directory", "displayInline", "document", "effect",
+    "footerTitles", "grabber", "headerTitles", "input", "isHTML", "largeTitleDisplayMode", "linkPreview",
+    "modifierFlags", "permittedArrowDirections", "prompt", "reuseIdentifier", "rowHeight", "selectedRange",
+    "showPageGuide", "singleSelection", "sourceView", "spacing", "state", "subject", "subtitle", "tag",
+    "textInteraction", "theme", "toRecipients", "width",
+};
+// clang-format on
+
+void leaveOutNotDrawn(foundation::Object& props) {
+    static const std::unordered_set<std::string_view> names(std::begin(notDrawn), std::end(notDrawn));
+    const auto drawn = [&](const foundation::Member& member) { return !names.contains(member.key); };
+    if (std::all_of(props.begin(), props.end(), drawn)) return;
+    std::vector<foundation::Member> kept;
+    kept.reserve(props.size());
+    for (const auto& member : props) {
+        if (drawn(member)) kept.push_back(member);
     }
+    props = foundation::Object::fromMembers(std::move(kept));
 }
 
 class Walker {
@@ -256,6 +267,7 @@ public:
         record.draw = info.draw;
         addDerived(n, info.derived, record.props);
         if (info.isWebView) keepPage(id, record.props);
+        leaveOutNotDrawn(record.props);
 
         std::vector<const ui::Node*> children = n.childNodes();
         if (info.isView) {
@@ -285,6 +297,7 @@ private:
         record.node = ui::Weak<ui::Node>(const_cast<ui::ViewController*>(&controller));
         controller.encodeProperties(record.props);
         addDerived(controller, info.derived, record.props);
+        leaveOutNotDrawn(record.props);
         for (const ui::Node* child : controller.childNodes()) {
             if (child && child != &view) record.children.push_back(visit(*child));
         }

@@ -20,6 +20,16 @@ std::vector<std::string> uris(const std::vector<Events::Proxy>& events) {
     return out;
 }
 
+// Waits (a few seconds at most) until the queue says a push is waiting for a take.
+bool writerWaits(const EventQueue& queue, std::size_t waits = 1) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (queue.waitCount() < waits) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // A full queue holds the reporting thread until a poll takes the queue: nothing is lost, the order stays.
 TEST(EventQueueTest, AFullQueueMakesTheWriterWaitForTheNextTake) {
     EventQueue queue(2, 1 << 20);
@@ -30,8 +40,7 @@ TEST(EventQueueTest, AFullQueueMakesTheWriterWaitForTheNextTake) {
             ++pushed;
         }
     });
-    while (pushed < 2) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(writerWaits(queue)) << "the third push did not wait";
     EXPECT_EQ(pushed, 2) << "the third event was taken in while the queue was full";
     std::vector<std::string> taken;
     while (taken.size() < 5) {
@@ -73,7 +82,7 @@ TEST(EventQueueTest, ClosingReleasesTheWaitingWriter) {
     EventQueue queue(1, 1 << 20);
     queue.push(test::requestEvent(foundation::UUID(), test::getRequest("/first")));
     std::thread writer([&] { queue.push(test::requestEvent(foundation::UUID(), test::getRequest("/second"))); });
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(writerWaits(queue)) << "the second push did not wait";
     queue.close();
     writer.join();
     queue.push(test::requestEvent(foundation::UUID(), test::getRequest("/third")));

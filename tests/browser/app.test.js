@@ -9,8 +9,8 @@ import { existsSync, readdirSync } from 'node:fs';
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { Program, launchBrowser, openPage, scratch, shot, until } from './support.js';
-import { PROXY_PORT, TARNWICK, curl, portIsFree, startOrigin } from './tarnwick.js';
+import { Program, driverCannot, launchBrowser, openPage, scratch, shot, until } from './support.js';
+import { PROXY_PORT, TARNWICK, curl, startOrigin } from './tarnwick.js';
 
 
 // Runs a program for a moment, then stops it with SIGINT; its standard error.
@@ -130,10 +130,6 @@ describe('the app in a browser', () => {
   });
 
   test("the proxy from the history's bar: curl's requests arrive live and read in the message pane", async (t) => {
-    if (!(await portIsFree(PROXY_PORT))) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-      return;
-    }
     const origin = await startOrigin(home.dir, { 'hello.txt': 'hello from the origin\n' });
     t.after(() => origin.stop());
 
@@ -169,10 +165,10 @@ describe('the app in a browser', () => {
     // The selected row's request and response, in the message pane below the table.
     await first.click();
     await until(page, () => document.querySelector('[role=row][aria-selected=true]')?.textContent.includes('/hello.txt'));
-    const request = page.getByRole('textbox', { name: 'Text' }).filter({ hasText: 'GET /hello.txt HTTP/1.1' });
+    const request = page.getByRole('textbox', { name: 'Request', exact: true }).filter({ hasText: 'GET /hello.txt HTTP/1.1' });
     await request.waitFor();
     assert.match(await request.textContent(), new RegExp(`^GET /hello\\.txt HTTP/1\\.1\\r?\\nHost: 127\\.0\\.0\\.1:${origin.port}\\r?\\n`));
-    const response = page.getByRole('textbox', { name: 'Text' }).filter({ hasText: 'HTTP/1.0 200 OK' });
+    const response = page.getByRole('textbox', { name: 'Response', exact: true }).filter({ hasText: 'HTTP/1.0 200 OK' });
     await response.waitFor();
     assert.match(await response.textContent(), /Content-Length: 22\r?\n[\s\S]*\r?\n\r?\nhello from the origin\n/);
     // Highlighted: the request line's method has a colour of its own, and the lines are numbered.
@@ -217,17 +213,26 @@ describe('the app in a browser', () => {
     assert.deepEqual(page.problems, []);
   });
 
-  test('compact width shows the tab bar; dark follows the browser', async () => {
+  test('compact width shows the tab bar', async () => {
     await page.setViewportSize({ width: 600, height: 800 });
     await page.getByRole('tablist').waitFor();
     for (const name of ['History', 'Sockets', 'Editors']) await page.getByRole('tab', { name }).waitFor();
     await page.getByRole('tab', { name: 'Sockets' }).click();
     await until(page, () => document.querySelector('[role=tab][aria-selected=true]')?.textContent.includes('Sockets'));
+    await shot(page, 'app-compact');
+    await page.setViewportSize({ width: 1200, height: 800 });
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('dark follows the browser', async (t) => {
+    if (driverCannot(t, ['firefox'], 'emulate dark mode for a page')) return;
+    await page.setViewportSize({ width: 600, height: 800 });
     await page.emulateMedia({ colorScheme: 'dark' });
     await until(page, () => document.documentElement.dataset.theme === 'dark');
     await shot(page, 'app-compact-dark');
     await page.setViewportSize({ width: 1200, height: 800 });
     await page.emulateMedia({ colorScheme: 'light' });
+    await until(page, () => document.documentElement.dataset.theme !== 'dark');
     assert.deepEqual(page.problems, []);
   });
 

@@ -5,8 +5,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, scratch, settle, shot, until } from './support.js';
-import { PROXY_PORT, newDocument, openAppPage, portIsFree, startApp, startOrigin } from './tarnwick.js';
+import { launchBrowser, openPage, scratch, settle, shot, until } from './support.js';
+import { newDocument, startApp, startOrigin } from './tarnwick.js';
 import { columnTable, rowOf, switchProxyOn, throughProxy } from './lib/history.js';
 
 const LINES = 8000;
@@ -14,22 +14,20 @@ const TEXT = Array.from({ length: LINES }, (_, i) => `line ${String(i + 1).padSt
 const JSON_BODY = `[${Array.from({ length: 6000 }, (_, i) => `{"id":${i},"name":"item ${i}","ok":true}`).join(',')}]`;
 
 describe('large bodies', () => {
-  let home, app, origin, browser, page, table, captured = false;
+  let home, app, origin, browser, page, table;
   before(async () => {
     home = scratch('tarnwick-bodies-');
     app = await startApp(home.dir);
     origin = await startOrigin(home.dir, { 'large.txt': TEXT, 'line.json': JSON_BODY });
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+    page = await openPage(browser, app.url, { width: 1280, height: 800 });
     await newDocument(page);
     table = columnTable(page);
-    if (!(await portIsFree(PROXY_PORT))) return;
     await switchProxyOn(page);
     for (const path of ['/large.txt', '/line.json']) {
       await throughProxy(origin, path);
       await rowOf(table, path).first().waitFor();
     }
-    captured = true;
   });
 
   after(async () => {
@@ -38,11 +36,6 @@ describe('large bodies', () => {
     origin?.stop();
     home?.remove();
   });
-
-  const skipped = (t) => {
-    if (!captured) t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-    return !captured;
-  };
 
   // The response pane's text box (the right-hand one) and what it draws.
   const drawn = () => page.evaluate(() => {
@@ -73,7 +66,6 @@ describe('large bodies', () => {
   }
 
   test('a long text draws the lines that show, and scrolling by the keyboard draws the end', async (t) => {
-    if (skipped(t)) return;
     await showResponse('/large.txt');
     await until(page, () => document.body.textContent.includes('line 00001 of the large body'));
     let state = await drawn();
@@ -97,7 +89,6 @@ describe('large bodies', () => {
   });
 
   test('a body on one long line is drawn in segments that read as the line', async (t) => {
-    if (skipped(t)) return;
     await showResponse('/line.json');
     await until(page, () => document.body.textContent.includes('[{"id":0,"name":"item 0","ok":true}'));
     const state = await drawn();

@@ -50,7 +50,7 @@ describe('rows chosen during a burst', () => {
     return page.evaluate((index) => {
       const grid = document.querySelector('[role=grid]');
       const top = grid.getBoundingClientRect().top;
-      const rows = [...grid.querySelectorAll('[role=row]')].map((r) => r.getBoundingClientRect())
+      const rows = [...grid.querySelectorAll('[role=row][data-row]')].map((r) => r.getBoundingClientRect())
         .filter((r) => r.top >= top - 1 && r.height > 0).sort((a, b) => a.top - b.top);
       const row = rows[index];
       return row ? { x: row.left + Math.min(300, row.width / 2), y: row.top + row.height / 2 } : null;
@@ -84,7 +84,6 @@ describe('rows chosen during a burst', () => {
   }
 
   test('clicks and flags during bursts act on the rows drawn under the pointer', async (t) => {
-    if (run.needsTraffic(t)) return;
     let current = burst();
     await table.getByRole('row', { name: /hello\.txt\?n=\d{2,}/ }).first().waitFor();
     const flagged = [];
@@ -110,7 +109,7 @@ describe('rows chosen during a burst', () => {
       }
       await page.mouse.click(x, y);
       const chosen = await lastReached('pointerdown');
-      assert.ok(chosen, 'the press reached an exchange');
+      assert.ok(chosen, `the press reached an exchange: ${await page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.closest('[role=row]')?.outerHTML.slice(0, 1500), [x, y])}`);
       await untilWith(([want, before]) => {
         const request = [...document.querySelectorAll('textarea, [role=textbox]')].map((e) => e.value ?? e.textContent).find((v) => /^GET \/hello\.txt\?n=\d+ /.test(v));
         const path = request?.split(' ')[1];
@@ -132,7 +131,7 @@ describe('rows chosen during a burst', () => {
     await filter.getByRole('button', { name: 'Red' }).click();
     await untilWith((count) => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === String(count),
       new Set(flagged).size);
-    const urls = await table.getByRole('row').evaluateAll((rows) => rows.map((r) => r.querySelectorAll('.item.column .label')[4]?.textContent));
+    const urls = await table.locator('[role=row][data-row]').evaluateAll((rows) => rows.map((r) => r.querySelectorAll('.item.column .label')[4]?.textContent));
     assert.deepEqual(urls.sort(), [...new Set(flagged)].sort());
     await filter.getByRole('button', { name: 'Show All' }).click();
     await page.keyboard.press('Escape');

@@ -4,20 +4,25 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, scratch, shot, until } from './support.js';
-import { PROXY_PORT, captureHistory, newDocument, openAppPage, portIsFree, startApp, startOrigin } from './tarnwick.js';
+import { driverCannot, launchBrowser, once, openPage, scratch, shot, until } from './support.js';
+import { captureHistory, newDocument, startApp, startOrigin } from './tarnwick.js';
 
 describe('the clipboard', () => {
-  let home, app, origin, browser, page, table;
+  let home, app, origin, browser, page;
 
   before(async () => {
     home = scratch('tarnwick-clipboard-');
     app = await startApp(home.dir);
     origin = await startOrigin(home.dir, { 'hello.txt': 'hello from the origin\n', 'data.json': '{"a": 1}\n' });
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { permissions: ['clipboard-read', 'clipboard-write'] });
+    page = await openPage(browser, app.url, { permissions: ['clipboard-read', 'clipboard-write'] });
     await newDocument(page);
   });
+
+  // The history the tests copy from, captured by the first test that needs it.
+  const history = once(() => captureHistory(page, origin, ['/hello.txt', '/data.json']));
+  // Firefox's driver grants a page no clipboard access: its tests are Chromium's.
+  const noClipboard = (t) => driverCannot(t, ['firefox'], 'grant a page clipboard permissions');
 
   after(async () => {
     await browser?.close();
@@ -38,11 +43,8 @@ describe('the clipboard', () => {
   }
 
   test("the app's copies reach the browser's clipboard", async (t) => {
-    if (!(await portIsFree(PROXY_PORT))) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-      return;
-    }
-    table = await captureHistory(page, origin, ['/hello.txt', '/data.json']);
+    if (noClipboard(t)) return;
+    const table = await history();
     const base = `http://127.0.0.1:${origin.port}`;
 
     // A row's Copy URL.
@@ -66,10 +68,8 @@ describe('the clipboard', () => {
   });
 
   test("Paste from URL reads the browser's clipboard, not the app's older copy", async (t) => {
-    if (!table) {
-      t.skip('needs the history of the test before');
-      return;
-    }
+    if (noClipboard(t)) return;
+    await history();
     // The app copied last; the person then copied another address elsewhere.
     await page.evaluate(() => navigator.clipboard.writeText('http://pasted.test:8081/from/browser?q=1'));
     await page.getByRole('button', { name: 'More', exact: true }).first().click();
@@ -92,12 +92,11 @@ describe('the clipboard', () => {
   });
 
   test('when the browser refuses to read the clipboard, the person is told and nothing is pasted', async (t) => {
-    if (!table) {
-      t.skip('needs the history of the tests before');
-      return;
-    }
+    if (noClipboard(t)) return;
+    await history();
+    const editors = await page.getByRole('tree').getByRole('treeitem', { name: /^Editor \d+$/ }).count();
     // A tab that may write the clipboard but not read it; it takes the window over.
-    const refused = await openAppPage(browser, app.url, { permissions: ['clipboard-write'] });
+    const refused = await openPage(browser, app.url, { permissions: ['clipboard-write'] });
     t.after(() => refused.context().close());
     await page.getByRole('dialog', { name: 'This window is open in another tab.' }).waitFor();
     const tree = refused.getByRole('tree');
@@ -115,8 +114,8 @@ describe('the clipboard', () => {
     assert.equal(await notice.textContent(),
       'The browser did not let Tarnwick read the clipboard, so nothing was pasted. Allow clipboard access for this page in the browser, then try again.');
     await shot(refused, 'clipboard-refused');
-    // Only the editor pasted before: the action was performed without clipboard text and made none.
-    assert.equal(await tree.getByRole('treeitem', { name: /^Editor \d+$/ }).count(), 1);
+    // No editor more than before: the action was performed without clipboard text and made none.
+    assert.equal(await tree.getByRole('treeitem', { name: /^Editor \d+$/ }).count(), editors);
     assert.deepEqual(refused.problems, []);
   });
 });

@@ -5,8 +5,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, scratch, until } from './support.js';
-import { PROXY_PORT, curl, newDocument, openAppPage, portIsFree, startApp } from './tarnwick.js';
+import { checkLayout, once, until } from './support.js';
+import { PROXY_PORT, appWithDocument, curl } from './tarnwick.js';
 import { UNDER_MENU, menuLines } from './lib/menus.js';
 import { holds } from './lib/page.js';
 import { startEchoOrigin } from './lib/origin.js';
@@ -16,35 +16,28 @@ import { switchProxyOn } from './lib/proxy.js';
 const LIST_BUTTON = /^no proper name: .* "List" is named "List"$/;
 
 describe('the cookie jar', () => {
-  let home, app, origin, browser, page, proxied = false;
+  let run, home, app, origin, browser, page;
   // Where the keyboard was when the cookie form appeared: for a new cookie, and for one with a domain.
   const focused = {};
 
   before(async () => {
-    home = scratch('tarnwick-cookies-');
-    app = await startApp(home.dir);
-    origin = await startEchoOrigin('origin');
-    browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800, permissions: ['clipboard-read', 'clipboard-write'] });
-    await newDocument(page);
+    run = await appWithDocument('tarnwick-cookies-', { origins: { origin: () => startEchoOrigin('origin') }, permissions: ['clipboard-read', 'clipboard-write'] });
+    ({ home, app, browser, page, origins: { origin } } = run);
   });
 
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    origin?.stop();
-    home?.remove();
-  });
+  after(() => run?.stop());
 
   const historyBar = () => page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
   const jar = () => page.getByRole('dialog', { name: 'Cookie Jar' });
   const form = () => page.getByRole('dialog', { name: 'Cookie', exact: true });
+  // The proxy on, switched by the first test that needs it.
+  const proxyOn = once(() => switchProxyOn(page, historyBar()));
   const through = (path) => curl(['-x', `http://127.0.0.1:${PROXY_PORT}`, `http://127.0.0.1:${origin.port}${path}`]);
 
   // The jar as shown: each section's heading and its rows' name and value.
   function shownCookies() {
     return jar().evaluate((dialog) => {
-      const items = [...dialog.querySelectorAll('[role=heading], [role=row]')].filter((e) => e.checkVisibility())
+      const items = [...dialog.querySelectorAll('[role=heading], [role=row]:not(.sectionheader)')].filter((e) => e.checkVisibility())
         .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top);
       const sections = [];
       for (const item of items) {
@@ -121,12 +114,7 @@ describe('the cookie jar', () => {
   });
 
   test('cookies set by responses through the proxy fill the jar, by domain and name, while it is open', async (t) => {
-    if (!(await portIsFree(PROXY_PORT))) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-      return;
-    }
-    await switchProxyOn(page, historyBar());
-    proxied = true;
+    await proxyOn();
     await through('/set-cookie?theme=dark&session=abc');
     await openJar();
     await expectCookies([{ domain: '127.0.0.1', cookies: ['session = abc', 'theme = dark'] }]);
@@ -210,10 +198,7 @@ describe('the cookie jar', () => {
   });
 
   test('the request editor sends the jar\'s cookies and keeps the response\'s with "Use Cookie Jar", not without it', async (t) => {
-    if (!proxied) {
-      t.skip('needs the traffic of the tests before');
-      return;
-    }
+    await proxyOn();
     // An editor for the origin.
     await page.getByRole('navigation').getByRole('button', { name: 'More' }).first().click();
     await page.getByRole('menuitem', { name: 'Add Editor' }).click();
@@ -265,10 +250,7 @@ describe('the cookie jar', () => {
   });
 
   test('Delete All asks first, then empties the jar; Restore from History brings back what responses in the history set', async (t) => {
-    if (!proxied) {
-      t.skip('needs the traffic of the tests before');
-      return;
-    }
+    await proxyOn();
     let menu = await openJarMenu();
     await menu.getByRole('menuitem', { name: 'Delete All' }).click();
     const confirm = page.getByRole('alertdialog', { name: 'Delete All Cookies' });

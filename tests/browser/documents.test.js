@@ -8,8 +8,8 @@ import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, scratch, settle, until } from './support.js';
-import { PROXY_PORT, TARNWICK, openAppPage, portIsFree, startApp, waitForPort } from './tarnwick.js';
+import { checkLayout, launchBrowser, openPage, scratch, settle, until } from './support.js';
+import { PROXY_PORT, TARNWICK, startApp, waitForPort } from './tarnwick.js';
 import { resize } from './lib/history.js';
 import { UNDER_MENU, menuLines } from './lib/menus.js';
 
@@ -29,17 +29,15 @@ describe('managing documents', () => {
     writePackage(documents, 'Alpha.tarn', 'alpha');
     writePackage(documents, 'Beta.tarn', 'beta');
     // A project that `tarnwick capture` holds open the whole time (it needs the proxy's port).
-    if (await portIsFree(PROXY_PORT)) {
-      const env = {
-        ...process.env, HOME: home.dir, XDG_DOCUMENTS_DIR: documents, XDG_DATA_HOME: join(home.dir, '.local', 'share'),
-        XDG_CONFIG_HOME: join(home.dir, '.config'), XDG_CACHE_HOME: join(home.dir, '.cache'),
-      };
-      busy = spawn(TARNWICK, ['capture', join(documents, 'Busy.tarn')], { env, stdio: ['ignore', 'ignore', 'ignore'] });
-      await waitForPort(PROXY_PORT);
-    }
+    const env = {
+      ...process.env, HOME: home.dir, XDG_DOCUMENTS_DIR: documents, XDG_DATA_HOME: join(home.dir, '.local', 'share'),
+      XDG_CONFIG_HOME: join(home.dir, '.config'), XDG_CACHE_HOME: join(home.dir, '.cache'),
+    };
+    busy = spawn(TARNWICK, ['capture', join(documents, 'Busy.tarn')], { env, stdio: ['ignore', 'ignore', 'ignore'] });
+    await waitForPort(PROXY_PORT);
     app = await startApp(home.dir);
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+    page = await openPage(browser, app.url, { width: 1280, height: 800 });
     await page.getByRole('button', { name: 'New Document' }).waitFor();
   });
 
@@ -101,14 +99,14 @@ describe('managing documents', () => {
   }
 
   test('by mouse: the menu duplicates, renames and deletes to the trash, and refuses what it must', async () => {
-    await listShows(busy ? ['Alpha', 'Beta', 'Busy'] : ['Alpha', 'Beta']);
+    await listShows(['Alpha', 'Beta', 'Busy']);
     await documentButton('Alpha').click({ button: 'right' });
     const menu = page.getByRole('menu', { name: 'Alpha' });
     await menu.waitFor();
     assert.deepEqual(await menuLines(menu), ['Rename', 'Duplicate', '---', 'Delete']);
     await checkLayout(page, 'documents-menu', { allow: [UNDER_MENU, /^covered: .* under div\.menu "Alpha"$/] });
     await menu.getByRole('menuitem', { name: 'Duplicate' }).click();
-    await listShows(busy ? ['Alpha', 'Alpha 2', 'Beta', 'Busy'] : ['Alpha', 'Alpha 2', 'Beta']);
+    await listShows(['Alpha', 'Alpha 2', 'Beta', 'Busy']);
     assert.equal(readFileSync(join(documents, 'Alpha 2.tarn', 'project.plist'), 'utf8'), 'alpha');
 
     // Rename: the prompt holds the name; what is typed replaces it, the extension stays.
@@ -123,7 +121,7 @@ describe('managing documents', () => {
     await page.keyboard.type('Old Notes');
     await settle(page);
     await prompt.getByRole('button', { name: 'Rename' }).click();
-    await listShows(busy ? ['Alpha', 'Beta', 'Busy', 'Old Notes'] : ['Alpha', 'Beta', 'Old Notes']);
+    await listShows(['Alpha', 'Beta', 'Busy', 'Old Notes']);
     assert.ok(existsSync(join(documents, 'Old Notes.tarn', 'project.plist')));
 
     // Refused names: one taken, one with "/".
@@ -155,7 +153,7 @@ describe('managing documents', () => {
     await documentButton('Old Notes').click({ button: 'right' });
     await page.getByRole('menu', { name: 'Old Notes' }).getByRole('menuitem', { name: 'Delete' }).click();
     await confirm.getByRole('button', { name: 'Delete' }).click();
-    await listShows(busy ? ['Alpha', 'Beta', 'Busy'] : ['Alpha', 'Beta']);
+    await listShows(['Alpha', 'Beta', 'Busy']);
     assert.deepEqual(trashed(), ['Old Notes.tarn']);
     assert.equal(readFileSync(join(trash, 'files', 'Old Notes.tarn', 'project.plist'), 'utf8'), 'alpha');
     const info = readFileSync(join(trash, 'info', 'Old Notes.tarn.trashinfo'), 'utf8');
@@ -186,7 +184,7 @@ describe('managing documents', () => {
     await settle(page);
     await page.keyboard.press('Enter');
     await prompt.waitFor({ state: 'detached' });
-    await listShows(busy ? ['Alpha', 'Busy', 'Gamma'] : ['Alpha', 'Gamma']);
+    await listShows(['Alpha', 'Busy', 'Gamma']);
     await until(page, () => document.activeElement?.querySelector?.('.docname')?.textContent === 'Gamma');
 
     // The context-menu key opens the menu on the focused document; Escape closes it.
@@ -201,7 +199,7 @@ describe('managing documents', () => {
     const confirm = page.getByRole('alertdialog', { name: 'Delete "Gamma"?' });
     await confirm.waitFor();
     await pressAlertButton(confirm, 'Delete');
-    await listShows(busy ? ['Alpha', 'Busy'] : ['Alpha']);
+    await listShows(['Alpha', 'Busy']);
     assert.deepEqual(trashed(), ['Gamma.tarn', 'Old Notes.tarn']);
     assert.ok(readFileSync(join(trash, 'info', 'Gamma.tarn.trashinfo'), 'utf8').includes(`Path=${join(documents, 'Gamma.tarn')}\n`));
     // The focus moved to the document now in its place, not to the page.
@@ -214,10 +212,6 @@ describe('managing documents', () => {
   });
 
   test('a document open in another program is neither deleted nor renamed', async (t) => {
-    if (!busy) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, which the capture needs, is taken by another program`);
-      return;
-    }
     await tabTo('Busy');
     await page.keyboard.press('Delete');
     const confirm = page.getByRole('alertdialog', { name: 'Delete "Busy"?' });

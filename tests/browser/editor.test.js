@@ -6,11 +6,12 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, openPage, scratch, until } from './support.js';
-import { newDocument, startApp } from './tarnwick.js';
+import { checkLayout, until } from './support.js';
+import { appWithDocument } from './tarnwick.js';
 import { UNDER_MENU, menuLines } from './lib/menus.js';
 import { startEchoOrigin } from './lib/origin.js';
-import { readPlist, readSettings } from './lib/plist.js';
+import { readPlist } from './lib/plist.js';
+import { settingsWhere } from './lib/settings.js';
 
 // The viewers' mode button is titled "List", which the layout check takes for a generic word.
 const LIST_BUTTON = /^no proper name: .* "List" is named "List"$/;
@@ -18,7 +19,7 @@ const LIST_BUTTON = /^no proper name: .* "List" is named "List"$/;
 const CLEAR_IN_FIELD = /^overlap: input\.textfield.* and button\.clear "Clear Text"$/;
 
 describe('the request editor', () => {
-  let home, app, first, second, browser, page;
+  let run, home, app, first, second, browser, page;
   // What the Target sheet showed when it appeared.
   let appeared = null;
   // Where the compact editors list draws its title.
@@ -28,22 +29,11 @@ describe('the request editor', () => {
   let renameField = null;
 
   before(async () => {
-    home = scratch('tarnwick-editor-');
-    app = await startApp(home.dir);
-    first = await startEchoOrigin('first');
-    second = await startEchoOrigin('second');
-    browser = await launchBrowser();
-    page = await openPage(browser, app.url, { width: 1280, height: 800 });
-    await newDocument(page);
+    run = await appWithDocument('tarnwick-editor-', { origins: { first: () => startEchoOrigin('first'), second: () => startEchoOrigin('second') } });
+    ({ home, app, browser, page, origins: { first, second } } = run);
   });
 
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    first?.stop();
-    second?.stop();
-    home?.remove();
-  });
+  after(() => run?.stop());
 
   const targetSheet = () => page.getByRole('dialog', { name: 'Target' });
   const sendButton = () => page.getByRole('button', { name: 'Send', exact: true });
@@ -51,7 +41,7 @@ describe('the request editor', () => {
   const requestBar = () => sendButton().locator('xpath=..');
   // The text of the request viewer (the one beside the Send button) and of the response viewer.
   const requestText = () => page.locator('textarea').first();
-  const responseText = () => page.getByRole('textbox', { name: 'Text' }).filter({ hasText: /^HTTP\/1\.1 200 OK/ });
+  const responseText = () => page.getByRole('textbox', { name: 'Response', exact: true }).filter({ hasText: /^HTTP\/1\.1 200 OK/ });
 
   // A field's text replaced as a person does it: a click into it, Ctrl-A and the keys.
   async function retype(field, text) {
@@ -176,14 +166,11 @@ describe('the request editor', () => {
     // Use Cookie Jar turns the setting off, and on again.
     await menu.getByText('Use Cookie Jar', { exact: true }).click();
     await menu.waitFor({ state: 'detached' });
-    const end = Date.now() + 5000;
-    while (readSettings(home.dir).editorUpdateCookieJar !== false && Date.now() < end) await new Promise((done) => setTimeout(done, 100));
-    assert.equal(readSettings(home.dir).editorUpdateCookieJar, false);
+    await settingsWhere(home.dir, (s) => s.editorUpdateCookieJar === false);
     await more.click();
     assert.deepEqual((await menuLines(page.getByRole('menu'))).slice(0, 3), ['Target', '---', 'Use Cookie Jar']);
     await page.getByRole('menu').getByText('Use Cookie Jar', { exact: true }).click();
-    while (readSettings(home.dir).editorUpdateCookieJar !== true && Date.now() < end + 5000) await new Promise((done) => setTimeout(done, 100));
-    assert.equal(readSettings(home.dir).editorUpdateCookieJar, true);
+    await settingsWhere(home.dir, (s) => s.editorUpdateCookieJar === true);
   });
 
   test("Target in the more menu changes where the next Send goes", async () => {

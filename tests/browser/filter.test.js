@@ -33,11 +33,10 @@ describe('filter, notes and console', () => {
 
   after(() => run?.stop());
 
-  const needsTraffic = (t) => run.needsTraffic(t);
 
   const row = (path) => rowOf(table, path);
   // The URL column of every row, top to bottom.
-  const urls = () => table.getByRole('row').evaluateAll((rows) => rows.map((r) => r.querySelectorAll('.item.column .label')[4]?.textContent));
+  const urls = () => table.locator('[role=row][data-row]').evaluateAll((rows) => rows.map((r) => r.querySelectorAll('.item.column .label')[4]?.textContent));
   const filter = () => page.getByRole('dialog', { name: 'Filter' });
   const bar = () => page.getByRole('navigation').filter({ has: page.getByRole('switch', { name: 'Proxy' }) });
   // The filter button's symbol, and the glyph the page draws for it.
@@ -71,7 +70,6 @@ describe('filter, notes and console', () => {
   // Run first: the first opening is where the keyboard stays on the row (about one run in five).
   test('Shift-Ctrl-F gives the search field the keyboard as the filter opens, every time',
     async (t) => {
-      if (needsTraffic(t)) return;
       t.after(closeFilter);
       for (const path of ['/hello.txt', '/missing', '/page.html']) {
         await row(path).click();
@@ -83,7 +81,6 @@ describe('filter, notes and console', () => {
     });
 
   test('Shift-Ctrl-F opens the filter popover; 360 wide, as tall as fits; Escape closes it', async (t) => {
-    if (needsTraffic(t)) return;
     t.after(closeFilter);
     plainGlyph = await filterGlyph();
     await row('/hello.txt').click();
@@ -113,7 +110,6 @@ describe('filter, notes and console', () => {
   });
 
   test('the Status and Other sections are reachable, the MIME rows readable; a status applies to the rows and to new traffic', async (t) => {
-    if (needsTraffic(t)) return;
     t.after(closeFilter);
     await openFilter();
     const grid = filter().getByRole('grid');
@@ -177,7 +173,6 @@ describe('filter, notes and console', () => {
   });
 
   test('search text, a host and a flag filter the rows at once', async (t) => {
-    if (needsTraffic(t)) return;
     t.after(closeFilter);
     await openFilter();
     // The search text is taken when editing ends: here, as the popover closes.
@@ -226,7 +221,6 @@ describe('filter, notes and console', () => {
 
   test("a tap in the filter outside its search field ends the field's editing and applies its text",
     async (t) => {
-      if (needsTraffic(t)) return;
       await openFilter();
       try {
         const search = filter().getByRole('searchbox', { name: 'Search from Messages' });
@@ -236,7 +230,7 @@ describe('filter, notes and console', () => {
         await filter().getByRole('heading', { name: 'Flag' }).click();
         // Only the text file's rows stay.
         await until(page, () => {
-          const rows = [...document.querySelector('[role=grid]').querySelectorAll('[role=row]')];
+          const rows = [...document.querySelector('[role=grid]').querySelectorAll('[role=row][data-row]')];
           return rows.length > 0 && rows.every((r) => r.textContent.includes('/hello.txt'));
         }, 3000);
       } finally {
@@ -248,7 +242,6 @@ describe('filter, notes and console', () => {
     });
 
   test("the flags row shows each flag's name under its circle", async (t) => {
-    if (needsTraffic(t)) return;
     await inFilter(async () => {
       const flags = filter().getByRole('row').filter({ has: page.getByRole('button', { name: 'Orange' }) });
       const cut = await flags.evaluate((r) => {
@@ -263,7 +256,6 @@ describe('filter, notes and console', () => {
   });
 
   test('the search field shows its whole placeholder', async (t) => {
-    if (needsTraffic(t)) return;
     await inFilter(async () => {
       const fits = await filter().getByRole('searchbox').evaluate((input) => {
         const context = document.createElement('canvas').getContext('2d');
@@ -277,7 +269,6 @@ describe('filter, notes and console', () => {
   });
 
   test('notes written on a row show in its Notes column and open again for editing', async (t) => {
-    if (needsTraffic(t)) return;
     const notes = () => columnTexts(row('/page.html')).then((texts) => texts[15]);
     await row('/page.html').click({ button: 'right' });
     await page.getByRole('menu').getByRole('menuitem', { name: 'Add Notes' }).click();
@@ -306,7 +297,6 @@ describe('filter, notes and console', () => {
   });
 
   test('the notes editor gives its text the keyboard when it opens', async (t) => {
-    if (needsTraffic(t)) return;
     await row('/data.json?x=1').click({ button: 'right' });
     await page.getByRole('menu').getByRole('menuitem', { name: 'Add Notes' }).click();
     const editor = page.getByRole('dialog', { name: 'Notes' });
@@ -320,7 +310,6 @@ describe('filter, notes and console', () => {
   });
 
   test('the console lists the log, newest first, and its trash empties it', async (t) => {
-    if (needsTraffic(t)) return;
     const consoleButton = bar().getByRole('button', { name: /Console/ });
     assert.match(await consoleButton.getAttribute('aria-label') ?? await consoleButton.innerText(), /Console \(\d+\)/);
     await consoleButton.click();
@@ -328,7 +317,7 @@ describe('filter, notes and console', () => {
     await log.waitFor();
     try {
       await until(page, () => [...document.querySelectorAll('[role=dialog] [role=row]')].length >= 5);
-      const rows = await rowLines(log.getByRole('row'));
+      const rows = await rowLines(log.locator('[role=row][data-row]'));
       assert.match(rows.at(-1), /^Proxy enabled \[IPv4\]127\.0\.0\.1:8080 \d{2}:\d{2}:\d{2}$/);
       assert.match(rows[0], /^Started proxying HTTP channel 127\.0\.0\.1 \d{2}:\d{2}:\d{2}$/);
       await checkShown(page, 'filter-console', { allow: [LIST_BUTTON, UNNAMED_SHEET] });
@@ -344,7 +333,6 @@ describe('filter, notes and console', () => {
   });
 
   test("the console's rows show their event texts whole", async (t) => {
-    if (needsTraffic(t)) return;
     await throughProxy(origin, '/hello.txt');
     await bar().getByRole('button', { name: /Console/ }).click();
     const log = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Debug' }) });
@@ -363,7 +351,6 @@ describe('filter, notes and console', () => {
 
   test("the console's level buttons show their titles on and off, and switch their levels",
     async (t) => {
-      if (needsTraffic(t)) return;
       await bar().getByRole('button', { name: /Console/ }).click();
       const log = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Debug' }) });
       await log.waitFor();
@@ -393,7 +380,6 @@ describe('filter, notes and console', () => {
     });
 
   test('at compact width the filter, console and options sheets leave the history usable; their bar item closes them', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 600, height: 900 });
     await page.getByRole('tablist').waitFor();
     const compactBar = page.getByRole('navigation').filter({ has: page.getByRole('switch', { name: 'Proxy' }) });

@@ -46,7 +46,6 @@ describe('HTTP history', () => {
 
   after(() => run?.stop());
 
-  const needsTraffic = (t) => run.needsTraffic(t);
 
   const row = (path) => rowOf(table, path);
 
@@ -60,11 +59,10 @@ describe('HTTP history', () => {
   }
 
   test('rows show each exchange with its exact column texts, newest first', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     await until(page, () => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === '7');
     const rows = [];
-    for (const r of await table.getByRole('row').all()) rows.push(await columnTexts(r));
+    for (const r of await table.locator('[role=row][data-row]').all()) rows.push(await columnTexts(r));
     const port = String(origin.port);
     const size = (name) => String(Buffer.byteLength(FILES[name]));
     const font = FONT_FILE ? String(statSync(FONT_FILE).size) : null;
@@ -98,10 +96,9 @@ describe('HTTP history', () => {
   });
 
   test('the column strip: readable titles, a clear sort indicator, the far columns reached sideways with the header following', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     const strip = () => page.evaluate(() => {
-      const header = document.querySelector('[role=grid] [role=heading]');
+      const header = document.querySelector('[role=grid] .sectionheader');
       const box = (e) => {
         const r = e.getBoundingClientRect();
         return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
@@ -135,7 +132,7 @@ describe('HTTP history', () => {
     await page.mouse.wheel(4000, 0);
     const far = ['IP', 'Port', 'TLS', 'Duration', 'HTTP', 'Notes'];
     await until(page, () => {
-      const notes = [...document.querySelectorAll('[role=grid] [role=heading] button')].find((b) => b.textContent.trim() === 'Notes');
+      const notes = [...document.querySelectorAll('[role=grid] .sectionheader button')].find((b) => b.textContent.trim() === 'Notes');
       const grid = document.querySelector('[role=grid]').getBoundingClientRect();
       return notes && notes.getBoundingClientRect().right <= grid.right + 0.5;
     });
@@ -146,8 +143,8 @@ describe('HTTP history', () => {
     }
     // Each title starts where its column's texts start, in every row.
     const aligned = await page.evaluate((names) => {
-      const header = [...document.querySelectorAll('[role=grid] [role=heading] button')];
-      const rows = [...document.querySelectorAll('[role=grid] [role=row]')];
+      const header = [...document.querySelectorAll('[role=grid] .sectionheader button')];
+      const rows = [...document.querySelectorAll('[role=grid] [role=row][data-row]')];
       const kinds = ['ID', 'Flag', 'Host', 'Method', 'URL', 'Status', 'Length', 'MIME', 'Parameters', 'Time', 'IP', 'Port', 'TLS', 'Duration', 'HTTP', 'Notes'];
       return names.map((name) => {
         const title = header.find((b) => b.textContent.trim() === name).getBoundingClientRect().left;
@@ -168,16 +165,15 @@ describe('HTTP history', () => {
 
   test('a dragged resize handle widens its column by what the pointer moved, rows and settings with it',
     async (t) => {
-      if (needsTraffic(t)) return;
       await page.setViewportSize({ width: 1280, height: 800 });
       const url = () => page.evaluate(() => {
-        const title = [...document.querySelectorAll('[role=grid] [role=heading] button')].find((b) => b.textContent.trim() === 'URL');
+        const title = [...document.querySelectorAll('[role=grid] .sectionheader button')].find((b) => b.textContent.trim() === 'URL');
         const column = title.parentElement.getBoundingClientRect();
         const cell = document.querySelector('[role=grid] [role=row] .item.column:nth-child(5)').getBoundingClientRect();
         return { column: column.width, cell: cell.width };
       });
       assert.deepEqual(await url(), { column: 200, cell: 200 });
-      const handle = table.getByRole('button', { name: 'Resize URL' });
+      const handle = table.getByRole('separator', { name: 'Resize URL' });
       const box = await handle.boundingBox();
       const y = box.y + box.height / 2;
       await page.mouse.move(box.x + box.width / 2, y);
@@ -187,7 +183,7 @@ describe('HTTP history', () => {
       // Once the app has taken the whole drag and the page has drawn it.
       await settle(page);
       await until(page, () => {
-        const title = [...document.querySelectorAll('[role=grid] [role=heading] button')].find((b) => b.textContent.trim() === 'URL');
+        const title = [...document.querySelectorAll('[role=grid] .sectionheader button')].find((b) => b.textContent.trim() === 'URL');
         return title.parentElement.getBoundingClientRect().width !== 200;
       });
       const widened = await url();
@@ -198,7 +194,6 @@ describe('HTTP history', () => {
     });
 
   test('the image render shows the image', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     await select('/image.png');
     await page.getByRole('button', { name: 'Image', exact: true }).click();
@@ -213,7 +208,6 @@ describe('HTTP history', () => {
   });
 
   test('a plain click selects that row alone; Ctrl-click adds a row', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     for (const path of ['/hello.txt', '/font.ttf', '/hello.txt']) await row(path).click();
     await until(page, () => document.querySelector('[role=grid] [role=row][aria-selected=true] .item.column .label')?.textContent === '#3');
@@ -227,7 +221,6 @@ describe('HTTP history', () => {
   });
 
   test('at 760 px the bar shows what fits and keeps the rest in "More Items"', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 760, height: 1000 });
     const bar = page.getByRole('navigation').filter({ has: page.getByRole('switch', { name: 'Proxy' }) });
     await bar.getByRole('button', { name: 'More Items' }).waitFor();
@@ -259,8 +252,8 @@ describe('HTTP history', () => {
   });
 
   // The two viewers of the message pane: the request's on the left, the response's on the right.
-  const requestText = () => page.getByRole('textbox', { name: 'Text' }).first();
-  const responseText = () => page.getByRole('textbox', { name: 'Text' }).nth(1);
+  const requestText = () => page.getByRole('textbox', { name: 'Request', exact: true });
+  const responseText = () => page.getByRole('textbox', { name: 'Response', exact: true });
   const modeButton = (name, pane) => page.getByRole('button', { name, exact: true }).nth(pane === 'request' ? 0 : 1);
   const marked = (locator) => locator.evaluate((e) => e.dataset.look === 'borderedProminent');
 
@@ -278,7 +271,6 @@ describe('HTTP history', () => {
   const innerHeightOf = (p) => p.viewportSize().height;
 
   test('the message pane in text mode: both halves readable, the response summary in its bar', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     await select('/data.json?page=2&q=ada');
     await textModes();
@@ -303,7 +295,6 @@ describe('HTTP history', () => {
   });
 
   test('the message pane in list mode: the request line, its query items and headers; the response status', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     await select('/data.json?page=2&q=ada');
     await textModes();
@@ -311,12 +302,12 @@ describe('HTTP history', () => {
     const list = page.getByRole('grid').filter({ has: page.getByRole('heading', { name: 'Query Items' }) });
     await list.waitFor();
     assert.deepEqual(await list.getByRole('heading').allTextContents(), ['Request', 'Query Items', 'Headers']);
-    const rows = await rowLines(list.getByRole('row'));
+    const rows = await rowLines(list.locator('[role=row][data-row]'));
     assert.deepEqual(rows.slice(0, 5), ['Method GET', `Host 127.0.0.1:${origin.port}`, 'Path /data.json', 'page 2', 'q ada']);
     assert.deepEqual(rows.slice(5), [`Host 127.0.0.1:${origin.port}`, 'User-Agent curl/' + (await curlVersion()), 'Accept */*']);
     assert.ok(await marked(modeButton('List', 'request')));
     // Row positions: each section's rows below its header, above the next.
-    const order = await list.evaluate((e) => [...e.querySelectorAll('[role=heading], [role=row]')]
+    const order = await list.evaluate((e) => [...e.querySelectorAll('[role=heading], [role=row]:not(.sectionheader)')]
       .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
       .map((x) => [...x.querySelectorAll('.label')].map((l) => l.textContent).filter(Boolean).join(' ') || x.textContent));
     assert.deepEqual(order.slice(0, 7), ['Request', 'Method GET', `Host 127.0.0.1:${origin.port}`, 'Path /data.json', 'Query Items', 'page 2', 'q ada']);
@@ -325,7 +316,7 @@ describe('HTTP history', () => {
     const response = page.getByRole('grid').filter({ has: page.getByRole('heading', { name: 'Response' }) });
     await response.waitFor();
     assert.deepEqual(await response.getByRole('heading').allTextContents(), ['Response', 'Headers']);
-    assert.equal((await rowLines(response.getByRole('row')))[0], 'Status 200 OK');
+    assert.equal((await rowLines(response.locator('[role=row][data-row]')))[0], 'Status 200 OK');
     await barsInPlace('list mode');
     await checkShown(page, 'history-pane-list', { allow: [LIST_BUTTON] });
 
@@ -353,7 +344,6 @@ describe('HTTP history', () => {
   }
 
   test('the message pane renders JSON, a web page, an image and a font', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     // JSON, pretty-printed.
     await select('/data.json?page=2&q=ada');
@@ -403,7 +393,6 @@ describe('HTTP history', () => {
   });
 
   test("the request viewer's more menu toggles line numbers, written to the settings", async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     await select('/form');
     await textModes();
@@ -436,7 +425,6 @@ describe('HTTP history', () => {
   const compactRow = (path) => list().getByRole('row', { name: new RegExp(`\\b[A-Z]+ ${literal(path)} `) });
 
   test('compact width lists the rows with method, URI, host, time, status, size and number', async (t) => {
-    if (needsTraffic(t)) return;
     await compact();
     const names = await list().getByRole('row').evaluateAll((rows) => rows.map((r) => r.getAttribute('aria-label') ?? r.textContent));
     const rowTexts = await list().getByRole('row').evaluateAll((rows) => rows.map((r) => [...r.querySelectorAll('.label')]
@@ -450,7 +438,6 @@ describe('HTTP history', () => {
   });
 
   test('compact rows show their method, status and number whole', async (t) => {
-    if (needsTraffic(t)) return;
     await compact();
     await compactRow('/form').waitFor();
     const cut = await compactRow('/form').evaluate((r) => [...r.querySelectorAll('.label')]
@@ -461,12 +448,11 @@ describe('HTTP history', () => {
   });
 
   test('the detail sheet: previous and next inside the window, request and response by their buttons', async (t) => {
-    if (needsTraffic(t)) return;
     await compact();
     await compactRow('/hello.txt').click();
     const sheet = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Next' }) });
     await sheet.waitFor();
-    const text = sheet.getByRole('textbox', { name: 'Text' });
+    const text = sheet.getByRole('textbox', { name: 'Request', exact: true });
     await until(page, () => document.querySelector('[role=dialog] [role=textbox]')?.textContent.startsWith('GET /hello.txt HTTP/1.1'));
     for (const name of ['Previous', 'Next', 'Text']) {
       const box = await sheet.getByRole('button', { name, exact: true }).boundingBox();
@@ -490,7 +476,6 @@ describe('HTTP history', () => {
 
   test('the detail sheet leaves the selected row in view above it',
     async (t) => {
-      if (needsTraffic(t)) return;
       await compact();
       await compactRow('/hello.txt').click();
       const sheet = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Next' }) });
@@ -509,7 +494,6 @@ describe('HTTP history', () => {
 
   test('the detail sheet shows its Request and Response buttons and switches halves with them',
     async (t) => {
-      if (needsTraffic(t)) return;
       await compact();
       await compactRow('/hello.txt').click();
       const sheet = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Next' }) });
@@ -529,7 +513,6 @@ describe('HTTP history', () => {
     });
 
   test("a compact row's menu: its actions, and the flags filled in when its Flag submenu opens", async (t) => {
-    if (needsTraffic(t)) return;
     await compact();
     await compactRow('/hello.txt').click({ button: 'right' });
     const menu = page.getByRole('menu').first();
@@ -569,7 +552,6 @@ describe('HTTP history', () => {
   }
 
   test('swipe actions at compact width: flag, edit request, delete', async (t) => {
-    if (needsTraffic(t)) return;
     await compact();
     await compactRow('/page.html').waitFor();
     // Leading: Flag in the current flag's colour, then Edit Request.
@@ -603,7 +585,6 @@ describe('HTTP history', () => {
   });
 
   test('a flag set at compact width shows in the regular Flag column', async (t) => {
-    if (needsTraffic(t)) return;
     await page.setViewportSize({ width: 1280, height: 800 });
     // The new editor of the swipe above is the sidebar's selection: back to the history.
     await page.getByRole('tree').getByRole('treeitem', { name: 'History', exact: true }).click();
@@ -617,7 +598,6 @@ describe('HTTP history', () => {
   });
 
   test('the editing mode: Ctrl-click and Shift-click select rows; Delete (n), Filter (n), Select All', async (t) => {
-    if (needsTraffic(t)) return;
     await compact();
     await compactRow('/image.png').waitFor();
     const bar = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Done' }) });

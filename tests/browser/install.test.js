@@ -12,8 +12,8 @@ import { execFileSync } from 'node:child_process';
 import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { Program, checkLayout, launchBrowser, scratch } from './support.js';
-import { PROXY_PORT, TARNWICK, newDocument, openAppPage, portIsFree, startOrigin, waitForPort } from './tarnwick.js';
+import { Program, checkLayout, launchBrowser, openPage, scratch } from './support.js';
+import { PROXY_PORT, TARNWICK, newDocument, startOrigin, waitForPort } from './tarnwick.js';
 
 // Waits until `holds` does, polling.
 async function eventually(holds, what, timeout = 15000) {
@@ -30,10 +30,9 @@ function fetchThroughProxy(url) {
 }
 
 describe('the install guide without the internet', () => {
-  let home, app, origin, browser, page, store, install, table, free;
+  let home, app, origin, browser, page, store, install, table;
 
   before(async () => {
-    free = await portIsFree(PROXY_PORT);
     home = scratch('tarnwick-install-');
     store = join(home.dir, 'trusted.pem');
     writeFileSync(store, '');
@@ -53,7 +52,7 @@ describe('the install guide without the internet', () => {
     });
     origin = await startOrigin(home.dir, { 'hello.json': '{"hello": "from the origin"}\n' });
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url);
+    page = await openPage(browser, app.url);
     await newDocument(page);
   });
 
@@ -65,10 +64,6 @@ describe('the install guide without the internet', () => {
   });
 
   test('the proxy switched on through the guide; without trust the guide stays at the profile and the console says why', async (t) => {
-    if (!free) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-      return;
-    }
     const history = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
     await history.getByRole('switch').click();
     install = page.getByRole('dialog', { name: 'Install Proxy' });
@@ -85,10 +80,8 @@ describe('the install guide without the internet', () => {
   });
 
   test('"Install Configuration Profile" offers the proxy\'s authority as a download, in DER and PEM, with how to trust it', async (t) => {
-    if (!install) {
-      t.skip('needs the guide of the test before');
-      return;
-    }
+    // The guide goes on from where the test before left it.
+    assert.ok(install, 'the guide the test before opened');
     await install.getByRole('row', { name: 'Install Configuration Profile', exact: true }).click();
     const sheet = page.getByRole('dialog', { name: 'wirepath.internal' });
     const saveDER = sheet.getByRole('button', { name: 'Save ca.der' });
@@ -124,10 +117,7 @@ describe('the install guide without the internet', () => {
   });
 
   test('once the authority is in the trust store and the page has the focus again, the guide shows it trusted', async (t) => {
-    if (!install) {
-      t.skip('needs the guide of the tests before');
-      return;
-    }
+    assert.ok(install, 'the guide the tests before opened');
     appendFileSync(store, readFileSync(join(home.dir, 'ca.pem')));
     // The person comes back from the terminal where they trusted it: the page loses the focus, then regains it.
     await page.evaluate(() => {
@@ -153,10 +143,7 @@ describe('the install guide without the internet', () => {
   });
 
   test('"Save to Files" of a shared body downloads the body\'s bytes', async (t) => {
-    if (!table) {
-      t.skip('needs the history of the tests before');
-      return;
-    }
+    assert.ok(table, 'the history the tests before captured');
     await table.getByRole('row', { name: /\/hello\.json/ }).click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Share' }).click();
     await page.getByRole('menuitem', { name: 'Response Body' }).click();

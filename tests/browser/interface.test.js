@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { join } from 'node:path';
-import { BUILD, Program, launchBrowser, openPage, shot, until } from './support.js';
+import { BUILD, Program, dragOnto, driverCannot, launchBrowser, openPage, shot, until } from './support.js';
 
 const DEMO = join(BUILD, 'tests', 'Platform', 'WebUI', 'webui-demo');
 
@@ -31,7 +31,7 @@ describe('the page draws the interface layer', () => {
     }
     assert.equal(await page.getByRole('switch', { name: 'Capture' }).count(), 1);
     assert.equal(await page.getByRole('textbox', { name: 'Name' }).count(), 1);
-    assert.equal(await page.getByRole('group', { name: 'Count' }).count(), 1);
+    assert.equal(await page.getByRole('spinbutton', { name: 'Count' }).count(), 1);
     assert.equal(await page.getByRole('grid').getAttribute('aria-rowcount'), '300');
     // Captured text that looks like markup is shown as text and never runs.
     await page.getByRole('row', { name: /<img src=x onerror=alert\(1\)> Row 3/ }).waitFor();
@@ -91,9 +91,11 @@ describe('the page draws the interface layer', () => {
     await page.getByRole('grid').click({ position: { x: 5, y: 5 } });
     await page.keyboard.press('Control+r');
     await demo.event('reload');
+  });
 
-    // A row dragged onto a list that takes drops.
-    await page.getByRole('row', { name: /Row 6 GET/ }).dragTo(page.getByRole('listbox', { name: 'Pinned' }));
+  test('a row dragged onto a list that takes drops', async (t) => {
+    if (driverCannot(t, ['firefox'], 'deliver a drop of a dragged row')) return;
+    await dragOnto(page, page.getByRole('row', { name: /Row 6 GET/ }), page.getByRole('listbox', { name: 'Pinned' }));
     await demo.event('pinned Row 6');
     await page.getByRole('listbox', { name: 'Pinned' }).getByRole('option', { name: 'Row 6' }).waitFor();
   });
@@ -109,8 +111,11 @@ describe('the page draws the interface layer', () => {
     await alert.waitFor({ state: 'detached' });
   });
 
+  // What the browser said the rendered page's policy refused, for the test after the sheet's.
+  const blocked = [], refusals = [];
+
   test('a sheet shows highlighted text and rendered HTML that runs and loads nothing', async () => {
-    const responses = [], blocked = [];
+    const responses = [];
     page.on('response', (response) => responses.push(response.url()));
     page.on('requestfailed', (request) => blocked.push(`${request.url()} ${request.failure()?.errorText}`));
     await page.getByRole('button', { name: 'Show Sheet' }).click();
@@ -124,21 +129,18 @@ describe('the page draws the interface layer', () => {
     assert.equal(await page.locator('iframe').getAttribute('sandbox'), '');
     // The frame's policy refuses the page's remote image before it is fetched.
     assert.ok(!responses.some((url) => url.includes('127.0.0.1:9/')), responses.join('\n'));
-    assert.ok(blocked.some((line) => line.startsWith('http://127.0.0.1:9/pixel.png') && /csp/i.test(line)), blocked.join('\n'));
-    // The browser says so: the frame's script did not run, the image was refused.
-    await until(page, () => true);
-    const refusals = page.problems.splice(0);
-    assert.ok(refusals.some((p) => /Blocked script execution .*frame\/.*sandboxed/.test(p)), refusals.join('\n'));
-    assert.ok(refusals.some((p) => /Loading the image 'http:\/\/127\.0\.0\.1:9\/pixel\.png' violates/.test(p)), refusals.join('\n'));
     assert.equal(await frame.getByText('Script ran').count(), 0);
+    await until(page, () => true);
+    refusals.push(...page.problems.splice(0));
     await shot(page, 'demo-sheet');
     // A sidebar list: options by name, a disclosure that hides and shows the rows under its header.
     const tools = sheet.getByRole('tree', { name: 'Tools' });
     assert.equal(await tools.getByRole('treeitem').count(), 3);
     assert.equal(await tools.getByRole('treeitem', { name: 'Sockets' }).count(), 1);
-    await tools.getByRole('button', { name: 'Collapse' }).click();
+    // The disclosure is the group's item's own (its item says whether it is open).
+    await tools.locator('[role=treeitem][aria-expanded=true] > button.outline').click();
     await tools.getByRole('treeitem', { name: 'History' }).waitFor({ state: 'detached' });
-    await tools.getByRole('button', { name: 'Expand' }).click();
+    await tools.locator('[role=treeitem][aria-expanded=false] > button.outline').click();
     await tools.getByRole('treeitem', { name: 'History' }).click();
     await until(page, () => document.querySelector('[role=treeitem][aria-selected=true]')?.textContent.includes('History'));
     await sheet.getByRole('button', { name: 'Sheet Height' }).click();
@@ -147,7 +149,14 @@ describe('the page draws the interface layer', () => {
     await sheet.waitFor({ state: 'detached' });
   });
 
-  test('scrolling far brings those rows; narrow windows are compact; dark follows the browser', async () => {
+  test("the browser says what the rendered page's policy refused: its script, its remote image", async (t) => {
+    if (driverCannot(t, ['firefox'], "report what a frame's content-security policy refused")) return;
+    assert.ok(blocked.some((line) => line.startsWith('http://127.0.0.1:9/pixel.png') && /csp/i.test(line)), blocked.join('\n'));
+    assert.ok(refusals.some((p) => /Blocked script execution .*frame\/.*sandboxed/.test(p)), refusals.join('\n'));
+    assert.ok(refusals.some((p) => /Loading the image 'http:\/\/127\.0\.0\.1:9\/pixel\.png' violates/.test(p)), refusals.join('\n'));
+  });
+
+  test('scrolling far brings those rows; narrow windows are compact', async () => {
     const grid = page.getByRole('grid');
     await grid.evaluate((e) => { e.scrollTop = 44 * 250; });
     await page.getByRole('row', { name: /Row 253 GET/ }).waitFor();
@@ -164,6 +173,15 @@ describe('the page draws the interface layer', () => {
     await share.getByRole('button', { name: 'Copy' }).click();
     await demo.event('shared copyToPasteboard completed');
     await share.waitFor({ state: 'detached' });
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('dark follows the browser', async (t) => {
+    if (driverCannot(t, ['firefox'], 'emulate dark mode for a page')) return;
+    await page.setViewportSize({ width: 600, height: 800 });
+    await page.waitForSelector('.window.compact');
+    await page.getByRole('grid').evaluate((e) => { e.scrollTop = 44 * 250; });
+    await page.getByRole('row', { name: /Row 253 GET/ }).waitFor();
     await page.emulateMedia({ colorScheme: 'dark' });
     await until(page, () => document.documentElement.dataset.theme === 'dark');
     const window = await page.locator('.window').evaluate((e) => getComputedStyle(e).backgroundColor);
@@ -192,6 +210,19 @@ describe('the page is served only to itself', () => {
     const page = await openPage(browser, demo.url.replace(/#.*/, ''));
     await page.getByText('Open the address the app printed').waitFor();
     assert.equal(await page.locator('[role=grid]').count(), 0);
+  });
+
+  // A page without an icon of its own makes the browser ask for /favicon.ico, which the policy refuses (Firefox
+  // says so on every load).
+  test("the page's icon is one its policy allows", async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const response = await page.goto(demo.url);
+    const images = /(?:^|;)\s*img-src ([^;]*)/.exec(response.headers()['content-security-policy'] ?? '')?.[1].trim().split(/\s+/) ?? [];
+    const icons = await page.evaluate(() => [...document.querySelectorAll('link[rel~=icon]')].map((link) => link.href));
+    assert.ok(icons.length > 0, 'the page names an icon of its own');
+    for (const icon of icons) assert.ok(images.includes(new URL(icon).protocol), `${icon} is allowed by img-src ${images.join(' ')}`);
+    await context.close();
   });
 
   test('another host name for the same address is refused', async () => {

@@ -11,8 +11,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { BUILD, launchBrowser, scratch, settle, shot, typeAtFocus, until } from './support.js';
-import { openAppPage, startApp } from './tarnwick.js';
+import { BUILD, launchBrowser, openPage, scratch, settle, shot, typeAtFocus, until } from './support.js';
+import { startApp } from './tarnwick.js';
 import { readSettings, records, settingsWhere } from './lib/settings.js';
 
 describe('the keyboard', () => {
@@ -22,7 +22,7 @@ describe('the keyboard', () => {
     home = scratch('tarnwick-keyboard-');
     app = await startApp(home.dir);
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+    page = await openPage(browser, app.url, { width: 1280, height: 800 });
     page.setDefaultTimeout(10000);
     await page.getByRole('button', { name: 'New Document' }).waitFor();
   });
@@ -109,6 +109,25 @@ describe('the keyboard', () => {
 
     await page.keyboard.press('Escape');
     await page.getByRole('dialog', { name: 'Settings' }).waitFor({ state: 'detached' });
+  });
+
+  test('Return on the Settings button that Escape gave the focus back opens the settings again', async () => {
+    await tabTo('Settings');
+    const settings = page.getByRole('dialog', { name: 'Settings' });
+    for (let round = 0; round < 2; round++) {
+      await page.keyboard.press('Enter');
+      await settings.waitFor();
+      await focusInTop();
+      await page.keyboard.press('Escape');
+      await settings.waitFor({ state: 'detached' });
+      // The focus is back on the button that opened the sheet.
+      for (const end = Date.now() + 10000; ;) {
+        const now = await focus();
+        if (now.name === 'Settings' && !now.inert) break;
+        assert.ok(Date.now() < end, `the focus is on "${now.name}", not back on Settings`);
+        await new Promise((done) => setTimeout(done, 50));
+      }
+    }
   });
 
   test('Tab out of a numeric field of the advanced settings commits what was typed', async () => {
@@ -248,8 +267,9 @@ describe('the keyboard', () => {
   });
 
   test('after "Invalid target" the keyboard is back in the Host field, and what follows is typed there', async () => {
-    // Add Editor from the bar's More menu, by keyboard.
-    await tabTo('More');
+    // Add Editor from the sidebar's More menu (its bar is just before its tree), by keyboard.
+    await tabTo(/^History$/);
+    await tabTo('More', { shift: true });
     await page.keyboard.press('Enter');
     await page.getByRole('menuitem', { name: 'Add Editor' }).waitFor();
     while ((await focus()).name !== 'Add Editor') await page.keyboard.press('ArrowDown');
@@ -287,7 +307,7 @@ describe('the compact history by keyboard', () => {
     execFileSync(join(BUILD, 'bench', 'fixtures', 'HistoryProject'), [join(home.dir, 'Documents', 'Traffic.tarn'), '200']);
     app = await startApp(home.dir);
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 600, height: 900 });
+    page = await openPage(browser, app.url, { width: 600, height: 900 });
     page.setDefaultTimeout(10000);
   });
 

@@ -8,8 +8,8 @@ import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, scratch, until } from './support.js';
-import { PROXY_PORT, TARNWICK, openAppPage, portIsFree, startApp, waitForPort } from './tarnwick.js';
+import { launchBrowser, openPage, scratch, settle, until } from './support.js';
+import { PROXY_PORT, TARNWICK, startApp, waitForPort } from './tarnwick.js';
 import { checkShown, columnTable, columnTexts, readPropertyList, resize, rowLines, startRichOrigin, throughProxy } from './lib/history.js';
 
 // The options bar's "List" is that button's own title, not a generic word.
@@ -46,20 +46,17 @@ async function captureProject(home, package_, origin, paths) {
 }
 
 describe('launch and documents', () => {
-  let home, documents, app, origin, browser, page, captured = false;
+  let home, documents, app, origin, browser, page;
 
   before(async () => {
     home = scratch('tarnwick-launch-');
     documents = join(home.dir, 'Documents');
     mkdirSync(documents);
     origin = await startRichOrigin(home.dir);
-    if (await portIsFree(PROXY_PORT)) {
-      await captureProject(home.dir, join(documents, 'Captured.tarn'), origin, ['/hello.txt', '/data.json?page=2']);
-      captured = true;
-    }
+    await captureProject(home.dir, join(documents, 'Captured.tarn'), origin, ['/hello.txt', '/data.json?page=2']);
     app = await startApp(home.dir);
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+    page = await openPage(browser, app.url, { width: 1280, height: 800 });
   });
 
   after(async () => {
@@ -108,7 +105,7 @@ describe('launch and documents', () => {
     assert.equal(await page.getByRole('button', { name: 'Send to Mac' }).count(), 1);
     assert.equal(await page.getByRole('toolbar', { name: 'Documents' }).getByRole('button', { name: 'Settings' }).count(), 1);
     // Projects by name, without their extension.
-    assert.deepEqual(await listed(), captured ? ['Captured'] : []);
+    assert.deepEqual(await listed(), ['Captured']);
     await checkShown(page, 'launch-screen');
 
     await page.getByRole('button', { name: 'Settings' }).click();
@@ -127,7 +124,7 @@ describe('launch and documents', () => {
     await checkShown(page, 'launch-send-to-mac');
     await pairing.getByRole('button', { name: 'Close' }).click();
     await pairing.waitFor({ state: 'detached' });
-    assert.deepEqual(readdirSync(documents), captured ? ['Captured.tarn'] : []);
+    assert.deepEqual(readdirSync(documents), ['Captured.tarn']);
 
     await resize(page, 600, 900);
     await checkShown(page, 'launch-screen-600');
@@ -135,22 +132,20 @@ describe('launch and documents', () => {
   });
 
   test('a project captured beforehand opens into its split screen, at every width', leavingLaunch(async (t) => {
-    if (!captured) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the capture's proxy listens, is taken by another program`);
-      return;
-    }
     await documentList().getByRole('button', { name: 'Captured' }).click();
     const table = columnTable(page);
     await table.getByRole('row', { name: /\/hello\.txt/ }).waitFor();
     const rows = [];
-    for (const row of await table.getByRole('row').all()) rows.push((await columnTexts(row)).slice(0, 9));
+    for (const row of await table.locator('[role=row][data-row]').all()) rows.push((await columnTexts(row)).slice(0, 9));
     assert.deepEqual(rows, [
       ['#2', '', '127.0.0.1', 'GET', '/data.json?page=2', '200', '77', 'json', '✔︎'],
       ['#1', '', '127.0.0.1', 'GET', '/hello.txt', '200', '22', 'text', ''],
     ]);
     await table.getByRole('row', { name: /\/hello\.txt/ }).click();
     await until(page, () => [...document.querySelectorAll('[role=textbox]')].some((e) => e.textContent.endsWith('hello from the origin\n')));
-    assert.deepEqual(await sidebarNames(), ['Tools Collapse', 'History', 'Sockets', 'Editors Expand']);
+    // A group's item is named by its title alone; whether it is open is its state.
+    assert.deepEqual(await sidebarNames(), ['Tools', 'History', 'Sockets', 'Editors']);
+    assert.deepEqual(await page.locator('[role=tree] [aria-expanded]').evaluateAll((items) => items.map((e) => e.getAttribute('aria-expanded'))), ['true', 'false']);
     assert.equal(await sidebar().getByRole('treeitem', { name: 'History', exact: true }).getAttribute('aria-selected'), 'true');
     await checkShown(page, 'launch-open-1280', { allow: [LIST_BUTTON] });
 
@@ -166,7 +161,7 @@ describe('launch and documents', () => {
     const list = page.getByRole('grid').filter({ hasNot: page.getByRole('button', { name: 'Host', exact: true }) })
       .filter({ has: page.getByRole('row', { name: /\/hello\.txt/ }) });
     await list.waitFor();
-    const lines = await rowLines(list.getByRole('row'));
+    const lines = await rowLines(list.locator('[role=row][data-row]'));
     assert.equal(lines.length, 2);
     assert.match(lines[0], /^GET \/data\.json\?page=2 127\.0\.0\.1 \d{2}:\d{2}:\d{2} 200 OK 77 bytes json #2$/);
     assert.match(lines[1], /^GET \/hello\.txt 127\.0\.0\.1 \d{2}:\d{2}:\d{2} 200 OK 22 bytes text #1$/);
@@ -186,10 +181,6 @@ describe('launch and documents', () => {
 
   test('a project opened with a history selects its first row and shows that exchange',
     leavingLaunch(async (t) => {
-      if (!captured) {
-        t.skip(`127.0.0.1:${PROXY_PORT}, where the capture's proxy listens, is taken by another program`);
-        return;
-      }
       await documentList().getByRole('button', { name: 'Captured' }).click();
       await columnTable(page).getByRole('row', { name: /\/hello\.txt/ }).waitFor();
       await until(page, () => document.querySelector('[role=grid] [role=row][aria-selected=true]')?.textContent.includes('/data.json'), 3000);
@@ -215,10 +206,11 @@ describe('launch and documents', () => {
 
     // The Tools section folds and unfolds.
     const tools = sidebar().getByRole('treeitem', { name: /^Tools/ });
-    await tools.getByRole('button', { name: 'Collapse' }).click();
+    // Its disclosure is the item's own (the item says whether it is open).
+    await tools.locator('button.outline').click();
     await item('Sockets').waitFor({ state: 'hidden' });
     assert.equal(await tools.getAttribute('aria-expanded'), 'false');
-    await tools.getByRole('button', { name: 'Expand' }).click();
+    await tools.locator('button.outline').click();
     await item('Sockets').waitFor();
 
     // A new editor is listed under Editors and selected.
@@ -262,7 +254,8 @@ describe('launch and documents', () => {
     await page.mouse.up();
     const swiped = page.getByRole('group', { name: 'Row actions' });
     await swiped.waitFor();
-    await page.waitForTimeout(500);
+    // Once the page has handled all the pointer gave it (a click after the drag would close them).
+    await settle(page);
     assert.deepEqual(await swiped.getByRole('button').allTextContents(), ['Rename']);
     await checkShown(page, 'launch-sidebar-swipe', { allow: [LIST_BUTTON, /^overlap: .* and button\.swipeaction/] });
     await swiped.getByRole('button', { name: 'Rename' }).click();

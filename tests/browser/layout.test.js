@@ -25,7 +25,6 @@ describe('layout', () => {
   });
   after(() => run?.stop());
 
-  const needsTraffic = (t) => run.needsTraffic(t);
 
   // The layout check of a column table scrolled down: rows that scrolled under the header band pinned at the
   // top of their grid are covered by it, as they should be (the band's place is checked on its own).
@@ -33,17 +32,19 @@ describe('layout', () => {
     const underBand = await page.evaluate(() => {
       const ids = [];
       for (const grid of document.querySelectorAll('[role=grid]')) {
-        const band = grid.querySelector(':scope [role=heading]');
+        const band = grid.querySelector(':scope .sectionheader');
         if (!band || Math.abs(band.getBoundingClientRect().top - grid.getBoundingClientRect().top) > 1) continue;
         const bottom = band.getBoundingClientRect().bottom;
-        for (const row of grid.querySelectorAll('[role=row]')) {
+        for (const row of grid.querySelectorAll('[role=row][data-row]')) {
           if (row.getBoundingClientRect().top >= bottom - 0.5) continue;
           for (const label of row.querySelectorAll('.label[data-node]')) ids.push(label.dataset.node);
         }
       }
       return ids;
     });
-    const covered = new RegExp(`^overlap: div\\.label\\S*#(${underBand.join('|') || 'none'}) .* and button\\S*#\\d+ "[^"]*"$`);
+    // The band is drawn before the rows (the order they are read in): the pair may be named either way round.
+    const ids = underBand.join('|') || 'none';
+    const covered = new RegExp(`^overlap: (div\\.label\\S*#(${ids}) .* and button\\S*#\\d+ "[^"]*"|button\\S*#\\d+ "[^"]*" and div\\.label\\S*#(${ids}) .*)$`);
     await checkShown(page, name, { allow: [LIST_BUTTON, covered, ...allow] });
   }
   const pause = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -56,10 +57,10 @@ describe('layout', () => {
 
   // Where the column table's header band is drawn against its grid, and whether a row lies right under it.
   const headerPlace = () => page.evaluate(() => {
-    const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.querySelector('[role=heading] button') && g.checkVisibility());
-    const header = grid.querySelector('[role=heading]');
+    const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.querySelector('.sectionheader button') && g.checkVisibility());
+    const header = grid.querySelector('.sectionheader');
     const top = grid.getBoundingClientRect().top, below = header.getBoundingClientRect().bottom + 2;
-    const rows = [...grid.querySelectorAll('[role=row]')].map((r) => r.getBoundingClientRect());
+    const rows = [...grid.querySelectorAll('[role=row][data-row]')].map((r) => r.getBoundingClientRect());
     return {
       offset: Math.round(header.getBoundingClientRect().top - top),
       rowBelow: rows.some((r) => r.top <= below && r.bottom > below),
@@ -108,7 +109,6 @@ describe('layout', () => {
   }
 
   test('the history header stays with its rows after a trip to compact width and a reload', async (t) => {
-    if (needsTraffic(t)) return;
     for (const [width, height] of REGULAR) {
       await resize(page, width, height);
       await toHistory();
@@ -120,7 +120,7 @@ describe('layout', () => {
       await settle(page);
       await resize(page, width, height);
       await settle(page);
-      await until(page, () => document.querySelector('[role=grid] [role=heading]'));
+      await until(page, () => document.querySelector('[role=grid] .sectionheader'));
       const back = await headerPlace();
       assert.deepEqual(back, { offset: 0, rowBelow: true, scrollTop: scrolled.scrollTop }, `back at ${width}x${height}`);
       await checkScrolled(`layout-${width}-header-after-resize`);
@@ -128,14 +128,13 @@ describe('layout', () => {
       await page.reload();
       await columnTable(page).getByRole('row').first().waitFor();
       await settle(page);
-      await until(page, () => document.querySelector('[role=grid] [role=heading]'));
+      await until(page, () => document.querySelector('[role=grid] .sectionheader'));
       assert.deepEqual(await headerPlace(), { offset: 0, rowBelow: true, scrollTop: scrolled.scrollTop }, `reloaded at ${width}x${height}`);
       await wheel(columnTable(page), 0, -2000);
     }
   });
 
   test('the compact detail sheet closes when the window widens', async (t) => {
-    if (needsTraffic(t)) return;
     for (const [width, height] of REGULAR) {
       await resize(page, ...COMPACT);
       await settle(page);
@@ -150,7 +149,6 @@ describe('layout', () => {
   });
 
   test('the Time column at its default width holds the date and time', async (t) => {
-    if (needsTraffic(t)) return;
     for (const [width, height] of REGULAR) {
       await resize(page, width, height);
       await toHistory();
@@ -176,7 +174,7 @@ describe('layout', () => {
     for (const [width, height] of REGULAR) {
       await resize(page, width, height);
       await page.getByRole('tree').getByRole('treeitem', { name: 'Sockets', exact: true }).click();
-      const grid = page.getByRole('grid').filter({ has: page.getByRole('button', { name: 'Notes', exact: true }), hasNot: page.getByRole('row') });
+      const grid = page.getByRole('grid').filter({ has: page.getByRole('button', { name: 'Notes', exact: true }), hasNot: page.locator('[role=row][data-row]') });
       await grid.waitFor();
       assert.equal(await grid.getAttribute('aria-rowcount'), '0');
       const notes = grid.getByRole('button', { name: 'Notes', exact: true });
@@ -185,10 +183,10 @@ describe('layout', () => {
         return r.left >= g.left - 1 && r.right <= Math.min(g.right, innerWidth) + 1;
       });
       assert.equal(await inView(), false, 'the far column starts out of sight');
-      await wheel(grid.getByRole('heading'), 3000, 0);
+      await wheel(grid.locator('.sectionheader'), 3000, 0);
       await until(page, () => {
-        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row]'));
-        const button = [...grid.querySelectorAll('[role=heading] button')].find((b) => b.textContent.trim() === 'Notes');
+        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row][data-row]'));
+        const button = [...grid.querySelectorAll('.sectionheader button')].find((b) => b.textContent.trim() === 'Notes');
         const r = button.getBoundingClientRect(), g = grid.getBoundingClientRect();
         return r.left >= g.left - 1 && r.right <= Math.min(g.right, innerWidth) + 1;
       });
@@ -197,8 +195,8 @@ describe('layout', () => {
       // The bar along its bottom reaches them too, back to the first column.
       await grid.locator('.hscroll').evaluate((bar) => { bar.scrollLeft = 0; });
       await until(page, () => {
-        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row]'));
-        const button = [...grid.querySelectorAll('[role=heading] button')].find((b) => b.textContent.trim() === 'ID');
+        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row][data-row]'));
+        const button = [...grid.querySelectorAll('.sectionheader button')].find((b) => b.textContent.trim() === 'ID');
         return button.getBoundingClientRect().left >= grid.getBoundingClientRect().left - 1;
       });
     }
@@ -297,7 +295,6 @@ describe('layout', () => {
   });
 
   test('a second tap on the History tab returns to where the list was', async (t) => {
-    if (needsTraffic(t)) return;
     await resize(page, ...COMPACT);
     await settle(page);
     const list = page.getByRole('grid');
@@ -316,7 +313,6 @@ describe('layout', () => {
   });
 
   test('a long press on the trash item opens its menu and deletes nothing; a click deletes', async (t) => {
-    if (needsTraffic(t)) return;
     await resize(page, 1280, 800);
     await toHistory();
     const table = columnTable(page);
@@ -342,7 +338,6 @@ describe('layout', () => {
   });
 
   test('revealed swipe actions close by a click on their row, Escape or a click elsewhere, opening nothing', async (t) => {
-    if (needsTraffic(t)) return;
     await resize(page, ...COMPACT);
     await settle(page);
     const row = page.getByRole('grid').getByRole('row').nth(2);

@@ -5,8 +5,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, scratch, settle, shot, until } from './support.js';
-import { PROXY_PORT, captureHistory, newDocument, portIsFree, startApp, startOrigin } from './tarnwick.js';
+import { once, settle, shot, until } from './support.js';
+import { appWithDocument, captureHistory, startOrigin } from './tarnwick.js';
 
 // A menu's items as "title [shortcut]" lines, "---" for separators and "[header]" for group titles.
 function menuLines(menu) {
@@ -30,23 +30,18 @@ function menuLines(menu) {
 }
 
 describe('menus', () => {
-  let home, app, origin, browser, page, table;
+  let run, home, app, origin, browser, page;
 
   before(async () => {
-    home = scratch('tarnwick-menus-');
-    app = await startApp(home.dir);
-    origin = await startOrigin(home.dir, { 'hello.txt': 'hello from the origin\n', 'data.json': '{"a": 1}\n' });
-    browser = await launchBrowser();
-    page = await openPage(browser, app.url, { width: 1280, height: 800 });
-    await newDocument(page);
+    const files = { 'hello.txt': 'hello from the origin\n', 'data.json': '{"a": 1}\n' };
+    run = await appWithDocument('tarnwick-menus-', { origins: { origin: (home) => startOrigin(home, files) } });
+    ({ home, app, browser, page, origins: { origin } } = run);
   });
 
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    origin?.stop();
-    home?.remove();
-  });
+  // The history the tests use, captured by the first test that needs it.
+  const captured = once(() => captureHistory(page, origin, ['/hello.txt', '/data.json']));
+
+  after(() => run?.stop());
 
   test('the menu bar shows each menu once and opens the one clicked: Show Settings by mouse', async () => {
     const bar = page.getByRole('menubar');
@@ -67,11 +62,7 @@ describe('menus', () => {
   });
 
   test('menus show their key shortcuts, group titles and separators; the keyboard moves through them', async (t) => {
-    if (!(await portIsFree(PROXY_PORT))) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-      return;
-    }
-    table = await captureHistory(page, origin, ['/hello.txt', '/data.json']);
+    await captured();
     const bar = page.getByRole('menubar');
     await bar.getByRole('menuitem', { name: 'History' }).click();
     const history = page.getByRole('menu', { name: 'History' });
@@ -101,10 +92,7 @@ describe('menus', () => {
   });
 
   test("a row's menu: icons, destructive items, and deferred submenus that fill when their provider completes", async (t) => {
-    if (!table) {
-      t.skip('needs the history of the test before');
-      return;
-    }
+    const table = await captured();
     await table.getByRole('row', { name: /\/hello\.txt/ }).click({ button: 'right' });
     const menu = page.getByRole('menu').first();
     assert.deepEqual(await menuLines(menu), [
@@ -176,10 +164,7 @@ describe('menus', () => {
   });
 
   test('Shift-Ctrl-F opens the filter; Escape closes the popover as it closes menus', async (t) => {
-    if (!table) {
-      t.skip('needs the history of the test before');
-      return;
-    }
+    const table = await captured();
     await table.getByRole('row', { name: /\/hello\.txt/ }).click();
     await page.keyboard.press('Shift+Control+F');
     const filter = page.getByRole('dialog', { name: 'Filter' });

@@ -1,12 +1,12 @@
 // Notifications as a person meets them: with "Allow Notifications" on and "Status Changes" on, switching the proxy
-// shows a "Proxy Status" banner in the page (a status with its title as name, its body, the focus left where it
+// shows a "Proxy Status" banner in the page (a group with its title as name, its body, the focus left where it
 // was), which a click or a few seconds take away; the browser's own notification while the page is not in front,
 // where the browser allows it; and a browser that refuses is asked once and the refusal told on the page.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, scratch, settle, until } from './support.js';
-import { PROXY_PORT, openAppPage, portIsFree, startApp } from './tarnwick.js';
+import { checkLayout, launchBrowser, once, openPage, scratch, settle, until } from './support.js';
+import { startApp } from './tarnwick.js';
 import { resize, switchProxyOn } from './lib/history.js';
 
 // Settings > Notifications: the named switches turned on; then "Open Notification Settings" and "Allow
@@ -34,16 +34,23 @@ async function turnOnNotifications(page, switches, { allow = true } = {}) {
   }
 }
 
-const banners = (page) => page.locator('.banners').getByRole('status');
+const banners = (page) => page.locator('.banners').getByRole('group');
 
 describe('notifications where the browser allows them', () => {
-  let home, app, browser, page, proxyRan = false;
+  let home, app, browser, page;
+  // Notifications on and a new document open; then the proxy on: each done by the first test that needs it.
+  const notifying = once(async () => {
+    await turnOnNotifications(page, ['Status Changes', 'Proxy Errors']);
+    await page.getByRole('button', { name: 'New Document' }).click();
+    await page.getByRole('button', { name: 'Toggle Messages' }).waitFor();
+  });
+  const proxyOn = once(() => switchProxyOn(page));
 
   before(async () => {
     home = scratch('tarnwick-notifications-');
     app = await startApp(home.dir);
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800, permissions: ['notifications'] });
+    page = await openPage(browser, app.url, { width: 1280, height: 800, permissions: ['notifications'] });
     await page.getByRole('button', { name: 'New Document' }).waitFor();
   });
 
@@ -54,20 +61,13 @@ describe('notifications where the browser allows them', () => {
   });
 
   test('switching the proxy shows a banner, taken away by a click or after a few seconds', async (t) => {
-    if (!await portIsFree(PROXY_PORT)) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-      return;
-    }
-    await turnOnNotifications(page, ['Status Changes', 'Proxy Errors']);
-    await page.getByRole('button', { name: 'New Document' }).click();
-    await page.getByRole('button', { name: 'Toggle Messages' }).waitFor();
+    await notifying();
     // Whatever takes the focus from here on, the banners never do.
     await page.evaluate(() => {
       window.bannerFocus = 0;
       document.addEventListener('focusin', (event) => { if (event.target.closest('.banners')) window.bannerFocus += 1; }, true);
     });
-    await switchProxyOn(page);
-    proxyRan = true;
+    await proxyOn();
     const banner = banners(page).filter({ hasText: /Proxy enabled/ }).first();
     await banner.waitFor();
     assert.equal(await banner.getAttribute('aria-label'), 'Proxy Status');
@@ -86,15 +86,13 @@ describe('notifications where the browser allows them', () => {
     await until(page, () => !document.querySelector('.banners [data-clicked]'));
 
     // The others go by themselves.
-    await until(page, () => document.querySelectorAll('.banners [role=status]').length === 0, 20000);
+    await until(page, () => document.querySelectorAll('.banners .banner').length === 0, 20000);
     assert.deepEqual(page.problems, []);
   });
 
   test("while the page is not in front, the browser's own notification shows too", async (t) => {
-    if (!proxyRan) {
-      t.skip('the proxy did not run');
-      return;
-    }
+    await notifying();
+    await proxyOn();
     // The browser's notifications, recorded as they are made; the page as if the person were elsewhere.
     await page.evaluate(() => {
       const Browser = window.Notification;
@@ -121,7 +119,7 @@ describe('notifications where the browser refuses them', () => {
     home = scratch('tarnwick-notifications-refused-');
     app = await startApp(home.dir);
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+    page = await openPage(browser, app.url, { width: 1280, height: 800 });
     await page.getByRole('button', { name: 'New Document' }).waitFor();
   });
 

@@ -7,8 +7,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, layoutProblems, scratch, typeAtFocus, until } from './support.js';
-import { PROXY_PORT, newDocument, openAppPage, portIsFree, startApp } from './tarnwick.js';
+import { checkLayout, launchBrowser, layoutProblems, openPage, scratch, settle, typeAtFocus, until } from './support.js';
+import { PROXY_PORT, newDocument, portIsFree, startApp } from './tarnwick.js';
 import { Receiver, routeMulticastOverLoopback } from './lib/pairing.js';
 import { readSettings, settingsWhere } from './lib/settings.js';
 
@@ -61,12 +61,23 @@ describe('pairing with a receiver', () => {
     });
   }
 
+  // A new window size, once the app has laid the window out at it (its bottom layer as wide as the page) and the
+  // page has drawn that.
+  async function resizeUnderSheet(width, height) {
+    await page.setViewportSize({ width, height });
+    await until(page, () => {
+      const bottom = document.querySelector('.window > .root');
+      return !!bottom && Math.abs(bottom.getBoundingClientRect().width - innerWidth) < 1;
+    });
+    await settle(page);
+  }
+
   before(async () => {
     unavailable = await routeMulticastOverLoopback();
     home = scratch('tarnwick-pairing-');
     app = await startApp(home.dir);
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+    page = await openPage(browser, app.url, { width: 1280, height: 800 });
     page.setDefaultTimeout(15000);
     await page.getByRole('button', { name: 'New Document' }).waitFor();
   });
@@ -94,8 +105,7 @@ describe('pairing with a receiver', () => {
     assert.deepEqual(await receiverRow().evaluate((r) => [...r.querySelectorAll('.label')].map((l) => l.textContent)), ['Studio', '_tarnwick._tcp']);
     assert.equal(await pairScreen().getByText('No Hosts', { exact: true }).count(), 0);
     for (const [width, height] of [[1280, 800], [760, 1000], [600, 900]]) {
-      await page.setViewportSize({ width, height });
-      await page.waitForTimeout(200);
+      await resizeUnderSheet(width, height);
       await checkLayout(page, `pairing-found-${width}`);
       // The row's title and subtitle within the row.
       const clipped = await receiverRow().evaluate((r) => {
@@ -111,7 +121,8 @@ describe('pairing with a receiver', () => {
   });
 
   test('"Enter Code": a wrong code is refused with the receiver\'s reason, the right one pairs', async (t) => {
-    if (unavailable || !mac) return t.skip(unavailable ?? 'needs the receiver found');
+    if (unavailable) return t.skip(unavailable);
+    assert.ok(mac, 'the receiver the test before found');
     await receiverRow().click();
     await mac.event('request');
     const prompt = page.getByRole('alertdialog', { name: 'Enter Code' });
@@ -151,8 +162,8 @@ describe('pairing with a receiver', () => {
     await mac.event('paired');
     await pairScreen().waitFor({ state: 'detached' });
     const settings = await settingsWhere(home.dir, (s) => s.pairedReceiver);
-    assert.equal(settings.pairedReceiver.plist.name, 'Studio');
-    assert.equal(Buffer.from(settings.pairedReceiver.plist.publicKey.data, 'base64').length, 65);
+    assert.equal(settings.pairedReceiver.name, 'Studio');
+    assert.equal(Buffer.from(settings.pairedReceiver.publicKey.data, 'base64').length, 65);
     // The device introduced itself with the identifier it keeps.
     assert.match(deviceUUID, /^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$/);
     assert.equal(settings.deviceUUID, deviceUUID);
@@ -174,8 +185,8 @@ describe('pairing with a receiver', () => {
   });
 
   test("the paired receiver's screen: its layout, the link's status, End Session", async (t) => {
-    if (unavailable || !confirmation) return t.skip(unavailable ?? 'needs the pairing');
-    if (!(await portIsFree(PROXY_PORT))) return t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
+    if (unavailable) return t.skip(unavailable);
+    assert.ok(confirmation, 'the pairing of the tests before');
     await page.getByRole('button', { name: 'Send to Mac' }).click();
     await receiverScreen().waitFor();
     // No VPN configuration yet: the screen says so and brings the install guide, whose tunnel it then uses.
@@ -195,12 +206,12 @@ describe('pairing with a receiver', () => {
       assert.ok(Date.now() < end, 'the guide stops the tunnel as it closes');
       await page.waitForTimeout(100);
     }
-    await page.waitForTimeout(1000);
+    // The screen settles on the error the stopped tunnel left.
+    await until(page, () => [...document.querySelectorAll('[role=dialog][aria-label="Send to Mac"] .label')].some((l) => l.textContent === 'Error'));
     spinnerWithError = (await receiverLayout()).spinner;
 
     for (const [width, height] of [[1280, 800], [760, 1000], [600, 900]]) {
-      await page.setViewportSize({ width, height });
-      await page.waitForTimeout(300);
+      await resizeUnderSheet(width, height);
       await checkLayout(page, `pairing-receiver-${width}`);
       const look = await receiverLayout();
       const { screen, image, name, remove, removeLook, end, footer } = look;
@@ -229,13 +240,13 @@ describe('pairing with a receiver', () => {
 
   test("the receiver's screen hides its spinner while it shows an error", (t) => {
     if (unavailable) return t.skip(unavailable);
-    if (spinnerWithError === null) return t.skip('needs the receiver\'s screen with its error');
+    assert.notEqual(spinnerWithError, null, "the receiver's screen with its error, from the test before");
     assert.equal(spinnerWithError, false);
   });
 
   test('after a document: "Send to Mac" opens the paired receiver; Remove Pairing asks, then forgets it', async (t) => {
-    if (unavailable || !confirmation) return t.skip(unavailable ?? 'needs the pairing');
-    if (!(await portIsFree(PROXY_PORT))) return t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
+    if (unavailable) return t.skip(unavailable);
+    assert.ok(confirmation, 'the pairing of the tests before');
     await newDocument(page);
     const history = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
     await history.getByRole('button', { name: 'Close' }).click();

@@ -6,8 +6,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, layoutProblems, openPage, scratch, shot, until } from './support.js';
-import { PROXY_PORT, curl, newDocument, portIsFree, startApp } from './tarnwick.js';
+import { checkLayout, dragOnto, driverCannot, layoutProblems, once, shot, until } from './support.js';
+import { PROXY_PORT, appWithDocument, curl } from './tarnwick.js';
 import { holds } from './lib/page.js';
 import { startEchoOrigin } from './lib/origin.js';
 import { readSettings } from './lib/plist.js';
@@ -16,27 +16,18 @@ import { switchProxyOn } from './lib/proxy.js';
 const FOOTER = 'Enable rules to match them to proxied HTTP traffic. Only the first matching rule in this list will be used. Drag and drop rules to reorder them.';
 
 describe('match and replace', () => {
-  let home, app, origin, browser, page, proxied = false;
+  let run, home, app, origin, browser, page;
   // What the footer of the rule list showed, line by line, and whether each line fitted its box.
   let footer = null;
   // What the layout check found on the action editors, by screen.
   const actionEditorProblems = {};
 
   before(async () => {
-    home = scratch('tarnwick-rewrites-');
-    app = await startApp(home.dir);
-    origin = await startEchoOrigin('origin');
-    browser = await launchBrowser();
-    page = await openPage(browser, app.url, { width: 1280, height: 800 });
-    await newDocument(page);
+    run = await appWithDocument('tarnwick-rewrites-', { origins: { origin: () => startEchoOrigin('origin') } });
+    ({ home, app, browser, page, origins: { origin } } = run);
   });
 
-  after(async () => {
-    await browser?.close();
-    await app?.stop();
-    origin?.stop();
-    home?.remove();
-  });
+  after(() => run?.stop());
 
   const historyBar = () => page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
   // The rows of the rule list, top to bottom, as their title and detail texts.
@@ -44,6 +35,8 @@ describe('match and replace', () => {
     .filter((row) => row.checkVisibility())
     .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
     .map((row) => [...row.querySelectorAll('.label')].map((l) => l.textContent).filter(Boolean).join(' | ')));
+  // The proxy on, switched by the first test that needs it.
+  const proxyOn = once(() => switchProxyOn(page, historyBar()));
   const through = (path, extra = []) => curl(['-i', '-x', `http://127.0.0.1:${PROXY_PORT}`, ...extra, `http://127.0.0.1:${origin.port}${path}`]);
   // The titles of the rules stored in the settings, in order.
   const storedTitles = () => (readSettings(home.dir).rewrites ?? []).map((rule) => rule.title);
@@ -93,7 +86,7 @@ describe('match and replace', () => {
   }
 
   async function addHeader(screen, name, value) {
-    await screen.getByRole('row', { name: 'Add Header' }).click();
+    await screen.locator('[role=row][data-row]').filter({ hasText: 'Add Header' }).click();
     const prompt = page.getByRole('alertdialog', { name: 'Add Header' });
     await prompt.waitFor();
     await typeInto(prompt.getByRole('textbox', { name: 'Name' }), name);
@@ -166,11 +159,25 @@ describe('match and replace', () => {
     for (const line of footer) assert.ok(line.fits, `"${line.text}" is cut`);
   });
 
+  // Rules can be dragged; a sideways move still shows the row's actions, in a browser that starts the drag before
+  // it reports any move (Firefox) too.
+  test('a rule moved sideways shows its actions rather than starting a drag', async () => {
+    const rule = page.getByRole('dialog', { name: 'Match and Replace' }).getByRole('row', { name: /Tag requests/ });
+    const box = await rule.boundingBox();
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + box.width * 0.15, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.45, y, { steps: 8 });
+    await page.mouse.up();
+    const actions = page.getByRole('group', { name: 'Row actions' });
+    await actions.waitFor();
+    assert.deepEqual(await actions.getByRole('button').allTextContents(), ['Rename']);
+    await page.keyboard.press('Escape');
+    await actions.waitFor({ state: 'detached' });
+    assert.deepEqual(await ruleRows(), ['Answer locally | http(s)://*', 'Tag requests | http(s)://*']);
+  });
+
   test('the rule editor and the local response editor: a matching request is answered by the proxy', async (t) => {
-    if (!(await portIsFree(PROXY_PORT))) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-      return;
-    }
     const editor = await openRule('Answer locally');
     // Five sections while the request is forwarded.
     for (const header of ['Match', 'Set Flag', 'Request Action', 'Response Action']) await editor.getByText(header, { exact: true }).waitFor();
@@ -184,7 +191,7 @@ describe('match and replace', () => {
     await enter(editor.getByRole('textbox', { name: 'URI' }), 'local', '/local');
     await editor.getByRole('button', { name: 'Method' }).click();
     await page.getByRole('menu').getByText('GET', { exact: true }).click();
-    await until(page, () => [...document.querySelectorAll('[role=dialog] button[aria-label=Method]')].some((b) => b.textContent.includes('GET')));
+    await until(page, () => [...document.querySelectorAll('[role=dialog] button[aria-label^=Method]')].some((b) => b.textContent.includes('GET')));
     // Respond: the response action's section goes.
     await actionRow(editor, 3, 'Respond').click();
     await editor.getByText('Response Action', { exact: true }).waitFor({ state: 'detached' });
@@ -208,8 +215,7 @@ describe('match and replace', () => {
 
     // Real traffic: the proxy answers /local itself, the origin never sees it; other paths pass.
     await page.getByRole('dialog', { name: 'Match and Replace' }).getByRole('button', { name: 'Close' }).click();
-    await switchProxyOn(page, historyBar());
-    proxied = true;
+    await proxyOn();
     const answer = await through('/local');
     assert.match(answer, /^HTTP\/1\.[01] 203 /);
     assert.match(answer, /\r\nX-Local: yes\r\n/i);
@@ -219,10 +225,7 @@ describe('match and replace', () => {
   });
 
   test('Set Flag and Edit Request: the origin sees the added headers in their order, the history flags the exchange', async (t) => {
-    if (!proxied) {
-      t.skip('needs the proxy of the test before');
-      return;
-    }
+    await proxyOn();
     await openList();
     const editor = await openRule('Tag requests');
     await editor.getByRole('switch', { name: 'Enable' }).click();
@@ -280,10 +283,8 @@ describe('match and replace', () => {
   });
 
   test('rules reordered by dragging: the first matching rule of the list is the one used', async (t) => {
-    if (!proxied) {
-      t.skip('needs the proxy of the test before');
-      return;
-    }
+    if (driverCannot(t, ['firefox'], 'deliver a drop of a dragged row')) return;
+    await proxyOn();
     await openList();
     await addRule('Drop everything');
     const editor = await openRule('Drop everything');
@@ -299,7 +300,7 @@ describe('match and replace', () => {
 
     // Dragged below the others, it is used only when none of them matches.
     const list = page.getByRole('dialog', { name: 'Match and Replace' });
-    await list.getByRole('row', { name: /Drop everything/ }).dragTo(list.getByRole('row', { name: /Tag requests/ }));
+    await dragOnto(page, list.getByRole('row', { name: /Drop everything/ }), list.getByRole('row', { name: /Tag requests/ }));
     await waitForStored(['Answer locally', 'Tag requests', 'Drop everything']);
     assert.deepEqual((await ruleRows()).map((row) => row.split(' | ')[0]), ['Answer locally', 'Tag requests', 'Drop everything']);
     await checkLayout(page, 'rewrites-reordered');
@@ -308,11 +309,10 @@ describe('match and replace', () => {
   });
 
   test('"Use Rules Saved in Project" shows the project\'s own list; the empty state stays clear of the switch', async (t) => {
-    if (!proxied) {
-      t.skip('needs the proxy of the test before');
-      return;
-    }
+    await proxyOn();
     const list = page.getByRole('dialog', { name: 'Match and Replace' });
+    // The list as the test before left it, else opened (that test is left out where rows cannot be dropped).
+    if (!(await list.count())) await openList();
     await list.getByRole('switch', { name: 'Use Rules Saved in Project' }).click();
     const title = list.getByText('No match and replace rules', { exact: true });
     await title.waitFor();

@@ -11,8 +11,8 @@ import assert from 'node:assert/strict';
 import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, scratch, settle } from './support.js';
-import { PROXY_PORT, curl, newDocument, openAppPage, portIsFree, startApp } from './tarnwick.js';
+import { checkLayout, dragOnto, driverCannot, launchBrowser, openPage, scratch, settle } from './support.js';
+import { PROXY_PORT, curl, newDocument, startApp } from './tarnwick.js';
 import { holds, holdsIn } from './lib/page.js';
 import { startEchoOrigin as startHTTPOrigin } from './lib/origin.js';
 import { readPlist } from './lib/plist.js';
@@ -24,7 +24,7 @@ const ORANGE = 'rgb(255, 149, 0)';
 const RED = 'rgb(255, 59, 48)';
 
 describe('selections and the keyboard', () => {
-  let home, app, echo, origin, browser, page, channel, proxied = false;
+  let home, app, echo, origin, browser, page, channel;
 
   before(async () => {
     home = scratch('tarnwick-selection-');
@@ -32,12 +32,9 @@ describe('selections and the keyboard', () => {
     echo = await startEchoOrigin();
     origin = await startHTTPOrigin('origin');
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800, permissions: ['clipboard-read', 'clipboard-write'] });
+    page = await openPage(browser, app.url, { width: 1280, height: 800, permissions: ['clipboard-read', 'clipboard-write'] });
     await newDocument(page);
-    if (await portIsFree(PROXY_PORT)) {
-      await switchProxyOn(page, historyBar());
-      proxied = true;
-    }
+    await switchProxyOn(page, historyBar());
   });
 
   after(async () => {
@@ -49,11 +46,6 @@ describe('selections and the keyboard', () => {
     home?.remove();
   });
 
-  const needsProxy = (t) => {
-    if (proxied) return false;
-    t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-    return true;
-  };
   const historyBar = () => page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Match and Replace' }) });
   const sidebarItem = (name) => page.getByRole('tree').getByRole('treeitem', { name, exact: true });
   // The WebSocket table: the only one with a direction column; the HTTP one has a Method column.
@@ -77,7 +69,6 @@ describe('selections and the keyboard', () => {
   }
 
   test('the WebSocket history, first shown with messages recorded, selects its first row and shows it', async (t) => {
-    if (needsProxy(t)) return;
     channel = await openChannel(PROXY_PORT, echo.port);
     for (const text of ['message 1', 'message 2', 'message 3']) await exchange(text);
     // Recorded: the document saved them (two seconds after the change).
@@ -99,7 +90,6 @@ describe('selections and the keyboard', () => {
   });
 
   test('rows picked with Ctrl and Shift are deleted together; the pane follows the selection', async (t) => {
-    if (needsProxy(t)) return;
     await socketRow('#5').click();
     await socketRow('#3').click({ modifiers: ['Control'] });
     await paneShows('message 2');
@@ -119,7 +109,11 @@ describe('selections and the keyboard', () => {
     await holdsIn(sockets(), (grid) => Number(grid.getAttribute('aria-rowcount')) === 1);
     assert.deepEqual(await sockets().evaluate((grid) => [...grid.querySelectorAll('[role=row][data-row]')]
       .map((row) => row.querySelector('.column .label')?.textContent)), ['#6']);
-    assert.deepEqual(await selectedIds(sockets()), [], 'no row stays drawn selected');
+    // The keyboard's row went with them: the row now in its place takes it, selected, and the pane shows it.
+    await holdsIn(sockets(), (grid) => grid.querySelectorAll('[role=row][aria-selected=true]').length === 1);
+    assert.deepEqual(await selectedIds(sockets()), ['#6']);
+    await paneShows('message 3');
+    await socketRow('#6').click({ modifiers: ['Control'] });
     await paneShows('');
     // A row clicked afterwards shows its message.
     await socketRow('#6').click();
@@ -129,7 +123,6 @@ describe('selections and the keyboard', () => {
   });
 
   test('a table is one Tab stop walked by the arrows, Home, End, Page Up and Down; Tab goes on to the pane', async (t) => {
-    if (needsProxy(t)) return;
     for (let i = 4; i <= 30; i++) await exchange(`message ${i}`);
     const total = 1 + 27 * 2;
     await holdsIn(sockets(), (grid, rows) => Number(grid.getAttribute('aria-rowcount')) === rows, total);
@@ -189,7 +182,7 @@ describe('selections and the keyboard', () => {
       const where = await page.evaluate(() => {
         const e = document.activeElement;
         return {
-          row: !!e?.closest('[role=row]'), pane: e?.getAttribute('role') === 'textbox' && e.getAttribute('aria-label') === 'Text',
+          row: !!e?.closest('[role=row]'), pane: e?.getAttribute('role') === 'textbox' && ['Request', 'Response'].includes(e.getAttribute('aria-label')),
           what: `${e?.tagName} ${e?.className} ${e?.getAttribute('aria-label') ?? ''}`,
         };
       });
@@ -261,19 +254,19 @@ describe('selections and the keyboard', () => {
   }
 
   test('new exchanges are flagged by the rules as they stand after a reorder, a delete and Delete All', async (t) => {
-    if (needsProxy(t)) return;
+    if (driverCannot(t, ['firefox'], 'deliver a drop of a dragged row')) return;
     await sidebarItem('History').click();
     await history().waitFor();
     await openRules();
     await addFlagRule('Orange rule', 'Orange');
     await addFlagRule('Red rule', 'Red');
-    await settingsWhere(home.dir, (s) => JSON.stringify((s.rewrites ?? []).map((rule) => rule.plist?.title)) === '["Red rule","Orange rule"]');
+    await settingsWhere(home.dir, (s) => JSON.stringify((s.rewrites ?? []).map((rule) => rule.title)) === '["Red rule","Orange rule"]');
     await closeRules();
     await expectFlag('/flag-1', RED);
 
     // The orange rule dragged above the red one: it is the first that matches.
     await openRules();
-    await ruleRow('Orange rule').dragTo(ruleRow('Red rule'));
+    await dragOnto(page, ruleRow('Orange rule'), ruleRow('Red rule'));
     await holds(page, () => {
       const rows = [...document.querySelectorAll('[role=dialog] [role=row][data-section="1"]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top);
       return rows[0]?.textContent.includes('Orange rule');
@@ -302,12 +295,12 @@ describe('selections and the keyboard', () => {
   });
 
   test('one header line of a message is copied by Ctrl+C and by Edit > Copy; Ctrl+A selects the text', async (t) => {
-    if (needsProxy(t)) return;
+    if (driverCannot(t, ['firefox'], 'grant a page clipboard permissions')) return;
     await through('/copy-me', ['X-Copy: one line']);
     const exchangeRow = history().getByRole('row', { name: /\/copy-me / }).first();
     await exchangeRow.click();
     // The request's pane (the origin's answer echoes the request in its body).
-    const text = page.getByRole('textbox', { name: 'Text' }).filter({ hasText: 'GET /copy-me' }).first();
+    const text = page.getByRole('textbox', { name: 'Request', exact: true }).filter({ hasText: 'GET /copy-me' }).first();
     await text.waitFor();
     // Where the line starts, on screen.
     const start = await text.evaluate((box) => {
@@ -370,7 +363,7 @@ describe('selections and the keyboard', () => {
   });
 
   test('a text too large to draw whole copies whole with Ctrl+A, and a selection far down copies what it shows', async (t) => {
-    if (needsProxy(t)) return;
+    if (driverCannot(t, ['firefox'], 'grant a page clipboard permissions')) return;
     // A request whose body makes its text larger than the page draws at once (it draws the blocks near the view).
     const lines = Array.from({ length: 4000 }, (_, i) => `line ${String(i).padStart(4, '0')} ${'the quick brown fox '.repeat(3)}`);
     const body = join(home.dir, 'large-body.txt');
@@ -423,6 +416,8 @@ describe('selections and the keyboard', () => {
   });
 
   test("an editing list's red control shows the row's Delete button, which alone deletes", async () => {
+    await sidebarItem('History').click();
+    await history().waitFor();
     await historyBar().getByRole('button', { name: 'Settings' }).click();
     await page.getByRole('dialog', { name: 'Settings' }).waitFor();
     await push(page, 'TLS Proxy');

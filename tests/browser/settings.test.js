@@ -8,8 +8,9 @@
 
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, layoutProblems, scratch, shot, until } from './support.js';
-import { newDocument, openAppPage, startApp } from './tarnwick.js';
+import { checkLayout, launchBrowser, layoutProblems, openPage, scratch, settle, shot, until } from './support.js';
+import { holds, holdsIn } from './lib/page.js';
+import { newDocument, startApp } from './tarnwick.js';
 import {
   alertState, back, cutSectionTexts, dragRow, formControlsOffTheTrailingEdge, push, readSettings, records, row, rowTexts,
   sectionTexts, settingsWhere, sheet, textsOutsideTheirRows,
@@ -76,7 +77,7 @@ describe('settings', () => {
     home = scratch('tarnwick-settings-');
     app = await startApp(home.dir);
     browser = await launchBrowser();
-    page = await openAppPage(browser, app.url, { width: 1280, height: 800 });
+    page = await openPage(browser, app.url, { width: 1280, height: 800 });
     page.setDefaultTimeout(10000);
     await page.getByRole('button', { name: 'New Document' }).waitFor();
   });
@@ -86,19 +87,23 @@ describe('settings', () => {
     if (!(await page.getByRole('dialog').count())) return;
     for (let step = 0; step < 8; step++) {
       const alert = page.getByRole('alertdialog');
-      if (await alert.count()) {
+      const alerts = await alert.count();
+      if (alerts) {
         await alert.last().getByRole('button', { name: /^(Cancel|OK)$/ }).first().click();
-        await page.waitForTimeout(300);
+        await holds(page, (count) => document.querySelectorAll('[role=alertdialog]').length < count, alerts);
         continue;
       }
       const backButton = sheet(page).getByRole('navigation').locator('.back:not([hidden])');
       if (!(await backButton.count())) break;
+      const title = await sheet(page).getAttribute('aria-label');
       // Once seen under load: a back button that never became visible. Its screenshot tells what showed.
       await backButton.click().catch(async (error) => {
         await shot(page, 'settings-back-unreachable');
         throw error;
       });
-      await page.waitForTimeout(300);
+      // The screen below shows.
+      await holds(page, (title) => [...document.querySelectorAll('[role=dialog]')].pop()?.getAttribute('aria-label') !== title, title);
+      await settle(page);
     }
   });
 
@@ -283,19 +288,19 @@ describe('settings', () => {
     await commit('Host', '10.0.0.2');
     await commit('Port', '80a');
     await fieldShows('Port', '8080');
-    await settingsWhere(home.dir, (s) => s.upstreamProxyHTTP?.plist.port === 8080);
+    await settingsWhere(home.dir, (s) => s.upstreamProxyHTTP?.port === 8080);
     await commit('Port', '3128');
     await toggle('Authenticate');
     await sheet(page).getByRole('textbox', { name: 'Username', exact: true }).waitFor();
     await commit('Username', 'ann');
     await commit('Password', 's3cret');
-    const stored = await settingsWhere(home.dir, (s) => s.upstreamProxyHTTP?.plist.password === 's3cret');
-    assert.deepEqual(stored.upstreamProxyHTTP.plist, {
+    const stored = await settingsWhere(home.dir, (s) => s.upstreamProxyHTTP?.password === 's3cret');
+    assert.deepEqual(stored.upstreamProxyHTTP, {
       host: '10.0.0.2', port: 3128, username: 'ann', password: 's3cret', isAuthenticationEnabled: true, isEnabled: true,
     });
     await toggle('SOCKS proxy');
     await until(page, () => [...document.querySelectorAll('[role=dialog] input')].some((e) => e.ariaLabel === 'Port' && e.value === '8889'));
-    await settingsWhere(home.dir, (s) => s.upstreamProxySOCKS?.plist.isEnabled === true);
+    await settingsWhere(home.dir, (s) => s.upstreamProxySOCKS?.isEnabled === true);
     assert.deepEqual((await rowTexts(page)).map((r) => r[0]), [
       'HTTP proxy', 'Host', 'Port', 'Authenticate', 'Username', 'Password', 'HTTPS proxy', 'SOCKS proxy', 'Host', 'Port',
     ]);
@@ -362,7 +367,7 @@ describe('settings', () => {
       'History recording', 'Content types apply to HTTP responses. Requests without responses do not match to any content type.',
       'Proxy disables automatically when total size of recorded files exceeds limit. This prevents proxy recording from filling up your device.',
     ]);
-    const stepper = sheet(page).getByRole('group', { name: 'File Cache Limit (GB)' });
+    const stepper = sheet(page).getByRole('spinbutton', { name: 'File Cache Limit (GB)' });
     const less = stepper.getByRole('button', { name: 'Decrement' });
     const more = stepper.getByRole('button', { name: 'Increment' });
     assert.equal(await less.isDisabled(), true, 'no less than 1 GB');
@@ -451,7 +456,7 @@ describe('settings', () => {
     await settingsWhere(home.dir, (s) => s.appearanceShowLineNumbers === false && s.appearanceWrapLines === false && s.appearanceShowInvisibleCharacters === true);
     await until(page, () => !document.querySelector('[role=dialog] .textview .numbered'));
 
-    const stepper = sheet(page).getByRole('group', { name: 'Font Size' });
+    const stepper = sheet(page).getByRole('spinbutton', { name: 'Font Size' });
     await stepper.getByRole('button', { name: 'Increment' }).click();
     await settingsWhere(home.dir, (s) => s.appearanceFontSize === 15);
     for (let size = 14; size >= 7; size--) await stepper.getByRole('button', { name: 'Decrement' }).click();
@@ -546,8 +551,8 @@ describe('settings', () => {
     const before = await drawing();
     await toggle('Show Invisible Characters');
     await settingsWhere(home.dir, (s) => s.appearanceShowInvisibleCharacters === !on);
-    await page.waitForTimeout(500);
-    assert.notEqual(await drawing(), before, 'the drawing changes with the setting');
+    // The drawing changes with the setting.
+    await holdsIn(sheet(page).locator('.textview').first(), (e, before) => e.innerHTML !== before, before);
   });
 
   test('the History preview row shows its whole content in both styles', async () => {
@@ -555,7 +560,7 @@ describe('settings', () => {
     try {
       const clipped = async () => row(page, 'Compact').page().evaluate(() => {
         const sheet = [...document.querySelectorAll('[role=dialog]')].pop();
-        const preview = [...sheet.querySelectorAll('[role=row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0];
+        const preview = [...sheet.querySelectorAll('[role=row][data-row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0];
         const box = preview.getBoundingClientRect();
         return [...preview.querySelectorAll('.label')].filter((label) => {
           const r = label.getBoundingClientRect();
@@ -564,10 +569,21 @@ describe('settings', () => {
         }).map((label) => label.textContent);
       });
       const found = [];
+      // The preview row as drawn now.
+      const preview = () => page.evaluate(() => {
+        const sheet = [...document.querySelectorAll('[role=dialog]')].pop();
+        return [...sheet.querySelectorAll('[role=row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0].outerHTML;
+      });
       for (const style of ['Terminal', 'Compact']) {
+        const was = (readSettings(home.dir).appearanceHistoryStyle ?? 'terminal') === style.toLowerCase() ? null : await preview();
         await row(page, style).click();
         await settingsWhere(home.dir, (s) => (s.appearanceHistoryStyle ?? 'terminal') === style.toLowerCase());
-        await page.waitForTimeout(300);
+        // A style it did not have yet changes the preview: what is checked is its new drawing.
+        if (was !== null) {
+          await holds(page, (was) => [...[...document.querySelectorAll('[role=dialog]')].pop().querySelectorAll('[role=row]')]
+            .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0].outerHTML !== was, was);
+        }
+        await settle(page);
         found.push(...(await clipped()).map((text) => `${style}: ${text}`));
       }
       assert.deepEqual(found, []);

@@ -7,8 +7,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, openPage, scratch, until } from './support.js';
-import { PROXY_PORT, newDocument, portIsFree, startApp } from './tarnwick.js';
+import { checkLayout, launchBrowser, once, openPage, scratch, until } from './support.js';
+import { PROXY_PORT, newDocument, startApp } from './tarnwick.js';
 import { holdsIn } from './lib/page.js';
 import { switchProxyOn } from './lib/proxy.js';
 import { openChannel, startEchoOrigin } from './lib/sockets.js';
@@ -75,14 +75,24 @@ describe('the WebSocket history with a live channel', () => {
     await holdsIn(grid, (e, count) => Number(e.getAttribute('aria-rowcount')) >= count, rows);
   }
 
+  // The live channel through the proxy with three messages echoed, opened by the first test that needs it.
+  const live = once(async () => {
+    await switchProxyOn(page, bar);
+    channel = await openChannel(PROXY_PORT, echo.port);
+    await exchange('message 1', 2);
+    await exchange('message 2', 4);
+    await exchange('message 3', 6);
+    await table.getByRole('row', { name: /#6/ }).waitFor();
+  });
+
   test('an empty history: the columns of a fresh installation and the empty state in the body', async () => {
     const header = await table.evaluate((grid) => [...grid.querySelectorAll('button')]
-      .filter((b) => !b.closest('[role=row]') && b.textContent.trim() && !b.getAttribute('aria-label'))
+      .filter((b) => !b.closest('[role=row][data-row]') && b.textContent.trim() && !b.getAttribute('aria-label'))
       .sort((a, b) => a.getBoundingClientRect().left - b.getBoundingClientRect().left)
       .map((b) => b.textContent.trim()));
     assert.deepEqual(header, COLUMNS);
     // With no stored sort order the table is sorted by ID, descending.
-    assert.equal(await table.getByRole('button', { name: 'Sorted descending' }).count(), 1);
+    assert.equal(await table.getByRole('columnheader', { name: 'ID' }).getAttribute('aria-sort'), 'descending');
 
     const title = page.getByText('No WebSocket Messages', { exact: true });
     await title.waitFor();
@@ -101,16 +111,7 @@ describe('the WebSocket history with a live channel', () => {
   });
 
   test('messages sent and echoed while the page is open arrive as rows, newest first', async (t) => {
-    if (!(await portIsFree(PROXY_PORT))) {
-      t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-      return;
-    }
-    await switchProxyOn(page, bar);
-    channel = await openChannel(PROXY_PORT, echo.port);
-    await exchange('message 1', 2);
-    await exchange('message 2', 4);
-    await exchange('message 3', 6);
-    await table.getByRole('row', { name: /#6/ }).waitFor();
+    await live();
     // The empty state goes once there are messages.
     assert.equal(await page.getByText('No WebSocket Messages', { exact: true }).count(), 0);
 
@@ -126,10 +127,7 @@ describe('the WebSocket history with a live channel', () => {
   });
 
   test('appearing again selects the first row, drawn as selected, and shows its message', async (t) => {
-    if (!channel) {
-      t.skip('needs the live channel of the test before');
-      return;
-    }
+    await live();
     await page.getByRole('tree').getByRole('treeitem', { name: 'History', exact: true }).click();
     await page.getByRole('button', { name: 'Toggle Messages' }).waitFor();
     // The sidebar takes one item at a time: a Ctrl-click there picks Sockets alone.
@@ -142,28 +140,25 @@ describe('the WebSocket history with a live channel', () => {
     const [first, second] = await drawnRows(table);
     assert.notEqual(first.background, second.background);
     // The message pane shows the message and its size.
-    await page.getByRole('textbox', { name: 'Text' }).filter({ hasText: 'message 3' }).waitFor();
+    await page.getByRole('textbox', { name: 'Message', exact: true }).filter({ hasText: 'message 3' }).waitFor();
     await page.getByText('9 bytes', { exact: true }).waitFor();
     // The pane's options bar is one line under a text view that has the room.
     const mode = await page.getByRole('button', { name: 'Text', exact: true }).boundingBox();
-    const text = await page.getByRole('textbox', { name: 'Text' }).filter({ hasText: 'message 3' }).boundingBox();
+    const text = await page.getByRole('textbox', { name: 'Message', exact: true }).filter({ hasText: 'message 3' }).boundingBox();
     assert.ok(mode.height <= 40, `the options bar's Text button is ${mode.height}px tall`);
     assert.ok(text.height >= 150 && text.y + text.height <= mode.y + 1, `the text view (${JSON.stringify(text)}) lies above the bar (${JSON.stringify(mode)})`);
     await checkLayout(page, 'sockets-first-selected');
   });
 
   test('a click selects one row alone; Ctrl and Shift add to the selection; Delete deletes the row clicked', async (t) => {
-    if (!channel) {
-      t.skip('needs the live channel of the test before');
-      return;
-    }
+    await live();
     const row = (id) => table.getByRole('row').filter({ has: page.getByText(id, { exact: true }) });
     for (const id of ['#3', '#5', '#3']) {
       await row(id).click();
       await holdsIn(table, (grid, wanted) => [...grid.querySelectorAll('[role=row][aria-selected=true]')].some((row) => row.querySelector('.column .label')?.textContent === wanted), id);
     }
     assert.deepEqual(await selectedIds(table), ['#3']);
-    await page.getByRole('textbox', { name: 'Text' }).filter({ hasText: 'message 2' }).waitFor();
+    await page.getByRole('textbox', { name: 'Message', exact: true }).filter({ hasText: 'message 2' }).waitFor();
     await checkLayout(page, 'sockets-clicked');
 
     // Delete (the History menu's Delete Message) deletes the selected message: #3, the one clicked last.
@@ -176,9 +171,10 @@ describe('the WebSocket history with a live channel', () => {
     await row('#2').click({ modifiers: ['Control'] });
     await holdsIn(table, (grid) => grid.querySelectorAll('[role=row][aria-selected=true]').length === 2);
     assert.deepEqual(await selectedIds(table), ['#5', '#2']);
+    // The range runs from the row Ctrl-clicked last (#2) to #6, through the rows drawn between them.
     await row('#6').click({ modifiers: ['Shift'] });
-    await holdsIn(table, (grid) => grid.querySelectorAll('[role=row][aria-selected=true]').length >= 3);
-    assert.ok((await selectedIds(table)).includes('#6'));
+    await holdsIn(table, (grid) => [...grid.querySelectorAll('[role=row][aria-selected=true]')].some((row) => row.querySelector('.column .label')?.textContent === '#6'));
+    assert.deepEqual(await selectedIds(table), ['#6', '#5', '#4', '#2']);
     await checkLayout(page, 'sockets-several-selected');
     // A plain click selects one row alone again.
     await row('#4').click();
@@ -197,10 +193,7 @@ describe('the WebSocket history with a live channel', () => {
   }
 
   test('compact width: the list follows the live channel, its rows one under another', async (t) => {
-    if (!channel) {
-      t.skip('needs the live channel of the test before');
-      return;
-    }
+    await live();
     await page.setViewportSize({ width: 600, height: 900 });
     await page.getByRole('tab', { name: 'Sockets' }).click();
     const list = page.getByRole('grid').filter({ has: page.getByRole('row', { name: /message 1/ }) });
@@ -229,15 +222,12 @@ describe('the WebSocket history with a live channel', () => {
   });
 
   test('compact width: the detail sheet shows a message and steps to the previous and next one', async (t) => {
-    if (!channel) {
-      t.skip('needs the live channel of the test before');
-      return;
-    }
+    await live();
     const list = page.getByRole('grid').filter({ has: page.getByRole('row', { name: /message 1/ }) });
     await list.getByRole('row', { name: /#8/ }).click();
     const detail = page.getByRole('dialog', { name: 'Message #8' });
     await detail.waitFor();
-    await detail.getByRole('textbox', { name: 'Text' }).filter({ hasText: 'message 4' }).waitFor();
+    await detail.getByRole('textbox', { name: 'Message', exact: true }).filter({ hasText: 'message 4' }).waitFor();
     // The sheet keeps its place while its title follows the message shown.
     const sheet = page.getByRole('dialog', { name: /^Message #\d+$/ });
     const next = sheet.getByRole('button', { name: 'Next' });
@@ -249,9 +239,9 @@ describe('the WebSocket history with a live channel', () => {
     await checkLayout(page, 'sockets-compact-detail');
     // Next steps down the list (an older message), previous back up; before the first row there is nothing.
     await next.click();
-    await page.getByRole('dialog', { name: 'Message #7' }).getByRole('textbox', { name: 'Text' }).filter({ hasText: 'message 4' }).waitFor();
+    await page.getByRole('dialog', { name: 'Message #7' }).getByRole('textbox', { name: 'Message', exact: true }).filter({ hasText: 'message 4' }).waitFor();
     await next.click();
-    await page.getByRole('dialog', { name: 'Message #6' }).getByRole('textbox', { name: 'Text' }).filter({ hasText: 'message 3' }).waitFor();
+    await page.getByRole('dialog', { name: 'Message #6' }).getByRole('textbox', { name: 'Message', exact: true }).filter({ hasText: 'message 3' }).waitFor();
     await previous.click();
     await page.getByRole('dialog', { name: 'Message #7' }).waitFor();
     await previous.click();
@@ -264,10 +254,7 @@ describe('the WebSocket history with a live channel', () => {
   });
 
   test('compact width: Ctrl-click starts the editing mode, which selects several rows and deletes them', async (t) => {
-    if (!channel) {
-      t.skip('needs the live channel of the test before');
-      return;
-    }
+    await live();
     // The list takes several rows only while editing: a Ctrl-click begins it instead of opening the detail sheet.
     const list = page.getByRole('grid').filter({ has: page.getByRole('row', { name: /message 4/ }) });
     const row = (id) => list.getByRole('row').filter({ has: page.getByText(id, { exact: true }) });

@@ -1,11 +1,12 @@
-// What the browser tests share: starting a program that prints the page's address, Debian's chromium headless
-// under Playwright, and screenshots written where a person looks at them.
+// What the browser tests share: starting a program that prints the page's address, Debian's chromium or
+// firefox-esr headless under Playwright (TARNWICK_BROWSER picks one), and screenshots written where a person
+// looks at them.
 
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
+import { chromium, firefox } from 'playwright-core';
 
 export const BUILD = resolve(process.env.TARNWICK_BUILD ?? join(import.meta.dirname, '..', '..', 'build'));
 export const SHOTS = resolve(process.env.TARNWICK_SCREENSHOTS ?? join(BUILD, 'screenshots'));
@@ -63,22 +64,59 @@ export class Program {
   }
 }
 
+// The browser the tests drive: "chromium" (the default) or "firefox" (Debian's ESR, over WebDriver BiDi).
+export const BROWSER = process.env.TARNWICK_BROWSER ?? 'chromium';
+const BROWSER_TITLES = { chromium: 'Chromium', firefox: 'Firefox ESR' };
+if (!BROWSER_TITLES[BROWSER]) throw new Error(`TARNWICK_BROWSER=${BROWSER}: the tests drive "chromium" or "firefox"`);
+export const BROWSER_TITLE = BROWSER_TITLES[BROWSER];
+
+// The reasons a test may leave itself out for: what this machine lacks, or what the browser's driver cannot do.
+// Any other skip fails the run (run.js).
+export const ALLOWED_SKIP = new RegExp(`^(this machine lacks |(${Object.values(BROWSER_TITLES).join('|')})'s driver cannot )`);
+
+// Leaves a test out in a browser whose driver cannot do what it needs; resolves whether it did.
+export function driverCannot(t, browsers, what) {
+  if (!browsers.includes(BROWSER)) return false;
+  t.skip(`${BROWSER_TITLE}'s driver cannot ${what}`);
+  return true;
+}
+
 export async function launchBrowser() {
+  if (BROWSER === 'firefox') {
+    const executablePath = process.env.FIREFOX ?? '/usr/bin/firefox-esr';
+    if (!existsSync(executablePath)) throw new Error(`${executablePath} is missing: make setup installs firefox-esr`);
+    return firefox.launch({ channel: 'moz-firefox', executablePath });
+  }
   return chromium.launch({
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
   });
 }
 
-// A page of its own (light or dark) at a size; console errors and refused policies are collected.
-export async function openPage(browser, url, { width = 1200, height = 800, colorScheme = 'light' } = {}) {
+// Permissions a browser's driver can grant a page (Firefox's grants no clipboard access).
+const GRANTABLE = { chromium: () => true, firefox: (permission) => !permission.startsWith('clipboard-') };
+
+// A page of its own (light or dark) at a size, in a context given those of `permissions` the driver can grant
+// (`page.ungranted` lists the others); console errors and refused policies are collected in `page.problems`.
+export async function openPage(browser, url, { width = 1200, height = 800, colorScheme = 'light', permissions = [] } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, colorScheme });
+  const granted = permissions.filter(GRANTABLE[BROWSER]);
+  if (granted.length) await context.grantPermissions(granted, { origin: new URL(url).origin });
   const page = await context.newPage();
+  page.ungranted = permissions.filter((p) => !granted.includes(p));
   page.problems = [];
   page.on('console', (message) => {
-    if (message.type() === 'error') page.problems.push(message.text());
+    if (message.type() !== 'error') return;
+    // Playwright's driver for Firefox adds <style> elements of its own, which the page's policy refuses (told
+    // as a console error or a page error); the page adds none (its styles come from style.css), so such a
+    // refusal is the driver's, not the page's.
+    if (BROWSER === 'firefox' && /blocked an inline style \(style-src-elem\)/.test(message.text())) return;
+    page.problems.push(message.text());
   });
-  page.on('pageerror', (error) => page.problems.push(String(error)));
+  page.on('pageerror', (error) => {
+    if (BROWSER === 'firefox' && /blocked an inline style \(style-src-elem\)/.test(String(error))) return;
+    page.problems.push(String(error));
+  });
   page.on('dialog', (dialog) => {
     page.problems.push(`dialog: ${dialog.message()}`);
     dialog.dismiss();
@@ -88,7 +126,9 @@ export async function openPage(browser, url, { width = 1200, height = 800, color
 }
 
 export async function shot(page, name) {
-  await page.screenshot({ path: join(SHOTS, `${name}.png`) });
+  // The caret as it is: hiding it takes a style sheet of Playwright's own, which the page's policy refuses (and
+  // Firefox reports as the page's error).
+  await page.screenshot({ path: join(SHOTS, `${name}.png`), caret: 'initial' });
 }
 
 export function scratch(prefix) {
@@ -302,4 +342,23 @@ export async function typeAtFocus(page, text) {
   });
   await page.keyboard.type(text);
   return focused;
+}
+
+// A set-up step that several tests of a file need: done by the first test that asks, shared with the others, so
+// each test can also run alone (--test-name-pattern) or after one before it failed.
+export function once(step) {
+  let done;
+  return () => (done ??= step());
+}
+
+// Drags one element onto another with the mouse as a person does: pressed, moved there in steps (the page
+// tells a drag from a swipe by the moves it sees before the browser starts the drag), released.
+export async function dragOnto(page, source, target) {
+  const from = await source.boundingBox();
+  const to = await target.boundingBox();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2 + 8, { steps: 4 });
+  await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 10 });
+  await page.mouse.up();
 }

@@ -5,7 +5,7 @@ import { execFile, spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
-import { BUILD, Program, until } from './support.js';
+import { BUILD, Program, launchBrowser, openPage, scratch, until } from './support.js';
 
 export const TARNWICK = join(BUILD, 'tools', 'tarnwick');
 // The address the app's proxy listens on.
@@ -26,22 +26,29 @@ export function startApp(home) {
   });
 }
 
-// A page of its own on the app, as support's openPage, in a context that the browser gave `permissions`.
-export async function openAppPage(browser, url, { width = 1200, height = 800, permissions = [] } = {}) {
-  const context = await browser.newContext({ viewport: { width, height } });
-  if (permissions.length) await context.grantPermissions(permissions, { origin: new URL(url).origin });
-  const page = await context.newPage();
-  page.problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error') page.problems.push(message.text());
-  });
-  page.on('pageerror', (error) => page.problems.push(String(error)));
-  page.on('dialog', (dialog) => {
-    page.problems.push(`dialog: ${dialog.message()}`);
-    dialog.dismiss();
-  });
-  await page.goto(url);
-  return page;
+// A fresh app in a scratch home, the origins `origins` starts ({name: (homeFolder) => origin}, each with a
+// stop()), and a browser's page on the app with a new document open. `stop` ends everything it started, also
+// when starting failed half-way.
+export async function appWithDocument(prefix, { origins = {}, width = 1280, height = 800, permissions = [] } = {}) {
+  const run = { origins: {} };
+  run.stop = async () => {
+    await run.browser?.close();
+    await run.app?.stop();
+    for (const origin of Object.values(run.origins)) origin.stop();
+    run.home?.remove();
+  };
+  try {
+    run.home = scratch(prefix);
+    run.app = await startApp(run.home.dir);
+    for (const [name, start] of Object.entries(origins)) run.origins[name] = await start(run.home.dir);
+    run.browser = await launchBrowser();
+    run.page = await openPage(run.browser, run.app.url, { width, height, permissions });
+    await newDocument(run.page);
+  } catch (error) {
+    await run.stop();
+    throw error;
+  }
+  return run;
 }
 
 // Whether a loopback port can be bound (another program may hold the proxy's port).

@@ -15,6 +15,8 @@ import { textDisplayKey } from './largetext.js';
 import { Popups } from './popups.js';
 import { Notifications } from './notifications.js';
 import { Focus } from './focus.js';
+import { Announcer } from './announce.js';
+import { useMoreContrast } from './text.js';
 
 const COMMAND = 1 << 20, ALTERNATE = 1 << 19, SHIFT = 1 << 17;
 
@@ -63,11 +65,19 @@ class App {
     this.sent = new Map();
     this.holding = true;
     this.popups = new Popups(this);
+    this.announcer = new Announcer();
     this.notifications = new Notifications(this);
     this.focus = new Focus(this);
     this.renderer = new Renderer(this, this.stage);
     this.dark = matchMedia('(prefers-color-scheme: dark)');
     this.dark.addEventListener('change', () => this.sendSize());
+    // A person who asks for more contrast gets the system colours' increased-contrast values.
+    this.contrast = matchMedia('(prefers-contrast: more)');
+    useMoreContrast(this.contrast.matches);
+    this.contrast.addEventListener('change', () => {
+      useMoreContrast(this.contrast.matches);
+      this.renderer.invalidateColors();
+    });
     new ResizeObserver(() => {
       clearTimeout(this.resizeTimer);
       this.resizeTimer = setTimeout(() => this.sendSize(), 30);
@@ -191,6 +201,9 @@ class App {
       case 'notification':
         this.notifications.show(message);
         break;
+      case 'announce':
+        this.announcer.say(message.text);
+        break;
       case 'notificationPermission':
         this.notifications.ask();
         break;
@@ -237,6 +250,7 @@ class App {
 
   draw() {
     const window = this.nodes.get(this.root);
+    this.focus.beforeDraw();
     this.renderer.render(this.root);
     this.focus.drawn();
     this.drawMenubar(window?.props.mainMenu ?? []);
@@ -257,6 +271,9 @@ class App {
     const seq = this.act(0, 'openMenu');
     this.expect(seq, (root) => {
       if (this.menubar.dataset.titles !== key) return;
+      // The menu the bar's Tab stop was at stays it, and keeps the focus.
+      const hadFocus = this.menubar.contains(document.activeElement);
+      const previous = this.focus.menubarStop()?.textContent;
       this.menubar.textContent = '';
       for (const entry of root.entries ?? []) {
         if (!entry.submenu || entry.empty || !entry.title) continue;
@@ -265,6 +282,7 @@ class App {
         item.setAttribute('role', 'menuitem');
         item.setAttribute('aria-haspopup', 'menu');
         item.textContent = entry.title;
+        item.tabIndex = -1;
         item.addEventListener('click', () => {
           const rect = item.getBoundingClientRect();
           const opened = this.act(0, 'openMenu', { menu: entry.id });
@@ -272,6 +290,7 @@ class App {
         });
         this.menubar.append(item);
       }
+      this.focus.menubarDrawn(previous, hadFocus);
     });
   }
 
@@ -280,7 +299,9 @@ class App {
     const items = [...this.menubar.querySelectorAll('[role=menuitem]')];
     const index = items.indexOf(origin);
     if (index < 0) return;
-    items[(index + step + items.length) % items.length].click();
+    const next = items[(index + step + items.length) % items.length];
+    for (const item of items) item.tabIndex = item === next ? 0 : -1;
+    next.click();
   }
 
   // The app copied: the text goes to the browser's clipboard (no text empties it).
@@ -343,11 +364,13 @@ class App {
     }
   }
 
-  showNotice(text) {
+  // A notice for a few seconds; a press anywhere takes it away sooner, unless it must outlast the press that
+  // follows (`lasting`: what is told while the person is still at the control that caused it).
+  showNotice(text, { lasting = false } = {}) {
     this.notice.textContent = text;
     clearTimeout(this.noticeTimer);
     this.noticeTimer = setTimeout(() => { this.notice.textContent = ''; }, 10000);
-    addEventListener('pointerdown', () => { this.notice.textContent = ''; }, { once: true, capture: true });
+    if (!lasting) addEventListener('pointerdown', () => { if (this.notice.textContent === text) this.notice.textContent = ''; }, { once: true, capture: true });
   }
 
   // Another tab took the window: this page says so and can take it back.
@@ -393,13 +416,23 @@ class App {
   }
 
   keyDown(event) {
-    if (event.isComposing || !this.holding || this.popups.handlesKey(event)) return;
+    if (event.isComposing || !this.holding || this.focus.key(event) || this.popups.handlesKey(event)) return;
     // Escape closes a row's revealed swipe actions before anything else.
     if (event.key === 'Escape' && this.renderer.closeSwipe(true)) {
       event.preventDefault();
       return;
     }
     const target = event.target;
+    // Escape over a row whose Delete button shows hides that button, and nothing more.
+    if (event.key === 'Escape' && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      const row = target.closest?.('.cell');
+      const control = row?.querySelector(':scope > .editingcontrol');
+      if (control && row.querySelector(':scope > .deleteconfirmation:not([hidden])')) {
+        event.preventDefault();
+        control.click();
+        return;
+      }
+    }
     // A listed document takes F2 and Delete itself.
     if ((event.key === 'F2' || event.key === 'Delete') && target.closest?.('.documents')) return;
     const editing = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
@@ -442,6 +475,12 @@ class App {
         shift = true;
       }
     } else if ((input === '\r' || input === ' ') && !command && target.closest?.('button, [role=row], [role=option], [role=treeitem], [role=menuitem]')) {
+      // Return presses the focused button here rather than by the browser's default, which a browser may skip
+      // (Firefox, for a while after Escape closed a sheet over the button).
+      if (input === '\r' && target instanceof HTMLButtonElement && !event.altKey) {
+        event.preventDefault();
+        target.click();
+      }
       return;
     } else if (input === ' ' && !command) {
       return;

@@ -3,6 +3,7 @@
 
 import { element, setAttr, setText } from './dom.js';
 import { syncChildren } from './draw.js';
+import { bindLongPress } from './focus.js';
 
 export function controllerOf(renderer, node) {
   return node.ctrl ? renderer.node(node.ctrl) : null;
@@ -120,8 +121,6 @@ export function decorate(renderer, entry, node, controller, ctx) {
       return;
     }
     entry.before.hidden = false;
-    // The band the app keeps for the launch title and actions, above the browser.
-    entry.before.style.height = node.props.launchBand ? `${node.props.launchBand}px` : '';
     const title = element('h1', 'launchtitle');
     title.textContent = p.launchTitle ?? '';
     title.hidden = !p.launchTitle;
@@ -194,6 +193,10 @@ function drawDocuments(renderer, entry, controller, items) {
   });
   const names = new Set(items.map((item) => item.name));
   for (const name of before) if (!names.has(name)) known.delete(name);
+  // A document created comes into the list as it opens: when the document closes, the focus goes to it.
+  const created = items.filter((item) => !before.includes(item.name));
+  if (entry.documentsListed && created.length === 1) renderer.app.focus.openedDocument = created[0].name;
+  entry.documentsListed = true;
   syncChildren(list, wanted, {});
   const last = entry.lastDocument;
   if (last && !names.has(last.name) && before.includes(last.name)) {
@@ -226,47 +229,17 @@ function documentItem(renderer, entry, browser, name) {
     const seq = renderer.act(browser, 'documentMenu', { name });
     renderer.app.expect(seq, (menu) => renderer.app.popups.showMenu(menu, { x, y }));
   };
-  let pressed = null;
-  button.addEventListener('click', (event) => {
-    if (pressed?.opened) {
-      event.preventDefault();
-      pressed = null;
-      return;
-    }
+  // A long press opens the menu too (and the click that ends it picks nothing); a touch's own context menu
+  // event after it opens nothing more.
+  const longPressed = bindLongPress(button, () => true, openMenu);
+  button.addEventListener('click', () => {
+    renderer.app.focus.openedDocument = name;
     renderer.act(browser, 'pickDocuments', { names: [name] });
   });
   button.addEventListener('contextmenu', (event) => {
     event.preventDefault();
-    if (pressed?.opened) return;
-    // A touch's long press brings its own: the menu opens once.
-    if (pressed) {
-      clearTimeout(pressed.timer);
-      pressed.opened = true;
-    }
-    openMenu(event.clientX, event.clientY);
+    if (!longPressed()) openMenu(event.clientX, event.clientY);
   });
-  // A long press opens the menu too (and the click that ends it picks nothing).
-  button.addEventListener('pointerdown', (event) => {
-    if (event.button !== 0) return;
-    const press = { x: event.clientX, y: event.clientY, opened: false };
-    press.timer = setTimeout(() => {
-      press.opened = true;
-      openMenu(press.x, press.y);
-    }, 500);
-    pressed = press;
-  });
-  const cancel = () => {
-    if (pressed && !pressed.opened) {
-      clearTimeout(pressed.timer);
-      pressed = null;
-    }
-  };
-  button.addEventListener('pointermove', (event) => {
-    if (pressed && !pressed.opened && Math.hypot(event.clientX - pressed.x, event.clientY - pressed.y) > 10) cancel();
-  });
-  button.addEventListener('pointerup', cancel);
-  button.addEventListener('pointercancel', cancel);
-  button.addEventListener('pointerleave', cancel);
   button.addEventListener('focus', () => {
     entry.lastDocument = { name, index: [...li.parentElement?.children ?? []].indexOf(li) };
   });

@@ -15,6 +15,7 @@ import { base64Bytes, cssColor, symbolMeaning } from './text.js';
 import { FIXED_SIZES, ROW_ROLES, SYSTEM_ITEMS, VIEWS, element, frameOf, setBox } from './dom.js';
 import { columnScroller, kindPart } from './kinds.js';
 import { displaySelection } from './largetext.js';
+import { tableDrawn } from './rows.js';
 
 export class Renderer {
   constructor(app, stage) {
@@ -129,6 +130,12 @@ export class Renderer {
     const dark = node.props.userInterfaceStyle ? node.props.userInterfaceStyle === 'dark' : ctx.dark;
     const inner = { ...ctx, dark };
     this.place(entry, node, ctx);
+    // A controller's root view is a screen (whatever it is drawn as): where the keyboard's focus goes when
+    // screens are pushed and popped (focus.js).
+    if (entry.screen !== !!node.ctrl) {
+      entry.screen = !!node.ctrl;
+      entry.el.toggleAttribute('data-screen', entry.screen);
+    }
     if (ctx.list) entry.list = ctx.list;
     const key = `${ctx.mode}|${dark}|${!!ctx.labelled}|${!!ctx.columns}`;
     if (entry.key !== key || this.stale(entry)) {
@@ -217,7 +224,10 @@ export class Renderer {
       if (e) wanted.push(e);
     }
     syncChildren(container, wanted, entry);
-    if (node.draw === 'TableView') columnScroller(entry);
+    if (node.draw === 'TableView') {
+      columnScroller(entry);
+      tableDrawn(this, entry);
+    }
   }
 
   viewChildren(node) {
@@ -392,6 +402,8 @@ export function syncChildren(container, wanted, entry) {
   const list = [...(entry.before ? [entry.before] : []), ...wanted, ...(entry.after ? [entry.after] : [])];
   const current = [...container.children].filter((c) => !c.classList.contains('keep'));
   if (current.length === list.length && current.every((c, i) => c === list[i])) return;
+  // An element moved in the page loses the focus: the one that had it (a row reordered by a delete) takes it back.
+  const active = document.activeElement;
   let reference = container.firstChild;
   while (reference && reference.classList?.contains('keep')) reference = reference.nextSibling;
   for (const e of list) {
@@ -407,6 +419,7 @@ export function syncChildren(container, wanted, entry) {
     if (!reference.classList?.contains('keep')) reference.remove();
     reference = next;
   }
+  if (active && active !== document.activeElement && active.isConnected && container.contains(active)) active.focus({ preventScroll: true });
 }
 
 Renderer.prototype.showOverflow = function showOverflow(entry) {

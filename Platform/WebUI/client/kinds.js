@@ -1,18 +1,18 @@
 // The node kinds the page draws (views, controls, bars, tables and their cells), each kind's create, update
 // and layout together, and the texts, accessories and configurations their rows show.
 
-import { base64Type, cssFont, symbolKnownMeaning, symbolMeaning } from './text.js';
+import { base64Type, colorsKey, cssFont, symbolKnownMeaning, symbolMeaning } from './text.js';
 import { controllerOf, decorate, dims, navigationTitle, presentationOf, samePath } from './controllers.js';
 import { SYSTEM_GLYPHS, SYSTEM_ITEMS, element, frameOf, labelText, setAttr, setBox, setGlyph, setText, titledButton } from './dom.js';
 import { syncChildren } from './draw.js';
 import { bindLongPress } from './focus.js';
 import { bindTextInput, updateTextInput } from './input.js';
 import { updateTextView } from './largetext.js';
-import { bindDrops, bindReorder, bindRow, bindRowFocus, bindScroll, bindTableFocus, syncScroll } from './rows.js';
+import { bindDrops, bindReorder, bindRow, bindRowFocus, bindScroll, bindTableFocus, columnEdge, columnHeader, syncScroll } from './rows.js';
 
 // A text broken into the lines the app measured: `breaks` are UTF-16 offsets where lines after the first
 // start; line breaks in the text break too. Each line is a block of its own that ends in "…" when cut.
-function splitLines(text, breaks) {
+export function splitLines(text, breaks) {
   const lines = [];
   let start = 0;
   for (const at of breaks ?? []) {
@@ -44,7 +44,7 @@ function drawText(renderer, box, p, ctx) {
   const runs = p.attributedText?.length ? p.attributedText : null;
   const text = runs ? runs.map((r) => r.text).join('') : p.text ?? '';
   const single = (p.numberOfLines ?? 1) === 1;
-  const key = JSON.stringify([runs ?? text, single, p.breaks ?? null, ctx.dark]);
+  const key = JSON.stringify([runs ?? text, single, p.breaks ?? null, ctx.dark, colorsKey()]);
   if (box.textKey === key) return;
   box.textKey = key;
   const lines = single ? [[0, text.length]] : splitLines(text, p.breaks);
@@ -99,6 +99,7 @@ export const KINDS = {
       const controller = controllerOf(this, node);
       entry.el.classList.toggle('root', !!controller);
       setAttr(entry.el, 'aria-label', node.props.accessibilityLabel);
+      columnHeader(entry.el, node.props);
       if (controller) decorate(this, entry, node, controller, ctx);
     },
     layout(entry, node) {
@@ -114,6 +115,9 @@ export const KINDS = {
     create(entry) { entry.el = element('div', 'window'); },
     update(entry, node) {
       entry.el.classList.toggle('compact', node.props.horizontalSizeClass === 'compact');
+      // The page is called after what the window shows (the open document), as windows are listed.
+      const title = node.props.title ? `${node.props.title} – Tarnwick` : 'Tarnwick';
+      if (document.title !== title) document.title = title;
     },
     layout(entry, node, ctx) {
       const ids = this.viewChildren(node);
@@ -163,7 +167,9 @@ export const KINDS = {
         if (dialog) {
           if (controller.draw !== 'AlertController') {
             setAttr(e, 'role', 'dialog');
-            setAttr(e, 'aria-modal', floor > 0 && index >= floor ? 'true' : null);
+            // Modal only where everything behind is inert: the layer at the input floor, with nothing above it
+            // (a sheet that leaves the screen behind usable is a dialog, not a modal one).
+            setAttr(e, 'aria-modal', floor > 0 && index === floor && index === ids.length - 1 ? 'true' : null);
             setAttr(e, 'aria-label', controller.props.title ?? navigationTitle(this, child) ?? 'Sheet');
           }
         } else {
@@ -188,6 +194,9 @@ export const KINDS = {
       entry.el.classList.toggle('single', (p.numberOfLines ?? 1) === 1);
       setAttr(entry.el, 'data-truncates', p.truncates ? 'true' : null);
       setAttr(entry.el, 'aria-label', p.accessibilityLabel);
+      const header = hasTrait(p, 'header');
+      setAttr(entry.el, 'role', header ? 'heading' : null);
+      setAttr(entry.el, 'aria-level', header ? '2' : null);
       drawText(this, entry.el, p, ctx);
     },
     layout() { return null; },
@@ -229,11 +238,19 @@ export const KINDS = {
       const [iw, ih] = content.image ?? [0, 0];
       Object.assign(entry.glyph.style, { width: iw ? `${iw}px` : '', height: ih ? `${ih}px` : '', fontSize: ih ? `${Math.round(ih * 0.8)}px` : '' });
       const named = title.trim();
-      setAttr(entry.el, 'aria-label', named ? (p.accessibilityLabel ?? null) : buttonName(this, node, p));
+      // A button that shows a title has it in its name: a picker named by its label also says the value it shows.
+      const label = p.accessibilityLabel;
+      const name = !named ? buttonName(this, node, p) : label && !label.includes(named) ? `${label}: ${named}` : label ?? null;
+      setAttr(entry.el, 'aria-label', name);
+      columnEdge(this, entry, node);
       entry.el.disabled = p.enabled === false;
       setAttr(entry.el, 'aria-haspopup', p.hasMenu ? 'menu' : null);
-      const toggled = p.selected ? true : togglesBySymbol(this, node, p);
+      // One of a few buttons that pick a mode says whether its mode is on.
+      const toggled = hasTrait(p, 'toggleButton') ? hasTrait(p, 'selected') : p.selected ? true : togglesBySymbol(this, node, p);
       setAttr(entry.el, 'aria-pressed', toggled === null ? null : String(toggled));
+      // What it holds or picked, read after its name (unless the name says it already).
+      const value = p.accessibilityValue;
+      setAttr(entry.el, 'aria-description', value && !(name ?? named).includes(value) ? value : null);
       // Configured looks: plain and borderless show a tinted title; filled ones a tinted body with a light title;
       // tinted, gray and bordered ones a light fill.
       const style = p.configuration;
@@ -267,15 +284,32 @@ export const KINDS = {
     },
     layout() { return null; },
   },
+  // A spin button: one Tab stop that tells its value, the arrows (and Page Up and Down, Home and End) step it;
+  // its two buttons step it by the pointer and leave the focus where it was.
   Stepper: {
     create(entry, node) {
-      entry.el = element('div', 'stepper', { role: 'group' });
-      entry.minus = element('button', '', { type: 'button', 'aria-label': 'Decrement' });
+      entry.el = element('div', 'stepper', { role: 'spinbutton', tabindex: '0' });
+      entry.minus = element('button', '', { type: 'button', 'aria-label': 'Decrement', tabindex: '-1' });
       entry.minus.textContent = '−';
-      entry.plus = element('button', '', { type: 'button', 'aria-label': 'Increment' });
+      entry.plus = element('button', '', { type: 'button', 'aria-label': 'Increment', tabindex: '-1' });
       entry.plus.textContent = '+';
+      for (const button of [entry.minus, entry.plus]) button.addEventListener('mousedown', (event) => event.preventDefault());
       entry.minus.addEventListener('click', () => this.act(node.id, 'decrement'));
       entry.plus.addEventListener('click', () => this.act(node.id, 'increment'));
+      entry.el.addEventListener('keydown', (event) => {
+        if (event.altKey || event.ctrlKey || event.metaKey || event.target !== entry.el) return;
+        const p = this.node(node.id)?.props;
+        if (!p || p.enabled === false) return;
+        const steps = { ArrowUp: 1, ArrowRight: 1, PageUp: 1, ArrowDown: -1, ArrowLeft: -1, PageDown: -1 };
+        let count = steps[event.key] ?? 0;
+        const step = p.stepValue || 1;
+        if (event.key === 'Home') count = -Math.round((p.value - p.minimumValue) / step);
+        if (event.key === 'End') count = Math.round((p.maximumValue - p.value) / step);
+        if (!(event.key in steps) && event.key !== 'Home' && event.key !== 'End') return;
+        event.preventDefault();
+        event.stopPropagation();
+        for (let i = 0; i < Math.abs(count); i++) this.act(node.id, count > 0 ? 'increment' : 'decrement');
+      });
       entry.el.append(entry.minus, entry.plus);
       entry.container = element('span', 'keep');
     },
@@ -285,6 +319,10 @@ export const KINDS = {
       entry.minus.disabled = p.enabled === false || p.value <= p.minimumValue;
       entry.plus.disabled = p.enabled === false || p.value >= p.maximumValue;
       setAttr(entry.el, 'aria-valuenow', p.value);
+      setAttr(entry.el, 'aria-valuemin', p.minimumValue);
+      setAttr(entry.el, 'aria-valuemax', p.maximumValue);
+      setAttr(entry.el, 'aria-valuetext', p.accessibilityValue ?? null);
+      setAttr(entry.el, 'aria-disabled', p.enabled === false ? 'true' : null);
     },
     layout() { return null; },
   },
@@ -415,8 +453,10 @@ export const KINDS = {
       entry.el = element('header', 'navbar', { role: 'navigation' });
       entry.back = element('button', 'back keep', { type: 'button' });
       entry.heading = element('h1', 'navtitle keep');
-      entry.more = element('button', 'baritem more keep', { type: 'button', 'aria-label': 'More Items', 'aria-haspopup': 'menu' });
+      entry.more = element('button', 'baritem more', { type: 'button', 'aria-label': 'More Items', 'aria-haspopup': 'menu' });
       entry.more.textContent = '⋯';
+      // The overflow button is drawn at the bar's end and comes last in Tab order.
+      entry.after = entry.more;
       entry.el.append(entry.back, entry.heading, entry.more);
       entry.back.addEventListener('click', () => this.act(entry.navigation, 'back'));
       entry.more.addEventListener('click', () => this.showOverflow(entry));
@@ -455,15 +495,16 @@ export const KINDS = {
           if (e) wanted.push(e);
         }
       }
-      syncChildren(entry.el, wanted, entry);
+      syncChildren(entry.el, drawnOrder(wanted), entry);
       return null;
     },
   },
   Toolbar: {
     create(entry) {
       entry.el = element('div', 'toolbar', { role: 'toolbar' });
-      entry.more = element('button', 'baritem more keep', { type: 'button', 'aria-label': 'More Items', 'aria-haspopup': 'menu' });
+      entry.more = element('button', 'baritem more', { type: 'button', 'aria-label': 'More Items', 'aria-haspopup': 'menu' });
       entry.more.textContent = '⋯';
+      entry.after = entry.more;
       entry.el.append(entry.more);
       entry.more.addEventListener('click', () => this.showOverflow(entry));
     },
@@ -473,7 +514,7 @@ export const KINDS = {
     },
     layout(entry, node, ctx) {
       const items = node.children.filter((id) => this.node(id)?.draw === 'BarButtonItem').map((id) => this.barItem(id, ctx));
-      syncChildren(entry.el, items.filter(Boolean), entry);
+      syncChildren(entry.el, drawnOrder(items.filter(Boolean)), entry);
       return null;
     },
   },
@@ -524,7 +565,7 @@ export const KINDS = {
       // tap on the table: its recognizers see it and editing ends.
       entry.el.addEventListener('click', (event) => {
         if (event.defaultPrevented || event.target.closest('.table') !== entry.el) return;
-        if (event.target.closest('button, input, textarea, select, a, [role=row], [role=switch]')) return;
+        if (event.target.closest('button, input, textarea, select, a, [role=row]:not(.sectionheader), [role=switch]')) return;
         const tappable = event.target.closest('.tappable');
         if (tappable && tappable !== entry.el) return;
         this.act(node.id, 'tapBackground');
@@ -565,20 +606,26 @@ export const KINDS = {
       } else {
         entry.background.replaceChildren();
       }
-      return { ids, extra: { list: node.id } };
+      return { ids: readingOrder(this, node, ids), extra: { list: node.id } };
     },
   },
   TableViewCell: {
     create(entry, node) {
       entry.el = element('div', 'cell', { role: 'row' });
+      // The row's one cell holds its parts and views (a row of columns has a cell per column instead); it takes
+      // no box of its own, so they are placed in the row.
+      entry.box = element('div', 'cellbox', { role: 'gridcell' });
+      entry.box.style.display = 'contents';
       entry.control = element('button', 'editingcontrol keep', { type: 'button' });
       entry.accessory = element('span', 'accessory keep');
       entry.reorder = element('span', 'reorder keep', { role: 'button', 'aria-label': 'Reorder', tabindex: '-1' });
       entry.reorder.textContent = '≡';
-      entry.config = element('div', 'config keep', { role: 'gridcell' });
+      entry.config = element('div', 'config keep');
       entry.confirm = element('button', 'deleteconfirmation keep', { type: 'button' });
       entry.confirm.hidden = true;
-      entry.el.append(entry.control, entry.confirm, entry.config, entry.accessory, entry.reorder);
+      entry.box.append(entry.control, entry.confirm, entry.config, entry.accessory, entry.reorder);
+      entry.el.append(entry.box);
+      entry.container = entry.box;
       bindRow(this, entry);
       bindReorder(this, entry);
       bindRowFocus(this, entry);
@@ -600,7 +647,13 @@ export const KINDS = {
       const inset = table?.props.style === 2;
       entry.el.classList.toggle('first', inset && row === 0);
       entry.el.classList.toggle('last', inset && row === (table?.props.rowCounts?.[section] ?? 0) - 1);
-      setAttr(entry.el, 'aria-selected', p.selected ? 'true' : 'false');
+      // Selected, or the chosen entry of a list that marks its choices (a checkmark, a filled circle).
+      const chosen = !!p.selected || hasTrait(p, 'selected') || p.accessoryType === 3;
+      setAttr(entry.el, 'aria-selected', chosen ? 'true' : 'false');
+      setAttr(entry.el, 'aria-disabled', hasTrait(p, 'notEnabled') ? 'true' : null);
+      // In a grouped table the section's footer tells about its rows.
+      const footer = (table?.props.style ?? 0) !== 0 && table?.props.sectionViews?.some((v) => v[1] === section && v[2] === 'footer');
+      setAttr(entry.el, 'aria-describedby', footer ? sectionViewId(entry.list, section, 'footer') : null);
       entry.el.classList.toggle('selected', !!p.selected);
       entry.el.classList.toggle('noselection', p.selectionStyle === 'none');
       // A focused selected row is drawn on its own selected background (its texts may be drawn for that colour).
@@ -612,6 +665,7 @@ export const KINDS = {
       // A roving Tab stop: only the row the focus enters the table at takes Tab; the arrows move from there.
       const focusable = !!table?.props.focusEntry;
       entry.el.tabIndex = focusable ? (samePath(table.props.focusEntry, [section, row]) ? 0 : -1) : p.selected ? 0 : -1;
+      setAttr(entry.el, 'data-focused', p.focused ? '' : null);
       // The row the app focuses takes the page's focus while the keyboard is in its table (or was, until the row
       // it was on went away); a row drawn in this pass takes it once it is in the page.
       if (p.focused) {
@@ -657,6 +711,7 @@ export const KINDS = {
       };
       entry.reorder.hidden = !p.reorderFrame;
       if (p.reorderFrame) setBox(entry.reorder, p.reorderFrame);
+      setAttr(entry.el, 'aria-keyshortcuts', p.reorderFrame ? 'Alt+ArrowUp Alt+ArrowDown' : null);
       drawAccessory(this, entry, p.accessoryType ?? 0, at);
       entry.accessory.hidden = !p.accessoryFrame;
       if (p.accessoryFrame) setBox(entry.accessory, p.accessoryFrame);
@@ -668,11 +723,28 @@ export const KINDS = {
       return { ids: this.viewChildren(node), extra: { labelled: rowHasText(this, node, this.viewChildren(node)), inRow: true } };
     },
   },
+  // A section's header is the heading its rows follow; its footer is text that tells about them (the rows of a
+  // grouped table are described by it), not a heading.
   TableViewHeaderFooterView: {
-    create(entry) { entry.el = element('div', 'sectionheader', { role: 'presentation' }); },
-    update(entry, node) {
-      setAttr(entry.el, 'role', 'heading');
-      setAttr(entry.el, 'aria-level', '2');
+    // A row of the table: one cell with its title as a heading, or (a header of columns) the columns' headers,
+    // which then stand for the cell (see tableDrawn in rows.js).
+    create(entry) {
+      entry.el = element('div', 'sectionheader', { role: 'row' });
+      entry.cell = element('div', 'headercell', { role: 'gridcell' });
+      entry.heading = element('div', 'headertitle', { role: 'heading', 'aria-level': '2' });
+      for (const part of [entry.cell, entry.heading]) Object.assign(part.style, { position: 'absolute', inset: '0' });
+      entry.cell.append(entry.heading);
+      entry.el.append(entry.cell);
+      entry.container = entry.heading;
+    },
+    update(entry, node, ctx) {
+      KINDS.View.update.call(this, entry, node, ctx);
+      const place = sectionPlace(this, entry.list, node.id);
+      const footer = place?.kind === 'footer';
+      entry.heading.id = place ? sectionViewId(entry.list, place.section, place.kind) : '';
+      entry.el.classList.toggle('sectionfooter', footer);
+      setAttr(entry.heading, 'role', footer ? null : 'heading');
+      setAttr(entry.heading, 'aria-level', footer ? null : '2');
     },
   },
   CollectionView: {
@@ -693,9 +765,10 @@ export const KINDS = {
       // Lists with collapsible rows are trees (their disclosures stay reachable); others are list boxes. The
       // columns of a table's row are part of the row, which reads their texts as its name.
       const outline = node.children.some((id) => this.node(id)?.props.outlineDisclosure || this.node(id)?.props.indentationLevel);
-      setAttr(entry.el, 'role', columns ? 'none' : outline ? 'tree' : 'listbox');
-      // A row's columns scroll sideways with the row; the browser would make each such scroller a Tab stop.
-      setAttr(entry.el, 'tabindex', columns ? '-1' : null);
+      setAttr(entry.el, 'role', columns ? null : outline ? 'tree' : 'listbox');
+      // A row's columns scroll sideways with the row, by the wheel the table hands them (rows.js): as a scroll
+      // area of the browser's own each would be a Tab stop, and a region assistive technology must reach.
+      entry.el.style.overflowX = columns ? 'hidden' : '';
       setAttr(entry.el, 'aria-label', columns ? null : p.accessibilityLabel ?? 'List');
       const [width, height] = p.contentSize ?? [0, 0];
       entry.content.style.width = `${width}px`;
@@ -712,7 +785,9 @@ export const KINDS = {
   CollectionViewCell: {
     create(entry, node) {
       entry.el = element('div', 'item', { role: 'option', tabindex: '-1' });
-      entry.outline = element('button', 'outline keep', { type: 'button' });
+      // The disclosure is the item's own (Right and Left open and close it, the item says whether it is open):
+      // no Tab stop or name of its own.
+      entry.outline = element('button', 'outline keep', { type: 'button', tabindex: '-1', 'aria-hidden': 'true' });
       entry.config = element('div', 'config keep');
       entry.el.append(entry.config, entry.outline);
       bindRow(this, entry);
@@ -727,14 +802,22 @@ export const KINDS = {
       entry.inert = !!ctx.columns;
       entry.el.classList.toggle('column', entry.inert);
       setAttr(entry.el, 'tabindex', entry.inert ? null : '-1');
-      setAttr(entry.el, 'role', entry.inert ? 'none' : this.entries.get(entry.list)?.outline ? 'treeitem' : 'option');
+      const tree = !entry.inert && !!this.entries.get(entry.list)?.outline;
+      // A table row's columns are its cells, each read under its column's header.
+      setAttr(entry.el, 'role', entry.inert ? 'gridcell' : tree ? 'treeitem' : 'option');
+      // In a tree, a group's own item is at its level and the items under it one deeper.
       entry.where = () => {
         const place = this.node(entry.list)?.props.items?.find((item) => item[0] === node.id);
         return { table: entry.list, section: place?.[1] ?? 0, row: place?.[2] ?? 0 };
       };
       const { section, row } = entry.where();
+      setAttr(entry.el, 'aria-colindex', entry.inert ? row + 1 : null);
+      // A mark in a column (a flag's dot, a tick) is read as the words the app gives it.
+      setAttr(entry.el, 'aria-label', entry.inert ? p.accessibilityLabel ?? null : null);
       entry.el.dataset.section = section;
       entry.el.dataset.row = row;
+      const depth = p.indentationLevel ?? 0;
+      setAttr(entry.el, 'aria-level', tree ? (depth > 0 || p.outlineDisclosure ? depth + 1 : row > 0 ? 2 : 1) : null);
       setAttr(entry.el, 'aria-selected', entry.inert ? null : p.selected ? 'true' : 'false');
       entry.el.classList.toggle('selected', !!p.selected);
       entry.outline.hidden = !p.outlineDisclosure;
@@ -805,6 +888,7 @@ export const KINDS = {
       entry.el.classList.toggle('done', p.style === 'done');
       setAttr(entry.el, 'aria-haspopup', p.hasMenu ? 'menu' : null);
       setAttr(entry.el, 'aria-pressed', p.selected ? 'true' : null);
+      setAttr(entry.el, 'aria-description', p.accessibilityValue ?? null);
       entry.el.style.color = this.color(p.tintColor, ctx) ?? '';
     },
     layout() { return null; },
@@ -837,6 +921,40 @@ export const KINDS = {
     create(entry) { entry.el = element('div', 'view control'); },
   },
 };
+
+// Where a table's header or footer view stands: {section, kind} ("header" or "footer"), as the table says.
+function sectionPlace(renderer, table, id) {
+  const found = renderer.node(table)?.props.sectionViews?.find((view) => view[0] === id);
+  return found ? { section: found[1], kind: found[2] } : null;
+}
+
+function sectionViewId(table, section, kind) {
+  return `section-${kind}-${table}-${section}`;
+}
+
+// A table's views in the order a person reads them: each section's header, its rows, its footer; what the
+// table shows above and below its sections stays there.
+function readingOrder(renderer, node, ids) {
+  const places = new Map((node.props.sectionViews ?? []).map(([id, section, kind]) => [id, [section, kind === 'header' ? 0 : 2, 0]]));
+  let seenRow = false;
+  const keys = new Map(ids.map((id) => {
+    const path = renderer.node(id)?.props.indexPath;
+    if (path) {
+      seenRow = true;
+      return [id, [path[0], 1, path[1]]];
+    }
+    return [id, places.get(id) ?? (seenRow ? [Infinity, 0, 0] : [-Infinity, 0, 0])];
+  }));
+  return [...ids].sort((a, b) => {
+    const [x, y] = [keys.get(a), keys.get(b)];
+    return x[0] - y[0] || x[1] - y[1] || x[2] - y[2];
+  });
+}
+
+// Whether a view has one of its accessibility traits ("selected", "notEnabled", "header", "toggleButton").
+function hasTrait(p, trait) {
+  return !!p.accessibilityTraits?.includes(trait);
+}
 
 // The part `what` (create, update or layout) of a kind, or the plain view's.
 export function kindPart(kind, what) {
@@ -881,6 +999,13 @@ function togglesBySymbol(renderer, node, p) {
 }
 
 
+// A bar's items in the order they are drawn, line by line and left to right, which is the order Tab visits
+// them in (the toolkit lists a bar's trailing items from its end).
+function drawnOrder(elements) {
+  const at = (e) => [Math.floor((parseFloat(e.style.top) || 0) / 40), parseFloat(e.style.left) || 0];
+  return elements.map((e) => [at(e), e]).sort(([a], [b]) => a[0] - b[0] || a[1] - b[1]).map(([, e]) => e);
+}
+
 // A bar's overflow button, for the items that did not fit: it opens a menu of them.
 function overflowButton(renderer, entry, p) {
   entry.more.hidden = !p.overflowFrame;
@@ -902,7 +1027,8 @@ export function columnScroller(entry) {
     return;
   }
   if (!entry.hscroll) {
-    entry.hscroll = element('div', 'hscroll keep', { 'aria-hidden': 'true' });
+    // For the mouse only: no Tab stop (the browser makes a scroll area without focusable content one).
+    entry.hscroll = element('div', 'hscroll keep', { 'aria-hidden': 'true', tabindex: '-1' });
     entry.hscroll.append(element('div', ''));
     entry.hscroll.addEventListener('scroll', () => {
       if (entry.hscroll.syncing) {
@@ -942,7 +1068,7 @@ function switchName(renderer, node) {
 
 export function drawRuns(renderer, e, runs, text, ctx) {
   if (runs && runs.length) {
-    const key = JSON.stringify(runs) + ctx.dark;
+    const key = JSON.stringify(runs) + ctx.dark + colorsKey();
     if (e.runsKey === key) return;
     e.runsKey = key;
     e.textContent = '';
@@ -972,7 +1098,7 @@ function drawConfiguration(renderer, box, p, ctx, origin) {
   box.hidden = false;
   box.style.left = `${origin.x}px`;
   box.style.top = `${origin.y}px`;
-  const key = JSON.stringify([p.text, p.secondaryText, p.image, frames, p.textFont, p.textColor, p.secondaryTextColor, p.imageTintColor, ctx.dark]);
+  const key = JSON.stringify([p.text, p.secondaryText, p.image, frames, p.textFont, p.textColor, p.secondaryTextColor, p.imageTintColor, ctx.dark, colorsKey()]);
   if (box.configKey === key) return;
   box.configKey = key;
   const parts = [];
@@ -1011,6 +1137,7 @@ function drawAccessory(renderer, entry, type, at) {
   box.textContent = '';
   box.removeAttribute('aria-label');
   box.removeAttribute('role');
+  box.removeAttribute('aria-hidden');
   const chevron = () => {
     const glyph = element('span', 'chevron', { 'aria-hidden': 'true' });
     glyph.textContent = '›';
@@ -1029,9 +1156,9 @@ function drawAccessory(renderer, entry, type, at) {
     });
     box.append(info);
   }
+  // The row says it is selected: the mark is only drawn.
   if (type === 3) {
-    box.setAttribute('role', 'img');
-    box.setAttribute('aria-label', 'Selected');
+    box.setAttribute('aria-hidden', 'true');
     box.textContent = '✓';
   }
 }

@@ -1,7 +1,7 @@
 // Read-only text: selectable text views, the large-text list drawn in blocks where it shows, and code with its
 // highlighting runs.
 
-import { byteOffsetsToIndices, cssFont } from './text.js';
+import { byteOffsetsToIndices, colorsKey, cssFont } from './text.js';
 import { element, setAttr } from './dom.js';
 import { bindTextInput, paintEditable, updateTextInput } from './input.js';
 import { drawRuns } from './kinds.js';
@@ -45,7 +45,9 @@ export function updateTextView(renderer, entry, node, ctx) {
     return;
   }
   if (!entry.display) {
-    entry.display = element('div', 'textdisplay', { role: 'textbox', 'aria-readonly': 'true', 'aria-multiline': 'true', tabindex: '0' });
+    entry.display = element('div', 'textdisplay', {
+      role: 'textbox', 'aria-readonly': 'true', 'aria-multiline': 'true', tabindex: '0', spellcheck: 'false', inputmode: 'none',
+    });
     bindTextDisplay(renderer, entry.display);
     entry.el.replaceChildren(entry.display);
     entry.area = null;
@@ -55,11 +57,14 @@ export function updateTextView(renderer, entry, node, ctx) {
   entry.display.dataset.node = node.id;
   entry.display.tabIndex = p.selectable === false ? -1 : 0;
   entry.display.classList.toggle('unselectable', p.selectable === false);
+  // Selectable text has a caret (the browser's, in a box that takes no edits): the arrows move it, and Shift
+  // with them selects from it.
+  setAttr(entry.display, 'contenteditable', p.selectable === false ? null : 'true');
   entry.display.classList.toggle('nowrap', p.wrapsLines === false);
   entry.display.classList.toggle('numbered', numbered);
   const text = p.text ?? '';
   const runs = p.runs ?? null;
-  const key = `${ctx.dark}|${numbered}|${p.wrapsLines !== false}|${JSON.stringify(p.showInvisibles ?? null)}`;
+  const key = `${ctx.dark}|${colorsKey()}|${numbered}|${p.wrapsLines !== false}|${JSON.stringify(p.showInvisibles ?? null)}`;
   if (entry.shownText === text && entry.shownRuns === runs && entry.shownLooks === p.runLooks && entry.shownKey === key &&
       entry.shownAttributed === p.attributedText) return;
   entry.shownText = text;
@@ -323,6 +328,9 @@ export function displaySelection(box) {
 // selection as the app holds it (the browser's own copy would add line breaks between the lines' blocks).
 function bindTextDisplay(renderer, box) {
   box.addEventListener('focus', () => renderer.act(Number(box.dataset.node), 'focus'));
+  // The text is the app's: nothing the browser would edit in the box (typing, pasting, dropping, cutting) is done.
+  box.addEventListener('beforeinput', (event) => event.preventDefault());
+  box.addEventListener('drop', (event) => event.preventDefault());
   box.addEventListener('copy', (event) => {
     const range = displaySelection(box);
     if (!range || range[0] === range[1]) return;
@@ -334,14 +342,11 @@ function bindTextDisplay(renderer, box) {
   });
 }
 
-const SELECTION_KEYS = {
-  ArrowLeft: ['backward', 'character'], ArrowRight: ['forward', 'character'], ArrowUp: ['backward', 'line'],
-  ArrowDown: ['forward', 'line'], Home: ['backward', 'lineboundary'], End: ['forward', 'lineboundary'],
-};
+const CARET_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
 
 // Keys in selectable text that stay the page's: Ctrl+C copies the selection, Ctrl+A selects the view's text,
-// Shift with the arrows, Home and End extends the selection, and the others scroll. True when the key is
-// taken here (the app does not see it).
+// the arrows, Home, End and the Page keys move the caret, with Shift extending the selection from it. True
+// when the key is taken here (the app does not see it).
 export function textDisplayKey(event) {
   const box = event.target?.closest?.('.textdisplay');
   if (!box || box.classList.contains('unselectable') || event.altKey) return false;
@@ -354,13 +359,10 @@ export function textDisplayKey(event) {
     document.getSelection()?.selectAllChildren(box);
     return true;
   }
-  if (!SELECTION_KEYS[event.key] && event.key !== 'PageUp' && event.key !== 'PageDown') return false;
-  if (event.shiftKey && SELECTION_KEYS[event.key]) {
-    event.preventDefault();
-    const selection = document.getSelection();
-    if (!selection.rangeCount || !box.contains(selection.anchorNode)) selection.collapse(box, 0);
-    selection.modify('extend', ...SELECTION_KEYS[event.key]);
-  }
+  if (!CARET_KEYS.has(event.key)) return false;
+  // A selection that is not in the box (the focus came by Tab) starts at the box's start.
+  const selection = document.getSelection();
+  if (!selection.rangeCount || !box.contains(selection.anchorNode)) selection.collapse(box, 0);
   return true;
 }
 
@@ -383,7 +385,7 @@ export function paintCode(renderer, box, text, runs, ctx, lines, source = null, 
 }
 
 // The text cut where runs start and end: [from, to, run or null] in string indices, in order.
-function codePieces(text, runs, source) {
+export function codePieces(text, runs, source) {
   const pieces = [];
   let at = 0;
   if (runs && runs.length) {

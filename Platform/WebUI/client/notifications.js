@@ -3,9 +3,12 @@
 // pressed, or when it is clicked; a click tells the app ("notificationClicked"), which comes forward. Where the
 // person allowed it in the browser, the browser's own notification shows too while the page is not in front,
 // and a click on it brings the page forward. The browser is asked once, when the app asks for permission to
-// notify ("notificationPermission"); a refusal is told on the page. Banners never take the focus.
+// notify ("notificationPermission"); a refusal is told on the page. Banners never take the focus: a screen
+// reader hears them through the page's live region, and they move to another corner of the page rather than
+// cover the control that has the focus.
 
 const SHOWN_FOR = 6000;
+const CORNERS = ['top-right', 'bottom-right', 'top-left', 'bottom-left'];
 const MOST = 3;
 const REFUSED = 'The browser does not allow notifications from Tarnwick, so they show only on this page. Allow notifications for this page in the browser to see them when the page is not in front.';
 
@@ -16,12 +19,33 @@ export class Notifications {
     this.region = document.createElement('div');
     this.region.className = 'banners';
     document.body.append(this.region);
+    document.addEventListener('focusin', () => this.keepClearOfFocus());
+    addEventListener('resize', () => this.keepClearOfFocus());
+  }
+
+  // The banners stand in the first corner (top right, bottom right, top left, bottom left) where they leave the
+  // focused control uncovered, else where they cover the least of it.
+  keepClearOfFocus() {
+    const focused = document.activeElement;
+    if (!this.region.children.length || !focused || focused === document.body || this.region.contains(focused)) return;
+    const target = focused.getBoundingClientRect();
+    let best = null;
+    for (const corner of CORNERS) {
+      this.region.dataset.corner = corner;
+      const box = this.region.getBoundingClientRect();
+      const w = Math.min(box.right, target.right) - Math.max(box.left, target.left);
+      const h = Math.min(box.bottom, target.bottom) - Math.max(box.top, target.top);
+      const covered = w > 0 && h > 0 ? w * h : 0;
+      if (!best || covered < best.covered) best = { corner, covered };
+      if (covered === 0) break;
+    }
+    this.region.dataset.corner = best.corner;
   }
 
   show({ id, title, body }) {
     const banner = document.createElement('div');
     banner.className = 'banner';
-    banner.setAttribute('role', 'status');
+    banner.setAttribute('role', 'group');
     banner.setAttribute('aria-label', title || 'Notification');
     const open = document.createElement('button');
     open.type = 'button';
@@ -80,6 +104,8 @@ export class Notifications {
     wait();
     this.region.prepend(banner);
     while (this.region.children.length > MOST) this.region.lastElementChild.remove();
+    this.keepClearOfFocus();
+    this.app.announcer.say(body ? `${title}: ${body}` : title);
     system = this.showInBrowser(id, title, body, clicked);
   }
 
@@ -99,18 +125,24 @@ export class Notifications {
     }
   }
 
-  // The app asks for permission to notify: the browser is asked too, once.
+  // The app asks for permission to notify: the browser is asked too, once. Until it grants them, notifications
+  // show only on the page, and the page says so at once: a browser may leave its question open without ever
+  // answering (Firefox does when no prompt is shown, and never says "denied"). A grant takes the notice away.
   async ask() {
     if (this.asked || !('Notification' in window)) return;
     this.asked = true;
-    let answer = Notification.permission;
-    if (answer === 'default') {
+    if (Notification.permission === 'granted') return;
+    let question = null;
+    if (Notification.permission === 'default') {
       try {
-        answer = await Notification.requestPermission();
+        question = Promise.resolve(Notification.requestPermission()).catch(() => 'denied');
       } catch {
-        answer = 'denied';
+        question = null;
       }
     }
-    if (answer === 'denied') this.app.showNotice(REFUSED);
+    this.app.showNotice(REFUSED, { lasting: true });
+    const answer = question ? await question : Notification.permission;
+    if (answer !== 'granted') this.app.showNotice(REFUSED, { lasting: true });
+    else if (this.app.notice.textContent === REFUSED) this.app.notice.textContent = '';
   }
 }

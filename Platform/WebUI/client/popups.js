@@ -37,6 +37,13 @@ function ariaShortcut({ input, modifiers }) {
   return [...parts, ARIA_KEYS[input] ?? input.toUpperCase()].join('+');
 }
 
+// A menu is named after what opened it: its button or menu item (by its own name), never by a row or the page.
+function menuName(opener) {
+  if (!opener?.matches?.('button, [role=menuitem], [role=button]')) return '';
+  const named = opener.getAttribute('aria-label') || opener.querySelector?.('.title, .menutitle')?.textContent || opener.textContent;
+  return named?.trim().replace(/\s+/g, ' ') ?? '';
+}
+
 function span(className, text, style = {}) {
   const element = document.createElement('span');
   element.className = className;
@@ -71,12 +78,12 @@ export class Popups {
       this.closeAll(true);
     }
     if (!answer.entries?.length) return;
-    const opener = depth === 0 ? (this.stack[0]?.opener ?? document.activeElement) : null;
+    const opener = depth === 0 ? (origin && this.app.menubar.contains(origin) ? origin : this.stack[0]?.opener ?? document.activeElement) : null;
     while (this.stack.length > depth) this.stack.pop().element.remove();
     const element = document.createElement('div');
     element.className = 'menu';
     element.setAttribute('role', 'menu');
-    element.setAttribute('aria-label', answer.title || origin?.textContent || 'Menu');
+    element.setAttribute('aria-label', answer.title || menuName(origin ?? opener) || 'Menu');
     const level = { element, handle: answer.handle, menu: answer.menu, opener, origin };
     this.fill(level, answer.entries);
     const stage = this.app.stage.getBoundingClientRect();
@@ -89,7 +96,15 @@ export class Popups {
     element.style.left = `${Math.max(0, Math.min(left, innerWidth - width - 4))}px`;
     element.style.top = `${Math.max(0, Math.min(y, innerHeight - height - 4))}px`;
     this.stack.push(level);
-    element.querySelector('.menuitem:not([aria-disabled])')?.focus();
+    this.focusFirst(level);
+  }
+
+  // A menu that opens takes the focus at its first item (its first enabled one, else its first, else itself).
+  focusFirst(level) {
+    const element = level.element;
+    const target = element.querySelector('.menuitem:not([aria-disabled])') ?? element.querySelector('.menuitem') ?? element;
+    if (target === element) element.tabIndex = -1;
+    target.focus();
   }
 
   // A menu of the page's own (a bar's items that did not fit): choosing calls `choose` with the entry.
@@ -118,8 +133,9 @@ export class Popups {
     const width = element.offsetWidth, height = element.offsetHeight;
     element.style.left = `${Math.max(0, Math.min(at.x, innerWidth - width - 4))}px`;
     element.style.top = `${Math.max(0, Math.min(at.y, innerHeight - height - 4))}px`;
-    this.stack.push({ element, handle: null, local: true });
-    element.querySelector('.menuitem:not([aria-disabled])')?.focus();
+    const level = { element, handle: null, local: true };
+    this.stack.push(level);
+    this.focusFirst(level);
   }
 
   // Entries that arrived later (a deferred element's provider completed): the open level is drawn again.
@@ -131,17 +147,20 @@ export class Popups {
       return;
     }
     const level = this.stack[index];
-    const items = [...level.element.querySelectorAll('.menuitem')];
-    const focused = items.indexOf(document.activeElement);
+    const active = document.activeElement;
+    const held = level.element.contains(active);
+    // The item the person moved to stays focused (by its element's identity); until they moved, the first.
+    const focusedId = held && level.moved ? active.dataset.id : null;
     while (this.stack.length > index + 1) this.stack.pop().element.remove();
     level.element.textContent = '';
     this.fill(level, answer.entries);
     const height = level.element.offsetHeight;
     const top = parseFloat(level.element.style.top) || 0;
     if (top + height > innerHeight - 4) level.element.style.top = `${Math.max(0, innerHeight - height - 4)}px`;
-    if (focused >= 0 || index === this.stack.length - 1) {
-      const now = [...level.element.querySelectorAll('.menuitem:not([aria-disabled])')];
-      (now[Math.max(0, focused)] ?? now[0])?.focus();
+    if (held || index === this.stack.length - 1) {
+      const again = focusedId ? [...level.element.querySelectorAll('.menuitem')].find((item) => item.dataset.id === focusedId) : null;
+      if (again) again.focus();
+      else this.focusFirst(level);
     }
   }
 
@@ -272,7 +291,10 @@ export class Popups {
     while (this.stack.length) this.stack.pop().element.remove();
     if (!outer) return;
     if (cancelled && !outer.local) this.app.act(outer.handle, 'closeMenu');
-    if (outer.opener?.isConnected && document.activeElement === document.body) outer.opener.focus?.({ preventScroll: true });
+    if (document.activeElement !== document.body && document.activeElement) return;
+    // Back to what opened the menu, or, when that went meanwhile, to its successor.
+    if (outer.opener?.isConnected && outer.opener !== document.body) outer.opener.focus?.({ preventScroll: true });
+    else if (this.app.focus.last && !outer.opener?.isConnected) this.app.focus.restore(this.app.focus.last);
   }
 
   closeLevel() {
@@ -293,6 +315,7 @@ export class Popups {
     const index = items.indexOf(document.activeElement);
     const enabled = (i) => items[i] && items[i].getAttribute('aria-disabled') !== 'true';
     const move = (from, step) => {
+      level.moved = true;
       for (let n = 1; n <= items.length; n++) {
         const i = (from + step * n + items.length * n) % items.length;
         if (enabled(i)) return items[i].focus();
@@ -329,7 +352,13 @@ export class Popups {
         this.closeAll(true);
         return true;
       default:
-        // Return and Space are the item's own click; other keys go on to the app.
+        // Return presses the focused item here, not by the browser's default, which a browser may skip (as
+        // Firefox does for buttons); Space is the item's own click; other keys go on to the app.
+        if (event.key === 'Enter' && index >= 0 && !event.altKey && !event.ctrlKey && !event.metaKey) {
+          event.preventDefault();
+          items[index].click();
+          return true;
+        }
         return event.key === 'Enter' || event.key === ' ';
     }
   }

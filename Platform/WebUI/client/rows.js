@@ -2,6 +2,8 @@
 // swipe actions and drops.
 
 import { samePath } from './controllers.js';
+import { element, setAttr } from './dom.js';
+import { focusFromPointer } from './focus.js';
 
 // The keyboard's way through a table: Tab reaches it once, at the row the focus enters at (the table's own
 // element stands in while that row has none, and passes the focus on); the arrows, Page Up and Down, Home and
@@ -9,31 +11,180 @@ import { samePath } from './controllers.js';
 // so the keys go where the person is.
 export function bindTableFocus(renderer, entry, id) {
   // A click on the table's background focuses its element too: that is no entry by the keyboard.
-  let pressed = 0;
-  entry.el.addEventListener('pointerdown', () => { pressed = performance.now(); });
   entry.el.addEventListener('focus', (event) => {
-    if (event.target !== entry.el || performance.now() - pressed < 1000) return;
+    if (event.target !== entry.el || focusFromPointer()) return;
     renderer.focusedTable = id;
     renderer.act(id, 'focusTable');
   });
-  entry.el.addEventListener('focusin', () => { renderer.focusedTable = id; });
+  entry.el.addEventListener('focusin', (event) => {
+    renderer.focusedTable = id;
+    // The column headers are the table's too: the keyboard is on a header, not on a row (the app keeps the
+    // row to come back to), and a header drawn again (sorted by) takes the focus back.
+    const items = headerItems(entry);
+    const at = items.indexOf(event.target);
+    entry.headerItem = at >= 0 ? at : null;
+    if (at >= 0) entry.lastHeaderItem = at;
+    if (at >= 0 && renderer.node(id)?.props.focusedIndexPath) renderer.act(id, 'leaveFocus');
+  });
   entry.el.addEventListener('focusout', (event) => {
     const next = event.relatedTarget;
     // A row drawn away (deleted, or scrolled out of the rows the app draws) leaves the focus nowhere: the app
     // keeps it, and its row takes it when drawn.
     if (!next || entry.el.contains(next)) return;
+    entry.headerItem = null;
     if (renderer.focusedTable === id) renderer.focusedTable = null;
     if (renderer.node(id)?.props.focusedIndexPath) renderer.act(id, 'leaveFocus');
   });
+  entry.el.addEventListener('keydown', (event) => headerKey(renderer, entry, event));
+  // A sideways wheel or trackpad over a row's columns or the header's band scrolls them (they are no scroll
+  // areas of the browser's own, see tableDrawn); the app hears of it as of any scroll, and the others follow.
+  entry.el.addEventListener('wheel', (event) => {
+    const band = event.target.closest?.('.list.columns, .sectionheader .scroll');
+    if (!band || !entry.el.contains(band)) return;
+    const dx = event.deltaX || (event.shiftKey ? event.deltaY : 0);
+    if (!dx) return;
+    const before = band.scrollLeft;
+    band.scrollLeft += dx * (event.deltaMode === 1 ? 16 : 1);
+    if (band.scrollLeft !== before) event.preventDefault();
+  }, { passive: false });
+}
+
+// The parts of a header of columns the keyboard goes through, left to right: each column's title, then its
+// edge (which resizes it).
+export function headerItems(entry) {
+  const items = [];
+  for (const header of entry.content?.querySelectorAll(':scope > .sectionheader [role=columnheader]') ?? []) {
+    const title = header.querySelector('button:not([role=separator])');
+    const edge = header.querySelector('button[role=separator]');
+    if (title && !title.hidden) items.push(title);
+    if (edge && !edge.hidden) items.push(edge);
+  }
+  return items;
+}
+
+// The keys among a table's column headers, which are part of its one Tab stop: Left and Right go from title to
+// edge to title, Home and End to the first and last; Up and Down on an edge make its column wider or narrower;
+// Down on a title goes back to the rows, Up on the first row comes up to the headers. Return or Space on a title
+// sorts by its column (it is a button).
+function headerKey(renderer, entry, event) {
+  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  const items = headerItems(entry);
+  if (!items.length) return;
+  const take = () => {
+    event.preventDefault();
+    event.stopPropagation();
+  };
+  const target = event.target;
+  const at = items.indexOf(target);
+  if (at < 0) {
+    // From the first row, up to the header the keyboard was on last (or the first).
+    const row = target.closest?.('[role=row]');
+    if (event.key !== 'ArrowUp' || !row || row !== target || row.getAttribute('aria-rowindex') !== '1') return;
+    take();
+    items[Math.min(entry.lastHeaderItem ?? 0, items.length - 1)].focus();
+    return;
+  }
+  const edge = target.getAttribute('role') === 'separator';
+  if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+    take();
+    items[Math.max(0, Math.min(items.length - 1, at + (event.key === 'ArrowRight' ? 1 : -1)))].focus();
+  } else if (event.key === 'Home' || event.key === 'End') {
+    take();
+    items[event.key === 'Home' ? 0 : items.length - 1].focus();
+  } else if (edge && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
+    take();
+    renderer.act(Number(target.dataset.node), 'adjust', { up: event.key === 'ArrowUp' });
+  } else if (event.key === 'ArrowDown') {
+    take();
+    // The row the keyboard enters the table at, else the table, which hands the focus to it.
+    const row = entry.content.querySelector(':scope > .cell[tabindex="0"]');
+    (row ?? entry.el).focus({ preventScroll: !!row });
+  }
+}
+
+// A view that heads a column: its role, and the order its column is sorted in when it is the sorted one.
+export function columnHeader(el, p) {
+  const header = !!p.accessibilityHeader;
+  if (!header && !el.hasAttribute('data-columnheader')) return;
+  setAttr(el, 'data-columnheader', header ? '' : null);
+  setAttr(el, 'role', header ? 'columnheader' : null);
+  const value = p.accessibilityValue ?? '';
+  setAttr(el, 'aria-sort', header && /ascending/i.test(value) ? 'ascending' : header && /descending/i.test(value) ? 'descending' : null);
+}
+
+// A column's edge, whose value (the column's width) the keys adjust: a separator between two columns, reached
+// among the headers (it is no Tab stop of its own).
+export function columnEdge(renderer, entry, node) {
+  const p = node.props;
+  if (!p.accessibilityAdjustable) return;
+  const width = Math.round(Number(p.accessibilityValue) || 0);
+  setAttr(entry.el, 'role', 'separator');
+  setAttr(entry.el, 'aria-orientation', 'vertical');
+  setAttr(entry.el, 'aria-valuemin', '50');
+  setAttr(entry.el, 'aria-valuemax', String(Math.max(1000, width)));
+  setAttr(entry.el, 'aria-valuenow', String(width));
+  setAttr(entry.el, 'aria-valuetext', `${width} points`);
+  setAttr(entry.el, 'aria-keyshortcuts', 'ArrowUp ArrowDown');
+  entry.el.tabIndex = -1;
+}
+
+// After a table is drawn: rows of headers read as the columns' headers (their titles the only part a person
+// hears, none a Tab stop); the header the keyboard was on, drawn again after a sort, takes the focus back; a
+// row moved by keys says where it went.
+export function tableDrawn(renderer, entry) {
+  for (const header of entry.content.querySelectorAll(':scope > .sectionheader')) {
+    const columns = header.querySelectorAll('[role=columnheader]');
+    for (const band of header.querySelectorAll('.scroll')) band.style.overflowX = columns.length ? 'hidden' : '';
+    setAttr(header.querySelector(':scope > .headercell'), 'role', columns.length ? 'none' : 'gridcell');
+    setAttr(header.querySelector(':scope > .headercell > .headertitle'), 'role', columns.length ? 'none' : 'heading');
+    setAttr(header.querySelector(':scope > .headercell > .headertitle'), 'aria-level', columns.length ? null : '2');
+    columns.forEach((column, index) => {
+      setAttr(column, 'aria-colindex', index + 1);
+      const buttons = [...column.querySelectorAll('button:not([role=separator])')];
+      buttons.forEach((button, i) => {
+        button.tabIndex = -1;
+        // The sort indicator says what aria-sort says already.
+        setAttr(button, 'aria-hidden', i > 0 ? 'true' : null);
+      });
+    });
+  }
+  // A row of columns has a cell per column, not one for the whole row.
+  for (const box of entry.content.querySelectorAll(':scope > .cell > .cellbox')) {
+    setAttr(box, 'role', box.querySelector('[role=gridcell]') ? 'none' : 'gridcell');
+  }
+  const active = document.activeElement;
+  if (entry.headerItem !== null && entry.headerItem !== undefined && (!active || active === document.body || !active.isConnected)) {
+    const items = headerItems(entry);
+    items[Math.min(entry.headerItem, items.length - 1)]?.focus({ preventScroll: true });
+  }
+  const moved = entry.moved;
+  if (moved && renderer.app.acked >= moved.seq) {
+    entry.moved = null;
+    const row = entry.content.querySelector(`:scope > .cell[data-section="${moved.section}"][data-row="${moved.to}"]`);
+    if (row && row.textContent === moved.text) {
+      announce(`Moved to position ${moved.to + 1} of ${moved.count}`);
+      const now = document.activeElement;
+      if (now !== row && (!now || now === document.body || !now.isConnected)) row.focus();
+    }
+  }
+}
+
+// Says what changed out of sight to a screen reader, politely (after what it is reading).
+export function announce(text) {
+  let region = document.getElementById('tablenews');
+  if (!region) {
+    region = element('div', 'visuallyhidden', { id: 'tablenews', role: 'status', 'aria-live': 'polite' });
+    Object.assign(region.style, { position: 'fixed', width: '1px', height: '1px', overflow: 'hidden', clipPath: 'inset(50%)', whiteSpace: 'nowrap' });
+    document.body.append(region);
+  }
+  region.textContent = text;
 }
 
 // A row that takes the keyboard's focus (Tab, or the table passing it on) tells the app, unless the app put
 // it there or a click did (the click moves the app's focus itself).
 export function bindRowFocus(renderer, entry) {
-  let pressed = 0;
-  entry.el.addEventListener('pointerdown', () => { pressed = performance.now(); });
   entry.el.addEventListener('focus', (event) => {
-    if (event.target !== entry.el || performance.now() - pressed < 1000) return;
+    if (event.target !== entry.el || focusFromPointer()) return;
     const { table, ...at } = entry.where();
     const props = renderer.node(table)?.props;
     if (!props?.focusEntry || samePath(props.focusedIndexPath, [at.section, at.row])) return;
@@ -193,6 +344,23 @@ export function bindRow(renderer, entry) {
     tap(event);
   });
   e.addEventListener('keydown', (event) => {
+    // Alt with Up or Down moves a row that can be reordered (it shows its handle) one place, within its section.
+    if (event.altKey && !event.ctrlKey && !event.metaKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown') &&
+        event.target === e && entry.reorder && !entry.reorder.hidden) {
+      event.preventDefault();
+      event.stopPropagation();
+      const { table, section, row } = where();
+      const count = renderer.node(table)?.props.rowCounts?.[section] ?? 0;
+      const to = row + (event.key === 'ArrowUp' ? -1 : 1);
+      if (to < 0 || to >= count) {
+        announce(`Position ${row + 1} of ${count}`);
+        return;
+      }
+      const seq = renderer.act(table, 'moveRow', { section, row, toSection: section, toRow: to, target: table });
+      const tableEntry = renderer.entries.get(table);
+      if (tableEntry) tableEntry.moved = { seq, section, to, count, text: e.textContent };
+      return;
+    }
     if ((event.key === 'Enter' || event.key === ' ') && event.target === e && !entry.inert) {
       event.preventDefault();
       tap(event);
@@ -287,6 +455,13 @@ export function bindRow(renderer, entry) {
     reveal(s.leading);
   });
   e.addEventListener('dragstart', (event) => {
+    // A swipe wins over a drag until the pointer has moved as a drag. A browser may start the drag before it
+    // reports any move (Firefox does): the drag is held back and the pointer followed, so that moving sideways
+    // still shows the swipe actions.
+    if (start && !start.asked && (!start.last || (start.last.x === start.x && start.last.y === start.y))) {
+      event.preventDefault();
+      return;
+    }
     const at = start?.last ?? { x: event.clientX, y: event.clientY };
     const dx = start ? at.x - start.x : 0, dy = start ? at.y - start.y : 0;
     if (dx !== 0 && Math.abs(dx) > 2 * Math.abs(dy)) {

@@ -39,6 +39,49 @@ export function cssFont(description) {
   return `${italic ? 'italic ' : ''}${weight} ${size}px/${lineHeight(size)}px ${family}`;
 }
 
+// The system colours as the platform draws them for a person who asks for more contrast, [light, dark], each
+// "#rrggbb" with its opacity where it has one; in light, those that would not reach 4.5:1 as text on the page's
+// light backgrounds and selected rows are darkened just enough. Colours not listed keep their usual values.
+const MORE_CONTRAST = {
+  labelColor: [['#000000'], ['#ffffff']],
+  secondaryLabelColor: [['#3c3c43', 0.8], ['#ebebf5', 0.8]],
+  tertiaryLabelColor: [['#3c3c43', 0.6], ['#ebebf5', 0.6]],
+  quaternaryLabelColor: [['#3c3c43', 0.4], ['#ebebf5', 0.4]],
+  placeholderTextColor: [['#3c3c43', 0.6], ['#ebebf5', 0.6]],
+  separatorColor: [['#3c3c43', 0.5], ['#545458', 0.9]],
+  linkColor: [['#0040dd'], ['#409cff']],
+  tintColor: [['#0040dd'], ['#409cff']],
+  systemBlueColor: [['#0040dd'], ['#409cff']],
+  systemRedColor: [['#d10014'], ['#ff6961']],
+  systemOrangeColor: [['#bf3100'], ['#ffb340']],
+  systemYellowColor: [['#a74b00'], ['#ffd426']],
+  systemGreenColor: [['#1f7534'], ['#30db5b']],
+  systemMintColor: [['#0b736d'], ['#66d4cf']],
+  systemTealColor: [['#007185'], ['#5de6ff']],
+  systemCyanColor: [['#006c9d'], ['#70d7ff']],
+  systemIndigoColor: [['#3634a3'], ['#7d7aff']],
+  systemPurpleColor: [['#8944ab'], ['#da8fff']],
+  systemPinkColor: [['#cb0e42'], ['#ff6482']],
+  systemBrownColor: [['#7b6243'], ['#b59469']],
+  systemGrayColor: [['#67676a'], ['#aeaeb2']],
+  systemGray2Color: [['#8e8e93'], ['#7c7c80']],
+  systemGray3Color: [['#aeaeb2'], ['#545456']],
+  systemGray4Color: [['#bcbcc0'], ['#444446']],
+  systemGray5Color: [['#d8d8dc'], ['#363638']],
+  systemGray6Color: [['#ebebf0'], ['#242426']],
+};
+let moreContrast = false;
+
+// Whether colours are drawn for a person who asks for more contrast.
+export function useMoreContrast(on) {
+  moreContrast = !!on;
+}
+
+// Part of the key of anything drawn in colours: it is drawn again when the contrast asked for changes.
+export function colorsKey() {
+  return moreContrast ? 'more' : '';
+}
+
 // A colour as the app encodes it ("labelColor", "#ff0000", "asset:Name", {name, alpha}) in light or dark.
 export function cssColor(value, palette, dark) {
   if (value === undefined || value === null) return null;
@@ -49,6 +92,10 @@ export function cssColor(value, palette, dark) {
   if (hex) {
     const n = parseInt(hex[1], 16);
     rgba = [(n >> 16 & 255) / 255, (n >> 8 & 255) / 255, (n & 255) / 255, 1];
+  } else if (moreContrast && MORE_CONTRAST[name]) {
+    const [code, opacity = 1] = MORE_CONTRAST[name][dark ? 1 : 0];
+    const n = parseInt(code.slice(1), 16);
+    rgba = [(n >> 16 & 255) / 255, (n >> 8 & 255) / 255, (n & 255) / 255, opacity];
   } else {
     rgba = (dark ? palette.dark : palette.light)?.[name] ?? null;
   }

@@ -154,5 +154,43 @@ TEST_F(TargetControllerTest, CancelHandsOverNothing) {
     }
 }
 
+// Return saves the form: in the host field, in the port field (each field's text counts as typed) and with no
+// field editing; a target that does not check out is not saved and the form stays.
+TEST_F(TargetControllerTest, ReturnSaves) {
+    struct Case {
+        std::string name;
+        std::string host;
+        std::optional<std::string> port;
+        bool editing;
+        std::optional<HTTP::Target> saved;
+    };
+    const Case cases[] = {
+        {"in the host field", "other.org", std::nullopt, true, HTTP::Target{"other.org", 8443, true}},
+        {"in the port field", "other.org", "9000", true, HTTP::Target{"other.org", 9000, true}},
+        {"no field editing", "other.org", std::nullopt, false, HTTP::Target{"other.org", 8443, true}},
+        {"an invalid host", "a b", std::nullopt, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saved.clear();
+        auto form = present(HTTP::Target{"example.org", 8443, true});
+        replaceText(field(*form, 0), c.host);
+        if (c.port) replaceText(field(*form, 1), *c.port);
+        if (!c.editing) form->view().endEditing(true);
+        EXPECT_TRUE(window->pressKey(ui::KeyInput::enter));
+        drain();
+        if (c.saved) {
+            EXPECT_EQ(saved, std::vector<HTTP::Target>{*c.saved});
+            EXPECT_FALSE(presenter->presentedViewController());
+        } else {
+            EXPECT_TRUE(saved.empty());
+            ASSERT_NE(alert(), nullptr);
+            EXPECT_EQ(alert()->title(), "Invalid target");
+            presenter->dismiss(false);
+            drain();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarn

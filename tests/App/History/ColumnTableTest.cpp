@@ -7,6 +7,7 @@
 
 #include "App/Model/RowColumn.h"
 #include "App/Rules/Settings.h"
+#include "Platform/UI/ViewAccessibility.h"
 #include "Platform/UI/Interaction.h"
 #include "Platform/UI/WindowFixture.h"
 
@@ -312,6 +313,65 @@ TEST_F(ColumnTableTest, FocusTurnsDefaultTextsWhiteWhileRowColoursStay) {
     EXPECT_EQ(label(1)->textColor, ui::Color::systemRed());
     EXPECT_EQ(cell(0).selectedBackgroundView->backgroundColor, ui::Color::systemBlue());
     EXPECT_EQ(selected, std::vector<int>{0}) << "selection follows focus";
+}
+
+// The keyboard on a row that is deleted goes to the row in its place, which is selected (the owner told) and
+// drawn in white on its blue, never white on white; Go to Bottom takes the keyboard along to the row it shows.
+TEST_F(ColumnTableTest, TheKeyboardFollowsADeleteAndGoToBottom) {
+    showRows(30);
+    ui::TableView& view = table->tableView();
+    ASSERT_TRUE(view.userFocusRow({0, 2}));
+    auto text = [this](int row) {
+        return dynamic_cast<ColumnTableCollectionCell*>(cell(row).collectionView->cellForItemAt({0, 0}))->label->textColor;
+    };
+    table->rows.erase(table->rows.begin() + 2);
+    table->apply(false);
+    EXPECT_EQ(view.focusedIndexPath(), (IndexPath{0, 2}));
+    EXPECT_EQ(text(2), ui::Color::label()) << "not selected yet: no blue behind it";
+    drain();
+    EXPECT_EQ(selectedRows(), std::vector<int>{2});
+    EXPECT_EQ(selected.back(), 2);
+    EXPECT_EQ(table->selectedRow()->name, "row 3");
+    EXPECT_EQ(text(2), ui::Color::white());
+    EXPECT_EQ(cell(2).selectedBackgroundView->backgroundColor, ui::Color::systemBlue()) << "white on the focused row's blue";
+
+    table->goToBottom();
+    EXPECT_EQ(view.focusedIndexPath(), (IndexPath{0, 28}));
+    EXPECT_EQ(selected.back(), 28);
+    ui::MainQueue::shared().advance(0.01);
+    EXPECT_EQ(selectedRows(), std::vector<int>{28});
+    EXPECT_EQ(text(28), ui::Color::white());
+    // Without the keyboard in the table, Go to Top moves no focus, and Tab comes back at the row selected.
+    view.userLeaveFocus();
+    table->goToTop();
+    ui::MainQueue::shared().advance(0.01);
+    EXPECT_EQ(view.focusedIndexPath(), std::nullopt);
+    EXPECT_EQ(view.focusEntry(), (IndexPath{0, 0}));
+}
+
+// Each column's header reads as a header, the sorted one with its order; a column's edge takes keys a step at a
+// time (the rows follow, the owner hears), never below 50 points, and says its width.
+TEST_F(ColumnTableTest, HeadersSayTheirSortAndEdgesResizeByKeys) {
+    showRows(3);
+    const ui::ViewAccessibility* host = ui::accessibilityOf(*header().columnViews[0]);
+    ASSERT_TRUE(host && host->header);
+    EXPECT_EQ(host->value, "Sorted descending");
+    ASSERT_TRUE(ui::accessibilityOf(*header().columnViews[1]));
+    EXPECT_EQ(ui::accessibilityOf(*header().columnViews[1])->value, std::nullopt);
+    EXPECT_EQ(header().columnViews[1]->accessibilityLabel, "Status");
+
+    auto edge = header().columnViews[0]->arrangedSubviews().back();
+    ui::ViewAccessibility* keys = ui::accessibilityOf(*edge);
+    ASSERT_TRUE(keys && keys->adjustable && keys->adjust);
+    EXPECT_EQ(keys->value, "140");
+    keys->adjust(true);
+    EXPECT_EQ(widths.back(), (std::pair<Column::Kind, double>{Column::Kind::host, 150}));
+    EXPECT_EQ(keys->value, "150");
+    EXPECT_EQ(header().columnViews[1]->frame.origin.x, 10 + 150);
+    EXPECT_EQ(cell(1).collectionView->cellForItemAt({0, 1})->frame.origin.x, 150) << "rows follow the new width";
+    for (int i = 0; i < 12; ++i) keys->adjust(false);
+    EXPECT_EQ(table->columns[0].width, 50);
+    EXPECT_EQ(keys->value, "50");
 }
 
 TEST_F(ColumnTableTest, ContextMenusComeFromTheOwnerWithTheRow) {

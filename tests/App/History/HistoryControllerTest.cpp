@@ -212,6 +212,21 @@ TEST_F(HistoryControllerTest, SwipeActionsFlagEditAndDelete) {
     EXPECT_FALSE(document->project->history.entries.contains(uuids[1]));
 }
 
+// Delete (the History menu's Delete Message) takes the row the keyboard is on, which moving there did not open;
+// the keyboard stays in the list, on the row now in its place.
+TEST_F(HistoryControllerTest, DeleteTakesTheRowTheKeyboardIsOn) {
+    const auto uuids = feedThree();
+    ASSERT_TRUE(table().userFocusRow({0, 1}));
+    EXPECT_EQ(selectedRow(), std::nullopt);
+    EXPECT_EQ(presented(), nullptr);
+    ASSERT_TRUE(screen->perform("deleteItem:", nullptr));
+    settle();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"#1", "#3"}));
+    EXPECT_FALSE(stored(uuids[1]));
+    EXPECT_EQ(table().focusedIndexPath(), (ui::IndexPath{0, 1}));
+    EXPECT_EQ(ui::TableView::focusedTable(), &table());
+}
+
 // The two-finger pan enters editing mode and closes the sheet; the titles count the selection; Select All,
 // Delete (n) and Filter (n) act on the selected rows.
 TEST_F(HistoryControllerTest, EditingModeCountsTheSelectionAndActsOnIt) {

@@ -39,10 +39,20 @@ TEST_F(HistoryScreenTest, CapturedExchangesAppearNewestFirstAndReplaceTheEmptySt
     // All filtered out is not empty: the table shows no rows and no empty state.
     Filter filter = Filter::defaultFilter();
     filter.hosts = {{"none.test", true}};
+    EXPECT_EQ(screen->filterItem->accessibilityValue, std::nullopt);
+    ui::Accessibility::clearAnnouncements();
     screen->applyFilter(filter);
     settle();
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(table().backgroundView(), nullptr);
+    // A screen reader hears that the Filter button is on, and how much the filter left.
+    EXPECT_EQ(screen->filterItem->accessibilityValue, "On");
+    screen->applyFilter(Filter::defaultFilter());
+    settle();
+    EXPECT_EQ(screen->filterItem->accessibilityValue, std::nullopt);
+    const auto& said = ui::Accessibility::announcements();
+    EXPECT_EQ(std::vector<std::string>(said.begin(), said.end()),
+              (std::vector<std::string>{"0 of 2 exchanges shown", "All 2 exchanges shown"}));
 }
 
 // The capture tells new entries from completed ones: a batch of responses alone redraws rows in place.

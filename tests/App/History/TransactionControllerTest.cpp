@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "App/Viewer/EditorView.h"
 #include "CompactHistoryFixture.h"
 
 namespace tarn {
@@ -52,9 +53,17 @@ TEST_F(TransactionControllerTest, AHalfThatIsNotThereShowsAnEmptyViewer) {
 
     std::vector<Selection> chosen;
     detail->changingSelection = [&](Selection selection) { chosen.push_back(selection); };
+    auto pressed = [](const ui::Button& button) {
+        EXPECT_TRUE(ui::contains(button.accessibilityTraits, ui::AccessibilityTraits::toggleButton));
+        return ui::contains(button.accessibilityTraits, ui::AccessibilityTraits::selected);
+    };
+    EXPECT_TRUE(pressed(*detail->responseButton) && !pressed(*detail->requestButton));
+    EXPECT_EQ(detail->messageViewController->editorView->textView->accessibilityLabel, "Response");
     detail->requestButton->userTap();
     settle();
     EXPECT_EQ(shownText(*detail).substr(0, 24), "GET /items?id=2 HTTP/1.1");
+    EXPECT_TRUE(pressed(*detail->requestButton) && !pressed(*detail->responseButton));
+    EXPECT_EQ(detail->messageViewController->editorView->textView->accessibilityLabel, "Request");
     detail->requestButton->userTap();
     EXPECT_EQ(chosen, (std::vector<Selection>{Selection::request, Selection::request})) << "also for the half shown";
 

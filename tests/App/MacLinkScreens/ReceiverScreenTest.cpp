@@ -4,6 +4,8 @@
 #include "App/Sheets/InstallProxyController.h"
 #include "MacLinkScreenTesting.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/UI/Menu.h"
+#include "Platform/UI/Window.h"
 
 namespace tarn {
 namespace {
@@ -120,6 +122,18 @@ TEST_F(ReceiverScreenTest, EndSessionWhileConnectingStopsTheTunnel) {
     EXPECT_EQ(vpnStatus(*early), ne::VPNStatus::disconnected);
     std::lock_guard guard(tunnel->lock);
     EXPECT_EQ(tunnel->startOptions.size(), 1u);
+}
+
+// The sheet cannot be swiped away: Escape ends the session as End Session does, keeping the pairing.
+TEST_F(ReceiverScreenTest, EscapeEndsTheSession) {
+    installConfiguration();
+    auto screen = openScreen();
+    ASSERT_TRUE(runUntil([&] { return vpnStatus(*screen) == ne::VPNStatus::connected; }));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::escape));
+    ASSERT_TRUE(runUntil([&] { return vpnStatus(*screen) == ne::VPNStatus::disconnected; }));
+    drain();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_TRUE(settings.pairedReceiver().has_value());
 }
 
 TEST_F(ReceiverScreenTest, RemovePairingForgetsTheReceiverAndStopsTheTunnel) {

@@ -22,12 +22,17 @@ protected:
         ui::TableViewCell* cell = table.cellForRowAt(indexPath);
         return cell && cell->imageView()->image ? cell->imageView()->image->name() : "";
     }
-    // The rows of a section whose check mark is filled.
+    // The rows of a section whose check mark is filled; those, and only those, tell assistive technology that
+    // they are the chosen entries.
     std::vector<int> checkedRows(ui::TableView& table, int section) {
         std::vector<int> rows;
         for (int row = 0; row < table.numberOfRowsInSection(section); ++row) {
             table.scrollToRow({section, row}, ui::TableViewScrollPosition::none, false);
-            if (imageOf(table, {section, row}) == "checkmark.circle.fill") rows.push_back(row);
+            const bool filled = imageOf(table, {section, row}) == "checkmark.circle.fill";
+            if (filled) rows.push_back(row);
+            ui::TableViewCell* cell = table.cellForRowAt({section, row});
+            EXPECT_EQ(cell && ui::contains(cell->accessibilityTraits, ui::AccessibilityTraits::selected), filled)
+                << "row " << section << "/" << row;
         }
         return rows;
     }

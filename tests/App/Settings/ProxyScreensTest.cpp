@@ -268,9 +268,15 @@ TEST_F(ProxyScreensTest, UpstreamPortsOutsideTheTCPRangeAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         enter(port, "2");
+        ui::Accessibility::clearAnnouncements();
         enter(port, c.typed);
         EXPECT_EQ(port.text(), c.shown);
         EXPECT_EQ(stored().upstreamProxyHTTPS().port, c.stored);
+        // A replaced port is said, since the field changed under the person's hands.
+        const auto said = ui::Accessibility::announcements();
+        if (c.shown == c.typed) EXPECT_TRUE(said.empty()) << said.front();
+        else EXPECT_EQ(std::vector<std::string>(said.begin(), said.end()),
+                       std::vector<std::string>{"\"" + c.typed + "\" is not a port from 1 to 65535: 8080 is used"});
     }
 }
 

@@ -250,6 +250,8 @@ TEST_F(SettingsRootTest, SystemPageInstallGuideLicencesAndFeedbackMail) {
     auto root = openRoot();
     ui::TableView& table = root->tableView();
     EXPECT_EQ(table.rowTexts(4), (Rows{{"Cannot Send Mail"}}));
+    EXPECT_TRUE(ui::contains(table.cellForRowAt({4, 0})->accessibilityTraits, ui::AccessibilityTraits::notEnabled));
+    EXPECT_EQ(table.cellForRowAt({0, 0})->accessibilityTraits, ui::AccessibilityTraits::none);
     table.userTapRow({4, 0});
     drain();
     EXPECT_EQ(navigation()->presentedViewController(), nullptr) << "without mail the row does nothing";

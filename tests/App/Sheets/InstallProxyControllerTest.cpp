@@ -78,6 +78,15 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     check.userTrustDirectory = directory.path() / "trusted";
     safari::SafariViewController::fetchOptions().proxy.port = static_cast<std::uint16_t>(port);
 
+    ui::Accessibility::clearAnnouncements();
+    // What a screen reader was told of the steps' results since the last look.
+    auto said = [] {
+        const auto& all = ui::Accessibility::announcements();
+        std::vector<std::string> result(all.begin(), all.end());
+        ui::Accessibility::clearAnnouncements();
+        return result;
+    };
+    using Said = std::vector<std::string>;
     openGuide();
     EXPECT_EQ(guide->state(), State::noVpnExtension) << "from the saved configurations, without a broadcast";
     EXPECT_EQ(row(0), "Install VPN Extension");
@@ -93,6 +102,7 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     ASSERT_TRUE(waitFor([&] { return guide->state() == State::vpnDisconnected; }));
     EXPECT_EQ(row(0), "VPN Extension Installed");
     EXPECT_EQ(row(1), "Activate VPN");
+    EXPECT_EQ(said(), Said{"VPN Extension Installed"});
 
     // Without trust the guide stays at the profile, and standard error says why.
     testing::internal::CaptureStderr();
@@ -102,6 +112,7 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     ASSERT_TRUE(untrusted) << row(1);
     EXPECT_TRUE(connected());
     EXPECT_EQ(row(1), "Install Configuration Profile");
+    EXPECT_EQ(said(), Said{"Tarnwick CA is not trusted yet: Install Configuration Profile"});
     EXPECT_NE(console.find("tarnwick: the proxy's certificate authority is not trusted yet: This system does not trust the proxy's "
                            "certificate authority \"Tarnwick CA\": it is in none of the trusted certificates (read from " +
                            path("other.pem") + ", " + path("no-certificates") + " and " + check.userTrustDirectory.string() + ")."),
@@ -144,6 +155,7 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     EXPECT_EQ(row(1), "Checking Trusted CA...");
     ASSERT_TRUE(waitFor([&] { return guide->state() == State::ready; })) << row(1);
     EXPECT_EQ(row(1), "Tarnwick CA Trusted");
+    EXPECT_EQ(said(), Said{"Tarnwick CA Trusted"});
 
     // The same authority in the system's store (SSL_CERT_FILE) is trusted as well.
     std::filesystem::remove_all(check.userTrustDirectory);

@@ -86,14 +86,17 @@ TEST_F(LaunchScreensTest, NewDocumentTwiceMakesTwoProjectsAndOpensEachIntoItsSpl
     EXPECT_FALSE(ui::userDismissSheet(*split)) << "closes only through its own close command";
     EXPECT_TRUE(fs::exists(directory / "caches" / "Project.tarn" / "leftover"));
     EXPECT_FALSE(fs::exists(directory / "Documents" / "Project.tarn" / "leftover"));
+    EXPECT_EQ(scene->title, "Project") << "the window is called after the open document";
 
     split->close();
     pump();
     EXPECT_EQ(presented(), nullptr);
+    EXPECT_EQ(scene->title, "");
     ASSERT_TRUE(launchScreen().userTapLaunchAction("New Document"));
     pump();
     ASSERT_NE(dynamic_cast<SplitController*>(presented()), nullptr);
     EXPECT_EQ(documentNames(), (std::vector<std::string>{"Project 2.tarn", "Project.tarn"}));
+    EXPECT_EQ(scene->title, "Project 2");
 }
 
 TEST_F(LaunchScreensTest, TheBrowserBeforeEighteenCreatesOpensAndSuppressesItsKeysWhilePresenting) {
@@ -255,6 +258,8 @@ TEST_F(LaunchScreensTest, ADocumentHandedOverIsImportedAndOpenedOnEitherVersion)
 TEST_F(LaunchScreensTest, TheLiveActivityFollowsTheTunnelWithOneActivityAtATime) {
     launch(18);
     auto& activities = LiveActivityManager::shared();
+    ui::NotificationCenter::defaultCenter().post(std::string(updatedProxyStatus), std::make_shared<TunnelManager::Status>());
+    ui::Accessibility::clearAnnouncements();
     post(ne::VPNStatus::connected);
     post(ne::VPNStatus::connected);
     ASSERT_EQ(activities.currentActivities().size(), 1u);
@@ -274,6 +279,11 @@ TEST_F(LaunchScreensTest, TheLiveActivityFollowsTheTunnelWithOneActivityAtATime)
     ui::NotificationCenter::defaultCenter().post(std::string(updatedProxyStatus), std::make_shared<TunnelManager::Status>());
     pump();
     EXPECT_TRUE(activities.currentActivities().empty()) << "no configuration installed";
+    // A screen reader hears each change of the proxy's state once, wherever the person is.
+    const auto& said = ui::Accessibility::announcements();
+    EXPECT_EQ(std::vector<std::string>(said.begin(), said.end()),
+              (std::vector<std::string>{"Proxy Enabled", "Proxy Disabling...", "Proxy Enabled", "Proxy Disabled", "Proxy Enabled",
+                                        "Proxy Not ready"}));
 
     activitykit::setActivitiesEnabled(false);
     post(ne::VPNStatus::connected);

@@ -15,8 +15,12 @@ using Mode = Message::Mode;
 using Kind = MessageModeController::State::Kind;
 using ui::ButtonConfiguration;
 
+// Drawn as the mode shown; a screen reader hears the same, the mode buttons being toggle buttons.
 bool isMarked(const ui::Button& button) {
-    return button.configuration && button.configuration->style == ButtonConfiguration::Style::borderedProminent;
+    const bool drawn = button.configuration && button.configuration->style == ButtonConfiguration::Style::borderedProminent;
+    EXPECT_TRUE(ui::contains(button.accessibilityTraits, ui::AccessibilityTraits::toggleButton));
+    EXPECT_EQ(ui::contains(button.accessibilityTraits, ui::AccessibilityTraits::selected), drawn);
+    return drawn;
 }
 
 class MessageModeControllerTest : public test::ViewerFixture {};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "App/Model/RowColumn.h"
+#include "App/Views/Announcements.h"
+#include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Interaction.h"
 
 namespace {
@@ -113,6 +115,47 @@ TEST(SharedViewsTest, MillisecondsDropTheFraction) {
     EXPECT_EQ(tarn::millisecondsText(0), "0 ms");
     EXPECT_EQ(tarn::millisecondsText(1.9999), "1999 ms");
     EXPECT_EQ(tarn::millisecondsText(0.2504), "250 ms");
+}
+
+}  // namespace
+
+namespace {
+
+// What was announced since the last look.
+std::vector<std::string> announced() {
+    const auto& all = ui::Accessibility::announcements();
+    std::vector<std::string> said(all.begin(), all.end());
+    ui::Accessibility::clearAnnouncements();
+    return said;
+}
+
+TEST(ThrottledCountTest, SaysTheFirstCountAtOnceAndSumsUpTheRestOncePerInterval) {
+    ui::MainQueue::shared().reset();
+    ui::Accessibility::clearAnnouncements();
+    using Said = std::vector<std::string>;
+    auto count = std::make_unique<tarn::ThrottledCount>(
+        [](std::size_t n) { return tarn::countText(n, "exchange", "exchanges") + " captured"; }, 5);
+    count->add(0);
+    EXPECT_EQ(announced(), Said{}) << "nothing taken in, nothing said";
+    count->add(1);
+    EXPECT_EQ(announced(), Said{"1 exchange captured"});
+    count->add(3);
+    count->add(4);
+    ui::MainQueue::shared().advance(4.9);
+    EXPECT_EQ(announced(), Said{}) << "within the interval the counts wait";
+    ui::MainQueue::shared().advance(0.2);
+    EXPECT_EQ(announced(), Said{"7 exchanges captured"});
+    count->add(2);
+    ui::MainQueue::shared().advance(5);
+    EXPECT_EQ(announced(), Said{"2 exchanges captured"}) << "still within a busy stretch: said as the next interval ends";
+    ui::MainQueue::shared().advance(5);
+    count->add(1);
+    EXPECT_EQ(announced(), Said{"1 exchange captured"}) << "after a quiet interval a count is said at once again";
+    count->add(5);
+    count.reset();
+    ui::MainQueue::shared().advance(10);
+    EXPECT_EQ(announced(), Said{}) << "what was pending when its owner went is not said";
+    ui::MainQueue::shared().reset();
 }
 
 }  // namespace

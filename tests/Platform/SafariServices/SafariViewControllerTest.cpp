@@ -14,6 +14,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/FileExport.h"
 #include "Platform/UI/Interaction.h"
+#include "Platform/UI/Menu.h"
 #include "Platform/UI/Serialization.h"
 #include "Platform/UI/WindowFixture.h"
 #include "Platform/WebKit/WebView.h"
@@ -137,7 +138,8 @@ TEST_F(SafariViewControllerTest, ShowsItsAddressWhileLoadingAndTellsItsDelegateO
         EXPECT_LE(part->frame.maxY(), view.frame.size.height);
     }
 
-    browser->userTapDone();
+    // Escape closes it as Done does.
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::escape));
     EXPECT_TRUE(presenter->finishedWhilePresenting.empty());
     drain();
     EXPECT_EQ(presenter->finishedWhilePresenting, std::vector{false});

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/AlertController.h"
 #include "Platform/UI/Containers.h"
@@ -96,3 +99,88 @@ TEST(StackViewLayoutTest, ConstrainedPanesKeepTheirLengthsAndFreeOnesShareTheRes
 }
 
 }  // namespace
+
+namespace {
+
+// A grouped list with a titled header and footer in each of its two sections.
+class SectionsController : public ui::TableViewController {
+public:
+    SectionsController() : ui::TableViewController(ui::TableViewStyle::insetGrouped) {}
+    void viewDidLoad() override { tableView().registerClass<ui::TableViewCell>("cell"); }
+    int numberOfSectionsIn(ui::TableView&) override { return 2; }
+    int numberOfRowsInSection(ui::TableView&, int) override { return 1; }
+    std::optional<std::string> titleForHeaderInSection(ui::TableView&, int section) override { return "Header " + std::to_string(section); }
+    std::optional<std::string> titleForFooterInSection(ui::TableView&, int section) override { return "Footer " + std::to_string(section); }
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& table, const ui::IndexPath& ip) override {
+        auto cell = table.dequeueReusableCell("cell", ip);
+        cell->textLabel()->setText("Row");
+        return cell;
+    }
+};
+
+// The properties of a node as serialised.
+const foundation::Object& propertiesOf(const Value& tree) { return *tree.get<foundation::Object>()->find("properties")->get<foundation::Object>(); }
+
+}  // namespace
+
+TEST_F(SerializationTest, WhatAssistiveTechnologyIsToldTravelsWithTheTree) {
+    ui::Label label;
+    label.accessibilityValue = "3 of 10";
+    label.accessibilityTraits = ui::AccessibilityTraits::selected | ui::AccessibilityTraits::header;
+    const Value tree = ui::serialize(label);
+    const foundation::Object& told = propertiesOf(tree);
+    EXPECT_EQ(*told.find("accessibilityValue")->get<std::string>(), "3 of 10");
+    const auto& traits = *told.find("accessibilityTraits")->get<foundation::Array>();
+    ASSERT_EQ(traits.size(), 2u);
+    EXPECT_EQ(*traits[0].get<std::string>(), "selected");
+    EXPECT_EQ(*traits[1].get<std::string>(), "header");
+    label.accessibilityTraits = ui::withTrait(label.accessibilityTraits, ui::AccessibilityTraits::selected, false);
+    label.accessibilityTraits = ui::withTrait(label.accessibilityTraits, ui::AccessibilityTraits::header, false);
+    EXPECT_EQ(propertiesOf(ui::serialize(label)).find("accessibilityTraits"), nullptr) << "no traits, no key";
+
+    // A table says which of its views heads or ends which section.
+    auto sections = show(std::make_shared<SectionsController>());
+    window->layoutIfNeeded();
+    ui::TableView& table = sections->tableView();
+    const Value tableTree = ui::serialize(table);
+    const auto* placed = propertiesOf(tableTree).find("sectionViews");
+    ASSERT_NE(placed, nullptr);
+    std::set<std::tuple<std::string, std::int64_t, std::string>> seen;
+    for (const Value& entry : *placed->get<foundation::Array>()) {
+        const auto& view = *entry.get<foundation::Array>();
+        const auto id = *view[0].get<std::int64_t>();
+        for (const auto& subview : table.subviews()) {
+            if (static_cast<std::int64_t>(subview->identity()) != id) continue;
+            std::vector<std::string> texts;
+            subview->collectTexts(texts);
+            seen.insert({texts.empty() ? "" : texts.front(), *view[1].get<std::int64_t>(), *view[2].get<std::string>()});
+        }
+    }
+    EXPECT_EQ(seen, (std::set<std::tuple<std::string, std::int64_t, std::string>>{
+                        {"Header 0", 0, "header"}, {"Footer 0", 0, "footer"}, {"Header 1", 1, "header"}, {"Footer 1", 1, "footer"}}));
+
+    // The window is called after what its scene is called.
+    auto scene = std::make_shared<ui::WindowScene>();
+    scene->addWindow(window);
+    EXPECT_EQ(propertiesOf(ui::serialize(*window)).find("title"), nullptr);
+    scene->title = "Project";
+    const Value titled = ui::serialize(*window);
+    EXPECT_EQ(*propertiesOf(titled).find("title")->get<std::string>(), "Project");
+}
+
+TEST(AccessibilityTest, AnnouncementsGoToTheListenerAndTheLatestAreKept) {
+    ui::Accessibility::clearAnnouncements();
+    std::vector<std::string> heard;
+    ui::Accessibility::setListener([&](const std::string& text) { heard.push_back(text); });
+    ui::Accessibility::post(ui::AccessibilityNotification::announcement, "Proxy Enabled");
+    ui::Accessibility::post(ui::AccessibilityNotification::announcement, "");
+    EXPECT_EQ(heard, std::vector<std::string>{"Proxy Enabled"}) << "nothing to say, nothing said";
+    ui::Accessibility::setListener(nullptr);
+    for (int i = 0; i < 100; ++i) ui::Accessibility::post(ui::AccessibilityNotification::announcement, std::to_string(i));
+    const auto& kept = ui::Accessibility::announcements();
+    ASSERT_EQ(kept.size(), ui::Accessibility::kept);
+    EXPECT_EQ(kept.front(), "36");
+    EXPECT_EQ(kept.back(), "99");
+    EXPECT_EQ(heard.size(), 1u) << "without a listener they are only kept";
+    ui::Accessibility::clearAnnouncements();
+}

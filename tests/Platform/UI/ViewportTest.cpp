@@ -1,8 +1,11 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/Interaction.h"
+#include "Platform/UI/Menu.h"
 #include "Platform/UI/Serialization.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/WindowFixture.h"
@@ -304,6 +307,54 @@ struct SelectionLog : ui::View, ui::TableViewDelegate {
     void didSelectRowAt(ui::TableView&, const IndexPath& ip) override { calls.push_back("select " + std::to_string(ip.row)); }
     void didDeselectRowAt(ui::TableView&, const IndexPath& ip) override { calls.push_back("deselect " + std::to_string(ip.row)); }
 };
+
+// The keys that select several rows where a table that takes the focus allows several: Shift with a move selects
+// from the row the keyboard selected last through the row it moves to; Command-A selects every row, telling the
+// delegate of the focused one; a plain move selects the focused row alone again. The row taking a deleted focused
+// row's place is selected once the update is over, as moving there would select it.
+TEST_F(ViewportTest, TheKeyboardSelectsSeveralRows) {
+    auto controller = showNumbers({50});
+    ui::TableView& table = controller->tableView();
+    auto log = std::make_shared<SelectionLog>();
+    table.delegate = log.get();
+    table.allowsFocus = true;
+    table.selectionFollowsFocus = true;
+    table.allowsMultipleSelection = true;
+    auto selection = [&table] {
+        std::vector<int> rows;
+        for (const IndexPath& ip : table.indexPathsForSelectedRows()) rows.push_back(ip.row);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    ASSERT_TRUE(table.userFocusRow({0, 3}));
+    log->calls.clear();
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::shift));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::shift));
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 5}));
+    EXPECT_EQ(selection(), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"select 4", "select 5"}));
+    EXPECT_TRUE(table.cellForRowAt({0, 5})->isFocused());
+
+    log->calls.clear();
+    EXPECT_TRUE(window->pressKey("a", ui::KeyModifier::command));
+    EXPECT_EQ(selection().size(), 50u);
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"select 5"})) << "the focused row is the one meant";
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow));
+    EXPECT_EQ(selection(), (std::vector<int>{4}));
+
+    // Without several rows allowed, Shift moves nothing and Command-A selects nothing.
+    table.allowsMultipleSelection = false;
+    EXPECT_FALSE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::shift));
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 4}));
+    table.allowsMultipleSelection = true;
+
+    controller->counts[0] = 49;
+    table.deleteRows({{0, 4}}, ui::TableViewRowAnimation::automatic);
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 4}));
+    EXPECT_TRUE(selection().empty());
+    drain();
+    EXPECT_EQ(selection(), (std::vector<int>{4}));
+}
 
 // A table that takes the focus is walked by the keyboard: the arrows, Page Up and Down, Home and End move the
 // focus, the selection follows it alone, and the focused row comes into view whole (clear of the floating

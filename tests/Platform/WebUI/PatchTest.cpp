@@ -76,7 +76,7 @@ TEST_F(PatchTest, EveryPropertyTheChangeTouchesIsSetOrUnsetInThePatch) {
         {"retries", "enabled"},
         {"host", "text"}, {"host", "placeholder"}, {"host", "enabled"}, {"host", "font"}, {"host", "textColor"},
         {"host", "clearButton"}, {"password", "secure"}, {"search", "placeholder"}, {"searchField", "text"},
-        {"table", "editing"}, {"table", "rowCounts"}, {"table", "headerTitles"}, {"table", "footerTitles"}, {"list", "items"},
+        {"table", "editing"}, {"table", "rowCounts"}, {"list", "items"},
         {"refresh", "title"}, {"refresh", "style"}, {"refresh", "selected"}, {"favorite", "image"}, {"favorite", "enabled"},
         {"archive", "hidden"}, {"navigationItem", "rightItems"}, {"screen", "title"}, {"exportItem", "title"},
         {"firstTab", "title"}, {"firstTab", "badgeValue", true}, {"secondTab", "badgeValue"},
@@ -108,6 +108,24 @@ TEST_F(PatchTest, EveryPropertyTheChangeTouchesIsSetOrUnsetInThePatch) {
     const auto& children = *toolbar->find("children")->get<Array>();
     EXPECT_NE(std::find(children.begin(), children.end(), Value(static_cast<std::int64_t>(nodes.at("deleteItem")->identity()))),
               children.end());
+}
+
+// What the nodes' encodings carry for other readers and the page never draws is not sent: a table's section
+// titles (drawn by its header views) change, and the patch says nothing of them.
+TEST_F(PatchTest, PropertiesThePageNeverDrawsAreLeftOut) {
+    const auto nodes = gallery.nodes();
+    auto [after, patch] = patchAfter([&] { gallery.changeEverything(); });
+    const std::uint64_t table = nodes.at("table")->identity();
+    for (const char* key : {"headerTitles", "footerTitles", "rowHeight", "tag"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(after->find(table)->props.find(key), nullptr);
+        const Object* entry = entryFor(patch, "set", table);
+        if (entry && entry->find("props")) {
+            EXPECT_EQ(entry->find("props")->get<Object>()->find(key), nullptr);
+        }
+    }
+    // What it draws is there.
+    EXPECT_NE(after->find(table)->props.find("rowCounts"), nullptr);
 }
 
 // The kind a node is drawn as belongs to its class, worked out once per class: every view and controller of the

@@ -2,12 +2,12 @@
 // string), HTML, plain text, a PNG, a font and form POSTs with their proper content types, requests sent to it
 // through the app's proxy with curl, and small readers of the history as the page draws it.
 
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
-import { launchBrowser, layoutProblems, scratch, settle, shot, until } from '../support.js';
-import { PROXY_PORT, curl, newDocument, openAppPage, portIsFree, startApp, waitForPort } from '../tarnwick.js';
+import { layoutProblems, settle, shot, until } from '../support.js';
+import { PROXY_PORT, appWithDocument, curl, waitForPort } from '../tarnwick.js';
 
 // A font the machine has (Debian's fonts-dejavu-core, which the browser tests install with chromium).
 export const FONT_FILE = ['/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf']
@@ -173,7 +173,7 @@ export async function readWholeTable(page, grid) {
         })
         .map((l) => l.textContent).join(' '));
       return {
-        items: [...g.querySelectorAll('[role=heading], [role=row]')]
+        items: [...g.querySelectorAll('[role=heading], [role=row]:not(.sectionheader)')]
           .map((e) => ({ kind: e.getAttribute('role'), text: text(e), at: Math.round(e.getBoundingClientRect().top - origin) })),
         top: g.scrollTop,
         height: g.clientHeight,
@@ -194,38 +194,7 @@ export function literal(text) {
   return text.replace(/[.?*+^$()[\]{}|\\]/g, '\\$&');
 }
 
-// The app's settings file (a binary property list) as JSON; data items that hold property lists themselves
-// (columns, sort orders, filters) are read too. Absent keys are absent.
-const READ_SETTINGS = String.raw`
-import base64, datetime, json, plistlib, sys
-def plain(value):
-    if isinstance(value, bytes):
-        try:
-            return plain(plistlib.loads(value))
-        except Exception:
-            return base64.b64encode(value).decode()
-    if isinstance(value, dict):
-        return {str(k): plain(v) for k, v in value.items()}
-    if isinstance(value, list):
-        return [plain(v) for v in value]
-    if isinstance(value, (datetime.datetime, plistlib.UID)):
-        return str(value)
-    return value
-try:
-    with open(sys.argv[1], 'rb') as f:
-        print(json.dumps(plain(plistlib.load(f))))
-except FileNotFoundError:
-    print('{}')
-`;
-
-export function readSettings(home) {
-  return readPropertyList(join(home, '.config', 'tarnwick', 'group.quillmoor.Tarnwick.plist'));
-}
-
-// Any property-list file (a project's "project.plist") the same way; {} when it is missing.
-export function readPropertyList(file) {
-  return JSON.parse(execFileSync('/usr/bin/python3', ['-c', READ_SETTINGS, file], { encoding: 'utf8' }));
-}
+export { readSettings, readPlist as readPropertyList } from './plist.js';
 
 // The layout check of support.js, with a screenshot, where overlaps count only for what shows: an element
 // partly scrolled out of its list (a row cut at the list's edge, a column scrolled under the sidebar) overlaps
@@ -281,36 +250,15 @@ export async function resize(page, width, height) {
 }
 
 // A fresh app in its own home with a new project whose history holds `requests` ([path, options] each), sent by
-// curl through the proxy to the rich origin; without them where another program holds the proxy's port
-// (`captured` says which). `stop` ends everything it started, also when starting failed half-way.
+// curl through the proxy to the rich origin. `stop` ends everything it started, also when starting failed half-way.
 export async function capturedHistory(prefix, requests, { permissions = [] } = {}) {
-  const run = { captured: false };
-  run.stop = async () => {
-    await run.browser?.close();
-    await run.app?.stop();
-    run.origin?.stop();
-    run.home?.remove();
-  };
-  // A test that needs the traffic skips without it.
-  run.needsTraffic = (t) => {
-    if (run.captured) return false;
-    t.skip(`127.0.0.1:${PROXY_PORT}, where the proxy listens, is taken by another program`);
-    return true;
-  };
+  const run = await appWithDocument(prefix, { origins: { origin: startRichOrigin }, permissions });
+  run.origin = run.origins.origin;
   try {
-    run.home = scratch(prefix);
-    run.app = await startApp(run.home.dir);
-    run.origin = await startRichOrigin(run.home.dir);
-    run.browser = await launchBrowser();
-    run.page = await openAppPage(run.browser, run.app.url, { width: 1280, height: 800, permissions });
-    await newDocument(run.page);
     run.table = columnTable(run.page);
-    if (await portIsFree(PROXY_PORT)) {
-      await switchProxyOn(run.page);
-      for (const [path, options] of requests) await throughProxy(run.origin, path, options);
-      await run.table.getByRole('row', { name: new RegExp(literal(requests.at(-1)[0])) }).first().waitFor();
-      run.captured = true;
-    }
+    await switchProxyOn(run.page);
+    for (const [path, options] of requests) await throughProxy(run.origin, path, options);
+    await run.table.getByRole('row', { name: new RegExp(literal(requests.at(-1)[0])) }).first().waitFor();
   } catch (error) {
     await run.stop();
     throw error;

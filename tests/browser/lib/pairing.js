@@ -23,13 +23,13 @@ export async function routeMulticastOverLoopback() {
   const { stdout } = await run(IP, ['-4', 'route', 'show', 'table', 'all', '224.0.0.0/4']);
   if (/\bdev lo\b/.test(stdout)) return null;
   if (interfaces.some((name) => name !== 'lo')) {
-    return `multicast DNS on loopback needs a network namespace of its own (this one has ${interfaces.join(', ')})`;
+    return `this machine lacks a network namespace of its own for multicast DNS on loopback (this one has ${interfaces.join(', ')}): run the file with scripts/own-network, as CTest does`;
   }
   try {
     await run(IP, ['link', 'set', 'lo', 'multicast', 'on']);
     await run(IP, ['route', 'add', '224.0.0.0/4', 'dev', 'lo', 'src', '127.0.0.1']);
   } catch (error) {
-    return `cannot route multicast over loopback: ${error.stderr || error.message}`;
+    return `this machine lacks a way to route multicast over loopback: ${error.stderr || error.message}`;
   }
   return null;
 }

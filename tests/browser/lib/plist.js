@@ -1,9 +1,8 @@
 // Property lists (binary or XML) read with Python's plistlib, as JSON: data that holds a property list of its
-// own (as the settings store rules and columns) is read too, other data becomes {"data": base64}; dates become
-// ISO text.
+// own (as the settings store rules, columns and records) is read as that list, other data becomes
+// {"data": base64}; dates become ISO text.
 
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 
 const READ = `
@@ -11,7 +10,7 @@ import base64, datetime, json, plistlib, sys
 
 def plain(value):
     if isinstance(value, dict):
-        return {k: plain(v) for k, v in value.items()}
+        return {str(k): plain(v) for k, v in value.items()}
     if isinstance(value, list):
         return [plain(v) for v in value]
     if isinstance(value, bytes):
@@ -25,20 +24,24 @@ def plain(value):
         return {"uid": value.data}
     return value
 
-with open(sys.argv[1], "rb") as f:
-    print(json.dumps(plain(plistlib.load(f))))
+try:
+    with open(sys.argv[1], "rb") as f:
+        print(json.dumps(plain(plistlib.load(f))))
+except FileNotFoundError:
+    print("{}")
 `;
 
+// A property-list file (a project's "project.plist", the settings) as JSON; {} when it is missing.
 export function readPlist(path) {
   return JSON.parse(execFileSync('/usr/bin/python3', ['-c', READ, path], { encoding: 'utf8' }));
 }
 
-// The app's settings (the shared suite under the scratch home's configuration folder), or {} before any was
-// written.
+// The app's settings file under a scratch home (the shared suite in its configuration folder).
+export function settingsFile(home) {
+  return join(home, '.config', 'tarnwick', 'group.quillmoor.Tarnwick.plist');
+}
+
+// The app's settings, or {} before any was written.
 export function readSettings(home) {
-  const folder = join(home, '.config', 'tarnwick');
-  if (!existsSync(folder)) return {};
-  const merged = {};
-  for (const name of readdirSync(folder).filter((file) => file.endsWith('.plist'))) Object.assign(merged, readPlist(join(folder, name)));
-  return merged;
+  return readPlist(settingsFile(home));
 }

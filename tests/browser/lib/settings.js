@@ -1,47 +1,10 @@
-// What the settings tests share: the settings file read back with Python's plistlib, and what a person checks on
+// What the settings tests share: the settings file read back (lib/plist.js), and what a person checks on
 // a settings screen (its rows, footers shown whole, form controls at the rows' trailing edge, rows dragged by
 // their reorder handles).
 
-import { execFile } from 'node:child_process';
-import { join } from 'node:path';
-import { promisify } from 'node:util';
+import { readSettings } from './plist.js';
 
-const run = promisify(execFile);
-
-// The settings file of a scratch home as JSON: a data value that holds a property list of its own (the records
-// the app stores as data) becomes {plist: ...}, any other data {data: base64}.
-const READ_SETTINGS = `
-import base64, json, plistlib, sys
-def walk(value):
-    if isinstance(value, bytes):
-        if value.startswith(b'bplist00'):
-            try:
-                return {'plist': walk(plistlib.loads(value))}
-            except Exception:
-                pass
-        return {'data': base64.b64encode(value).decode()}
-    if isinstance(value, dict):
-        return {key: walk(item) for key, item in value.items()}
-    if isinstance(value, list):
-        return [walk(item) for item in value]
-    if hasattr(value, 'isoformat'):
-        return value.isoformat()
-    return value
-try:
-    with open(sys.argv[1], 'rb') as file:
-        print(json.dumps(walk(plistlib.load(file))))
-except FileNotFoundError:
-    print('{}')
-`;
-
-export function settingsFile(home) {
-  return join(home, '.config', 'tarnwick', 'group.quillmoor.Tarnwick.plist');
-}
-
-export async function readSettings(home) {
-  const { stdout } = await run('/usr/bin/python3', ['-c', READ_SETTINGS, settingsFile(home)]);
-  return JSON.parse(stdout);
-}
+export { readSettings, settingsFile } from './plist.js';
 
 // Waits until `check` holds for the settings file (the app writes each change at once, but after the page's
 // action reached it); resolves with the settings, or fails with what the file holds.
@@ -55,20 +18,20 @@ export async function settingsWhere(home, check, timeout = 5000) {
   }
 }
 
-// The records a settings list holds as data items, decoded.
-export const records = (list) => (list ?? []).map((item) => item.plist);
+// The records a settings list holds (each stored as data, read as the property list it holds).
+export const records = (list) => list ?? [];
 
 // The topmost sheet (the settings stack, or a screen pushed on it).
 export const sheet = (page) => page.getByRole('dialog').last();
 
 // The row of the topmost sheet whose title label reads `title` exactly.
 export function row(page, title) {
-  return sheet(page).getByRole('row').filter({ has: page.locator('.label').getByText(title, { exact: true }) });
+  return sheet(page).locator('[role=row][data-row]').filter({ has: page.locator('.label').getByText(title, { exact: true }) });
 }
 
 // The title and detail texts of every row of the topmost sheet, in order (["TLS Proxy", "Enabled"], ...).
 export function rowTexts(page) {
-  return sheet(page).getByRole('row').evaluateAll((rows) => rows
+  return sheet(page).locator('[role=row][data-row]').evaluateAll((rows) => rows
     .filter((r) => r.getBoundingClientRect().height > 0)
     .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
     .map((r) => [...r.querySelectorAll('.label')].map((label) => label.textContent).filter(Boolean)));
@@ -115,7 +78,7 @@ export function formControlsOffTheTrailingEdge(page) {
     const sheets = [...document.querySelectorAll('.stage [role=dialog]')];
     const top = sheets.at(-1);
     if (!top) return problems;
-    for (const r of top.querySelectorAll('[role=row]')) {
+    for (const r of top.querySelectorAll('[role=row][data-row]')) {
       const box = r.getBoundingClientRect();
       if (box.height < 1) continue;
       const title = [...r.querySelectorAll('.label')].find((label) => label.textContent && label.getBoundingClientRect().width > 0);
@@ -140,7 +103,7 @@ export function textsOutsideTheirRows(page) {
   return page.evaluate(() => {
     const top = [...document.querySelectorAll('.stage [role=dialog]')].pop();
     const outside = [];
-    for (const r of top?.querySelectorAll('[role=row]') ?? []) {
+    for (const r of top?.querySelectorAll('[role=row][data-row]') ?? []) {
       const box = r.getBoundingClientRect();
       if (box.height < 1) continue;
       for (const label of r.querySelectorAll('.label')) {
