@@ -19,7 +19,7 @@ const REQUESTS = ['/hello.txt', '/data.json?x=1', '/page.html', '/missing'].map(
 // What axe finds in the tables' own structure (rows read as one text rather than cells, section headers inside
 // their row groups, the side-scrolling columns of a history row) belongs to the drawing of tables and is left
 // out here; colour contrast is checked where the person asks for more of it.
-const ALLOW = ['color-contrast', 'aria-required-children', 'scrollable-region-focusable'];
+const ALLOW = ['color-contrast'];
 
 describe('what a screen reader is told', () => {
   let run, page;
@@ -173,7 +173,7 @@ describe('what a screen reader is told', () => {
     assert.ok(headings.includes('Proxy settings'), headings.join(' | '));
     const order = await settings.evaluate((dialog) => {
       const grid = dialog.querySelector('[role=grid]');
-      const all = [...grid.querySelectorAll('[role=heading], [role=row]')];
+      const all = [...grid.querySelectorAll('[role=heading], [role=row]:not(:has([role=heading]))')];
       return all.map((e) => (e.getAttribute('role') === 'heading' ? `# ${e.textContent.trim()}` : 'row')).slice(0, 2);
     });
     assert.deepEqual(order, ['# Proxy settings', 'row'], 'a section is read from its header on');

@@ -58,9 +58,9 @@ describe('selections and the keyboard', () => {
     .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
     .map((row) => row.querySelector('.column .label')?.textContent ?? ''));
   // What the message pane of the WebSocket history shows.
-  const paneText = () => page.evaluate(() => [...document.querySelectorAll('[role=textbox][aria-label=Text]')]
+  const paneText = () => page.evaluate(() => [...document.querySelectorAll('[role=textbox][aria-label=Message]')]
     .filter((box) => box.checkVisibility()).map((box) => box.textContent).join('|'));
-  const paneShows = (text) => holds(page, (wanted) => [...document.querySelectorAll('[role=textbox][aria-label=Text]')]
+  const paneShows = (text) => holds(page, (wanted) => [...document.querySelectorAll('[role=textbox][aria-label=Message]')]
     .filter((box) => box.checkVisibility()).map((box) => box.textContent).join('|') === wanted, text);
 
   async function exchange(text) {
@@ -182,7 +182,7 @@ describe('selections and the keyboard', () => {
       const where = await page.evaluate(() => {
         const e = document.activeElement;
         return {
-          row: !!e?.closest('[role=row]'), pane: e?.getAttribute('role') === 'textbox' && ['Request', 'Response'].includes(e.getAttribute('aria-label')),
+          row: !!e?.closest('[role=row]'), pane: e?.getAttribute('role') === 'textbox' && ['Request', 'Response', 'Message'].includes(e.getAttribute('aria-label')),
           what: `${e?.tagName} ${e?.className} ${e?.getAttribute('aria-label') ?? ''}`,
         };
       });

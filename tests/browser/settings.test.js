@@ -572,7 +572,7 @@ describe('settings', () => {
       // The preview row as drawn now.
       const preview = () => page.evaluate(() => {
         const sheet = [...document.querySelectorAll('[role=dialog]')].pop();
-        return [...sheet.querySelectorAll('[role=row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0].outerHTML;
+        return [...sheet.querySelectorAll('[role=row][data-row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0].outerHTML;
       });
       for (const style of ['Terminal', 'Compact']) {
         const was = (readSettings(home.dir).appearanceHistoryStyle ?? 'terminal') === style.toLowerCase() ? null : await preview();
@@ -580,7 +580,7 @@ describe('settings', () => {
         await settingsWhere(home.dir, (s) => (s.appearanceHistoryStyle ?? 'terminal') === style.toLowerCase());
         // A style it did not have yet changes the preview: what is checked is its new drawing.
         if (was !== null) {
-          await holds(page, (was) => [...[...document.querySelectorAll('[role=dialog]')].pop().querySelectorAll('[role=row]')]
+          await holds(page, (was) => [...[...document.querySelectorAll('[role=dialog]')].pop().querySelectorAll('[role=row][data-row]')]
             .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0].outerHTML !== was, was);
         }
         await settle(page);

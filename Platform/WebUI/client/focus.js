@@ -341,7 +341,10 @@ export class Focus {
   scrollStops() {
     for (const area of this.app.stage.querySelectorAll('.scroll:not(.noscroll)')) {
       const scrolls = area.scrollHeight > area.clientHeight + 1 || area.scrollWidth > area.clientWidth + 1;
-      const stop = scrolls && ![...area.querySelectorAll(TABBABLE)].some((e) => e.tabIndex >= 0) && !!area.textContent.trim();
+      // A table's side-scrolling bands (its header of columns, a row's columns) belong to the table's one Tab
+      // stop: the keys that walk the table bring into view what they reach.
+      const stop = scrolls && !area.closest('[role=grid], [role=treegrid]') &&
+        ![...area.querySelectorAll(TABBABLE)].some((e) => e.tabIndex >= 0) && !!area.textContent.trim();
       if (stop === area.classList.contains('scrollstop')) continue;
       area.classList.toggle('scrollstop', stop);
       if (stop) {
@@ -355,6 +358,11 @@ export class Focus {
         area.removeAttribute('role');
         area.removeAttribute('aria-label');
       }
+    }
+    // A text that cannot be selected (a preview) is still scrolled by the arrows when it does not fit.
+    for (const text of this.app.stage.querySelectorAll('.textdisplay.unselectable')) {
+      const scrolls = text.scrollHeight > text.clientHeight + 1 || text.scrollWidth > text.clientWidth + 1;
+      text.tabIndex = scrolls ? 0 : -1;
     }
   }
 

@@ -55,7 +55,9 @@ export function updateTextView(renderer, entry, node, ctx) {
   }
   setAttr(entry.display, 'aria-label', p.accessibilityLabel ?? 'Text');
   entry.display.dataset.node = node.id;
-  entry.display.tabIndex = p.selectable === false ? -1 : 0;
+  // An unselectable text is a Tab stop only while it does not fit (see Focus.scrollStops).
+  if (p.selectable !== false) entry.display.tabIndex = 0;
+  else if (!entry.display.classList.contains('unselectable')) entry.display.tabIndex = -1;
   entry.display.classList.toggle('unselectable', p.selectable === false);
   // Selectable text has a caret (the browser's, in a box that takes no edits): the arrows move it, and Shift
   // with them selects from it.

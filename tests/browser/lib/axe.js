@@ -22,7 +22,9 @@ export async function axeFindings(page) {
       rule: v.id,
       impact: v.impact,
       help: v.help,
-      nodes: v.nodes.map((n) => ({ target: n.target.join(' '), summary: n.failureSummary?.split('\n').slice(1).join(' ').trim() ?? '' })),
+      nodes: v.nodes.map((n) => ({
+        target: n.target.join(' '), html: n.html.slice(0, 160), summary: n.failureSummary?.split('\n').slice(1).join(' ').trim() ?? '',
+      })),
     }));
   }, TAGS);
 }
@@ -37,7 +39,7 @@ export async function seriousFindings(page, { allow = ['color-contrast'] } = {})
 export async function checkAxe(page, name, options) {
   const found = await seriousFindings(page, options);
   if (found.length) {
-    const lines = found.map((f) => `${f.impact} ${f.rule} (${f.help}):\n    ${f.nodes.slice(0, 6).map((n) => `${n.target}: ${n.summary}`).join('\n    ')}`);
+    const lines = found.map((f) => `${f.impact} ${f.rule} (${f.help}):\n    ${f.nodes.slice(0, 6).map((n) => `${n.target} ${n.html}: ${n.summary}`).join('\n    ')}`);
     throw new Error(`axe at "${name}":\n  ${lines.join('\n  ')}`);
   }
 }

@@ -1,0 +1,21 @@
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { BUILD, launchBrowser, openPage, scratch, settle } from '../support.js';
+import { startApp } from '../tarnwick.js';
+const home = scratch('tarnwick-dbg-');
+mkdirSync(join(home.dir, 'Documents'));
+execFileSync(join(BUILD, 'bench', 'fixtures', 'HistoryProject'), [join(home.dir, 'Documents', 'Traffic.tarn'), '20']);
+const app = await startApp(home.dir);
+const browser = await launchBrowser();
+const page = await openPage(browser, app.url, { width: 1280, height: 800 });
+await page.getByRole('list', { name: 'Documents' }).getByRole('button', { name: 'Traffic' }).click();
+await page.locator('[role=grid] [role=row][data-row]').first().waitFor();
+await settle(page);
+console.log(await page.evaluate(() => {
+  const h = document.querySelector('[role=columnheader]');
+  const out = [];
+  for (let e = h; e && e !== document.body; e = e.parentElement) out.push(`${e.tagName}.${e.className} role=${e.getAttribute('role')}`);
+  return out.join('\n');
+}));
+await browser.close(); await app.stop(); home.remove();
