@@ -9,7 +9,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { settle, until } from './support.js';
+import { driverCannot, settle, until } from './support.js';
 import { capturedHistory, resize, rowOf, throughProxy } from './lib/history.js';
 import { holds, holdsIn } from './lib/page.js';
 import { PROXY_PORT, waitForPort } from './tarnwick.js';
@@ -203,16 +203,16 @@ describe('what a screen reader is told', () => {
 
   test('more contrast where the person asks for it: the increased-contrast colours, and contrast met', async (t) => {
     const tint = () => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--tint').trim());
-    const session = await page.context().newCDPSession(page);
     assert.equal(await tint(), '#007aff', 'the default colours stay the platform\'s');
-    await session.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-contrast', value: 'more' }] });
+    await page.emulateMedia({ contrast: 'more' });
+    if (!(await page.evaluate(() => matchMedia('(prefers-contrast: more)').matches)) &&
+        driverCannot(t, ['firefox'], 'emulate a preference for more contrast')) return;
     await holds(page, () => getComputedStyle(document.documentElement).getPropertyValue('--tint').trim() === '#0040dd');
     await settle(page);
     const contrast = (await axeFindings(page)).filter((f) => f.rule === 'color-contrast');
     assert.deepEqual(contrast.flatMap((f) => f.nodes.map((n) => `${n.target}: ${n.summary}`)), []);
-    await session.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-contrast', value: 'no-preference' }] });
+    await page.emulateMedia({ contrast: 'no-preference' });
     await holds(page, () => getComputedStyle(document.documentElement).getPropertyValue('--tint').trim() === '#007aff');
-    await session.detach();
   });
 
   test('a notification banner is said through the live region and keeps clear of the focused control', async (t) => {

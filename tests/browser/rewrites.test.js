@@ -313,6 +313,8 @@ describe('match and replace', () => {
     const list = page.getByRole('dialog', { name: 'Match and Replace' });
     // The list as the test before left it, else opened (that test is left out where rows cannot be dropped).
     if (!(await list.count())) await openList();
+    const own = (await ruleRows()).map((r) => r.split(' | ')[0]);
+    assert.ok(own.length > 0, 'the settings have rules of their own');
     await list.getByRole('switch', { name: 'Use Rules Saved in Project' }).click();
     const title = list.getByText('No match and replace rules', { exact: true });
     await title.waitFor();
@@ -327,7 +329,7 @@ describe('match and replace', () => {
     // Back to the rules of the settings, unchanged.
     await list.getByRole('switch', { name: 'Use Rules Saved in Project' }).click();
     await list.getByRole('row', { name: /Answer locally/ }).waitFor();
-    assert.deepEqual((await ruleRows()).map((r) => r.split(' | ')[0]), ['Answer locally', 'Tag requests', 'Drop everything']);
+    assert.deepEqual((await ruleRows()).map((r) => r.split(' | ')[0]), own);
     assert.equal(readSettings(home.dir).rewritesUseProject, false);
     await list.getByRole('button', { name: 'Close' }).click();
     await list.waitFor({ state: 'detached' });

@@ -263,7 +263,10 @@ function findLayoutProblems() {
       if (a.e.contains(b.e) || b.e.contains(a.e)) continue;
       const w = Math.min(a.r.right, b.r.right) - Math.max(a.r.left, b.r.left);
       const h = Math.min(a.r.bottom, b.r.bottom) - Math.max(a.r.top, b.r.top);
-      if (w <= 1 || h <= 1) continue;
+      // A label's text box is its font's ascent to descent, which Firefox takes from other metrics than Chromium
+      // (up to 2 px taller with the same font): a label's text overlaps only beyond that.
+      const slack = a.e.classList.contains('label') || b.e.classList.contains('label') ? 2 : 1;
+      if (w <= 1 || h <= slack) continue;
       // Only what shows: a sheet over the screen behind it covers, it does not overlap.
       if (underModal(a.e) || underModal(b.e)) continue;
       if (layerOf(a.e) !== layerOf(b.e)) continue;

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import { join } from 'node:path';
-import { BUILD, Program, launchBrowser, openPage } from './support.js';
+import { BROWSER, BUILD, Program, launchBrowser, openPage } from './support.js';
 
 const DEMO = join(BUILD, 'tests', 'Platform', 'WebUI', 'webui-demo');
 const WIDTHS = join(BUILD, 'tests', 'Platform', 'WebUI', 'text-widths');
@@ -70,8 +70,10 @@ describe('texts take the room the app measured for them', () => {
       assert.equal(page.kerning, 'none', name);
       assert.equal(page.ligatures, 'none', name);
       assert.equal(app.lines, 1, `${name} is one line in the app`);
-      // The app rounds up to the next point: the page's text fits, and takes nearly all of it.
+      // The app rounds up to the next point: the page's text fits, and takes nearly all of it. Firefox's release
+      // builds draw the controls as nothing (Chromium as boxes, which the app measures): there the text still fits.
       assert.ok(page.width <= app.width + 0.01, `${name}: drawn ${page.width}, measured ${app.width}`);
+      if (BROWSER === 'firefox' && /[\u0000-\u0008\u000b\u000e-\u001f\u007f-\u009f]/.test(c.text)) continue;
       assert.ok(app.width - page.width < 1.1, `${name}: drawn ${page.width}, measured ${app.width}`);
     }
   });

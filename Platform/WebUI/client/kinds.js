@@ -8,7 +8,9 @@ import { syncChildren } from './draw.js';
 import { bindLongPress } from './focus.js';
 import { bindTextInput, updateTextInput } from './input.js';
 import { updateTextView } from './largetext.js';
-import { bindDrops, bindReorder, bindRow, bindRowFocus, bindScroll, bindTableFocus, columnEdge, columnHeader, syncScroll } from './rows.js';
+import {
+  bindDrops, bindReorder, bindRow, bindRowFocus, bindScroll, bindTableFocus, columnEdge, columnHeader, pressedRowClick, syncScroll,
+} from './rows.js';
 
 // A text broken into the lines the app measured: `breaks` are UTF-16 offsets where lines after the first
 // start; line breaks in the text break too. Each line is a block of its own that ends in "…" when cut.
@@ -565,6 +567,7 @@ export const KINDS = {
       // tap on the table: its recognizers see it and editing ends.
       entry.el.addEventListener('click', (event) => {
         if (event.defaultPrevented || event.target.closest('.table') !== entry.el) return;
+        if (pressedRowClick(this, node.id, event)) return;
         if (event.target.closest('button, input, textarea, select, a, [role=row]:not(.sectionheader), [role=switch]')) return;
         const tappable = event.target.closest('.tappable');
         if (tappable && tappable !== entry.el) return;

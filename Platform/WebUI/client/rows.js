@@ -336,6 +336,7 @@ export function bindRow(renderer, entry) {
   e.addEventListener('click', (event) => {
     // A row's columns leave the click to the row.
     if (entry.inert) return;
+    if (renderer.rowPress?.row === e) renderer.rowPress = null;
     if (event.target.closest('button, input, textarea, a, .swipe, .reorder')) return;
     if (entry.swiped) {
       entry.swiped = false;
@@ -431,6 +432,13 @@ export function bindRow(renderer, entry) {
     if (event.button !== 0 || entry.inert) return;
     pressed = where();
     start = { x: event.clientX, y: event.clientY, asked: false };
+    // Rows drawn in between may put another row under the pointer when it comes up: the click then goes to
+    // the table, which hands it to this row (see pressedRowClick).
+    renderer.rowPress = event.target.closest('button, input, textarea, a, .swipe, .reorder') ? null
+      : { row: e, list: entry.list, x: event.clientX, y: event.clientY, tap: (click) => {
+        if (!entry.swiped) tap(click);
+        entry.swiped = false;
+      } };
   });
   e.addEventListener('pointermove', (event) => {
     if (!start || start.asked) return;
@@ -501,4 +509,16 @@ export function bindDrops(renderer, entry, id) {
       renderer.act(source.node, 'dragRow', fields);
     }
   });
+}
+
+// A click that reached a table rather than a row, after the pointer went down on one of its rows and came up
+// where the rows drawn since put another (or none): the press's row takes it, as drawn when it was pressed.
+// True when it did.
+export function pressedRowClick(renderer, table, event) {
+  const press = renderer.rowPress;
+  renderer.rowPress = null;
+  if (!press || press.list !== table || event.target.closest?.('[role=row]:not(.sectionheader)')) return false;
+  if (Math.hypot(event.clientX - press.x, event.clientY - press.y) > 8) return false;
+  press.tap(event);
+  return true;
 }
