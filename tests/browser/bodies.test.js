@@ -86,6 +86,11 @@ describe('large bodies', () => {
     const first = Number(/line (\d+)/.exec(lines[0])[1]);
     lines.forEach((text, i) => assert.equal(text, `line ${String(first + i).padStart(5, '0')} of the large body`));
     await shot(page, 'bodies-large-text-end');
+    // Ctrl+Home goes back to the first line.
+    await page.keyboard.press('Control+Home');
+    await until(page, () => [...document.querySelectorAll('[role=textbox] .line')].some((e) => e.textContent.startsWith('line 00001 ')));
+    state = await drawn();
+    assert.ok(state.visible.some((text) => text.startsWith('line 00001 of the large body')), state.visible.join('|'));
   });
 
   test('a body on one long line is drawn in segments that read as the line', async (t) => {

@@ -187,7 +187,8 @@ describe('the install guide without the internet', () => {
     await page.getByRole('menu', { name: 'Tarnwick' }).getByRole('menuitem', { name: 'Show Settings' }).click();
     const settings = page.getByRole('dialog', { name: 'Settings' });
     await settings.getByRole('row', { name: /Licenses/ }).click();
-    await page.getByRole('dialog', { name: 'Licenses' }).getByRole('row').first().click();
+    // The first licence's row (a section's header is a row of the grid too).
+    await page.getByRole('dialog', { name: 'Licenses' }).getByRole('row', { name: /^libxml2/ }).click();
     const failure = page.getByText('Cannot Open the Page');
     await failure.waitFor();
     // The guide stopped the proxy when it closed.

@@ -54,7 +54,8 @@ function observe(ids) {
   const item = (id) => byNode(id);
   const barItems = (bar) => [...bar.querySelectorAll('.baritem')].filter((b) => shown(b) && !b.classList.contains('more'))
     .map((b) => ({ name: name(b), disabled: b.disabled, pressed: b.getAttribute('aria-pressed'), weight: css(b).fontWeight }));
-  const rowsOf = (grid) => [...grid.querySelectorAll('[role=row]')].filter(shown).sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
+  // The table's rows of data (a section's header is a row of the grid too, with no data-row).
+  const rowsOf = (grid) => [...grid.querySelectorAll('[role=row][data-row]')].filter(shown).sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
     .map((r) => ({
       text: [...r.querySelectorAll('.config .part.label')].map((l) => l.innerText).join(' | '),
       image: r.querySelector('.config .glyph')?.dataset.image ?? null,
@@ -97,7 +98,7 @@ function observe(ids) {
     spinner: { shown: shown(byNode('spinner')), name: byNode('spinner').getAttribute('aria-label') },
     table: {
       rowCount: table.getAttribute('aria-rowcount'), editing: table.classList.contains('editing'), rows: rowsOf(table),
-      headings: [...table.querySelectorAll('.label')].filter((l) => shown(l) && !l.closest('[role=row]')).map((l) => l.innerText),
+      headings: [...table.querySelectorAll('.label')].filter((l) => shown(l) && !l.closest('[role=row][data-row]')).map((l) => l.innerText),
     },
     list: {
       items: [...list.querySelectorAll('[role=treeitem], [role=option]')].filter(shown).sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
@@ -171,10 +172,11 @@ const CHANGED = {
   },
   barItems: {
     title: 'Everything Changed',
+    // In the order drawn, left to right (the trailing items are listed from the bar's end: Flag is the last).
     navigation: [
       { name: 'Reload', disabled: false, pressed: 'true', weight: '600' },
-      { name: 'Flag', disabled: true, pressed: null, weight: '400' },
       { name: 'Added', disabled: false, pressed: null, weight: '400' },
+      { name: 'Flag', disabled: true, pressed: null, weight: '400' },
     ],
     toolbar: [
       { name: 'Export All', disabled: false, pressed: null, weight: '400' },

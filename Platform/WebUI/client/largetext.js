@@ -269,6 +269,24 @@ class LargeText {
     if (wanted.length) this.schedule();
   }
 
+  // The caret to the text's start or end (Ctrl+Home, Ctrl+End), or with `extend` the selection's end there,
+  // drawn and scrolled to. The browser's own move would stop at the blocks drawn so far.
+  goToEdge(end, extend) {
+    const box = this.box;
+    box.scrollTop = end ? box.scrollHeight : 0;
+    this.fill();
+    // The blocks drawn took their real heights: the end may have moved.
+    if (end) box.scrollTop = box.scrollHeight;
+    const block = end ? this.blocks.at(-1) : this.blocks[0];
+    if (!block.drawn) this.draw(block);
+    const line = end ? block.e.lastElementChild : block.e.firstElementChild;
+    if (!line) return;
+    const offset = end && line.textContent ? line.childNodes.length : 0;
+    const selection = document.getSelection();
+    if (extend && selection.rangeCount && box.contains(selection.anchorNode)) selection.extend(line, offset);
+    else selection.collapse(line, offset);
+  }
+
   draw(block) {
     const { text, starts, pieces } = this;
     const from = starts[block.first];
@@ -353,6 +371,13 @@ export function textDisplayKey(event) {
   const box = event.target?.closest?.('.textdisplay');
   if (!box || box.classList.contains('unselectable') || event.altKey) return false;
   const command = event.ctrlKey || event.metaKey;
+  // Ctrl+Home and Ctrl+End go to the start and end of the whole text, also where a large text is drawn only
+  // in part (the browser's own move does that in a text drawn whole).
+  if (command && (event.key === 'Home' || event.key === 'End') && box.largeText) {
+    event.preventDefault();
+    box.largeText.goToEdge(event.key === 'End', event.shiftKey);
+    return true;
+  }
   if (command) {
     if (event.shiftKey) return false;
     if (event.code === 'KeyC') return true;
