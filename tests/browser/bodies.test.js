@@ -86,6 +86,17 @@ describe('large bodies', () => {
     const first = Number(/line (\d+)/.exec(lines[0])[1]);
     lines.forEach((text, i) => assert.equal(text, `line ${String(first + i).padStart(5, '0')} of the large body`));
     await shot(page, 'bodies-large-text-end');
+    // Up moves the caret one line at a time.
+    const caretLine = () => page.evaluate(() => {
+      const node = document.getSelection()?.focusNode;
+      return (node?.nodeType === Node.ELEMENT_NODE ? node : node?.parentElement)?.closest('.line, .more')?.textContent.slice(0, 10) ?? null;
+    });
+    // The body ends with a line break: the caret is on the empty line after it.
+    assert.equal(await caretLine(), '');
+    for (const line of ['line 08000', 'line 07999', 'line 07998']) {
+      await page.keyboard.press('ArrowUp');
+      assert.equal(await caretLine(), line);
+    }
     // Ctrl+Home goes back to the first line.
     await page.keyboard.press('Control+Home');
     await until(page, () => [...document.querySelectorAll('[role=textbox] .line')].some((e) => e.textContent.startsWith('line 00001 ')));

@@ -458,7 +458,17 @@ function drawPieces(renderer, box, text, pieces, ctx, lines, invisibles, last) {
     }
     if (plain) target.append(document.createTextNode(plain));
   };
+  // A line's closing line break is kept in the text (a selection's offsets and a copy count it) but not drawn:
+  // each line is a box of its own, and Chromium moves the caret up and down wrongly across a drawn one.
   const piece = (from, to, run) => {
+    if (!marked && to > from && text.charCodeAt(to - 1) === 10) {
+      const both = document.createDocumentFragment();
+      if (to - 1 > from) both.append(piece(from, to - 1, run));
+      const eol = element('span', 'eol');
+      eol.textContent = '\n';
+      both.append(eol);
+      return both;
+    }
     const part = text.slice(from, to);
     if (!run && !marked) return document.createTextNode(part);
     const span = element('span', '');
