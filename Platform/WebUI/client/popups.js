@@ -265,6 +265,7 @@ export class Popups {
       });
     };
     item.addEventListener('click', () => {
+      clearTimeout(this.hovering);
       if (item.getAttribute('aria-disabled') === 'true') return;
       if (entry.submenu) {
         open();
@@ -274,14 +275,15 @@ export class Popups {
       this.app.act(level.handle, 'chooseMenu', { item: entry.id });
     });
     if (entry.submenu) {
-      // Resting on a submenu's item opens it, as on the desktop.
-      let timer = null;
+      // Resting on a submenu's item opens it, as on the desktop; a click or a key before then has the say (a
+      // submenu closed by Escape does not open again under a pointer left where it was).
       item.addEventListener('pointerenter', () => {
-        timer = setTimeout(() => {
+        clearTimeout(this.hovering);
+        this.hovering = setTimeout(() => {
           if (item.isConnected && item.getAttribute('aria-disabled') !== 'true') open();
         }, 250);
       });
-      item.addEventListener('pointerleave', () => clearTimeout(timer));
+      item.addEventListener('pointerleave', () => clearTimeout(this.hovering));
     }
     return item;
   }
@@ -310,6 +312,7 @@ export class Popups {
   // Return and Space choose.
   handlesKey(event) {
     if (!this.stack.length) return false;
+    clearTimeout(this.hovering);
     const level = this.stack.at(-1);
     const items = [...level.element.querySelectorAll('.menuitem')];
     const index = items.indexOf(document.activeElement);
