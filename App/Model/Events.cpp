@@ -73,7 +73,7 @@ Log Log::decode(const KeyedDecoder& d) { return {d.decode<LogItem>("item")}; }
 
 namespace tarn::Events {
 
-PollReply decodePollReply(const foundation::Data& data) {
+PollReply decodePollReplyFromTree(const foundation::Data& data) {
     const foundation::Value root = foundation::parsePropertyList(data);
     const foundation::Decoder rootDecoder(root, {});
     const auto* list = root.get<foundation::Array>();
@@ -90,10 +90,6 @@ PollReply decodePollReply(const foundation::Data& data) {
         }
     }
     return reply;
-}
-
-foundation::Data encodePollReply(const std::vector<Proxy>& events) {
-    return foundation::toBinaryPropertyList(foundation::encode(events));
 }
 
 }  // namespace tarn::Events

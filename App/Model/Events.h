@@ -96,9 +96,13 @@ struct PollReply {
 };
 
 // Decodes the reply data (binary or XML property list). Throws foundation::DecodingError when the data is
-// not a property list or its root is not an array.
+// not a property list or its root is not an array. A binary reply in the shapes encodePollReply writes is read
+// straight into the records; any other goes to decodePollReplyFromTree, with the same result.
 PollReply decodePollReply(const foundation::Data& data);
-// The reply as the tunnel side writes it.
+// The same through the property list's value tree and the keyed coding of the events.
+PollReply decodePollReplyFromTree(const foundation::Data& data);
+// The reply as the tunnel side writes it: the binary property list of the events' keyed coding (the bytes
+// foundation::toBinaryPropertyList(foundation::encode(events)) makes), written straight from the records.
 foundation::Data encodePollReply(const std::vector<Proxy>& events);
 
 }  // namespace tarn::Events

@@ -92,6 +92,27 @@ void appendUTF8(char32_t code, std::string& out) {
     }
 }
 
+// UTF-8 text of `length` big-endian UTF-16 code units; a surrogate without its partner stands for U+FFFD.
+std::string utf16Text(const std::uint8_t* p, std::uint64_t length) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(length));
+    for (std::uint64_t i = 0; i < length; ++i) {
+        char32_t unit = static_cast<char32_t>(p[2 * i] << 8 | p[2 * i + 1]);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length) {
+            const char32_t low = static_cast<char32_t>(p[2 * i + 2] << 8 | p[2 * i + 3]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                appendUTF8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), text);
+                ++i;
+                continue;
+            }
+        }
+        // A surrogate without its partner cannot be UTF-8.
+        if (unit >= 0xD800 && unit <= 0xDFFF) unit = replacementCharacter;
+        appendUTF8(unit, text);
+    }
+    return text;
+}
+
 // ---- writing ----
 
 // How many objects a value can make at most: itself, its children, and a key per dictionary member.
@@ -189,50 +210,62 @@ std::uint32_t Writer::addString(std::string_view text) {
     return ref;
 }
 
-std::uint32_t Writer::add(const Value& value) {
+void Writer::reserve(std::size_t bytes) { state_->out.reserve(bytes); }
+
+std::uint32_t Writer::addNull() {
+    if (!state_->nullRef) state_->nullRef = addString(nullMarker);
+    return *state_->nullRef;
+}
+
+std::uint32_t Writer::addBoolean(bool value) {
+    auto& ref = value ? state_->trueRef : state_->falseRef;
+    if (!ref) {
+        ref = begin();
+        byte(state_->out, value ? 0x09 : 0x08);
+    }
+    return *ref;
+}
+
+std::uint32_t Writer::addInteger(std::int64_t value) {
+    const auto [found, inserted] = state_->integers.try_emplace(value, 0);
+    if (inserted) {
+        found->second = begin();
+        integerBody(state_->out, value);
+    }
+    return found->second;
+}
+
+std::uint32_t Writer::addReal(double value) {
+    const std::uint32_t ref = begin();
+    byte(state_->out, 0x23);
+    bigEndian(state_->out, std::bit_cast<std::uint64_t>(value), 8);
+    return ref;
+}
+
+std::uint32_t Writer::addDate(Date date) {
+    const std::uint32_t ref = begin();
+    byte(state_->out, 0x33);
+    bigEndian(state_->out, std::bit_cast<std::uint64_t>(date.timeIntervalSinceReferenceDate), 8);
+    return ref;
+}
+
+std::uint32_t Writer::addData(std::span<const std::uint8_t> data) {
+    const std::uint32_t ref = begin();
     Data& out = state_->out;
+    marker(out, 0x4, data.size());
+    out.insert(out.end(), data.begin(), data.end());
+    return ref;
+}
+
+std::uint32_t Writer::add(const Value& value) {
     switch (value.kind()) {
-    case Value::Kind::null: {
-        if (!state_->nullRef) state_->nullRef = addString(nullMarker);
-        return *state_->nullRef;
-    }
-    case Value::Kind::boolean: {
-        auto& ref = *value.get<bool>() ? state_->trueRef : state_->falseRef;
-        if (!ref) {
-            ref = begin();
-            byte(out, *value.get<bool>() ? 0x09 : 0x08);
-        }
-        return *ref;
-    }
-    case Value::Kind::integer: {
-        const std::int64_t v = *value.get<std::int64_t>();
-        const auto [found, inserted] = state_->integers.try_emplace(v, 0);
-        if (inserted) {
-            found->second = begin();
-            integerBody(out, v);
-        }
-        return found->second;
-    }
-    case Value::Kind::real: {
-        const std::uint32_t ref = begin();
-        byte(out, 0x23);
-        bigEndian(out, std::bit_cast<std::uint64_t>(*value.get<double>()), 8);
-        return ref;
-    }
-    case Value::Kind::date: {
-        const std::uint32_t ref = begin();
-        byte(out, 0x33);
-        bigEndian(out, std::bit_cast<std::uint64_t>(value.get<Date>()->timeIntervalSinceReferenceDate), 8);
-        return ref;
-    }
+    case Value::Kind::null: return addNull();
+    case Value::Kind::boolean: return addBoolean(*value.get<bool>());
+    case Value::Kind::integer: return addInteger(*value.get<std::int64_t>());
+    case Value::Kind::real: return addReal(*value.get<double>());
+    case Value::Kind::date: return addDate(*value.get<Date>());
     case Value::Kind::string: return addString(*value.get<std::string>());
-    case Value::Kind::data: {
-        const Data& data = *value.get<Data>();
-        const std::uint32_t ref = begin();
-        marker(out, 0x4, data.size());
-        out.insert(out.end(), data.begin(), data.end());
-        return ref;
-    }
+    case Value::Kind::data: return addData(*value.get<Data>());
     case Value::Kind::array: {
         // Children first: the container then names them.
         auto& scratch = state_->scratch;
@@ -453,24 +486,7 @@ private:
         }
         case 0x6: {
             require(at, length, 2);
-            std::string text;
-            text.reserve(static_cast<std::size_t>(length));
-            const std::uint8_t* p = data_ + at;
-            for (std::uint64_t i = 0; i < length; ++i) {
-                char32_t unit = static_cast<char32_t>(p[2 * i] << 8 | p[2 * i + 1]);
-                if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length) {
-                    const char32_t low = static_cast<char32_t>(p[2 * i + 2] << 8 | p[2 * i + 3]);
-                    if (low >= 0xDC00 && low <= 0xDFFF) {
-                        appendUTF8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), text);
-                        ++i;
-                        continue;
-                    }
-                }
-                // A surrogate without its partner cannot be UTF-8.
-                if (unit >= 0xD800 && unit <= 0xDFFF) unit = replacementCharacter;
-                appendUTF8(unit, text);
-            }
-            return text;
+            return utf16Text(data_ + at, length);
         }
         default: fail("A dictionary key is not a string.");
         }
@@ -625,5 +641,171 @@ Data write(const Value& value) {
 }
 
 Value read(const std::uint8_t* bytes, std::size_t size) { return Reader(bytes, size).read(); }
+
+// ---- typed reads ----
+
+namespace {
+std::uint64_t bigEndianAt(const std::uint8_t* p, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) value = value << 8 | p[i];
+    return value;
+}
+bool validWidth(std::uint8_t width) { return width == 1 || width == 2 || width == 4 || width == 8; }
+}  // namespace
+
+std::optional<ObjectTable> ObjectTable::open(const std::uint8_t* bytes, std::size_t size) {
+    if (size < magic.size() + 1 + trailerSize || std::memcmp(bytes, magic.data(), magic.size()) != 0) return std::nullopt;
+    ObjectTable table(bytes, size);
+    const std::uint8_t* trailer = bytes + size - trailerSize;
+    table.offsetSize_ = trailer[6];
+    table.refSize_ = trailer[7];
+    table.objectCount_ = bigEndianAt(trailer + 8, 8);
+    table.top_ = bigEndianAt(trailer + 16, 8);
+    table.tableOffset_ = bigEndianAt(trailer + 24, 8);
+    table.objectsEnd_ = size - trailerSize;
+    if (!validWidth(table.offsetSize_) || !validWidth(table.refSize_)) return std::nullopt;
+    if (table.objectCount_ == 0 || table.top_ >= table.objectCount_) return std::nullopt;
+    if (table.tableOffset_ < magic.size() + 1 || table.tableOffset_ > table.objectsEnd_ ||
+        table.objectCount_ > (table.objectsEnd_ - table.tableOffset_) / table.offsetSize_)
+        return std::nullopt;
+    if (table.refSize_ < 8 && table.objectCount_ > (std::uint64_t{1} << (8 * table.refSize_))) return std::nullopt;
+    table.budget_ = std::max<std::uint64_t>(std::uint64_t{256} << 20, std::uint64_t{256} * size);
+    return table;
+}
+
+std::optional<std::uint64_t> ObjectTable::longCount(std::uint64_t& at) const {
+    if (!fits(at, 1, 1)) return std::nullopt;
+    const std::uint8_t intMarker = data_[at++];
+    if ((intMarker & 0xF0) != 0x10 || (intMarker & 0x0F) > 3) return std::nullopt;
+    const std::size_t width = std::size_t{1} << (intMarker & 0x0F);
+    if (!fits(at, width, 1)) return std::nullopt;
+    const std::uint64_t value = bigEndianAt(data_ + at, width);
+    at += width;
+    return value;
+}
+
+std::optional<ObjectTable::Container> ObjectTable::container(std::uint64_t ref, std::uint8_t type,
+                                                             std::uint64_t references) {
+    auto at = offsetOf(ref);
+    if (!at || data_[*at] >> 4 != type) return std::nullopt;
+    const std::uint8_t marker = data_[(*at)++];
+    const auto length = count(marker, *at);
+    if (!length || *length > std::numeric_limits<std::uint64_t>::max() / references ||
+        !fits(*at, references * *length, refSize_))
+        return std::nullopt;
+    return Container{*at, *length};
+}
+
+std::optional<ObjectTable::Container> ObjectTable::array(std::uint64_t ref) {
+    auto found = container(ref, 0xA, 1);
+    if (found) charge(found->count * sizeof(Value));
+    return found;
+}
+
+std::optional<ObjectTable::Container> ObjectTable::dictionary(std::uint64_t ref) {
+    auto found = container(ref, 0xD, 2);
+    if (found) charge(found->count * sizeof(Member));
+    return found;
+}
+
+std::optional<std::uint64_t> ObjectTable::element(const Container& array, std::uint64_t index) const {
+    if (index >= array.count) return std::nullopt;
+    return reference(array.at + index * refSize_);
+}
+
+std::optional<std::uint64_t> ObjectTable::key(const Container& dictionary, std::uint64_t index) const {
+    return element(dictionary, index);
+}
+
+std::optional<std::uint64_t> ObjectTable::value(const Container& dictionary, std::uint64_t index) const {
+    if (index >= dictionary.count) return std::nullopt;
+    return reference(dictionary.at + (dictionary.count + index) * refSize_);
+}
+
+std::optional<std::string_view> ObjectTable::asciiString(std::uint64_t ref) {
+    auto at = offsetOf(ref);
+    if (!at || data_[*at] >> 4 != 0x5) return std::nullopt;
+    const std::uint8_t marker = data_[(*at)++];
+    const auto length = count(marker, *at);
+    if (!length || !fits(*at, *length, 1)) return std::nullopt;
+    const std::string_view text(reinterpret_cast<const char*>(data_ + *at), static_cast<std::size_t>(*length));
+    if (!isASCII(text)) return std::nullopt;
+    charge(text.size());
+    return text;
+}
+
+std::optional<std::string> ObjectTable::text(std::uint64_t ref) const {
+    auto at = offsetOf(ref);
+    if (!at) return std::nullopt;
+    const std::uint8_t marker = data_[(*at)++];
+    const std::uint8_t type = marker >> 4;
+    if (type != 0x5 && type != 0x6) return std::nullopt;
+    const auto length = count(marker, *at);
+    if (!length || !fits(*at, *length, type == 0x5 ? 1 : 2)) return std::nullopt;
+    if (type == 0x6) return utf16Text(data_ + *at, *length);
+    std::string text(reinterpret_cast<const char*>(data_ + *at), static_cast<std::size_t>(*length));
+    if (!isASCII(text)) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> ObjectTable::string(std::uint64_t ref) {
+    auto found = text(ref);
+    if (!found || *found == nullMarker) return std::nullopt;
+    charge(found->size());
+    return found;
+}
+
+bool ObjectTable::isNull(std::uint64_t ref) {
+    const auto at = offsetOf(ref);
+    if (!at) return false;
+    if (data_[*at] == 0x00) return charge(0), true;
+    // The marker is five characters long, ASCII or UTF-16, or names its length after it.
+    const std::uint8_t type = data_[*at] >> 4, length = data_[*at] & 0x0F;
+    if ((type != 0x5 && type != 0x6) || (length != nullMarker.size() && length != 0x0F)) return false;
+    const auto found = text(ref);
+    if (!found || *found != nullMarker) return false;
+    charge(found->size());
+    return true;
+}
+
+std::optional<bool> ObjectTable::boolean(std::uint64_t ref) {
+    const auto at = offsetOf(ref);
+    if (!at || (data_[*at] != 0x08 && data_[*at] != 0x09)) return std::nullopt;
+    charge(0);
+    return data_[*at] == 0x09;
+}
+
+std::optional<std::int64_t> ObjectTable::integer(std::uint64_t ref) {
+    auto at = offsetOf(ref);
+    if (!at || data_[*at] >> 4 != 0x1 || (data_[*at] & 0x0F) > 3) return std::nullopt;
+    const std::size_t width = std::size_t{1} << (data_[(*at)++] & 0x0F);
+    if (!fits(*at, width, 1)) return std::nullopt;
+    charge(0);
+    return static_cast<std::int64_t>(bigEndianAt(data_ + *at, width));
+}
+
+std::optional<double> ObjectTable::real(std::uint64_t ref) {
+    auto at = offsetOf(ref);
+    if (!at || data_[*at] != 0x23 || !fits(*at + 1, 8, 1)) return std::nullopt;
+    charge(0);
+    return std::bit_cast<double>(bigEndianAt(data_ + *at + 1, 8));
+}
+
+std::optional<Date> ObjectTable::date(std::uint64_t ref) {
+    auto at = offsetOf(ref);
+    if (!at || data_[*at] != 0x33 || !fits(*at + 1, 8, 1)) return std::nullopt;
+    charge(0);
+    return Date{std::bit_cast<double>(bigEndianAt(data_ + *at + 1, 8))};
+}
+
+std::optional<std::span<const std::uint8_t>> ObjectTable::data(std::uint64_t ref) {
+    auto at = offsetOf(ref);
+    if (!at || data_[*at] >> 4 != 0x4) return std::nullopt;
+    const std::uint8_t marker = data_[(*at)++];
+    const auto length = count(marker, *at);
+    if (!length || !fits(*at, *length, 1)) return std::nullopt;
+    charge(*length);
+    return std::span<const std::uint8_t>(data_ + *at, static_cast<std::size_t>(*length));
+}
 
 }  // namespace foundation::binary_plist
