@@ -12,9 +12,18 @@
 namespace dispatch {
 namespace {
 
-std::mutex inboxLock;
-std::condition_variable inboxWake;
-std::vector<std::function<void()>> inbox;
+// The main queue's inbox, never destroyed: queue threads that outlive main (a detached worker finishing at
+// exit) may still hand it work while static objects are torn down.
+struct Inbox {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<std::function<void()>> work;
+};
+
+Inbox& theInbox() {
+    static auto* instance = new Inbox;
+    return *instance;
+}
 
 struct MainContext {
     boost::asio::io_context context{1};
@@ -39,11 +48,12 @@ std::size_t pollContext() {
 boost::asio::io_context& mainContext() { return main().context; }
 
 void asyncOnMain(std::function<void()> work) {
+    auto& inbox = theInbox();
     {
-        std::lock_guard lock(inboxLock);
-        inbox.push_back(std::move(work));
+        std::lock_guard lock(inbox.lock);
+        inbox.work.push_back(std::move(work));
     }
-    inboxWake.notify_all();
+    inbox.wake.notify_all();
     // Wakes the main loop when it waits in the context.
     boost::asio::post(main().context, [] {});
 }
@@ -51,8 +61,9 @@ void asyncOnMain(std::function<void()> work) {
 std::size_t pumpMain() {
     std::vector<std::function<void()>> arrived;
     {
-        std::lock_guard lock(inboxLock);
-        arrived.swap(inbox);
+        auto& inbox = theInbox();
+        std::lock_guard lock(inbox.lock);
+        arrived.swap(inbox.work);
     }
     auto& queue = ui::MainQueue::shared();
     for (auto& work : arrived) queue.async(std::move(work));
@@ -75,8 +86,9 @@ bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds l
         // Waits in the main context: a socket or timer that becomes ready, or work handed over by another thread,
         // ends the wait at once; otherwise it is short enough for the queue's timers.
         {
-            std::lock_guard lock(inboxLock);
-            if (!inbox.empty()) continue;
+            auto& inbox = theInbox();
+            std::lock_guard lock(inbox.lock);
+            if (!inbox.work.empty()) continue;
         }
         auto& context = main().context;
         if (context.stopped()) context.restart();

@@ -1,6 +1,7 @@
 #include "Platform/UI/MainQueue.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace ui {
 
@@ -83,6 +84,17 @@ void Timer::invalidate() {
     block_ = nullptr;
 }
 
+namespace {
+
+// Observers come and go on any thread (an object may be let go of on a worker's queue): every centre's list is
+// read and changed under this lock, never destroyed, as centres live to the end.
+std::mutex& registrationsLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+}  // namespace
+
 NotificationCenter& NotificationCenter::defaultCenter() {
     static NotificationCenter center;
     return center;
@@ -90,19 +102,24 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 
 void NotificationCenter::addObserver(const Node* observer, std::string name,
                                      std::function<void(const Notification&)> handler) {
+    std::lock_guard lock(registrationsLock());
     registrations_.push_back(Registration{std::move(name), observer->liveness(), std::move(handler)});
 }
 
 void NotificationCenter::removeObserver(const Node* observer) {
+    std::lock_guard lock(registrationsLock());
     std::erase_if(registrations_, [&](const Registration& r) { return r.observer == observer->liveness(); });
 }
 
 void NotificationCenter::post(const Notification& notification) {
-    std::erase_if(registrations_, [](const Registration& r) { return r.observer->node == nullptr; });
     // Handlers may add or remove observers; deliver to a copy of the matching registrations.
     std::vector<Registration> matching;
-    for (const Registration& r : registrations_) {
-        if (r.name == notification.name) matching.push_back(r);
+    {
+        std::lock_guard lock(registrationsLock());
+        std::erase_if(registrations_, [](const Registration& r) { return r.observer->node == nullptr; });
+        for (const Registration& r : registrations_) {
+            if (r.name == notification.name) matching.push_back(r);
+        }
     }
     for (const Registration& r : matching) {
         if (r.observer->node) r.handler(notification);
@@ -114,6 +131,7 @@ void NotificationCenter::post(std::string name, NotificationObject object, UserI
 }
 
 std::size_t NotificationCenter::observerCount(const std::string& name) const {
+    std::lock_guard lock(registrationsLock());
     return std::count_if(registrations_.begin(), registrations_.end(),
                          [&](const Registration& r) { return r.name == name && r.observer->node; });
 }
