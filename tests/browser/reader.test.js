@@ -90,13 +90,21 @@ describe('what a screen reader is told', () => {
     await request.waitFor();
     await response.waitFor();
     // Each viewer's bar: Text pressed, the other modes not.
-    const modes = (name) => page.evaluate((viewer) => {
-      const box = [...document.querySelectorAll('[role=textbox]')].find((e) => e.getAttribute('aria-label') === viewer);
-      let bar = box;
-      while (bar && !bar.querySelector('button[aria-pressed]')) bar = bar.parentElement;
-      return Object.fromEntries([...bar.querySelectorAll('button[aria-pressed]')].filter((b) => !b.closest('[hidden]'))
-        .map((b) => [b.textContent.trim(), b.getAttribute('aria-pressed')]));
-    }, name);
+    // (The viewer may be drawn anew while its bar comes: read again until both are there.)
+    const modes = async (name) => {
+      for (const end = Date.now() + 10000; ;) {
+        const found = await page.evaluate((viewer) => {
+          const box = [...document.querySelectorAll('[role=textbox]')].find((e) => e.getAttribute('aria-label') === viewer);
+          let bar = box;
+          while (bar && !bar.querySelector('button[aria-pressed]')) bar = bar.parentElement;
+          return bar ? Object.fromEntries([...bar.querySelectorAll('button[aria-pressed]')].filter((b) => !b.closest('[hidden]'))
+            .map((b) => [b.textContent.trim(), b.getAttribute('aria-pressed')])) : null;
+        }, name);
+        if (found) return found;
+        if (Date.now() > end) throw new Error(`the ${name} viewer's mode buttons never showed`);
+        await new Promise((done) => setTimeout(done, 50));
+      }
+    };
     await holds(page, () => [...document.querySelectorAll('button[aria-pressed="true"]')].some((b) => b.textContent.trim() === 'Text'));
     const responseModes = await modes('Response');
     assert.equal(responseModes.Text, 'true');

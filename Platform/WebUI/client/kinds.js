@@ -9,7 +9,7 @@ import { bindLongPress } from './focus.js';
 import { bindTextInput, updateTextInput } from './input.js';
 import { updateTextView } from './largetext.js';
 import {
-  bindDrops, bindReorder, bindRow, bindRowFocus, bindScroll, bindTableFocus, columnEdge, columnHeader, pressedRowClick, syncScroll,
+  bindDrops, bindReorder, bindRow, bindRowFocus, bindScroll, bindTableFocus, columnEdge, columnHeader, pressedRowClick, syncScroll, tableRole,
 } from './rows.js';
 
 // A text broken into the lines the app measured: `breaks` are UTF-16 offsets where lines after the first
@@ -586,9 +586,9 @@ export const KINDS = {
       entry.content.style.height = `${height + insetBottom}px`;
       entry.content.style.width = `${width}px`;
       const total = (p.rowCounts ?? []).reduce((a, b) => a + b, 0);
-      setAttr(entry.el, 'aria-rowcount', total);
-      setAttr(entry.el, 'aria-multiselectable', p.multipleSelection ? 'true' : null);
+      entry.gridAttributes = { 'aria-rowcount': total, 'aria-multiselectable': p.multipleSelection ? 'true' : null };
       setAttr(entry.el, 'aria-label', p.accessibilityLabel ?? 'Table');
+      tableRole(entry);
       entry.el.classList.toggle('grouped', (p.style ?? 0) !== 0);
       entry.el.classList.toggle('editing', !!p.editing);
       entry.multiple = !!p.multipleSelection;

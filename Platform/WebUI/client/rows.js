@@ -131,7 +131,17 @@ export function columnEdge(renderer, entry, node) {
 // After a table is drawn: rows of headers read as the columns' headers (their titles the only part a person
 // hears, none a Tab stop); the header the keyboard was on, drawn again after a sort, takes the focus back; a
 // row moved by keys says where it went.
+// A table is a grid of its rows; one with no rows drawn (an empty list showing its empty state, or the
+// progress of a search) is a group named as the table, since a grid holds rows and that state is not one.
+export function tableRole(entry) {
+  const rows = !!entry.content.querySelector(':scope > [role=row]');
+  setAttr(entry.el, 'role', rows ? 'grid' : 'group');
+  setAttr(entry.content, 'role', rows ? 'rowgroup' : null);
+  for (const [name, value] of Object.entries(entry.gridAttributes ?? {})) setAttr(entry.el, name, rows ? value : null);
+}
+
 export function tableDrawn(renderer, entry) {
+  tableRole(entry);
   for (const header of entry.content.querySelectorAll(':scope > .sectionheader')) {
     const columns = header.querySelectorAll('[role=columnheader]');
     for (const band of header.querySelectorAll('.scroll')) band.style.overflowX = columns.length ? 'hidden' : '';
