@@ -129,6 +129,8 @@ export async function dragRow(page, from, onto) {
 // The texts of the topmost alert's fields' placeholders, and whether its "OK" is enabled.
 export async function alertState(page) {
   const alert = page.getByRole('alertdialog');
+  // Its fields may be drawn a moment after the alert itself.
+  await alert.getByRole('textbox').first().waitFor();
   return {
     placeholders: await alert.getByRole('textbox').evaluateAll((fields) => fields.map((field) => field.placeholder)),
     ok: await alert.getByRole('button', { name: 'OK' }).isEnabled(),
