@@ -11,7 +11,7 @@ import { statSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { settle, until } from './support.js';
 import {
-  FILES, FONT_FILE, checkShown, columnTexts, literal, pngBytes, readSettings, rowLines,
+  FILES, FONT_FILE, checkShown, columnTexts, literal, pngBytes, readSettings, readWholeTable, rowLines,
   capturedHistory, rowOf,
 } from './lib/history.js';
 
@@ -302,7 +302,8 @@ describe('HTTP history', () => {
     const list = page.getByRole('grid').filter({ has: page.getByRole('heading', { name: 'Query Items' }) });
     await list.waitFor();
     assert.deepEqual(await list.getByRole('heading').allTextContents(), ['Request', 'Query Items', 'Headers']);
-    const rows = await rowLines(list.locator('[role=row][data-row]'));
+    // The table makes rows only for what it shows: read it whole.
+    const rows = (await readWholeTable(page, list)).filter((item) => item.kind === 'row').map((item) => item.text);
     assert.deepEqual(rows.slice(0, 5), ['Method GET', `Host 127.0.0.1:${origin.port}`, 'Path /data.json', 'page 2', 'q ada']);
     assert.deepEqual(rows.slice(5), [`Host 127.0.0.1:${origin.port}`, 'User-Agent curl/' + (await curlVersion()), 'Accept */*']);
     assert.ok(await marked(modeButton('List', 'request')));

@@ -183,6 +183,12 @@ describe('layout', () => {
         return r.left >= g.left - 1 && r.right <= Math.min(g.right, innerWidth) + 1;
       });
       assert.equal(await inView(), false, 'the far column starts out of sight');
+      // The columns' widths may come a frame after the table: wheel once it reaches past its edge.
+      await until(page, () => {
+        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row][data-row]'));
+        const bar = grid?.querySelector('.hscroll');
+        return bar && bar.scrollWidth > bar.clientWidth + 1;
+      });
       await wheel(grid.locator('.sectionheader'), 3000, 0);
       await until(page, () => {
         const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row][data-row]'));

@@ -268,12 +268,15 @@ function moveRowFocus(list, from, step) {
   if (found) return take(found);
   list.awaitedRow = index;
   list.scrollTop += step * from.offsetHeight;
-  let frames = 0;
+  // The row comes with the app's answer to the scroll, however long a busy app takes; the wait ends when the
+  // person has gone elsewhere, or after a while if the answer never brings that row.
+  const deadline = performance.now() + 10000;
   const wait = () => {
     if (list.awaitedRow !== index) return;
     const row = find();
     if (row) take(row);
-    else if (++frames < 120) requestAnimationFrame(wait);
+    else if (performance.now() < deadline && (!document.activeElement || document.activeElement === document.body ||
+      list.contains(document.activeElement))) requestAnimationFrame(wait);
     else list.awaitedRow = null;
   };
   requestAnimationFrame(wait);
