@@ -9,7 +9,7 @@ import { bindLongPress } from './focus.js';
 import { bindTextInput, updateTextInput } from './input.js';
 import { updateTextView } from './largetext.js';
 import {
-  bindDrops, bindReorder, bindRow, bindRowFocus, bindScroll, bindTableFocus, columnEdge, columnHeader, pressedRowClick, syncScroll, tableRole,
+  bindDrops, bindReorder, bindRow, bindRowFocus, bindScroll, placeRowFocus, bindTableFocus, columnEdge, columnHeader, pressedRowClick, syncScroll, tableRole,
 } from './rows.js';
 
 // A text broken into the lines the app measured: `breaks` are UTF-16 offsets where lines after the first
@@ -676,7 +676,7 @@ export const KINDS = {
           const tableElement = this.entries.get(entry.list)?.el;
           const active = document.activeElement;
           const kept = tableElement?.contains(active) || ((!active || active === document.body) && this.focusedTable === entry.list);
-          if (kept && active !== entry.el && entry.el.isConnected && this.nodes.get(node.id)?.props.focused) entry.el.focus({ preventScroll: true });
+          if (kept && active !== entry.el && entry.el.isConnected && this.nodes.get(node.id)?.props.focused) placeRowFocus(entry.el);
         };
         if (entry.el.isConnected) take();
         else requestAnimationFrame(take);

@@ -190,11 +190,23 @@ export function announce(text) {
   region.textContent = text;
 }
 
+// The focus the app gives a row, put there by the renderer: no news to tell the app, whatever it holds by the
+// time the focus event comes (a row drawn again from an older frame must not take the app's focus back).
+let placingFocus = false;
+export function placeRowFocus(row) {
+  placingFocus = true;
+  try {
+    row.focus({ preventScroll: true });
+  } finally {
+    placingFocus = false;
+  }
+}
+
 // A row that takes the keyboard's focus (Tab, or the table passing it on) tells the app, unless the app put
 // it there or a click did (the click moves the app's focus itself).
 export function bindRowFocus(renderer, entry) {
   entry.el.addEventListener('focus', (event) => {
-    if (event.target !== entry.el || focusFromPointer()) return;
+    if (event.target !== entry.el || placingFocus || focusFromPointer()) return;
     const { table, ...at } = entry.where();
     const props = renderer.node(table)?.props;
     if (!props?.focusEntry || samePath(props.focusedIndexPath, [at.section, at.row])) return;
@@ -295,8 +307,9 @@ export function syncScroll(renderer, entry, offset) {
     const before = [entry.el.scrollLeft, entry.el.scrollTop];
     entry.el.scrollTop = y;
     entry.el.scrollLeft = x;
-    // Only a position that moved gives a scroll event to leave out.
-    if (entry.el.scrollLeft !== before[0] || entry.el.scrollTop !== before[1]) entry.ignoreScroll = true;
+    // Only a position that moved gives a scroll event to leave out, and only while it is still where the app
+    // put it: a wheel or a key before that event comes makes one event of both, which is the person's.
+    if (entry.el.scrollLeft !== before[0] || entry.el.scrollTop !== before[1]) entry.placed = [entry.el.scrollLeft, entry.el.scrollTop];
   }
 }
 
@@ -313,10 +326,9 @@ export function bindScroll(renderer, entry, id) {
     renderer.act(id, 'viewport', { width, height });
   }).observe(entry.el);
   entry.el.addEventListener('scroll', () => {
-    if (entry.ignoreScroll) {
-      entry.ignoreScroll = false;
-      return;
-    }
+    const placed = entry.placed;
+    entry.placed = null;
+    if (placed && placed[0] === entry.el.scrollLeft && placed[1] === entry.el.scrollTop) return;
     renderer.closeSwipe();
     if (entry.reporting) return;
     entry.reporting = true;
