@@ -11,7 +11,7 @@ import { statSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { settle, until } from './support.js';
 import {
-  FILES, FONT_FILE, checkShown, columnTexts, literal, pngBytes, readSettings, readWholeTable, rowLines,
+  FILES, FONT_FILE, checkShown, columnTexts, literal, pngBytes, readSettings, readWholeTable, resize, rowLines,
   capturedHistory, rowOf,
 } from './lib/history.js';
 
@@ -59,7 +59,7 @@ describe('HTTP history', () => {
   }
 
   test('rows show each exchange with its exact column texts, newest first', async (t) => {
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await resize(page, 1280, 800);
     await until(page, () => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === '7');
     const rows = [];
     for (const r of await table.locator('[role=row][data-row]').all()) rows.push(await columnTexts(r));
@@ -96,7 +96,7 @@ describe('HTTP history', () => {
   });
 
   test('the column strip: readable titles, a clear sort indicator, the far columns reached sideways with the header following', async (t) => {
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await resize(page, 1280, 800);
     const strip = () => page.evaluate(() => {
       const header = document.querySelector('[role=grid] .sectionheader');
       const box = (e) => {
@@ -165,7 +165,7 @@ describe('HTTP history', () => {
 
   test('a dragged resize handle widens its column by what the pointer moved, rows and settings with it',
     async (t) => {
-      await page.setViewportSize({ width: 1280, height: 800 });
+      await resize(page, 1280, 800);
       const url = () => page.evaluate(() => {
         const title = [...document.querySelectorAll('[role=grid] .sectionheader button')].find((b) => b.textContent.trim() === 'URL');
         const column = title.parentElement.getBoundingClientRect();
@@ -194,7 +194,7 @@ describe('HTTP history', () => {
     });
 
   test('the image render shows the image', async (t) => {
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await resize(page, 1280, 800);
     await select('/image.png');
     await page.getByRole('button', { name: 'Image', exact: true }).click();
     await until(page, () => [...document.querySelectorAll('img')].some((img) => img.naturalWidth === 24));
@@ -208,7 +208,7 @@ describe('HTTP history', () => {
   });
 
   test('a plain click selects that row alone; Ctrl-click adds a row', async (t) => {
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await resize(page, 1280, 800);
     for (const path of ['/hello.txt', '/font.ttf', '/hello.txt']) await row(path).click();
     await until(page, () => document.querySelector('[role=grid] [role=row][aria-selected=true] .item.column .label')?.textContent === '#3');
     assert.deepEqual(await selectedIDs(), ['#3']);
@@ -221,7 +221,7 @@ describe('HTTP history', () => {
   });
 
   test('at 760 px the bar shows what fits and keeps the rest in "More Items"', async (t) => {
-    await page.setViewportSize({ width: 760, height: 1000 });
+    await resize(page, 760, 1000);
     const bar = page.getByRole('navigation').filter({ has: page.getByRole('switch', { name: 'Proxy' }) });
     await bar.getByRole('button', { name: 'More Items' }).waitFor();
     const shown = await bar.evaluate((e) => [...e.querySelectorAll('button, [role=switch]')]
@@ -248,7 +248,7 @@ describe('HTTP history', () => {
     await jar.waitFor();
     await jar.getByRole('button', { name: 'Close' }).click();
     await jar.waitFor({ state: 'detached' });
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await resize(page, 1280, 800);
   });
 
   // The two viewers of the message pane: the request's on the left, the response's on the right.
@@ -271,7 +271,7 @@ describe('HTTP history', () => {
   const innerHeightOf = (p) => p.viewportSize().height;
 
   test('the message pane in text mode: both halves readable, the response summary in its bar', async (t) => {
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await resize(page, 1280, 800);
     await select('/data.json?page=2&q=ada');
     await textModes();
     await until(page, () => [...document.querySelectorAll('[role=textbox]')].some((e) => e.textContent.startsWith('GET /data.json?page=2&q=ada HTTP/1.1')));
@@ -295,7 +295,7 @@ describe('HTTP history', () => {
   });
 
   test('the message pane in list mode: the request line, its query items and headers; the response status', async (t) => {
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await resize(page, 1280, 800);
     await select('/data.json?page=2&q=ada');
     await textModes();
     await modeButton('List', 'request').click();
@@ -345,7 +345,7 @@ describe('HTTP history', () => {
   }
 
   test('the message pane renders JSON, a web page, an image and a font', async (t) => {
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await resize(page, 1280, 800);
     // JSON, pretty-printed.
     await select('/data.json?page=2&q=ada');
     await textModes();
@@ -394,7 +394,7 @@ describe('HTTP history', () => {
   });
 
   test("the request viewer's more menu toggles line numbers, written to the settings", async (t) => {
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await resize(page, 1280, 800);
     await select('/form');
     await textModes();
     await until(page, () => [...document.querySelectorAll('[role=textbox]')].some((e) => e.textContent.endsWith('name=Ada&lang=en')));
@@ -419,7 +419,7 @@ describe('HTTP history', () => {
   const list = () => page.getByRole('grid').filter({ has: page.getByRole('row', { name: /hello\.txt/ }) })
     .filter({ hasNot: page.getByRole('button', { name: 'Host', exact: true }) });
   async function compact() {
-    await page.setViewportSize({ width: 600, height: 900 });
+    await resize(page, 600, 900);
     await page.getByRole('tablist').waitFor();
     await list().waitFor();
   }
@@ -586,7 +586,7 @@ describe('HTTP history', () => {
   });
 
   test('a flag set at compact width shows in the regular Flag column', async (t) => {
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await resize(page, 1280, 800);
     // The new editor of the swipe above is the sidebar's selection: back to the history.
     await page.getByRole('tree').getByRole('treeitem', { name: 'History', exact: true }).click();
     await row('/page.html').waitFor();
@@ -636,7 +636,7 @@ describe('HTTP history', () => {
     await filter.getByRole('row', { name: /127\.0\.0\.1/ }).waitFor({ state: 'detached' });
     await filter.getByRole('button', { name: 'Close' }).click();
     await filter.waitFor({ state: 'detached' });
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await resize(page, 1280, 800);
     assert.deepEqual(page.problems, []);
   });
 });

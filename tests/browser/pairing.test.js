@@ -7,7 +7,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, layoutProblems, openPage, scratch, settle, typeAtFocus, until } from './support.js';
+import { WAIT_SCALE, checkLayout, launchBrowser, layoutProblems, openPage, scratch, settle, typeAtFocus, until } from './support.js';
 import { PROXY_PORT, newDocument, portIsFree, startApp } from './tarnwick.js';
 import { Receiver, routeMulticastOverLoopback } from './lib/pairing.js';
 import { readSettings, settingsWhere } from './lib/settings.js';
@@ -170,7 +170,7 @@ describe('pairing with a receiver', () => {
 
     const complete = page.getByRole('alertdialog', { name: 'Pairing Complete' });
     try {
-      await complete.waitFor({ timeout: 3000 });
+      await complete.waitFor({ timeout: 3000 * WAIT_SCALE });
       confirmation = await complete.innerText();
       await complete.getByRole('button', { name: 'OK' }).click();
       await complete.waitFor({ state: 'detached' });

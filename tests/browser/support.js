@@ -10,6 +10,9 @@ import { chromium, firefox } from 'playwright-core';
 
 export const BUILD = resolve(process.env.TARNWICK_BUILD ?? join(import.meta.dirname, '..', '..', 'build'));
 export const SHOTS = resolve(process.env.TARNWICK_SCREENSHOTS ?? join(BUILD, 'screenshots'));
+// How much longer than usual every wait for the page or the app may take: an app built with the sanitizers
+// answers several times slower (the build says so, see CMakeLists.txt).
+export const WAIT_SCALE = Math.max(1, Number(process.env.TARNWICK_WAIT_SCALE) || 1);
 mkdirSync(SHOTS, { recursive: true });
 
 // A program that prints "http://127.0.0.1:PORT/#TOKEN" on a line of its own; its other lines are kept.
@@ -44,7 +47,7 @@ export class Program {
     const seen = this.lines.find(accept);
     if (seen !== undefined) return Promise.resolve(seen);
     return new Promise((done, fail) => {
-      const timer = setTimeout(() => fail(new Error(`no such line within ${timeout} ms; output:\n${this.lines.join('\n')}\n${this.errors}`)), timeout);
+      const timer = setTimeout(() => fail(new Error(`no such line within ${timeout} ms; output:\n${this.lines.join('\n')}\n${this.errors}`)), timeout * WAIT_SCALE);
       this.waiters.push((line) => {
         if (!accept(line)) return false;
         clearTimeout(timer);
@@ -103,6 +106,10 @@ export async function openPage(browser, url, { width = 1200, height = 800, color
   const granted = permissions.filter(GRANTABLE[BROWSER]);
   if (granted.length) await context.grantPermissions(granted, { origin: new URL(url).origin });
   const page = await context.newPage();
+  // The driver's own waits (a locator's, a click's) stretch as ours do.
+  const setDefaultTimeout = page.setDefaultTimeout.bind(page);
+  page.setDefaultTimeout = (timeout) => setDefaultTimeout(timeout * WAIT_SCALE);
+  page.setDefaultTimeout(30000);
   page.ungranted = permissions.filter((p) => !granted.includes(p));
   page.problems = [];
   page.on('console', (message) => {
@@ -139,7 +146,7 @@ export function scratch(prefix) {
 // Waits until a function evaluated in the page holds (the page's policy forbids evaluating strings, which
 // Playwright's own waiting for functions does).
 export async function until(page, predicate, timeout = 10000) {
-  const end = Date.now() + timeout;
+  const end = Date.now() + timeout * WAIT_SCALE;
   for (;;) {
     if (await page.evaluate(predicate)) return;
     if (Date.now() > end) throw new Error(`timed out waiting for ${predicate}`);

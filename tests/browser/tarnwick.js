@@ -5,7 +5,7 @@ import { execFile, spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
-import { BUILD, Program, launchBrowser, openPage, scratch, until } from './support.js';
+import { BUILD, Program, WAIT_SCALE, launchBrowser, openPage, scratch, until } from './support.js';
 
 export const TARNWICK = join(BUILD, 'tools', 'tarnwick');
 // The address the app's proxy listens on.
@@ -82,7 +82,7 @@ export async function startOrigin(home, files) {
 
 // Resolves once something accepts connections on a loopback port.
 export async function waitForPort(port, timeout = 10000) {
-  const end = Date.now() + timeout;
+  const end = Date.now() + timeout * WAIT_SCALE;
   for (;;) {
     const open = await new Promise((done) => {
       const socket = connect(port, '127.0.0.1');
