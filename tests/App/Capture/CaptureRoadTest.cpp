@@ -240,15 +240,16 @@ TEST_F(CaptureRoadTest, AStartThatCannotBindSaysTheAddressIsInUse) {
     session.stop();
 }
 
-// Clients outpace the poll: the tunnel host's small queue holds the engine back instead of dropping, and every
-// exchange reaches the saved document. The notification category is registered once the capture starts.
+// Clients outpace the poll (the tunnel host's queue is kept small, so that they do even in a slow build): the
+// full queue holds the engine back instead of dropping, and every exchange reaches the saved document. The
+// notification category is registered once the capture starts.
 TEST_F(CaptureRoadTest, EveryExchangeAtASustainedRateIsInTheSavedDocument) {
     constexpr int clients = 4;
     constexpr int perClient = 400;
     test::Nginx nginx({{"small", 512}});
     ASSERT_TRUE(nginx.isRunning());
     ne::registerProvider(std::string(tunnelProviderBundleIdentifier),
-                         [] { return std::make_shared<test::PortedTunnelHost>(0, TunnelHost::Limits{200, 1 << 20}); });
+                         [] { return std::make_shared<test::PortedTunnelHost>(0, TunnelHost::Limits{20, 1 << 20}); });
     std::size_t queueWaits = 0;
     {
         CaptureSession session(settings, package);
