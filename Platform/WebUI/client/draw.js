@@ -15,7 +15,7 @@ import { base64Bytes, cssColor, symbolMeaning } from './text.js';
 import { FIXED_SIZES, ROW_ROLES, SYSTEM_ITEMS, VIEWS, element, frameOf, setBox } from './dom.js';
 import { columnScroller, kindPart } from './kinds.js';
 import { displaySelection } from './largetext.js';
-import { tableDrawn } from './rows.js';
+import { placeRowFocus, tableDrawn } from './rows.js';
 
 export class Renderer {
   constructor(app, stage) {
@@ -419,7 +419,8 @@ export function syncChildren(container, wanted, entry) {
     if (!reference.classList?.contains('keep')) reference.remove();
     reference = next;
   }
-  if (active && active !== document.activeElement && active.isConnected && container.contains(active)) active.focus({ preventScroll: true });
+  // Given back by the renderer, as the app drew it: not news for the app (see placeRowFocus).
+  if (active && active !== document.activeElement && active.isConnected && container.contains(active)) placeRowFocus(active);
 }
 
 Renderer.prototype.showOverflow = function showOverflow(entry) {

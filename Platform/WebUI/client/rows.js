@@ -190,8 +190,9 @@ export function announce(text) {
   region.textContent = text;
 }
 
-// The focus the app gives a row, put there by the renderer: no news to tell the app, whatever it holds by the
-// time the focus event comes (a row drawn again from an older frame must not take the app's focus back).
+// The focus the app gives a row, or gives back to an element the renderer moved, put there by the renderer: no
+// news to tell the app, whatever it holds by then (a row that had the focus before the app moved it on must not
+// take the app's focus back).
 let placingFocus = false;
 export function placeRowFocus(row) {
   placingFocus = true;
