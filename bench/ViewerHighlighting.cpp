@@ -76,6 +76,7 @@ const char* outcome(tarn::Highlighting highlighting) {
         case tarn::Highlighting::complete: return "highlighted";
         case tarn::Highlighting::tooLarge: return "plain (above the size bound)";
         case tarn::Highlighting::timedOut: return "plain (highlighting overran its time)";
+        case tarn::Highlighting::partial: return "first lines highlighted";
     }
     return "";
 }
