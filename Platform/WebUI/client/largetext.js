@@ -123,11 +123,11 @@ export function decodeRuns(runs, looks) {
 // A large text is drawn only where it shows. The app sends its lines in blocks (of at most 50 lines and about
 // 4,000 bytes; where lines wrap, a line longer than 2,000 bytes in segments, the continuations unnumbered): each
 // block's pieces, numbered lines and length, and the text of the blocks the page asks for (those near the visible
-// part, and a margin). A block is drawn when it comes near the visible part and its text is here, and emptied
-// (keeping its height) when it goes far from it. A block not drawn yet is as tall as its lines would be at the
-// box's width in its font, estimated from its number of lines and its length; once drawn, as tall as it was
-// drawn. Scrolling keeps what shows in place while blocks above take their drawn heights (the browser anchors
-// the scroll).
+// part, and a margin). Only the blocks within a few screenfuls of the visible part are elements, between two
+// spacers as tall as the blocks before and after them; of those, the ones within a screenful are drawn once their
+// text is here. A block not drawn yet is as tall as its lines would be at the box's width in its font, estimated
+// from its number of pieces and its length; once drawn, as tall as it was drawn. Scrolling keeps what shows in
+// place while blocks above take their drawn heights (the browser anchors the scroll).
 const SEGMENT_BYTES = 2000;
 // Blocks asked for beyond those near the visible part, on each side; at most MOST_BLOCKS at once (the app's
 // bound).
@@ -143,33 +143,38 @@ class LargeText {
     this.ctx = ctx;
     this.invisibles = invisibles;
     this.wraps = wraps;
-    // Per block: its pieces (lines and segments), the numbered lines among them and its length; where it starts
-    // in the whole text (the page's units) and the number of its first line.
-    const list = blocks.list ? blocks.list.split(',').map((v) => parseInt(v, 36)) : [];
+    // Per block: its pieces (lines and segments) and the numbered lines among them, where it starts in the whole
+    // text (the page's units), the number of its first line, its height and whether that is its drawn height.
+    const list = blocks.list ? blocks.list.split(',') : [];
     const count = Math.floor(list.length / 3);
+    this.count = count;
+    this.pieces = new Uint32Array(count);
+    this.numbered = new Uint32Array(count);
     this.units = new Float64Array(count + 1);
-    this.blocks = new Array(count);
-    const fragment = document.createDocumentFragment();
-    let units = 0, lines = 0;
+    this.lines = new Float64Array(count + 1);
+    this.heights = new Float64Array(count);
+    this.measured = new Uint8Array(count);
     for (let i = 0; i < count; i++) {
-      const e = element('div', 'block');
-      e.dataset.from = units;
-      e.style.counterReset = `line ${lines}`;
-      this.blocks[i] = { e, index: i, pieces: list[3 * i], numbered: list[3 * i + 1], length: list[3 * i + 2], drawn: false, height: null };
-      this.units[i] = units;
-      units += list[3 * i + 2];
-      lines += list[3 * i + 1];
-      fragment.append(e);
+      this.pieces[i] = parseInt(list[3 * i], 36);
+      this.numbered[i] = parseInt(list[3 * i + 1], 36);
+      this.units[i + 1] = this.units[i] + parseInt(list[3 * i + 2], 36);
+      this.lines[i + 1] = this.lines[i] + this.numbered[i];
     }
-    this.units[count] = units;
-    this.length = units;
-    setGutterLines(box, lines, numbered);
-    box.replaceChildren(fragment);
+    this.length = this.units[count];
+    setGutterLines(box, this.lines[count], numbered);
+    // The blocks that are elements, [first, last), by index.
+    this.before = element('div', 'spacer');
+    this.after = element('div', 'spacer');
+    this.before.dataset.from = 0;
+    this.elements = new Map();
+    this.first = this.last = 0;
+    box.replaceChildren(this.before, this.after);
     box.largeText = this;
     // The part of the text here: blocks [from, to) and their text; the blocks last asked for.
     this.part = null;
     this.asked = null;
     this.estimate();
+    this.place();
     this.scheduled = false;
     this.onScroll = () => this.schedule();
     box.addEventListener('scroll', this.onScroll, { passive: true });
@@ -177,7 +182,7 @@ class LargeText {
     this.observer = new ResizeObserver(() => {
       if (box.clientWidth !== this.width) {
         this.width = box.clientWidth;
-        for (const block of this.blocks) block.height = null;
+        this.measured.fill(0);
         this.estimate();
       }
       this.schedule();
@@ -201,7 +206,7 @@ class LargeText {
     if (!same || part.runs !== runs || part.looks !== looks) {
       this.part = { from: shown.from, to: shown.to, text: shown.text ?? '', runs, looks, pieces: null };
       if (same) {
-        for (let i = shown.from; i < shown.to; i++) if (this.blocks[i]?.drawn) this.draw(this.blocks[i]);
+        for (const [i, block] of this.elements) if (block.drawn && this.has(i)) this.draw(i);
       }
     }
     if (this.asked && this.asked[0] === shown.from && this.asked[1] === shown.to) this.asked = null;
@@ -234,61 +239,93 @@ class LargeText {
     const charWidth = measure.measureText('0000000000').width / 10 || fontSize * 0.6;
     const inner = this.box.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0);
     const perRow = Math.max(1, Math.floor(inner / charWidth));
-    for (const block of this.blocks) {
-      if (block.drawn) continue;
-      const rows = wraps ? Math.max(block.pieces, Math.ceil(block.length / perRow + block.pieces / 2)) : block.pieces;
-      block.rows = rows;
-      block.e.style.height = `${block.height ?? rows * this.rowHeight}px`;
+    for (let i = 0; i < this.count; i++) {
+      if (this.measured[i]) continue;
+      const pieces = this.pieces[i], length = this.units[i + 1] - this.units[i];
+      this.heights[i] = this.rowHeight * (wraps ? Math.max(pieces, Math.ceil(length / perRow + pieces / 2)) : pieces);
     }
   }
 
-  // Draws the blocks within a screenful of what shows whose text is here, asks the app for the text of those near
-  // it that is not (with a margin, once until the app answers), and empties the blocks further than three
-  // screenfuls. Where blocks stand is read first, all at once, then blocks are drawn and emptied: reading between
-  // the changes would make the browser lay the box out again for each block.
+  // The rows estimated for a block at the height estimated for it.
+  rows(i) {
+    return this.heights[i] / this.rowHeight;
+  }
+
+  // The spacers' heights, and the heights of the blocks that are elements but not drawn.
+  place() {
+    let above = 0, below = 0;
+    for (let i = 0; i < this.first; i++) above += this.heights[i];
+    for (let i = this.last; i < this.count; i++) below += this.heights[i];
+    this.before.style.height = `${above}px`;
+    this.after.style.height = `${below}px`;
+    this.after.dataset.from = this.units[this.last];
+    for (const [i, block] of this.elements) if (!block.drawn) block.e.style.height = `${this.heights[i]}px`;
+  }
+
+  // Makes the blocks within three screenfuls of what shows elements (and only those), draws those within one
+  // whose text is here, and asks the app for the text of those near it that is not (with a margin, once until the
+  // app answers). The drawn blocks' heights are read first, all at once, then the elements change: reading
+  // between the changes would make the browser lay the box out again for each block.
   fill() {
     const box = this.box;
-    const blocks = this.blocks;
-    if (!blocks.length) return;
+    const count = this.count;
+    if (!count) return;
     const view = box.clientHeight || 600;
-    const top = box.scrollTop - view, bottom = box.scrollTop + 2 * view;
-    const keepFrom = box.scrollTop - 3 * view, keepTo = box.scrollTop + 4 * view;
-    const topOf = (i) => blocks[i].e.offsetTop;
-    const bottomOf = (i) => (i + 1 < blocks.length ? topOf(i + 1) : box.scrollHeight);
-    // The first block reaching below `top`: blocks stand in order, so search.
-    let low = 0, high = blocks.length - 1;
-    while (low < high) {
-      const mid = (low + high) >> 1;
-      if (bottomOf(mid) < top) low = mid + 1; else high = mid;
+    for (const [i, block] of this.elements) {
+      if (!block.drawn) continue;
+      this.heights[i] = block.e.offsetHeight;
+      this.measured[i] = 1;
     }
-    let near = low + 1;
-    while (near < blocks.length && topOf(near) <= bottom) near++;
+    const origin = this.before.offsetTop;
+    const tops = new Float64Array(count + 1);
+    for (let i = 0; i < count; i++) tops[i + 1] = tops[i] + this.heights[i];
+    const at = box.scrollTop - origin;
+    // The block at a height: the first whose bottom lies below it.
+    const blockAt = (y) => {
+      let low = 0, high = count - 1;
+      while (low < high) {
+        const mid = (low + high) >> 1;
+        if (tops[mid + 1] <= y) low = mid + 1; else high = mid;
+      }
+      return low;
+    };
+    const low = blockAt(at - view), near = blockAt(at + 2 * view) + 1;
+    const first = blockAt(at - 3 * view), last = blockAt(at + 4 * view) + 1;
+    for (const [i, block] of this.elements) {
+      if (i >= first && i < last) continue;
+      block.e.remove();
+      this.elements.delete(i);
+    }
+    let cursor = this.before;
+    for (let i = first; i < last; i++) {
+      let block = this.elements.get(i);
+      if (!block) {
+        const e = element('div', 'block');
+        e.dataset.from = this.units[i];
+        e.style.counterReset = `line ${this.lines[i]}`;
+        block = { e, drawn: false };
+        this.elements.set(i, block);
+        cursor.after(e);
+      }
+      cursor = block.e;
+    }
+    this.first = first;
+    this.last = last;
     const wanted = [];
-    for (let i = low; i < near; i++) if (!blocks[i].drawn && this.has(i)) wanted.push(i);
-    const far = [];
-    for (let i = 0; i < blocks.length; i++) {
-      if (!blocks[i].drawn) continue;
-      const blockTop = topOf(i), blockBottom = bottomOf(i);
-      if (blockBottom < keepFrom || blockTop > keepTo) far.push([i, blockBottom - blockTop]);
-    }
-    for (const [i, height] of far) {
-      const block = blocks[i];
-      block.height = height;
-      block.e.style.height = `${height}px`;
-      block.e.replaceChildren();
-      block.drawn = false;
-    }
-    for (const i of wanted) this.draw(blocks[i]);
+    for (let i = low; i < near; i++) if (!this.elements.get(i).drawn && this.has(i)) wanted.push(i);
+    for (const i of wanted) this.draw(i);
+    this.place();
     if (wanted.length && !this.rowHeightMeasured) {
       // The first block drawn tells how tall a row really is.
-      const block = blocks[wanted[0]];
-      if (block.rows) this.rowHeight = block.e.offsetHeight / block.rows || this.rowHeight;
+      const i = wanted[0];
+      this.rowHeight = (this.elements.get(i).e.offsetHeight / this.rows(i)) || this.rowHeight;
       this.rowHeightMeasured = true;
       this.estimate();
+      this.place();
     }
     if (!this.has(low) || !this.has(near - 1)) {
       const from = Math.max(0, low - MARGIN_BLOCKS);
-      const to = Math.min(blocks.length, near + MARGIN_BLOCKS, from + MOST_BLOCKS);
+      const to = Math.min(count, near + MARGIN_BLOCKS, from + MOST_BLOCKS);
       if (!this.asked || this.asked[0] !== from || this.asked[1] !== to) {
         this.asked = [from, to];
         this.renderer.act(this.node, 'showBlocks', { text: this.id, from, to });
@@ -304,16 +341,16 @@ class LargeText {
   goToEdge(end, extend) {
     const box = this.box;
     box.scrollTop = end ? box.scrollHeight : 0;
-    const index = end ? this.blocks.length - 1 : 0;
+    const index = end ? this.count - 1 : 0;
     this.edge = { end, extend };
     this.fill();
-    if (!this.has(index)) return;
+    if (!this.has(index) || !this.elements.has(index)) return;
     this.edge = null;
+    if (!this.elements.get(index).drawn) this.draw(index);
     // The blocks drawn took their real heights: the end may have moved.
     if (end) box.scrollTop = box.scrollHeight;
-    const block = this.blocks[index];
-    if (!block.drawn) this.draw(block);
-    const line = end ? block.e.lastElementChild : block.e.firstElementChild;
+    const e = this.elements.get(index).e;
+    const line = end ? e.lastElementChild : e.firstElementChild;
     if (!line) return;
     const offset = end && line.textContent ? line.childNodes.length : 0;
     const selection = document.getSelection();
@@ -321,12 +358,12 @@ class LargeText {
     else selection.collapse(line, offset);
   }
 
-  // A block drawn from the part here: its lines, and where lines wrap the segments of long ones, cut where the
-  // app cut them.
-  draw(block) {
+  // Block `index` drawn from the part here: its lines, and where lines wrap the segments of long ones, cut where
+  // the app cut them.
+  draw(index) {
     const part = this.part;
-    const index = block.index;
-    if (!this.has(index)) return;
+    const block = this.elements.get(index);
+    if (!block || !this.has(index)) return;
     const { text } = part;
     part.pieces ??= codePieces(text, decodeRuns(part.runs, part.looks), null);
     const pieces = part.pieces;
@@ -342,9 +379,9 @@ class LargeText {
       at = end;
     }
     // An empty last line (after the text's closing line break) is a piece of its own.
-    if (index === this.blocks.length - 1 && (to === from || text.charCodeAt(to - 1) === 10)) starts.push([to, false]);
+    if (index === this.count - 1 && (to === from || text.charCodeAt(to - 1) === 10)) starts.push([to, false]);
     // A block that starts inside a line (at a segment's cut) has one numbered line fewer than its line starts.
-    if (starts.length && starts.filter(([, more]) => !more).length > block.numbered) starts[0][1] = true;
+    if (starts.length && starts.filter(([, more]) => !more).length > this.numbered[index]) starts[0][1] = true;
     // The first piece reaching past `from`.
     let low = 0, high = pieces.length;
     while (low < high) {
@@ -407,7 +444,7 @@ export function displaySelection(box) {
     const before = document.createRange();
     // A large text holds only the blocks near what shows: an offset counts from the start of its block.
     if (large) {
-      if (container === box) return at < large.blocks.length ? large.units[at] : large.length;
+      if (container === box) return at < box.children.length ? Number(box.children[at].dataset.from) : large.length;
       const block = (container.nodeType === Node.ELEMENT_NODE ? container : container.parentElement)?.closest('.block');
       if (block && box.contains(block)) {
         before.setStart(block, 0);
