@@ -6,7 +6,6 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <functional>
 
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/MainQueue.h"
@@ -657,17 +656,6 @@ std::optional<CGFloat> TextView::heightForWidth(CGFloat width) const {
 
 namespace {
 
-// What tells one text from another cheaply: its ends and a sample through its middle. Large texts are read-only
-// and replaced whole, so a text replaced by another of the same size in the same buffer is told by these.
-std::uint64_t sampleOf(std::string_view text) {
-    constexpr std::size_t edge = 4096, step = 65536, piece = 64;
-    std::uint64_t hash = std::hash<std::string_view>{}(text.substr(0, edge));
-    const auto mix = [&hash](std::string_view part) { hash = hash * 1099511628211ULL ^ std::hash<std::string_view>{}(part); };
-    mix(text.substr(text.size() > edge ? text.size() - edge : 0));
-    for (std::size_t at = edge; at + piece < text.size(); at += step) mix(text.substr(at, piece));
-    return hash;
-}
-
 void appendBase36(std::string& out, std::size_t value) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value, 36);
@@ -730,17 +718,15 @@ std::shared_ptr<const TextView::TextBlocks> TextView::makeTextBlocks(std::string
 
 void TextView::setTextBlocks(std::shared_ptr<const TextBlocks> blocks) {
     if (!blocks || blocks->starts.empty() || blocks->starts.back() != text.size()) return;
-    blocks_ = {text.data(), text.size(), sampleOf(text), wrapsLines(), std::move(blocks)};
+    blocks_ = {text, wrapsLines(), std::move(blocks)};
     rendered_ = {0, kFirstBlocks};
 }
 
 std::shared_ptr<const TextView::TextBlocks> TextView::largeTextBlocks() const {
     if (isEditable || text.size() <= kLargeTextSize) return nullptr;
     const bool wraps = wrapsLines();
-    if (blocks_.blocks && blocks_.data == text.data() && blocks_.size == text.size() && blocks_.wraps == wraps &&
-        blocks_.sample == sampleOf(text))
-        return blocks_.blocks;
-    blocks_ = {text.data(), text.size(), sampleOf(text), wraps, makeTextBlocks(text, wraps)};
+    if (blocks_.blocks && blocks_.wraps == wraps && blocks_.text == text) return blocks_.blocks;
+    blocks_ = {text, wraps, makeTextBlocks(text, wraps)};
     rendered_ = {0, kFirstBlocks};
     return blocks_.blocks;
 }

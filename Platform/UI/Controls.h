@@ -435,10 +435,10 @@ protected:
     Node& textOwner() override { return *this; }
 
 private:
+    // The blocks and the text they were made of (the text may be replaced any time: comparing is cheap beside
+    // what a renderer is sent).
     struct BlocksOf {
-        const char* data = nullptr;
-        std::size_t size = 0;
-        std::uint64_t sample = 0;
+        std::string text;
         bool wraps = true;
         std::shared_ptr<const TextBlocks> blocks;
     };

@@ -394,7 +394,7 @@ describe('selections and the keyboard', () => {
     // Far down (the first blocks emptied), the words of a line selected there copy as themselves.
     await box.evaluate((e) => { e.scrollTop = e.scrollHeight; });
     const selectLine = () => box.evaluate((e) => {
-      if (e.querySelector('.block')?.childElementCount) return false;
+      if (e.textContent.includes('POST /large-copy')) return false;
       const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         const at = node.data.indexOf('line 3990');
