@@ -669,6 +669,8 @@ std::atomic<std::int64_t> nextBlocksIdentity{1};
 std::shared_ptr<const TextView::TextBlocks> TextView::makeTextBlocks(std::string_view text, bool wraps) {
     auto blocks = std::make_shared<TextBlocks>();
     blocks->identity = nextBlocksIdentity.fetch_add(1, std::memory_order_relaxed);
+    blocks->text = std::string(text);
+    blocks->wraps = wraps;
     // The pieces drawn one under the other: lines, and the segments of long lines where lines wrap.
     std::vector<std::size_t> pieces{0};
     std::vector<bool> continued{false};
@@ -717,18 +719,18 @@ std::shared_ptr<const TextView::TextBlocks> TextView::makeTextBlocks(std::string
 }
 
 void TextView::setTextBlocks(std::shared_ptr<const TextBlocks> blocks) {
-    if (!blocks || blocks->starts.empty() || blocks->starts.back() != text.size()) return;
-    blocks_ = {text, wrapsLines(), std::move(blocks)};
+    if (!blocks || blocks->wraps != wrapsLines() || blocks->text != text) return;
+    blocks_ = std::move(blocks);
     rendered_ = {0, kFirstBlocks};
 }
 
 std::shared_ptr<const TextView::TextBlocks> TextView::largeTextBlocks() const {
     if (isEditable || text.size() <= kLargeTextSize) return nullptr;
     const bool wraps = wrapsLines();
-    if (blocks_.blocks && blocks_.wraps == wraps && blocks_.text == text) return blocks_.blocks;
-    blocks_ = {text, wraps, makeTextBlocks(text, wraps)};
+    if (blocks_ && blocks_->wraps == wraps && blocks_->text == text) return blocks_;
+    blocks_ = makeTextBlocks(text, wraps);
     rendered_ = {0, kFirstBlocks};
-    return blocks_.blocks;
+    return blocks_;
 }
 
 void TextView::setRenderedBlocks(std::int64_t identity, std::size_t from, std::size_t to) {

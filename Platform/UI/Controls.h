@@ -409,6 +409,10 @@ public:
         std::string encoded;
         // Tells texts apart for a renderer: a request for another text's blocks is ignored.
         std::int64_t identity = 0;
+        // The text they were made of (the view's text may be replaced any time: comparing is cheap beside what a
+        // renderer is sent), and whether its lines wrap.
+        std::string text;
+        bool wraps = true;
         std::size_t count() const { return starts.empty() ? 0 : starts.size() - 1; }
     };
     // The blocks of a text (in time linear in its size, for a preparation away from the main queue).
@@ -435,14 +439,7 @@ protected:
     Node& textOwner() override { return *this; }
 
 private:
-    // The blocks and the text they were made of (the text may be replaced any time: comparing is cheap beside
-    // what a renderer is sent).
-    struct BlocksOf {
-        std::string text;
-        bool wraps = true;
-        std::shared_ptr<const TextBlocks> blocks;
-    };
-    mutable BlocksOf blocks_;
+    mutable std::shared_ptr<const TextBlocks> blocks_;
     mutable std::pair<std::size_t, std::size_t> rendered_{0, kFirstBlocks};
 };
 
