@@ -203,7 +203,7 @@ try {
   // screen and through the two seconds after it.
   const report = (label, time, probe, task, against, comparison) => console.log(
     `${label.padEnd(34)} first screen ${ms(time).padStart(8)}${against ? ` (${comparison} ${ms(against)}, ratio ${(time / against).toFixed(2)})` : ''}` +
-    `   longest page task ${ms(task)} / ${ms(probe.taskAfter)} after, longest app turn ${ms(probe.turn)} / ${ms(probe.turnAfter)} after,` +
+    `   longest page task ${ms(task)} (${ms(probe.taskAfter)} with the 2 s after), longest app turn ${ms(probe.turn)} (${ms(probe.turnAfter)} with the 2 s after),` +
     ` slowest click answered ${ms(probe.worst)} of ${probe.turns}, longest patch ${ms(probe.patch)}, largest message ${(probe.frame / 1e6).toFixed(2)} MB`);
 
   // BENCH_PROFILE=1: the page's functions by their own time while the JSON body shows, in both modes.
