@@ -323,7 +323,9 @@ class LargeText {
       this.estimate();
       this.place();
     }
-    if (!this.has(low) || !this.has(near - 1)) {
+    // Asked for again before what shows reaches the end of the part here, so that scrolling on finds it drawn.
+    const ahead = MARGIN_BLOCKS >> 1;
+    if (!this.has(Math.max(0, low - ahead)) || !this.has(Math.min(count, near + ahead) - 1)) {
       const from = Math.max(0, low - MARGIN_BLOCKS);
       const to = Math.min(count, near + MARGIN_BLOCKS, from + MOST_BLOCKS);
       if (!this.asked || this.asked[0] !== from || this.asked[1] !== to) {
