@@ -1,12 +1,16 @@
 // Large bodies in the app's message viewer, drawn in headless Chromium: a 1.2 MB JSON and a 1.2 MB XML
 // response shown pretty-printed against the same response in Text mode, and a 10 MB text response shown and
 // scrolled against a 100 KB one, all captured through the app's proxy from a Python origin in the same run.
-// While a body is prepared, the request pane's mode buttons are clicked over and over: the slowest answer says
-// how long the app (or the page) did not respond; the page's longest task is read from its long-task entries.
+// Each time is the first screen's: from the click to the body's first lines drawn. Until then the request pane's
+// mode buttons are clicked over and over: the slowest answer says how long the app (or the page) did not respond.
+// The page's longest task (from its long-task entries, which start at 50 ms) and the app's longest main-queue turn
+// are reported to the first screen and over the two seconds after it, while the rest of the body is prepared
+// (the whole text's highlighting) and drawn.
 //
 //   node bench/PageBodies.mjs [BUILD_DIR]
 //
-// Aims: pretty-printed 1.2 MB within 1.5 s, 10 MB text shown and scrolled within 2 s, no answer over 100 ms.
+// Aims: each first screen within 300 ms of the click; no page task or main-queue turn over 50 ms, before the first
+// screen or after it; scrolling the 10 MB text to its middle and end draws the lines there within tens of ms.
 import { resolve } from 'node:path';
 
 process.env.TARNWICK_BUILD ??= resolve(process.argv[2] ?? 'build');
@@ -148,6 +152,13 @@ try {
     }
   }
 
+  // The longest page task and main-queue turn from a click through the two seconds after its first screen.
+  async function after(probe, since, epoch) {
+    await new Promise((done) => setTimeout(done, 2000));
+    probe.taskAfter = await longestTaskSince(since);
+    probe.turnAfter = await appTurnSince(epoch);
+  }
+
   // One body in Text mode, then in its rendered mode: the times from the click to the body showing.
   async function showBody(name, textNeedle, renderButton, renderNeedle) {
     await select(name);
@@ -168,6 +179,7 @@ try {
     textProbe.patch = await longestPatchSince(since);
     textProbe.frame = largestFrame;
     textProbe.turn = await appTurnSince(epoch);
+    await after(textProbe, since, epoch);
     if (!renderButton) return { text, textProbe, textTask };
     since = await pageNow();
     largestFrame = 0;
@@ -180,16 +192,19 @@ try {
     renderProbe.patch = await longestPatchSince(since);
     renderProbe.frame = largestFrame;
     renderProbe.turn = await appTurnSince(epoch);
+    await after(renderProbe, since, epoch);
     // Back to Text for the next body.
     await modeButton('Text', 'response').click();
     await responseShows(textNeedle);
     return { text, textProbe, textTask, render, renderProbe, renderTask };
   }
 
-  const report = (label, time, probe, task, against) => console.log(
-    `${label.padEnd(34)} ${ms(time).padStart(9)}${against ? `  (ratio ${(time / against).toFixed(2)})` : ''}` +
-    `   slowest click answered ${ms(probe.worst)} of ${probe.turns}, longest page task ${ms(task)},` +
-    ` longest patch ${ms(probe.patch)}, largest message ${(probe.frame / 1e6).toFixed(2)} MB, longest app turn ${ms(probe.turn)}`);
+  // A body's first screen beside its comparison's, then the longest page task and main-queue turn to the first
+  // screen and through the two seconds after it.
+  const report = (label, time, probe, task, against, comparison) => console.log(
+    `${label.padEnd(34)} first screen ${ms(time).padStart(8)}${against ? ` (${comparison} ${ms(against)}, ratio ${(time / against).toFixed(2)})` : ''}` +
+    `   longest page task ${ms(task)} (${ms(probe.taskAfter)} with the 2 s after), longest app turn ${ms(probe.turn)} (${ms(probe.turnAfter)} with the 2 s after),` +
+    ` slowest click answered ${ms(probe.worst)} of ${probe.turns}, longest patch ${ms(probe.patch)}, largest message ${(probe.frame / 1e6).toFixed(2)} MB`);
 
   // BENCH_PROFILE=1: the page's functions by their own time while the JSON body shows, in both modes.
   const cdp = process.env.BENCH_PROFILE ? await page.context().newCDPSession(page) : null;
@@ -211,15 +226,15 @@ try {
     for (const [key, time] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${ms(time).padStart(9)}  ${key}`);
   }
   report('1.2 MB JSON, Text mode', json.text, json.textProbe, json.textTask);
-  report('1.2 MB JSON, JSON pretty-printed', json.render, json.renderProbe, json.renderTask, json.text);
+  report('1.2 MB JSON, JSON pretty-printed', json.render, json.renderProbe, json.renderTask, json.text, 'Text mode');
   const xml = await showBody('large.xml', '<catalog><item id="100000">', 'XML', '<name>item 0</name>\n');
   report('1.2 MB XML, Text mode', xml.text, xml.textProbe, xml.textTask);
-  report('1.2 MB XML, XML pretty-printed', xml.render, xml.renderProbe, xml.renderTask, xml.text);
+  report('1.2 MB XML, XML pretty-printed', xml.render, xml.renderProbe, xml.renderTask, xml.text, 'Text mode');
 
   const small = await showBody('small.txt', 'note 0000000 the quick');
   const large = await showBody('large.txt', 'line 0000000 the quick');
   report('100 KB text, Text mode', small.text, small.textProbe, small.textTask);
-  report('10 MB text, Text mode', large.text, large.textProbe, large.textTask, small.text);
+  report('10 MB text, Text mode', large.text, large.textProbe, large.textTask, small.text, '100 KB text');
 
   // Scrolling the 10 MB text: to the middle and to the end, each until the lines there are drawn.
   const lineAtCentre = () => page.evaluate(() => {

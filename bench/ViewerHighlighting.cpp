@@ -1,6 +1,7 @@
-// A JSON body rendered by the message viewer: the time from `show` to the highlighted (or, past the size
-// bound, plain) text being installed, against the same preparation done directly on one thread; and the longest
-// stretch the main queue was busy meanwhile, which must stay under one frame (16 ms).
+// A JSON body rendered by the message viewer: the time from `show` to the text being installed first (a large
+// text with its first lines highlighted) and to the whole highlighted (or, past the size bound, plain) text,
+// against the same preparation done directly on one thread; and the longest stretch the main queue was busy
+// meanwhile, which must stay under one frame (16 ms).
 
 #include <algorithm>
 #include <chrono>
@@ -32,7 +33,8 @@ std::string jsonBody(std::size_t size) {
 }
 
 struct Run {
-    double endToEnd;      // ms from show to installed
+    double firstShown;    // ms from show to installed first
+    double endToEnd;      // ms from show to installed whole
     double longestMain;   // ms, the longest single turn of main-queue work
     double direct;        // ms for the same preparation on one thread
     tarn::Highlighting highlighting;
@@ -59,6 +61,12 @@ Run measure(tarn::MessageModeController& viewer, const std::string& json) {
         const auto turn = Clock::now();
         if (dispatch::pumpMain() > 0) run.longestMain = std::max(run.longestMain, milliseconds(Clock::now() - turn));
     }
+    run.firstShown = milliseconds(Clock::now() - start);
+    // The whole text's highlighting follows the first lines'.
+    while (textView.highlighting() == tarn::Highlighting::partial) {
+        const auto turn = Clock::now();
+        if (dispatch::pumpMain() > 0) run.longestMain = std::max(run.longestMain, milliseconds(Clock::now() - turn));
+    }
     run.endToEnd = milliseconds(Clock::now() - start);
     run.highlighting = textView.highlighting();
     run.runs = textView.runs().size();
@@ -76,6 +84,7 @@ const char* outcome(tarn::Highlighting highlighting) {
         case tarn::Highlighting::complete: return "highlighted";
         case tarn::Highlighting::tooLarge: return "plain (above the size bound)";
         case tarn::Highlighting::timedOut: return "plain (highlighting overran its time)";
+        case tarn::Highlighting::partial: return "first lines highlighted";
     }
     return "";
 }
@@ -95,7 +104,8 @@ int main() {
     auto viewer = std::make_shared<tarn::MessageModeController>(document, tarn::Message::Mode::render, settings);
     window->setRootViewController(viewer);
 
-    std::printf("%-8s %-38s %12s %12s %8s %14s\n", "body", "shown", "show→shown", "direct", "ratio", "longest main");
+    std::printf("%-8s %-30s %12s %12s %12s %8s %14s\n", "body", "shown", "show→first", "show→whole", "direct", "ratio",
+                "longest main");
     for (std::size_t size : {std::size_t{1} << 20, std::size_t{10} << 20}) {
         const std::string json = jsonBody(size);
         std::vector<Run> runs;
@@ -104,9 +114,9 @@ int main() {
         const Run& median = runs[1];
         double longest = 0;
         for (const Run& run : runs) longest = std::max(longest, run.longestMain);
-        std::printf("%-8s %-38s %9.0f ms %9.0f ms %8.2f %11.2f ms%s\n", size >> 20 == 1 ? "1 MiB" : "10 MiB",
-                    outcome(median.highlighting), median.endToEnd, median.direct, median.endToEnd / median.direct,
-                    longest, longest > 16 ? "  (over one frame)" : "");
+        std::printf("%-8s %-30s %9.0f ms %9.0f ms %9.0f ms %8.2f %11.2f ms%s\n", size >> 20 == 1 ? "1 MiB" : "10 MiB",
+                    outcome(median.highlighting), median.firstShown, median.endToEnd, median.direct,
+                    median.endToEnd / median.direct, longest, longest > 16 ? "  (over one frame)" : "");
     }
 
     window->setRootViewController(nullptr);

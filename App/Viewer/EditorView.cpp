@@ -127,6 +127,7 @@ void EditorView::setText(TextSource text, Language language) {
 void EditorView::prepare(TextSource text, Language language, bool isEdit) {
     const std::uint64_t generation = ++generation_;
     ui::Weak<EditorView> weakSelf(this);
+    queue_.wrapsLines = textView->isLineWrappingEnabled;
     queue_.prepare(std::move(text), theme, language, [weakSelf, generation, isEdit](TextViewState state) {
         dispatch::asyncOnMain([weakSelf, generation, isEdit, state = std::move(state)]() mutable {
             EditorView* self = weakSelf.get();

@@ -1,5 +1,6 @@
 #include "App/Viewer/HighlightedTextView.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tarn {
@@ -16,6 +17,7 @@ void appendBase36(std::string& out, std::uint32_t value) {
 
 void HighlightedTextView::install(TextViewState state) {
     text = std::move(state.text);
+    setTextBlocks(std::move(state.blocks));
     runs_ = std::move(state.runs);
     highlighting_ = state.highlighting;
     encodedRuns_.reset();
@@ -40,25 +42,35 @@ void HighlightedTextView::encodeProperties(foundation::Object& p) const {
         p.set("gutterBackgroundColor", theme->gutterBackgroundColor.encoded());
     }
     if (backgroundColor) p.set("backgroundColor", backgroundColor->encoded());
-    if (!encodedRuns_) {
+    // A large text is sent in parts (see ui::TextView): the runs of the part sent, its first byte at 0.
+    std::pair<std::size_t, std::size_t> part{0, text.size()};
+    if (const auto blocks = largeTextBlocks()) {
+        const auto [first, last] = renderedBlocks();
+        part = {blocks->starts[first], blocks->starts[last]};
+    }
+    if (!encodedRuns_ || encodedRuns_->part != part) {
         EncodedRuns encoded;
-        encoded.runs.reserve(runs_.size() * 12);
+        encoded.part = part;
+        auto run = std::lower_bound(runs_.begin(), runs_.end(), part.first,
+                                    [](const HighlightRun& r, std::size_t at) { return r.end <= at; });
         std::vector<std::pair<std::optional<ui::Color>, FontTraits>> looks;
-        for (const HighlightRun& run : runs_) {
+        for (; run != runs_.end() && run->start < part.second; ++run) {
             std::size_t look = 0;
-            while (look < looks.size() && !(looks[look].first == run.color && looks[look].second == run.traits)) ++look;
+            while (look < looks.size() && !(looks[look].first == run->color && looks[look].second == run->traits)) ++look;
             if (look == looks.size()) {
-                looks.emplace_back(run.color, run.traits);
+                looks.emplace_back(run->color, run->traits);
                 foundation::Object described;
-                if (run.color) described.set("color", run.color->encoded());
-                if (run.traits.bold) described.set("bold", true);
-                if (run.traits.italic) described.set("italic", true);
+                if (run->color) described.set("color", run->color->encoded());
+                if (run->traits.bold) described.set("bold", true);
+                if (run->traits.italic) described.set("italic", true);
                 encoded.looks.emplace_back(std::move(described));
             }
+            const std::size_t start = std::max<std::size_t>(run->start, part.first) - part.first;
+            const std::size_t end = std::min<std::size_t>(run->end, part.second) - part.first;
             if (!encoded.runs.empty()) encoded.runs += ',';
-            appendBase36(encoded.runs, run.start);
+            appendBase36(encoded.runs, static_cast<std::uint32_t>(start));
             encoded.runs += ',';
-            appendBase36(encoded.runs, run.end);
+            appendBase36(encoded.runs, static_cast<std::uint32_t>(end));
             encoded.runs += ',';
             appendBase36(encoded.runs, static_cast<std::uint32_t>(look));
         }

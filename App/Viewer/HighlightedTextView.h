@@ -21,6 +21,7 @@ public:
 
     std::string kind() const override { return "HighlightedTextView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    bool wrapsLines() const override { return isLineWrappingEnabled; }
 
     std::shared_ptr<const EditorTheme> theme;
     // The runs of the installed state; after an edit they lag until the text is highlighted again.
@@ -53,10 +54,12 @@ private:
     std::vector<HighlightRun> runs_;
     Highlighting highlighting_ = Highlighting::complete;
     // The runs as the renderer reads them, made once per installed state (a snapshot of the window encodes
-    // them again and again): "start,end,look" triples in base 36, and the looks they name.
+    // them again and again): "start,end,look" triples in base 36, and the looks they name. Of a large text, only
+    // the runs of the part sent, from its start, made again when another part is sent.
     struct EncodedRuns {
         std::string runs;
         foundation::Array looks;
+        std::pair<std::size_t, std::size_t> part{0, 0};
     };
     mutable std::optional<EncodedRuns> encodedRuns_;
 };

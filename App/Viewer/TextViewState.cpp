@@ -43,6 +43,25 @@ std::vector<HighlightRun> runsOf(const std::vector<grammardeck::Highlight>& high
 
 }  // namespace
 
+std::optional<TextViewState> firstLinesState(const std::string& text, std::shared_ptr<const EditorTheme> theme,
+                                             EditorLanguage language, const PreparationLimits& limits) {
+    const std::size_t cut = text.rfind('\n', kFirstHighlightedSize);
+    if (cut == std::string::npos || cut + 1 >= text.size()) return std::nullopt;
+    auto first = prepareTextViewState(text.substr(0, cut + 1), theme, language, limits);
+    if (!first) return std::nullopt;
+    // The grammar saw the first lines end where the text goes on: their last lines may be coloured otherwise
+    // than in the whole, so they stay plain until it is highlighted.
+    std::size_t keepBefore = cut;
+    for (int line = 0; line < 10 && keepBefore > 0; ++line) {
+        const std::size_t previous = text.rfind('\n', keepBefore - 1);
+        keepBefore = previous == std::string::npos ? 0 : previous;
+    }
+    std::erase_if(first->runs, [keepBefore](const HighlightRun& run) { return run.end > keepBefore; });
+    first->text = text;
+    first->highlighting = Highlighting::partial;
+    return first;
+}
+
 grammardeck::TreeSitterLanguage makeLanguage(EditorLanguage language) {
     switch (language) {
         case EditorLanguage::http: return grammardeck::httpLanguage();
@@ -55,7 +74,7 @@ grammardeck::TreeSitterLanguage makeLanguage(EditorLanguage language) {
 std::optional<TextViewState> prepareTextViewState(std::string text, std::shared_ptr<const EditorTheme> theme,
                                                   EditorLanguage language, const PreparationLimits& limits) {
     if (isCancelled(limits.cancellationFlag)) return std::nullopt;
-    TextViewState state{std::move(text), {}, std::move(theme), language, Highlighting::complete};
+    TextViewState state{std::move(text), {}, std::move(theme), language, Highlighting::complete, nullptr};
     if (state.text.size() > limits.maxHighlightedSize) {
         state.highlighting = Highlighting::tooLarge;
         return state;
@@ -90,10 +109,25 @@ void TextViewStateQueue::prepare(TextSource text, std::shared_ptr<const EditorTh
     PreparationLimits operationLimits = limits;
     operationLimits.cancellationFlag = &operation->cancellationFlag;
     queue_.async([operation, operationLimits, text = std::move(text), theme = std::move(theme), language,
-                  completion = std::move(completion)] {
+                  wraps = wrapsLines, completion = std::move(completion)] {
         if (isCancelled(operationLimits.cancellationFlag)) return;
-        auto state = prepareTextViewState(text(), theme, language, operationLimits);
-        if (state) completion(std::move(*state));
+        std::string whole = text();
+        if (isCancelled(operationLimits.cancellationFlag)) return;
+        std::shared_ptr<const ui::TextView::TextBlocks> blocks;
+        if (whole.size() > ui::TextView::kLargeTextSize) {
+            blocks = ui::TextView::makeTextBlocks(whole, wraps);
+            // The first lines show at once, highlighted on their own; the whole text's colours follow.
+            if (whole.size() <= operationLimits.maxHighlightedSize) {
+                if (auto first = firstLinesState(whole, theme, language, operationLimits)) {
+                    first->blocks = blocks;
+                    completion(std::move(*first));
+                }
+            }
+        }
+        auto state = prepareTextViewState(std::move(whole), theme, language, operationLimits);
+        if (!state) return;
+        state->blocks = std::move(blocks);
+        completion(std::move(*state));
     });
 }
 

@@ -18,6 +18,7 @@
 #include "App/Viewer/EditorTheme.h"
 #include "GrammarDeck/TreeSitterLanguage.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/UI/Controls.h"
 
 namespace tarn {
 
@@ -36,7 +37,8 @@ struct HighlightRun {
     friend bool operator==(const HighlightRun&, const HighlightRun&) = default;
 };
 
-enum class Highlighting { complete, tooLarge, timedOut };
+// `partial`: a large text's first lines only, the whole text's highlighting on its way.
+enum class Highlighting { complete, tooLarge, timedOut, partial };
 
 struct TextViewState {
     std::string text;
@@ -45,10 +47,14 @@ struct TextViewState {
     std::shared_ptr<const EditorTheme> theme;
     EditorLanguage language = EditorLanguage::http;
     Highlighting highlighting = Highlighting::complete;
+    // A large text's blocks, as a renderer is sent them (see ui::TextView), made with the text.
+    std::shared_ptr<const ui::TextView::TextBlocks> blocks;
 };
 
 inline constexpr std::size_t kMaxHighlightedTextSize = std::size_t{2} << 20;
 inline constexpr std::chrono::milliseconds kMaxHighlightTime{1500};
+// A large text's first lines, up to this many bytes, are highlighted and shown before the whole text is.
+inline constexpr std::size_t kFirstHighlightedSize = 32768;
 
 struct PreparationLimits {
     std::size_t maxHighlightedSize = kMaxHighlightedTextSize;
@@ -62,11 +68,17 @@ struct PreparationLimits {
 std::optional<TextViewState> prepareTextViewState(std::string text, std::shared_ptr<const EditorTheme> theme,
                                                   EditorLanguage language, const PreparationLimits& limits = {});
 
+// A large text's state with the runs of its first lines only (up to kFirstHighlightedSize bytes, the last few
+// left plain), highlighted on their own; nothing when the text has no line break there or when cancelled.
+std::optional<TextViewState> firstLinesState(const std::string& text, std::shared_ptr<const EditorTheme> theme,
+                                             EditorLanguage language, const PreparationLimits& limits = {});
+
 // A text view's own serial queue of preparations: one runs at a time, and a newer preparation cancels every
 // older one (a queued one never runs; a running one stops at its next look at the flag).
 class TextViewStateQueue {
 public:
-    // Called on the queue's thread with the prepared state; never for a cancelled preparation.
+    // Called on the queue's thread with the prepared state; never for a cancelled preparation. A large text that
+    // is highlighted comes twice: first with the runs of its first lines (`Highlighting::partial`), then whole.
     using Completion = std::function<void(TextViewState)>;
     // Produces the text on the queue's thread (decoding and formatting a body are part of the preparation).
     using TextSource = std::function<std::string()>;
@@ -82,6 +94,8 @@ public:
     void waitUntilIdle() { queue_.sync(); }
 
     PreparationLimits limits;
+    // Whether the text view wraps lines (its large texts' blocks cut long lines then).
+    bool wrapsLines = true;
 
 private:
     struct Operation {

@@ -3,6 +3,8 @@
 #include "Platform/UI/TextLayout.h"
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cmath>
 
 #include "Platform/UI/Gesture.h"
@@ -652,11 +654,114 @@ std::optional<CGFloat> TextView::heightForWidth(CGFloat width) const {
     return textContainerInset.top + text + textContainerInset.bottom;
 }
 
+namespace {
+
+void appendBase36(std::string& out, std::size_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, 36);
+    out.append(digits, result.ptr);
+}
+
+std::atomic<std::int64_t> nextBlocksIdentity{1};
+
+}  // namespace
+
+std::shared_ptr<const TextView::TextBlocks> TextView::makeTextBlocks(std::string_view text, bool wraps) {
+    auto blocks = std::make_shared<TextBlocks>();
+    blocks->identity = nextBlocksIdentity.fetch_add(1, std::memory_order_relaxed);
+    blocks->text = std::string(text);
+    blocks->wraps = wraps;
+    // The pieces drawn one under the other: lines, and the segments of long lines where lines wrap.
+    std::vector<std::size_t> pieces{0};
+    std::vector<bool> continued{false};
+    for (std::size_t at = 0;;) {
+        const std::size_t newline = text.find('\n', at);
+        const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+        if (wraps) {
+            for (std::size_t cut = at + kSegmentBytes; cut + 1 < end; cut += kSegmentBytes) {
+                // Never inside a character.
+                while (cut < end && isContinuation(text[cut])) ++cut;
+                if (cut + 1 >= end) break;
+                pieces.push_back(cut);
+                continued.push_back(true);
+            }
+        }
+        // A line break at the very end leaves an empty last line.
+        if (newline == std::string_view::npos) break;
+        pieces.push_back(end);
+        continued.push_back(false);
+        at = end;
+    }
+    for (std::size_t first = 0; first < pieces.size();) {
+        std::size_t last = first;
+        while (last < pieces.size() && last - first < kBlockLines &&
+               (last == first || pieces[last] - pieces[first] < kBlockBytes))
+            ++last;
+        std::size_t numbered = 0;
+        for (std::size_t piece = first; piece < last; ++piece) numbered += continued[piece] ? 0 : 1;
+        const std::size_t from = pieces[first], to = last < pieces.size() ? pieces[last] : text.size();
+        std::size_t units = 0;
+        for (std::size_t at = from; at < to; ++at) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+        }
+        if (!blocks->encoded.empty()) blocks->encoded += ',';
+        appendBase36(blocks->encoded, last - first);
+        blocks->encoded += ',';
+        appendBase36(blocks->encoded, numbered);
+        blocks->encoded += ',';
+        appendBase36(blocks->encoded, units);
+        blocks->starts.push_back(from);
+        first = last;
+    }
+    blocks->starts.push_back(text.size());
+    return blocks;
+}
+
+void TextView::setTextBlocks(std::shared_ptr<const TextBlocks> blocks) {
+    if (!blocks || blocks->wraps != wrapsLines() || blocks->text != text) return;
+    blocks_ = std::move(blocks);
+    rendered_ = {0, kFirstBlocks};
+}
+
+std::shared_ptr<const TextView::TextBlocks> TextView::largeTextBlocks() const {
+    if (isEditable || text.size() <= kLargeTextSize) return nullptr;
+    const bool wraps = wrapsLines();
+    if (blocks_ && blocks_->wraps == wraps && blocks_->text == text) return blocks_;
+    blocks_ = makeTextBlocks(text, wraps);
+    rendered_ = {0, kFirstBlocks};
+    return blocks_;
+}
+
+void TextView::setRenderedBlocks(std::int64_t identity, std::size_t from, std::size_t to) {
+    const auto blocks = largeTextBlocks();
+    if (!blocks || blocks->identity != identity) return;
+    from = std::min(from, blocks->count());
+    rendered_ = {from, std::clamp(to, from, std::min(blocks->count(), from + kMostRenderedBlocks))};
+}
+
+std::pair<std::size_t, std::size_t> TextView::renderedBlocks() const {
+    const auto blocks = largeTextBlocks();
+    if (!blocks) return {0, 0};
+    const std::size_t from = std::min(rendered_.first, blocks->count());
+    return {from, std::clamp(rendered_.second, from, std::min(blocks->count(), from + kMostRenderedBlocks))};
+}
+
 void TextView::encodeProperties(foundation::Object& p) const {
     ScrollView::encodeProperties(p);
     p.set("insets", encodedInsets({textContainerInset.top, textContainerInset.left + textPadding,
                                    textContainerInset.bottom, textContainerInset.right + textPadding}));
-    p.set("text", text);
+    // A large read-only text: its blocks, and the text of those the renderer draws.
+    if (const auto blocks = largeTextBlocks()) {
+        const auto [first, last] = renderedBlocks();
+        const std::size_t from = blocks->starts[first], to = blocks->starts[last];
+        p.set("blocks", foundation::Object{{"id", blocks->identity}, {"list", blocks->encoded}});
+        p.set("shown", foundation::Object{{"from", static_cast<std::int64_t>(first)},
+                                          {"to", static_cast<std::int64_t>(last)},
+                                          {"text", text.substr(from, to - from)}});
+    } else {
+        p.set("text", text);
+    }
     if (isFirstResponder()) {
         const TextRange range = selectedRange();
         p.set("selectedRange", foundation::Array{static_cast<std::int64_t>(range.location), static_cast<std::int64_t>(range.length)});

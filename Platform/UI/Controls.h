@@ -4,10 +4,13 @@
 //
 // Enumerations keep the toolkit's case names; a case the toolkit calls `default` is called `standard` here.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/UI/Menu.h"
@@ -387,6 +390,45 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
+    // A read-only text of more than kLargeTextSize bytes reaches a renderer in parts: its lines in blocks (at most
+    // 50 lines and about 4,000 bytes each; where lines wrap, a line longer than 2,000 bytes is cut in segments, the
+    // continuations unnumbered), and the text of the blocks the renderer says it draws (`setRenderedBlocks`). The
+    // text view keeps the whole text: a search or a copy reads it here.
+    static constexpr std::size_t kLargeTextSize = 200000;
+    static constexpr std::size_t kBlockLines = 50;
+    static constexpr std::size_t kBlockBytes = 4000;
+    static constexpr std::size_t kSegmentBytes = 2000;
+    // At most this many blocks are sent at once; a text's first part is its first kFirstBlocks.
+    static constexpr std::size_t kMostRenderedBlocks = 64;
+    static constexpr std::size_t kFirstBlocks = 6;
+    struct TextBlocks {
+        // Where each block starts (bytes), and after the last the text's size.
+        std::vector<std::size_t> starts;
+        // Per block "pieces,numbered,units" in base 36, blocks joined by commas: the lines and segments it holds,
+        // the numbered lines among them, its length in the page's units (UTF-16).
+        std::string encoded;
+        // Tells texts apart for a renderer: a request for another text's blocks is ignored.
+        std::int64_t identity = 0;
+        // The text they were made of (the view's text may be replaced any time: comparing is cheap beside what a
+        // renderer is sent), and whether its lines wrap.
+        std::string text;
+        bool wraps = true;
+        std::size_t count() const { return starts.empty() ? 0 : starts.size() - 1; }
+    };
+    // The blocks of a text (in time linear in its size, for a preparation away from the main queue).
+    static std::shared_ptr<const TextBlocks> makeTextBlocks(std::string_view text, bool wraps);
+    // Blocks made in advance for this text (else the first encoding makes them).
+    void setTextBlocks(std::shared_ptr<const TextBlocks> blocks);
+    // The blocks of the text while it is large and read-only; null otherwise.
+    std::shared_ptr<const TextBlocks> largeTextBlocks() const;
+    // The blocks [from, to) of the text `identity` names are what the renderer draws (at most
+    // kMostRenderedBlocks from `from`); a request for another text is ignored.
+    void setRenderedBlocks(std::int64_t identity, std::size_t from, std::size_t to);
+    // The blocks sent of a large text: [first, last).
+    std::pair<std::size_t, std::size_t> renderedBlocks() const;
+    // Whether lines wrap (segments are cut only then).
+    virtual bool wrapsLines() const { return true; }
+
 protected:
     ScrollViewDelegate* scrollViewDelegate() const override { return delegate.get(); }
     std::string& editableText() override { return text; }
@@ -395,6 +437,10 @@ protected:
     bool isSecure() const override { return isSecureTextEntry; }
     void textDidChange() override;
     Node& textOwner() override { return *this; }
+
+private:
+    mutable std::shared_ptr<const TextBlocks> blocks_;
+    mutable std::pair<std::size_t, std::size_t> rendered_{0, kFirstBlocks};
 };
 
 class SearchBar;

@@ -427,6 +427,12 @@ void textAction(ui::TextInput& input, ui::Responder& responder, const std::strin
     };
     if (what == "select") {
         if (auto r = range()) input.setSelectedRange(*r);
+    } else if (what == "copy") {
+        // A selection of a text the page holds only in part: the app copies it from the whole.
+        if (auto r = range()) {
+            input.setSelectedRange(*r);
+            input.copy();
+        }
     } else if (what == "edit") {
         if (auto r = range()) input.setSelectedRange(*r);
         const std::string inserted = text(a, "text");
@@ -459,7 +465,17 @@ std::optional<foundation::Value> performAction(const foundation::Object& a, cons
 
     // What lies behind a modal presentation takes no input (a page drawn a moment ago may still offer it); only
     // the sizes and scroll offsets the page reports reach it.
-    if (what != "scroll" && what != "viewport" && !acceptsInput(*node)) return std::nullopt;
+    if (what != "scroll" && what != "viewport" && what != "showBlocks" && !acceptsInput(*node)) return std::nullopt;
+
+    // The blocks of a large text the page draws (of the text the page names): their text is sent.
+    if (auto* textView = dynamic_cast<ui::TextView*>(node); textView && what == "showBlocks") {
+        const double from = number(a, "from").value_or(0), to = number(a, "to").value_or(0);
+        if (from >= 0 && to >= from && to < 1e9) {
+            textView->setRenderedBlocks(static_cast<std::int64_t>(number(a, "text").value_or(0)),
+                                        static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+        }
+        return std::nullopt;
+    }
 
     // Scrolling, and the size the page draws a scroll view at: its viewport, so tables display the rows on the
     // page.

@@ -149,7 +149,9 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
         p.set("selection", foundation::Array{static_cast<std::int64_t>(start), static_cast<std::int64_t>(end)});
     };
     if (auto* textView = branch == Derived::textView ? dynamic_cast<const ui::TextView*>(&n) : nullptr) {
-        if (textView->isFirstResponder()) selection(*textView, textView->text, textView->isSecureTextEntry);
+        // A large text sent in parts is read-only: the page keeps its own caret (and counting through the whole
+        // text on every frame would cost as much as sending it).
+        if (textView->isFirstResponder() && !p.contains("blocks")) selection(*textView, textView->text, textView->isSecureTextEntry);
         if (textView->attributedText && !p.contains("runs")) p.set("attributedText", textView->attributedText->encoded());
         if (textView->textColor && !p.contains("textColor")) p.set("textColor", textView->textColor->encoded());
         if (textView->isSecureTextEntry) p.set("secure", true);

@@ -104,6 +104,48 @@ describe('large bodies', () => {
     assert.ok(state.visible.some((text) => text.startsWith('line 00001 of the large body')), state.visible.join('|'));
   });
 
+  // The page holds the text of the blocks near what shows only: scrolled (as by the scroll bar) to the middle and
+  // to the end, it draws the lines there once the app sent them, in order and numbered as in the body.
+  test('a long text scrolled far draws the lines there, to its last', async (t) => {
+    await showResponse('/large.txt');
+    await until(page, () => document.body.textContent.includes('line 00001 of the large body'));
+    const scrollTo = (fraction) => page.evaluate((f) => {
+      const box = [...document.querySelectorAll('[role=textbox]')].find((b) => b.largeText);
+      box.scrollTop = f * (box.scrollHeight - box.clientHeight);
+    }, fraction);
+    // The lines drawn where the box shows.
+    const shown = () => page.evaluate(() => {
+      const box = [...document.querySelectorAll('[role=textbox]')].find((b) => b.largeText);
+      const r = box.getBoundingClientRect();
+      return [...box.querySelectorAll('.line')].filter((e) => {
+        const p = e.getBoundingClientRect();
+        return p.bottom > r.top && p.top < r.bottom && e.textContent;
+      }).map((e) => e.textContent);
+    });
+    // Lines drawn fill the box where it shows (the part on its way, it shows blocks not drawn yet).
+    const filled = () => {
+      const box = [...document.querySelectorAll('[role=textbox]')].find((b) => b.largeText);
+      const r = box.getBoundingClientRect();
+      return [...box.querySelectorAll('.line')].filter((e) => {
+        const p = e.getBoundingClientRect();
+        return p.bottom > r.top && p.top < r.bottom && e.textContent;
+      }).length > 10;
+    };
+    for (const fraction of [0.5, 1]) {
+      await scrollTo(fraction);
+      await until(page, filled);
+      const lines = await shown();
+      assert.ok(lines.length > 5, lines.join('|'));
+      lines.forEach((text) => assert.match(text, /^line \d{5} of the large body\n?$/));
+      const numbers = lines.map((text) => Number(/line (\d+)/.exec(text)[1]));
+      numbers.forEach((n, i) => assert.equal(n, numbers[0] + i));
+      // At the end, the last line; in the middle, lines near it (heights estimated from the blocks' lengths).
+      if (fraction === 1) assert.equal(numbers.at(-1), LINES);
+      else assert.ok(Math.abs(numbers[0] - LINES / 2) < LINES / 8, `${numbers[0]} near the middle`);
+    }
+    await shot(page, 'bodies-large-text-scrolled');
+  });
+
   test('a body on one long line is drawn in segments that read as the line', async (t) => {
     await showResponse('/line.json');
     await until(page, () => document.body.textContent.includes('[{"id":0,"name":"item 0","ok":true}'));

@@ -371,28 +371,30 @@ describe('selections and the keyboard', () => {
     await curl(['-s', '-o', '/dev/null', '-x', `http://127.0.0.1:${PROXY_PORT}`, '--data-binary', `@${body}`,
       `http://127.0.0.1:${origin.port}/large-copy`]);
     await history().getByRole('row', { name: /\/large-copy / }).first().click();
-    // The request's pane: the text view drawn in blocks (held as an element: once its first lines are emptied far
-    // down, no locator by its text finds it).
-    const largeBox = () => page.evaluateHandle(() => [...document.querySelectorAll('.textdisplay')].find((e) => e.largeText?.text.startsWith('POST /large-copy')) ?? null);
+    // The request's pane: the text view drawn in blocks, the page holding the text of those near what shows (held
+    // as an element: once its first lines are emptied far down, no locator by its text finds it).
+    const largeBox = () => page.evaluateHandle(() => [...document.querySelectorAll('.textdisplay')]
+      .find((e) => e.largeText && e.textContent.startsWith('POST /large-copy')) ?? null);
     let box = await largeBox();
     for (let i = 0; i < 400 && !(await box.evaluate((e) => !!e)); i++) {
       await new Promise((done) => setTimeout(done, 50));
       box = await largeBox();
     }
-    const whole = await box.evaluate((e) => e?.largeText.text ?? null);
-    assert.ok(whole?.includes('line 3999'), 'the request is drawn in blocks');
+    assert.ok(await box.evaluate((e) => !!e && !e.textContent.includes('line 3999')), 'the request is drawn in blocks');
     await settle(page);
 
+    // Copied whole: the request line, its headers and every line of the body, which the page does not hold.
     await box.focus();
     await page.keyboard.press('Control+a');
     await page.evaluate(() => navigator.clipboard.writeText('before'));
     await page.keyboard.press('Control+c');
-    await holds(page, (expected) => navigator.clipboard.readText().then((held) => held === expected), whole);
+    await holds(page, (expected) => navigator.clipboard.readText().then((held) => held.startsWith('POST /large-copy') &&
+      held.endsWith(`\r\n\r\n${expected}`)), `${lines.join('\n')}\n`);
 
     // Far down (the first blocks emptied), the words of a line selected there copy as themselves.
     await box.evaluate((e) => { e.scrollTop = e.scrollHeight; });
     const selectLine = () => box.evaluate((e) => {
-      if (e.querySelector('.block')?.childElementCount) return false;
+      if (e.textContent.includes('POST /large-copy')) return false;
       const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         const at = node.data.indexOf('line 3990');

@@ -67,6 +67,17 @@ export function updateTextView(renderer, entry, node, ctx) {
   const text = p.text ?? '';
   const runs = p.runs ?? null;
   const key = `${ctx.dark}|${colorsKey()}|${numbered}|${p.wrapsLines !== false}|${JSON.stringify(p.showInvisibles ?? null)}`;
+  // A large text comes in parts: its blocks, and the text of those near what shows.
+  if (p.blocks) {
+    entry.shownText = entry.shownRuns = entry.shownLooks = entry.shownAttributed = undefined;
+    if (!entry.large || entry.large.id !== p.blocks.id || entry.shownKey !== key) {
+      entry.large?.stop();
+      entry.shownKey = key;
+      entry.large = new LargeText(renderer, entry.display, Number(node.id), p.blocks, ctx, p.showInvisibles, p.wrapsLines !== false, numbered);
+    }
+    entry.large.update(p.shown, runs, p.runLooks);
+    return;
+  }
   if (entry.shownText === text && entry.shownRuns === runs && entry.shownLooks === p.runLooks && entry.shownKey === key &&
       entry.shownAttributed === p.attributedText) return;
   entry.shownText = text;
@@ -81,10 +92,6 @@ export function updateTextView(renderer, entry, node, ctx) {
     return;
   }
   setGutter(entry.display, text, numbered);
-  if (text.length > LARGE_TEXT) {
-    entry.large = new LargeText(renderer, entry.display, text, decodeRuns(runs, p.runLooks), ctx, p.showInvisibles, p.wrapsLines !== false);
-    return;
-  }
   paintCode(renderer, entry.display, text, decodeRuns(runs, p.runLooks), ctx, numbered, null, p.showInvisibles);
 }
 
@@ -113,63 +120,61 @@ export function decodeRuns(runs, looks) {
   return result;
 }
 
-// A large text is drawn only where it shows: its lines in blocks (of 50 lines, fewer when they are long), each
-// block drawn when it comes near the visible part and emptied (keeping its height) when it goes far from it.
-// A block not drawn yet is as tall as its lines would be at the box's width in its font; once drawn, as tall as
-// it was drawn. Scrolling keeps what shows in place while blocks above take their drawn heights (the browser
-// anchors the scroll).
-const LARGE_TEXT = 200000;
-const BLOCK_LINES = 50;
-const BLOCK_CHARACTERS = 4000;
-const SEGMENT = 2000;
+// A large text is drawn only where it shows. The app sends its lines in blocks (of at most 50 lines and about
+// 4,000 bytes; where lines wrap, a line longer than 2,000 bytes in segments, the continuations unnumbered): each
+// block's pieces, numbered lines and length, and the text of the blocks the page asks for (those near the visible
+// part, and a margin). Only the blocks within a few screenfuls of the visible part are elements, between two
+// spacers as tall as the blocks before and after them; of those, the ones within a screenful are drawn once their
+// text is here. A block not drawn yet is as tall as its lines would be at the box's width in its font, estimated
+// from its number of pieces and its length; once drawn, as tall as it was drawn. Scrolling keeps what shows in
+// place while blocks above take their drawn heights (the browser anchors the scroll).
+const SEGMENT_BYTES = 2000;
+// Blocks asked for beyond those near the visible part, on each side; at most MOST_BLOCKS at once (the app's
+// bound).
+const MARGIN_BLOCKS = 4;
+const MOST_BLOCKS = 64;
 
 class LargeText {
-  constructor(renderer, box, text, runs, ctx, invisibles, wraps) {
+  constructor(renderer, box, node, blocks, ctx, invisibles, wraps, numbered) {
     this.renderer = renderer;
     this.box = box;
-    this.text = text;
+    this.node = node;
+    this.id = blocks.id;
     this.ctx = ctx;
     this.invisibles = invisibles;
-    // Where each drawn line starts. Wrapped, a line longer than SEGMENT characters is drawn in segments (the
-    // continuations unnumbered), so that no block holds more than a screenful or so of text.
-    this.starts = [0];
-    this.continued = new Set();
-    for (let at = 0; ;) {
-      const newline = text.indexOf('\n', at);
-      const end = newline === -1 ? text.length : newline + 1;
-      if (wraps) {
-        for (let cut = at + SEGMENT; cut < end - 1; cut += SEGMENT) {
-          // Never between the halves of a surrogate pair.
-          if ((text.charCodeAt(cut) & 0xfc00) === 0xdc00) cut++;
-          this.continued.add(this.starts.length);
-          this.starts.push(cut);
-        }
-      }
-      if (newline === -1) break;
-      this.starts.push(end);
-      at = end;
+    this.wraps = wraps;
+    // Per block: its pieces (lines and segments) and the numbered lines among them, where it starts in the whole
+    // text (the page's units), the number of its first line, its height and whether that is its drawn height.
+    const list = blocks.list ? blocks.list.split(',') : [];
+    const count = Math.floor(list.length / 3);
+    this.count = count;
+    this.pieces = new Uint32Array(count);
+    this.numbered = new Uint32Array(count);
+    this.units = new Float64Array(count + 1);
+    this.lines = new Float64Array(count + 1);
+    this.heights = new Float64Array(count);
+    this.measured = new Uint8Array(count);
+    for (let i = 0; i < count; i++) {
+      this.pieces[i] = parseInt(list[3 * i], 36);
+      this.numbered[i] = parseInt(list[3 * i + 1], 36);
+      this.units[i + 1] = this.units[i] + parseInt(list[3 * i + 2], 36);
+      this.lines[i + 1] = this.lines[i] + this.numbered[i];
     }
-    // A line break at the very end leaves an empty last line, drawn as paintCode draws it.
-    this.pieces = codePieces(text, runs, null);
-    this.blocks = [];
-    const fragment = document.createDocumentFragment();
-    // Blocks of at most BLOCK_LINES lines and about BLOCK_CHARACTERS characters.
-    let numbered = 0;
-    for (let first = 0; first < this.starts.length;) {
-      let last = first;
-      while (last < this.starts.length && last - first < BLOCK_LINES &&
-             (last === first || this.starts[last] - this.starts[first] < BLOCK_CHARACTERS)) last++;
-      const e = element('div', 'block');
-      e.dataset.from = this.starts[first];
-      e.style.counterReset = `line ${numbered}`;
-      for (let line = first; line < last; line++) if (!this.continued.has(line)) numbered++;
-      this.blocks.push({ e, first, last, drawn: false, height: null });
-      fragment.append(e);
-      first = last;
-    }
-    box.replaceChildren(fragment);
+    this.length = this.units[count];
+    setGutterLines(box, this.lines[count], numbered);
+    // The blocks that are elements, [first, last), by index.
+    this.before = element('div', 'spacer');
+    this.after = element('div', 'spacer');
+    this.before.dataset.from = 0;
+    this.elements = new Map();
+    this.first = this.last = 0;
+    box.replaceChildren(this.before, this.after);
     box.largeText = this;
+    // The part of the text here: blocks [from, to) and their text; the blocks last asked for.
+    this.part = null;
+    this.asked = null;
     this.estimate();
+    this.place();
     this.scheduled = false;
     this.onScroll = () => this.schedule();
     box.addEventListener('scroll', this.onScroll, { passive: true });
@@ -177,13 +182,12 @@ class LargeText {
     this.observer = new ResizeObserver(() => {
       if (box.clientWidth !== this.width) {
         this.width = box.clientWidth;
-        for (const block of this.blocks) block.height = null;
+        this.measured.fill(0);
         this.estimate();
       }
       this.schedule();
     });
     this.observer.observe(box);
-    this.fill();
   }
 
   stop() {
@@ -191,6 +195,27 @@ class LargeText {
     this.box.removeEventListener('scroll', this.onScroll);
     this.observer.disconnect();
     this.stopped = true;
+  }
+
+  // The part the app sent (the same again when only its colours changed): blocks drawn from it are drawn anew
+  // when their colours changed, then what shows is filled.
+  update(shown, runs, looks) {
+    if (!shown) return;
+    const part = this.part;
+    const same = part && part.from === shown.from && part.to === shown.to && part.text === shown.text;
+    if (!same || part.runs !== runs || part.looks !== looks) {
+      this.part = { from: shown.from, to: shown.to, text: shown.text ?? '', runs, looks, pieces: null };
+      if (same) {
+        for (const [i, block] of this.elements) if (block.drawn && this.has(i)) this.draw(i);
+      }
+    }
+    if (this.asked && this.asked[0] === shown.from && this.asked[1] === shown.to) this.asked = null;
+    this.fill();
+    if (this.edge) this.goToEdge(this.edge.end, this.edge.extend);
+  }
+
+  has(i) {
+    return !!this.part && i >= this.part.from && i < this.part.to;
   }
 
   schedule() {
@@ -202,7 +227,8 @@ class LargeText {
     });
   }
 
-  // Heights of the blocks not drawn: their lines' rows at the box's width, one row per line when lines do not wrap.
+  // Heights of the blocks not drawn: their rows at the box's width (a piece takes a row, and as many more as its
+  // length fills beyond, half a row more on average), one row per piece when lines do not wrap.
   estimate() {
     const style = getComputedStyle(this.box);
     const fontSize = parseFloat(style.fontSize) || 14;
@@ -213,73 +239,120 @@ class LargeText {
     const charWidth = measure.measureText('0000000000').width / 10 || fontSize * 0.6;
     const inner = this.box.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0);
     const perRow = Math.max(1, Math.floor(inner / charWidth));
-    for (const block of this.blocks) {
-      if (block.drawn) continue;
-      let rows = 0;
-      for (let line = block.first; line < block.last; line++) {
-        const length = (line + 1 < this.starts.length ? this.starts[line + 1] - 1 : this.text.length) - this.starts[line];
-        rows += wraps ? Math.max(1, Math.ceil(length / perRow)) : 1;
-      }
-      block.rows = rows;
-      block.e.style.height = `${block.height ?? rows * this.rowHeight}px`;
+    for (let i = 0; i < this.count; i++) {
+      if (this.measured[i]) continue;
+      const pieces = this.pieces[i], length = this.units[i + 1] - this.units[i];
+      this.heights[i] = this.rowHeight * (wraps ? Math.max(pieces, Math.ceil(length / perRow + pieces / 2)) : pieces);
     }
   }
 
-  // Draws the blocks within a screenful of what shows and empties those further than three. Where blocks stand
-  // is read first, all at once, then blocks are drawn and emptied: reading between the changes would make the
-  // browser lay the box out again for each block.
+  // The rows estimated for a block at the height estimated for it.
+  rows(i) {
+    return this.heights[i] / this.rowHeight;
+  }
+
+  // The spacers' heights, and the heights of the blocks that are elements but not drawn.
+  place() {
+    let above = 0, below = 0;
+    for (let i = 0; i < this.first; i++) above += this.heights[i];
+    for (let i = this.last; i < this.count; i++) below += this.heights[i];
+    this.before.style.height = `${above}px`;
+    this.after.style.height = `${below}px`;
+    this.after.dataset.from = this.units[this.last];
+    for (const [i, block] of this.elements) if (!block.drawn) block.e.style.height = `${this.heights[i]}px`;
+  }
+
+  // Makes the blocks within three screenfuls of what shows elements (and only those), draws those within one
+  // whose text is here, and asks the app for the text of those near it that is not (with a margin, once until the
+  // app answers). The drawn blocks' heights are read first, all at once, then the elements change: reading
+  // between the changes would make the browser lay the box out again for each block.
   fill() {
     const box = this.box;
+    const count = this.count;
+    if (!count) return;
     const view = box.clientHeight || 600;
-    const top = box.scrollTop - view, bottom = box.scrollTop + 2 * view;
-    const keepFrom = box.scrollTop - 3 * view, keepTo = box.scrollTop + 4 * view;
-    const blocks = this.blocks;
-    const topOf = (i) => blocks[i].e.offsetTop;
-    const bottomOf = (i) => (i + 1 < blocks.length ? topOf(i + 1) : box.scrollHeight);
-    // The first block reaching below `top`: blocks stand in order, so search.
-    let low = 0, high = blocks.length - 1;
-    while (low < high) {
-      const mid = (low + high) >> 1;
-      if (bottomOf(mid) < top) low = mid + 1; else high = mid;
+    for (const [i, block] of this.elements) {
+      if (!block.drawn) continue;
+      this.heights[i] = block.e.offsetHeight;
+      this.measured[i] = 1;
     }
+    const origin = this.before.offsetTop;
+    const tops = new Float64Array(count + 1);
+    for (let i = 0; i < count; i++) tops[i + 1] = tops[i] + this.heights[i];
+    const at = box.scrollTop - origin;
+    // The block at a height: the first whose bottom lies below it.
+    const blockAt = (y) => {
+      let low = 0, high = count - 1;
+      while (low < high) {
+        const mid = (low + high) >> 1;
+        if (tops[mid + 1] <= y) low = mid + 1; else high = mid;
+      }
+      return low;
+    };
+    const low = blockAt(at - view), near = blockAt(at + 2 * view) + 1;
+    const first = blockAt(at - 3 * view), last = blockAt(at + 4 * view) + 1;
+    for (const [i, block] of this.elements) {
+      if (i >= first && i < last) continue;
+      block.e.remove();
+      this.elements.delete(i);
+    }
+    let cursor = this.before;
+    for (let i = first; i < last; i++) {
+      let block = this.elements.get(i);
+      if (!block) {
+        const e = element('div', 'block');
+        e.dataset.from = this.units[i];
+        e.style.counterReset = `line ${this.lines[i]}`;
+        block = { e, drawn: false };
+        this.elements.set(i, block);
+        cursor.after(e);
+      }
+      cursor = block.e;
+    }
+    this.first = first;
+    this.last = last;
     const wanted = [];
-    for (let i = low; i < blocks.length && topOf(i) <= bottom; i++) if (!blocks[i].drawn) wanted.push(i);
-    const far = [];
-    for (let i = 0; i < blocks.length; i++) {
-      if (!blocks[i].drawn) continue;
-      const blockTop = topOf(i), blockBottom = bottomOf(i);
-      if (blockBottom < keepFrom || blockTop > keepTo) far.push([i, blockBottom - blockTop]);
-    }
-    for (const [i, height] of far) {
-      const block = blocks[i];
-      block.height = height;
-      block.e.style.height = `${height}px`;
-      block.e.replaceChildren();
-      block.drawn = false;
-    }
-    for (const i of wanted) this.draw(blocks[i]);
+    for (let i = low; i < near; i++) if (!this.elements.get(i).drawn && this.has(i)) wanted.push(i);
+    for (const i of wanted) this.draw(i);
+    this.place();
     if (wanted.length && !this.rowHeightMeasured) {
       // The first block drawn tells how tall a row really is.
-      const block = blocks[wanted[0]];
-      if (block.rows) this.rowHeight = block.e.offsetHeight / block.rows || this.rowHeight;
+      const i = wanted[0];
+      this.rowHeight = (this.elements.get(i).e.offsetHeight / this.rows(i)) || this.rowHeight;
       this.rowHeightMeasured = true;
       this.estimate();
+      this.place();
+    }
+    // Asked for again before what shows reaches the end of the part here, so that scrolling on finds it drawn.
+    const ahead = MARGIN_BLOCKS >> 1;
+    if (!this.has(Math.max(0, low - ahead)) || !this.has(Math.min(count, near + ahead) - 1)) {
+      const from = Math.max(0, low - MARGIN_BLOCKS);
+      const to = Math.min(count, near + MARGIN_BLOCKS, from + MOST_BLOCKS);
+      if (!this.asked || this.asked[0] !== from || this.asked[1] !== to) {
+        this.asked = [from, to];
+        this.renderer.act(this.node, 'showBlocks', { text: this.id, from, to });
+      }
     }
     // Blocks drawn at other heights than estimated move what shows: look again once they are in place.
     if (wanted.length) this.schedule();
   }
 
   // The caret to the text's start or end (Ctrl+Home, Ctrl+End), or with `extend` the selection's end there,
-  // drawn and scrolled to. The browser's own move would stop at the blocks drawn so far.
+  // drawn and scrolled to. The browser's own move would stop at the blocks drawn so far; the block there may have
+  // to come from the app first (then this is done again when it came).
   goToEdge(end, extend) {
     const box = this.box;
     box.scrollTop = end ? box.scrollHeight : 0;
+    const index = end ? this.count - 1 : 0;
+    this.edge = { end, extend };
     this.fill();
+    if (!this.has(index) || !this.elements.has(index)) return;
+    this.edge = null;
+    if (!this.elements.get(index).drawn) this.draw(index);
     // The blocks drawn took their real heights: the end may have moved.
     if (end) box.scrollTop = box.scrollHeight;
-    const block = end ? this.blocks.at(-1) : this.blocks[0];
-    if (!block.drawn) this.draw(block);
-    const line = end ? block.e.lastElementChild : block.e.firstElementChild;
+    const e = this.elements.get(index).e;
+    const line = end ? e.lastElementChild : e.firstElementChild;
     if (!line) return;
     const offset = end && line.textContent ? line.childNodes.length : 0;
     const selection = document.getSelection();
@@ -287,10 +360,30 @@ class LargeText {
     else selection.collapse(line, offset);
   }
 
-  draw(block) {
-    const { text, starts, pieces } = this;
-    const from = starts[block.first];
-    const to = block.last < starts.length ? starts[block.last] : text.length;
+  // Block `index` drawn from the part here: its lines, and where lines wrap the segments of long ones, cut where
+  // the app cut them.
+  draw(index) {
+    const part = this.part;
+    const block = this.elements.get(index);
+    if (!block || !this.has(index)) return;
+    const { text } = part;
+    part.pieces ??= codePieces(text, decodeRuns(part.runs, part.looks), null);
+    const pieces = part.pieces;
+    const from = this.units[index] - this.units[part.from];
+    const to = Math.min(text.length, this.units[index + 1] - this.units[part.from]);
+    // Where the block's pieces start, and whether each continues a line.
+    const starts = [];
+    for (let at = from; at < to;) {
+      const newline = text.indexOf('\n', at);
+      const end = newline === -1 || newline >= to ? to : newline + 1;
+      starts.push([at, false]);
+      if (this.wraps) for (const cut of segmentCuts(text, at, end)) starts.push([cut, true]);
+      at = end;
+    }
+    // An empty last line (after the text's closing line break) is a piece of its own.
+    if (index === this.count - 1 && (to === from || text.charCodeAt(to - 1) === 10)) starts.push([to, false]);
+    // A block that starts inside a line (at a segment's cut) has one numbered line fewer than its line starts.
+    if (starts.length && starts.filter(([, more]) => !more).length > this.numbered[index]) starts[0][1] = true;
     // The first piece reaching past `from`.
     let low = 0, high = pieces.length;
     while (low < high) {
@@ -299,14 +392,14 @@ class LargeText {
     }
     const fragment = document.createDocumentFragment();
     let p = low;
-    for (let line = block.first; line < block.last; line++) {
-      const a = starts[line], b = line + 1 < starts.length ? starts[line + 1] : text.length;
+    for (let line = 0; line < starts.length; line++) {
+      const a = starts[line][0], b = line + 1 < starts.length ? starts[line + 1][0] : to;
       const clipped = [];
       while (p < pieces.length && pieces[p][1] <= a) p++;
       for (let i = p; i < pieces.length && pieces[i][0] < b; i++) {
         clipped.push([Math.max(pieces[i][0], a), Math.min(pieces[i][1], b), pieces[i][2]]);
       }
-      const e = element('div', this.continued.has(line) ? 'more' : 'line');
+      const e = element('div', starts[line][1] ? 'more' : 'line');
       drawPieces(this.renderer, e, text, clipped, this.ctx, false, this.invisibles, false);
       if (!e.firstChild) e.append(element('br', ''));
       fragment.append(e);
@@ -315,6 +408,30 @@ class LargeText {
     block.e.replaceChildren(fragment);
     block.drawn = true;
   }
+}
+
+// Where the app cuts a line [at, end) of a text (end past its line break, if any) in segments: every
+// SEGMENT_BYTES bytes of its UTF-8, moved on to a character's start, while a cut leaves more than the line's last
+// byte after it.
+function segmentCuts(text, at, end) {
+  const cuts = [];
+  // Fewer units than a segment's bytes over three: no cut.
+  if (3 * (end - at) <= SEGMENT_BYTES) return cuts;
+  const size = (c) => (c < 0x80 ? 1 : c < 0x800 ? 2 : (c & 0xfc00) === 0xd800 ? 4 : (c & 0xfc00) === 0xdc00 ? 0 : 3);
+  let total = 0;
+  for (let i = at; i < end; i++) total += size(text.charCodeAt(i));
+  let bytes = 0, next = SEGMENT_BYTES;
+  for (let i = at; i < end; i++) {
+    const c = text.charCodeAt(i);
+    if ((c & 0xfc00) === 0xdc00) continue;
+    if (bytes >= next) {
+      if (bytes + 1 >= total) break;
+      cuts.push(i);
+      next = bytes + SEGMENT_BYTES;
+    }
+    bytes += size(c);
+  }
+  return cuts;
 }
 
 // Where the browser's selection lies in selectable text, in the page's units of the text it shows (a range's
@@ -329,7 +446,7 @@ export function displaySelection(box) {
     const before = document.createRange();
     // A large text holds only the blocks near what shows: an offset counts from the start of its block.
     if (large) {
-      if (container === box) return at < large.blocks.length ? large.starts[large.blocks[at].first] : large.text.length;
+      if (container === box) return at < box.children.length ? Number(box.children[at].dataset.from) : large.length;
       const block = (container.nodeType === Node.ELEMENT_NODE ? container : container.parentElement)?.closest('.block');
       if (block && box.contains(block)) {
         before.setStart(block, 0);
@@ -354,11 +471,22 @@ function bindTextDisplay(renderer, box) {
   box.addEventListener('copy', (event) => {
     const range = displaySelection(box);
     if (!range || range[0] === range[1]) return;
+    const large = box.largeText;
+    event.preventDefault();
+    if (large) {
+      // A large text's part here holds the selection, or else the app copies it from the whole text.
+      const part = large.part;
+      const from = part ? large.units[part.from] : 0;
+      if (part && range[0] >= from && range[1] <= from + part.text.length) {
+        event.clipboardData.setData('text/plain', part.text.slice(range[0] - from, range[1] - from));
+      } else {
+        renderer.act(Number(box.dataset.node), 'copy', { start: range[0], end: range[1] });
+      }
+      return;
+    }
     const all = document.createRange();
     all.selectNodeContents(box);
-    const text = box.largeText ? box.largeText.text : all.toString();
-    event.clipboardData.setData('text/plain', text.slice(range[0], range[1]));
-    event.preventDefault();
+    event.clipboardData.setData('text/plain', all.toString().slice(range[0], range[1]));
   });
 }
 
@@ -395,12 +523,16 @@ export function textDisplayKey(event) {
 
 // The gutter is as wide as the largest line number.
 export function setGutter(e, text, numbered) {
+  let lines = 1;
+  if (numbered) for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) lines++;
+  setGutterLines(e, lines, numbered);
+}
+
+function setGutterLines(e, lines, numbered) {
   if (!numbered) {
     e.style.removeProperty('--gutter');
     return;
   }
-  let lines = 1;
-  for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) lines++;
   e.style.setProperty('--gutter', `calc(${String(lines).length + 1}ch + 12px)`);
 }
 

@@ -81,6 +81,51 @@ TEST_F(EditorViewTest, WhatThePersonTypesWinsOverATextOnItsWay) {
 }
 
 // A view released while its text is prepared stops the preparation and installs nothing.
+// A large read-only text is sent in parts: the runs sent are those of the part, from its start.
+TEST_F(EditorViewTest, ALargeTextsRunsAreSentForThePartSent) {
+    auto editor = makeEditor();
+    editor->setInteraction(EditorView::Interaction::selectable);
+    std::string text;
+    for (int i = 0; text.size() <= ui::TextView::kLargeTextSize; ++i) text += "{\"id\": " + std::to_string(i) + "}\n";
+    editor->setText(text, EditorView::Language::json);
+    settleEditor(*editor);
+    HighlightedTextView& view = *editor->textView;
+    ASSERT_EQ(view.text, text);
+    ASSERT_EQ(view.highlighting(), Highlighting::complete);
+    const auto blocks = view.largeTextBlocks();
+    ASSERT_TRUE(blocks);
+    // The runs sent, as the text of each and its look's colour.
+    const auto sent = [&view] {
+        foundation::Object p;
+        view.encodeProperties(p);
+        const std::string part = *p.find("shown")->get<foundation::Object>()->find("text")->get<std::string>();
+        const std::string& runs = *p.find("runs")->get<std::string>();
+        std::vector<std::pair<std::string, std::string>> result;
+        std::vector<std::size_t> values;
+        for (std::size_t at = 0; at < runs.size();) {
+            const std::size_t comma = std::min(runs.find(',', at), runs.size());
+            values.push_back(std::stoul(runs.substr(at, comma - at), nullptr, 36));
+            at = comma + 1;
+        }
+        const auto& looks = *p.find("runLooks")->get<foundation::Array>();
+        for (std::size_t i = 0; i + 2 < values.size(); i += 3) {
+            const auto* color = looks.at(values[i + 2]).get<foundation::Object>()->find("color");
+            result.emplace_back(part.substr(values[i], values[i + 1] - values[i]), color ? *color->get<std::string>() : "");
+        }
+        return result;
+    };
+    const auto first = sent();
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first[0].first, "\"id\"");
+    EXPECT_EQ(first[1].first, "0");
+    view.setRenderedBlocks(blocks->identity, 100, 102);
+    const auto later = sent();
+    ASSERT_GE(later.size(), 2u);
+    EXPECT_EQ(later[0], first[0]);
+    EXPECT_EQ(later[1].first, std::to_string(100 * ui::TextView::kBlockLines));
+    EXPECT_EQ(later[1].second, first[1].second);
+}
+
 TEST_F(EditorViewTest, AReleasedViewInstallsNothing) {
     auto editor = makeEditor();
     std::string large = "[";

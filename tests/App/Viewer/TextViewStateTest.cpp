@@ -101,4 +101,50 @@ TEST(TextViewStateTest, ANewerTextCancelsTheOlderOnes) {
     EXPECT_EQ(installed, (std::vector<std::string>{"third", "fourth"}));
 }
 
+// A JSON body of more than the size sent whole, pretty-printed over many lines.
+std::string largeJSON() {
+    std::string text = "[\n";
+    for (int i = 0; text.size() < 300000; ++i) text += "  {\"id\": " + std::to_string(i) + ", \"name\": \"item\"},\n";
+    text += "  {\"id\": -1}\n]\n";
+    return text;
+}
+
+// A large text comes twice: first with the runs of its first lines (none in their last lines, which the grammar
+// saw cut off), then highlighted whole; both with the blocks a renderer is sent.
+TEST(TextViewStateTest, ALargeTextShowsItsFirstLinesHighlightedThenTheWhole) {
+    const std::string text = largeJSON();
+    std::mutex lock;
+    std::vector<tarn::TextViewState> states;
+    tarn::TextViewStateQueue queue;
+    queue.prepare([&] { return text; }, kTheme, EditorLanguage::json, [&](tarn::TextViewState state) {
+        std::lock_guard guard(lock);
+        states.push_back(std::move(state));
+    });
+    queue.waitUntilIdle();
+    ASSERT_EQ(states.size(), 2u);
+    const auto& first = states[0];
+    EXPECT_EQ(first.highlighting, Highlighting::partial);
+    EXPECT_EQ(first.text, text);
+    ASSERT_FALSE(first.runs.empty());
+    EXPECT_LT(first.runs.back().end, tarn::kFirstHighlightedSize - 10 * 20);
+    const auto& whole = states[1];
+    EXPECT_EQ(whole.highlighting, Highlighting::complete);
+    EXPECT_GT(whole.runs.back().start, text.size() - 20);
+    // The first lines are coloured as in the whole.
+    for (std::size_t i = 0; i < first.runs.size(); ++i) EXPECT_EQ(first.runs[i], whole.runs[i]) << i;
+    ASSERT_TRUE(first.blocks && whole.blocks);
+    EXPECT_EQ(first.blocks->starts.back(), text.size());
+
+    // A small text comes once, without blocks.
+    states.clear();
+    queue.prepare([] { return std::string("[1, 2]"); }, kTheme, EditorLanguage::json, [&](tarn::TextViewState state) {
+        std::lock_guard guard(lock);
+        states.push_back(std::move(state));
+    });
+    queue.waitUntilIdle();
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0].highlighting, Highlighting::complete);
+    EXPECT_FALSE(states[0].blocks);
+}
+
 }  // namespace

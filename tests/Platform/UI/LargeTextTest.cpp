@@ -1,0 +1,105 @@
+// A large read-only text as a renderer is sent it: its lines in blocks (long lines in segments where lines wrap,
+// never inside a character), and the text of the blocks the renderer says it draws.
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+
+#include "Platform/UI/Controls.h"
+
+namespace {
+
+struct Block {
+    std::size_t pieces, numbered, units;
+    friend bool operator==(const Block&, const Block&) = default;
+};
+
+std::vector<Block> decoded(const ui::TextView::TextBlocks& blocks) {
+    std::vector<std::size_t> values;
+    for (std::size_t at = 0; at < blocks.encoded.size();) {
+        const std::size_t comma = std::min(blocks.encoded.find(',', at), blocks.encoded.size());
+        std::size_t value = 0;
+        std::from_chars(blocks.encoded.data() + at, blocks.encoded.data() + comma, value, 36);
+        values.push_back(value);
+        at = comma + 1;
+    }
+    std::vector<Block> result;
+    for (std::size_t i = 0; i + 2 < values.size(); i += 3) result.push_back({values[i], values[i + 1], values[i + 2]});
+    return result;
+}
+
+std::string repeated(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+TEST(LargeTextTest, BlocksHoldFiftyLinesOrAboutFourThousandBytesAndCutLongLinesOnlyWhereTheyWrap) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool wraps;
+        std::vector<Block> blocks;
+        std::vector<std::size_t> starts;
+    } cases[] = {
+        // The line break at the end leaves an empty last line.
+        {"short lines", repeated("x\n", 120), true, {{50, 50, 100}, {50, 50, 100}, {21, 21, 40}}, {0, 100, 200, 240}},
+        {"a long line", std::string(4500, 'a'), true, {{2, 1, 4000}, {1, 0, 500}}, {0, 4000, 4500}},
+        {"a long line unwrapped", std::string(4500, 'a'), false, {{1, 1, 4500}}, {0, 4500}},
+        // A cut inside a character moves on to the character's end; characters beyond the basic plane count two.
+        {"three-byte characters", repeated("\u20ac", 1000) + "\n", true, {{3, 2, 1001}}, {0, 3001}},
+        {"four-byte characters", repeated("\U0001F600", 10) + "\n", true, {{2, 2, 21}}, {0, 41}},
+    };
+    for (const auto& c : cases) {
+        const auto blocks = ui::TextView::makeTextBlocks(c.text, c.wraps);
+        EXPECT_EQ(decoded(*blocks), c.blocks) << c.name;
+        EXPECT_EQ(blocks->starts, c.starts) << c.name;
+    }
+}
+
+TEST(LargeTextTest, AReadOnlyTextAboveTheBoundIsSentInTheBlocksTheRendererDraws) {
+    ui::TextView view;
+    view.isEditable = false;
+    for (int i = 0; view.text.size() <= ui::TextView::kLargeTextSize; ++i) view.text += "line " + std::to_string(i) + "\n";
+    const auto shown = [&view] {
+        foundation::Object p;
+        view.encodeProperties(p);
+        EXPECT_FALSE(p.contains("text"));
+        const auto& part = *p.find("shown")->get<foundation::Object>();
+        return std::tuple{*part.find("from")->get<std::int64_t>(), *part.find("to")->get<std::int64_t>(),
+                          *part.find("text")->get<std::string>()};
+    };
+    const auto blocks = view.largeTextBlocks();
+    ASSERT_TRUE(blocks);
+    const auto& starts = blocks->starts;
+    EXPECT_EQ(shown(), std::tuple(std::int64_t{0}, std::int64_t{6}, view.text.substr(0, starts[6])));
+
+    view.setRenderedBlocks(blocks->identity, 100, 103);
+    EXPECT_EQ(shown(), std::tuple(std::int64_t{100}, std::int64_t{103}, view.text.substr(starts[100], starts[103] - starts[100])));
+    // A request for another text's blocks is ignored; one past the end or for too many is cut to the bound.
+    view.setRenderedBlocks(blocks->identity + 1, 0, 1);
+    EXPECT_EQ(std::get<0>(shown()), 100);
+    view.setRenderedBlocks(blocks->identity, blocks->count() - 2, blocks->count() + 10);
+    EXPECT_EQ(std::get<2>(shown()), view.text.substr(starts[blocks->count() - 2]));
+    view.setRenderedBlocks(blocks->identity, 0, 1000);
+    EXPECT_EQ(std::get<1>(shown()), static_cast<std::int64_t>(ui::TextView::kMostRenderedBlocks));
+
+    // Another text of the same size has blocks of its own, and starts at its first blocks.
+    std::string other = view.text;
+    other[other.size() / 2] = '#';
+    view.text = other;
+    const auto again = view.largeTextBlocks();
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->identity, blocks->identity);
+    EXPECT_EQ(std::get<0>(shown()), 0);
+
+    // Editable, or small, the text is sent whole.
+    view.isEditable = true;
+    foundation::Object p;
+    view.encodeProperties(p);
+    EXPECT_FALSE(view.largeTextBlocks());
+    EXPECT_EQ(*p.find("text")->get<std::string>(), view.text);
+    EXPECT_FALSE(p.contains("blocks"));
+}
+
+}  // namespace
