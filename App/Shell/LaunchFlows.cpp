@@ -104,17 +104,15 @@ void createNewDocument(ui::ViewController& presenter, const documents::ImportHan
 void openProjectDocument(documents::DocumentBrowserViewController& browser, const fs::path& url,
                          ui::ViewController& presenter, std::string failure, Settings& settings,
                          std::function<void(std::shared_ptr<SplitController>)> opened) {
-    auto document = Document::make(url);
     auto transition = browser.transitionController(url);
+    // Already opening (a second click while it reads): that open goes on.
+    if (transition->loadingProgress) return;
+    auto document = Document::make(url);
     transition->loadingProgress = std::make_shared<documents::Progress>();
-    ui::mainActorTask([document, transition, screen = ui::Weak<ui::ViewController>(&presenter), failure = std::move(failure),
-                       &settings, opened = std::move(opened)] {
-        std::optional<std::string> reason;
-        try {
-            document->open();
-        } catch (const std::exception& error) {
-            reason = error.what();
-        }
+    // Read and decoded off the main queue: the launch screen goes on answering meanwhile.
+    document->openInBackground([document, transition, screen = ui::Weak<ui::ViewController>(&presenter),
+                                failure = std::move(failure), &settings,
+                                opened = std::move(opened)](std::optional<std::string> reason) {
         transition->loadingProgress = nullptr;
         ui::ViewController* presenting = screen.get();
         if (!presenting) return;
