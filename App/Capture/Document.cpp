@@ -232,16 +232,24 @@ struct Document::Reading {
 
 void Document::open() { adopt(*read(url_)); }
 
-void Document::openInBackground(std::function<void(std::optional<std::string>)> completion) {
+void Document::openInBackground(std::function<void(std::optional<std::string>)> completion,
+                                std::function<void(const Project&)> prepare) {
     // The file-access queue has nothing else to do before the document is open. The queue's work hands its
     // reference on to the main queue, so that the document is never released on its own queue.
-    fileQueue_.async([self = shared_from_this(), completion = std::move(completion)]() mutable {
+    fileQueue_.async([self = shared_from_this(), completion = std::move(completion), prepare = std::move(prepare)]() mutable {
         std::shared_ptr<Reading> reading;
         std::optional<std::string> failure;
         try {
             reading = read(self->url_);
         } catch (const std::exception& error) {
             failure = error.what();
+        }
+        if (reading && prepare) {
+            try {
+                prepare(*reading->project);
+            } catch (const std::exception&) {
+                // What it would have built is built once the document is open.
+            }
         }
         dispatch::asyncOnMain([self = std::move(self), reading = std::move(reading), failure = std::move(failure),
                                completion = std::move(completion)]() mutable {

@@ -82,7 +82,10 @@ public:
     // Main thread: the same, with the reading and decoding on the file-access queue, so that the main queue
     // goes on meanwhile; the completion runs on the main queue, the document open or as it was, with nothing or
     // the failure's description (as `open` throws it). Nothing else is done with the document until then.
-    void openInBackground(std::function<void(std::optional<std::string>)> completion);
+    // `prepare` runs on that queue with the project read, before the completion (to build from it what the
+    // opened document needs first).
+    void openInBackground(std::function<void(std::optional<std::string>)> completion,
+                          std::function<void(const Project&)> prepare = {});
     bool isOpen() const { return project.has_value(); }
 
     // Main thread, after an open: whether "cache" was missing and was made again, and the names of the body

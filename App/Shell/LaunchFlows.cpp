@@ -109,17 +109,22 @@ void openProjectDocument(documents::DocumentBrowserViewController& browser, cons
     if (transition->loadingProgress) return;
     auto document = Document::make(url);
     transition->loadingProgress = std::make_shared<documents::Progress>();
-    // Read and decoded off the main queue: the launch screen goes on answering meanwhile.
+    // Read and decoded off the main queue, and the history's rows sorted there too: the launch screen goes on
+    // answering meanwhile.
+    auto prepared = std::make_shared<std::shared_ptr<DocumentCapture::PreparedHistory>>();
+    auto prepare = [prepared, filter = settings.filter(), sortOrders = settings.sortOrders()](const Project& project) {
+        *prepared = DocumentCapture::prepareHistory(project, filter, sortOrders);
+    };
     document->openInBackground([document, transition, screen = ui::Weak<ui::ViewController>(&presenter),
-                                failure = std::move(failure), &settings,
-                                opened = std::move(opened)](std::optional<std::string> reason) {
+                                failure = std::move(failure), &settings, opened = std::move(opened),
+                                prepared](std::optional<std::string> reason) {
         transition->loadingProgress = nullptr;
         ui::ViewController* presenting = screen.get();
         if (!presenting) return;
         // The reason the capture command gives too: a "cache" that is a link, the field that does not decode.
         if (reason) return showAlert(*presenting, "Error", failure + (reason->empty() ? "" : " " + *reason));
-        opened(std::make_shared<SplitController>(document, settings));
-    });
+        opened(std::make_shared<SplitController>(document, settings, std::move(*prepared)));
+    }, prepare);
 }
 
 std::shared_ptr<ui::ViewController> makeSettingsScreen(Settings& settings) {
