@@ -232,8 +232,15 @@ struct Document::Reading {
 
 void Document::open() { adopt(*read(url_)); }
 
+namespace {
+std::size_t openingInBackground = 0;
+}  // namespace
+
+std::size_t Document::backgroundOpens() { return openingInBackground; }
+
 void Document::openInBackground(std::function<void(std::optional<std::string>)> completion,
                                 std::function<void(const Project&)> prepare) {
+    ++openingInBackground;
     // The file-access queue has nothing else to do before the document is open. The queue's work hands its
     // reference on to the main queue, so that the document is never released on its own queue.
     fileQueue_.async([self = shared_from_this(), completion = std::move(completion), prepare = std::move(prepare)]() mutable {
@@ -253,6 +260,7 @@ void Document::openInBackground(std::function<void(std::optional<std::string>)> 
         }
         dispatch::asyncOnMain([self = std::move(self), reading = std::move(reading), failure = std::move(failure),
                                completion = std::move(completion)]() mutable {
+            --openingInBackground;
             if (reading) self->adopt(*reading);
             reading.reset();
             completion(failure);

@@ -86,6 +86,8 @@ public:
     // opened document needs first).
     void openInBackground(std::function<void(std::optional<std::string>)> completion,
                           std::function<void(const Project&)> prepare = {});
+    // Main thread: how many documents are opening in the background, their completions not yet run.
+    static std::size_t backgroundOpens();
     bool isOpen() const { return project.has_value(); }
 
     // Main thread, after an open: whether "cache" was missing and was made again, and the names of the body
