@@ -2,7 +2,9 @@
 // and of 1,000 exchanges (written by bench/fixtures/HistoryProject), each opened three times by a click on the
 // document, timed from the click to the page showing the history's first rows. Figures: the medians and their
 // ratio, and the large one against the time Python's plistlib takes to load the same project.plist (the median
-// of three loads, each run between the openings, so that both meet the machine as loaded as it is then).
+// of three loads, each run between the openings, so that both meet the machine as loaded as it is then), and the
+// app's main loop meanwhile: its longest turn from the click to the first rows (the app's "stats" lines,
+// TARNWICK_STATISTICS).
 //
 //   node bench/PageOpen.mjs [BUILD_DIR]
 //
@@ -13,6 +15,7 @@ import { join, resolve } from 'node:path';
 
 const build = resolve(process.argv[2] ?? 'build');
 process.env.TARNWICK_BUILD = build;
+process.env.TARNWICK_STATISTICS = '1';
 const { launchBrowser, openPage, scratch, until } = await import('../tests/browser/support.js');
 const { startApp } = await import('../tests/browser/tarnwick.js');
 
@@ -31,6 +34,12 @@ const plistlibLoad = (file) => Number(execFileSync('/usr/bin/python3', ['-c',
   'import plistlib, sys, time\nwith open(sys.argv[1], "rb") as f: data = f.read()\nt = time.perf_counter()\nplistlib.loads(data)\nprint((time.perf_counter() - t) * 1000)',
   file], { encoding: 'utf8' }).trim());
 const plistlibTimes = [];
+// The main loop's longest turn, in thousandths of a second, in the app's statistics lines between two moments
+// (epoch ms); a line tells the longest turn since the line before it.
+const longestTurn = (since, until) => Math.max(0, ...app.lines.filter((l) => l.startsWith('stats '))
+  .map((l) => JSON.parse(l.slice(6))).filter((s) => s.time >= since && s.time <= until).map((s) => s.longestTurn * 1000));
+const sleep = (time) => new Promise((done) => setTimeout(done, time));
+const longestTurns = [];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const seconds = (value) => `${(value / 1000).toFixed(2)} s`;
 
@@ -54,10 +63,19 @@ try {
       observer.observe(document.body, { childList: true, subtree: true });
       return started;
     });
+    // The statistics line of the turns before the click (the last close) is printed before it.
+    await sleep(700);
+    const clicked = Date.now();
     await documentList.getByRole('button', { name }).click();
     await until(page, () => globalThis.openedAt !== null, 60000);
     const opened = await page.evaluate(() => globalThis.openedAt);
     (figures[count] ??= []).push(opened - started);
+    if (count === 100000) {
+      // The statistics line after the first rows tells the turn that drew them.
+      const shownAt = Date.now();
+      await sleep(700);
+      longestTurns.push(longestTurn(clicked, shownAt + 600));
+    }
     // Back to the launch screen.
     await page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'More' }) }).first()
       .getByRole('button', { name: 'More' }).click();
@@ -71,6 +89,8 @@ try {
   const plistlib = median(plistlibTimes);
   console.log(`100,000 exchanges: first rows ${seconds(large)} against plistlib's load of project.plist ${seconds(plistlib)}` +
     ` (ratio ${(large / plistlib).toFixed(2)}; loads ${plistlibTimes.map(seconds).join(', ')})`);
+  console.log(`100,000 exchanges: the main loop's longest turn from the click to the first rows ${median(longestTurns).toFixed(1)} ms` +
+    ` (runs ${longestTurns.map((t) => `${t.toFixed(1)} ms`).join(', ')})`);
   if (page.problems.length) console.log(`page problems: ${page.problems.slice(0, 5).join('; ')}`);
 } finally {
   await browser.close().catch(() => {});

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <iterator>
 #include <set>
+#include <utility>
 
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/UI/MainQueue.h"
@@ -208,83 +209,140 @@ void Document::createEmpty(const fs::path& url) {
     }
 }
 
-void Document::open() {
-    std::error_code error;
-    if (!fs::is_directory(url_, error) || fs::is_empty(url_, error)) throw DocumentError();
-    const int fd = ::open(url_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw DocumentError();
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        throw LockedError();
-    }
+// A package read and locked, not yet taken in by the document: what it holds, and the package's and "cache/"'s
+// descriptors, closed unless taken.
+struct Document::Reading {
+    int fd = -1;
     int cache = -1;
-    try {
-        const int plist = openRegularFile(fd, "project.plist");
-        if (plist < 0) throw DocumentError();
-        const auto bytes = readAll(plist);
-        ::close(plist);
-        if (!bytes) throw DocumentError();
-        struct stat info {};
-        const bool hasCache = ::fstatat(fd, "cache", &info, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!hasCache && errno != ENOENT) throw DocumentError();
-        if (hasCache && S_ISLNK(info.st_mode))
-            throw CacheFolderError("The project's \"cache\" folder is a symbolic link: the project keeps its bodies "
-                                   "in a folder of its own, and nothing is read, written or deleted through a link. "
-                                   "Put the folder itself in its place to open the project.");
-        if (hasCache && !S_ISDIR(info.st_mode))
-            throw CacheFolderError("The project's \"cache\" is not a folder.");
-        Project decoded = foundation::decode<Project>(foundation::parsePropertyList(*bytes));
-        // Only a project that reads gets its folder of bodies back.
-        if (!hasCache) {
-            if (::mkdirat(fd, "cache", 0700) != 0) throw DocumentError();
-            ::fsync(fd);
-        }
-        cache = ::openat(fd, "cache", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (cache < 0) throw DocumentError();
-        // Whether the package takes writes, found before anything is captured into it: a file made and removed
-        // again in the package and in "cache/" (a read-only mount, a folder without write permission).
-        std::optional<std::string> writeProblem;
-        const std::string probe = ".write-check-" + foundation::UUID().uuidString();
-        for (const int folder : {fd, cache}) {
-            const int made = ::openat(folder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (made < 0) {
-                writeProblem = errorText(errno);
-                break;
-            }
-            ::close(made);
-            ::unlinkat(folder, probe.c_str(), 0);
-        }
-        std::set<std::string> saved = namedBodyFiles(decoded);
-        std::set<std::string> names;
-        std::set<std::string> missing;
-        for (const auto& name : saved) {
-            if (isRegularFile(cache, name)) names.insert(name);
-            else missing.insert(name);
-        }
-        if (lockFD_ >= 0) ::close(lockFD_);
-        lockFD_ = fd;
-        project = std::move(decoded);
-        remadeCacheFolder_ = !hasCache;
-        missingBodyFiles_ = std::move(missing);
-        writeProblem_ = std::move(writeProblem);
-        lastSaveWrote_ = true;
-        lastSaveBodiesNotKept_ = 0;
-        fileQueue_.async([this, cache, names = std::move(names), saved = std::move(saved)] {
-            if (cacheFD_ >= 0) ::close(cacheFD_);
-            cacheFD_ = cache;
-            cacheNames_ = names;
-            pendingRemovals_.clear();
-            savedNames_ = saved;
-            importedNames_.clear();
-            failedImports_.clear();
-            givenUp_.clear();
-        });
-        changeCount_ = savedChangeCount_ = 0;
-    } catch (...) {
+    std::optional<Project> project;
+    bool remadeCacheFolder = false;
+    std::optional<std::string> writeProblem;
+    std::set<std::string> names;
+    std::set<std::string> saved;
+    std::set<std::string> missing;
+
+    Reading() = default;
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    ~Reading() {
         if (cache >= 0) ::close(cache);
-        ::close(fd);
-        throw;
+        if (fd >= 0) ::close(fd);
     }
+};
+
+void Document::open() { adopt(*read(url_)); }
+
+namespace {
+std::size_t openingInBackground = 0;
+}  // namespace
+
+std::size_t Document::backgroundOpens() { return openingInBackground; }
+
+void Document::openInBackground(std::function<void(std::optional<std::string>)> completion,
+                                std::function<void(const Project&)> prepare) {
+    ++openingInBackground;
+    // The file-access queue has nothing else to do before the document is open. The queue's work hands its
+    // reference on to the main queue, so that the document is never released on its own queue.
+    fileQueue_.async([self = shared_from_this(), completion = std::move(completion), prepare = std::move(prepare)]() mutable {
+        std::shared_ptr<Reading> reading;
+        std::optional<std::string> failure;
+        try {
+            reading = read(self->url_);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        if (reading && prepare) {
+            try {
+                prepare(*reading->project);
+            } catch (const std::exception&) {
+                // What it would have built is built once the document is open.
+            }
+        }
+        dispatch::asyncOnMain([self = std::move(self), reading = std::move(reading), failure = std::move(failure),
+                               completion = std::move(completion)]() mutable {
+            --openingInBackground;
+            if (reading) self->adopt(*reading);
+            reading.reset();
+            completion(failure);
+        });
+    });
+}
+
+std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
+    std::error_code error;
+    if (!fs::is_directory(url, error) || fs::is_empty(url, error)) throw DocumentError();
+    auto reading = std::make_shared<Reading>();
+    const int fd = ::open(url.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw DocumentError();
+    reading->fd = fd;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) throw LockedError();
+    const int plist = openRegularFile(fd, "project.plist");
+    if (plist < 0) throw DocumentError();
+    const auto bytes = readAll(plist);
+    ::close(plist);
+    if (!bytes) throw DocumentError();
+    struct stat info {};
+    const bool hasCache = ::fstatat(fd, "cache", &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!hasCache && errno != ENOENT) throw DocumentError();
+    if (hasCache && S_ISLNK(info.st_mode))
+        throw CacheFolderError("The project's \"cache\" folder is a symbolic link: the project keeps its bodies "
+                               "in a folder of its own, and nothing is read, written or deleted through a link. "
+                               "Put the folder itself in its place to open the project.");
+    if (hasCache && !S_ISDIR(info.st_mode))
+        throw CacheFolderError("The project's \"cache\" is not a folder.");
+    Project decoded = foundation::decode<Project>(foundation::parsePropertyList(*bytes));
+    // Only a project that reads gets its folder of bodies back.
+    if (!hasCache) {
+        if (::mkdirat(fd, "cache", 0700) != 0) throw DocumentError();
+        ::fsync(fd);
+    }
+    const int cache = reading->cache = ::openat(fd, "cache", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (cache < 0) throw DocumentError();
+    // Whether the package takes writes, found before anything is captured into it: a file made and removed
+    // again in the package and in "cache/" (a read-only mount, a folder without write permission).
+    std::optional<std::string> writeProblem;
+    const std::string probe = ".write-check-" + foundation::UUID().uuidString();
+    for (const int folder : {fd, cache}) {
+        const int made = ::openat(folder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made < 0) {
+            writeProblem = errorText(errno);
+            break;
+        }
+        ::close(made);
+        ::unlinkat(folder, probe.c_str(), 0);
+    }
+    reading->saved = namedBodyFiles(decoded);
+    for (const auto& name : reading->saved) {
+        if (isRegularFile(cache, name)) reading->names.insert(name);
+        else reading->missing.insert(name);
+    }
+    reading->project = std::move(decoded);
+    reading->remadeCacheFolder = !hasCache;
+    reading->writeProblem = std::move(writeProblem);
+    return reading;
+}
+
+void Document::adopt(Reading& reading) {
+    if (lockFD_ >= 0) ::close(lockFD_);
+    lockFD_ = std::exchange(reading.fd, -1);
+    project = std::move(reading.project);
+    remadeCacheFolder_ = reading.remadeCacheFolder;
+    missingBodyFiles_ = std::move(reading.missing);
+    writeProblem_ = std::move(reading.writeProblem);
+    lastSaveWrote_ = true;
+    lastSaveBodiesNotKept_ = 0;
+    fileQueue_.async([this, cache = std::exchange(reading.cache, -1), names = std::move(reading.names),
+                      saved = std::move(reading.saved)] {
+        if (cacheFD_ >= 0) ::close(cacheFD_);
+        cacheFD_ = cache;
+        cacheNames_ = names;
+        pendingRemovals_.clear();
+        savedNames_ = saved;
+        importedNames_.clear();
+        failedImports_.clear();
+        givenUp_.clear();
+    });
+    changeCount_ = savedChangeCount_ = 0;
 }
 
 std::string Document::missingBodiesDescription() const {

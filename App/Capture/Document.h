@@ -79,6 +79,15 @@ public:
     // decoder's error for a "project.plist" that does not decode; LockedError when another program holds it.
     // A missing "cache" is made again. A failed open leaves the document as it was.
     void open();
+    // Main thread: the same, with the reading and decoding on the file-access queue, so that the main queue
+    // goes on meanwhile; the completion runs on the main queue, the document open or as it was, with nothing or
+    // the failure's description (as `open` throws it). Nothing else is done with the document until then.
+    // `prepare` runs on that queue with the project read, before the completion (to build from it what the
+    // opened document needs first).
+    void openInBackground(std::function<void(std::optional<std::string>)> completion,
+                          std::function<void(const Project&)> prepare = {});
+    // Main thread: how many documents are opening in the background, their completions not yet run.
+    static std::size_t backgroundOpens();
     bool isOpen() const { return project.has_value(); }
 
     // Main thread, after an open: whether "cache" was missing and was made again, and the names of the body
@@ -160,7 +169,12 @@ public:
     void waitForFileAccess() { fileQueue_.sync(); }
 
 private:
+    struct Reading;
     explicit Document(std::filesystem::path url);
+    // Any thread: locks and reads the package at `url`; throws as `open` does.
+    static std::shared_ptr<Reading> read(const std::filesystem::path& url);
+    // Main thread: takes in what was read (its descriptors too).
+    void adopt(Reading& reading);
     void scheduleAutosave();
     // A body's UUID in its upper-case text form: the only names the document reads, writes or removes.
     static bool isBodyName(const std::string& name);

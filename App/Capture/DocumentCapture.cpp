@@ -26,9 +26,26 @@ struct DocumentCapture::Batch {
     bool proxyStopped = false;
 };
 
+struct DocumentCapture::PreparedHistory {
+    EntryStore store;
+    foundation::Value filter;
+    foundation::Value sortOrders;
+};
+
+std::shared_ptr<DocumentCapture::PreparedHistory> DocumentCapture::prepareHistory(const Project& project, Filter filter,
+                                                                                 std::vector<Column::SortOrder> sortOrders) {
+    // The rules are set again when the store is taken: which ones apply is the settings' to say then.
+    auto encodedFilter = foundation::encode(filter);
+    auto encodedSortOrders = foundation::encode(sortOrders);
+    return std::make_shared<PreparedHistory>(
+        PreparedHistory{EntryStore(project.history.entries, std::move(filter), {}, std::move(sortOrders)),
+                        std::move(encodedFilter), std::move(encodedSortOrders)});
+}
+
 std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document> document, Settings& settings,
-                                                       FileCache fileCache) {
-    std::shared_ptr<DocumentCapture> capture(new DocumentCapture(std::move(document), settings, std::move(fileCache)));
+                                                       FileCache fileCache, std::shared_ptr<PreparedHistory> prepared) {
+    std::shared_ptr<DocumentCapture> capture(
+        new DocumentCapture(std::move(document), settings, std::move(fileCache), std::move(prepared)));
     std::weak_ptr<DocumentCapture> weak = capture;
     capture->tunnelReader_->reading = [weak](std::vector<Events::Proxy> events) {
         // Replies arrive on the tunnel's queue in order; the main queue keeps that order.
@@ -71,7 +88,8 @@ std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document>
     return capture;
 }
 
-DocumentCapture::DocumentCapture(std::shared_ptr<Document> document, Settings& settings, FileCache fileCache)
+DocumentCapture::DocumentCapture(std::shared_ptr<Document> document, Settings& settings, FileCache fileCache,
+                                 std::shared_ptr<PreparedHistory> prepared)
     : settings_(settings),
       document_(std::move(document)),
       tunnelManager_(TunnelManager::make(settings, document_, false)),
@@ -81,8 +99,14 @@ DocumentCapture::DocumentCapture(std::shared_ptr<Document> document, Settings& s
     const Project* stored = document_->project ? &*document_->project : nullptr;
     // The store copies the entries itself (a conditional expression here would copy them once more).
     static const UUIDMap<Entry> noEntries;
-    entryStore_ = std::make_shared<Actor<EntryStore>>(stored ? std::cref(stored->history.entries) : std::cref(noEntries),
-                                                      settings_.filter(), currentRewrites(), settings_.sortOrders());
+    if (stored && prepared && prepared->filter == foundation::encode(settings_.filter()) &&
+        prepared->sortOrders == foundation::encode(settings_.sortOrders())) {
+        prepared->store.setRewrites(currentRewrites());
+        entryStore_ = std::make_shared<Actor<EntryStore>>(std::move(prepared->store));
+    } else {
+        entryStore_ = std::make_shared<Actor<EntryStore>>(stored ? std::cref(stored->history.entries) : std::cref(noEntries),
+                                                          settings_.filter(), currentRewrites(), settings_.sortOrders());
+    }
     channelEntryStore_ = std::make_shared<Actor<ChannelEntryStore>>(
         stored ? stored->websocketHistory().channels : UUIDMap<WebSocket::Channel>{}, settings_.websocketFilter(),
         settings_.websocketSortOrders());

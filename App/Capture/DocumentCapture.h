@@ -48,10 +48,20 @@ public:
         std::function<void(LogEvent, const std::string&)> writeFailed;
     };
 
+    // The history's store built ahead for a project, off the main queue (while the project opens), with the
+    // filter and sort orders the settings had then.
+    struct PreparedHistory;
+    // Any thread, on a project nothing changes meanwhile.
+    static std::shared_ptr<PreparedHistory> prepareHistory(const Project& project, Filter filter,
+                                                           std::vector<Column::SortOrder> sortOrders);
+
     // Builds the stores from the document's project and registers for the status, options and rules
-    // notifications. `fileCache` reads the shared "data" directory the tunnel writes body files into.
+    // notifications. `fileCache` reads the shared "data" directory the tunnel writes body files into. A history
+    // prepared for the project is taken as the history's store when the settings' filter and sort orders are
+    // still those it was built with.
     static std::shared_ptr<DocumentCapture> make(std::shared_ptr<Document> document, Settings& settings = Settings::shared(),
-                                                 FileCache fileCache = FileCache(appGroupDataDirectoryURL()));
+                                                 FileCache fileCache = FileCache(appGroupDataDirectoryURL()),
+                                                 std::shared_ptr<PreparedHistory> prepared = nullptr);
     ~DocumentCapture();
 
     Listener listener;
@@ -106,7 +116,8 @@ private:
     struct Observer;
     // The most requests and responses taken to the entry store in one trip.
     static constexpr std::size_t kExchangeRun = 256;
-    DocumentCapture(std::shared_ptr<Document> document, Settings& settings, FileCache fileCache);
+    DocumentCapture(std::shared_ptr<Document> document, Settings& settings, FileCache fileCache,
+                    std::shared_ptr<PreparedHistory> prepared);
     void startNextBatch();
     void flushPoll(std::uint64_t generation);
     void finishFlush(std::uint64_t generation);

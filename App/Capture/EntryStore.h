@@ -50,6 +50,8 @@ public:
     EntryStore(const UUIDMap<Entry>& entries, Filter filter, const std::vector<Rewrite>& rewrites,
                std::vector<Column::SortOrder> sortOrders);
     ~EntryStore();
+    // Moved whole (a store built off the main queue): its rows keep pointing at the same stored entries.
+    EntryStore(EntryStore&&) noexcept = default;
     EntryStore(const EntryStore&) = delete;
     EntryStore& operator=(const EntryStore&) = delete;
 

@@ -104,24 +104,27 @@ void createNewDocument(ui::ViewController& presenter, const documents::ImportHan
 void openProjectDocument(documents::DocumentBrowserViewController& browser, const fs::path& url,
                          ui::ViewController& presenter, std::string failure, Settings& settings,
                          std::function<void(std::shared_ptr<SplitController>)> opened) {
-    auto document = Document::make(url);
     auto transition = browser.transitionController(url);
+    // Already opening (a second click while it reads): that open goes on.
+    if (transition->loadingProgress) return;
+    auto document = Document::make(url);
     transition->loadingProgress = std::make_shared<documents::Progress>();
-    ui::mainActorTask([document, transition, screen = ui::Weak<ui::ViewController>(&presenter), failure = std::move(failure),
-                       &settings, opened = std::move(opened)] {
-        std::optional<std::string> reason;
-        try {
-            document->open();
-        } catch (const std::exception& error) {
-            reason = error.what();
-        }
+    // Read and decoded off the main queue, and the history's rows sorted there too: the launch screen goes on
+    // answering meanwhile.
+    auto prepared = std::make_shared<std::shared_ptr<DocumentCapture::PreparedHistory>>();
+    auto prepare = [prepared, filter = settings.filter(), sortOrders = settings.sortOrders()](const Project& project) {
+        *prepared = DocumentCapture::prepareHistory(project, filter, sortOrders);
+    };
+    document->openInBackground([document, transition, screen = ui::Weak<ui::ViewController>(&presenter),
+                                failure = std::move(failure), &settings, opened = std::move(opened),
+                                prepared](std::optional<std::string> reason) {
         transition->loadingProgress = nullptr;
         ui::ViewController* presenting = screen.get();
         if (!presenting) return;
         // The reason the capture command gives too: a "cache" that is a link, the field that does not decode.
         if (reason) return showAlert(*presenting, "Error", failure + (reason->empty() ? "" : " " + *reason));
-        opened(std::make_shared<SplitController>(document, settings));
-    });
+        opened(std::make_shared<SplitController>(document, settings, std::move(*prepared)));
+    }, prepare);
 }
 
 std::shared_ptr<ui::ViewController> makeSettingsScreen(Settings& settings) {

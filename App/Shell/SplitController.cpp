@@ -13,8 +13,10 @@ struct SplitController::Observer final : ui::Node {
     std::string kind() const override { return "SplitControllerObserver"; }
 };
 
-SplitController::SplitController(std::shared_ptr<Document> document, Settings& settingsValue)
-    : SplitController(DocumentCapture::make(std::move(document), settingsValue)) {}
+SplitController::SplitController(std::shared_ptr<Document> document, Settings& settingsValue,
+                                 std::shared_ptr<DocumentCapture::PreparedHistory> prepared)
+    : SplitController(DocumentCapture::make(std::move(document), settingsValue,
+                                            FileCache(appGroupDataDirectoryURL()), std::move(prepared))) {}
 
 SplitController::SplitController(std::shared_ptr<DocumentCapture> captureValue)
     : ui::SplitViewController(Style::doubleColumn),

@@ -24,7 +24,9 @@ namespace tarn {
 class SplitController : public ui::SplitViewController {
 public:
     // Opens the capture of the document with the settings and the shared "data" directory.
-    explicit SplitController(std::shared_ptr<Document> document, Settings& settings = Settings::shared());
+    // `prepared`: the history's store built ahead for the document's project (DocumentCapture::prepareHistory).
+    explicit SplitController(std::shared_ptr<Document> document, Settings& settings = Settings::shared(),
+                             std::shared_ptr<DocumentCapture::PreparedHistory> prepared = nullptr);
     // Over a capture made for it.
     explicit SplitController(std::shared_ptr<DocumentCapture> capture);
     ~SplitController() override;

@@ -397,6 +397,79 @@ TEST_F(DocumentTest, ALargeHistoryIsSavedWholeAndStaysInTheOpenProject) {
     reopened->close();
 }
 
+// Opening in the background reads and decodes off the main queue and takes in on it what `open` would: the whole
+// history, the missing bodies, the lock; a package that does not open is told to the completion, as `open`
+// throws it, and leaves the document closed.
+TEST_F(HostileDocumentTest, OpeningInTheBackgroundTakesInWhatOpenWouldAndTellsWhatKeepsItClosed) {
+    {
+        auto document = Document::make(package);
+        document->open();
+        for (int i = 2; i <= 10001; ++i) {
+            Entry entry;
+            entry.number = i;
+            entry.transaction.request = test::getRequest("/" + std::to_string(i));
+            document->project->history.entries.emplace(entry.uuid, std::move(entry));
+        }
+        document->updateChangeCount();
+        ASSERT_EQ(document->close(), std::nullopt);
+    }
+    fs::remove(package / "cache" / named.uuidString());
+
+    auto document = Document::make(package);
+    std::optional<std::optional<std::string>> outcome;
+    document->openInBackground([&](std::optional<std::string> failure) {
+        EXPECT_TRUE(document->isOpen() != failure.has_value());
+        outcome = std::move(failure);
+    });
+    EXPECT_FALSE(outcome) << "the completion runs on a later turn of the main queue";
+    EXPECT_FALSE(document->isOpen());
+    ASSERT_TRUE(test::waitFor([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, std::nullopt);
+    const auto& entries = document->project->history.entries;
+    ASSERT_EQ(entries.size(), 10001u);
+    std::set<std::int64_t> numbers;
+    for (const auto& [uuid, entry] : entries) {
+        numbers.insert(entry.number);
+        EXPECT_EQ(entry.transaction.request.uri, entry.number == 1 ? "/" : "/" + std::to_string(entry.number));
+    }
+    EXPECT_EQ(numbers.size(), 10001u);
+    EXPECT_EQ(document->missingBodiesDescription(), "1 body kept as a file is missing.");
+
+    // The package is locked: a second opening is refused, as `open` refuses it.
+    auto second = Document::make(package);
+    outcome.reset();
+    second->openInBackground([&](std::optional<std::string> failure) { outcome = std::move(failure); });
+    ASSERT_TRUE(test::waitFor([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, std::optional<std::string>(Document::LockedError().what()));
+    EXPECT_FALSE(second->isOpen());
+
+    // What was taken in is saved whole.
+    document->updateChangeCount();
+    EXPECT_EQ(document->close(), std::nullopt);
+    auto reopened = Document::make(package);
+    reopened->open();
+    EXPECT_EQ(reopened->project->history.entries.size(), 10001u);
+    reopened->close();
+
+    // A damaged project: the decoder's error, the package as it was.
+    const foundation::Data damaged = test::damagedProjectPropertyList();
+    writeFile(package / "project.plist", std::string(damaged.begin(), damaged.end()));
+    auto broken = Document::make(package);
+    outcome.reset();
+    broken->openInBackground([&](std::optional<std::string> failure) { outcome = std::move(failure); });
+    ASSERT_TRUE(test::waitFor([&] { return outcome.has_value(); }));
+    std::string thrown;
+    try {
+        Document::make(package)->open();
+    } catch (const foundation::DecodingError& error) {
+        thrown = error.what();
+    }
+    EXPECT_FALSE(thrown.empty());
+    EXPECT_EQ(*outcome, std::optional<std::string>(thrown));
+    EXPECT_FALSE(broken->isOpen());
+    EXPECT_EQ(readFile(package / "project.plist"), std::string(damaged.begin(), damaged.end()));
+}
+
 // A save that cannot write leaves the saved file as it was and says why; the autosave says so and tries again
 // later, and closing answers the failure of its last save.
 TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {

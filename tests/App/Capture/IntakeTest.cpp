@@ -174,5 +174,69 @@ TEST_F(IntakeTest, PollFollowsTheTunnelStatus) {
     EXPECT_EQ(tunnel->count(TunnelMessage::Kind::events), polls + 5);
 }
 
+// A project opened in the background with its history's store built there: the capture takes that store while
+// the settings' filter and sort orders are those it was built with, and builds its own from the settings when
+// they changed meanwhile. Either way every entry is there once, in the settings' order, and numbering goes on.
+class PreparedHistoryTest : public test::ScreenFixture {};
+
+TEST_F(PreparedHistoryTest, ThePreparedStoreIsTakenOnlyWhileTheSettingsAreThoseItWasBuiltWith) {
+    const fs::path package = directory / "Other.tarn";
+    Document::createEmpty(package);
+    {
+        auto writing = Document::make(package);
+        writing->open();
+        for (int i = 1; i <= 5; ++i) {
+            Entry entry;
+            entry.number = i;
+            entry.transaction.request = test::getRequest("/" + std::to_string(i));
+            if (i % 2 == 1) entry.flag = Flag::red;
+            writing->project->history.entries.emplace(entry.uuid, std::move(entry));
+        }
+        writing->updateChangeCount();
+        ASSERT_EQ(writing->close(), std::nullopt);
+    }
+    const auto numbers = [](const std::shared_ptr<DocumentCapture>& capture) {
+        return capture->entryStore()->runAndWait([](EntryStore& store) {
+            std::vector<std::int64_t> listed;
+            for (const Entry& entry : store.sortedEntries()) listed.push_back(entry.number);
+            return listed;
+        });
+    };
+    const auto openWithPrepared = [&] {
+        auto opening = Document::make(package);
+        auto prepared = std::make_shared<std::shared_ptr<DocumentCapture::PreparedHistory>>();
+        std::optional<std::optional<std::string>> outcome;
+        opening->openInBackground([&](std::optional<std::string> failure) { outcome = std::move(failure); },
+                                  [prepared, filter = settings.filter(), orders = settings.sortOrders()](const Project& project) {
+                                      *prepared = DocumentCapture::prepareHistory(project, filter, orders);
+                                  });
+        EXPECT_TRUE(test::waitFor([&] { return outcome.has_value(); }));
+        EXPECT_EQ(outcome.value_or("not answered"), std::nullopt);
+        EXPECT_TRUE(*prepared);
+        return std::pair{opening, *prepared};
+    };
+
+    {
+        auto [opened, prepared] = openWithPrepared();
+        auto other = DocumentCapture::make(opened, settings, FileCache(directory / "data"), prepared);
+        EXPECT_EQ(numbers(other), (std::vector<std::int64_t>{5, 4, 3, 2, 1}));
+        const Entry added = other->entryStore()->runAndWait([](EntryStore& store) {
+            return store.addRequest(UUID(), test::target(), test::getRequest("/new"), {});
+        });
+        EXPECT_EQ(added.number, 6);
+        EXPECT_EQ(other->close(false), std::nullopt);
+    }
+    {
+        auto [opened, prepared] = openWithPrepared();
+        Filter redOnly;
+        redOnly.flags = {Flag::red};
+        settings.setFilter(redOnly);
+        auto other = DocumentCapture::make(opened, settings, FileCache(directory / "data"), prepared);
+        EXPECT_EQ(numbers(other), (std::vector<std::int64_t>{5, 3, 1}));
+        EXPECT_EQ(other->close(false), std::nullopt);
+        settings.setFilter(Filter::defaultFilter());
+    }
+}
+
 }  // namespace
 }  // namespace tarn

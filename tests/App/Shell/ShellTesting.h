@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "App/Capture/Directories.h"
+#include "App/Capture/Document.h"
 #include "App/Shell/LaunchFlows.h"
 #include "Platform/ActivityKit/Activity.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -53,8 +56,19 @@ protected:
         activitykit::resetActivities();
     }
     // Runs the main queue until nothing is due.
+    // Runs what the main queue has, and waits for the documents opening in the background meanwhile (their
+    // reading runs on their own queues), without moving the queue's clock.
     void pump() {
-        for (int i = 0; i < 100 && dispatch::pumpMain() > 0; ++i) {}
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int i = 0; i < 100;) {
+            if (dispatch::pumpMain() > 0) {
+                ++i;
+            } else if (Document::backgroundOpens() > 0 && std::chrono::steady_clock::now() < limit) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else {
+                break;
+            }
+        }
     }
 
     TemporaryDirectory directory;
