@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, until } from './support.js';
+import { checkLayout, resize, until } from './support.js';
 import { appWithDocument } from './tarnwick.js';
 import { UNDER_MENU, menuLines } from './lib/menus.js';
 import { startEchoOrigin } from './lib/origin.js';
@@ -246,7 +246,7 @@ describe('the request editor', () => {
   });
 
   test('compact width: the Editors tab lists the editor; opened, its request, response and Send are at hand', async () => {
-    await page.setViewportSize({ width: 600, height: 900 });
+    await resize(page, 600, 900);
     await page.getByRole('tab', { name: 'Editors' }).click();
     const row = page.getByRole('row', { name: /Login Request/ });
     await row.waitFor();
@@ -266,7 +266,7 @@ describe('the request editor', () => {
     assert.ok(request.y + request.height <= response.y + 1, `the request (${JSON.stringify(request)}) lies above the response (${JSON.stringify(response)})`);
     assert.ok(send.y + send.height <= 900 && send.x + send.width <= 600, `Send at ${JSON.stringify(send)}`);
     await checkLayout(page, 'editor-compact', { allow: [LIST_BUTTON] });
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await resize(page, 1280, 800);
     assert.deepEqual(page.problems, []);
   });
 

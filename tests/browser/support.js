@@ -372,3 +372,12 @@ export async function dragOnto(page, source, target) {
   await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 10 });
   await page.mouse.up();
 }
+
+// The page at a new size, once the window's layers are laid out for it.
+export async function resize(page, width, height) {
+  await page.setViewportSize({ width, height });
+  await until(page, () => {
+    const layers = [...document.querySelectorAll('.window > .root')];
+    return layers.length > 0 && layers.every((e) => Math.abs(e.getBoundingClientRect().width - innerWidth) < 1);
+  });
+}

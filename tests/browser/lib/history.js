@@ -240,14 +240,7 @@ export async function checkShown(page, name, { allow = [] } = {}) {
   if (problems.length) throw new Error(`layout problems at "${name}":\n  ${problems.join('\n  ')}`);
 }
 
-// The page at a new size, once the window's layers are laid out for it.
-export async function resize(page, width, height) {
-  await page.setViewportSize({ width, height });
-  await until(page, () => {
-    const layers = [...document.querySelectorAll('.window > .root')];
-    return layers.length > 0 && layers.every((e) => Math.abs(e.getBoundingClientRect().width - innerWidth) < 1);
-  });
-}
+export { resize } from '../support.js';
 
 // A fresh app in its own home with a new project whose history holds `requests` ([path, options] each), sent by
 // curl through the proxy to the rich origin. `stop` ends everything it started, also when starting failed half-way.
