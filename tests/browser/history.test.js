@@ -546,7 +546,7 @@ describe('HTTP history', () => {
     await page.mouse.down();
     await page.mouse.move(box.x + box.width * to, y, { steps: 8 });
     await page.mouse.up();
-    const actions = page.getByRole('group', { name: 'Row actions' });
+    const actions = page.getByRole('gridcell', { name: 'Row actions' });
     await actions.waitFor();
     return actions;
   }

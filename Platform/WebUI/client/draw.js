@@ -334,7 +334,10 @@ export class Renderer {
       : table.el.querySelector(`[data-section="${message.section}"][data-row="${message.row}"]`);
     if (!row) return;
     const at = message.item !== undefined ? { item: message.item } : {};
-    const panel = element('div', `swipe keep ${message.leading ? 'leading' : 'trailing'}`, { role: 'group', 'aria-label': 'Row actions' });
+    // In a grid's row they are a cell of their own (a row holds cells only); elsewhere a group.
+    const panel = element('div', `swipe keep ${message.leading ? 'leading' : 'trailing'}`, {
+      role: row.getAttribute('role') === 'row' ? 'gridcell' : 'group', 'aria-label': 'Row actions',
+    });
     for (const action of message.actions) {
       const button = element('button', `swipeaction ${action.style}`, { type: 'button' });
       button.textContent = action.title;
