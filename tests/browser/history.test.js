@@ -546,8 +546,10 @@ describe('HTTP history', () => {
     await page.mouse.down();
     await page.mouse.move(box.x + box.width * to, y, { steps: 8 });
     await page.mouse.up();
-    const actions = page.getByRole('gridcell', { name: 'Row actions' });
+    const actions = page.getByRole('group', { name: 'Row actions' });
     await actions.waitFor();
+    // Read as a cell of the row they act on (a grid's row holds cells only).
+    assert.deepEqual(await actions.evaluate((e) => [e.parentElement.getAttribute('role'), e.parentElement.parentElement.getAttribute('role')]), ['gridcell', 'row']);
     return actions;
   }
 

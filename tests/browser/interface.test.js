@@ -82,7 +82,7 @@ describe('the page draws the interface layer', () => {
     await page.mouse.down();
     await page.mouse.move(box.x + box.width - 200, box.y + box.height / 2, { steps: 8 });
     await page.mouse.up();
-    await page.getByRole('gridcell', { name: 'Row actions' }).waitFor();
+    await page.getByRole('group', { name: 'Row actions' }).waitFor();
     await shot(page, 'demo-swipe');
     await page.getByRole('button', { name: 'Delete' }).click();
     await demo.event('swiped delete Row 5');

@@ -341,7 +341,7 @@ describe('layout', () => {
     await resize(page, ...COMPACT);
     await settle(page);
     const row = page.getByRole('grid').getByRole('row').nth(2);
-    const actions = page.getByRole('gridcell', { name: 'Row actions' });
+    const actions = page.getByRole('group', { name: 'Row actions' });
     async function reveal() {
       const box = await row.boundingBox();
       const y = box.y + box.height / 2;

@@ -169,7 +169,7 @@ describe('match and replace', () => {
     await page.mouse.down();
     await page.mouse.move(box.x + box.width * 0.45, y, { steps: 8 });
     await page.mouse.up();
-    const actions = page.getByRole('gridcell', { name: 'Row actions' });
+    const actions = page.getByRole('group', { name: 'Row actions' });
     await actions.waitFor();
     assert.deepEqual(await actions.getByRole('button').allTextContents(), ['Rename']);
     await page.keyboard.press('Escape');

@@ -169,7 +169,7 @@ export class Focus {
       screens,
       roots: new Set([...layer.querySelectorAll('[data-screen]')].map((r) => r.dataset.node)),
       rect: e.getBoundingClientRect(),
-      group: e.parentElement?.closest('[role=group], [role=toolbar], [role=radiogroup], .swipe') ?? null,
+      group: e.parentElement?.closest('[role=group], [role=toolbar], [role=radiogroup]') ?? null,
       after: stops.slice(index + 1, index + 6),
       before: stops.slice(Math.max(0, index - 4), Math.max(0, index)).reverse(),
     };
