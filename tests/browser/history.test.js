@@ -549,6 +549,8 @@ describe('HTTP history', () => {
     await page.mouse.up();
     const actions = page.getByRole('group', { name: 'Row actions' });
     await actions.waitFor();
+    // Read as a cell of the row they act on (a grid's row holds cells only).
+    assert.deepEqual(await actions.evaluate((e) => [e.parentElement.getAttribute('role'), e.parentElement.parentElement.getAttribute('role')]), ['gridcell', 'row']);
     return actions;
   }
 

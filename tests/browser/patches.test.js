@@ -70,6 +70,8 @@ function observe(ids) {
       opacity: css(swatch).opacity, background: css(swatch).backgroundColor,
       border: `${css(swatch).borderTopWidth} ${css(swatch).borderTopStyle} ${css(swatch).borderTopColor}`,
       radius: css(swatch).borderTopLeftRadius, tint: swatch.style.getPropertyValue('--tint'), label: swatch.getAttribute('aria-label'),
+      // Named, it is read as an image of what it shows (a name on an element without a role reaches nobody).
+      role: swatch.getAttribute('role'),
       hideableShown: shown(byNode('hideable')),
     },
     label: {
@@ -137,7 +139,7 @@ function observe(ids) {
 const CHANGED = {
   view: {
     opacity: '0.5', background: RED, border: `2px solid ${GREEN}`, radius: '8px', tint: 'rgba(175, 82, 222, 1)',
-    label: 'Changed Swatch', hideableShown: false,
+    label: 'Changed Swatch', role: 'img', hideableShown: false,
   },
   label: {
     status: 'Busy now', statusRuns: [['Busy', RED, '400'], [' now', ORANGE, '700']], statusColor: ORANGE, statusFont: '400 22px sans',
@@ -202,7 +204,7 @@ const CHANGED = {
 const KNOWN = { spinner: ['shown', 'name'], sheet: ['grabber'], textView: ['codeFont'] };
 const KNOWN_BACK = { spinner: ['name'], textField: ['color'], textView: ['notes'] };
 // What the change leaves as it was (read beside what it changes).
-const KEPT = { sheet: ['title'], stepper: ['increment'] };
+const KEPT = { view: ['role'], sheet: ['title'], stepper: ['increment'] };
 const without = (object, keys = []) => Object.fromEntries(Object.entries(object).filter(([key]) => !keys.includes(key)));
 
 describe('a patch carries every property that changed, for every node kind', () => {

@@ -16,9 +16,8 @@ import { PROXY_PORT, waitForPort } from './tarnwick.js';
 import { axeFindings, checkAxe as checkAxeOf } from './lib/axe.js';
 
 const REQUESTS = ['/hello.txt', '/data.json?x=1', '/page.html', '/missing'].map((path) => [path]);
-// What axe finds in the tables' own structure (rows read as one text rather than cells, section headers inside
-// their row groups, the side-scrolling columns of a history row) belongs to the drawing of tables and is left
-// out here; colour contrast is checked where the person asks for more of it.
+// Colour contrast is checked where the person asks for more of it (the default colours are the platform's);
+// every state this file reaches is also checked by the suite's own axe run (lib/axe.js).
 const ALLOW = ['color-contrast'];
 
 describe('what a screen reader is told', () => {

@@ -7,6 +7,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium, firefox } from 'playwright-core';
+import { axeAtState } from './lib/axe.js';
 
 export const BUILD = resolve(process.env.TARNWICK_BUILD ?? join(import.meta.dirname, '..', '..', 'build'));
 export const SHOTS = resolve(process.env.TARNWICK_SCREENSHOTS ?? join(BUILD, 'screenshots'));
@@ -99,6 +100,20 @@ export async function launchBrowser() {
 // Permissions a browser's driver can grant a page (Firefox's grants no clipboard access).
 const GRANTABLE = { chromium: () => true, firefox: (permission) => !permission.startsWith('clipboard-') };
 
+// A state a test waits for with a locator (a dialog shown, a row gone) is one axe runs at too: every locator's
+// wait is followed by the check (lib/axe.js), which runs axe only at a screen it did not run at before.
+function watchWaits(page) {
+  const prototype = Object.getPrototypeOf(page.locator('body'));
+  if (prototype.waitFor.checksAxe) return;
+  const waitFor = prototype.waitFor;
+  prototype.waitFor = async function (...args) {
+    const result = await waitFor.apply(this, args);
+    await axeAtState(this.page());
+    return result;
+  };
+  prototype.waitFor.checksAxe = true;
+}
+
 // A page of its own (light or dark) at a size, in a context given those of `permissions` the driver can grant
 // (`page.ungranted` lists the others); console errors and refused policies are collected in `page.problems`.
 export async function openPage(browser, url, { width = 1200, height = 800, colorScheme = 'light', permissions = [] } = {}) {
@@ -110,6 +125,7 @@ export async function openPage(browser, url, { width = 1200, height = 800, color
   const setDefaultTimeout = page.setDefaultTimeout.bind(page);
   page.setDefaultTimeout = (timeout) => setDefaultTimeout(timeout * WAIT_SCALE);
   page.setDefaultTimeout(30000);
+  watchWaits(page);
   page.ungranted = permissions.filter((p) => !granted.includes(p));
   page.problems = [];
   page.on('console', (message) => {
@@ -132,10 +148,12 @@ export async function openPage(browser, url, { width = 1200, height = 800, color
   return page;
 }
 
+// A screenshot of the state a test reached, where axe runs too (lib/axe.js).
 export async function shot(page, name) {
   // The caret as it is: hiding it takes a style sheet of Playwright's own, which the page's policy refuses (and
   // Firefox reports as the page's error).
   await page.screenshot({ path: join(SHOTS, `${name}.png`), caret: 'initial' });
+  await axeAtState(page, name);
 }
 
 export function scratch(prefix) {
@@ -145,13 +163,20 @@ export function scratch(prefix) {
 
 // Waits until a function evaluated in the page holds (the page's policy forbids evaluating strings, which
 // Playwright's own waiting for functions does).
-export async function until(page, predicate, timeout = 10000) {
+async function waitUntil(page, predicate, timeout) {
   const end = Date.now() + timeout * WAIT_SCALE;
   for (;;) {
     if (await page.evaluate(predicate)) return;
     if (Date.now() > end) throw new Error(`timed out waiting for ${predicate}`);
     await new Promise((done) => setTimeout(done, 50));
   }
+}
+
+// The same, for a state a test waits on: axe runs there once the page is drawn, if the screen is one it did not
+// run at before.
+export async function until(page, predicate, timeout = 10000) {
+  await waitUntil(page, predicate, timeout);
+  await axeAtState(page);
 }
 
 // What a person would find wrong with the page as it is drawn now: text cut by its box (where the app did not
@@ -337,9 +362,11 @@ export function layoutProblems(page) {
 
 // Waits until the app has performed everything the page sent it and the page shows the outcome (a control a
 // click is about to reach may be replaced by what the previous action did).
+// Axe runs at the state reached, if the screen is one it did not run at before.
 export async function settle(page, timeout = 10000) {
-  await until(page, () => !document.body.classList.contains('pending'), timeout);
+  await waitUntil(page, () => !document.body.classList.contains('pending'), timeout);
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await axeAtState(page);
 }
 
 // Types as a person does: with the page's keyboard only, at whatever element the page gave the focus (nothing

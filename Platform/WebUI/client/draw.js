@@ -334,7 +334,11 @@ export class Renderer {
       : table.el.querySelector(`[data-section="${message.section}"][data-row="${message.row}"]`);
     if (!row) return;
     const at = message.item !== undefined ? { item: message.item } : {};
-    const panel = element('div', `swipe keep ${message.leading ? 'leading' : 'trailing'}`, { role: 'group', 'aria-label': 'Row actions' });
+    // A group of buttons; in a grid's row, inside a cell of its own (a row holds cells only).
+    const panel = element('div', `swipe keep ${message.leading ? 'leading' : 'trailing'}`);
+    if (row.getAttribute('role') === 'row') panel.setAttribute('role', 'gridcell');
+    const group = element('div', 'swipegroup', { role: 'group', 'aria-label': 'Row actions' });
+    panel.append(group);
     for (const action of message.actions) {
       const button = element('button', `swipeaction ${action.style}`, { type: 'button' });
       button.textContent = action.title;
@@ -344,7 +348,7 @@ export class Renderer {
         this.closeSwipe();
         this.act(message.node, 'swipeAction', { section: message.section, row: message.row, ...at, leading: message.leading, title: action.title });
       });
-      panel.append(button);
+      group.append(button);
     }
     row.append(panel);
     this.swipe = panel;

@@ -101,6 +101,7 @@ export const KINDS = {
       const controller = controllerOf(this, node);
       entry.el.classList.toggle('root', !!controller);
       setAttr(entry.el, 'aria-label', node.props.accessibilityLabel);
+      labelledRole(this, entry, node);
       columnHeader(entry.el, node.props);
       if (controller) decorate(this, entry, node, controller, ctx);
     },
@@ -952,6 +953,16 @@ function readingOrder(renderer, node, ids) {
     const [x, y] = [keys.get(a), keys.get(b)];
     return x[0] - y[0] || x[1] - y[1] || x[2] - y[2];
   });
+}
+
+// A plain view the app names is read as one thing under that name: what it holds as a group, or, holding
+// nothing, an image of what it shows (a colour swatch). A name alone on an element without a role is read by
+// nobody. A role the view's kind gives it (a bar, a column's header) stays.
+function labelledRole(renderer, entry, node) {
+  const own = entry.el.getAttribute('role');
+  if (own && own !== entry.labelledRole) return;
+  entry.labelledRole = node.props.accessibilityLabel ? (renderer.viewChildren(node).length ? 'group' : 'img') : null;
+  setAttr(entry.el, 'role', entry.labelledRole);
 }
 
 // Whether a view has one of its accessibility traits ("selected", "notEnabled", "header", "toggleButton").
