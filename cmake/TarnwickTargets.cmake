@@ -40,8 +40,11 @@ function(tarn_tests name)
   if(ARG_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
+  # The tests are listed by running the program as the run starts; an instrumented build on a busy machine can
+  # take longer than the default five seconds to start.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}" ${lock})
 endfunction()
 
