@@ -152,6 +152,22 @@ try {
     }
   }
 
+  // TARNWICK_BENCH_PROFILE=DIR: the page's CPU profile from each Text-mode click to its first screen, for
+  // Chromium's profiler (DIR/NAME.cpuprofile).
+  const profileDir = process.env.TARNWICK_BENCH_PROFILE;
+  const profiler = profileDir ? await page.context().newCDPSession(page) : null;
+  if (profiler) {
+    await profiler.send('Profiler.enable');
+    await profiler.send('Profiler.setSamplingInterval', { interval: 200 });
+  }
+  async function saveProfile(name) {
+    if (!profiler) return;
+    const { profile } = await profiler.send('Profiler.stop');
+    const { writeFileSync, mkdirSync } = await import('node:fs');
+    mkdirSync(profileDir, { recursive: true });
+    writeFileSync(`${profileDir}/${name}.cpuprofile`, JSON.stringify(profile));
+  }
+
   // The longest page task and main-queue turn from a click through the two seconds after its first screen.
   async function after(probe, since, epoch) {
     await new Promise((done) => setTimeout(done, 2000));
@@ -172,9 +188,11 @@ try {
     let started = performance.now();
     let epoch = Date.now();
     largestFrame = 0;
+    await profiler?.send('Profiler.start');
     await select(name);
     const textProbe = await probeWhile(responseShows(textNeedle));
     const text = performance.now() - started;
+    await saveProfile(`${name}-text`);
     const textTask = await longestTaskSince(since);
     textProbe.patch = await longestPatchSince(since);
     textProbe.frame = largestFrame;
