@@ -8,6 +8,7 @@
 #include "App/Capture/TunnelManager.h"
 #include "App/Capture/TunnelMessage.h"
 #include "App/MacLink/ConnectionStatus.h"
+#include "TunnelHost/EngineRecords.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/UserNotifications/UserNotifications.h"
 #include "wirepath/CertificateAuthority.h"
@@ -103,19 +104,18 @@ public:
                            const wirepath::Transaction::Metrics& metrics) override {
         record(fileBytes(request.body));
         deliver([&] {
-            return Events::Proxy{Event::Request{uuid, recoded<HTTP::Target>(target), convert(request),
-                                                recoded<HTTP::Metrics>(metrics)}};
+            return Events::Proxy{Event::Request{uuid, appRecord(target), convert(request), appRecord(metrics)}};
         });
     }
     void didReceiveResponse(const foundation::UUID& uuid, const wirepath::Transaction::Response& response,
                             const wirepath::Transaction::Metrics& metrics) override {
         record(fileBytes(response.body));
-        deliver([&] { return Events::Proxy{Event::Response{uuid, convert(response), recoded<HTTP::Metrics>(metrics)}}; });
+        deliver([&] { return Events::Proxy{Event::Response{uuid, convert(response), appRecord(metrics)}}; });
     }
     void didOpenWebSocket(const foundation::UUID& uuid, const wirepath::Target& target, const std::string& uri,
                           const wirepath::WebSocket::Metrics& metrics) override {
         deliver([&] {
-            return Events::Proxy{Event::WebSocketOpen{uuid, recoded<HTTP::Target>(target), uri,
+            return Events::Proxy{Event::WebSocketOpen{uuid, appRecord(target), uri,
                                                       recoded<WebSocket::Metrics>(metrics)}};
         });
     }
