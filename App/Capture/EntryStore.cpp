@@ -98,7 +98,16 @@ Entry EntryStore::addRequest(const foundation::UUID& uuid, const HTTP::Target& t
     entry.transaction = HTTP::Transaction{std::move(request), std::nullopt, target, metrics};
     auto& stored = entries_[uuid] = std::make_unique<const Entry>(std::move(entry));
     if (passes(*stored)) rows_.push_back({uuid, stored.get()});
+    boundUnsortedRows();
     return *stored;
+}
+
+void EntryStore::boundUnsortedRows() {
+    // A row not yet in display order is looked for one by one (a response finds its request's row): without a
+    // reader (a capture with no window), the unsorted rows would grow with the history and each look with them.
+    // Merged once they pass a bound, they cost a short look each, and the merges a few row moves per entry.
+    const std::size_t bound = std::max<std::size_t>(1024, sortedCount_ / 256);
+    if (rows_.size() - sortedCount_ > bound) sortIfNeeded();
 }
 
 std::vector<EntryStore::Row>::iterator EntryStore::findRow(const Entry& stored) {
@@ -138,6 +147,7 @@ const Entry& EntryStore::replace(Stored& slot, Entry changed) {
         rows_.push_back({current.uuid, &current});
     }
     retire(std::move(previous));
+    boundUnsortedRows();
     return current;
 }
 

@@ -95,6 +95,8 @@ private:
     // The display order: the sort orders, then the recording order.
     bool less(const Entry& a, const Entry& b) const;
     void sortIfNeeded();
+    // Merges the unsorted rows into the sorted ones once there are more than a few of them.
+    void boundUnsortedRows();
     void sortRows(std::vector<Row>::iterator first, std::vector<Row>::iterator last) const;
     // Where the row of a stored version is, or the end when it is not listed.
     std::vector<Row>::iterator findRow(const Entry& stored);

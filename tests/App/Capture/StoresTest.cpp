@@ -143,33 +143,43 @@ TEST(EntryStoreTest, RowsAreSortedLazilyAndReadsStayInRange) {
 
 // Rows merged into the sorted ones batch by batch, and rows put out of place by a response, end where one
 // sort of everything puts them: by the sort orders, ties in recording order.
+// Rows read between batches, and rows never read while thousands arrive (a capture with no window: the
+// unsorted rows are merged as they pile up).
 TEST(EntryStoreTest, RowsAddedAndChangedBetweenReadsKeepTheDisplayOrder) {
     const std::vector<Column::SortOrder> byStatusThenHost{{Column::Kind::statusCode, Column::SortOrder::Order::descending},
                                                          {Column::Kind::host, Column::SortOrder::Order::ascending}};
-    EntryStore store({}, Filter{}, {}, byStatusThenHost);
-    std::vector<UUID> uuids;
-    for (int batch = 0; batch < 4; ++batch) {
-        for (int i = 0; i < 300; ++i) {
-            uuids.emplace_back();
-            store.addRequest(uuids.back(), test::target("h" + std::to_string((batch * 7 + i) % 13)), test::getRequest("/"), {});
+    struct Case {
+        int perBatch;
+        bool readEachBatch;
+    };
+    for (const Case c : {Case{300, true}, Case{1500, false}}) {
+        SCOPED_TRACE(c.perBatch);
+        EntryStore store({}, Filter{}, {}, byStatusThenHost);
+        std::vector<UUID> uuids;
+        for (int batch = 0; batch < 4; ++batch) {
+            for (int i = 0; i < c.perBatch; ++i) {
+                uuids.emplace_back();
+                store.addRequest(uuids.back(), test::target("h" + std::to_string((batch * 7 + i) % 13)), test::getRequest("/"), {});
+            }
+            // Responses to requests of this batch and of earlier, already sorted ones.
+            for (int i = 0; i < c.perBatch / 3; ++i) {
+                auto response = test::okResponse();
+                response.status = 100 * (1 + (i + batch) % 5);
+                store.update(uuids[static_cast<std::size_t>((i * 37 + batch * 11) % static_cast<int>(uuids.size()))], response, {});
+            }
+            if (c.readEachBatch) store.sortedRows();
         }
-        // Responses to requests of this batch and of earlier, already sorted ones.
-        for (int i = 0; i < 100; ++i) {
-            auto response = test::okResponse();
-            response.status = 100 * (1 + (i + batch) % 5);
-            store.update(uuids[static_cast<std::size_t>((i * 37 + batch * 11) % static_cast<int>(uuids.size()))], response, {});
-        }
-        store.sortedRows();
+        std::vector<std::int64_t> expected;
+        auto entries = store.sortedEntries();
+        ASSERT_EQ(entries.size(), uuids.size());
+        UUIDMap<Entry> all;
+        for (const auto& entry : entries) all[entry.uuid] = entry;
+        for (const auto& entry : EntryStore(all, Filter{}, {}, byStatusThenHost).sortedEntries()) expected.push_back(entry.number);
+        std::vector<std::int64_t> numbers;
+        for (const auto& row : store.sortedRows().rows) numbers.push_back(row.entry->number);
+        EXPECT_EQ(numbers, expected);
+        EXPECT_EQ(store.index(uuids[5]), std::find(numbers.begin(), numbers.end(), 6) - numbers.begin());
     }
-    std::vector<std::int64_t> expected;
-    auto entries = store.sortedEntries();
-    UUIDMap<Entry> all;
-    for (const auto& entry : entries) all[entry.uuid] = entry;
-    for (const auto& entry : EntryStore(all, Filter{}, {}, byStatusThenHost).sortedEntries()) expected.push_back(entry.number);
-    std::vector<std::int64_t> numbers;
-    for (const auto& row : store.sortedRows().rows) numbers.push_back(row.entry->number);
-    EXPECT_EQ(numbers, expected);
-    EXPECT_EQ(store.index(uuids[5]), std::find(numbers.begin(), numbers.end(), 6) - numbers.begin());
 }
 
 // A read hands out entries without copying them: what it handed out stays as it was read while the reader
