@@ -266,6 +266,8 @@ describe("a row's menus by keyboard", () => {
     await page.getByRole('list', { name: 'Documents' }).getByRole('button', { name: 'Traffic' }).waitFor();
     await tabTo(page, 'Traffic');
     await press(page, 'Enter');
+    // The document opens behind the launch screen: its rows come when it is read.
+    await page.getByRole('grid').getByRole('row').first().waitFor();
     let now = await focusState(page);
     for (let i = 0; i < 40 && !(now.role === 'row' && now.name.includes('/v1/items/')); i++) now = await press(page, 'Tab');
     assert.equal(now.role, 'row');
