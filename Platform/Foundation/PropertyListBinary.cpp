@@ -164,6 +164,29 @@ void bigEndian(Data& out, std::uint64_t value, std::size_t width) {
     for (std::size_t i = width; i-- > 0;) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+// A run of references or offsets of one width: the room made once, each value stored in place.
+template <class Values> void bigEndianEach(Data& out, const Values& values, std::size_t width) {
+    const std::size_t at = out.size();
+    out.resize(at + std::size(values) * width);
+    std::uint8_t* bytes = out.data() + at;
+    auto store = [&]<std::size_t W>(std::integral_constant<std::size_t, W>) {
+        for (const std::uint64_t value : values) {
+            for (std::size_t i = 0; i < W; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * (W - 1 - i)));
+            bytes += W;
+        }
+    };
+    switch (width) {
+        case 1: store(std::integral_constant<std::size_t, 1>{}); break;
+        case 2: store(std::integral_constant<std::size_t, 2>{}); break;
+        case 4: store(std::integral_constant<std::size_t, 4>{}); break;
+        case 8: store(std::integral_constant<std::size_t, 8>{}); break;
+        default:
+            for (const std::uint64_t value : values) {
+                for (std::size_t i = width; i-- > 0; ++bytes) *bytes = static_cast<std::uint8_t>(value >> (8 * i));
+            }
+    }
+}
+
 void integerBody(Data& out, std::int64_t v) {
     const auto u = static_cast<std::uint64_t>(v);
     if (v < 0 || u > 0xFFFFFFFFu) byte(out, 0x13), bigEndian(out, u, 8);
@@ -299,15 +322,15 @@ std::uint32_t Writer::add(const Value& value) {
 std::uint32_t Writer::addArray(std::span<const std::uint32_t> elements) {
     const std::uint32_t ref = begin();
     marker(state_->out, 0xA, elements.size());
-    for (const std::uint32_t element : elements) bigEndian(state_->out, element, state_->refSize);
+    bigEndianEach(state_->out, elements, state_->refSize);
     return ref;
 }
 
 std::uint32_t Writer::addDictionary(std::span<const std::uint32_t> keys, std::span<const std::uint32_t> values) {
     const std::uint32_t ref = begin();
     marker(state_->out, 0xD, keys.size());
-    for (const std::uint32_t key : keys) bigEndian(state_->out, key, state_->refSize);
-    for (const std::uint32_t value : values) bigEndian(state_->out, value, state_->refSize);
+    bigEndianEach(state_->out, keys, state_->refSize);
+    bigEndianEach(state_->out, values, state_->refSize);
     return ref;
 }
 
@@ -318,7 +341,7 @@ Data Writer::finish(std::uint32_t top) {
     const std::uint64_t largest = offsets.empty() ? 0 : offsets.back();
     const std::size_t offsetSize = largest <= 0xFF ? 1 : largest <= 0xFFFF ? 2 : largest <= 0xFFFFFFFFu ? 4 : 8;
     out.reserve(out.size() + offsets.size() * offsetSize + trailerSize);
-    for (const std::uint64_t offset : offsets) bigEndian(out, offset, offsetSize);
+    bigEndianEach(out, offsets, offsetSize);
     out.insert(out.end(), 6, 0);
     byte(out, static_cast<std::uint8_t>(offsetSize));
     byte(out, static_cast<std::uint8_t>(state_->refSize));
