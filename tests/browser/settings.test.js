@@ -373,7 +373,8 @@ describe('settings', () => {
     assert.equal(await less.isDisabled(), true, 'no less than 1 GB');
     for (let size = 2; size <= 10; size++) await more.click();
     await settingsWhere(home.dir, (s) => s.recordedCacheSize === 10);
-    assert.equal(await more.isDisabled(), true, 'no more than 10 GB');
+    // The setting is written as the app takes the click; the button's new state comes in the drawing after.
+    await holdsIn(more, (e) => e.disabled); // no more than 10 GB
     assert.deepEqual((await rowTexts(page)).at(-1), ['File Cache Limit (GB)', '10']);
     await less.click();
     await settingsWhere(home.dir, (s) => s.recordedCacheSize === 9);
@@ -461,7 +462,7 @@ describe('settings', () => {
     await settingsWhere(home.dir, (s) => s.appearanceFontSize === 15);
     for (let size = 14; size >= 7; size--) await stepper.getByRole('button', { name: 'Decrement' }).click();
     await settingsWhere(home.dir, (s) => s.appearanceFontSize === 7);
-    assert.equal(await stepper.getByRole('button', { name: 'Decrement' }).isDisabled(), true, 'no smaller than 7 points');
+    await holdsIn(stepper.getByRole('button', { name: 'Decrement' }), (e) => e.disabled); // no smaller than 7 points
     assert.deepEqual((await rowTexts(page)).find((r) => r[0] === 'Font Size'), ['Font Size', '7']);
 
     const checked = (title) => row(page, title).evaluate((r) => r.querySelector('.imageview')?.textContent === '✓');
