@@ -10,7 +10,7 @@ namespace wirepath {
 using State = FileIOCoordinatorState;
 
 Future<FileHandle> PooledBodyFileIO::open(const std::filesystem::path& path, EventLoop& loop) {
-    return fileIO_.openForWriting(path, {.create = true, .truncate = true, .direct = true}, loop);
+    return fileIO_.openForWriting(path, {.create = true, .truncate = true}, loop);
 }
 
 Future<void> PooledBodyFileIO::write(const FileHandle& file, std::vector<ByteBuffer> parts, EventLoop& loop) {

@@ -38,8 +38,7 @@ namespace wirepath {
 class BodyFileIO {
 public:
     virtual ~BodyFileIO() = default;
-    // Write-only, created with mode 0600 when missing, truncated to length 0; the proxy's writes whole
-    // blocks straight to the device where the file system allows (OpenOptions::direct).
+    // Write-only, created with mode 0600 when missing, truncated to length 0.
     virtual Future<FileHandle> open(const std::filesystem::path& path, EventLoop& loop) = 0;
     // All of `parts`, in order, at the file's current position.
     virtual Future<void> write(const FileHandle& file, std::vector<ByteBuffer> parts, EventLoop& loop) = 0;

@@ -22,10 +22,9 @@ public:
     int descriptor() const;
     bool isOpen() const { return static_cast<bool>(fd_); }
 
-    struct Descriptor;
-
 private:
     friend class FileIO;
+    struct Descriptor;
     std::shared_ptr<Descriptor> fd_;
 };
 
@@ -33,12 +32,6 @@ struct OpenOptions {
     bool create = true;
     bool truncate = false;
     bool exclusive = false;
-    // Writes whole aligned blocks straight to the device (O_DIRECT), past the page cache: the kernel then
-    // neither copies the bytes into cache pages nor has to find fresh pages for them, which costs more than
-    // the write itself when files stream in. The bytes before the next block boundary and the last partial
-    // block go through the page cache. A file system that refuses direct writes (tmpfs) gets plain ones:
-    // the bytes in the file are the same either way.
-    bool direct = false;
 };
 
 class FileIO {

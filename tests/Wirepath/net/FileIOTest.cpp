@@ -79,49 +79,6 @@ TEST(FileIOTest, AGatheredWriteKeepsEveryPartInOrder) {
     pool.shutdownGracefully();
 }
 
-// Direct writes: parts of every size, starting on and off block boundaries over several writes, reach
-// the file as they were: in the temporary directory and on tmpfs (which takes direct writes or not, by
-// the system's age).
-TEST(FileIOTest, DirectWritesKeepTheBytesWhereverTheyStartAndEnd) {
-    EventLoopGroup group(1);
-    auto loop = group.next();
-    BlockingPool pool(1);
-    pool.start();
-    FileIO io(pool);
-    const std::vector<std::vector<std::size_t>> writes = {
-        {1, 4095, 4096},  // up to a boundary, then one whole block
-        {10000, 3},
-        {(1u << 20) + 7, 4096 * 3, 0, 5000},  // more than one staged piece
-        {4093},
-        {}};
-    std::vector<std::filesystem::path> places{std::filesystem::temp_directory_path()};
-    if (std::filesystem::is_directory("/dev/shm")) places.push_back("/dev/shm");
-    for (const auto& directory : places) {
-        SCOPED_TRACE(directory.string());
-        auto path = directory / ("tarn-fileio-direct-" + std::to_string(::getpid()));
-        auto file = io.openForWriting(path, {.create = true, .truncate = true, .direct = true}, *loop).waitResult().value();
-        std::string expected;
-        int fill = 0;
-        for (const auto& sizes : writes) {
-            std::vector<ByteBuffer> parts;
-            for (std::size_t size : sizes) {
-                std::string part(size, '\0');
-                for (char& c : part) c = static_cast<char>('a' + fill++ % 23);
-                expected += part;
-                parts.push_back(ByteBuffer::copyOf(part));
-            }
-            ASSERT_TRUE(io.write(file, std::move(parts), *loop).waitResult().isSuccess());
-        }
-        ASSERT_TRUE(io.close(file, *loop).waitResult().isSuccess());
-        std::stringstream content;
-        content << std::ifstream(path, std::ios::binary).rdbuf();
-        EXPECT_EQ(content.str().size(), expected.size());
-        EXPECT_TRUE(content.str() == expected);
-        std::filesystem::remove(path);
-    }
-    pool.shutdownGracefully();
-}
-
 // Work with one key runs in submission order on one thread; work with another key is not held behind it
 // (the first key's job waits for the second key's one).
 TEST(FileIOTest, KeyedWorkKeepsItsOrderWhileOtherKeysRunBesideIt) {
