@@ -6,6 +6,9 @@
 // The bytes every body file of the process has waiting are bounded too: above kProcessHighWater every
 // channel's reads are held, and they resume, each on its own loop, once the total falls below
 // kProcessLowWater. Body files report their bytes to that total themselves (processWaitingBytesChanged).
+// A channel sees the hold at its next read request, so the total can pass the mark by what the channels
+// read meanwhile (a few receive buffers each): the mark is kept low enough that, with a thousand
+// connections streaming at once, the bytes waiting stay a small part of the process's memory.
 // Used by the request and response writers; one instance per channel, on its loop.
 
 #include <cstddef>
@@ -19,8 +22,8 @@ class BodyFileBacklog {
 public:
     static constexpr std::size_t kHighWater = 1024 * 1024;
     static constexpr std::size_t kLowWater = 256 * 1024;
-    static constexpr std::size_t kProcessHighWater = 64 * 1024 * 1024;
-    static constexpr std::size_t kProcessLowWater = 32 * 1024 * 1024;
+    static constexpr std::size_t kProcessHighWater = 24 * 1024 * 1024;
+    static constexpr std::size_t kProcessLowWater = 12 * 1024 * 1024;
 
     BodyFileBacklog() = default;
     BodyFileBacklog(const BodyFileBacklog&) = delete;

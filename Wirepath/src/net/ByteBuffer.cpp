@@ -1,13 +1,108 @@
 #include "net/ByteBuffer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <stdexcept>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define WIREPATH_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define WIREPATH_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define WIREPATH_POISON(block, size) ((void)(block), (void)(size))
+#define WIREPATH_UNPOISON(block, size) ((void)(block), (void)(size))
+#endif
 
 namespace wirepath {
 
+namespace {
+
+// Freed receive blocks by size (one list per power of two), up to kReceiveCacheLimit bytes in all;
+// a block beyond that goes back to the allocator. Any thread may take or give: the last holder of a
+// received buffer may be a file writer's thread.
+class ReceiveBlockCache {
+public:
+    static constexpr unsigned kSmallestShift = 13;  // 8 KiB
+    static constexpr unsigned kLargestShift = 20;   // 1 MiB
+
+    ReceiveBlockCache() {
+        for (unsigned shift = kSmallestShift; shift <= kLargestShift; ++shift)
+            lists_[shift - kSmallestShift].reserve(ByteBuffer::kReceiveCacheLimit >> shift);
+    }
+
+    static ReceiveBlockCache& shared() {
+        static auto* cache = new ReceiveBlockCache();  // never destroyed: buffers may go during exit
+        return *cache;
+    }
+
+    std::uint8_t* take(unsigned shift) {
+        const std::size_t size = std::size_t{1} << shift;
+        {
+            std::lock_guard lock(mutex_);
+            auto& list = lists_[shift - kSmallestShift];
+            if (!list.empty()) {
+                std::uint8_t* block = list.back();
+                list.pop_back();
+                bytes_ -= size;
+                WIREPATH_UNPOISON(block, size);
+                return block;
+            }
+        }
+        return static_cast<std::uint8_t*>(::operator new(size));
+    }
+
+    void give(std::uint8_t* block, unsigned shift) {
+        const std::size_t size = std::size_t{1} << shift;
+        {
+            std::lock_guard lock(mutex_);
+            if (bytes_ + size <= ByteBuffer::kReceiveCacheLimit) {
+                WIREPATH_POISON(block, size);
+                lists_[shift - kSmallestShift].push_back(block);  // never grows: reserved for the limit
+                bytes_ += size;
+                return;
+            }
+        }
+        ::operator delete(block);
+    }
+
+    std::size_t bytes() {
+        std::lock_guard lock(mutex_);
+        return bytes_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::array<std::vector<std::uint8_t*>, kLargestShift - kSmallestShift + 1> lists_;
+    std::size_t bytes_ = 0;
+};
+
+struct ReturnToCache {
+    unsigned shift;
+    void operator()(std::uint8_t* block) const { ReceiveBlockCache::shared().give(block, shift); }
+};
+
+}  // namespace
+
 ByteBuffer::ByteBuffer(std::size_t capacity)
     : storage_(capacity ? std::make_shared_for_overwrite<std::uint8_t[]>(capacity) : nullptr), capacity_(capacity) {}
+
+ByteBuffer ByteBuffer::forReceiving(std::size_t capacity) {
+    if (!std::has_single_bit(capacity) || capacity < (std::size_t{1} << ReceiveBlockCache::kSmallestShift) ||
+        capacity > (std::size_t{1} << ReceiveBlockCache::kLargestShift))
+        return ByteBuffer(capacity);
+    const auto shift = static_cast<unsigned>(std::countr_zero(capacity));
+    ByteBuffer buffer;
+    buffer.storage_ = std::shared_ptr<std::uint8_t[]>(ReceiveBlockCache::shared().take(shift), ReturnToCache{shift});
+    buffer.capacity_ = capacity;
+    return buffer;
+}
+
+std::size_t ByteBuffer::receiveCacheBytes() { return ReceiveBlockCache::shared().bytes(); }
 
 ByteBuffer ByteBuffer::copyOf(std::string_view bytes) {
     ByteBuffer buffer(bytes.size());

@@ -21,6 +21,15 @@ public:
     explicit ByteBuffer(std::size_t capacity);
     static ByteBuffer copyOf(std::string_view bytes);
     static ByteBuffer copyOf(std::span<const std::uint8_t> bytes);
+    // A buffer for one socket read. A capacity that is a power of two from 8 KiB to 1 MiB takes its
+    // storage from a bounded process-wide cache of such blocks, and the block goes back there once the
+    // last buffer sharing it is gone, whatever the thread. Bytes streaming in then reuse memory that is
+    // already mapped: the allocator would hand large freed blocks back to the system and fault fresh
+    // pages in for the next read, which costs more than the read itself.
+    static ByteBuffer forReceiving(std::size_t capacity);
+    // The bytes of the blocks the cache holds for reuse.
+    static std::size_t receiveCacheBytes();
+    static constexpr std::size_t kReceiveCacheLimit = 8 * 1024 * 1024;
 
     std::size_t readerIndex() const { return reader_; }
     std::size_t writerIndex() const { return writer_; }

@@ -86,7 +86,7 @@ void SocketChannel::onReadable(const error_code& waitError) {
     bool readSomething = false;
     bool drained = false;
     for (int i = 0; i < std::max(options_.maxMessagesPerRead, 1) && state_ == State::active && !inputShut_; ++i) {
-        ByteBuffer buffer(receiveSize_);
+        ByteBuffer buffer = ByteBuffer::forReceiving(receiveSize_);
         error_code error;
         std::size_t n = socket_.read_some(asio::buffer(buffer.writablePointer(), receiveSize_), error);
         if (error == asio::error::would_block || error == asio::error::try_again) {
