@@ -9,6 +9,7 @@
 // (requestEditorIncorrectState) and discarded.
 // Sits after the WebSocket upgrader's place, before RequestInterceptor. Runs on the connection's loop.
 
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -30,6 +31,11 @@ public:
     MessageKinds inboundOut() const override { return kHttpRequestParts; }
 
     void channelRead(ChannelHandlerContext& ctx, Message message) override;
+
+    // Called with each request head as it is about to go on, edited, to the handler after this one; the
+    // handlers that follow may be changed from it, since no message of this connection is between them.
+    using HeadHook = std::function<void(const RequestHead&)>;
+    void setBeforeHeadGoesOn(HeadHook hook) { beforeHeadGoesOn_ = std::move(hook); }
 
 private:
     struct Ready {};
@@ -59,6 +65,7 @@ private:
     void readBody(ChannelHandlerContext& ctx, ByteBuffer part);
     void readEnd(ChannelHandlerContext& ctx, RequestEnd end);
     void edit(ChannelHandlerContext& ctx, const Rewrite& rule, RequestHead head);
+    void passHead(ChannelHandlerContext& ctx, RequestHead head);
     void log(LogEvent event);
 
     std::shared_ptr<RecordingHost> host_;
@@ -67,6 +74,7 @@ private:
     std::shared_ptr<LocalResponsePlan> localResponses_;
     EditLimits limits_;
     State state_ = Ready{};
+    HeadHook beforeHeadGoesOn_;
 };
 
 }  // namespace wirepath

@@ -33,6 +33,8 @@ public:
 
     // Whether the current options (and a delegate to answer) select this request for the host.
     bool shouldIntercept(const RequestHead& head) const;
+    static bool selects(const RecordingHost& host, const ProxyOptions& options, const std::string& targetHost,
+                        const RequestHead& head, std::int64_t maxContentLength = kMaxContentLength);
 
     void handlerAdded(ChannelHandlerContext& ctx) override;
     void handlerRemoved(ChannelHandlerContext& ctx) override;

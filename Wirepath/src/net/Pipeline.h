@@ -151,6 +151,8 @@ public:
 
     // Lookups, on the loop: the first handler (from the head) of that type, or none.
     template <class H> std::shared_ptr<H> find() const;
+    // The first handler of that type after `anchor` (toward the tail), or none.
+    template <class H> std::shared_ptr<H> findAfter(const ChannelHandler& anchor) const;
     std::shared_ptr<ChannelHandlerContext> context(const ChannelHandler& handler) const;
     // The same as a future, usable from any thread; fails with handlerNotFound.
     template <class H> Future<std::shared_ptr<H>> handler();
