@@ -7,7 +7,8 @@
 // A body replaced by text replacements is held until the request's end, up to `replaceMaxSize` bytes;
 // a longer one is released as it came and streams on. Parts out of order are logged
 // (requestEditorIncorrectState) and discarded.
-// Sits after the WebSocket upgrader's place, before RequestInterceptor. Runs on the connection's loop.
+// Sits after the WebSocket upgrader's place, before RequestInterceptor (or RequestWriter when no message is
+// to be held). Runs on the connection's loop.
 
 #include <functional>
 #include <memory>

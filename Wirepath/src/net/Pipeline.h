@@ -96,16 +96,16 @@ public:
     // Inbound events to the next handler toward the tail.
     void fireChannelActive();
     void fireChannelInactive();
-    void fireChannelRead(Message message);
+    void fireChannelRead(Message&& message);
     void fireChannelReadComplete();
     void fireChannelWritabilityChanged();
     void fireUserEvent(UserEvent event);
     void fireErrorCaught(std::exception_ptr error);
 
     // Outbound operations to the next handler toward the head.
-    void write(Message message, Promise<void> promise = {});
+    void write(Message&& message, Promise<void> promise = {});
     void flush();
-    void writeAndFlush(Message message, Promise<void> promise = {});
+    void writeAndFlush(Message&& message, Promise<void> promise = {});
     void read();
     void close(CloseMode mode = CloseMode::all, Promise<void> promise = {});
 
@@ -168,12 +168,12 @@ public:
     // Entry points the channel uses: inbound events from the head, outbound operations from the tail.
     void fireChannelActive();
     void fireChannelInactive();
-    void fireChannelRead(Message message);
+    void fireChannelRead(Message&& message);
     void fireChannelReadComplete();
     void fireChannelWritabilityChanged();
     void fireUserEvent(UserEvent event);
     void fireErrorCaught(std::exception_ptr error);
-    void write(Message message, Promise<void> promise = {});
+    void write(Message&& message, Promise<void> promise = {});
     void flush();
     void read();
     void close(CloseMode mode, Promise<void> promise = {});
