@@ -354,6 +354,32 @@ TEST(ProxyTest, InterceptionFollowsTheOptionsFromOneRequestToTheNext) {
     }
 }
 
+// With every message held, a kept-alive connection whose next request goes to another origin leaves its
+// interception handlers with the first origin's road: the second request is held once and answered by its
+// own origin, and so is a third back to the first.
+TEST(ProxyTest, HeldRequestsFollowTheirConnectionToAnotherOrigin) {
+    test::HttpEchoServer first, second;
+    Object resolveOrigin{{"host", "origin.test"}, {"resolution", "127.0.0.1"}, {"isEnabled", true}};
+    auto proxy = makeTestProxy(Object{{"fileStorageEnabled", false}, {"hostResolutions", foundation::Array{resolveOrigin}},
+                                      {"interceptRequests", true}, {"interceptResponses", true}});
+    auto delegate = std::make_shared<HoldingDelegate>();
+    proxy->setDelegate(delegate);
+    proxy->start();
+    ProxyClient client(*proxy->listeningPort());
+    const std::uint16_t ports[] = {first.port(), second.port(), first.port()};
+    int turn = 0;
+    for (std::uint16_t port : ports) {
+        SCOPED_TRACE("request " + std::to_string(turn));
+        const std::string path = "/" + std::to_string(turn++);
+        ASSERT_EQ(client.get("origin.test:" + std::to_string(port), path), "GET " + path + "\n");
+        EXPECT_EQ(delegate->read([&] { return static_cast<int>(delegate->heldRequests.size()); }), turn);
+        EXPECT_EQ(delegate->read([&] { return delegate->heldResponses; }), turn);
+    }
+    proxy->stop();
+    EXPECT_EQ(first.connectionsAccepted(), 2);
+    EXPECT_EQ(second.connectionsAccepted(), 1);
+}
+
 }  // namespace
 }  // namespace wirepath
 
