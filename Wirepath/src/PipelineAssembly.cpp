@@ -165,25 +165,105 @@ Future<void> joinBlind(Channel& client, Channel& upstream) {
     return whenAllSucceed(std::vector{clientAdded, upstreamAdded}, client.eventLoop());
 }
 
+namespace {
+// The interception handlers of one spliced connection: RequestInterceptor and the request decoder that
+// reads what it passes on, behind the RequestEditor; ResponseInterceptor and its response decoder behind
+// the RequestResponder. They are in the pipelines only while the options may have a message of the
+// connection held: otherwise every message would be written out and read back for nothing. The change is
+// made as a request head leaves the RequestEditor: the response before it has been written to the client
+// to its end (HttpServerPipelineHandler holds a head until then), so no message is inside the handlers
+// that come or go, and the request's own head and response pass the new ones. Both channels run on the
+// same loop.
+class InterceptionPlacement {
+public:
+    InterceptionPlacement(std::shared_ptr<RecordingHost> host, Target target, Channel& client, Channel& upstream,
+                          const std::shared_ptr<ChannelHandler>& requestEditor,
+                          const std::shared_ptr<ChannelHandler>& requestResponder)
+        : host_(std::move(host)),
+          target_(std::move(target)),
+          client_(client.shared_from_this()),
+          upstream_(upstream.shared_from_this()),
+          requestEditor_(requestEditor),
+          requestResponder_(requestResponder) {}
+
+    void beforeRequestHead(const RequestHead& head) {
+        auto options = host_->options();
+        bool wanted = options->interceptResponses ? host_->delegate() != nullptr
+                                                  : RequestInterceptor::selects(*host_, *options, target_.host, head);
+        if (wanted == present_) return;
+        auto client = client_.lock();
+        auto upstream = upstream_.lock();
+        auto requestEditor = requestEditor_.lock();
+        auto requestResponder = requestResponder_.lock();
+        if (!client || !upstream || !requestEditor || !requestResponder) return;
+        if (!wanted) return takeOut(*client, *upstream);
+        // A channel that has closed takes no handlers; the connection is ending then.
+        if (client->pipeline().isTornDown() || upstream->pipeline().isTornDown()) return;
+        putIn(*client, *upstream, *requestEditor, *requestResponder);
+    }
+
+private:
+    // Additions on the loop are made at once.
+    void putIn(Channel& client, Channel& upstream, const ChannelHandler& requestEditor,
+               const ChannelHandler& requestResponder) {
+        auto responseInterceptor = std::make_shared<ResponseInterceptor>(host_, target_);
+        upstream.pipeline().addHandlers({responseInterceptor, std::make_shared<HttpResponseDecoder>()}, Place::after,
+                                        &requestResponder);
+        client.pipeline().addHandlers(
+            {std::make_shared<RequestInterceptor>(host_, target_, responseInterceptor), std::make_shared<HttpRequestDecoder>()},
+            Place::after, &requestEditor);
+        present_ = true;
+    }
+
+    void takeOut(Channel& client, Channel& upstream) {
+        removeInterception(client.pipeline());
+        if (auto interceptor = upstream.pipeline().find<ResponseInterceptor>()) {
+            if (auto decoder = upstream.pipeline().findAfter<HttpResponseDecoder>(*interceptor))
+                upstream.pipeline().removeHandler(*decoder);
+            upstream.pipeline().removeHandler(*interceptor);
+        }
+        present_ = false;
+    }
+
+    std::shared_ptr<RecordingHost> host_;
+    Target target_;
+    std::weak_ptr<Channel> client_;
+    std::weak_ptr<Channel> upstream_;
+    // The anchors of the additions.
+    std::weak_ptr<ChannelHandler> requestEditor_;
+    std::weak_ptr<ChannelHandler> requestResponder_;
+    bool present_ = false;
+};
+}  // namespace
+
+void removeInterception(Pipeline& client) {
+    auto interceptor = client.find<RequestInterceptor>();
+    if (!interceptor) return;
+    if (auto decoder = client.findAfter<HttpRequestDecoder>(*interceptor)) client.removeHandler(*decoder);
+    client.removeHandler(*interceptor);
+}
+
 // Client side, behind IdleChannelCloser:
-//   WebSocketUpgrader, RequestEditor, RequestInterceptor, HttpRequestDecoder (the interceptor passes raw
-//   bytes), RequestWriter, GlueHandler.
+//   WebSocketUpgrader, RequestEditor, [RequestInterceptor, HttpRequestDecoder (the interceptor passes raw
+//   bytes)], RequestWriter, GlueHandler.
 // Upstream side, behind the initializer's TLS client:
 //   StatisticsHandler, HttpRequestEncoder, HttpResponseDecoder, ResponseEditor, RequestResponder,
-//   ResponseInterceptor, HttpResponseDecoder, ResponseWriter, ErrorHandler, GlueHandler.
+//   [ResponseInterceptor, HttpResponseDecoder], ResponseWriter, ErrorHandler, GlueHandler.
+// The bracketed handlers are put in by the InterceptionPlacement when a request may be held.
 Future<void> spliceInterceptionPipelines(Channel& client, Channel& upstream, const std::shared_ptr<Proxy>& proxy,
                                          const Target& target, std::vector<std::shared_ptr<ChannelHandler>>* clientHandlers) {
     auto host = std::make_shared<ProxyRecordingHost>(proxy);
     auto responseEditor = std::make_shared<ResponseEditor>(host, target.host);
-    auto responseInterceptor = std::make_shared<ResponseInterceptor>(host, target);
     auto responseWriter = std::make_shared<ResponseWriter>(proxy, target.host);
     auto localResponses = std::make_shared<LocalResponsePlan>();
+    auto requestEditor = std::make_shared<RequestEditor>(host, target, responseEditor, localResponses);
+    auto requestResponder = std::make_shared<RequestResponder>(host, target, localResponses);
+    auto placement = std::make_shared<InterceptionPlacement>(host, target, client, upstream, requestEditor, requestResponder);
+    requestEditor->setBeforeHeadGoesOn([placement](const RequestHead& head) { placement->beforeRequestHead(head); });
     auto [clientGlue, upstreamGlue] = GlueHandler::matchedPair();
     std::vector<std::shared_ptr<ChannelHandler>> clientSide{
         std::make_shared<WebSocketUpgrader>(upstream.shared_from_this(), proxy, target),
-        std::make_shared<RequestEditor>(host, target, responseEditor, localResponses),
-        std::make_shared<RequestInterceptor>(host, target, responseInterceptor),
-        std::make_shared<HttpRequestDecoder>(),
+        requestEditor,
         std::make_shared<RequestWriter>(proxy, upstream.remoteAddress(), target, responseWriter),
         clientGlue,
     };
@@ -195,9 +275,7 @@ Future<void> spliceInterceptionPipelines(Channel& client, Channel& upstream, con
         // 1xx answers leave here for the client, past the recording handlers.
         std::make_shared<HttpResponseDecoder>(HttpDecoderOptions{.firesInterimResponses = true}),
         responseEditor,
-        std::make_shared<RequestResponder>(host, target, localResponses),
-        responseInterceptor,
-        std::make_shared<HttpResponseDecoder>(),
+        requestResponder,
         responseWriter,
         std::make_shared<ErrorHandler>(proxy),
         upstreamGlue,
@@ -232,11 +310,11 @@ Future<void> switchToWebSocketFrames(Pipeline& client, Pipeline& upstream, std::
             std::make_shared<WebSocketFrameDecoder>(kWebSocketMaxFrameSize),
         },
         Place::before, upstreamGlue.get()));
-    removeEachPresent<ProxyMessageFraming, Connector>(client, changes);
+    removeEachPresent<ProxyMessageFraming, Connector, RequestInterceptor>(client, changes);
     removeEach<HttpServerPipelineHandler, HttpServerProtocolErrorHandler, IdleChannelCloser, RequestEditor,
-               RequestInterceptor, RequestWriter, HttpResponseEncoder>(client, changes);
-    removeEach<HttpRequestEncoder, ResponseEditor, RequestResponder, ResponseInterceptor, ResponseWriter>(upstream,
-                                                                                                        changes);
+               RequestWriter, HttpResponseEncoder>(client, changes);
+    removeEachPresent<ResponseInterceptor>(upstream, changes);
+    removeEach<HttpRequestEncoder, ResponseEditor, RequestResponder, ResponseWriter>(upstream, changes);
     changes.push_back(removeDecoders<HttpRequestDecoder>(client));
     changes.push_back(removeDecoders<HttpResponseDecoder>(upstream));
     return whenAllSucceed(changes, loop);

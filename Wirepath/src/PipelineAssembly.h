@@ -46,11 +46,15 @@ Future<void> removeHTTPHandlers(Pipeline& client);
 // A blind tunnel: the glue pair relays raw bytes both ways.
 Future<void> joinBlind(Channel& client, Channel& upstream);
 // An intercepted (or plain HTTP) connection: the recording handlers and the glue pair on both
-// channels. Succeeds when both additions have. `clientHandlers` receives the client side's
+// channels; the interception handlers come and go with the options, request by request. Succeeds
+// when both additions have. `clientHandlers` receives the client side's
 // handlers, which leave again when a later request is routed elsewhere.
 Future<void> spliceInterceptionPipelines(Channel& client, Channel& upstream, const std::shared_ptr<Proxy>& proxy,
                                          const Target& target,
                                          std::vector<std::shared_ptr<ChannelHandler>>* clientHandlers = nullptr);
+// The client side's interception handlers (RequestInterceptor and the request decoder behind it) leave,
+// when they are there: the connection's requests go to another origin.
+void removeInterception(Pipeline& client);
 // An accepted WebSocket upgrade, run by the WebSocketUpgrader on the loop the two channels share:
 // the HTTP handlers leave both channels, the frame codec goes in before each GlueHandler, with the
 // protocol-error handler and `recorder` on the client side. Succeeds once every change has; the

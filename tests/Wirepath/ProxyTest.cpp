@@ -6,10 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <future>
+#include <mutex>
 #include <thread>
 
+#include "EndToEndTesting.h"
 #include "ProxyTestSupport.h"
 #include "support/HttpEchoServer.h"
 
@@ -157,7 +161,9 @@ public:
         std::size_t headEnd;
         while ((headEnd = received_.find("\r\n\r\n")) == std::string::npos)
             if (!receiveMore()) return "closed in the head: " + received_;
-        auto lengthAt = received_.find("Content-Length: ");
+        std::string head = received_.substr(0, headEnd);
+        std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+        auto lengthAt = head.find("content-length: ");
         if (lengthAt == std::string::npos || lengthAt > headEnd) return "no length: " + received_;
         std::size_t length = std::stoul(received_.substr(lengthAt + 16));
         while (received_.size() < headEnd + 4 + length)
@@ -237,6 +243,141 @@ TEST(ProxyTest, OptionsAndDelegateReplacedWhileRequestsRun) {
     EXPECT_EQ(mismatch, "");
     EXPECT_GT(updates, 60);
     EXPECT_GT(delegate->items, 0);
+}
+
+// Counts the held messages it is handed, passing each on unchanged, and keeps what was recorded.
+class HoldingDelegate final : public ProxyDelegate {
+public:
+    void interceptRequest(const Target&, const std::string&, const std::string&, const foundation::Data& data,
+                          InterceptPromise promise) override {
+        {
+            std::lock_guard lock(mutex_);
+            heldRequests.push_back(std::string(data.begin(), data.end()));
+        }
+        promise.succeed(data);
+    }
+    void interceptResponse(const Target&, const std::optional<std::string>&, const std::optional<std::string>&,
+                           std::int64_t, const foundation::Data& data, InterceptPromise promise) override {
+        {
+            std::lock_guard lock(mutex_);
+            ++heldResponses;
+        }
+        promise.succeed(data);
+    }
+    void didReceiveRequest(const foundation::UUID&, const Target&, const Transaction::Request& request,
+                           const Transaction::Metrics&) override {
+        std::lock_guard lock(mutex_);
+        requests.push_back(request);
+    }
+    void didReceiveResponse(const foundation::UUID&, const Transaction::Response& response,
+                            const Transaction::Metrics&) override {
+        std::lock_guard lock(mutex_);
+        responses.push_back(response);
+    }
+
+    template <class F> auto read(F f) {
+        std::lock_guard lock(mutex_);
+        return f();
+    }
+    std::vector<std::string> heldRequests;
+    int heldResponses = 0;
+    std::vector<Transaction::Request> requests;
+    std::vector<Transaction::Response> responses;
+
+private:
+    std::mutex mutex_;
+};
+
+std::string headerText(const std::vector<Header>& headers, bool namesInLowerCase = false) {
+    std::string text;
+    for (const auto& header : headers) {
+        std::string name = header.name;
+        if (namesInLowerCase) std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        text += name + ": " + header.value + "\n";
+    }
+    return text;
+}
+
+// Interception turned on and off between the requests of one kept-alive connection: the request after
+// the change is held (or passes) by the options in force when it arrives, and what is recorded of each
+// exchange is the same whichever way it went.
+TEST(ProxyTest, InterceptionFollowsTheOptionsFromOneRequestToTheNext) {
+    test::HttpEchoServer origin;
+    const std::string host = "origin.test:" + std::to_string(origin.port());
+    Object resolveOrigin{{"host", "origin.test"}, {"resolution", "127.0.0.1"}, {"isEnabled", true}};
+    Object off{{"fileStorageEnabled", false}, {"hostResolutions", foundation::Array{resolveOrigin}},
+               {"interceptRequests", false}, {"interceptResponses", false}};
+    Object requestsOnly = off;
+    requestsOnly.set("interceptRequests", true);
+    Object both = requestsOnly;
+    both.set("interceptResponses", true);
+    auto proxy = makeTestProxy(off);
+    auto delegate = std::make_shared<HoldingDelegate>();
+    proxy->setDelegate(delegate);
+    proxy->start();
+
+    struct Step {
+        Object options;
+        int heldRequests;  // held so far, after this step's request
+        int heldResponses;
+    };
+    const Step steps[] = {{off, 0, 0}, {both, 1, 1}, {off, 1, 1}, {requestsOnly, 2, 1}, {both, 3, 2}, {off, 3, 2}};
+    ProxyClient client(*proxy->listeningPort());
+    int turn = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(turn++));
+        proxy->update(test::defaultOptions(step.options));
+        ASSERT_EQ(client.get(host, "/same"), "GET /same\n");
+        EXPECT_EQ(delegate->read([&] { return static_cast<int>(delegate->heldRequests.size()); }), step.heldRequests);
+        EXPECT_EQ(delegate->read([&] { return delegate->heldResponses; }), step.heldResponses);
+    }
+    EXPECT_TRUE(delegate->read([&] { return delegate->heldRequests.front().starts_with("GET /same HTTP/1.1\r\n"); }));
+
+    const std::size_t count = std::size(steps);
+    ASSERT_TRUE(test::eventually([&] { return delegate->read([&] { return delegate->responses.size() == count; }); }));
+    proxy->stop();
+    auto requests = delegate->read([&] { return delegate->requests; });
+    auto responses = delegate->read([&] { return delegate->responses; });
+    ASSERT_EQ(requests.size(), count);
+    for (std::size_t i = 1; i < count; ++i) {
+        SCOPED_TRACE("exchange " + std::to_string(i));
+        EXPECT_EQ(requests[i].method + " " + requests[i].uri + " " + requests[i].version,
+                  requests[0].method + " " + requests[0].uri + " " + requests[0].version);
+        EXPECT_EQ(headerText(requests[i].headers), headerText(requests[0].headers));
+        EXPECT_EQ(requests[i].body, requests[0].body);
+        EXPECT_EQ(responses[i].status, responses[0].status);
+        EXPECT_EQ(responses[i].version, responses[0].version);
+        // A held response goes on framed by its whole body's length, in a field of the engine's writing.
+        bool held = steps[i].heldResponses > steps[i - 1].heldResponses;
+        EXPECT_EQ(headerText(responses[i].headers, held), headerText(responses[0].headers, held));
+        EXPECT_EQ(responses[i].body, responses[0].body);
+    }
+}
+
+// With every message held, a kept-alive connection whose next request goes to another origin leaves its
+// interception handlers with the first origin's road: the second request is held once and answered by its
+// own origin, and so is a third back to the first.
+TEST(ProxyTest, HeldRequestsFollowTheirConnectionToAnotherOrigin) {
+    test::HttpEchoServer first, second;
+    Object resolveOrigin{{"host", "origin.test"}, {"resolution", "127.0.0.1"}, {"isEnabled", true}};
+    auto proxy = makeTestProxy(Object{{"fileStorageEnabled", false}, {"hostResolutions", foundation::Array{resolveOrigin}},
+                                      {"interceptRequests", true}, {"interceptResponses", true}});
+    auto delegate = std::make_shared<HoldingDelegate>();
+    proxy->setDelegate(delegate);
+    proxy->start();
+    ProxyClient client(*proxy->listeningPort());
+    const std::uint16_t ports[] = {first.port(), second.port(), first.port()};
+    int turn = 0;
+    for (std::uint16_t port : ports) {
+        SCOPED_TRACE("request " + std::to_string(turn));
+        const std::string path = "/" + std::to_string(turn++);
+        ASSERT_EQ(client.get("origin.test:" + std::to_string(port), path), "GET " + path + "\n");
+        EXPECT_EQ(delegate->read([&] { return static_cast<int>(delegate->heldRequests.size()); }), turn);
+        EXPECT_EQ(delegate->read([&] { return delegate->heldResponses; }), turn);
+    }
+    proxy->stop();
+    EXPECT_EQ(first.connectionsAccepted(), 2);
+    EXPECT_EQ(second.connectionsAccepted(), 1);
 }
 
 }  // namespace

@@ -218,6 +218,7 @@ void Connector::unsplice(ChannelHandlerContext& ctx) {
     auto& forwarding = std::get<Forwarding>(state_);
     if (auto glue = ctx.pipeline().find<GlueHandler>()) glue->detach();
     if (auto peer = forwarding.peer.lock()) peer->close();
+    removeInterception(ctx.pipeline());
     for (auto& weak : forwarding.clientHandlers)
         if (auto handler = weak.lock()) ctx.pipeline().removeHandler(*handler);
     awaitingResponse_ = false;

@@ -47,7 +47,7 @@ void RequestEditor::readHead(ChannelHandlerContext& ctx, RequestHead head) {
         state_ = ForwardHead{};
         responseEditor_->awaitForwarded();
         localResponses_->plan(std::nullopt);
-        return ctx.fireChannelRead(std::move(head));
+        return passHead(ctx, std::move(head));
     }
     if (removesAcceptEncoding(*rule)) head.headers.remove("accept-encoding");
     switch (rule->requestAction) {
@@ -56,13 +56,13 @@ void RequestEditor::readHead(ChannelHandlerContext& ctx, RequestHead head) {
             state_ = ForwardHead{};
             responseEditor_->awaitMatched(*rule);
             localResponses_->plan(std::nullopt);
-            return ctx.fireChannelRead(std::move(head));
+            return passHead(ctx, std::move(head));
         case Rewrite::Request::Action::respond:
             log(LogEvent::matchedRequestResponded);
             answerExpectedContinue(ctx, head);
             state_ = ForwardHead{};
             localResponses_->plan(rule->requestResponse);
-            return ctx.fireChannelRead(std::move(head));
+            return passHead(ctx, std::move(head));
         case Rewrite::Request::Action::drop:
             log(LogEvent::matchedRequestDropped);
             state_ = DropHead{};
@@ -93,7 +93,7 @@ void RequestEditor::edit(ChannelHandlerContext& ctx, const Rewrite& rule, Reques
         return;
     }
     state_ = EditHead{edit};
-    ctx.fireChannelRead(std::move(head));
+    passHead(ctx, std::move(head));
 }
 
 void RequestEditor::readBody(ChannelHandlerContext& ctx, ByteBuffer part) {
@@ -128,7 +128,7 @@ void RequestEditor::readBody(ChannelHandlerContext& ctx, ByteBuffer part) {
         held && held->body.readableBytes() > static_cast<std::size_t>(limits_.replaceMaxSize)) {
         auto released = std::move(*held);
         state_ = EditBody{std::move(released.edit)};
-        ctx.fireChannelRead(std::move(released.head));
+        passHead(ctx, std::move(released.head));
         ctx.fireChannelRead(std::move(released.body));
     }
 }
@@ -143,12 +143,12 @@ void RequestEditor::readEnd(ChannelHandlerContext& ctx, RequestEnd end) {
     std::visit(overloaded{
                    [&](ReplaceBody& held) {
                        ByteBuffer body = rewriteHeldBody(held.body, held.edit.bodyReplaces, held.head.headers);
-                       ctx.fireChannelRead(std::move(held.head));
+                       passHead(ctx, std::move(held.head));
                        ctx.fireChannelRead(std::move(body));
                        ctx.fireChannelRead(std::move(end));
                    },
                    [&](ReplaceHead& held) {
-                       ctx.fireChannelRead(std::move(held.head));
+                       passHead(ctx, std::move(held.head));
                        ctx.fireChannelRead(std::move(end));
                    },
                    [&](EditHead& editing) { endEdit(editing.edit); },
@@ -160,6 +160,11 @@ void RequestEditor::readEnd(ChannelHandlerContext& ctx, RequestEnd end) {
                    [&](Ready&) {},
                },
                finished);
+}
+
+void RequestEditor::passHead(ChannelHandlerContext& ctx, RequestHead head) {
+    if (beforeHeadGoesOn_) beforeHeadGoesOn_(head);
+    ctx.fireChannelRead(std::move(head));
 }
 
 void RequestEditor::log(LogEvent event) { logEvent(*host_, event, target_.host); }

@@ -7,8 +7,10 @@
 // A body replaced by text replacements is held until the request's end, up to `replaceMaxSize` bytes;
 // a longer one is released as it came and streams on. Parts out of order are logged
 // (requestEditorIncorrectState) and discarded.
-// Sits after the WebSocket upgrader's place, before RequestInterceptor. Runs on the connection's loop.
+// Sits after the WebSocket upgrader's place, before RequestInterceptor (or RequestWriter when no message is
+// to be held). Runs on the connection's loop.
 
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -30,6 +32,11 @@ public:
     MessageKinds inboundOut() const override { return kHttpRequestParts; }
 
     void channelRead(ChannelHandlerContext& ctx, Message message) override;
+
+    // Called with each request head as it is about to go on, edited, to the handler after this one; the
+    // handlers that follow may be changed from it, since no message of this connection is between them.
+    using HeadHook = std::function<void(const RequestHead&)>;
+    void setBeforeHeadGoesOn(HeadHook hook) { beforeHeadGoesOn_ = std::move(hook); }
 
 private:
     struct Ready {};
@@ -59,6 +66,7 @@ private:
     void readBody(ChannelHandlerContext& ctx, ByteBuffer part);
     void readEnd(ChannelHandlerContext& ctx, RequestEnd end);
     void edit(ChannelHandlerContext& ctx, const Rewrite& rule, RequestHead head);
+    void passHead(ChannelHandlerContext& ctx, RequestHead head);
     void log(LogEvent event);
 
     std::shared_ptr<RecordingHost> host_;
@@ -67,6 +75,7 @@ private:
     std::shared_ptr<LocalResponsePlan> localResponses_;
     EditLimits limits_;
     State state_ = Ready{};
+    HeadHook beforeHeadGoesOn_;
 };
 
 }  // namespace wirepath

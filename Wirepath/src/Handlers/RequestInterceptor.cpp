@@ -32,11 +32,14 @@ void RequestInterceptor::handlerAdded(ChannelHandlerContext& ctx) { context_ = &
 void RequestInterceptor::handlerRemoved(ChannelHandlerContext&) { context_ = nullptr; }
 
 bool RequestInterceptor::shouldIntercept(const RequestHead& head) const {
-    if (!host_->delegate()) return false;
-    auto options = host_->options();
-    return options->interceptRequests &&
-           passesInterceptFilters(*options, target_.host, head.headers, maxContentLength_) &&
-           allEnabledRulesMatch(options->interceptRules, ruleHead(head));
+    return selects(*host_, *host_->options(), target_.host, head, maxContentLength_);
+}
+
+bool RequestInterceptor::selects(const RecordingHost& host, const ProxyOptions& options, const std::string& targetHost,
+                                 const RequestHead& head, std::int64_t maxContentLength) {
+    return options.interceptRequests && host.delegate() &&
+           passesInterceptFilters(options, targetHost, head.headers, maxContentLength) &&
+           allEnabledRulesMatch(options.interceptRules, ruleHead(head));
 }
 
 void RequestInterceptor::channelRead(ChannelHandlerContext& ctx, Message message) {

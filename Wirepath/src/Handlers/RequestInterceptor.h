@@ -8,7 +8,8 @@
 // Nothing is held with nobody to answer (no delegate: no selection), and a body past `maxContentLength`
 // is released as it came and streams on. Parts and answers out of order are logged
 // (requestInterceptorIncorrectState) and dropped.
-// Sits after RequestEditor, right before the second request decoder. Runs on the connection's loop.
+// Sits after RequestEditor, right before the second request decoder, while the options may hold a message of
+// the connection (PipelineAssembly puts the pair in and takes it out between exchanges). Runs on the connection's loop.
 
 #include <memory>
 #include <variant>
@@ -33,6 +34,8 @@ public:
 
     // Whether the current options (and a delegate to answer) select this request for the host.
     bool shouldIntercept(const RequestHead& head) const;
+    static bool selects(const RecordingHost& host, const ProxyOptions& options, const std::string& targetHost,
+                        const RequestHead& head, std::int64_t maxContentLength = kMaxContentLength);
 
     void handlerAdded(ChannelHandlerContext& ctx) override;
     void handlerRemoved(ChannelHandlerContext& ctx) override;

@@ -8,7 +8,8 @@
 // Nothing is held with nobody to answer (no delegate: no selection), and a body past `maxContentLength`
 // is released as it came and streams on. Parts and answers out of order are logged
 // (responseInterceptorIncorrectState) and dropped.
-// Sits after RequestResponder, right before the second response decoder. Runs on the connection's loop.
+// Sits after RequestResponder, right before the second response decoder, while the RequestInterceptor it
+// pairs with is in place. Runs on the connection's loop.
 
 #include <memory>
 #include <optional>

@@ -6,7 +6,9 @@
 namespace wirepath {
 
 namespace {
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// Header names and the tokens of values are compared as ASCII: no locale is consulted (the program runs in
+// the "C" one, where this is what std::tolower does, at a call per character).
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

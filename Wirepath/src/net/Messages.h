@@ -29,6 +29,7 @@ public:
     HttpHeaders(std::initializer_list<Field> fields) : fields_(fields) {}
 
     void add(std::string name, std::string value) { fields_.emplace_back(std::move(name), std::move(value)); }
+    void reserve(std::size_t count) { fields_.reserve(count); }
     // Replaces the first field of that name (keeping its place) and removes the others, or adds one.
     void replaceOrAdd(std::string_view name, std::string value);
     void remove(std::string_view name);

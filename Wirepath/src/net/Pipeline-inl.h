@@ -10,6 +10,18 @@ template <class H> std::shared_ptr<H> Pipeline::find() const {
     return ctx ? std::dynamic_pointer_cast<H>(ctx->handlerPtr()) : nullptr;
 }
 
+template <class H> std::shared_ptr<H> Pipeline::findAfter(const ChannelHandler& anchor) const {
+    bool passed = false;
+    auto ctx = findContext([&](const ChannelHandler& h) {
+        if (&h == &anchor) {
+            passed = true;
+            return false;
+        }
+        return passed && dynamic_cast<const H*>(&h) != nullptr;
+    });
+    return ctx ? std::dynamic_pointer_cast<H>(ctx->handlerPtr()) : nullptr;
+}
+
 template <class H> Future<std::shared_ptr<H>> Pipeline::handler() {
     Promise<std::shared_ptr<H>> promise(channel_.eventLoop());
     auto lookUp = [this, promise] {

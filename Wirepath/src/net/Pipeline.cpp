@@ -109,7 +109,7 @@ void ChannelHandlerContext::fireChannelActive() {
 void ChannelHandlerContext::fireChannelInactive() {
     if (auto n = next_) n->handler_->channelInactive(*n);
 }
-void ChannelHandlerContext::fireChannelRead(Message message) {
+void ChannelHandlerContext::fireChannelRead(Message&& message) {
     if (auto n = next_) n->handler_->channelRead(*n, std::move(message));
 }
 void ChannelHandlerContext::fireChannelReadComplete() {
@@ -125,7 +125,7 @@ void ChannelHandlerContext::fireErrorCaught(std::exception_ptr error) {
     if (auto n = next_) n->handler_->errorCaught(*n, std::move(error));
 }
 
-void ChannelHandlerContext::write(Message message, Promise<void> promise) {
+void ChannelHandlerContext::write(Message&& message, Promise<void> promise) {
     if (auto* p = prev_) {
         auto hold = p->shared_from_this();
         p->handler_->write(*p, std::move(message), std::move(promise));
@@ -137,7 +137,7 @@ void ChannelHandlerContext::flush() {
         p->handler_->flush(*p);
     }
 }
-void ChannelHandlerContext::writeAndFlush(Message message, Promise<void> promise) {
+void ChannelHandlerContext::writeAndFlush(Message&& message, Promise<void> promise) {
     write(std::move(message), std::move(promise));
     flush();
 }
@@ -311,12 +311,12 @@ void Pipeline::tearDown() {
 
 void Pipeline::fireChannelActive() { head_->fireChannelActive(); }
 void Pipeline::fireChannelInactive() { head_->fireChannelInactive(); }
-void Pipeline::fireChannelRead(Message message) { head_->fireChannelRead(std::move(message)); }
+void Pipeline::fireChannelRead(Message&& message) { head_->fireChannelRead(std::move(message)); }
 void Pipeline::fireChannelReadComplete() { head_->fireChannelReadComplete(); }
 void Pipeline::fireChannelWritabilityChanged() { head_->fireChannelWritabilityChanged(); }
 void Pipeline::fireUserEvent(UserEvent event) { head_->fireUserEvent(std::move(event)); }
 void Pipeline::fireErrorCaught(std::exception_ptr error) { head_->fireErrorCaught(std::move(error)); }
-void Pipeline::write(Message message, Promise<void> promise) { tail_->write(std::move(message), std::move(promise)); }
+void Pipeline::write(Message&& message, Promise<void> promise) { tail_->write(std::move(message), std::move(promise)); }
 void Pipeline::flush() { tail_->flush(); }
 void Pipeline::read() { tail_->read(); }
 void Pipeline::close(CloseMode mode, Promise<void> promise) { tail_->close(mode, std::move(promise)); }

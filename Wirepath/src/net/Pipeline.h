@@ -96,16 +96,16 @@ public:
     // Inbound events to the next handler toward the tail.
     void fireChannelActive();
     void fireChannelInactive();
-    void fireChannelRead(Message message);
+    void fireChannelRead(Message&& message);
     void fireChannelReadComplete();
     void fireChannelWritabilityChanged();
     void fireUserEvent(UserEvent event);
     void fireErrorCaught(std::exception_ptr error);
 
     // Outbound operations to the next handler toward the head.
-    void write(Message message, Promise<void> promise = {});
+    void write(Message&& message, Promise<void> promise = {});
     void flush();
-    void writeAndFlush(Message message, Promise<void> promise = {});
+    void writeAndFlush(Message&& message, Promise<void> promise = {});
     void read();
     void close(CloseMode mode = CloseMode::all, Promise<void> promise = {});
 
@@ -151,6 +151,8 @@ public:
 
     // Lookups, on the loop: the first handler (from the head) of that type, or none.
     template <class H> std::shared_ptr<H> find() const;
+    // The first handler of that type after `anchor` (toward the tail), or none.
+    template <class H> std::shared_ptr<H> findAfter(const ChannelHandler& anchor) const;
     std::shared_ptr<ChannelHandlerContext> context(const ChannelHandler& handler) const;
     // The same as a future, usable from any thread; fails with handlerNotFound.
     template <class H> Future<std::shared_ptr<H>> handler();
@@ -166,12 +168,12 @@ public:
     // Entry points the channel uses: inbound events from the head, outbound operations from the tail.
     void fireChannelActive();
     void fireChannelInactive();
-    void fireChannelRead(Message message);
+    void fireChannelRead(Message&& message);
     void fireChannelReadComplete();
     void fireChannelWritabilityChanged();
     void fireUserEvent(UserEvent event);
     void fireErrorCaught(std::exception_ptr error);
-    void write(Message message, Promise<void> promise = {});
+    void write(Message&& message, Promise<void> promise = {});
     void flush();
     void read();
     void close(CloseMode mode, Promise<void> promise = {});

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace wirepath::detail {
 
-bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+// Two scans of the whole text: find_first_of would look each character up in the set of two.
+bool hasLineBreak(std::string_view text) {
+    return !text.empty() && (std::memchr(text.data(), '\r', text.size()) || std::memchr(text.data(), '\n', text.size()));
+}
 
 bool headersHaveLineBreak(const HttpHeaders& headers) {
     return std::any_of(headers.begin(), headers.end(),

@@ -1,5 +1,8 @@
 #include "net/http/HttpParser.h"
 
+#include <array>
+#include <utility>
+
 #include <llhttp.h>
 
 #include "net/http/HttpError.h"
@@ -36,6 +39,8 @@ struct HttpParser::State {
         std::optional<InterimResponse> interim;
     };
     std::vector<Output> output;
+    // An emptied list kept for its room, which the next message's parts fill without allocating.
+    std::vector<Output> spareOutput;
 
     bool paused = false;       // stopped after CONNECT or an upgrade; the bytes after it are held
     bool pausedOnConnect = false;
@@ -43,6 +48,9 @@ struct HttpParser::State {
 };
 
 namespace {
+
+// Room made for a head's fields at once, rather than doubled field by field.
+constexpr std::size_t kTypicalFieldCount = 12;
 
 HttpParser::State& stateOf(llhttp_t* parser) { return *static_cast<HttpParser::State*>(parser->data); }
 
@@ -64,12 +72,19 @@ HttpErrc errcFor(llhttp_errno_t error) {
 
 // RFC 9110 5.6.2 token characters. llhttp (built lenient) lets a space before the colon through,
 // which would make "Host : a" a field no one recognises: a request-smuggling hazard.
+constexpr std::array<bool, 256> kTokenCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                   std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+    }
+    return table;
+}();
+
 bool isToken(std::string_view name) {
     if (name.empty()) return false;
     for (unsigned char c : name) {
-        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                  std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-        if (!ok) return false;
+        if (!kTokenCharacters[c]) return false;
     }
     return true;
 }
@@ -94,6 +109,7 @@ struct HttpParser::Callbacks {
         s.field.clear();
         s.value.clear();
         s.headers = HttpHeaders();
+        s.headers.reserve(kTypicalFieldCount);
         s.trailers = HttpHeaders();
         s.headersDone = false;
         s.interim = false;
@@ -303,12 +319,16 @@ void HttpParser::finish(ChannelHandlerContext& ctx, ByteBuffer& buffer, bool see
 }
 
 void HttpParser::flushOutput(ChannelHandlerContext& ctx) {
-    auto output = std::move(state_->output);
+    // The parts go out from a list of their own: a handler they reach may have this parser read more
+    // (a removal finishing the input), which fills the parser's list anew.
+    auto output = std::exchange(state_->output, std::move(state_->spareOutput));
     state_->output.clear();
     for (auto& item : output) {
         if (item.interim) ctx.fireUserEvent(std::move(*item.interim));
         else ctx.fireChannelRead(std::move(item.message));
     }
+    output.clear();
+    state_->spareOutput = std::move(output);
 }
 
 void HttpParser::fail(ChannelHandlerContext& ctx, std::exception_ptr error) { ctx.fireErrorCaught(std::move(error)); }
