@@ -214,6 +214,23 @@ private:
     // records of bodies still missing as not kept. Throws when "project.plist" cannot be written; answers the
     // number of bodies left out and why the first of them was.
     std::pair<std::size_t, std::string> writeSnapshot(Project& snapshot);
+    // What a save or a copy writes: the project but its history, taken on the main thread, and the history's
+    // changes since the last snapshot, which the file-access queue brings its copy of the history up to date
+    // with (`completeSnapshot`) before it gives that copy to `project`.
+    struct Snapshot {
+        std::shared_ptr<Project> project;
+        EntryMap::Changes changes;
+    };
+    std::shared_ptr<Snapshot> takeSnapshot();
+    // Inside file access; throws when the queue's copy of the history cannot be brought up to date (the next
+    // snapshot then hands it the whole history).
+    void completeSnapshot(Snapshot& snapshot);
+    // Main thread: the identity of the history the queue's copy follows (none after a copy that failed).
+    std::uint64_t historyFollows_ = 0;
+    // Inside file access: the history as of the last snapshot, its entries shared with the project's; whether
+    // bringing it up to date failed.
+    EntryMap::Storage history_;
+    bool historyBroken_ = false;
     // Inside file access, at a close whose save failed: removes the largest body file this opening took in that
     // no saved record names, and gives it up; false when there is none.
     bool giveUpLargestUnsavedImport();
