@@ -347,7 +347,8 @@ void Document::adopt(Reading& reading) {
     lastSaveWrote_ = true;
     lastSaveBodiesNotKept_ = 0;
     fileQueue_.async([this, cache = std::exchange(reading.cache, -1), names = std::move(reading.names),
-                      saved = std::move(reading.saved), history = std::make_shared<EntryMap::Storage>(std::move(reading.history))] {
+                      saved = std::move(reading.saved),
+                      history = std::make_shared<EntryMap::Storage>(std::move(reading.history))] {
         if (cacheFD_ >= 0) ::close(cacheFD_);
         cacheFD_ = cache;
         cacheNames_ = names;

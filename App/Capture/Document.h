@@ -5,7 +5,9 @@
 //
 // `project` lives on the main thread. File work runs on the document's one serial file-access queue: saving
 // takes a snapshot of the project on the main thread and encodes and writes it there, so the capture goes on
-// while a large project is written. While open, the package holds an advisory lock, so a second program cannot
+// while a large project is written. The history's entries are shared and never changed in place (EntryMap): the
+// queue keeps its own copy of the history, and a snapshot hands it only the entries changed since the one
+// before, so that its cost on the main thread follows what changed, not the size of the history. While open, the package holds an advisory lock, so a second program cannot
 // open it too.
 //
 // Autosave: the first change after a save schedules one `autosaveDelay` later; while a save runs, the next
