@@ -471,7 +471,6 @@ void Document::completeSnapshot(Snapshot& snapshot) {
     try {
         historyBroken_ = true;
         snapshot.changes.applyTo(history_);
-        snapshot.changes = {};
         historyBroken_ = false;
         snapshot.project->history.entries = EntryMap(history_);
     } catch (...) {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -119,7 +119,7 @@ public:
         return insert_or_assign(uuid, std::make_shared<const Entry>(std::move(entry)));
     }
     std::pair<const_iterator, bool> insert_or_assign(const foundation::UUID& uuid, Pointer entry) {
-        changed_.insert(uuid);
+        changed_.insert_or_assign(uuid, entry);
         auto [at, inserted] = entries_.insert_or_assign(uuid, std::move(entry));
         return {const_iterator(at), inserted};
     }
@@ -130,7 +130,7 @@ public:
     }
     std::size_t erase(const foundation::UUID& uuid) {
         const std::size_t erased = entries_.erase(uuid);
-        if (erased) changed_.insert(uuid);
+        if (erased) changed_.insert_or_assign(uuid, nullptr);
         return erased;
     }
     void clear() {
@@ -139,41 +139,39 @@ public:
         cleared_ = true;
     }
 
-    // What changed since the changes were last taken: `whole` when the follower starts from nothing, then the
-    // entries to put in place, each by UUID, a removed one with no entry. A follower of another map (a copy, a
-    // map read anew) gets all of this one.
+    // What changed since the changes were last taken: `whole` when the follower starts again from `all` (empty
+    // after a clear), then the entries to put in place by UUID, a removed one with no entry. A follower of
+    // another map (a copy, a map read anew) gets all of this one.
     struct Changes {
         bool whole = false;
-        std::vector<std::pair<foundation::UUID, Pointer>> entries;
-        // Brings a follower's copy of the map up to date.
-        void applyTo(Storage& follower) const {
-            if (whole) follower.clear();
+        Storage all;
+        std::unordered_map<foundation::UUID, Pointer> entries;
+        // Brings a follower's copy of the map up to date (and leaves the changes empty).
+        void applyTo(Storage& follower) {
+            if (whole) follower = std::exchange(all, {});
             for (const auto& [uuid, entry] : entries) {
                 if (entry) follower.insert_or_assign(uuid, entry);
                 else follower.erase(uuid);
             }
+            entries.clear();
         }
     };
     // The map's identity: the same while it is this map (moved or not), another for a copy.
     std::uint64_t identity() const { return identity_; }
     // The changes for the follower of map `follows` (this one's identity, or another's), which follows this map
-    // from then on. Main thread: only a pointer per changed entry is copied.
+    // from then on. They are kept as they are made, each with its entry, so taking them copies nothing, unless
+    // the follower followed another map: then it gets a copy of the whole map (pointers).
     Changes takeChanges(std::uint64_t& follows) {
         Changes changes;
         if (follows != identity_) {
             changes.whole = true;
-            changes.entries.reserve(entries_.size());
-            for (const auto& [uuid, entry] : entries_) changes.entries.emplace_back(uuid, entry);
+            changes.all = entries_;
+            changed_.clear();
         } else {
             changes.whole = cleared_;
-            changes.entries.reserve(changed_.size());
-            for (const auto& uuid : changed_) {
-                const auto at = entries_.find(uuid);
-                changes.entries.emplace_back(uuid, at == entries_.end() ? nullptr : at->second);
-            }
+            changes.entries = std::exchange(changed_, {});
         }
         follows = identity_;
-        changed_.clear();
         cleared_ = false;
         return changes;
     }
@@ -185,7 +183,8 @@ private:
     }
 
     Storage entries_;
-    std::unordered_set<foundation::UUID> changed_;
+    // Each entry changed since the changes were last taken, as it is now (none when removed).
+    std::unordered_map<foundation::UUID, Pointer> changed_;
     bool cleared_ = false;
     std::uint64_t identity_;
 };
