@@ -68,7 +68,7 @@ inline void fillHistory(Document& document, int count) {
         Entry entry;
         entry.number = i;
         entry.transaction = {request(i), response(i), target(i), metrics(i)};
-        document.project->history.entries[entry.uuid] = std::move(entry);
+        document.project->history.entries.insert_or_assign(entry.uuid, std::move(entry));
     }
 }
 

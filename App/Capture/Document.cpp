@@ -106,22 +106,33 @@ std::string failureText(const std::exception& error) {
 // Gives the records of the bodies of those names no body, marked as cut short (no end date), as the engine
 // records a body that broke off; answers how many bodies it gave up.
 std::size_t markNotKept(Project& project, const std::set<std::string>& names) {
+    const auto named = [&names](const HTTP::Body& body) {
+        const auto* file = body.fileBody();
+        return file && names.contains(file->uuid.uuidString());
+    };
     std::size_t count = 0;
-    for (auto& [uuid, entry] : project.history.entries) {
+    // Entries are shared, never changed in place: a marked one takes the place of the record.
+    std::vector<std::pair<foundation::UUID, Entry>> marked;
+    for (const auto& [uuid, stored] : project.history.entries) {
+        const bool request = named(stored.transaction.request.body);
+        const bool response = stored.transaction.response && named(stored.transaction.response->body);
+        if (!request && !response) continue;
+        Entry entry = stored;
         auto& t = entry.transaction;
-        if (const auto* file = t.request.body.fileBody(); file && names.contains(file->uuid.uuidString())) {
+        if (request) {
             t.request.body = HTTP::Body::none();
             t.metrics.requestEndDate.reset();
             ++count;
         }
-        if (!t.response) continue;
-        if (const auto* file = t.response->body.fileBody(); file && names.contains(file->uuid.uuidString())) {
+        if (response) {
             t.response->body = HTTP::Body::none();
             t.metrics.responseEndDate.reset();
             t.metrics.responseInterval.reset();
             ++count;
         }
+        marked.emplace_back(uuid, std::move(entry));
     }
+    for (auto& [uuid, entry] : marked) project.history.entries.insert_or_assign(uuid, std::move(entry));
     return count;
 }
 
@@ -220,6 +231,8 @@ struct Document::Reading {
     std::set<std::string> names;
     std::set<std::string> saved;
     std::set<std::string> missing;
+    // The history as read, for the file-access queue's copy of it.
+    EntryMap::Storage history;
 
     Reading() = default;
     Reading(const Reading&) = delete;
@@ -316,6 +329,7 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
         if (isRegularFile(cache, name)) reading->names.insert(name);
         else reading->missing.insert(name);
     }
+    reading->history = decoded.history.entries.storage();
     reading->project = std::move(decoded);
     reading->remadeCacheFolder = !hasCache;
     reading->writeProblem = std::move(writeProblem);
@@ -326,13 +340,15 @@ void Document::adopt(Reading& reading) {
     if (lockFD_ >= 0) ::close(lockFD_);
     lockFD_ = std::exchange(reading.fd, -1);
     project = std::move(reading.project);
+    historyFollows_ = project->history.entries.identity();
     remadeCacheFolder_ = reading.remadeCacheFolder;
     missingBodyFiles_ = std::move(reading.missing);
     writeProblem_ = std::move(reading.writeProblem);
     lastSaveWrote_ = true;
     lastSaveBodiesNotKept_ = 0;
     fileQueue_.async([this, cache = std::exchange(reading.cache, -1), names = std::move(reading.names),
-                      saved = std::move(reading.saved)] {
+                      saved = std::move(reading.saved),
+                      history = std::make_shared<EntryMap::Storage>(std::move(reading.history))] {
         if (cacheFD_ >= 0) ::close(cacheFD_);
         cacheFD_ = cache;
         cacheNames_ = names;
@@ -341,6 +357,8 @@ void Document::adopt(Reading& reading) {
         importedNames_.clear();
         failedImports_.clear();
         givenUp_.clear();
+        history_ = std::move(*history);
+        historyBroken_ = false;
     });
     changeCount_ = savedChangeCount_ = 0;
 }
@@ -401,25 +419,15 @@ void Document::save(std::function<void(std::optional<std::string>)> completion) 
         if (completion) completion(std::move(failure));
     };
     if (!project) return finish(DocumentError().what());
-    // The snapshot is all the main thread does; encoding and writing happen on the file-access queue. The
-    // history, most of a large project, is copied across the cores.
-    auto entries = std::move(project->history.entries);
-    std::shared_ptr<Project> copy;
-    try {
-        copy = std::make_shared<Project>(*project);
-    } catch (...) {
-        project->history.entries = std::move(entries);
-        throw;
-    }
-    project->history.entries = std::move(entries);
-    copy->history.entries = copyAcrossCores(project->history.entries);
+    auto snapshot = takeSnapshot();
     const auto count = changeCount_;
-    fileQueue_.async([self = shared_from_this(), snapshot = std::move(copy), count, finish]() mutable {
+    fileQueue_.async([self = shared_from_this(), snapshot = std::move(snapshot), count, finish]() mutable {
         std::optional<std::string> failure;
         bool wrote = false;
         std::size_t notKept = 0;
         try {
-            const auto [left, why] = self->writeSnapshot(*snapshot);
+            self->completeSnapshot(*snapshot);
+            const auto [left, why] = self->writeSnapshot(*snapshot->project);
             wrote = true;
             notKept = left;
             // Written, but not whole: the records say so, and the person is told; the next save tries again.
@@ -429,13 +437,46 @@ void Document::save(std::function<void(std::optional<std::string>)> completion) 
             failure = "the project was not saved: " + failureText(error);
         }
         snapshot.reset();
-        dispatch::asyncOnMain([self, count, failure, wrote, notKept, finish] {
+        dispatch::asyncOnMain([self, count, failure, wrote, notKept, finish, resync = self->historyBroken_] {
+            // The queue's copy of the history could not follow: the next snapshot hands it all of it.
+            if (resync) self->historyFollows_ = 0;
             self->lastSaveWrote_ = wrote;
             self->lastSaveBodiesNotKept_ = notKept;
             if (!failure) self->savedChangeCount_ = std::max(self->savedChangeCount_, count);
             finish(failure);
         });
     });
+}
+
+std::shared_ptr<Document::Snapshot> Document::takeSnapshot() {
+    // The snapshot is all the main thread does, and its cost does not grow with the history: the project but
+    // its history, copied, and the entries changed since the last snapshot, shared (an entry is never changed
+    // in place). The file-access queue keeps its own copy of the history up to date with them.
+    auto snapshot = std::make_shared<Snapshot>();
+    auto entries = std::move(project->history.entries);
+    try {
+        snapshot->project = std::make_shared<Project>(*project);
+    } catch (...) {
+        project->history.entries = std::move(entries);
+        throw;
+    }
+    project->history.entries = std::move(entries);
+    snapshot->changes = project->history.entries.takeChanges(historyFollows_);
+    return snapshot;
+}
+
+void Document::completeSnapshot(Snapshot& snapshot) {
+    if (historyBroken_ && !snapshot.changes.whole)
+        throw std::runtime_error("the copy of the history being saved is out of date; the next save takes it whole");
+    try {
+        historyBroken_ = true;
+        snapshot.changes.applyTo(history_);
+        historyBroken_ = false;
+        snapshot.project->history.entries = EntryMap(history_);
+    } catch (...) {
+        snapshot.project.reset();
+        throw;
+    }
 }
 
 std::pair<std::size_t, std::string> Document::writeSnapshot(Project& snapshot) {
@@ -617,8 +658,8 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
         if (completion) completion(std::move(result));
     };
     if (!project) return finish(std::string(DocumentError().what()));
-    auto snapshot = std::make_shared<Project>(*project);
-    fileQueue_.async([self = shared_from_this(), snapshot, folder, finish] {
+    auto taken = takeSnapshot();
+    fileQueue_.async([self = shared_from_this(), taken, folder, finish] {
         std::variant<fs::path, std::string> result;
         fs::path target = folder / self->url_.filename();
         const std::string stem = self->url_.stem().string();
@@ -628,6 +669,8 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
         bool made = false;
         int into = -1;
         try {
+            self->completeSnapshot(*taken);
+            const auto& snapshot = taken->project;
             if (!fs::is_directory(folder))
                 throw fs::filesystem_error("copy", folder, std::make_error_code(std::errc::not_a_directory));
             fs::create_directory(target);
@@ -657,7 +700,10 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
             result = failureText(error);
         }
         if (into >= 0) ::close(into);
-        dispatch::asyncOnMain([finish, result] { finish(result); });
+        dispatch::asyncOnMain([self, finish, result, resync = self->historyBroken_] {
+            if (resync) self->historyFollows_ = 0;
+            finish(result);
+        });
     });
 }
 

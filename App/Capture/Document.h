@@ -5,7 +5,9 @@
 //
 // `project` lives on the main thread. File work runs on the document's one serial file-access queue: saving
 // takes a snapshot of the project on the main thread and encodes and writes it there, so the capture goes on
-// while a large project is written. While open, the package holds an advisory lock, so a second program cannot
+// while a large project is written. The history's entries are shared and never changed in place (EntryMap): the
+// queue keeps its own copy of the history, and a snapshot hands it only the entries changed since the one
+// before, so that its cost on the main thread follows what changed, not the size of the history. While open, the package holds an advisory lock, so a second program cannot
 // open it too.
 //
 // Autosave: the first change after a save schedules one `autosaveDelay` later; while a save runs, the next
@@ -214,6 +216,23 @@ private:
     // records of bodies still missing as not kept. Throws when "project.plist" cannot be written; answers the
     // number of bodies left out and why the first of them was.
     std::pair<std::size_t, std::string> writeSnapshot(Project& snapshot);
+    // What a save or a copy writes: the project but its history, taken on the main thread, and the history's
+    // changes since the last snapshot, which the file-access queue brings its copy of the history up to date
+    // with (`completeSnapshot`) before it gives that copy to `project`.
+    struct Snapshot {
+        std::shared_ptr<Project> project;
+        EntryMap::Changes changes;
+    };
+    std::shared_ptr<Snapshot> takeSnapshot();
+    // Inside file access; throws when the queue's copy of the history cannot be brought up to date (the next
+    // snapshot then hands it the whole history).
+    void completeSnapshot(Snapshot& snapshot);
+    // Main thread: the identity of the history the queue's copy follows (none after a copy that failed).
+    std::uint64_t historyFollows_ = 0;
+    // Inside file access: the history as of the last snapshot, its entries shared with the project's; whether
+    // bringing it up to date failed.
+    EntryMap::Storage history_;
+    bool historyBroken_ = false;
     // Inside file access, at a close whose save failed: removes the largest body file this opening took in that
     // no saved record names, and gives it up; false when there is none.
     bool giveUpLargestUnsavedImport();

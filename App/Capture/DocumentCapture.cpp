@@ -98,7 +98,7 @@ DocumentCapture::DocumentCapture(std::shared_ptr<Document> document, Settings& s
       observer_(std::make_shared<Observer>()) {
     const Project* stored = document_->project ? &*document_->project : nullptr;
     // The store copies the entries itself (a conditional expression here would copy them once more).
-    static const UUIDMap<Entry> noEntries;
+    static const EntryMap noEntries;
     if (stored && prepared && prepared->filter == foundation::encode(settings_.filter()) &&
         prepared->sortOrders == foundation::encode(settings_.sortOrders())) {
         prepared->store.setRewrites(currentRewrites());
@@ -340,7 +340,7 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
                         continue;
                     }
                     Entry& entry = *exchange.entry;
-                    if (auto* project = self->project()) project->history.entries[entry.uuid] = entry;
+                    if (auto* project = self->project()) project->history.entries.insert_or_assign(entry.uuid, entry);
                     self->document_->updateChangeCount();
                     if (exchange.isRequest) {
                         self->importBodyFile(entry.transaction.request.body);

@@ -30,7 +30,7 @@ struct EntryStore::Epoch {
     }
 };
 
-EntryStore::EntryStore(const UUIDMap<Entry>& entries, Filter filter, const std::vector<Rewrite>& rewrites,
+EntryStore::EntryStore(const EntryMap& entries, Filter filter, const std::vector<Rewrite>& rewrites,
                        std::vector<Column::SortOrder> sortOrders)
     : filter_(std::move(filter)), sortOrders_(std::move(sortOrders)), epoch_(std::make_shared<Epoch>()) {
     // The store's own versions of a project's entries: copied across the cores (a large project's copy is

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "App/Model/Entry.h"
+#include "App/Model/EntryMap.h"
 #include "App/Model/UUIDMap.h"
 #include "App/Rules/Column.h"
 #include "App/Rules/Filter.h"
@@ -47,7 +48,7 @@ public:
         std::shared_ptr<const void> keepAlive;
     };
 
-    EntryStore(const UUIDMap<Entry>& entries, Filter filter, const std::vector<Rewrite>& rewrites,
+    EntryStore(const EntryMap& entries, Filter filter, const std::vector<Rewrite>& rewrites,
                std::vector<Column::SortOrder> sortOrders);
     ~EntryStore();
     // Moved whole (a store built off the main queue): its rows keep pointing at the same stored entries.

@@ -10,7 +10,7 @@ using foundation::KeyedDecoder;
 using foundation::KeyedEncoder;
 
 void History::encode(KeyedEncoder& e) const { e.encode("entries", entries); }
-History History::decode(const KeyedDecoder& d) { return {d.decode<UUIDMap<Entry>>("entries")}; }
+History History::decode(const KeyedDecoder& d) { return {d.decode<EntryMap>("entries")}; }
 
 void WebsocketHistory::encode(KeyedEncoder& e) const { e.encode("channels", channels); }
 WebsocketHistory WebsocketHistory::decode(const KeyedDecoder& d) {

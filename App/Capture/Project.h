@@ -15,6 +15,7 @@
 #include "App/Requests/Editor.h"
 #include "App/Requests/Test.h"
 #include "App/Model/Entry.h"
+#include "App/Model/EntryMap.h"
 #include "App/Model/UUIDMap.h"
 #include "App/Model/WebSocket.h"
 #include "App/Rules/Rewrite.h"
@@ -23,7 +24,7 @@
 namespace tarn {
 
 struct History {
-    UUIDMap<Entry> entries;
+    EntryMap entries;
 
     void encode(foundation::KeyedEncoder& e) const;
     static History decode(const foundation::KeyedDecoder& d);

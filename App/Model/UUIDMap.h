@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,24 +16,48 @@
 namespace tarn {
 template <class T> using UUIDMap = std::map<foundation::UUID, T>;
 
-// A copy of a map; a large one (a project's history, copied for each save) is copied across the cores.
-template <class T> UUIDMap<T> copyAcrossCores(const UUIDMap<T>& map) {
-    constexpr std::size_t chunk = 1024;
-    if (map.size() < 8 * chunk) return map;
-    std::vector<const std::pair<const foundation::UUID, T>*> sources;
-    sources.reserve(map.size());
-    for (const auto& pair : map) sources.push_back(&pair);
-    std::vector<std::vector<std::pair<foundation::UUID, T>>> copies((sources.size() + chunk - 1) / chunk);
-    foundation::concurrentPerform(copies.size(), [&](std::size_t index) {
-        const std::size_t first = index * chunk, end = std::min(sources.size(), first + chunk);
-        copies[index].reserve(end - first);
-        for (std::size_t i = first; i < end; ++i) copies[index].emplace_back(sources[i]->first, sources[i]->second);
-    });
-    UUIDMap<T> copy;
-    for (auto& part : copies) {
-        for (auto& [key, value] : part) copy.emplace_hint(copy.end(), key, std::move(value));
+// Reads a map stored as above, each value decoded as a T and kept as `make` makes it of that.
+template <class T, class Make>
+auto decodeUUIDMap(const foundation::Decoder& d, Make make)
+    -> std::map<foundation::UUID, std::decay_t<decltype(make(std::declval<T&&>()))>> {
+    using foundation::Coding;
+    using foundation::UUID;
+    using Value = std::decay_t<decltype(make(std::declval<T&&>()))>;
+    constexpr std::size_t parallelPairs = 8192;
+    constexpr std::size_t chunkPairs = 1024;
+    const foundation::Array* list = d.value().template get<foundation::Array>();
+    if (!list) d.typeMismatch("an array");
+    if (list->size() % 2 != 0) d.dataCorrupted("Expected collection of key-value pairs; encountered odd-length array instead.");
+    const std::size_t pairs = list->size() / 2;
+    std::map<UUID, Value> map;
+    if (pairs < parallelPairs) {
+        for (std::size_t i = 0; i < list->size(); i += 2) {
+            UUID key = Coding<UUID>::decode(d.element((*list)[i], i));
+            // Lists written from a map come in key order: the hint makes each insertion constant time.
+            map.insert_or_assign(map.end(), key, make(Coding<T>::decode(d.element((*list)[i + 1], i + 1))));
+        }
+        return map;
     }
-    return copy;
+    // A large map (a project's history) is decoded in chunks across the cores, then put together in order.
+    // The list's decoder makes its path once here, so that the chunks only read it; a chunk decodes in order
+    // and stops at its first failure, so the failure rethrown is the first of the list, as read one by one.
+    (void)d.element((*list)[0], 0);
+    const std::size_t chunks = (pairs + chunkPairs - 1) / chunkPairs;
+    std::vector<std::vector<std::pair<UUID, Value>>> decoded(chunks);
+    foundation::concurrentPerform(chunks, [&](std::size_t chunk) {
+        const std::size_t first = chunk * chunkPairs, end = std::min(pairs, first + chunkPairs);
+        auto& out = decoded[chunk];
+        out.reserve(end - first);
+        for (std::size_t pair = first; pair < end; ++pair) {
+            const std::size_t i = 2 * pair;
+            UUID key = Coding<UUID>::decode(d.element((*list)[i], i));
+            out.emplace_back(key, make(Coding<T>::decode(d.element((*list)[i + 1], i + 1))));
+        }
+    });
+    for (auto& chunk : decoded) {
+        for (auto& [key, value] : chunk) map.insert_or_assign(map.end(), key, std::move(value));
+    }
+    return map;
 }
 }  // namespace tarn
 
@@ -47,42 +72,6 @@ template <class T> struct foundation::Coding<std::map<foundation::UUID, T>> {
         return list;
     }
     static std::map<UUID, T> decode(const Decoder& d) {
-        const Array* list = d.value().template get<Array>();
-        if (!list) d.typeMismatch("an array");
-        if (list->size() % 2 != 0) d.dataCorrupted("Expected collection of key-value pairs; encountered odd-length array instead.");
-        const std::size_t pairs = list->size() / 2;
-        std::map<UUID, T> map;
-        if (pairs < parallelPairs) {
-            for (std::size_t i = 0; i < list->size(); i += 2) {
-                UUID key = Coding<UUID>::decode(d.element((*list)[i], i));
-                // Lists written from a map come in key order: the hint makes each insertion constant time.
-                map.insert_or_assign(map.end(), key, Coding<T>::decode(d.element((*list)[i + 1], i + 1)));
-            }
-            return map;
-        }
-        // A large map (a project's history) is decoded in chunks across the cores, then put together in order.
-        // The list's decoder makes its path once here, so that the chunks only read it; a chunk decodes in order
-        // and stops at its first failure, so the failure rethrown is the first of the list, as read one by one.
-        (void)d.element((*list)[0], 0);
-        const std::size_t chunks = (pairs + chunkPairs - 1) / chunkPairs;
-        std::vector<std::vector<std::pair<UUID, T>>> decoded(chunks);
-        concurrentPerform(chunks, [&](std::size_t chunk) {
-            const std::size_t first = chunk * chunkPairs, end = std::min(pairs, first + chunkPairs);
-            auto& out = decoded[chunk];
-            out.reserve(end - first);
-            for (std::size_t pair = first; pair < end; ++pair) {
-                const std::size_t i = 2 * pair;
-                UUID key = Coding<UUID>::decode(d.element((*list)[i], i));
-                out.emplace_back(key, Coding<T>::decode(d.element((*list)[i + 1], i + 1)));
-            }
-        });
-        for (auto& chunk : decoded) {
-            for (auto& [key, value] : chunk) map.insert_or_assign(map.end(), key, std::move(value));
-        }
-        return map;
+        return tarn::decodeUUIDMap<T>(d, [](T&& value) -> T&& { return std::move(value); });
     }
-
-private:
-    static constexpr std::size_t parallelPairs = 8192;
-    static constexpr std::size_t chunkPairs = 1024;
 };

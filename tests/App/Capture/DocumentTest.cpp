@@ -114,7 +114,7 @@ protected:
         auto document = Document::make(package);
         document->open();
         const auto entry = entryWithFileResponse(named);
-        document->project->history.entries[entry.uuid] = entry;
+        document->project->history.entries.insert_or_assign(entry.uuid, entry);
         document->updateChangeCount();
         ASSERT_EQ(document->close(), std::nullopt);
     }
@@ -267,7 +267,7 @@ TEST_F(DocumentTest, ImportMovesTheBodyDurablyAndSaveKeepsIt) {
     const foundation::UUID body;
     writeFile(data / body.uuidString(), "bytes");
     const auto entry = entryWithFileResponse(body);
-    document->project->history.entries[entry.uuid] = entry;
+    document->project->history.entries.insert_or_assign(entry.uuid, entry);
     document->performAsynchronousFileAccess([document, source = data / body.uuidString()] { document->importCacheFile(source); });
     document->waitForFileAccess();
     // In the package before anything is saved, and gone from the shared directory.
@@ -315,7 +315,7 @@ TEST_F(DocumentTest, AutosaveWritesTheProjectAfterAChange) {
     auto document = openNew();
     document->autosaveDelay = 0.05;
     const auto entry = entryWithFileResponse(foundation::UUID());
-    document->project->history.entries[entry.uuid] = entry;
+    document->project->history.entries.insert_or_assign(entry.uuid, entry);
     document->updateChangeCount();
     EXPECT_TRUE(document->hasUnsavedChanges());
     ASSERT_TRUE(test::waitFor([&] { return !document->hasUnsavedChanges(); }));
@@ -352,12 +352,12 @@ TEST_F(DocumentTest, ADamagedPropertyListIsADecodingErrorWhereverItIsRead) {
 TEST_F(DocumentTest, SaveWritesTheProjectAsItWasWhenAsked) {
     auto document = openNew();
     const auto first = entryWithFileResponse(foundation::UUID());
-    document->project->history.entries[first.uuid] = first;
+    document->project->history.entries.insert_or_assign(first.uuid, first);
     document->updateChangeCount();
     bool saved = false;
     document->save([&](std::optional<std::string> failure) { saved = !failure; });
     const auto second = entryWithFileResponse(foundation::UUID());
-    document->project->history.entries[second.uuid] = second;
+    document->project->history.entries.insert_or_assign(second.uuid, second);
     document->updateChangeCount();
     ASSERT_TRUE(test::waitFor([&] { return saved; }));
     EXPECT_TRUE(document->hasUnsavedChanges()) << "the change made during the save is not saved yet";
@@ -372,7 +372,95 @@ TEST_F(DocumentTest, SaveWritesTheProjectAsItWasWhenAsked) {
     document->close();
 }
 
-// A large history (copied across the cores for the save) is saved whole, and the open project keeps it.
+// A save follows the history by what changed since the one before; each writes exactly the project's encoding
+// at the moment it was asked for, whatever happens to the history after: an entry changed, removed or added,
+// the history cleared or put in place whole. The next save has the change, also after a save that failed.
+TEST_F(DocumentTest, EachSaveWritesTheHistoryAsItWasWhenAskedAndTheNextHasWhatChanged) {
+    auto document = openNew();
+    std::vector<foundation::UUID> uuids;
+    const auto add = [&](int number) {
+        Entry entry;
+        entry.number = number;
+        entry.transaction.request = test::getRequest("/" + std::to_string(number));
+        entry.transaction.response = test::okResponse(HTTP::Body::inlineData(foundation::Data(3, 'x'), Family::text));
+        uuids.push_back(entry.uuid);
+        document->project->history.entries.insert_or_assign(entry.uuid, std::move(entry));
+    };
+    for (int number = 1; number <= 5; ++number) add(number);
+    const auto saved = [&] { return readFile(package / "project.plist"); };
+    const auto encoded = [](const Project& project) {
+        const auto bytes = project.binaryPropertyList();
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const auto save = [&] {
+        std::optional<std::string> failure = "no answer";
+        bool answered = false;
+        document->save([&](std::optional<std::string> result) {
+            failure = std::move(result);
+            answered = true;
+        });
+        EXPECT_TRUE(test::waitFor([&] { return answered; }));
+        return failure;
+    };
+    const std::vector<std::pair<std::string, std::function<void(EntryMap&)>>> changes{
+        {"notes on an entry",
+         [&](EntryMap& entries) {
+             Entry entry = entries.at(uuids[1]);
+             entry.notes = "changed after the snapshot";
+             entries.insert_or_assign(entry.uuid, std::move(entry));
+         }},
+        {"an entry removed", [&](EntryMap& entries) { entries.erase(uuids[2]); }},
+        {"an entry added", [&](EntryMap&) { add(6); }},
+        {"the history cleared, then an entry added", [&](EntryMap& entries) {
+             entries.clear();
+             add(7);
+         }},
+        {"a history put in place whole", [&](EntryMap& entries) {
+             EntryMap other = entries;
+             Entry entry = other.at(uuids.back());
+             entry.flag = Flag::red;
+             other.insert_or_assign(entry.uuid, std::move(entry));
+             entries = std::move(other);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        // A copy shares the entries, which are never changed in place: the project as it is now.
+        const Project asked = *document->project;
+        std::optional<std::string> failure = "no answer";
+        bool answered = false;
+        document->save([&](std::optional<std::string> result) {
+            failure = std::move(result);
+            answered = true;
+        });
+        change(document->project->history.entries);
+        ASSERT_TRUE(test::waitFor([&] { return answered; })) << name;
+        EXPECT_EQ(failure, std::nullopt) << name;
+        EXPECT_EQ(saved(), encoded(asked)) << name;
+        EXPECT_NE(saved(), encoded(*document->project)) << name << ": the change is not in that save";
+    }
+    EXPECT_EQ(save(), std::nullopt);
+    EXPECT_EQ(saved(), encoded(*document->project)) << "the next save has every change";
+
+    // A change before a save that fails is in the next save that writes.
+    fs::create_directory(package / ".project.plist.saving");
+    add(8);
+    EXPECT_NE(save(), std::nullopt);
+    fs::remove(package / ".project.plist.saving");
+    add(9);
+    EXPECT_EQ(save(), std::nullopt);
+    EXPECT_EQ(saved(), encoded(*document->project));
+    document->close();
+
+    auto reopened = Document::make(package);
+    reopened->open();
+    const auto& entries = reopened->project->history.entries;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.at(uuids[6]).flag, Flag::red);
+    EXPECT_TRUE(entries.contains(uuids[7]) && entries.contains(uuids[8]));
+    reopened->close();
+}
+
+// A large history is saved whole, and the open project keeps it.
 TEST_F(DocumentTest, ALargeHistoryIsSavedWholeAndStaysInTheOpenProject) {
     auto document = openNew();
     auto& entries = document->project->history.entries;
@@ -481,7 +569,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {
     document->autosaveFailed = [&](const std::string& failure) { failures.push_back(failure); };
     document->autosaveDelay = 1;
     const auto entry = entryWithFileResponse(foundation::UUID());
-    document->project->history.entries[entry.uuid] = entry;
+    document->project->history.entries.insert_or_assign(entry.uuid, entry);
     document->updateChangeCount();
     const auto settle = [&] {
         document->waitForFileAccess();
@@ -508,7 +596,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {
     fs::remove(package / ".project.plist.saving");
     document = Document::make(package);
     document->open();
-    document->project->history.entries[entry.uuid] = entry;
+    document->project->history.entries.insert_or_assign(entry.uuid, entry);
     document->updateChangeCount();
     ui::MainQueue::shared().advance(document->autosaveDelay);
     settle();
@@ -525,7 +613,7 @@ TEST_F(DocumentTest, AFailedFinalSaveRemovesOnlyTheBodiesItTookInAndDidNotSave) 
     const auto take = [&](Document& document, const foundation::UUID& body) {
         writeFile(data / body.uuidString(), "bytes");
         const auto entry = entryWithFileResponse(body);
-        document.project->history.entries[entry.uuid] = entry;
+        document.project->history.entries.insert_or_assign(entry.uuid, entry);
         document.performAsynchronousFileAccess([&document, source = data / body.uuidString()] { document.importCacheFile(source); });
         document.waitForFileAccess();
         document.updateChangeCount();
@@ -572,7 +660,7 @@ TEST_F(DocumentTest, SurvivesAKillInTheMiddleOfASave) {
                 Entry entry;
                 entry.number = i;
                 entry.transaction.request = test::getRequest(std::string(2000, 'x'));
-                document->project->history.entries[entry.uuid] = entry;
+                document->project->history.entries.insert_or_assign(entry.uuid, entry);
                 bool done = false;
                 document->save([&](auto) { done = true; });
                 dispatch::runMainUntil([&] { return done; }, std::chrono::seconds(5));

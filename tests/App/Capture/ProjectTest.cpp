@@ -40,7 +40,7 @@ TEST(ProjectTest, DefaultProjectWritesAllSixKeysWithEmptyAlternatingArrays) {
 TEST(ProjectTest, RoundTripsEntriesThroughTheBinaryPropertyList) {
     Project project = Project::makeDefault();
     const auto first = entry(41);
-    project.history.entries[first.uuid] = first;
+    project.history.entries.insert_or_assign(first.uuid, first);
     const auto data = foundation::toBinaryPropertyList(foundation::encode(project));
     const auto back = foundation::decode<Project>(foundation::parsePropertyList(data));
     ASSERT_EQ(back.history.entries.size(), 1u);
@@ -56,7 +56,7 @@ TEST(ProjectTest, TheProjectFileHoldsTheKeyedEncoding) {
     Project project = foundation::decode<Project>(Value(stored));
     for (int i = 0; i < 300; ++i) {
         const auto e = entry(i);
-        project.history.entries[e.uuid] = e;
+        project.history.entries.insert_or_assign(e.uuid, e);
     }
     WebSocket::Channel channel;
     channel.uuid = foundation::UUID();
@@ -139,7 +139,7 @@ TEST(ProjectTest, PythonPlistlibReadsTheProjectFile) {
     test::TemporaryDirectory directory;
     Project project = Project::makeDefault();
     const auto first = entry(3);
-    project.history.entries[first.uuid] = first;
+    project.history.entries.insert_or_assign(first.uuid, first);
     const auto data = foundation::toBinaryPropertyList(foundation::encode(project));
     const auto file = directory / "project.plist";
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));

@@ -197,7 +197,7 @@ TEST_F(CookieScreensTest, RestoreFromHistoryKeepsTheLatestAssignment) {
             entry.transaction.response = response;
         }
         if (endedAt) entry.transaction.metrics.responseEndDate = foundation::Date::fromUnix(*endedAt);
-        document->project->history.entries[entry.uuid] = entry;
+        document->project->history.entries.insert_or_assign(entry.uuid, entry);
     };
     record({"s=newest; Path=/"}, 1'700'000'300);
     record({"s=undated; Path=/"}, std::nullopt);
