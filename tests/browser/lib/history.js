@@ -161,6 +161,7 @@ export async function readWholeTable(page, grid) {
     g.scrollTop = to;
     requestAnimationFrame(() => requestAnimationFrame(done));
   }), y);
+  let stuck = 0;
   for (let y = 0; ; ) {
     await scrollTo(y);
     await settle(page);
@@ -182,7 +183,13 @@ export async function readWholeTable(page, grid) {
     });
     for (const item of items) seen.set(`${item.at} ${item.kind}`, item);
     if (end) break;
-    y = top + Math.max(1, Math.floor(height / 2));
+    // A scroll that did not take (the table redrawn meanwhile) is tried again; one that never takes fails.
+    if (top < y) {
+      if (++stuck > 20) throw new Error(`the table does not scroll to ${y} (it stays at ${top})`);
+    } else {
+      stuck = 0;
+    }
+    y = Math.max(y, top + Math.max(1, Math.floor(height / 2)));
   }
   await scrollTo(0);
   await settle(page);
