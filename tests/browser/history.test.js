@@ -9,7 +9,7 @@
 import assert from 'node:assert/strict';
 import { statSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { settle, until } from './support.js';
+import { BROWSER, settle, until } from './support.js';
 import {
   FILES, FONT_FILE, checkShown, columnTexts, literal, pngBytes, readSettings, readWholeTable, resize, rowLines,
   capturedHistory, rowOf,
@@ -325,7 +325,10 @@ describe('HTTP history', () => {
     await list.getByRole('row', { name: /^q ada$/ }).click();
     const sheet = page.getByRole('alertdialog');
     await sheet.getByRole('button', { name: 'Copy Key and Value' }).click();
-    await until(page, () => navigator.clipboard.readText().then((text) => text === 'q: ada'));
+    await settle(page);
+    // Firefox's driver grants a page no clipboard access: a read there can wait for ever on a paste prompt when
+    // it comes before the app's copy. The copied text is checked in Chromium.
+    if (BROWSER === 'chromium') await until(page, () => navigator.clipboard.readText().then((text) => text === 'q: ada'));
     await modeButton('Text', 'request').click();
     await modeButton('Text', 'response').click();
   });
