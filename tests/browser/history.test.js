@@ -184,7 +184,8 @@ describe('HTTP history', () => {
       await settle(page);
       await until(page, () => {
         const title = [...document.querySelectorAll('[role=grid] .sectionheader button')].find((b) => b.textContent.trim() === 'URL');
-        return title.parentElement.getBoundingClientRect().width !== 200;
+        // The drag's moves may reach the app over several drawings: its end is what counts.
+        return Math.abs(title.parentElement.getBoundingClientRect().width - 300) <= 2;
       });
       const widened = await url();
       assert.ok(Math.abs(widened.column - 300) <= 2, `the URL column is ${widened.column} wide after a drag of 100`);
