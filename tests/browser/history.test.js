@@ -192,6 +192,18 @@ describe('HTTP history', () => {
       assert.ok(Math.abs(widened.cell - widened.column) <= 1, 'the rows follow the header');
       const stored = readSettings(home.dir).columns?.find((c) => c.kind === 'url');
       assert.ok(stored && Math.abs(stored.width - 300) <= 2, JSON.stringify(stored));
+
+      // A quick flick that leaves the handle at once, released before the page draws again: the release still
+      // carries where it ended.
+      const again = await handle.boundingBox();
+      await page.mouse.move(again.x + again.width / 2, y);
+      await page.mouse.down();
+      await page.mouse.move(again.x + again.width / 2 - 60, y);
+      await page.mouse.up();
+      await until(page, () => {
+        const title = [...document.querySelectorAll('[role=grid] .sectionheader button')].find((b) => b.textContent.trim() === 'URL');
+        return Math.abs(title.parentElement.getBoundingClientRect().width - 240) <= 2;
+      });
     });
 
   test('the image render shows the image', async (t) => {

@@ -270,28 +270,39 @@ export class Renderer {
         const rect = entry.el.getBoundingClientRect();
         const point = (e) => ({ x: Math.round(e.clientX - rect.left), y: Math.round(e.clientY - rect.top) });
         const start = point(event);
-        let began = false, pending = false, last = start;
+        // The press's moves and its release come here wherever the pointer goes, the first as much as the rest.
+        try {
+          entry.el.setPointerCapture(event.pointerId);
+        } catch {}
+        // Moves are sent once a frame; the one still waiting when the press ends goes before the end, so the
+        // app has the drag's last position (what follows an end is no longer part of the drag).
+        let began = false, frame = 0, last = start, sent = start;
+        const changed = () => {
+          frame = 0;
+          if (last.x === sent.x && last.y === sent.y) return;
+          sent = last;
+          this.act(node.id, 'press', { state: 'changed', ...last });
+        };
         const move = (e) => {
           last = point(e);
           if (!began && Math.abs(last.x - start.x) < 3 && Math.abs(last.y - start.y) < 3) return;
           if (!began) {
             began = true;
-            entry.el.setPointerCapture?.(event.pointerId);
             this.act(node.id, 'press', { state: 'began', ...start });
           }
-          if (pending) return;
-          pending = true;
-          requestAnimationFrame(() => {
-            pending = false;
-            this.act(node.id, 'press', { state: 'changed', ...last });
-          });
+          if (!frame) frame = requestAnimationFrame(changed);
         };
         const up = (e) => {
           entry.el.removeEventListener('pointermove', move);
           entry.el.removeEventListener('pointerup', up);
           entry.el.removeEventListener('pointercancel', up);
           if (!began) return;
+          if (frame) cancelAnimationFrame(frame);
           entry.dragged = true;
+          if (e.type !== 'pointercancel') {
+            last = point(e);
+            changed();
+          }
           this.act(node.id, 'press', { state: e.type === 'pointercancel' ? 'cancelled' : 'ended', ...point(e) });
         };
         entry.el.addEventListener('pointermove', move);
