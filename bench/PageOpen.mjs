@@ -51,9 +51,13 @@ try {
   for (const { name, count } of [...sizes, ...sizes, ...sizes]) {
     await documentList.getByRole('button', { name }).waitFor();
     // From the press to the first drawn row of the history's table.
-    const started = await page.evaluate(() => {
+    await page.evaluate(() => {
       globalThis.openedAt = null;
-      const started = performance.now();
+      globalThis.pressedAt = null;
+      // From the press itself, not from this set-up (the wait below comes between them).
+      document.addEventListener('pointerdown', () => {
+        globalThis.pressedAt ??= performance.now();
+      }, { capture: true, once: true });
       const observer = new MutationObserver(() => {
         if (document.querySelector('[role=grid][aria-rowcount] [role=row][aria-rowindex]')) {
           globalThis.openedAt = performance.now();
@@ -61,15 +65,14 @@ try {
         }
       });
       observer.observe(document.body, { childList: true, subtree: true });
-      return started;
     });
     // The statistics line of the turns before the click (the last close) is printed before it.
     await sleep(700);
     const clicked = Date.now();
     await documentList.getByRole('button', { name }).click();
     await until(page, () => globalThis.openedAt !== null, 60000);
-    const opened = await page.evaluate(() => globalThis.openedAt);
-    (figures[count] ??= []).push(opened - started);
+    const opened = await page.evaluate(() => globalThis.openedAt - globalThis.pressedAt);
+    (figures[count] ??= []).push(opened);
     if (count === 100000) {
       // The statistics line after the first rows tells the turn that drew them.
       const shownAt = Date.now();
