@@ -1,7 +1,9 @@
 // Large bodies in the app's message viewer, drawn in headless Chromium: a 1.2 MB JSON and a 1.2 MB XML
 // response shown pretty-printed against the same response in Text mode, and a 10 MB text response shown and
 // scrolled against a 100 KB one, all captured through the app's proxy from a Python origin in the same run.
-// Each time is the first screen's: from the click to the body's first lines drawn. Until then the request pane's
+// Each time is the first screen's: from the press on the row (or the mode's button) to the frame after the body's
+// first lines are in the page, as the page's own clock tells it; beside it the time the test driver saw, which
+// adds its own round trips before the click and while it polls. Until then the request pane's
 // mode buttons are clicked over and over: the slowest answer says how long the app (or the page) did not respond.
 // The page's longest task (from its long-task entries, which start at 50 ms) and the app's longest main-queue turn
 // are reported to the first screen and over the two seconds after it, while the rest of the body is prepared
@@ -108,6 +110,33 @@ try {
     const right = boxes.sort((a, b) => b.getBoundingClientRect().left - a.getBoundingClientRect().left)[0];
     return !!right && right.getBoundingClientRect().left > innerWidth / 2 && right.textContent.includes(n);
   }, timeout, needle);
+  // The first screen as the page saw it: from the press on what `pressed` selects (the first press after this)
+  // to the frame after the right-hand text first holds the needle.
+  const armScreen = (pressed, needle) => page.evaluate(([selector, n]) => {
+    const screen = globalThis.benchScreen = { pressed: null, shown: null };
+    const press = (event) => {
+      if (event.target.closest?.(selector)) {
+        screen.pressed = performance.now();
+        document.removeEventListener('pointerdown', press, true);
+      }
+    };
+    document.addEventListener('pointerdown', press, true);
+    const shows = () => {
+      const boxes = [...document.querySelectorAll('[role=textbox]')].filter((b) => b.getBoundingClientRect().width > 0);
+      const right = boxes.sort((a, b) => b.getBoundingClientRect().left - a.getBoundingClientRect().left)[0];
+      return !!right && right.getBoundingClientRect().left > innerWidth / 2 && right.textContent.includes(n);
+    };
+    const observer = new MutationObserver(() => {
+      if (screen.pressed === null || !shows()) return;
+      observer.disconnect();
+      requestAnimationFrame(() => { screen.shown = performance.now(); });
+    });
+    observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+  }, [pressed, needle]);
+  const screenTime = async () => {
+    await until(page, () => globalThis.benchScreen.shown !== null, 60000);
+    return page.evaluate(() => globalThis.benchScreen.shown - globalThis.benchScreen.pressed);
+  };
   const longestTaskSince = (since) => page.evaluate((t) => Math.max(0, ...globalThis.benchTasks.filter(([start]) => start >= t).map(([, d]) => d)), since);
   const longestPatchSince = (since) => page.evaluate((t) => Math.max(0, ...performance.getEntriesByName('patch').filter((e) => e.startTime >= t).map((e) => e.duration)), since);
   const pageNow = () => page.evaluate(() => performance.now());
@@ -189,9 +218,11 @@ try {
     let epoch = Date.now();
     largestFrame = 0;
     await profiler?.send('Profiler.start');
+    await armScreen('[role=grid] [role=row]', textNeedle);
     await select(name);
     const textProbe = await probeWhile(responseShows(textNeedle));
-    const text = performance.now() - started;
+    textProbe.driver = performance.now() - started;
+    const text = await screenTime();
     await saveProfile(`${name}-text`);
     const textTask = await longestTaskSince(since);
     textProbe.patch = await longestPatchSince(since);
@@ -203,9 +234,11 @@ try {
     largestFrame = 0;
     started = performance.now();
     epoch = Date.now();
+    await armScreen('button', renderNeedle);
     await page.getByRole('button', { name: renderButton, exact: true }).last().click();
     const renderProbe = await probeWhile(responseShows(renderNeedle));
-    const render = performance.now() - started;
+    renderProbe.driver = performance.now() - started;
+    const render = await screenTime();
     const renderTask = await longestTaskSince(since);
     renderProbe.patch = await longestPatchSince(since);
     renderProbe.frame = largestFrame;
@@ -221,6 +254,7 @@ try {
   // screen and through the two seconds after it.
   const report = (label, time, probe, task, against, comparison) => console.log(
     `${label.padEnd(34)} first screen ${ms(time).padStart(8)}${against ? ` (${comparison} ${ms(against)}, ratio ${(time / against).toFixed(2)})` : ''}` +
+    ` (${ms(probe.driver)} as the test driver saw it)` +
     `   longest page task ${ms(task)} (${ms(probe.taskAfter)} with the 2 s after), longest app turn ${ms(probe.turn)} (${ms(probe.turnAfter)} with the 2 s after),` +
     ` slowest click answered ${ms(probe.worst)} of ${probe.turns}, longest patch ${ms(probe.patch)}, largest message ${(probe.frame / 1e6).toFixed(2)} MB`);
 
