@@ -11,6 +11,9 @@ import { columnTable, rowOf, switchProxyOn, throughProxy } from './lib/history.j
 
 const LINES = 8000;
 const TEXT = Array.from({ length: LINES }, (_, i) => `line ${String(i + 1).padStart(5, '0')} of the large body\n`).join('');
+// Long, but under the size that is sent in parts: drawn whole.
+const MEDIUM_LINES = 3000;
+const MEDIUM = Array.from({ length: MEDIUM_LINES }, (_, i) => `line ${String(i + 1).padStart(5, '0')} of the medium body\n`).join('');
 const JSON_BODY = `[${Array.from({ length: 6000 }, (_, i) => `{"id":${i},"name":"item ${i}","ok":true}`).join(',')}]`;
 
 describe('large bodies', () => {
@@ -18,13 +21,13 @@ describe('large bodies', () => {
   before(async () => {
     home = scratch('tarnwick-bodies-');
     app = await startApp(home.dir);
-    origin = await startOrigin(home.dir, { 'large.txt': TEXT, 'line.json': JSON_BODY });
+    origin = await startOrigin(home.dir, { 'large.txt': TEXT, 'line.json': JSON_BODY, 'medium.txt': MEDIUM });
     browser = await launchBrowser();
     page = await openPage(browser, app.url, { width: 1280, height: 800 });
     await newDocument(page);
     table = columnTable(page);
     await switchProxyOn(page);
-    for (const path of ['/large.txt', '/line.json']) {
+    for (const path of ['/large.txt', '/line.json', '/medium.txt']) {
       await throughProxy(origin, path);
       await rowOf(table, path).first().waitFor();
     }
@@ -144,6 +147,73 @@ describe('large bodies', () => {
       else assert.ok(Math.abs(numbers[0] - LINES / 2) < LINES / 8, `${numbers[0]} near the middle`);
     }
     await shot(page, 'bodies-large-text-scrolled');
+  });
+
+  // A long text drawn whole: every line is in the page, in groups laid out only near what shows, numbered on
+  // from the groups before; the keyboard reaches its last line and a copy of all of it is the body.
+  test('a long text drawn whole lays out only the lines near what shows, and the keyboard and a copy reach all of it', async (t) => {
+    await showResponse('/medium.txt');
+    await until(page, () => document.body.textContent.includes('line 00001 of the medium body'));
+    const state = () => page.evaluate(() => {
+      const box = [...document.querySelectorAll('[role=textbox]')].find((b) => b.textContent.includes('line 00001 of the medium'));
+      const groups = [...box.querySelectorAll(':scope > .block')];
+      const r = box.getBoundingClientRect();
+      return {
+        lines: box.querySelectorAll('.line').length,
+        text: box.textContent,
+        resets: groups.map((g) => g.firstElementChild.style.counterReset),
+        laidOut: groups.map((g, i) => (g.firstElementChild.checkVisibility({ contentVisibilityAuto: true }) ? i : -1)).filter((i) => i >= 0),
+        shown: [...box.querySelectorAll('.line')].filter((e) => {
+          const p = e.getBoundingClientRect();
+          return e.textContent && p.bottom > r.top && p.top < r.bottom;
+        }).map((e) => e.textContent.slice(0, 10)),
+        scrolled: box.scrollTop + box.clientHeight >= box.scrollHeight - 2,
+      };
+    });
+    // At its first line, though the text shown before in the box was scrolled to its end.
+    let now = await state();
+    assert.equal(now.shown[0], 'HTTP/1.0 2');
+    // The response's head, the body's lines and the empty one after its last line break.
+    assert.ok(now.text.startsWith('HTTP/1.') && now.text.endsWith(`\r\n\r\n${MEDIUM}`), now.text.slice(0, 200));
+    const head = now.text.slice(0, now.text.length - MEDIUM.length).split('\n').length - 1;
+    assert.equal(now.lines, head + MEDIUM_LINES + 1);
+    assert.deepEqual(now.resets, Array.from({ length: Math.ceil(now.lines / 100) }, (_, i) => `line ${i * 100}`));
+    assert.ok(now.laidOut.length > 0 && now.laidOut.length < 5 && now.laidOut[0] === 0, JSON.stringify(now.laidOut));
+
+    const box = page.getByRole('textbox').filter({ hasText: 'line 00001 of the medium body' });
+    await box.click();
+    await page.keyboard.press('Control+End');
+    await until(page, () => {
+      const box = [...document.querySelectorAll('[role=textbox]')].find((b) => b.textContent.includes('line 00001 of the medium'));
+      return box.scrollTop + box.clientHeight >= box.scrollHeight - 2 && box.getBoundingClientRect().height > 0;
+    });
+    await page.keyboard.press('ArrowUp');
+    await until(page, () => {
+      const node = document.getSelection()?.focusNode;
+      return (node?.nodeType === Node.ELEMENT_NODE ? node : node?.parentElement)?.closest('.line')?.textContent.startsWith('line 03000');
+    });
+    now = await state();
+    assert.ok(now.scrolled, 'scrolled to the end');
+    assert.ok(now.shown.includes('line 03000'), now.shown.join('|'));
+    assert.ok(now.laidOut.includes(now.resets.length - 1) && !now.laidOut.includes(0), JSON.stringify(now.laidOut));
+    await shot(page, 'bodies-medium-text-end');
+
+    // Select all and copy: the whole body, as the page's copy handler gave it.
+    await page.evaluate(() => {
+      globalThis.copiedText = null;
+      addEventListener('copy', (event) => { globalThis.copiedText = event.clipboardData.getData('text/plain'); }, { once: true });
+    });
+    await page.keyboard.press('Control+a');
+    await page.keyboard.press('Control+c');
+    await until(page, () => globalThis.copiedText !== null);
+    assert.equal(await page.evaluate(() => globalThis.copiedText), now.text);
+
+    // Another body shown in the box scrolled to the end of this one starts at its top.
+    await showResponse('/large.txt');
+    await until(page, () => {
+      const box = [...document.querySelectorAll('[role=textbox]')].find((b) => b.largeText);
+      return box?.scrollTop === 0 && box.textContent.includes('line 00001 of the large body');
+    });
   });
 
   test('a body on one long line is drawn in segments that read as the line', async (t) => {

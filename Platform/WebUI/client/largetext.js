@@ -67,9 +67,20 @@ export function updateTextView(renderer, entry, node, ctx) {
   const text = p.text ?? '';
   const runs = p.runs ?? null;
   const key = `${ctx.dark}|${colorsKey()}|${numbered}|${p.wrapsLines !== false}|${JSON.stringify(p.showInvisibles ?? null)}`;
+  // Another text than the one shown starts at its top, where the app puts it; the same text again (in other
+  // colours, say) or the same text grown at its end stays where it was scrolled to.
+  const showing = (subject) => {
+    const before = entry.subject;
+    if (before !== undefined && before !== subject && !(subject.length > before.length && subject.startsWith(before))) {
+      entry.display.scrollTop = 0;
+      entry.display.scrollLeft = 0;
+    }
+    entry.subject = subject;
+  };
   // A large text comes in parts: its blocks, and the text of those near what shows.
   if (p.blocks) {
     entry.shownText = entry.shownRuns = entry.shownLooks = entry.shownAttributed = undefined;
+    showing(`\u0000blocks ${p.blocks.id}\u0000`);
     if (!entry.large || entry.large.id !== p.blocks.id || entry.shownKey !== key) {
       entry.large?.stop();
       entry.shownKey = key;
@@ -89,10 +100,11 @@ export function updateTextView(renderer, entry, node, ctx) {
   entry.large = null;
   if (p.attributedText) {
     drawRuns(renderer, entry.display, p.attributedText, text, ctx);
-    return;
+  } else {
+    setGutter(entry.display, text, numbered);
+    paintCode(renderer, entry.display, text, decodeRuns(runs, p.runLooks), ctx, numbered, null, p.showInvisibles);
   }
-  setGutter(entry.display, text, numbered);
-  paintCode(renderer, entry.display, text, decodeRuns(runs, p.runLooks), ctx, numbered, null, p.showInvisibles);
+  showing(text);
 }
 
 // Runs as the app sends them: "start,end,look" triples in base 36 (byte offsets into the text and an index
@@ -501,9 +513,10 @@ export function textDisplayKey(event) {
   const command = event.ctrlKey || event.metaKey;
   // Ctrl+Home and Ctrl+End go to the start and end of the whole text, also where a large text is drawn only
   // in part (the browser's own move does that in a text drawn whole).
-  if (command && (event.key === 'Home' || event.key === 'End') && box.largeText) {
+  if (command && (event.key === 'Home' || event.key === 'End') && (box.largeText || box.querySelector(':scope > .block.deferred'))) {
     event.preventDefault();
-    box.largeText.goToEdge(event.key === 'End', event.shiftKey);
+    if (box.largeText) box.largeText.goToEdge(event.key === 'End', event.shiftKey);
+    else goToGroupedEdge(box, event.key === 'End', event.shiftKey);
     return true;
   }
   if (command) {
@@ -632,5 +645,42 @@ function drawPieces(renderer, box, text, pieces, ctx, lines, invisibles, last) {
   // The last line, even empty, has its height (and its number).
   if (last && !line.firstChild) line.append(element('br', ''));
   if (line.firstChild) fragment.append(line);
-  box.replaceChildren(fragment);
+  box.replaceChildren(groupLines(box, fragment));
+}
+
+// In a text drawn whole in groups, the browser's own move to its start or end does not reach into a group not
+// laid out yet: the caret goes to the first or last line here (which lays its group out), and the box scrolls to
+// it, again once the group has its real height.
+function goToGroupedEdge(box, end, extend) {
+  const lines = box.querySelectorAll('.line');
+  const line = end ? lines[lines.length - 1] : lines[0];
+  if (!line) return;
+  const offset = end && line.textContent ? line.childNodes.length : 0;
+  const selection = document.getSelection();
+  if (extend && selection.rangeCount && box.contains(selection.anchorNode)) selection.extend(line, offset);
+  else selection.collapse(line, offset);
+  box.scrollTop = end ? box.scrollHeight : 0;
+  if (end) requestAnimationFrame(() => { box.scrollTop = box.scrollHeight; });
+}
+
+// A long text drawn whole has its wrapped lines in groups that the browser lays out only near what shows
+// (their height estimated until then), each numbering on from the lines before it. The text is all in the page:
+// a search, a selection or a copy reaches every line; only the layout waits.
+const GROUPED_LINES = 100;
+function groupLines(box, fragment) {
+  const lines = fragment.children;
+  if (lines.length <= 3 * GROUPED_LINES || !box.classList.contains('textdisplay') || box.classList.contains('nowrap')) return fragment;
+  const grouped = document.createDocumentFragment();
+  let number = 0;
+  while (fragment.firstElementChild) {
+    const group = element('div', 'block deferred');
+    // A group's layout is contained, its counters too: its first line numbers on from the lines before.
+    fragment.firstElementChild.style.counterReset = `line ${number}`;
+    const count = Math.min(GROUPED_LINES, lines.length);
+    group.style.setProperty('--rows', String(count));
+    for (let i = 0; i < count; i++) group.append(fragment.firstElementChild);
+    number += count;
+    grouped.append(group);
+  }
+  return grouped;
 }
