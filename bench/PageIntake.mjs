@@ -198,23 +198,43 @@ try {
     await sleep(500);
   }
 
-  // Paced intake at up to 2,000 a second (20 connections at up to 100 each), with a click on a row each second.
+  // Clicks on the rows near the top, one every quarter of a second, while `load` runs: the times from each press
+  // to the page showing what the app did with it.
+  async function clickDuring(load) {
+    const from = await page.evaluate(() => globalThis.bench.clicks.length);
+    let done = false;
+    load.finally(() => { done = true; }).catch(() => {});
+    await sleep(1000);
+    for (let i = 0; !done; i++) {
+      const rows = page.getByRole('grid').getByRole('row');
+      await rows.nth(2 + (i % 4)).click({ timeout: 2000 }).catch(() => {});
+      await sleep(250);
+    }
+    return page.evaluate((n) => globalThis.bench.clicks.slice(n), from);
+  }
+
+  // A load at the proxy's full rate (50 connections, unpaced), with clicks on rows throughout.
+  const fullBase = await rowCount();
+  const fullStart = Date.now();
+  const full = hey(['-z', '6s', '-c', '50'], url);
+  const fullClicks = await clickDuring(full);
+  const fullLoad = await full;
+  const fullTurns = statsSince(fullStart).filter((s) => s.time <= fullLoad.ended + 1000);
+  const fullLongest = Math.max(0, ...fullTurns.map((s) => s.longestTurn)) * 1000;
+  await shown(fullBase + fullLoad.answers, 60000);
+  await sleep(500);
+
+  // Paced intake at up to 2,000 a second (20 connections at up to 100 each), with clicks on rows throughout.
   const base = await rowCount();
   const paced = hey(['-z', '6s', '-c', '20', '-q', '100'], url);
   const pacedStart = Date.now();
-  await sleep(1000);
-  for (let i = 0; i < 4; i++) {
-    const rows = page.getByRole('grid').getByRole('row');
-    await rows.nth(2 + i).click({ timeout: 2000 }).catch(() => {});
-    await sleep(1000);
-  }
+  const clicks = await clickDuring(paced);
   const load = await paced;
   // The rows the page drew while the load ran (and within a poll of its end), at the proxy's rate.
   const drawnBy = await page.evaluate((end) => globalThis.bench.counts.filter(([t]) => t <= end).at(-1)[1], load.ended + 300);
   const proxyRate = load.answers / ((load.ended - pacedStart) / 1000);
   const pageRate = (drawnBy - base) / ((load.ended - pacedStart) / 1000);
   await shown(base + load.answers, 60000);
-  const clicks = await page.evaluate(() => globalThis.bench.clicks);
   const turns = statsSince(pacedStart).filter((s) => s.time <= load.ended + 1000);
   const longest = Math.max(0, ...turns.map((s) => s.longestTurn)) * 1000;
   const longTurns = turns.length ? turns.at(-1).longTurns - turns[0].longTurns : 0;
@@ -235,8 +255,15 @@ try {
   }
   console.log(`paced intake (up to 2,000/s for 6 s): proxy ${proxyRate.toFixed(0)}/s, page ${pageRate.toFixed(0)}/s (ratio ${(pageRate / proxyRate).toFixed(2)})`);
   console.log(`main loop during intake: longest turn ${ms(longest)}, turns over 50 ms: ${longTurns}`);
-  console.log(`clicks on a row during intake: ${clicks.length ? clicks.map((c) => ms(c)).join(', ') : 'none drawn'}` +
-    (clicks.length ? ` (max ${ms(Math.max(...clicks))})` : ''));
+  const clickFigures = (times) => {
+    if (!times.length) return 'none drawn';
+    const sorted = [...times].sort((a, b) => a - b);
+    const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+    return `${times.length} drawn, median ${ms(at(0.5))}, 95th percentile ${ms(at(0.95))}, max ${ms(sorted.at(-1))}`;
+  };
+  console.log(`full-rate load (50 connections for 6 s): proxy ${(fullLoad.answers / ((fullLoad.ended - fullStart) / 1000)).toFixed(0)}/s;` +
+    ` clicks on a row: ${clickFigures(fullClicks)} (aim: 95th percentile within 100 ms); main loop's longest turn ${ms(fullLongest)}`);
+  console.log(`clicks on a row during paced intake: ${clickFigures(clicks)}`);
   console.log(`frame cost: ${ms(smallTable.perFrame)} with ${smallRows} rows (${smallTable.frames} frames), ${ms(largeTable.perFrame)} with` +
     ` ${rowsNow.toLocaleString('en')} rows (${largeTable.frames} frames), ratio ${(largeTable.perFrame / smallTable.perFrame).toFixed(2)}`);
   if (page.problems.length) console.log(`page problems: ${page.problems.slice(0, 5).join('; ')}`);
