@@ -283,7 +283,8 @@ struct DocumentCapture::Exchange {
 
 // Takes the batch's next events; each event finishes (store, then document) before the next starts. A run of
 // requests and responses goes to the store in one trip (at most kExchangeRun of them), in order, and comes
-// back in order: a trip per exchange would pace the intake by the main loop's turns.
+// back in order: a trip per exchange would pace the intake by the main loop's turns. A run is cut short (at no
+// fewer than kShortestRun) where reading it has taken runSlice.
 void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
     if (batch->next == batch->events.size()) return finish(batch);
     auto self = shared_from_this();
@@ -296,7 +297,9 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
     if (isExchange(event)) {
         std::vector<Exchange> run;
         run.reserve(std::min(kExchangeRun, batch->events.size() - batch->next));
-        while (batch->next < batch->events.size() && run.size() < kExchangeRun && isExchange(batch->events[batch->next])) {
+        const auto started = std::chrono::steady_clock::now();
+        while (batch->next < batch->events.size() && run.size() < kExchangeRun && isExchange(batch->events[batch->next]) &&
+               (run.size() < kShortestRun || std::chrono::steady_clock::now() - started < runSlice)) {
             auto& next = batch->events[batch->next++];
             if (auto* request = std::get_if<Event::Request>(&next.value)) {
                 Exchange& exchange = run.emplace_back(true, request->uuid);
@@ -332,28 +335,8 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
                 }
                 return std::move(run);
             },
-            [self, batch, proceed](std::vector<Exchange> taken) {
-                for (Exchange& exchange : taken) {
-                    const HTTP::Body& body = exchange.isRequest ? exchange.request.body : exchange.response.body;
-                    if (!exchange.entry) {
-                        self->discardBodyFile(body);
-                        continue;
-                    }
-                    Entry& entry = *exchange.entry;
-                    if (auto* project = self->project()) project->history.entries.insert_or_assign(entry.uuid, entry);
-                    self->document_->updateChangeCount();
-                    if (exchange.isRequest) {
-                        self->importBodyFile(entry.transaction.request.body);
-                        ++batch->entriesAdded;
-                    } else {
-                        self->importBodyFile(body);
-                        auto cookies = CookieJar::cookies(entry.transaction.request, exchange.response);
-                        batch->batchCookies.insert(batch->batchCookies.end(), cookies.begin(), cookies.end());
-                        // A completed entry is redrawn in place (`reconfigure`); only new entries reload the history.
-                        batch->updatedEntries.push_back(std::move(entry));
-                    }
-                }
-                proceed();
+            [self, batch](std::vector<Exchange> taken) {
+                self->takeRun(batch, std::make_shared<std::vector<Exchange>>(std::move(taken)), 0);
             });
         return;
     }
@@ -395,6 +378,44 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
         batch->batchLogItems.push_back(log->item);
         // The engine reports its own stop only while the tunnel still runs when it switched itself off.
         if (log->item.event == LogEvent::proxyStopped) batch->proxyStopped = true;
+        step(batch);
+    }
+}
+
+// Takes a run the entry store came back with into the project, in order, then the batch's next events. The main
+// queue is the person's too: after runSlice of it, the rest of the run waits for the main loop's next turn, so
+// that a click or a key that came meanwhile is answered first.
+void DocumentCapture::takeRun(const std::shared_ptr<Batch>& batch, const std::shared_ptr<std::vector<Exchange>>& taken,
+                              std::size_t from) {
+    const auto started = std::chrono::steady_clock::now();
+    for (std::size_t next = from; next < taken->size(); ++next) {
+        if (next > from && std::chrono::steady_clock::now() - started > runSlice) {
+            dispatch::asyncOnMain([self = shared_from_this(), batch, taken, next] { self->takeRun(batch, taken, next); });
+            return;
+        }
+        Exchange& exchange = (*taken)[next];
+        const HTTP::Body& body = exchange.isRequest ? exchange.request.body : exchange.response.body;
+        if (!exchange.entry) {
+            discardBodyFile(body);
+            continue;
+        }
+        Entry& entry = *exchange.entry;
+        if (auto* owner = project()) owner->history.entries.insert_or_assign(entry.uuid, entry);
+        document_->updateChangeCount();
+        if (exchange.isRequest) {
+            importBodyFile(entry.transaction.request.body);
+            ++batch->entriesAdded;
+        } else {
+            importBodyFile(body);
+            auto cookies = CookieJar::cookies(entry.transaction.request, exchange.response);
+            batch->batchCookies.insert(batch->batchCookies.end(), cookies.begin(), cookies.end());
+            // A completed entry is redrawn in place (`reconfigure`); only new entries reload the history.
+            batch->updatedEntries.push_back(std::move(entry));
+        }
+    }
+    if (std::chrono::steady_clock::now() - started > runSlice) {
+        dispatch::asyncOnMain([self = shared_from_this(), batch] { self->step(batch); });
+    } else {
         step(batch);
     }
 }

@@ -110,12 +110,17 @@ public:
     // The rules that flag new entries: the project's when "rewritesUseProject" is on, else the settings'.
     std::vector<Rewrite> currentRewrites() const;
 
+    // The longest the main queue spends taking in one run before it lets a turn of the main loop come between:
+    // a click waits no longer than this for the intake. Tests shorten it.
+    static inline std::chrono::microseconds runSlice{8000};
+
 private:
     struct Batch;
     struct Exchange;
     struct Observer;
     // The most requests and responses taken to the entry store in one trip.
     static constexpr std::size_t kExchangeRun = 256;
+    static constexpr std::size_t kShortestRun = 16;
     DocumentCapture(std::shared_ptr<Document> document, Settings& settings, FileCache fileCache,
                     std::shared_ptr<PreparedHistory> prepared);
     void startNextBatch();
@@ -125,6 +130,7 @@ private:
     void proxyStoppedItself();
     void writeFailed(LogEvent event, const std::string& why);
     void step(const std::shared_ptr<Batch>& batch);
+    void takeRun(const std::shared_ptr<Batch>& batch, const std::shared_ptr<std::vector<Exchange>>& taken, std::size_t from);
     void finish(const std::shared_ptr<Batch>& batch);
     void importBodyFile(const HTTP::Body& body);
     void discardBodyFile(const HTTP::Body& body);

@@ -63,15 +63,20 @@ void HistoryStackController::reloadTable(std::function<void()> completion) {
 void HistoryStackController::reconfigure(const std::vector<Entry>& entries, std::function<void()> completion) {
     std::vector<foundation::UUID> uuids;
     for (const Entry& entry : entries) uuids.push_back(entry.uuid);
+    // Only the selected entry's transaction is shown again, if it is among them and still selected then; an
+    // entry selected meanwhile is read afresh by its selection.
+    std::optional<Entry> selectedEntry;
+    if (const auto selected = tableController->selectedRow()) {
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.uuid == selected->uuid; });
+        if (found != entries.end()) selectedEntry = *found;
+    }
     ui::Weak<HistoryStackController> weak(this);
     refresh(Refresh::diff, false, std::move(uuids),
-            [weak, entries, completion = std::move(completion)](const std::vector<EntryRow>&) {
+            [weak, selectedEntry = std::move(selectedEntry), completion = std::move(completion)](const std::vector<EntryRow>&) {
                 auto* self = weak.get();
                 if (!self) return;
-                if (const auto selected = self->tableController->selectedRow()) {
-                    auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.uuid == selected->uuid; });
-                    if (found != entries.end()) self->transactionController->setTransaction(found->transaction);
-                }
+                if (const auto selected = self->tableController->selectedRow(); selected && selectedEntry && selected->uuid == selectedEntry->uuid)
+                    self->transactionController->setTransaction(selectedEntry->transaction);
                 if (completion) completion();
             });
 }

@@ -33,6 +33,9 @@ protected:
         std::ofstream(directory / "data" / uuid.uuidString()) << text;
     }
 
+    // A reply of 700 exchanges with a few other events, fed whole.
+    void takeLargeReply();
+
     int historyReloads = 0;
     int socketReloads = 0;
     std::vector<std::size_t> reconfigured;
@@ -66,7 +69,16 @@ TEST_F(IntakeTest, BatchesRunInArrivalOrder) {
 // A large reply goes to the store in runs of requests and responses: every exchange is taken, in order, across
 // the runs' ends and around the events of other kinds, a response whose request came in an earlier run completes
 // it, a repeated request is dropped, and the lists are refreshed once for the whole reply.
-TEST_F(IntakeTest, ALargeReplyIsTakenWholeAcrossItsRuns) {
+TEST_F(IntakeTest, ALargeReplyIsTakenWholeAcrossItsRuns) { takeLargeReply(); }
+
+// The same where the main queue lets the main loop turn after every exchange (a run cut at each).
+TEST_F(IntakeTest, ALargeReplyIsTakenWholeAcrossTheMainLoopsTurns) {
+    const auto slice = std::exchange(DocumentCapture::runSlice, std::chrono::microseconds(0));
+    takeLargeReply();
+    DocumentCapture::runSlice = slice;
+}
+
+void IntakeTest::takeLargeReply() {
     std::vector<UUID> uuids(700);
     const UUID channel;
     std::vector<Events::Proxy> events;
