@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -377,6 +378,8 @@ TEST(MainLoopTest, TheMainContextsTimersAndOtherThreadsWorkRunOnTheMainLoop) {
     });
     other.join();
     EXPECT_TRUE(dispatch::runMainUntil([&] { return ran.size() == 2; }, std::chrono::seconds(5)));
+    // Both on the main thread; which comes first depends on how soon the other thread ran.
+    std::sort(ran.begin(), ran.end());
     EXPECT_EQ(ran, (std::vector<std::string>{"handed on main", "timer on main"}));
     ui::MainQueue::shared().reset();
 }
