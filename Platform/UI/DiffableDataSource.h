@@ -189,8 +189,12 @@ public:
         }
         const Layout layout = lay(snapshot_, snapshot);
         // A difference that touches many rows (a new filter or order over a long list) costs more to diff than
-        // to draw: the table reloads, keeping the selection of the rows that stay.
-        if (layout.changed > wholesaleChange) {
+        // to draw: the table reloads, keeping the selection of the rows that stay. Rows that only came (or only
+        // went) cost what they are, not what the list is, unless they are most of it.
+        const std::size_t bound = layout.onlyArrivingOrLeaving
+                                      ? std::max<std::size_t>(wholesaleChange, static_cast<std::size_t>(snapshot.numberOfItems()) / 4)
+                                      : wholesaleChange;
+        if (layout.changed > bound) {
             applyWholesale(*table, std::move(snapshot));
             if (completion) completion();
             return;
@@ -295,6 +299,8 @@ private:
         std::vector<bool> kept;
         std::vector<Part> parts;
         std::size_t changed = 0;
+        // Every section kept, and in each the changed part only in the old snapshot or only in the new one.
+        bool onlyArrivingOrLeaving = true;
     };
     static Layout lay(const Snapshot& old, const Snapshot& now) {
         Layout layout;
@@ -321,6 +327,7 @@ private:
                 }
             }
             layout.changed += (p.oldEnd - p.oldBegin) + (p.newEnd - p.newBegin);
+            if (!kept || (p.oldEnd > p.oldBegin && p.newEnd > p.newBegin)) layout.onlyArrivingOrLeaving = false;
         }
         return layout;
     }

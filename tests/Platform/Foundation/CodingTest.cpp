@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 #include <vector>
@@ -150,6 +151,32 @@ TEST(CodingTest, UUIDTextIsUpperCaseAndParsesEitherCase) {
     EXPECT_FALSE(UUID::fromString("E621E1F8-C36C-495A-93FC-0C247A3E6E5G"));
     EXPECT_NE(UUID(), UUID());
     EXPECT_EQ(UUID().uuidString()[14], '4');
+}
+
+// Identifiers compare and order as their bytes do, whichever byte differs (stored maps are in that order).
+TEST(UUIDTest, OrderIsTheOrderOfTheBytes) {
+    UUID::Bytes low{}, high{};
+    for (std::size_t differing : {0u, 7u, 8u, 15u}) {
+        low.fill(0x80);
+        high.fill(0x80);
+        high[differing] = 0x81;
+        if (differing > 0) low[differing - 1] = 0x7F, high[differing - 1] = 0x7F;
+        SCOPED_TRACE(differing);
+        EXPECT_LT(UUID(low), UUID(high));
+        EXPECT_GT(UUID(high), UUID(low));
+        EXPECT_NE(UUID(low), UUID(high));
+        EXPECT_EQ(UUID(high), UUID(high));
+        // A later byte never outweighs an earlier one.
+        UUID::Bytes later = low;
+        later[15] = 0xFF;
+        if (differing < 15) {
+            EXPECT_LT(UUID(later), UUID(high));
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        const UUID a, b;
+        EXPECT_EQ(a < b, std::lexicographical_compare(a.bytes().begin(), a.bytes().end(), b.bytes().begin(), b.bytes().end()));
+    }
 }
 
 // Fresh identifiers come from per-thread blocks of random bytes: none repeats across threads or across the

@@ -147,6 +147,31 @@ TEST_F(TableViewTest, AWholesaleChangeReloadsAndKeepsTheSelection) {
     EXPECT_THROW(controller->show(ids), ui::InternalInconsistency) << "duplicates are found on this road too";
 }
 
+// Many rows arriving at one end of a longer list (a burst of capture) are inserted, not reloaded: the rows on
+// screen keep their cells and are not drawn again; duplicates are still found.
+TEST_F(TableViewTest, ManyRowsArrivingAtAnEndOfALongListAreInsertedNotReloaded) {
+    std::vector<int> ids;
+    for (int id = 100000; id < 120000; ++id) ids.push_back(id);
+    controller->show(ids);
+    ui::TableView& table = controller->tableView();
+    ui::TableViewCell* top = table.cellForRowAt({0, 0});
+    ASSERT_NE(top, nullptr);
+
+    for (int id = 0; id < 3000; ++id) ids.push_back(id);
+    controller->provided = 0;
+    controller->show(ids);
+    EXPECT_EQ(table.cellForRowAt({0, 0}), top) << "the first row kept its cell";
+    EXPECT_LT(controller->provided, 5) << "the rows on screen were not drawn again";
+    EXPECT_EQ(table.numberOfRowsInSection(0), 23000);
+
+    auto repeated = ids;
+    repeated.insert(repeated.end(), {-1, -2, 100000});
+    EXPECT_THROW(controller->show(repeated), ui::InternalInconsistency) << "100000 is in the unchanged head";
+    repeated = ids;
+    repeated.insert(repeated.end(), 2500, -7);
+    EXPECT_THROW(controller->show(repeated), ui::InternalInconsistency) << "an arriving row twice";
+}
+
 TEST_F(TableViewTest, ReusedCellsKeepTheirOldContents) {
     controller->show({4});
     EXPECT_EQ(controller->column(), (std::vector<std::string>{"one"})) << "item 4 got the recycled cell of row 0";
