@@ -130,10 +130,14 @@ public:
         if (holder == clients_.end()) return;
         Client& client = holder->second;
         const ClientID id = holder->first;
-        if (client.awaitingAck && client.baseline) return;
+        // The page acknowledges each tree it has drawn, and gets the next once it has: a page slower than the
+        // app is sent what it can draw, not a queue of trees. The answer to what the person did is not held for
+        // a tree still on its way: it may go while one is, never while two are.
+        const bool answerOwed = client.acked != client.sentAck;
+        if (client.baseline && client.unacknowledged > (answerOwed ? 1 : 0)) return;
         // While the app changes on its own (capture), frames take at most half of the main loop: the next one
         // waits as long again as the last took. What the person does, and what follows from it, is drawn at once.
-        const bool interacting = client.acked != client.sentAck || now - lastAction_ < std::chrono::milliseconds(500);
+        const bool interacting = answerOwed || now - lastAction_ < std::chrono::milliseconds(500);
         if (client.baseline && !interacting && now - lastFrame_ < 2 * lastFrameCost_) return;
         if (!dirty_ && latest_) {
             // Nothing ran: only a page that joined (or took the window back) since needs its first tree.
@@ -162,7 +166,7 @@ public:
                 message.set("ack", static_cast<std::int64_t>(client.acked));
                 client.sentAck = client.acked;
                 statistics_.patches += 1;
-                client.awaitingAck = true;
+                client.unacknowledged += 1;
                 sendEncoded(id, foundation::Value(std::move(message)));
             }
         }
@@ -187,11 +191,19 @@ public:
 
     std::size_t clientCount() const { return clients_.size(); }
 
+    // Whether the page that holds the window waits to hear that what it sent was performed.
+    bool answerOwed() const {
+        if (!holder_) return false;
+        const auto holder = clients_.find(*holder_);
+        return holder != clients_.end() && holder->second.acked != holder->second.sentAck;
+    }
+
 private:
     struct Client {
         std::shared_ptr<const Snapshot> baseline;
         std::string palette;
-        bool awaitingAck = false;
+        // The trees (a reset, patches) sent that the page has not acknowledged yet.
+        int unacknowledged = 0;
         std::int64_t acked = 0;    // the last action the page sent that has been performed
         std::int64_t sentAck = 0;  // the last such number the page was told of
         ActionContext context;
@@ -332,7 +344,7 @@ private:
         std::erase(heldBefore_, id);
         holder_ = id;
         client.baseline.reset();
-        client.awaitingAck = false;
+        client.unacknowledged = 0;
         // Copies made while no page held the window are not carried to this one.
         sentChangeCount_ = ui::Pasteboard::general().changeCount();
     }
@@ -366,7 +378,7 @@ private:
         object->set("ack", static_cast<std::int64_t>(client.acked));
         client.sentAck = client.acked;
         client.baseline = snapshot;
-        client.awaitingAck = true;
+        client.unacknowledged += 1;
         statistics_.resets += 1;
         sendEncoded(id, std::move(reset));
     }
@@ -404,7 +416,7 @@ private:
         if (!type) return;
         dirty_ = true;
         if (*type == "ack") {
-            client.awaitingAck = false;
+            client.unacknowledged = std::max(0, client.unacknowledged - 1);
             return;
         }
         if (*type == "hello" || *type == "claim") {
@@ -564,8 +576,9 @@ void Host::runMainLoop(const std::function<bool()>& stop) {
         queue.advance(std::chrono::duration<double>(now - last).count());
         last = now;
         // After a long run of work the frame waits for the next turn, so that what the page sent meanwhile (a
-        // click) is taken in between rather than after both; never twice running, so frames keep coming.
-        if (!frameDeferred && Clock::now() - turnStarted > longWork) {
+        // click) is taken in between rather than after both; never twice running, so frames keep coming. A turn
+        // that performed what the page sent is drawn at once.
+        if (!frameDeferred && Clock::now() - turnStarted > longWork && !impl_->answerOwed()) {
             frameDeferred = true;
         } else {
             frameDeferred = false;

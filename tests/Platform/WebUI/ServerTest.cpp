@@ -210,6 +210,36 @@ TEST_F(ServerTest, AFileHandedToThePersonIsDownloadedOnceFromThePage) {
     EXPECT_EQ(alone, "No page of the app is open in a browser to receive the file.");
 }
 
+// The page acknowledges each tree it drew, and the app sends the next once it has: while the app changes on its
+// own, a page that has not acknowledged is sent nothing more. What the page sent is answered even so, with at
+// most one tree on its way before the answer.
+TEST_F(ServerTest, WhatThePageSentIsAnsweredWhileATreeIsOnItsWayAndNoMoreTreesQueueUp) {
+    const std::string output = runPage(
+        "async def tree(wait=10):\n"
+        "    while True:\n"
+        "        message = json.loads(await asyncio.wait_for(ws.recv(), wait))\n"
+        "        if message['type'] in ('reset', 'patch'): return message\n"
+        "first = await tree()\n"
+        "print(first['type'])\n"
+        "await ws.send(json.dumps({'type': 'action', 'seq': 1, 'node': 0, 'do': 'tap'}))\n"
+        "answer = await tree()\n"
+        "print(answer['type'], answer['ack'])\n"
+        "try:\n"
+        "    print('more', (await tree(0.5))['type'])\n"
+        "except asyncio.TimeoutError:\n"
+        "    print('held')\n"
+        "await ws.send(json.dumps({'type': 'ack'}))\n"
+        "await ws.send(json.dumps({'type': 'ack'}))\n"
+        "print((await tree())['type'])\n",
+        [&] {
+            // Something on screen changes every turn, as during a capture.
+            if (host.statistics().resets == 0) return;
+            demo.appendRows(1);
+            host.setNeedsFrame();
+        });
+    EXPECT_EQ(output, "reset\npatch 1\nheld\npatch\n");
+}
+
 // The page says when the person comes back to it (focus, visible) and when it is hidden: the app becomes active
 // and goes to the background.
 TEST_F(ServerTest, ThePagesFocusAndVisibilityMakeTheAppActiveOrSendItToTheBackground) {
