@@ -252,6 +252,8 @@ private:
 
         void accept(http::request<http::string_body> request) {
             stream_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+            // A tree goes out as one frame, in one write, however large.
+            stream_.auto_fragment(false);
             stream_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
                 response.set(http::field::cache_control, "no-store");
             }));
@@ -307,7 +309,12 @@ private:
 
     class Connection : public std::enable_shared_from_this<Connection> {
     public:
-        Connection(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+        Connection(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+            // The page answers the person: what is written goes out at once, not held back until the page has
+            // acknowledged what went before (which it may delay by 40 ms).
+            beast::error_code ignored;
+            stream_.socket().set_option(tcp::no_delay(true), ignored);
+        }
 
         void shut() { stream_.close(); }
 
