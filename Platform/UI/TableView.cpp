@@ -610,6 +610,11 @@ void TableView::updateDisplay() {
             if (y + rowHeightOf(section, r) > top) needed.push_back({s, r});
         }
     }
+    // The row that has the keyboard's focus keeps its cell wherever rows arriving or leaving took it: the focus
+    // stays on that row's item, and its cell is not handed to another row meanwhile.
+    if (focused_ && isValid(*focused_) && !std::binary_search(needed.begin(), needed.end(), *focused_)) {
+        needed.insert(std::lower_bound(needed.begin(), needed.end(), *focused_), *focused_);
+    }
     // Cells that left go back to the pool first, in row order, so that the rows arriving reuse them.
     std::vector<std::shared_ptr<TableViewCell>> leaving;
     for (auto it = cells_.begin(); it != cells_.end();) {
@@ -1583,6 +1588,8 @@ void TableView::moveFocus(std::optional<IndexPath> next) {
     if (previousCell && previousCell != nextCell) previousCell->updateFocus(false, context);
     if (nextCell) nextCell->updateFocus(true, context);
     if (TableViewDelegate* d = delegate.get()) d->didUpdateFocus(*this, context);
+    // A row kept displayed only for its focus, out of view, gives its cell back.
+    if (context.previouslyFocusedIndexPath && context.previouslyFocusedIndexPath != next) updateDisplay();
 }
 
 bool TableView::userFocusRow(const IndexPath& indexPath) {

@@ -172,6 +172,31 @@ TEST_F(TableViewTest, ManyRowsArrivingAtAnEndOfALongListAreInsertedNotReloaded) 
     EXPECT_THROW(controller->show(repeated), ui::InternalInconsistency) << "an arriving row twice";
 }
 
+// The row with the keyboard's focus keeps its cell when rows arriving above push it far out of view: the cell
+// goes with the row's item and is not handed to a row that took its place on screen.
+TEST_F(TableViewTest, TheFocusedRowKeepsItsCellWhenRowsArrivingPushItOutOfView) {
+    std::vector<int> ids;
+    for (int id = 100000; id < 120000; ++id) ids.push_back(id);
+    controller->show(ids);
+    ui::TableView& table = controller->tableView();
+    table.allowsFocus = true;
+    ASSERT_TRUE(table.userFocusRow({0, 1}));
+    ui::TableViewCell* focused = table.cellForRowAt({0, 1});
+    ASSERT_NE(focused, nullptr);
+
+    std::vector<int> arriving;
+    for (int id = 0; id < 3000; ++id) arriving.push_back(id);
+    ids.insert(ids.begin(), arriving.begin(), arriving.end());
+    controller->show(ids);
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 3001})) << "the focus follows its row";
+    EXPECT_EQ(table.cellForRowAt({0, 3001}), focused) << "its cell went with it";
+    for (const IndexPath& ip : table.indexPathsForVisibleRows()) EXPECT_NE(table.cellForRowAt(ip), focused) << ip.row;
+
+    // Once the focus moves on, the far row's cell goes back to the pool like any other.
+    ASSERT_TRUE(table.userFocusRow({0, 0}));
+    EXPECT_EQ(table.cellForRowAt({0, 3001}), nullptr);
+}
+
 TEST_F(TableViewTest, ReusedCellsKeepTheirOldContents) {
     controller->show({4});
     EXPECT_EQ(controller->column(), (std::vector<std::string>{"one"})) << "item 4 got the recycled cell of row 0";
