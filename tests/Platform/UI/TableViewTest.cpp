@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 
 #include "Platform/UI/DiffableDataSource.h"
 #include "Platform/UI/Interaction.h"
@@ -11,6 +12,13 @@
 namespace {
 
 using ui::IndexPath;
+
+// `count` ids from `first` on, in order.
+std::vector<int> idsFrom(int first, int count) {
+    std::vector<int> ids(static_cast<std::size_t>(count));
+    std::iota(ids.begin(), ids.end(), first);
+    return ids;
+}
 
 struct Row {
     int id;
@@ -150,14 +158,14 @@ TEST_F(TableViewTest, AWholesaleChangeReloadsAndKeepsTheSelection) {
 // Many rows arriving at one end of a longer list (a burst of capture) are inserted, not reloaded: the rows on
 // screen keep their cells and are not drawn again; duplicates are still found.
 TEST_F(TableViewTest, ManyRowsArrivingAtAnEndOfALongListAreInsertedNotReloaded) {
-    std::vector<int> ids;
-    for (int id = 100000; id < 120000; ++id) ids.push_back(id);
+    std::vector<int> ids = idsFrom(100000, 20000);
     controller->show(ids);
     ui::TableView& table = controller->tableView();
     ui::TableViewCell* top = table.cellForRowAt({0, 0});
     ASSERT_NE(top, nullptr);
 
-    for (int id = 0; id < 3000; ++id) ids.push_back(id);
+    const std::vector<int> arriving = idsFrom(0, 3000);
+    ids.insert(ids.end(), arriving.begin(), arriving.end());
     controller->provided = 0;
     controller->show(ids);
     EXPECT_EQ(table.cellForRowAt({0, 0}), top) << "the first row kept its cell";
@@ -175,8 +183,7 @@ TEST_F(TableViewTest, ManyRowsArrivingAtAnEndOfALongListAreInsertedNotReloaded) 
 // The row with the keyboard's focus keeps its cell when rows arriving above push it far out of view: the cell
 // goes with the row's item and is not handed to a row that took its place on screen.
 TEST_F(TableViewTest, TheFocusedRowKeepsItsCellWhenRowsArrivingPushItOutOfView) {
-    std::vector<int> ids;
-    for (int id = 100000; id < 120000; ++id) ids.push_back(id);
+    std::vector<int> ids = idsFrom(100000, 20000);
     controller->show(ids);
     ui::TableView& table = controller->tableView();
     table.allowsFocus = true;
@@ -184,8 +191,7 @@ TEST_F(TableViewTest, TheFocusedRowKeepsItsCellWhenRowsArrivingPushItOutOfView) 
     ui::TableViewCell* focused = table.cellForRowAt({0, 1});
     ASSERT_NE(focused, nullptr);
 
-    std::vector<int> arriving;
-    for (int id = 0; id < 3000; ++id) arriving.push_back(id);
+    const std::vector<int> arriving = idsFrom(0, 3000);
     ids.insert(ids.begin(), arriving.begin(), arriving.end());
     controller->show(ids);
     EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 3001})) << "the focus follows its row";
