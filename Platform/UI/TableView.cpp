@@ -1589,7 +1589,10 @@ void TableView::moveFocus(std::optional<IndexPath> next) {
     if (nextCell) nextCell->updateFocus(true, context);
     if (TableViewDelegate* d = delegate.get()) d->didUpdateFocus(*this, context);
     // A row kept displayed only for its focus, out of view, gives its cell back.
-    if (context.previouslyFocusedIndexPath && context.previouslyFocusedIndexPath != next) updateDisplay();
+    if (previousCell && previousCell != nextCell) {
+        const auto visible = indexPathsForVisibleRows();
+        if (std::find(visible.begin(), visible.end(), *context.previouslyFocusedIndexPath) == visible.end()) updateDisplay();
+    }
 }
 
 bool TableView::userFocusRow(const IndexPath& indexPath) {

@@ -133,7 +133,7 @@ public:
         // The page acknowledges each tree it has drawn, and gets the next once it has: a page slower than the
         // app is sent what it can draw, not a queue of trees. The answer to what the person did is not held for
         // a tree still on its way: it may go while one is, never while two are.
-        const bool answerOwed = client.acked != client.sentAck;
+        const bool answerOwed = client.owesAnswer();
         if (client.baseline && client.unacknowledged > (answerOwed ? 1 : 0)) return;
         // While the app changes on its own (capture), frames take at most half of the main loop: the next one
         // waits as long again as the last took. What the person does, and what follows from it, is drawn at once.
@@ -161,7 +161,7 @@ public:
                 client.palette = palette;
                 server_->send(id, R"({"type":"palette","palette":)" + palette + "}");
             }
-            if (patch || client.acked != client.sentAck) {
+            if (patch || client.owesAnswer()) {
                 foundation::Object message = patch ? std::move(*patch->get<foundation::Object>()) : foundation::Object{{"type", "patch"}};
                 message.set("ack", static_cast<std::int64_t>(client.acked));
                 client.sentAck = client.acked;
@@ -195,7 +195,7 @@ public:
     bool answerOwed() const {
         if (!holder_) return false;
         const auto holder = clients_.find(*holder_);
-        return holder != clients_.end() && holder->second.acked != holder->second.sentAck;
+        return holder != clients_.end() && holder->second.owesAnswer();
     }
 
 private:
@@ -206,6 +206,7 @@ private:
         int unacknowledged = 0;
         std::int64_t acked = 0;    // the last action the page sent that has been performed
         std::int64_t sentAck = 0;  // the last such number the page was told of
+        bool owesAnswer() const { return acked != sentAck; }
         ActionContext context;
     };
 
