@@ -610,10 +610,11 @@ void TableView::updateDisplay() {
             if (y + rowHeightOf(section, r) > top) needed.push_back({s, r});
         }
     }
-    // The row that has the keyboard's focus keeps its cell wherever rows arriving or leaving took it: the focus
-    // stays on that row's item, and its cell is not handed to another row meanwhile.
-    if (focused_ && isValid(*focused_) && !std::binary_search(needed.begin(), needed.end(), *focused_)) {
-        needed.insert(std::lower_bound(needed.begin(), needed.end(), *focused_), *focused_);
+    // The row that has the keyboard's focus (or, while the focus is elsewhere, the row it comes back to) keeps
+    // its cell wherever rows arriving or leaving took it: the focus stays on that row's item, and its cell is not
+    // handed to another row meanwhile.
+    if (const auto kept = focusKeptRow(); kept && !std::binary_search(needed.begin(), needed.end(), *kept)) {
+        needed.insert(std::lower_bound(needed.begin(), needed.end(), *kept), *kept);
     }
     // Cells that left go back to the pool first, in row order, so that the rows arriving reuse them.
     std::vector<std::shared_ptr<TableViewCell>> leaving;
@@ -1573,7 +1574,14 @@ bool TableView::userMultipleSelectionPan(const IndexPath& from, const IndexPath&
     return true;
 }
 
+std::optional<IndexPath> TableView::focusKeptRow() const {
+    const auto row = focused_ ? focused_ : lastFocused_;
+    if (!row || !isValid(*row)) return std::nullopt;
+    return row;
+}
+
 void TableView::moveFocus(std::optional<IndexPath> next) {
+    const auto keptBefore = focusKeptRow();
     FocusUpdateContext context;
     context.previouslyFocusedIndexPath = focused_;
     context.nextFocusedIndexPath = next;
@@ -1588,10 +1596,10 @@ void TableView::moveFocus(std::optional<IndexPath> next) {
     if (previousCell && previousCell != nextCell) previousCell->updateFocus(false, context);
     if (nextCell) nextCell->updateFocus(true, context);
     if (TableViewDelegate* d = delegate.get()) d->didUpdateFocus(*this, context);
-    // A row kept displayed only for its focus, out of view, gives its cell back.
-    if (previousCell && previousCell != nextCell) {
+    // A row kept displayed only for the focus, out of view, gives its cell back.
+    if (keptBefore && keptBefore != focusKeptRow()) {
         const auto visible = indexPathsForVisibleRows();
-        if (std::find(visible.begin(), visible.end(), *context.previouslyFocusedIndexPath) == visible.end()) updateDisplay();
+        if (std::find(visible.begin(), visible.end(), *keptBefore) == visible.end()) updateDisplay();
     }
 }
 

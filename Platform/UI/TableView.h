@@ -500,6 +500,8 @@ private:
     bool hideDeleteConfirmation();
     std::optional<IndexPath> clickAnchor_;
     void moveFocus(std::optional<IndexPath> next);
+    // The row whose cell stays displayed for the focus, in view or not: the focused row, else the last one.
+    std::optional<IndexPath> focusKeptRow() const;
     bool isValid(const IndexPath& indexPath) const;
     void setFocusedTable(TableView* table);
     // Cells made to measure automatic rows, used when those rows are displayed.

@@ -198,9 +198,16 @@ TEST_F(TableViewTest, TheFocusedRowKeepsItsCellWhenRowsArrivingPushItOutOfView) 
     EXPECT_EQ(table.cellForRowAt({0, 3001}), focused) << "its cell went with it";
     for (const IndexPath& ip : table.indexPathsForVisibleRows()) EXPECT_NE(table.cellForRowAt(ip), focused) << ip.row;
 
-    // Once the focus moves on, the far row's cell goes back to the pool like any other.
+    // While the focus is elsewhere (the menu bar), the row it comes back to keeps its cell too.
+    table.userLeaveFocus();
+    const std::vector<int> more = idsFrom(-3000, 3000);
+    ids.insert(ids.begin(), more.begin(), more.end());
+    controller->show(ids);
+    EXPECT_EQ(table.cellForRowAt({0, 6001}), focused);
+
+    // Once the focus is on another row, the far row's cell goes back to the pool like any other.
     ASSERT_TRUE(table.userFocusRow({0, 0}));
-    EXPECT_EQ(table.cellForRowAt({0, 3001}), nullptr);
+    EXPECT_EQ(table.cellForRowAt({0, 6001}), nullptr);
 }
 
 TEST_F(TableViewTest, ReusedCellsKeepTheirOldContents) {
