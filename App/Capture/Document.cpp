@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "Platform/Foundation/DurableFile.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/UI/MainQueue.h"
 
@@ -28,32 +29,10 @@ void syncDirectory(const fs::path& directory) {
     ::close(fd);
 }
 
-// Writes the file under a temporary name, syncs it, renames it into place and syncs the directory.
-void writeDurably(const fs::path& path, const foundation::Data& bytes) {
-    const fs::path temporary = path.parent_path() / ("." + path.filename().string() + ".saving");
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw fs::filesystem_error("cannot write", temporary, std::error_code(errno, std::generic_category()));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool ok = written == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::error_code error(errno ? errno : EIO, std::generic_category());
-        ::unlink(temporary.c_str());
-        throw fs::filesystem_error("cannot write", path, error);
-    }
-    syncDirectory(path.parent_path());
-}
-
 std::string errorText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-// Copies a regular file (never through a link; `from` is a directory or AT_FDCWD) in pieces to a temporary name
-// in the directory `into`, syncs it and renames it into place as `name`. Answers 0, or the errno of what failed
-// (nothing of the copy is then left).
+// Copies a regular file (never through a link; `from` is a directory or AT_FDCWD) in pieces into the directory
+// `into` as `name`, replacing it durably. Answers 0, or the errno of what failed (nothing of the copy is then left).
 int copyDurably(int from, const char* source, int into, const std::string& name) {
     const int in = ::openat(from, source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return errno;
@@ -62,38 +41,22 @@ int copyDurably(int from, const char* source, int into, const std::string& name)
         ::close(in);
         return EINVAL;
     }
-    const std::string temporary = "." + name + ".importing";
-    const int out = ::openat(into, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return error;
-    }
-    char buffer[1 << 16];
     int error = 0;
-    while (!error) {
-        const auto n = ::read(in, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = errno;
-            break;
+    try {
+        foundation::DurableReplacement copy(into, name, name);
+        char buffer[1 << 16];
+        while (true) {
+            const auto n = ::read(in, buffer, sizeof buffer);
+            if (n == 0) break;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw fs::filesystem_error("cannot read", source, std::error_code(errno, std::generic_category()));
+            copy.write(buffer, static_cast<std::size_t>(n));
         }
-        for (ssize_t written = 0; written < n;) {
-            const auto m = ::write(out, buffer + written, static_cast<std::size_t>(n - written));
-            if (m < 0 && errno == EINTR) continue;
-            if (m <= 0) {
-                error = m < 0 ? errno : EIO;
-                break;
-            }
-            written += m;
-        }
+        copy.commit();
+    } catch (const fs::filesystem_error& failure) {
+        error = failure.code().value();
     }
-    if (!error && ::fsync(out) != 0) error = errno;
     ::close(in);
-    if (::close(out) != 0 && !error) error = errno;
-    if (!error && ::renameat(into, temporary.c_str(), into, name.c_str()) != 0) error = errno;
-    if (error) ::unlinkat(into, temporary.c_str(), 0);
     return error;
 }
 
@@ -210,7 +173,8 @@ void Document::createEmpty(const fs::path& url) {
         ::chmod(url.c_str(), 0700);
         fs::create_directory(url / "cache");
         ::chmod((url / "cache").c_str(), 0700);
-        writeDurably(url / "project.plist", projectData(Project::makeDefault()));
+        const auto bytes = projectData(Project::makeDefault());
+        foundation::replaceDurably(url / "project.plist", bytes.data(), bytes.size());
         syncDirectory(url.parent_path());
     } catch (...) {
         // Nothing half made is left behind (a folder reserved by the caller is the caller's).
@@ -311,6 +275,9 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
     }
     const int cache = reading->cache = ::openat(fd, "cache", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (cache < 0) throw DocumentError();
+    // What replacements cut off by a kill or a crash left behind.
+    foundation::removeUnfinishedReplacements(fd, "project.plist");
+    foundation::removeUnfinishedReplacements(cache);
     // Whether the package takes writes, found before anything is captured into it: a file made and removed
     // again in the package and in "cache/" (a read-only mount, a folder without write permission).
     std::optional<std::string> writeProblem;
@@ -504,7 +471,7 @@ std::pair<std::size_t, std::string> Document::writeSnapshot(Project& snapshot) {
     const std::size_t notKept = missing.empty() ? 0 : markNotKept(snapshot, missing);
     const foundation::Data bytes = projectData(snapshot);
     if (!fs::is_regular_file(url_ / "project.plist")) throw DocumentError();
-    writeDurably(url_ / "project.plist", bytes);
+    foundation::replaceDurably(url_ / "project.plist", bytes.data(), bytes.size());
     for (const auto& name : missing) named.erase(name);
     savedNames_ = std::move(named);
     // Only names of bodies, only inside "cache/": a link there is removed itself, never followed.
@@ -692,7 +659,8 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
             }
             ::fsync(into);
             markNotKept(*snapshot, missing);
-            writeDurably(target / "project.plist", projectData(*snapshot));
+            const auto bytes = projectData(*snapshot);
+            foundation::replaceDurably(target / "project.plist", bytes.data(), bytes.size());
             syncDirectory(folder);
             result = target;
         } catch (const std::exception& error) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Platform/Foundation/DurableFile.h"
 #include "Platform/Foundation/PropertyList.h"
 
 namespace foundation {
@@ -36,41 +37,15 @@ bool makeOwnerOnlyDirectories(const fs::path& directory) {
     return true;
 }
 
-bool writeAll(int fd, const Data& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes the bytes to a temporary file beside the target, flushes them and renames it over the target.
+// Writes the bytes durably in place of the target (DurableFile.h): the old suite or the new one, never a part.
 bool replaceAtomically(const fs::path& target, const Data& bytes) {
-    std::string pattern = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        report("cannot create a temporary file beside " + target.string() + ": " + errnoText());
+    try {
+        replaceDurably(target, bytes.data(), bytes.size());
+        return true;
+    } catch (const fs::filesystem_error& error) {
+        report("cannot write " + target.string() + ": " + error.code().message());
         return false;
     }
-    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const std::string failure = written ? std::string() : errnoText();
-    if (::close(fd) != 0 || !written || ::rename(pattern.c_str(), target.c_str()) != 0) {
-        report("cannot write " + target.string() + ": " + (failure.empty() ? errnoText() : failure));
-        ::unlink(pattern.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the directory is flushed.
-    const int dirFd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
 }
 
 // An advisory lock on the suite's directory for one read-and-write: other programs writing the suite wait.

@@ -13,9 +13,11 @@
 #include "App/Capture/TunnelMessage.h"
 #include "App/MacLink/ConnectionStatus.h"
 #include "App/MacLink/DeviceMessage.h"
+#include "Platform/Foundation/DurableFile.h"
 #include "CaptureTesting.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "support/DamagedPropertyList.h"
+#include "support/PrivateMounts.h"
 #include "Platform/UI/MainQueue.h"
 
 namespace tarn {
@@ -38,8 +40,22 @@ Entry entryWithFileResponse(const foundation::UUID& body) {
     return entry;
 }
 
+// While it lives, every replacement of "project.plist" fails as the disk would answer it.
+class FailingSaves {
+public:
+    explicit FailingSaves(int error = ENOSPC) {
+        foundation::setReplacementHook([error](foundation::ReplacementStep step, const std::string& name, std::size_t) {
+            return step == foundation::ReplacementStep::written && name == "project.plist" ? error : 0;
+        });
+    }
+    ~FailingSaves() { foundation::setReplacementHook({}); }
+    FailingSaves(const FailingSaves&) = delete;
+    FailingSaves& operator=(const FailingSaves&) = delete;
+};
+
 class DocumentTest : public ::testing::Test {
 protected:
+    void TearDown() override { foundation::setReplacementHook({}); }
     std::shared_ptr<Document> openNew() {
         Document::createEmpty(package);
         auto document = Document::make(package);
@@ -252,6 +268,36 @@ TEST_F(HostileDocumentTest, AMissingCacheFolderIsMadeAgainAndItsBodiesAreReporte
     EXPECT_EQ(reopened->missingBodiesDescription(), "1 body kept as a file is missing.");
 }
 
+// Links left beside the project's files (where a save or an import once wrote under a fixed name) are never
+// written through: the project and its body are saved in the package, and the files they point to stay.
+TEST_F(HostileDocumentTest, SavesAndImportsNeverWriteThroughALinkBesideTheirFile) {
+    const foundation::UUID imported;
+    fs::create_symlink(outside / "precious.txt", package / ".project.plist.saving");
+    fs::create_symlink(outside / named.uuidString(), package / "cache" / ("." + imported.uuidString() + ".importing"));
+    // The shared data folder on a disk of its own: the body is copied in, not moved.
+    if (auto problem = test::mountTmpfs(directory / "data", "1m")) GTEST_SKIP() << *problem;
+    writeFile(directory / "data" / imported.uuidString(), "new body");
+    auto document = Document::make(package);
+    document->open();
+    document->performAsynchronousFileAccess([document, source = directory / "data" / imported.uuidString()] {
+        document->importCacheFile(source);
+    });
+    document->waitForFileAccess();
+    test::unmount(directory / "data");
+    auto entry = entryWithFileResponse(imported);
+    document->project->history.entries.insert_or_assign(entry.uuid, entry);
+    document->updateChangeCount();
+    EXPECT_EQ(document->close(), std::nullopt);
+    expectOutsideUntouched();
+    struct stat info {};
+    ASSERT_EQ(::lstat((package / "project.plist").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(readFile(package / "cache" / imported.uuidString()), "new body");
+    auto reopened = Document::make(package);
+    reopened->open();
+    EXPECT_EQ(reopened->project->history.entries.size(), 2u);
+}
+
 TEST_F(DocumentTest, SecondOpenOfAnOpenPackageIsRefused) {
     auto document = openNew();
     auto second = Document::make(package);
@@ -442,10 +488,11 @@ TEST_F(DocumentTest, EachSaveWritesTheHistoryAsItWasWhenAskedAndTheNextHasWhatCh
     EXPECT_EQ(saved(), encoded(*document->project)) << "the next save has every change";
 
     // A change before a save that fails is in the next save that writes.
-    fs::create_directory(package / ".project.plist.saving");
-    add(8);
-    EXPECT_NE(save(), std::nullopt);
-    fs::remove(package / ".project.plist.saving");
+    {
+        FailingSaves failing;
+        add(8);
+        EXPECT_NE(save(), std::nullopt);
+    }
     add(9);
     EXPECT_EQ(save(), std::nullopt);
     EXPECT_EQ(saved(), encoded(*document->project));
@@ -563,8 +610,7 @@ TEST_F(HostileDocumentTest, OpeningInTheBackgroundTakesInWhatOpenWouldAndTellsWh
 TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {
     auto document = openNew();
     const std::string saved = readFile(package / "project.plist");
-    // The temporary file the save writes first cannot be created.
-    fs::create_directory(package / ".project.plist.saving");
+    auto failing = std::make_unique<FailingSaves>(EIO);
     std::vector<std::string> failures;
     document->autosaveFailed = [&](const std::string& failure) { failures.push_back(failure); };
     document->autosaveDelay = 1;
@@ -578,7 +624,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {
     ui::MainQueue::shared().advance(1);
     settle();
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0], "the project was not saved: " + std::make_error_code(std::errc::is_a_directory).message());
+    EXPECT_EQ(failures[0], "the project was not saved: " + std::make_error_code(std::errc::io_error).message());
     EXPECT_EQ(readFile(package / "project.plist"), saved);
     EXPECT_TRUE(document->hasUnsavedChanges());
     // The retry waits longer than the first autosave did.
@@ -593,7 +639,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(readFile(package / "project.plist"), saved);
 
-    fs::remove(package / ".project.plist.saving");
+    failing.reset();
     document = Document::make(package);
     document->open();
     document->project->history.entries.insert_or_assign(entry.uuid, entry);
@@ -632,8 +678,7 @@ TEST_F(DocumentTest, AFailedFinalSaveRemovesOnlyTheBodiesItTookInAndDidNotSave) 
     ASSERT_TRUE(test::waitFor([&] { return result.has_value(); }));
     ASSERT_EQ(*result, std::nullopt);
     take(*document, unsaved);
-    // The temporary file the save writes first cannot be created.
-    fs::create_directory(package / ".project.plist.saving");
+    FailingSaves failing;
     ASSERT_TRUE(document->close().has_value());
 
     std::set<std::string> left;
