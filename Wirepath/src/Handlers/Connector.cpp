@@ -13,7 +13,9 @@
 #include "SSLServerBuilder.h"
 #include "UpstreamConnection.h"
 #include "net/Channel.h"
+#include "net/http/HttpError.h"
 #include "net/http/HttpRequestDecoder.h"
+#include "net/http/HttpServerProtocolErrorHandler.h"
 #include "wirepath/TextMatching.h"
 
 namespace wirepath {
@@ -263,7 +265,12 @@ void Connector::upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr err
         upstreamFailure_ = failureReason(error);
         return;
     }
-    ctx.close();
+    // What the client was relayed of a response that broke off (a chunk size the decoder refused arrives in
+    // the same read as the head and the body before it) reaches it before the close, which then tells it the
+    // response was cut: it never gets less than what was recorded.
+    auto flushed = ctx.makePromise();
+    flushed.future().whenComplete([context = ctx.shared_from_this()](const Result<void>&) { context->close(); });
+    ctx.writeAndFlush(ByteBuffer(), std::move(flushed));
 }
 
 // The reason an upstream failed, as the client reads it.
@@ -319,7 +326,52 @@ void Connector::read(ChannelHandlerContext& ctx) {
     ctx.read();
 }
 
+void Connector::errorCaught(ChannelHandlerContext& ctx, std::exception_ptr error) {
+    // Input that ended inside a request is the client's leaving, not a failure: its close follows.
+    if (!clientFailure_ && !endedInsideMessage(error)) clientFailure_ = error;
+    // The request decoder refused the client's bytes inside a request held here: the protocol-error handler
+    // answers it 400, and that is its exchange. A request that had ended waits for the connection's end.
+    if (isMalformedMessage(error)) {
+        const std::vector<Message>* held = heldRequest();
+        const bool ended = held && std::any_of(held->begin(), held->end(), [](const Message& message) {
+            return std::holds_alternative<RequestEnd>(message);
+        });
+        if (held && !ended) recordHeldRequest(ctx, error, false);
+    }
+    ctx.fireErrorCaught(std::move(error));
+}
+
+const std::vector<Message>* Connector::heldRequest() const {
+    const std::vector<Message>* held = nullptr;
+    if (auto* connecting = std::get_if<RequestHeadBeganConnecting>(&state_)) held = &connecting->pendingBytes;
+    else if (auto* waiting = std::get_if<AwaitingRequestEnd>(&state_)) held = &waiting->pendingBytes;
+    else if (auto* peer = std::get_if<AwaitingPeerConnection>(&state_)) held = &peer->pendingBytes;
+    if (!held || held->empty() || !std::holds_alternative<RequestHead>(held->front())) return nullptr;
+    return held;
+}
+
+// The client went away (`closed`), or broke its request off, while the request was held here and before any
+// answer: it is recorded as far as it came with what the client got, no response (status 0) or the 400 the
+// decoding `error` was answered with, as an exchange abandoned on the spliced pipelines is.
+void Connector::recordHeldRequest(ChannelHandlerContext& ctx, std::exception_ptr error, bool closed) {
+    const std::vector<Message>* held = heldRequest();
+    if (!held || heldRequestRecorded_) return;
+    heldRequestRecorded_ = true;
+    bool targetTLS = false;
+    std::visit(overloaded{[&](const RequestHeadBeganConnecting& s) { targetTLS = s.targetTLS; },
+                          [&](const AwaitingRequestEnd& s) { targetTLS = s.targetTLS; },
+                          [&](const AwaitingPeerConnection& s) { targetTLS = s.targetTLS; },
+                          [](const auto&) {}},
+               state_);
+    auto coordinator = recordedRequest(ctx, *held, {.host = stateHost(state_), .port = targetPort_, .isSSL = targetTLS});
+    if (error) coordinator->connectionFailed(std::move(error), ctx);
+    if (closed) coordinator->connectionClosed(ctx);
+}
+
 void Connector::channelInactive(ChannelHandlerContext& ctx) {
+    // The protocol-error handler's close may come before the error it answered has reached this handler.
+    auto refusal = HttpServerProtocolErrorHandler::refusalIn(ctx.pipeline());
+    recordHeldRequest(ctx, refusal ? refusal : clientFailure_, true);
     // The client went away before the splice: an upstream channel made for it goes too.
     if (auto* waiting = std::get_if<AwaitingRequestEnd>(&state_); waiting && waiting->peerChannel)
         waiting->peerChannel->close();
@@ -403,6 +455,7 @@ void Connector::handlePlainHead(ChannelHandlerContext& ctx, RequestHead head) {
     head.uri = originForm(head.uri);
     head.headers.replaceOrAdd("Host", target->hostField);
     plainAuthority_ = target->authority();
+    heldRequestRecorded_ = false;
     auto expectations = head.headers.tokens("expect");
     expectsContinue_ = std::find(expectations.begin(), expectations.end(), "100-continue") != expectations.end();
     std::vector<Message> pending;
@@ -491,6 +544,11 @@ void Connector::recordAnswer(ChannelHandlerContext& ctx, const ResponseHead& hea
     else if (held) request = *held;
     else if (std::holds_alternative<ConnectRequestReceived>(state_) && connectHead_) request.emplace_back(*connectHead_);
     if (request.empty() || !std::holds_alternative<RequestHead>(request.front())) return;
+    recordedRequest(ctx, request, std::move(target))->answeredLocally(recordedHead(head), body, ctx);
+}
+
+std::shared_ptr<TransactionCoordinator> Connector::recordedRequest(ChannelHandlerContext& ctx,
+                                                                   const std::vector<Message>& request, Target target) {
     auto coordinator = std::make_shared<TransactionCoordinator>(std::make_shared<ProxyRecordingHost>(proxy_), std::nullopt,
                                                                 std::move(target));
     for (const Message& message : request) {
@@ -502,7 +560,7 @@ void Connector::recordAnswer(ChannelHandlerContext& ctx, const ResponseHead& hea
                    },
                    message);
     }
-    coordinator->answeredLocally(recordedHead(head), body, ctx);
+    return coordinator;
 }
 
 std::string Connector::originText(const std::string& host) const {
