@@ -86,11 +86,18 @@ void collectDocuments(ui::ViewController* controller, std::vector<std::shared_pt
 bool closeDocuments(ui::Window& window, webui::Host& host) {
     std::vector<std::shared_ptr<SplitController>> open;
     collectDocuments(window.rootViewController(), open);
+    // Each close takes in everything the tunnel still holds and saves before it returns; the screen then goes
+    // and the document closes on the next turns.
     for (const auto& split : open) split->close();
     const auto allClosed = [&] {
         return std::all_of(open.begin(), open.end(), [](const auto& split) { return split->isDocumentClosed(); });
     };
-    if (!allClosed() && host.clientCount() > 0) {
+    const auto asking = [&] {
+        return std::any_of(open.begin(), open.end(), [](const auto& split) { return split->writeFailureAlert() != nullptr; });
+    };
+    stopRequested = 0;
+    host.runMainLoop([&] { return allClosed() || asking() || stopRequested != 0; });
+    if (!allClosed() && asking() && host.clientCount() > 0) {
         std::cerr << "tarnwick: a project could not be saved: answer in the browser, or press Ctrl-C again to close it "
                      "keeping what fits\n";
         stopRequested = 0;

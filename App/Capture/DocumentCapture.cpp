@@ -54,7 +54,16 @@ std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document>
             if (!self) return;
             ++self->replyCount_;
             self->lastReplyWasEmpty_ = events.empty();
+            if (!events.empty()) self->flushProgressed();
             self->handle(std::move(events));
+        });
+    };
+    capture->tunnelReader_->notRead = [weak](std::optional<std::size_t> events) {
+        dispatch::asyncOnMain([weak, events] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (events) self->eventsNotKept_ += *events;
+            else ++self->repliesNotRead_;
         });
     };
     capture->tunnelManager_->setFlush([weak](std::function<void()> done) {
@@ -150,15 +159,55 @@ void DocumentCapture::logError(LogEvent event, const std::string& why) {
                    [] { ui::NotificationCenter::defaultCenter().post(std::string(updatedLog)); });
 }
 
-std::optional<std::string> DocumentCapture::close(bool saving) {
+void DocumentCapture::takeInEverything() {
     if (tunnelManager_->isTunnelConnected() && tunnelManager_->claimsRunningTunnel()) {
         auto stopped = std::make_shared<bool>(false);
         tunnelManager_->stopTunnel([stopped] { *stopped = true; });
-        dispatch::runMainUntil([stopped] { return *stopped; }, kFlushLimit + std::chrono::seconds(2));
+        // The flush ends by itself: with the tunnel's last reply, or once the tunnel stops answering.
+        while (!*stopped) dispatch::runMainUntil([stopped] { return *stopped; }, std::chrono::hours(1));
     }
+    // Batches received before the stop (or without a tunnel) go in as well, however many there are: the intake
+    // always goes on, and nothing of it may be cut short by a time limit.
+    while (!isIdle()) dispatch::runMainUntil([this] { return isIdle(); }, std::chrono::hours(1));
+}
+
+std::optional<std::string> DocumentCapture::close(bool saving) {
+    takeInEverything();
     closed_ = true;
     tunnelReader_->stopReading();
-    return document_->close(saving);
+    // Anything still queued now (nothing, after the wait above) would never reach the document.
+    for (const auto& batch : pendingBatches_) eventsNotKept_ += batch.size();
+    pendingBatches_.clear();
+    auto failure = document_->close(saving);
+    const auto lost = notKept();
+    if (!lost) return failure;
+    return failure ? *failure + "; " + *lost : *lost;
+}
+
+namespace {
+
+// "1 captured event", "12,345 captured events".
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::optional<std::string> DocumentCapture::notKept() const {
+    if (!eventsNotKept_ && !repliesNotRead_ && !flushGaveUp_) return std::nullopt;
+    std::vector<std::string> parts;
+    if (eventsNotKept_)
+        parts.push_back(counted(eventsNotKept_, "captured event", "captured events") + " could not be taken into the project");
+    if (repliesNotRead_)
+        parts.push_back(counted(repliesNotRead_, "reply", "replies") + " of the tunnel could not be read, with the events " +
+                        (repliesNotRead_ == 1 ? "it" : "they") + " held");
+    if (flushGaveUp_)
+        parts.push_back("the tunnel stopped answering at the stop: what it still held (how much is not known) was not kept");
+    std::string text;
+    for (const auto& part : parts) text += (text.empty() ? "" : "; ") + part;
+    return text;
 }
 
 void DocumentCapture::whenIdle(std::function<void()> work) {
@@ -174,7 +223,7 @@ void DocumentCapture::flush(std::function<void()> done) {
     const std::uint64_t generation = ++flushGeneration_;
     // The timer polls no more: the flush asks until the tunnel has nothing left.
     tunnelReader_->stopReading();
-    flushDeadline_ = std::chrono::steady_clock::now() + kFlushLimit;
+    flushDeadline_ = std::chrono::steady_clock::now() + flushLimit;
     proxyStopped_ = false;
     static const foundation::Data stopProxy = TunnelMessage::stopProxy().encoded();
     const bool asked = tunnelManager_->sendProviderMessage(stopProxy, [weak = weak_from_this(), generation](std::optional<foundation::Data>) {
@@ -184,11 +233,28 @@ void DocumentCapture::flush(std::function<void()> done) {
         });
     });
     if (!asked) proxyStopped_ = true;
-    flushTimer_ = ui::Timer::scheduledTimer(static_cast<double>(kFlushLimit.count()), false,
-                                            [weak = weak_from_this(), generation](ui::Timer&) {
-                                                if (auto self = weak.lock()) self->finishFlush(generation);
-                                            });
+    armFlushTimer(generation);
     flushPoll(generation);
+}
+
+void DocumentCapture::flushProgressed() {
+    if (flushing_) flushDeadline_ = std::chrono::steady_clock::now() + flushLimit;
+}
+
+// Gives up on the flush only once nothing has come for `flushLimit` and nothing is being taken in.
+void DocumentCapture::armFlushTimer(std::uint64_t generation) {
+    const auto left = std::max(std::chrono::steady_clock::duration(std::chrono::milliseconds(50)),
+                               flushDeadline_ - std::chrono::steady_clock::now());
+    flushTimer_ = ui::Timer::scheduledTimer(std::chrono::duration<double>(left).count(), false,
+                                            [weak = weak_from_this(), generation](ui::Timer&) {
+                                                auto self = weak.lock();
+                                                if (!self || generation != self->flushGeneration_ || !self->flushing_) return;
+                                                if (!self->isIdle()) self->flushProgressed();
+                                                if (std::chrono::steady_clock::now() < self->flushDeadline_)
+                                                    return self->armFlushTimer(generation);
+                                                self->flushGaveUp_ = true;
+                                                self->finishFlush(generation);
+                                            });
 }
 
 void DocumentCapture::flushPoll(std::uint64_t generation) {
@@ -203,15 +269,17 @@ void DocumentCapture::flushPoll(std::uint64_t generation) {
             auto capture = weak.lock();
             if (!capture || generation != capture->flushGeneration_ || !capture->flushing_) return;
             const bool inTime = std::chrono::steady_clock::now() < capture->flushDeadline_;
-            if (count && *count > 0 && inTime) return capture->flushPoll(generation);
-            // Nothing now, but the proxy is still ending what was under way: ask again shortly.
-            if (count && !stoppedBefore && inTime) {
+            if (count && *count > 0) return capture->flushPoll(generation);
+            // Nothing now, but the proxy is still ending what was under way: ask again shortly. A reply that
+            // did not come or did not read is asked for again as well, until the tunnel stops answering.
+            if ((!count || !stoppedBefore) && inTime) {
                 // Its stop known since this poll was sent: one more poll says whether anything came before it.
-                if (capture->proxyStopped_) return capture->flushPoll(generation);
+                if (count && capture->proxyStopped_) return capture->flushPoll(generation);
                 return ui::MainQueue::shared().asyncAfter(0.02, [weak, generation] {
                     if (auto again = weak.lock()) again->flushPoll(generation);
                 });
             }
+            if (!inTime) capture->flushGaveUp_ = true;
             capture->finishFlush(generation);
         });
     };
@@ -243,6 +311,7 @@ void DocumentCapture::handle(std::vector<Events::Proxy> events) {
 }
 
 void DocumentCapture::startNextBatch() {
+    flushProgressed();
     if (pendingBatches_.empty()) {
         batchRunning_ = false;
         for (auto& waiter : std::exchange(idleWaiters_, {})) waiter();

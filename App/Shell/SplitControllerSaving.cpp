@@ -49,12 +49,8 @@ std::filesystem::path expandedFolder(const std::string& folder) {
 void SplitController::close() {
     if (closing_ || *documentClosed_) return;
     closing_ = true;
-    // Everything the tunnel still holds comes in first.
-    if (tunnelManager()->claimsRunningTunnel()) {
-        auto stopped = std::make_shared<bool>(false);
-        tunnelManager()->stopTunnel([stopped] { *stopped = true; });
-        dispatch::runMainUntil([stopped] { return *stopped; }, DocumentCapture::kFlushLimit + std::chrono::seconds(2));
-    }
+    // Everything the tunnel still holds, and every batch received, comes in first.
+    capture->takeInEverything();
     saveBeforeClosing();
 }
 
