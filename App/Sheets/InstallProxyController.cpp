@@ -230,6 +230,8 @@ void InstallProxyController::installVPN() {
 }
 
 void InstallProxyController::openProfileDownload() {
+    // The certificate's page names the folder the trust check reads beside the stores.
+    safari::SafariViewController::appTrustFolder() = TunnelManager::networkAccessCheck().userTrustDirectory;
     present(std::make_shared<safari::SafariViewController>(*foundation::URL::parse(certificateDownloadURL)), true);
 }
 
