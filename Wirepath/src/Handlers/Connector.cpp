@@ -13,6 +13,7 @@
 #include "SSLServerBuilder.h"
 #include "UpstreamConnection.h"
 #include "net/Channel.h"
+#include "net/TlsError.h"
 #include "net/http/HttpError.h"
 #include "net/http/HttpRequestDecoder.h"
 #include "net/http/HttpServerProtocolErrorHandler.h"
@@ -257,12 +258,12 @@ void Connector::upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr err
             error ? failureReason(error) : std::string("The upstream server closed the connection before it answered.");
         logEvent(*proxy_, forwarding->targetTLS ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed,
                  originText(forwarding->host) + ": no response: " + reason);
-        return answerFailure(ctx, error && isTimeout(error) ? 504 : 502, reason);
+        return answerFailure(ctx, error && isTimeout(error) ? 504 : 502, failureAnswer(error, originText(forwarding->host)));
     }
     // A tunnel's upstream that fails before the client's request has come (an origin certificate the
     // check refuses): that request is answered with the reason.
     if (error && !forwarding->authority && !requestForwarded_) {
-        upstreamFailure_ = failureReason(error);
+        upstreamFailure_ = failureAnswer(error, originText(forwarding->host));
         return;
     }
     // What the client was relayed of a response that broke off (a chunk size the decoder refused arrives in
@@ -287,6 +288,39 @@ std::string Connector::failureReason(const std::exception_ptr& error) {
     return describe(error);
 }
 
+std::string Connector::failureAnswer(const std::exception_ptr& error, const std::string& origin) {
+    if (!error) return origin + " closed the connection before it answered.";
+    try {
+        std::rethrow_exception(error);
+    } catch (const TlsFailure& e) {
+        // OpenSSL's words come first, the verification's reason last: "...:certificate verify failed; unable to
+        // get local issuer certificate".
+        std::string detail = e.what();
+        if (const std::string suffix = ": " + e.code().message(); detail.ends_with(suffix)) detail.resize(detail.size() - suffix.size());
+        if (e.error() == TlsError::handshakeFailed && detail.find("verif") != std::string::npos) {
+            std::string reason = detail.substr(detail.rfind("; ") == std::string::npos ? 0 : detail.rfind("; ") + 2);
+            return "The proxy could not verify the certificate of " + origin + ": " + reason +
+                   ". Settings › Advanced › TLS Certificate Verification turns this check off.";
+        }
+        if (detail == "the connection closed during the handshake")
+            return origin + " closed the connection during the TLS handshake.";
+        if (e.error() == TlsError::handshakeFailed) return "The TLS handshake with " + origin + " failed: " + detail + ".";
+        return "The connection to " + origin + " broke before it answered: " + detail + ".";
+    } catch (const std::system_error& e) {
+        const std::string category = e.code().category().name();
+        if (e.code() == make_error_code(ChannelErrc::connectTimeout))
+            return "The proxy could not connect to " + origin + ": no answer in time.";
+        if (category == "asio.netdb" || category == "asio.addrinfo") {
+            const std::string host = origin.substr(0, origin.rfind(':'));
+            return "The proxy could not resolve the name " + host + ": " + e.code().message() + ".";
+        }
+        if (category == "system" || category == "generic")
+            return "The proxy could not connect to " + origin + ": " + e.code().message() + ".";
+    } catch (...) {
+    }
+    return failureReason(error);
+}
+
 // The reason in a log item, whose address already names the origin: a system error's own text ("Connection
 // refused"), else the reason the client reads.
 std::string Connector::loggedReason(const std::exception_ptr& error) {
@@ -309,7 +343,7 @@ void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr err
         return ctx.close();
     }
     // A CONNECT is answered in plain HTTP; inside an intercepted tunnel the answer goes through its TLS.
-    answerFailure(ctx, isTimeout(error) ? 504 : 502, failureReason(error));
+    answerFailure(ctx, isTimeout(error) ? 504 : 502, failureAnswer(error, originText(stateHost(state_))));
 }
 
 void Connector::hold(ChannelHandlerContext&, std::vector<Message>& pending, Message message) {
