@@ -438,8 +438,9 @@ class App {
     const editing = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
     const command = event.ctrlKey || event.metaKey;
     if (event.key === 'Tab' && !command && !event.altKey) {
-      // Leaving a text box with Tab ends its editing; inside a modal presentation Tab goes round its controls.
-      if (editing && target.dataset.node) this.act(Number(target.dataset.node), 'blur');
+      // Leaving a text box with Tab ends its editing (a switch, a checkbox of ours, has none); inside a modal
+      // presentation Tab goes round its controls.
+      if (editing && target.type !== 'checkbox' && target.dataset.node) this.act(Number(target.dataset.node), 'blur');
       this.focus.tab(event);
       return;
     }

@@ -33,7 +33,9 @@ export function bindTableFocus(renderer, entry, id) {
     if (!next || entry.el.contains(next)) return;
     entry.headerItem = null;
     if (renderer.focusedTable === id) renderer.focusedTable = null;
-    if (renderer.node(id)?.props.focusedIndexPath) renderer.act(id, 'leaveFocus');
+    // Behind a presentation that took the focus the table takes no action: it keeps its row for when the
+    // focus comes back.
+    if (renderer.node(id)?.props.focusedIndexPath && !entry.el.closest('[inert]')) renderer.act(id, 'leaveFocus');
   });
   entry.el.addEventListener('keydown', (event) => headerKey(renderer, entry, event));
   // A sideways wheel or trackpad over a row's columns or the header's band scrolls them (they are no scroll
