@@ -234,8 +234,12 @@ bool hasCaseInsensitiveSuffix(std::string_view text, std::string_view suffix) {
 
 bool containsCaseInsensitive(std::string_view text, std::string_view value) {
     if (value.empty()) return false;
+    // Among ASCII letters the locales differ only on "I", so a value without an "i" needs no locale (asking for
+    // it takes a lock, and a search asks once per part of every entry).
+    const bool ascii = isASCII(text) && isASCII(value);
+    if (ascii && value.find_first_of("iI") == std::string_view::npos) return containsFoldedASCII(text, value);
     const Letters letters = foldingOfCurrentLocale();
-    if (letters == Letters::folded && isASCII(text) && isASCII(value)) return containsFoldedASCII(text, value);
+    if (ascii && letters == Letters::folded) return containsFoldedASCII(text, value);
     return findWhole(comparable(text, letters), comparable(value, letters), false);
 }
 
