@@ -847,7 +847,7 @@ TEST_F(DocumentTest, OneSaveWritesTheProjectOnce) {
 }
 
 // A project renamed while open goes on being saved into its folder, under its new name; the old name is not made
-// again.
+// again. A "project.plist" removed from it meanwhile is written anew.
 TEST_F(DocumentTest, ARenamedProjectIsSavedIntoItsFolder) {
     auto document = openNew();
     for (int i = 0; i < 10; ++i) {
@@ -859,6 +859,8 @@ TEST_F(DocumentTest, ARenamedProjectIsSavedIntoItsFolder) {
     fs::rename(package, renamed);
     EXPECT_EQ(document->saveAndWait(), std::nullopt);
     EXPECT_EQ(document->fileURL(), renamed);
+    // A "project.plist" removed from the open package is written anew by the next save.
+    fs::remove(renamed / "project.plist");
     const auto entry = entryWithFileResponse(foundation::UUID());
     document->project->history.entries.insert_or_assign(entry.uuid, entry);
     document->updateChangeCount();
