@@ -724,10 +724,11 @@ TEST_F(DocumentTest, SurvivesAKillInTheMiddleOfASave) {
                 ::_exit(3);
             }
             for (int i = 0;; ++i) {
-                for (int n = 0; n < 400; ++n) {
+                // Large entries: the third save is more than one write.
+                for (int n = 0; n < 2; ++n) {
                     Entry entry;
-                    entry.number = i * 400 + n;
-                    entry.transaction.request = test::getRequest("/" + std::string(2000, 'x'));
+                    entry.number = i * 2 + n;
+                    entry.transaction.request = test::getRequest("/" + std::string(300000, 'x'));
                     document->project->history.entries.insert_or_assign(entry.uuid, entry);
                 }
                 document->updateChangeCount();
