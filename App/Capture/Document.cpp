@@ -464,12 +464,12 @@ void Document::save(std::function<void(std::optional<std::string>)> completion) 
 
 namespace {
 
+// "the project was not saved: No space left on device", "... its folder cannot be written (Read-only file
+// system)", "... its folder was deleted while the project was open".
 std::string saveFailureText(Document::SaveProblem problem, const std::string& reason) {
-    switch (problem) {
-    case Document::SaveProblem::readOnly: return "the project was not saved: its folder cannot be written (" + reason + ")";
-    case Document::SaveProblem::removed: return "the project was not saved: " + reason;
-    default: return "the project was not saved: " + reason;
-    }
+    if (problem == Document::SaveProblem::readOnly)
+        return "the project was not saved: its folder cannot be written (" + reason + ")";
+    return "the project was not saved: " + reason;
 }
 
 Document::SaveProblem problemOf(const std::exception& error) {
@@ -496,7 +496,6 @@ void Document::write(std::function<void(std::optional<std::string>)> completion)
     auto snapshot = takeSnapshot();
     const auto count = changeCount_;
     ++savesUnderWay_;
-    writingChangeCount_ = count;
     fileQueue_.async([self = shared_from_this(), snapshot = std::move(snapshot), count, finish]() mutable {
         std::optional<std::string> failure;
         bool wrote = false;

@@ -227,9 +227,8 @@ private:
     bool autosaveScheduled_ = false;
     std::uint64_t autosaveGeneration_ = 0;
     bool autosaving_ = false;
-    // Saves asked for whose completion has not run, and the change count the latest of them writes.
+    // Saves asked for whose completion has not run.
     int savesUnderWay_ = 0;
-    std::uint64_t writingChangeCount_ = 0;
     bool closing_ = false;
     SaveProblem lastSaveProblem_ = SaveProblem::none;
     std::size_t exchangesNotSaved_ = 0;

@@ -724,10 +724,11 @@ TEST_F(DocumentTest, SurvivesAKillInTheMiddleOfASave) {
                 ::_exit(3);
             }
             for (int i = 0;; ++i) {
-                for (int n = 0; n < 400; ++n) {
+                // Large entries: the third save is more than one write.
+                for (int n = 0; n < 2; ++n) {
                     Entry entry;
-                    entry.number = i * 400 + n;
-                    entry.transaction.request = test::getRequest("/" + std::string(2000, 'x'));
+                    entry.number = i * 2 + n;
+                    entry.transaction.request = test::getRequest("/" + std::string(300000, 'x'));
                     document->project->history.entries.insert_or_assign(entry.uuid, entry);
                 }
                 document->updateChangeCount();
@@ -847,7 +848,7 @@ TEST_F(DocumentTest, OneSaveWritesTheProjectOnce) {
 }
 
 // A project renamed while open goes on being saved into its folder, under its new name; the old name is not made
-// again.
+// again. A "project.plist" removed from it meanwhile is written anew.
 TEST_F(DocumentTest, ARenamedProjectIsSavedIntoItsFolder) {
     auto document = openNew();
     for (int i = 0; i < 10; ++i) {
@@ -859,6 +860,8 @@ TEST_F(DocumentTest, ARenamedProjectIsSavedIntoItsFolder) {
     fs::rename(package, renamed);
     EXPECT_EQ(document->saveAndWait(), std::nullopt);
     EXPECT_EQ(document->fileURL(), renamed);
+    // A "project.plist" removed from the open package is written anew by the next save.
+    fs::remove(renamed / "project.plist");
     const auto entry = entryWithFileResponse(foundation::UUID());
     document->project->history.entries.insert_or_assign(entry.uuid, entry);
     document->updateChangeCount();
