@@ -233,6 +233,25 @@ describe('HTTP history', () => {
     assert.deepEqual(await selectedIDs(), ['#1']);
   });
 
+  test("every button and bar item that shows only an image shows its name when hovered, the name a screen reader reads", async (t) => {
+    await resize(page, 1280, 800);
+    await row('/hello.txt').waitFor();
+    // Drawn buttons whose visible content holds no letter or digit (a glyph, an image): their title is their name.
+    const imageOnly = await page.evaluate(() => [...document.querySelectorAll('button, [role=button], [role=switch]')]
+      .filter((e) => e.getClientRects().length && !e.closest('[inert], [aria-hidden=true]') && !/[\p{L}\p{N}]/u.test(e.innerText))
+      .map((e) => [e.getAttribute('aria-label'), e.getAttribute('title')]));
+    assert.ok(imageOnly.length >= 8, `the bars' glyphs: ${JSON.stringify(imageOnly)}`);
+    for (const [name, title] of imageOnly) {
+      assert.ok(name, `an image-only button without a name: ${JSON.stringify(imageOnly)}`);
+      assert.equal(title, name, `the tip of "${name}"`);
+    }
+    assert.ok(imageOnly.some(([name]) => name === 'Settings'), JSON.stringify(imageOnly));
+    // A button that shows its title needs no tip.
+    const titled = await page.evaluate(() => [...document.querySelectorAll('button')]
+      .filter((e) => e.getClientRects().length && /\p{L}/u.test(e.innerText) && e.hasAttribute('title')).map((e) => e.innerText));
+    assert.deepEqual(titled, []);
+  });
+
   test('at 760 px the bar shows what fits and keeps the rest in "More Items"', async (t) => {
     await resize(page, 760, 1000);
     const bar = page.getByRole('navigation').filter({ has: page.getByRole('switch', { name: 'Proxy' }) });
