@@ -143,15 +143,17 @@ export function driverCannot(t, browsers, what) {
   return true;
 }
 
-export async function launchBrowser() {
+// `env`: the browser's environment instead of the test's (a fontconfig of the test's, say).
+export async function launchBrowser({ env } = {}) {
   if (BROWSER === 'firefox') {
     const executablePath = process.env.FIREFOX ?? '/usr/bin/firefox-esr';
     if (!existsSync(executablePath)) throw new Error(`${executablePath} is missing: make setup installs firefox-esr`);
-    return firefox.launch({ channel: 'moz-firefox', executablePath });
+    return firefox.launch({ channel: 'moz-firefox', executablePath, env });
   }
   return chromium.launch({
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+    env,
   });
 }
 

@@ -44,7 +44,11 @@ class App {
     this.style = document.createElement('link');
     this.style.rel = 'stylesheet';
     this.style.href = `/${token}/style.css`;
-    document.head.append(this.style);
+    // The fonts the app measures texts in, from its own files (and the boxes it measures control characters as).
+    this.fontStyle = document.createElement('link');
+    this.fontStyle.rel = 'stylesheet';
+    this.fontStyle.href = `/${token}/fonts.css`;
+    document.head.append(this.fontStyle, this.style);
     document.body.textContent = '';
     this.menubar = document.createElement('div');
     this.menubar.className = 'menubar';
@@ -102,6 +106,11 @@ class App {
         this.send({ type: 'active' });
       }
     });
+    // The fonts texts were measured in are fetched at once, not when a text first needs one: until a face is
+    // here the browser holds its texts back rather than lay them out in another font.
+    this.fontStyle.addEventListener('load', () => {
+      for (const face of document.fonts) face.load().catch(() => {});
+    }, { once: true });
     this.connect();
   }
 

@@ -162,7 +162,7 @@ export function decorate(renderer, entry, node, controller, ctx) {
   const presentation = presentationOf(renderer, controller);
   const detents = presentation?.props.detents ?? [];
   if (presentation && detents.length > 1) {
-    entry.grabber ??= element('button', 'grabber keep', { type: 'button', 'aria-label': 'Sheet Height' });
+    entry.grabber ??= element('button', 'grabber keep', { type: 'button', 'aria-label': 'Sheet Height', title: 'Sheet Height' });
     if (entry.grabber.parentNode !== entry.el) entry.el.prepend(entry.grabber);
     const current = presentation.props.selectedDetent ?? 'large';
     entry.grabber.onclick = () => renderer.act(controller.id, 'detent', { detent: current === 'large' ? 'medium' : 'large' });

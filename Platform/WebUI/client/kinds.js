@@ -245,6 +245,8 @@ export const KINDS = {
       const label = p.accessibilityLabel;
       const name = !named ? buttonName(this, node, p) : label && !label.includes(named) ? `${label}: ${named}` : label ?? null;
       setAttr(entry.el, 'aria-label', name);
+      // A button that shows only its image shows its name when hovered, the name a screen reader says.
+      setAttr(entry.el, 'title', named ? null : name);
       columnEdge(this, entry, node);
       entry.el.disabled = p.enabled === false;
       setAttr(entry.el, 'aria-haspopup', p.hasMenu ? 'menu' : null);
@@ -284,6 +286,8 @@ export const KINDS = {
       entry.el.checked = !!p.on;
       entry.el.disabled = p.enabled === false;
       setAttr(entry.el, 'aria-label', p.accessibilityLabel ?? switchName(this, node));
+      // A switch named by the app rather than by a label beside it (one in a bar) shows its name when hovered.
+      setAttr(entry.el, 'title', p.accessibilityLabel ?? null);
     },
     layout() { return null; },
   },
@@ -292,9 +296,9 @@ export const KINDS = {
   Stepper: {
     create(entry, node) {
       entry.el = element('div', 'stepper', { role: 'spinbutton', tabindex: '0' });
-      entry.minus = element('button', '', { type: 'button', 'aria-label': 'Decrement', tabindex: '-1' });
+      entry.minus = element('button', '', { type: 'button', 'aria-label': 'Decrement', title: 'Decrement', tabindex: '-1' });
       entry.minus.textContent = '−';
-      entry.plus = element('button', '', { type: 'button', 'aria-label': 'Increment', tabindex: '-1' });
+      entry.plus = element('button', '', { type: 'button', 'aria-label': 'Increment', title: 'Increment', tabindex: '-1' });
       entry.plus.textContent = '+';
       for (const button of [entry.minus, entry.plus]) button.addEventListener('mousedown', (event) => event.preventDefault());
       entry.minus.addEventListener('click', () => this.act(node.id, 'decrement'));
@@ -334,7 +338,7 @@ export const KINDS = {
       // The box and, when the field offers one, its clear button at the trailing end.
       entry.el = element('div', 'fieldbox');
       entry.input = element('input', 'textfield', { type: 'text', spellcheck: 'false', autocomplete: 'off' });
-      entry.clear = element('button', 'clear', { type: 'button', 'aria-label': 'Clear Text', tabindex: '-1' });
+      entry.clear = element('button', 'clear', { type: 'button', 'aria-label': 'Clear Text', title: 'Clear Text', tabindex: '-1' });
       entry.clear.textContent = '✕';
       entry.clear.addEventListener('mousedown', (event) => event.preventDefault());
       entry.clear.addEventListener('click', (event) => {
@@ -456,7 +460,7 @@ export const KINDS = {
       entry.el = element('header', 'navbar', { role: 'navigation' });
       entry.back = element('button', 'back keep', { type: 'button' });
       entry.heading = element('h1', 'navtitle keep');
-      entry.more = element('button', 'baritem more', { type: 'button', 'aria-label': 'More Items', 'aria-haspopup': 'menu' });
+      entry.more = element('button', 'baritem more', { type: 'button', 'aria-label': 'More Items', title: 'More Items', 'aria-haspopup': 'menu' });
       entry.more.textContent = '⋯';
       // The overflow button is drawn at the bar's end and comes last in Tab order.
       entry.after = entry.more;
@@ -505,7 +509,7 @@ export const KINDS = {
   Toolbar: {
     create(entry) {
       entry.el = element('div', 'toolbar', { role: 'toolbar' });
-      entry.more = element('button', 'baritem more', { type: 'button', 'aria-label': 'More Items', 'aria-haspopup': 'menu' });
+      entry.more = element('button', 'baritem more', { type: 'button', 'aria-label': 'More Items', title: 'More Items', 'aria-haspopup': 'menu' });
       entry.more.textContent = '⋯';
       entry.after = entry.more;
       entry.el.append(entry.more);
@@ -622,7 +626,7 @@ export const KINDS = {
       entry.box.style.display = 'contents';
       entry.control = element('button', 'editingcontrol keep', { type: 'button' });
       entry.accessory = element('span', 'accessory keep');
-      entry.reorder = element('span', 'reorder keep', { role: 'button', 'aria-label': 'Reorder', tabindex: '-1' });
+      entry.reorder = element('span', 'reorder keep', { role: 'button', 'aria-label': 'Reorder', title: 'Reorder', tabindex: '-1' });
       entry.reorder.textContent = '≡';
       entry.config = element('div', 'config keep');
       entry.confirm = element('button', 'deleteconfirmation keep', { type: 'button' });
@@ -689,6 +693,7 @@ export const KINDS = {
       entry.control.classList.toggle('select', selecting);
       entry.control.classList.toggle('on', selecting && !!p.selected);
       setAttr(entry.control, 'aria-label', selecting ? 'Select' : p.editingControl === 'insert' ? 'Insert' : 'Delete');
+      setAttr(entry.control, 'title', entry.control.getAttribute('aria-label'));
       setAttr(entry.control, 'aria-pressed', selecting ? String(!!p.selected) : null);
       setText(entry.control, selecting ? (p.selected ? '✓' : '') : p.editingControl === 'insert' ? '+' : '−');
       entry.control.onclick = (event) => {
@@ -827,6 +832,7 @@ export const KINDS = {
       entry.outline.hidden = !p.outlineDisclosure;
       setAttr(entry.el, 'aria-expanded', p.outlineDisclosure ? String(!!p.expanded) : null);
       setAttr(entry.outline, 'aria-label', p.expanded ? 'Collapse' : 'Expand');
+      setAttr(entry.outline, 'title', p.expanded ? 'Collapse' : 'Expand');
       setText(entry.outline, p.expanded ? '˅' : '›');
       drawConfiguration(this, entry.config, p, ctx, { x: 0, y: 0 });
     },
@@ -888,6 +894,8 @@ export const KINDS = {
       }
       const name = p.accessibilityLabel ?? (title || SYSTEM_ITEMS[p.systemItem] || symbolMeaning(p.image) || 'Item');
       setAttr(entry.el, 'aria-label', title && !p.accessibilityLabel ? null : name);
+      // An item that shows only its image shows its name when hovered, the name a screen reader says.
+      setAttr(entry.el, 'title', title || space ? null : name);
       entry.el.disabled = p.enabled === false;
       entry.el.classList.toggle('done', p.style === 'done');
       setAttr(entry.el, 'aria-haspopup', p.hasMenu ? 'menu' : null);
@@ -1161,7 +1169,7 @@ function drawAccessory(renderer, entry, type, at) {
   if (type === 2 || type === 4) {
     // The detail button takes the accessory's whole box, the chevron beside its symbol included: a click
     // anywhere there shows the detail and never reaches the row.
-    const info = element('button', 'info', { type: 'button', 'aria-label': 'More Info' });
+    const info = element('button', 'info', { type: 'button', 'aria-label': 'More Info', title: 'More Info' });
     info.append('ℹ');
     if (type === 2) info.append(chevron());
     info.addEventListener('click', (event) => {

@@ -449,8 +449,10 @@ export function bindRow(renderer, entry) {
     openMenu(rect.left + 24, rect.bottom);
   });
   // A sideways drag reveals the row's swipe actions (all the way across performs the first); rows of tables
-  // that drag go with any other drag.
+  // that drag go with any other drag. At regular width a row that drags is dragged whichever way it goes (the
+  // sidebar lies sideways of it): only at compact width, or on rows that do not drag, does sideways reveal.
   let start = null;
+  const dragsFirst = () => e.draggable && !e.closest('.window.compact');
   const reveal = (leading) => {
     const { table, ...at } = where();
     const seq = renderer.act(table, 'swipe', { ...at, leading });
@@ -471,6 +473,7 @@ export function bindRow(renderer, entry) {
   e.addEventListener('pointermove', (event) => {
     if (!start || start.asked) return;
     start.last = { x: event.clientX, y: event.clientY };
+    if (dragsFirst()) return;
     const dx = event.clientX - start.x, dy = event.clientY - start.y;
     if (Math.abs(dx) > 40 && Math.abs(dx) > 2 * Math.abs(dy)) {
       start.asked = true;
@@ -494,13 +497,14 @@ export function bindRow(renderer, entry) {
     // A swipe wins over a drag until the pointer has moved as a drag. A browser may start the drag before it
     // reports any move (Firefox does): the drag is held back and the pointer followed, so that moving sideways
     // still shows the swipe actions.
-    if (start && !start.asked && (!start.last || (start.last.x === start.x && start.last.y === start.y))) {
+    const swipes = !dragsFirst();
+    if (swipes && start && !start.asked && (!start.last || (start.last.x === start.x && start.last.y === start.y))) {
       event.preventDefault();
       return;
     }
     const at = start?.last ?? { x: event.clientX, y: event.clientY };
     const dx = start ? at.x - start.x : 0, dy = start ? at.y - start.y : 0;
-    if (dx !== 0 && Math.abs(dx) > 2 * Math.abs(dy)) {
+    if (swipes && dx !== 0 && Math.abs(dx) > 2 * Math.abs(dy)) {
       // Sideways is a swipe, not a drag.
       event.preventDefault();
       entry.swiped = true;
