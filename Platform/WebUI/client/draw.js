@@ -11,11 +11,13 @@
 // Captured data is only ever set as text (textContent, value), never as markup; rendered HTML goes into a
 // sandboxed frame that the app serves with a policy that runs and loads nothing.
 
-import { base64Bytes, cssColor, symbolMeaning } from './text.js';
-import { FIXED_SIZES, ROW_ROLES, SYSTEM_ITEMS, VIEWS, element, frameOf, setBox } from './dom.js';
-import { columnScroller, kindPart } from './kinds.js';
+import { element, FIXED_SIZES, frameOf, ROW_ROLES, setBox, SYSTEM_ITEMS, VIEWS } from './dom.js';
+import { columnScroller } from './kinds-tables.js';
+import { kindPart } from './kinds.js';
 import { displaySelection } from './largetext.js';
-import { placeRowFocus, tableDrawn } from './rows.js';
+import { tableDrawn } from './rows.js';
+import { syncChildren } from './shared.js';
+import { base64Bytes, cssColor, symbolMeaning } from './text.js';
 
 export class Renderer {
   constructor(app, stage) {
@@ -409,33 +411,6 @@ export class Renderer {
     }
     return this.draw(id, { ...ctx, mode: 'frame' });
   }
-}
-
-// Replaces a container's children by `wanted`, keeping elements that stay (and the extra parts a kind adds
-// before and after them).
-export function syncChildren(container, wanted, entry) {
-  const list = [...(entry.before ? [entry.before] : []), ...wanted, ...(entry.after ? [entry.after] : [])];
-  const current = [...container.children].filter((c) => !c.classList.contains('keep'));
-  if (current.length === list.length && current.every((c, i) => c === list[i])) return;
-  // An element moved in the page loses the focus: the one that had it (a row reordered by a delete) takes it back.
-  const active = document.activeElement;
-  let reference = container.firstChild;
-  while (reference && reference.classList?.contains('keep')) reference = reference.nextSibling;
-  for (const e of list) {
-    if (e === reference) {
-      reference = reference.nextSibling;
-      while (reference && reference.classList?.contains('keep')) reference = reference.nextSibling;
-    } else {
-      container.insertBefore(e, reference);
-    }
-  }
-  while (reference) {
-    const next = reference.nextSibling;
-    if (!reference.classList?.contains('keep')) reference.remove();
-    reference = next;
-  }
-  // Given back by the renderer, as the app drew it: not news for the app (see placeRowFocus).
-  if (active && active !== document.activeElement && active.isConnected && container.contains(active)) placeRowFocus(active);
 }
 
 Renderer.prototype.showOverflow = function showOverflow(entry) {
