@@ -40,6 +40,7 @@ export class Program {
     // The actions of the page the app did not perform, as it tells them on its standard error: each fails the
     // test it came in unless the test waits for it (`refused`).
     program.refusals = [];
+    program.moot = [];
     program.expected = [];
     let errorBuffer = '';
     program.child.stderr.setEncoding('utf8');
@@ -51,6 +52,10 @@ export class Program {
         const line = errorBuffer.slice(0, newline);
         errorBuffer = errorBuffer.slice(newline + 1);
         if (!REFUSAL.test(line)) continue;
+        if (MOOT.test(line)) {
+          program.moot.push(line);
+          continue;
+        }
         const waiter = program.expected.findIndex((w) => w(line));
         if (waiter >= 0) program.expected.splice(waiter, 1);
         else program.refusals.push(line);
@@ -110,6 +115,10 @@ export class Program {
 
 // How the app tells an action of the page it did not perform (Platform/WebUI/Actions.cpp).
 export const REFUSAL = /^tarnwick: the page's action /;
+// Of those, a report of what the page shows (a size, a scroll offset, blocks of text) or of where its focus went,
+// on a node the app removed while the report was on its way: the page drew the node a moment before, and the
+// report has nothing left to tell. The app still says so; a test does not fail on it.
+const MOOT = /^tarnwick: the page's action "(viewport|scroll|showBlocks|focus|blur|leaveFocus)" on node (\d+) was not performed: node \2 is gone$/;
 
 // Every program the tests of this file started: after each test, and once more after the last (for what the
 // programs told while they stopped), an action the app refused and no test expected fails the run.

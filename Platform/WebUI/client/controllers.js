@@ -2,8 +2,8 @@
 // screens are named by, and the document browser's documents.
 
 import { element, setAttr, setText } from './dom.js';
-import { syncChildren } from './draw.js';
 import { bindLongPress } from './focus.js';
+import { syncChildren } from './shared.js';
 
 export function controllerOf(renderer, node) {
   return node.ctrl ? renderer.node(node.ctrl) : null;
@@ -258,8 +258,4 @@ function documentItem(renderer, entry, browser, name) {
     }
   });
   return li;
-}
-
-export function samePath(a, b) {
-  return !!a && !!b && a[0] === b[0] && a[1] === b[1];
 }

@@ -1,9 +1,9 @@
 // Rows of tables and collections: the keyboard's way through them, reordering, scrolling, taps, long presses,
 // swipe actions and drops.
 
-import { samePath } from './controllers.js';
 import { element, setAttr } from './dom.js';
 import { focusFromPointer } from './focus.js';
+import { placingRowFocus, samePath } from './shared.js';
 
 // The keyboard's way through a table: Tab reaches it once, at the row the focus enters at (the table's own
 // element stands in while that row has none, and passes the focus on); the arrows, Page Up and Down, Home and
@@ -192,24 +192,11 @@ export function announce(text) {
   region.textContent = text;
 }
 
-// The focus the app gives a row, or gives back to an element the renderer moved, put there by the renderer: no
-// news to tell the app, whatever it holds by then (a row that had the focus before the app moved it on must not
-// take the app's focus back).
-let placingFocus = false;
-export function placeRowFocus(row) {
-  placingFocus = true;
-  try {
-    row.focus({ preventScroll: true });
-  } finally {
-    placingFocus = false;
-  }
-}
-
 // A row that takes the keyboard's focus (Tab, or the table passing it on) tells the app, unless the app put
 // it there or a click did (the click moves the app's focus itself).
 export function bindRowFocus(renderer, entry) {
   entry.el.addEventListener('focus', (event) => {
-    if (event.target !== entry.el || placingFocus || focusFromPointer()) return;
+    if (event.target !== entry.el || placingRowFocus() || focusFromPointer()) return;
     const { table, ...at } = entry.where();
     const props = renderer.node(table)?.props;
     if (!props?.focusEntry || samePath(props.focusedIndexPath, [at.section, at.row])) return;

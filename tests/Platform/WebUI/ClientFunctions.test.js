@@ -4,8 +4,8 @@
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { splitLines } from '../../../Platform/WebUI/client/kinds.js';
-import { codePieces, decodeRuns } from '../../../Platform/WebUI/client/largetext.js';
+import { splitLines } from '../../../Platform/WebUI/client/shared.js';
+import { codePieces, decodeRuns } from '../../../Platform/WebUI/client/code.js';
 import { byteOffsetsToIndices, cssFont } from '../../../Platform/WebUI/client/text.js';
 
 test('a label breaks where the app measured and at its own line breaks, never at a break out of order or range', () => {
