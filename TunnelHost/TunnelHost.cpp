@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 
+#include "App/Capture/Directories.h"
 #include "App/Capture/TunnelManager.h"
 #include "App/Capture/TunnelMessage.h"
 #include "App/MacLink/ConnectionStatus.h"
@@ -180,7 +181,8 @@ void TunnelHost::startTunnel(const foundation::Object& options, std::function<vo
             // stays: files of earlier runs may be named by saved projects, or belong to another capture.
             if (auto directory = wirepath::ProxyOptions::fromDictionary(engineOptions).fileStorageDirectory()) {
                 dataDirectory = *directory;
-                if (std::filesystem::create_directories(dataDirectory)) ::chmod(dataDirectory.c_str(), 0700);
+                if (const auto error = createPrivateDirectories(dataDirectory))
+                    throw std::filesystem::filesystem_error("cannot create the folder for body files", dataDirectory, error);
             }
         }
         proxy = wirepath::Proxy::make(engineOptions);

@@ -158,6 +158,10 @@ bool readSettings() {
     try {
         Settings::shared();
         return true;
+    } catch (const foundation::UserDefaults::Unreadable& error) {
+        // A folder, a pipe, a device or a file far too large: named, and never waited on or read without end.
+        std::cerr << "tarnwick: the settings file " << error.what() << "; move it away to start with the default settings\n";
+        return false;
     } catch (const std::exception& error) {
         const auto file = foundation::UserDefaults::suiteFile(Settings::suiteName);
         std::error_code ignored;

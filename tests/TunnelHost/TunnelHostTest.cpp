@@ -4,6 +4,7 @@
 
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -131,6 +132,29 @@ TEST_F(TunnelHostTest, NotificationsFollowTheirSwitches) {
             stop();
         }
     }
+}
+
+// The folders the start makes for body files under the data home ("tarnwick", the app group's, "data") are the
+// user's alone, whatever the umask; a folder already there is left as it is.
+TEST_F(TunnelHostTest, TheBodyFoldersTheStartMakesAreOwnerOnly) {
+    const fs::path share = directory / "share";
+    fs::create_directory(share);
+    ::chmod(share.c_str(), 0755);
+    data = share / "tarnwick" / "group.quillmoor.Tarnwick" / "data";
+    const mode_t umask = ::umask(022);
+    const auto failure = start(options());
+    ::umask(umask);
+    ASSERT_EQ(failure, std::nullopt);
+    stop();
+    const auto mode = [](const fs::path& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(share / "tarnwick"), 0700u);
+    EXPECT_EQ(mode(share / "tarnwick" / "group.quillmoor.Tarnwick"), 0700u);
+    EXPECT_EQ(mode(data), 0700u);
+    EXPECT_EQ(mode(share), 0755u) << "a folder already there is the person's";
 }
 
 // Body files leave the data folder only into a document, or at a clean stop when no poll took their event: the
