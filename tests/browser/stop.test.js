@@ -1,8 +1,10 @@
-// A burst far larger than the tunnel's queue of events (TARNWICK_TUNNEL_QUEUE makes it 2,000 events here),
-// sent by hey over 400 connections through the app's proxy to nginx with the page open, then a stop: every
-// exchange hey got an answer for is in the saved project ("project.plist", read with Python's plistlib), the app
-// says nothing was lost and exits 0. Once with Ctrl-C right after the burst, while the intake still has a
-// backlog; once with a hang-up after the page has drawn them all.
+// Bursts sent by hey over many connections through the app's proxy to nginx with the page open, then a stop:
+// every exchange hey got an answer for is in the saved project ("project.plist", read with Python's plistlib),
+// the app says nothing was lost and exits 0.
+// - 100,000 requests over 1,000 connections, Ctrl-C right after the last answer: the proxy outruns the page's
+//   intake, whose backlog then takes longer to take in than a stop used to allow (it saved without the rest).
+// - 12,000 requests over 400 connections through a tunnel whose queue holds 2,000 events (TARNWICK_TUNNEL_QUEUE),
+//   so that the engine waits for the polls, and a hang-up once the page has drawn them all.
 
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
@@ -16,7 +18,6 @@ import { PROXY_PORT, TARNWICK, newDocument, waitForPort } from './tarnwick.js';
 
 const NGINX = ['/usr/sbin/nginx', '/usr/bin/nginx'].find((path) => existsSync(path));
 const HEY = ['/usr/bin/hey', '/usr/local/bin/hey'].find((path) => existsSync(path));
-const REQUESTS = 12000;
 
 function freePort() {
   return new Promise((done) => {
@@ -37,7 +38,7 @@ async function startNginx() {
   mkdirSync(join(dir, 'www'));
   writeFileSync(join(dir, 'www', 'small.txt'), 'small\n');
   writeFileSync(join(dir, 'nginx.conf'), `worker_processes 2; daemon off; pid ${dir}/nginx.pid; error_log ${dir}/error.log;
-events { worker_connections 2048; }
+events { worker_connections 4096; }
 http { access_log off; client_body_temp_path ${dir}/b; proxy_temp_path ${dir}/p; fastcgi_temp_path ${dir}/f;
   uwsgi_temp_path ${dir}/u; scgi_temp_path ${dir}/s; keepalive_requests 1000000;
   server { listen 127.0.0.1:${port}; root ${dir}/www; } }
@@ -48,9 +49,9 @@ http { access_log off; client_body_temp_path ${dir}/b; proxy_temp_path ${dir}/p;
 }
 
 // hey through the app's proxy; resolves with the number of 200 answers it counted.
-function burst(origin) {
+function burst(origin, requests, connections) {
   return new Promise((done, fail) => {
-    execFile(HEY, ['-n', String(REQUESTS), '-c', '400', '-t', '60', '-x', `http://127.0.0.1:${PROXY_PORT}`,
+    execFile(HEY, ['-n', String(requests), '-c', String(connections), '-t', '60', '-x', `http://127.0.0.1:${PROXY_PORT}`,
       `http://127.0.0.1:${origin.port}/small.txt`], { maxBuffer: 1 << 24 }, (error, stdout) => {
       if (error) return fail(error);
       const found = /\[200\]\s+(\d+) responses/.exec(stdout);
@@ -77,8 +78,11 @@ print(len(entries), sum(1 for e in entries if e['transaction'].get('response', {
 }
 
 describe('a stop after a burst larger than the queues', () => {
-  for (const { signal, when } of [{ signal: 'SIGINT', when: 'at once' }, { signal: 'SIGHUP', when: 'once drawn' }]) {
-    test(`${signal} ${when}: every answered exchange is in the saved project`, async (t) => {
+  for (const { signal, when, requests, connections, queue } of [
+    { signal: 'SIGINT', when: 'at once', requests: 100000, connections: 1000 },
+    { signal: 'SIGHUP', when: 'once drawn', requests: 12000, connections: 400, queue: '2000' },
+  ]) {
+    test(`${requests} requests over ${connections} connections, ${signal} ${when}: every answered exchange is in the saved project`, async (t) => {
       if (!NGINX || !HEY) return t.skip('this machine lacks nginx or hey (make setup installs them)');
       const home = scratch('tarnwick-stop-');
       let app, browser, origin;
@@ -93,15 +97,15 @@ describe('a stop after a burst larger than the queues', () => {
             XDG_CONFIG_HOME: join(home.dir, '.config'),
             DISPLAY: '',
             WAYLAND_DISPLAY: '',
-            TARNWICK_TUNNEL_QUEUE: '2000',
+            ...(queue ? { TARNWICK_TUNNEL_QUEUE: queue } : {}),
           },
         });
         browser = await launchBrowser();
         const page = await openPage(browser, app.url, { width: 1280, height: 800 });
         await newDocument(page);
         await switchProxyOn(page);
-        const answered = await burst(origin);
-        assert.ok(answered > REQUESTS * 0.9, `hey got ${answered} answers of ${REQUESTS}`);
+        const answered = await burst(origin, requests, connections);
+        assert.ok(answered > requests * 0.9, `hey got ${answered} answers of ${requests}`);
         if (when === 'once drawn') {
           // The page draws the history's row count as the exchanges come in.
           const end = Date.now() + 180000 * WAIT_SCALE;
