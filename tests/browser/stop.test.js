@@ -118,6 +118,7 @@ describe('a stop after a burst larger than the queues', () => {
         app.child.kill(signal);
         const { code } = await app.exited;
         const saved = await savedEntries(home.dir);
+        t.diagnostic(`hey counted ${answered} answers; the saved project holds ${saved.all} entries, ${saved.answered} answered`);
         assert.equal(saved.answered, answered, `saved ${saved.all} entries, ${saved.answered} answered; the app said:\n${app.errors}`);
         assert.doesNotMatch(app.errors, /not kept|could not be/);
         assert.equal(code, 0, app.errors);
