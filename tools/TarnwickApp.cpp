@@ -172,6 +172,17 @@ bool readSettings() {
     }
 }
 
+void registerTunnelProvider() {
+    TunnelHost::Limits limits;
+    if (const char* queue = std::getenv("TARNWICK_TUNNEL_QUEUE"); queue && *queue) {
+        char* end = nullptr;
+        const unsigned long long count = std::strtoull(queue, &end, 10);
+        if (end && !*end && count > 0) limits.maxQueuedEvents = static_cast<std::size_t>(count);
+        else std::cerr << "tarnwick: TARNWICK_TUNNEL_QUEUE takes a number of events; the tunnel keeps its own bound\n";
+    }
+    TunnelHost::registerAsProvider(limits);
+}
+
 namespace {
 void printStatistics(webui::Host& host) {
     const auto& s = host.statistics();
@@ -209,7 +220,7 @@ int runApp(int argc, char** argv) {
     std::signal(SIGTERM, requestStop);
     std::signal(SIGHUP, requestStop);
     std::signal(SIGPIPE, SIG_IGN);
-    TunnelHost::registerAsProvider();
+    registerTunnelProvider();
 
     Launched launched = launchInterface();
     webui::Host host(options);

@@ -166,18 +166,23 @@ void DocumentCapture::takeInEverything() {
         // The flush ends by itself: with the tunnel's last reply, or once the tunnel stops answering.
         while (!*stopped) dispatch::runMainUntil([stopped] { return *stopped; }, std::chrono::hours(1));
     }
-    // Batches received before the stop (or without a tunnel) go in as well, however many there are: the intake
-    // always goes on, and nothing of it may be cut short by a time limit.
-    while (!isIdle()) dispatch::runMainUntil([this] { return isIdle(); }, std::chrono::hours(1));
+    // Batches received before the stop (or without a tunnel) go in as well, however many there are and however
+    // long they take: only an intake that stopped moving altogether is left, and what it held is counted.
+    while (!isIdle()) {
+        const std::uint64_t before = progress_;
+        dispatch::runMainUntil([this, before] { return isIdle() || progress_ != before; }, flushLimit);
+        if (!isIdle() && progress_ == before) break;
+    }
 }
 
 std::optional<std::string> DocumentCapture::close(bool saving) {
     takeInEverything();
     closed_ = true;
     tunnelReader_->stopReading();
-    // Anything still queued now (nothing, after the wait above) would never reach the document.
+    // Anything still queued now (nothing, unless the intake stopped moving) would never reach the document.
     for (const auto& batch : pendingBatches_) eventsNotKept_ += batch.size();
     pendingBatches_.clear();
+    if (running_) eventsNotKept_ += running_->events.size() - std::min(running_->next, running_->events.size());
     auto failure = document_->close(saving);
     const auto lost = notKept();
     if (!lost) return failure;
@@ -311,9 +316,11 @@ void DocumentCapture::handle(std::vector<Events::Proxy> events) {
 }
 
 void DocumentCapture::startNextBatch() {
+    ++progress_;
     flushProgressed();
     if (pendingBatches_.empty()) {
         batchRunning_ = false;
+        running_.reset();
         for (auto& waiter : std::exchange(idleWaiters_, {})) waiter();
         return;
     }
@@ -321,6 +328,7 @@ void DocumentCapture::startNextBatch() {
     auto batch = std::make_shared<Batch>();
     batch->events = std::move(pendingBatches_.front());
     pendingBatches_.pop_front();
+    running_ = batch;
     step(batch);
 }
 
@@ -456,6 +464,7 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
 // that a click or a key that came meanwhile is answered first.
 void DocumentCapture::takeRun(const std::shared_ptr<Batch>& batch, const std::shared_ptr<std::vector<Exchange>>& taken,
                               std::size_t from) {
+    ++progress_;
     const auto started = std::chrono::steady_clock::now();
     for (std::size_t next = from; next < taken->size(); ++next) {
         if (next > from && std::chrono::steady_clock::now() - started > runSlice) {

@@ -176,6 +176,10 @@ private:
     std::size_t eventsNotKept_ = 0;
     std::size_t repliesNotRead_ = 0;
     bool flushGaveUp_ = false;
+    // Moves with every batch started and every run taken in: the intake is going on.
+    std::uint64_t progress_ = 0;
+    // The batch being taken in, if any.
+    std::shared_ptr<Batch> running_;
     bool closed_ = false;
     std::shared_ptr<Observer> observer_;
     std::shared_ptr<Actor<EntryStore>> entryStore_;
