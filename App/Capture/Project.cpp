@@ -97,10 +97,12 @@ struct Project::Encodings {
     std::mutex lock;
     std::size_t lastSize = 0;
     std::size_t lastObjects = 0;
+    std::uint64_t generation = 0;
     binary_plist::Prelude prelude;
     struct Kept {
         EntryMap::Pointer entry;  // held, so that its address names no other entry while it is kept
         binary_plist::Piece piece;
+        std::uint64_t generation = 0;  // of the last list that held it
     };
     std::unordered_map<const Entry*, Kept> entries;
 
@@ -135,23 +137,26 @@ foundation::Data Project::binaryPropertyList() const {
     const auto& storage = history.entries.storage();
     std::vector<const binary_plist::Piece*> pieces;
     pieces.reserve(storage.size());
-    decltype(kept.entries) next;
-    next.reserve(storage.size());
+    const std::uint64_t generation = ++kept.generation;
+    kept.entries.reserve(storage.size());
     {
         binary_plist::Writer pieceWriter(kept.prelude);
         for (const auto& [uuid, entry] : storage) {
-            auto node = kept.entries.extract(entry.get());
-            if (node.empty()) {
-                auto piece = pieceWriter.finishPiece(pieceWriter.add(foundation::encode(*entry)));
-                const auto at = next.emplace(entry.get(), Encodings::Kept{entry, std::move(piece)}).first;
-                pieces.push_back(&at->second.piece);
-            } else {
-                const auto at = next.insert(std::move(node)).position;
-                pieces.push_back(&at->second.piece);
+            const auto [at, added] = kept.entries.try_emplace(entry.get());
+            if (added) {
+                try {
+                    at->second.piece = pieceWriter.finishPiece(pieceWriter.add(foundation::encode(*entry)));
+                    at->second.entry = entry;
+                } catch (...) {
+                    kept.entries.erase(at);
+                    throw;
+                }
             }
+            at->second.generation = generation;
+            pieces.push_back(&at->second.piece);
         }
     }
-    kept.entries = std::move(next);
+    std::erase_if(kept.entries, [generation](const auto& item) { return item.second.generation != generation; });
 
     // Room for the pieces, the UUIDs and the entries' array beside them, or the last list's size when larger.
     std::size_t bytes = 0, objects = 0;

@@ -311,7 +311,9 @@ std::uint32_t Writer::addPiece(const Piece& piece) {
     Data& out = state_->out;
     const std::size_t start = out.size();
     out.insert(out.end(), piece.bytes.begin(), piece.bytes.end());
-    for (const std::uint32_t offset : piece.offsets) offsets.push_back(start + offset);
+    offsets.resize(base + piece.offsets.size());
+    std::uint64_t* offset = offsets.data() + base;
+    for (const std::uint32_t at : piece.offsets) *offset++ = start + at;
     std::uint8_t* bytes = out.data() + start;
     for (const std::uint32_t at : piece.patches) {
         std::uint8_t* p = bytes + at;
