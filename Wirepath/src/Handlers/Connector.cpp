@@ -3,8 +3,6 @@
 #include <charconv>
 
 #include "Handlers/GlueHandler.h"
-#include "Handlers/HTTPProxyConnector.h"
-#include "net/Socks5Handshake.h"
 #include "Handlers/ResponseWriter.h"
 #include "PipelineAssembly.h"
 #include "RecordingHost.h"
@@ -12,8 +10,8 @@
 #include "ProxyLog.h"
 #include "SSLServerBuilder.h"
 #include "UpstreamConnection.h"
+#include "UpstreamFailure.h"
 #include "net/Channel.h"
-#include "net/TlsError.h"
 #include "net/http/HttpError.h"
 #include "net/http/HttpRequestDecoder.h"
 #include "net/http/HttpServerProtocolErrorHandler.h"
@@ -42,20 +40,6 @@ bool isValidPort(std::int64_t port) { return port >= 1 && port <= 65535; }
 
 bool isSchemeCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-}
-
-// A connect, or an upstream proxy's handshake, that did not finish within the connection timeout.
-bool isTimeout(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::system_error& e) {
-        return e.code() == make_error_code(ChannelErrc::connectTimeout) ||
-               e.code() == make_error_code(Socks5Error::handshakeTimeout);
-    } catch (const HTTPProxyConnector::Error& e) {
-        return e.kind() == HTTPProxyConnector::Error::Kind::httpProxyHandshakeTimeout;
-    } catch (...) {
-    }
-    return false;
 }
 
 std::string lowered(std::string text) {
@@ -253,17 +237,16 @@ void Connector::upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr err
     if (!forwarding) return ctx.close();
     // The client is gone (its leaving closed the upstream channel): nobody is to be answered.
     if (!ctx.channel().isActive()) return ctx.close();
+    const auto failure = UpstreamFailure::of(error);
     if (awaitingResponse_) {
-        const std::string reason =
-            error ? failureReason(error) : std::string("The upstream server closed the connection before it answered.");
         logEvent(*proxy_, forwarding->targetTLS ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed,
-                 originText(forwarding->host) + ": no response: " + reason);
-        return answerFailure(ctx, error && isTimeout(error) ? 504 : 502, failureAnswer(error, originText(forwarding->host)));
+                 originText(forwarding->host) + ": no response: " + failure.reason);
+        return answerFailure(ctx, failure.status(), failure.answer(originText(forwarding->host)));
     }
     // A tunnel's upstream that fails before the client's request has come (an origin certificate the
     // check refuses): that request is answered with the reason.
     if (error && !forwarding->authority && !requestForwarded_) {
-        upstreamFailure_ = failureAnswer(error, originText(forwarding->host));
+        upstreamFailure_ = failure.answer(originText(forwarding->host));
         return;
     }
     // What the client was relayed of a response that broke off (a chunk size the decoder refused arrives in
@@ -272,65 +255,6 @@ void Connector::upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr err
     auto flushed = ctx.makePromise();
     flushed.future().whenComplete([context = ctx.shared_from_this()](const Result<void>&) { context->close(); });
     ctx.writeAndFlush(ByteBuffer(), std::move(flushed));
-}
-
-// The reason an upstream failed, as the client reads it.
-std::string Connector::failureReason(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HTTPProxyConnector::Error& e) {
-        // Its description names the site that raised it; the client needs only the text.
-        std::string text = e.description();
-        if (auto site = text.rfind(" ("); site != std::string::npos && text.ends_with(")")) text.resize(site);
-        return text;
-    } catch (...) {
-    }
-    return describe(error);
-}
-
-std::string Connector::failureAnswer(const std::exception_ptr& error, const std::string& origin) {
-    if (!error) return origin + " closed the connection before it answered.";
-    try {
-        std::rethrow_exception(error);
-    } catch (const TlsFailure& e) {
-        // OpenSSL's words come first, the verification's reason last: "...:certificate verify failed; unable to
-        // get local issuer certificate".
-        std::string detail = e.what();
-        if (const std::string suffix = ": " + e.code().message(); detail.ends_with(suffix)) detail.resize(detail.size() - suffix.size());
-        if (e.error() == TlsError::handshakeFailed && detail.find("verif") != std::string::npos) {
-            std::string reason = detail.substr(detail.rfind("; ") == std::string::npos ? 0 : detail.rfind("; ") + 2);
-            return "The proxy could not verify the certificate of " + origin + ": " + reason +
-                   ". Settings › Advanced › TLS Certificate Verification turns this check off.";
-        }
-        if (detail == "the connection closed during the handshake")
-            return origin + " closed the connection during the TLS handshake.";
-        if (e.error() == TlsError::handshakeFailed) return "The TLS handshake with " + origin + " failed: " + detail + ".";
-        return "The connection to " + origin + " broke before it answered: " + detail + ".";
-    } catch (const std::system_error& e) {
-        const std::string category = e.code().category().name();
-        if (e.code() == make_error_code(ChannelErrc::connectTimeout))
-            return "The proxy could not connect to " + origin + ": no answer in time.";
-        if (category == "asio.netdb" || category == "asio.addrinfo") {
-            const std::string host = origin.substr(0, origin.rfind(':'));
-            return "The proxy could not resolve the name " + host + ": " + e.code().message() + ".";
-        }
-        if (category == "system" || category == "generic")
-            return "The proxy could not connect to " + origin + ": " + e.code().message() + ".";
-    } catch (...) {
-    }
-    return failureReason(error);
-}
-
-// The reason in a log item, whose address already names the origin: a system error's own text ("Connection
-// refused"), else the reason the client reads.
-std::string Connector::loggedReason(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::system_error& e) {
-        return e.code().message();
-    } catch (...) {
-    }
-    return failureReason(error);
 }
 
 void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr error) {
@@ -343,7 +267,8 @@ void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr err
         return ctx.close();
     }
     // A CONNECT is answered in plain HTTP; inside an intercepted tunnel the answer goes through its TLS.
-    answerFailure(ctx, isTimeout(error) ? 504 : 502, failureAnswer(error, originText(stateHost(state_))));
+    const auto failure = UpstreamFailure::of(error);
+    answerFailure(ctx, failure.status(), failure.answer(originText(stateHost(state_))));
 }
 
 void Connector::hold(ChannelHandlerContext&, std::vector<Message>& pending, Message message) {

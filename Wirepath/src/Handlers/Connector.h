@@ -142,14 +142,6 @@ public:
     static std::optional<Route> route(const RequestHead& head, std::int64_t defaultPort);
     // Whether the first bytes of a tunnel begin like an HTTP request line (a method token and a space).
     static bool looksLikeHTTPRequest(std::span<const std::uint8_t> bytes);
-    // Why an upstream connection failed, in the log item of a failed handshake or exchange.
-    static std::string failureReason(const std::exception_ptr& error);
-    // The one line of a 502 or 504 answer: which side failed (the origin's certificate, its name, connecting to
-    // it, the origin closing) and, where a setting decides, which. `origin` is host:port; no error is an origin
-    // that closed the connection before it answered.
-    static std::string failureAnswer(const std::exception_ptr& error, const std::string& origin);
-    // Why, in a log item that names the origin already.
-    static std::string loggedReason(const std::exception_ptr& error);
 
 private:
     // The front: classification of the first request.
