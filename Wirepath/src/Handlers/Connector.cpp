@@ -2,9 +2,11 @@
 
 #include <charconv>
 
+#include "CertificateDownload.h"
 #include "Handlers/GlueHandler.h"
 #include "Handlers/ResponseWriter.h"
 #include "PipelineAssembly.h"
+#include "ProxyAnswer.h"
 #include "RecordingHost.h"
 #include "TransactionCoordinator.h"
 #include "ProxyLog.h"
@@ -158,8 +160,8 @@ void Connector::channelRead(ChannelHandlerContext& ctx, Message message) {
             [&](AwaitingPeerConnection& s) { hold(ctx, s.pendingBytes, std::move(message)); },
             [&](UpgradeComplete& s) { hold(ctx, s.pendingBytes, std::move(message)); },
             [&](CertificateRequested&) {
-                if (isEnd) sendCACertificate(ctx);
-                else incorrect();
+                if (!isEnd) return incorrect();
+                if (!sendCACertificate(ctx, *proxy_)) sendErrorResponse(ctx, 500);
             },
             // The rest of a request already answered (a failure's 502 went out before its end arrived) is
             // dropped without a word; a new request on a closed connection is the event.
@@ -424,20 +426,13 @@ void Connector::handlePlainHead(ChannelHandlerContext& ctx, RequestHead head) {
 }
 
 void Connector::sendErrorResponse(ChannelHandlerContext& ctx, int status, const std::string& reason) {
+    sendAnswer(ctx, ProxyAnswer::make(status, reason));
+}
+
+void Connector::sendAnswer(ChannelHandlerContext& ctx, ProxyAnswer answer) {
     if (std::holds_alternative<Forwarding>(state_)) unsplice(ctx);
     state_ = Closed{};
-    ResponseHead head{.version = {1, 1}, .status = status, .reason = std::string(standardReason(status)), .headers = {}};
-    std::string body = reason.empty() ? std::string() : reason + "\n";
-    if (!body.empty()) head.headers.add("Content-Type", "text/plain; charset=utf-8");
-    head.headers.add("Content-Length", std::to_string(body.size()));
-    head.headers.add("Connection", "close");
-    ctx.write(std::move(head));
-    if (!body.empty()) ctx.write(ByteBuffer::copyOf(body));
-    auto written = ctx.makePromise();
-    auto context = ctx.shared_from_this();
-    auto channel = ctx.channelPtr();
-    written.future().whenComplete([context, channel](const Result<void>&) { context->close(); });
-    ctx.writeAndFlush(ResponseEnd{}, written);
+    std::move(answer).send(ctx);
 }
 
 void Connector::answerFailedUpstream(ChannelHandlerContext& ctx, Message message, bool isEnd) {
@@ -449,13 +444,9 @@ void Connector::answerFailedUpstream(ChannelHandlerContext& ctx, Message message
 
 void Connector::answerFailure(ChannelHandlerContext& ctx, int status, const std::string& reason,
                               std::optional<RequestHead> arrivingHead) {
-    ResponseHead head{.version = {1, 1}, .status = status, .reason = std::string(standardReason(status)), .headers = {}};
-    const std::string body = reason.empty() ? std::string() : reason + "\n";
-    if (!body.empty()) head.headers.add("Content-Type", "text/plain; charset=utf-8");
-    head.headers.add("Content-Length", std::to_string(body.size()));
-    head.headers.add("Connection", "close");
-    recordAnswer(ctx, head, ByteBuffer::copyOf(body), std::move(arrivingHead));
-    sendErrorResponse(ctx, status, reason);
+    auto answer = ProxyAnswer::make(status, reason);
+    recordAnswer(ctx, answer.head, answer.body, std::move(arrivingHead));
+    sendAnswer(ctx, std::move(answer));
 }
 
 void Connector::recordAnswer(ChannelHandlerContext& ctx, const ResponseHead& head, const ByteBuffer& body,
@@ -525,28 +516,6 @@ std::shared_ptr<TransactionCoordinator> Connector::recordedRequest(ChannelHandle
 std::string Connector::originText(const std::string& host) const {
     const bool isIPv6 = host.find(':') != std::string::npos;
     return (isIPv6 ? "[" + host + "]" : host) + ":" + std::to_string(targetPort_);
-}
-
-void Connector::sendCACertificate(ChannelHandlerContext& ctx) {
-    foundation::Data der;
-    try {
-        der = proxy_->sslServerBuilder().caCertificateData();
-    } catch (...) {
-        logEvent(*proxy_, LogEvent::cannotWriteCaCert);
-        return sendErrorResponse(ctx, 500);
-    }
-    ByteBuffer body(5000);
-    body.writeBytes(std::span<const std::uint8_t>(der));
-    ResponseHead head{.version = {1, 1}, .status = 200, .reason = "OK",
-                      .headers = {{"Content-Length", std::to_string(der.size())}, {"Connection", "close"}}};
-    ctx.write(std::move(head));
-    ctx.write(std::move(body));
-    auto written = ctx.makePromise();
-    auto context = ctx.shared_from_this();
-    auto channel = ctx.channelPtr();
-    written.future().whenComplete([context, channel](const Result<void>&) { context->close(); });
-    ctx.writeAndFlush(ResponseEnd{}, written);
-    logEvent(*proxy_, LogEvent::caCertResponse);
 }
 
 void Connector::completeConnect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port) {

@@ -50,6 +50,7 @@
 
 namespace wirepath {
 
+struct ProxyAnswer;
 class ResponseWriter;
 class TransactionCoordinator;
 
@@ -150,6 +151,7 @@ private:
     void handlePlainHead(ChannelHandlerContext& ctx, RequestHead head);
     bool isAimedAtProxy(const std::string& host, std::int64_t port) const;
     void sendErrorResponse(ChannelHandlerContext& ctx, int status, const std::string& reason = {});
+    void sendAnswer(ChannelHandlerContext& ctx, ProxyAnswer answer);
     // The answer to a request whose origin could not be reached or ended first: sent and recorded.
     void answerFailedUpstream(ChannelHandlerContext& ctx, Message message, bool isEnd);
     void answerFailure(ChannelHandlerContext& ctx, int status, const std::string& reason,
@@ -172,7 +174,6 @@ private:
     void replay(ChannelHandlerContext& ctx, std::vector<Message> held);
     void upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr error);
     void connectFailed(ChannelHandlerContext& ctx, std::exception_ptr error);
-    void sendCACertificate(ChannelHandlerContext& ctx);
     void completeConnect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port);
     void sendConnectResponse(ChannelHandlerContext& ctx);
     void hold(ChannelHandlerContext& ctx, std::vector<Message>& pending, Message message);
