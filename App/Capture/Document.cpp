@@ -498,6 +498,7 @@ void Document::write(std::function<void(std::optional<std::string>)> completion)
     ++savesUnderWay_;
     fileQueue_.async([self = shared_from_this(), snapshot = std::move(snapshot), count, finish]() mutable {
         std::optional<std::string> failure;
+        std::string reason;
         bool wrote = false;
         std::size_t notKept = 0;
         SaveProblem problem = SaveProblem::none;
@@ -511,7 +512,8 @@ void Document::write(std::function<void(std::optional<std::string>)> completion)
                 failure = "the project was saved without " + bodiesText(left) + " that could not be kept: " + why;
         } catch (const std::exception& error) {
             problem = problemOf(error);
-            failure = saveFailureText(problem, failureText(error));
+            reason = failureText(error);
+            failure = saveFailureText(problem, reason);
         }
         snapshot.reset();
         // A package renamed while open is written where it is now: the document takes its new name.
@@ -519,7 +521,7 @@ void Document::write(std::function<void(std::optional<std::string>)> completion)
         if (wrote && self->packageFD_ >= 0) {
             if (auto now = currentPath(self->packageFD_); now && now != self->packagePath_) moved = self->packagePath_ = now;
         }
-        dispatch::asyncOnMain([self, count, failure, wrote, notKept, problem, moved, finish,
+        dispatch::asyncOnMain([self, count, failure, reason, wrote, notKept, problem, moved, finish,
                                unsaved = self->unsavedExchanges_.size(), resync = self->historyBroken_] {
             // The queue's copy of the history could not follow: the next snapshot hands it all of it.
             if (resync) self->historyFollows_ = 0;
@@ -527,6 +529,7 @@ void Document::write(std::function<void(std::optional<std::string>)> completion)
             self->lastSaveWrote_ = wrote;
             self->lastSaveBodiesNotKept_ = notKept;
             self->lastSaveProblem_ = problem;
+            self->lastSaveReason_ = reason;
             self->exchangesNotSaved_ = unsaved;
             if (moved) self->url_ = *moved;
             if (!failure) self->savedChangeCount_ = std::max(self->savedChangeCount_, count);
@@ -673,8 +676,8 @@ std::optional<std::string> Document::close(bool saving) {
         while (failure && !lastSaveWrote_ && lastSaveProblem_ != SaveProblem::readOnly &&
                lastSaveProblem_ != SaveProblem::removed) {
             bool freed = false;
-            fileQueue_.async([this, &freed, why = *failure] {
-                if (givenUpReason_.empty()) givenUpReason_ = why.substr(why.rfind(": ") + 2);
+            fileQueue_.async([this, &freed, why = lastSaveReason_] {
+                if (givenUpReason_.empty()) givenUpReason_ = why;
                 freed = giveUpLargestUnsavedImport();
             });
             fileQueue_.sync();

@@ -231,6 +231,8 @@ private:
     int savesUnderWay_ = 0;
     bool closing_ = false;
     SaveProblem lastSaveProblem_ = SaveProblem::none;
+    // Why the last save could not write "project.plist", in the system's words ("No space left on device").
+    std::string lastSaveReason_;
     std::size_t exchangesNotSaved_ = 0;
     int failedAutosaves_ = 0;
     double nextAutosaveDelay_ = 0;

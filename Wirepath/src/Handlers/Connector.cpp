@@ -2,18 +2,18 @@
 
 #include <charconv>
 
+#include "CertificateDownload.h"
 #include "Handlers/GlueHandler.h"
-#include "Handlers/HTTPProxyConnector.h"
-#include "net/Socks5Handshake.h"
 #include "Handlers/ResponseWriter.h"
 #include "PipelineAssembly.h"
+#include "ProxyAnswer.h"
 #include "RecordingHost.h"
 #include "TransactionCoordinator.h"
 #include "ProxyLog.h"
 #include "SSLServerBuilder.h"
 #include "UpstreamConnection.h"
+#include "UpstreamFailure.h"
 #include "net/Channel.h"
-#include "net/TlsError.h"
 #include "net/http/HttpError.h"
 #include "net/http/HttpRequestDecoder.h"
 #include "net/http/HttpServerProtocolErrorHandler.h"
@@ -42,20 +42,6 @@ bool isValidPort(std::int64_t port) { return port >= 1 && port <= 65535; }
 
 bool isSchemeCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-}
-
-// A connect, or an upstream proxy's handshake, that did not finish within the connection timeout.
-bool isTimeout(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::system_error& e) {
-        return e.code() == make_error_code(ChannelErrc::connectTimeout) ||
-               e.code() == make_error_code(Socks5Error::handshakeTimeout);
-    } catch (const HTTPProxyConnector::Error& e) {
-        return e.kind() == HTTPProxyConnector::Error::Kind::httpProxyHandshakeTimeout;
-    } catch (...) {
-    }
-    return false;
 }
 
 std::string lowered(std::string text) {
@@ -174,8 +160,8 @@ void Connector::channelRead(ChannelHandlerContext& ctx, Message message) {
             [&](AwaitingPeerConnection& s) { hold(ctx, s.pendingBytes, std::move(message)); },
             [&](UpgradeComplete& s) { hold(ctx, s.pendingBytes, std::move(message)); },
             [&](CertificateRequested&) {
-                if (isEnd) sendCACertificate(ctx);
-                else incorrect();
+                if (!isEnd) return incorrect();
+                if (!sendCACertificate(ctx, *proxy_)) sendErrorResponse(ctx, 500);
             },
             // The rest of a request already answered (a failure's 502 went out before its end arrived) is
             // dropped without a word; a new request on a closed connection is the event.
@@ -253,17 +239,16 @@ void Connector::upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr err
     if (!forwarding) return ctx.close();
     // The client is gone (its leaving closed the upstream channel): nobody is to be answered.
     if (!ctx.channel().isActive()) return ctx.close();
+    const auto failure = UpstreamFailure::of(error);
     if (awaitingResponse_) {
-        const std::string reason =
-            error ? failureReason(error) : std::string("The upstream server closed the connection before it answered.");
         logEvent(*proxy_, forwarding->targetTLS ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed,
-                 originText(forwarding->host) + ": no response: " + reason);
-        return answerFailure(ctx, error && isTimeout(error) ? 504 : 502, failureAnswer(error, originText(forwarding->host)));
+                 originText(forwarding->host) + ": no response: " + failure.reason);
+        return answerFailure(ctx, failure.status(), failure.answer(originText(forwarding->host)));
     }
     // A tunnel's upstream that fails before the client's request has come (an origin certificate the
     // check refuses): that request is answered with the reason.
     if (error && !forwarding->authority && !requestForwarded_) {
-        upstreamFailure_ = failureAnswer(error, originText(forwarding->host));
+        upstreamFailure_ = failure.answer(originText(forwarding->host));
         return;
     }
     // What the client was relayed of a response that broke off (a chunk size the decoder refused arrives in
@@ -272,65 +257,6 @@ void Connector::upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr err
     auto flushed = ctx.makePromise();
     flushed.future().whenComplete([context = ctx.shared_from_this()](const Result<void>&) { context->close(); });
     ctx.writeAndFlush(ByteBuffer(), std::move(flushed));
-}
-
-// The reason an upstream failed, as the client reads it.
-std::string Connector::failureReason(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HTTPProxyConnector::Error& e) {
-        // Its description names the site that raised it; the client needs only the text.
-        std::string text = e.description();
-        if (auto site = text.rfind(" ("); site != std::string::npos && text.ends_with(")")) text.resize(site);
-        return text;
-    } catch (...) {
-    }
-    return describe(error);
-}
-
-std::string Connector::failureAnswer(const std::exception_ptr& error, const std::string& origin) {
-    if (!error) return origin + " closed the connection before it answered.";
-    try {
-        std::rethrow_exception(error);
-    } catch (const TlsFailure& e) {
-        // OpenSSL's words come first, the verification's reason last: "...:certificate verify failed; unable to
-        // get local issuer certificate".
-        std::string detail = e.what();
-        if (const std::string suffix = ": " + e.code().message(); detail.ends_with(suffix)) detail.resize(detail.size() - suffix.size());
-        if (e.error() == TlsError::handshakeFailed && detail.find("verif") != std::string::npos) {
-            std::string reason = detail.substr(detail.rfind("; ") == std::string::npos ? 0 : detail.rfind("; ") + 2);
-            return "The proxy could not verify the certificate of " + origin + ": " + reason +
-                   ". Settings › Advanced › TLS Certificate Verification turns this check off.";
-        }
-        if (detail == "the connection closed during the handshake")
-            return origin + " closed the connection during the TLS handshake.";
-        if (e.error() == TlsError::handshakeFailed) return "The TLS handshake with " + origin + " failed: " + detail + ".";
-        return "The connection to " + origin + " broke before it answered: " + detail + ".";
-    } catch (const std::system_error& e) {
-        const std::string category = e.code().category().name();
-        if (e.code() == make_error_code(ChannelErrc::connectTimeout))
-            return "The proxy could not connect to " + origin + ": no answer in time.";
-        if (category == "asio.netdb" || category == "asio.addrinfo") {
-            const std::string host = origin.substr(0, origin.rfind(':'));
-            return "The proxy could not resolve the name " + host + ": " + e.code().message() + ".";
-        }
-        if (category == "system" || category == "generic")
-            return "The proxy could not connect to " + origin + ": " + e.code().message() + ".";
-    } catch (...) {
-    }
-    return failureReason(error);
-}
-
-// The reason in a log item, whose address already names the origin: a system error's own text ("Connection
-// refused"), else the reason the client reads.
-std::string Connector::loggedReason(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::system_error& e) {
-        return e.code().message();
-    } catch (...) {
-    }
-    return failureReason(error);
 }
 
 void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr error) {
@@ -343,7 +269,8 @@ void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr err
         return ctx.close();
     }
     // A CONNECT is answered in plain HTTP; inside an intercepted tunnel the answer goes through its TLS.
-    answerFailure(ctx, isTimeout(error) ? 504 : 502, failureAnswer(error, originText(stateHost(state_))));
+    const auto failure = UpstreamFailure::of(error);
+    answerFailure(ctx, failure.status(), failure.answer(originText(stateHost(state_))));
 }
 
 void Connector::hold(ChannelHandlerContext&, std::vector<Message>& pending, Message message) {
@@ -499,20 +426,13 @@ void Connector::handlePlainHead(ChannelHandlerContext& ctx, RequestHead head) {
 }
 
 void Connector::sendErrorResponse(ChannelHandlerContext& ctx, int status, const std::string& reason) {
+    sendAnswer(ctx, ProxyAnswer::make(status, reason));
+}
+
+void Connector::sendAnswer(ChannelHandlerContext& ctx, ProxyAnswer answer) {
     if (std::holds_alternative<Forwarding>(state_)) unsplice(ctx);
     state_ = Closed{};
-    ResponseHead head{.version = {1, 1}, .status = status, .reason = std::string(standardReason(status)), .headers = {}};
-    std::string body = reason.empty() ? std::string() : reason + "\n";
-    if (!body.empty()) head.headers.add("Content-Type", "text/plain; charset=utf-8");
-    head.headers.add("Content-Length", std::to_string(body.size()));
-    head.headers.add("Connection", "close");
-    ctx.write(std::move(head));
-    if (!body.empty()) ctx.write(ByteBuffer::copyOf(body));
-    auto written = ctx.makePromise();
-    auto context = ctx.shared_from_this();
-    auto channel = ctx.channelPtr();
-    written.future().whenComplete([context, channel](const Result<void>&) { context->close(); });
-    ctx.writeAndFlush(ResponseEnd{}, written);
+    std::move(answer).send(ctx);
 }
 
 void Connector::answerFailedUpstream(ChannelHandlerContext& ctx, Message message, bool isEnd) {
@@ -524,13 +444,9 @@ void Connector::answerFailedUpstream(ChannelHandlerContext& ctx, Message message
 
 void Connector::answerFailure(ChannelHandlerContext& ctx, int status, const std::string& reason,
                               std::optional<RequestHead> arrivingHead) {
-    ResponseHead head{.version = {1, 1}, .status = status, .reason = std::string(standardReason(status)), .headers = {}};
-    const std::string body = reason.empty() ? std::string() : reason + "\n";
-    if (!body.empty()) head.headers.add("Content-Type", "text/plain; charset=utf-8");
-    head.headers.add("Content-Length", std::to_string(body.size()));
-    head.headers.add("Connection", "close");
-    recordAnswer(ctx, head, ByteBuffer::copyOf(body), std::move(arrivingHead));
-    sendErrorResponse(ctx, status, reason);
+    auto answer = ProxyAnswer::make(status, reason);
+    recordAnswer(ctx, answer.head, answer.body, std::move(arrivingHead));
+    sendAnswer(ctx, std::move(answer));
 }
 
 void Connector::recordAnswer(ChannelHandlerContext& ctx, const ResponseHead& head, const ByteBuffer& body,
@@ -600,28 +516,6 @@ std::shared_ptr<TransactionCoordinator> Connector::recordedRequest(ChannelHandle
 std::string Connector::originText(const std::string& host) const {
     const bool isIPv6 = host.find(':') != std::string::npos;
     return (isIPv6 ? "[" + host + "]" : host) + ":" + std::to_string(targetPort_);
-}
-
-void Connector::sendCACertificate(ChannelHandlerContext& ctx) {
-    foundation::Data der;
-    try {
-        der = proxy_->sslServerBuilder().caCertificateData();
-    } catch (...) {
-        logEvent(*proxy_, LogEvent::cannotWriteCaCert);
-        return sendErrorResponse(ctx, 500);
-    }
-    ByteBuffer body(5000);
-    body.writeBytes(std::span<const std::uint8_t>(der));
-    ResponseHead head{.version = {1, 1}, .status = 200, .reason = "OK",
-                      .headers = {{"Content-Length", std::to_string(der.size())}, {"Connection", "close"}}};
-    ctx.write(std::move(head));
-    ctx.write(std::move(body));
-    auto written = ctx.makePromise();
-    auto context = ctx.shared_from_this();
-    auto channel = ctx.channelPtr();
-    written.future().whenComplete([context, channel](const Result<void>&) { context->close(); });
-    ctx.writeAndFlush(ResponseEnd{}, written);
-    logEvent(*proxy_, LogEvent::caCertResponse);
 }
 
 void Connector::completeConnect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port) {

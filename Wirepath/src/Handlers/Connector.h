@@ -50,6 +50,7 @@
 
 namespace wirepath {
 
+struct ProxyAnswer;
 class ResponseWriter;
 class TransactionCoordinator;
 
@@ -142,14 +143,6 @@ public:
     static std::optional<Route> route(const RequestHead& head, std::int64_t defaultPort);
     // Whether the first bytes of a tunnel begin like an HTTP request line (a method token and a space).
     static bool looksLikeHTTPRequest(std::span<const std::uint8_t> bytes);
-    // Why an upstream connection failed, in the log item of a failed handshake or exchange.
-    static std::string failureReason(const std::exception_ptr& error);
-    // The one line of a 502 or 504 answer: which side failed (the origin's certificate, its name, connecting to
-    // it, the origin closing) and, where a setting decides, which. `origin` is host:port; no error is an origin
-    // that closed the connection before it answered.
-    static std::string failureAnswer(const std::exception_ptr& error, const std::string& origin);
-    // Why, in a log item that names the origin already.
-    static std::string loggedReason(const std::exception_ptr& error);
 
 private:
     // The front: classification of the first request.
@@ -158,6 +151,7 @@ private:
     void handlePlainHead(ChannelHandlerContext& ctx, RequestHead head);
     bool isAimedAtProxy(const std::string& host, std::int64_t port) const;
     void sendErrorResponse(ChannelHandlerContext& ctx, int status, const std::string& reason = {});
+    void sendAnswer(ChannelHandlerContext& ctx, ProxyAnswer answer);
     // The answer to a request whose origin could not be reached or ended first: sent and recorded.
     void answerFailedUpstream(ChannelHandlerContext& ctx, Message message, bool isEnd);
     void answerFailure(ChannelHandlerContext& ctx, int status, const std::string& reason,
@@ -180,7 +174,6 @@ private:
     void replay(ChannelHandlerContext& ctx, std::vector<Message> held);
     void upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr error);
     void connectFailed(ChannelHandlerContext& ctx, std::exception_ptr error);
-    void sendCACertificate(ChannelHandlerContext& ctx);
     void completeConnect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port);
     void sendConnectResponse(ChannelHandlerContext& ctx);
     void hold(ChannelHandlerContext& ctx, std::vector<Message>& pending, Message message);

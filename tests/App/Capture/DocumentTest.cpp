@@ -690,6 +690,27 @@ TEST_F(DocumentTest, AFailedFinalSaveRemovesOnlyTheBodiesItTookInAndDidNotSave) 
     EXPECT_EQ(readFile(package / "cache" / own.uuidString()), "mine");
 }
 
+// A close whose save finds no room gives up the bodies taken in since the last save, and the save that then fits
+// says why they were not kept in the system's words, as the failed save had them.
+TEST_F(DocumentTest, ACloseThatMakesRoomSaysWhyItGaveUpTheBodies) {
+    const fs::path data = directory / "data";
+    fs::create_directory(data);
+    auto document = openNew();
+    const foundation::UUID body;
+    writeFile(data / body.uuidString(), "bytes");
+    const auto entry = entryWithFileResponse(body);
+    document->project->history.entries.insert_or_assign(entry.uuid, entry);
+    document->performAsynchronousFileAccess([&document, source = data / body.uuidString()] { document->importCacheFile(source); });
+    document->waitForFileAccess();
+    document->updateChangeCount();
+    std::atomic<int> writes{0};
+    foundation::setReplacementHook([&writes](foundation::ReplacementStep step, const std::string& name, std::size_t) {
+        return step == foundation::ReplacementStep::written && name == "project.plist" && writes++ == 0 ? ENOSPC : 0;
+    });
+    EXPECT_EQ(document->close(), "the project was saved without 1 body that could not be kept: No space left on device");
+    EXPECT_FALSE(fs::exists(package / "cache" / body.uuidString()));
+}
+
 // A child saves a growing project over and over; a hook in the replacement kills it from inside a save of
 // "project.plist", at each step of that save in turn, so a save is known to be under way. The package opens whole
 // every time: with the last save that finished, and then it says that the save after it was cut off, or with the
