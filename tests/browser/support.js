@@ -115,10 +115,10 @@ export class Program {
 
 // How the app tells an action of the page it did not perform (Platform/WebUI/Actions.cpp).
 export const REFUSAL = /^tarnwick: the page's action /;
-// Of those, a report of what the page shows (a size, a scroll offset, blocks of text) or of where its focus went,
-// on a node the app removed while the report was on its way: the page drew the node a moment before, and the
-// report has nothing left to tell. The app still says so; a test does not fail on it.
-const MOOT = /^tarnwick: the page's action "(viewport|scroll|showBlocks|focus|blur|leaveFocus)" on node (\d+) was not performed: node \2 is gone$/;
+// Of those, a report of what the page shows (a size, a scroll offset, blocks of text, a field's selected range) or
+// of where its focus went, on a node the app removed while the report was on its way: the page drew the node a
+// moment before, and the report has nothing left to tell. The app still says so; a test does not fail on it.
+const MOOT = /^tarnwick: the page's action "(viewport|scroll|showBlocks|focus|blur|select|leaveFocus)" on node (\d+) was not performed: node \2 is gone$/;
 
 // Every program the tests of this file started: after each test, and once more after the last (for what the
 // programs told while they stopped), an action the app refused and no test expected fails the run.

@@ -436,10 +436,11 @@ export function bindRow(renderer, entry) {
     openMenu(rect.left + 24, rect.bottom);
   });
   // A sideways drag reveals the row's swipe actions (all the way across performs the first); rows of tables
-  // that drag go with any other drag. At regular width a row that drags is dragged whichever way it goes (the
-  // sidebar lies sideways of it): only at compact width, or on rows that do not drag, does sideways reveal.
+  // that drag go with any other drag. At regular width a row that drags and has no swipe actions is dragged
+  // whichever way it goes (the sidebar lies sideways of it): at compact width, on rows that do not drag, and on
+  // rows that offer swipe actions, sideways reveals.
   let start = null;
-  const dragsFirst = () => e.draggable && !e.closest('.window.compact');
+  const dragsFirst = () => e.draggable && !!renderer.node(entry.list)?.props.dragsFirst && !e.closest('.window.compact');
   const reveal = (leading) => {
     const { table, ...at } = where();
     const seq = renderer.act(table, 'swipe', { ...at, leading });
