@@ -12,7 +12,7 @@ import { chmodSync, existsSync, mkdirSync, readdirSync, writeFileSync } from 'no
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { Program, WAIT_SCALE, launchBrowser, openPage, scratch } from './support.js';
+import { Program, WAIT_SCALE, launchBrowser, openPage, scratch, appEnvironment } from './support.js';
 import { switchProxyOn } from './lib/history.js';
 import { PROXY_PORT, TARNWICK, newDocument, waitForPort } from './tarnwick.js';
 
@@ -90,13 +90,7 @@ describe('a stop after a burst larger than the queues', () => {
         origin = await startNginx();
         app = await Program.start(TARNWICK, ['--no-browser'], {
           env: {
-            HOME: home.dir,
-            XDG_DOCUMENTS_DIR: join(home.dir, 'Documents'),
-            XDG_CACHE_HOME: join(home.dir, '.cache'),
-            XDG_DATA_HOME: join(home.dir, '.local', 'share'),
-            XDG_CONFIG_HOME: join(home.dir, '.config'),
-            DISPLAY: '',
-            WAYLAND_DISPLAY: '',
+            ...appEnvironment(home.dir),
             ...(queue ? { TARNWICK_TUNNEL_QUEUE: queue } : {}),
           },
         });

@@ -153,6 +153,20 @@ export function driverCannot(t, browsers, what) {
 }
 
 // `env`: the browser's environment instead of the test's (a fontconfig of the test's, say).
+// The environment of an app started in a home of its own: its documents, caches, data and settings there, and
+// no display to open a browser on.
+export function appEnvironment(home) {
+  return {
+    HOME: home,
+    XDG_DOCUMENTS_DIR: join(home, 'Documents'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_DATA_HOME: join(home, '.local', 'share'),
+    XDG_CONFIG_HOME: join(home, '.config'),
+    DISPLAY: '',
+    WAYLAND_DISPLAY: '',
+  };
+}
+
 export async function launchBrowser({ env } = {}) {
   if (BROWSER === 'firefox') {
     const executablePath = process.env.FIREFOX ?? '/usr/bin/firefox-esr';

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { Program, launchBrowser, openPage, scratch } from './support.js';
+import { Program, launchBrowser, openPage, scratch, appEnvironment } from './support.js';
 import { holds } from './lib/page.js';
 import { TARNWICK } from './tarnwick.js';
 import { push, sheet } from './lib/settings.js';
@@ -23,13 +23,7 @@ describe('settings that cannot be saved', () => {
     app = await Program.start('/usr/bin/unshare', ['-m', '--propagation', 'private', '/bin/sh', '-c',
       'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && exec "$1" --no-browser', folder, TARNWICK], {
       env: {
-        HOME: home.dir,
-        XDG_DOCUMENTS_DIR: join(home.dir, 'Documents'),
-        XDG_CACHE_HOME: join(home.dir, '.cache'),
-        XDG_DATA_HOME: join(home.dir, '.local', 'share'),
-        XDG_CONFIG_HOME: join(home.dir, '.config'),
-        DISPLAY: '',
-        WAYLAND_DISPLAY: '',
+        ...appEnvironment(home.dir),
       },
     });
     browser = await launchBrowser();
