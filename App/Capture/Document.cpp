@@ -368,12 +368,7 @@ void Document::adopt(Reading& reading) {
         packageFD_ = package;
         packagePath_ = path;
         unsavedExchanges_.clear();
-        cacheNames_ = names;
-        pendingRemovals_.clear();
-        savedNames_ = saved;
-        importedNames_.clear();
-        failedImports_.clear();
-        givenUp_.clear();
+        bodyFiles_.reset(names, saved);
         history_ = std::move(*history);
         historyBroken_ = false;
     });
@@ -586,24 +581,8 @@ std::pair<std::size_t, std::string> Document::writeSnapshot(Project& snapshot) {
     std::set<std::string> named = namedBodyFiles(snapshot);
     std::string why;
     // Bodies that could not come in are tried again: room may have been made since.
-    for (auto failed = failedImports_.begin(); failed != failedImports_.end();) {
-        if (!named.contains(failed->first)) {
-            ++failed;
-        } else if (auto failure = takeIn(failed->second, failed->first)) {
-            if (why.empty()) why = *failure;
-            ++failed;
-        } else {
-            failed = failedImports_.erase(failed);
-        }
-    }
-    std::set<std::string> missing;
-    for (const auto& [name, source] : failedImports_)
-        if (named.contains(name)) missing.insert(name);
-    for (const auto& name : givenUp_) {
-        if (!named.contains(name)) continue;
-        missing.insert(name);
-        if (why.empty()) why = givenUpReason_;
-    }
+    bodyFiles_.retryFailed(named, [this](const fs::path& source, const std::string& name) { return takeIn(source, name); }, why);
+    const std::set<std::string> missing = bodyFiles_.notKept(named, why);
     const std::size_t notKept = missing.empty() ? 0 : markNotKept(snapshot, missing);
     const foundation::Data bytes = projectData(snapshot);
     // Through the folder the document holds, wherever it is now; a "project.plist" gone from it is written anew.
@@ -618,13 +597,12 @@ std::pair<std::size_t, std::string> Document::writeSnapshot(Project& snapshot) {
     }
     unsavedExchanges_.clear();
     for (const auto& name : missing) named.erase(name);
-    savedNames_ = std::move(named);
+    const std::set<std::string> removals = bodyFiles_.saved(std::move(named));
     // Only names of bodies, only inside "cache/": a link there is removed itself, never followed.
-    if (cacheFD_ >= 0 && !pendingRemovals_.empty()) {
-        for (const auto& name : pendingRemovals_) ::unlinkat(cacheFD_, name.c_str(), 0);
+    if (cacheFD_ >= 0 && !removals.empty()) {
+        for (const auto& name : removals) ::unlinkat(cacheFD_, name.c_str(), 0);
         ::fsync(cacheFD_);
     }
-    pendingRemovals_.clear();
     return {notKept, why};
 }
 
@@ -632,8 +610,7 @@ bool Document::giveUpLargestUnsavedImport() {
     if (cacheFD_ < 0) return false;
     std::optional<std::string> largest;
     off_t largestSize = -1;
-    for (const auto& name : importedNames_) {
-        if (savedNames_.contains(name) || givenUp_.contains(name)) continue;
+    for (const auto& name : bodyFiles_.unsavedImports()) {
         struct stat info {};
         if (::fstatat(cacheFD_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
         if (info.st_size > largestSize) {
@@ -644,9 +621,7 @@ bool Document::giveUpLargestUnsavedImport() {
     if (!largest) return false;
     ::unlinkat(cacheFD_, largest->c_str(), 0);
     ::fsync(cacheFD_);
-    cacheNames_.erase(*largest);
-    importedNames_.erase(*largest);
-    givenUp_.insert(*largest);
+    bodyFiles_.giveUp(*largest);
     return true;
 }
 
@@ -677,7 +652,7 @@ std::optional<std::string> Document::close(bool saving) {
                lastSaveProblem_ != SaveProblem::removed) {
             bool freed = false;
             fileQueue_.async([this, &freed, why = lastSaveReason_] {
-                if (givenUpReason_.empty()) givenUpReason_ = why;
+                bodyFiles_.giveUpBecause(why);
                 freed = giveUpLargestUnsavedImport();
             });
             fileQueue_.sync();
@@ -692,11 +667,10 @@ std::optional<std::string> Document::close(bool saving) {
     dispatch::pumpMain();
     fileQueue_.async([this] {
         // Bodies that never came in are the capture's leftovers in the shared data folder: the records say so.
-        for (const auto& [name, source] : failedImports_) {
+        for (const auto& [name, source] : bodyFiles_.takeFailed()) {
             std::error_code ignored;
             fs::remove(source, ignored);
         }
-        failedImports_.clear();
         removeUnsavedImports();
         if (cacheFD_ >= 0) ::close(cacheFD_);
         cacheFD_ = -1;
@@ -715,7 +689,7 @@ void Document::performAsynchronousFileAccess(std::function<void()> work) { fileQ
 
 void Document::readCacheFile(const std::string& name,
                              const std::function<void(std::optional<foundation::Data>)>& completion) {
-    if (cacheFD_ < 0 || !isBodyName(name) || pendingRemovals_.contains(name)) return completion(std::nullopt);
+    if (cacheFD_ < 0 || !isBodyName(name) || bodyFiles_.isRemoved(name)) return completion(std::nullopt);
     const int fd = openRegularFile(cacheFD_, name.c_str());
     if (fd < 0) return completion(std::nullopt);
     auto bytes = readAll(fd);
@@ -739,10 +713,10 @@ std::optional<std::string> Document::importCacheFile(const fs::path& source) {
     if (!isBodyName(name) || cacheFD_ < 0) return std::nullopt;
     auto failure = takeIn(source, name);
     if (!failure) {
-        failedImports_.erase(name);
+        bodyFiles_.cameIn(name);
         return std::nullopt;
     }
-    failedImports_[name] = source;
+    bodyFiles_.failedToTakeIn(name, source);
     const std::string text = "the body " + name + " could not be copied into the project's cache folder: " + *failure;
     dispatch::asyncOnMain([weak = weak_from_this(), text] {
         auto self = weak.lock();
@@ -768,10 +742,7 @@ std::optional<std::string> Document::takeIn(const fs::path& source, const std::s
         std::error_code ignored;
         fs::remove(source, ignored);
     }
-    cacheNames_.insert(name);
-    pendingRemovals_.erase(name);
-    importedNames_.insert(name);
-    givenUp_.erase(name);
+    bodyFiles_.tookIn(name);
     return std::nullopt;
 }
 
@@ -805,9 +776,9 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
             std::set<std::string> missing;
             for (const auto& name : namedBodyFiles(*snapshot)) {
                 int error = 0;
-                if (self->cacheNames_.contains(name)) error = copyDurably(self->cacheFD_, name.c_str(), into, name);
-                else if (auto failed = self->failedImports_.find(name); failed != self->failedImports_.end())
-                    error = copyDurably(AT_FDCWD, failed->second.c_str(), into, name);
+                if (self->bodyFiles_.has(name)) error = copyDurably(self->cacheFD_, name.c_str(), into, name);
+                else if (const fs::path* failed = self->bodyFiles_.failedSource(name))
+                    error = copyDurably(AT_FDCWD, failed->c_str(), into, name);
                 else missing.insert(name);
                 if (error) throw fs::filesystem_error("copy", target, std::error_code(error, std::generic_category()));
             }
@@ -832,14 +803,8 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
 void Document::removeUnsavedImports() {
     if (cacheFD_ < 0) return;
     bool removed = false;
-    for (const auto& name : importedNames_) {
-        if (savedNames_.contains(name)) continue;
-        // Only names of bodies, only inside "cache/": a link there is removed itself, never followed.
-        removed = ::unlinkat(cacheFD_, name.c_str(), 0) == 0 || removed;
-        cacheNames_.erase(name);
-        pendingRemovals_.erase(name);
-    }
-    importedNames_.clear();
+    // Only names of bodies, only inside "cache/": a link there is removed itself, never followed.
+    for (const auto& name : bodyFiles_.dropUnsavedImports()) removed = ::unlinkat(cacheFD_, name.c_str(), 0) == 0 || removed;
     if (removed) ::fsync(cacheFD_);
 }
 
@@ -854,15 +819,13 @@ void Document::removeBodyFile(const Entry& entry) {
 
 void Document::removeCacheFile(const std::string& name) {
     if (!isBodyName(name)) return;
-    cacheNames_.erase(name);
-    pendingRemovals_.insert(name);
+    bodyFiles_.remove(name);
 }
 
 void Document::removeAllCacheFiles() {
-    pendingRemovals_.insert(cacheNames_.begin(), cacheNames_.end());
-    cacheNames_.clear();
+    bodyFiles_.removeAll();
 }
 
-bool Document::hasCacheFile(const std::string& name) const { return cacheNames_.contains(name); }
+bool Document::hasCacheFile(const std::string& name) const { return bodyFiles_.has(name); }
 
 }  // namespace tarn

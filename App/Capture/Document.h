@@ -52,6 +52,7 @@
 #include <string>
 #include <variant>
 
+#include "App/Capture/BodyFiles.h"
 #include "App/Capture/Project.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Documents/CacheFileAccess.h"
@@ -244,16 +245,8 @@ private:
     int cacheFD_ = -1;
     // Inside file access: the exchanges of the queue's copy of the history that no written "project.plist" holds.
     std::set<foundation::UUID> unsavedExchanges_;
-    std::set<std::string> cacheNames_;
-    std::set<std::string> pendingRemovals_;
-    // The body files "project.plist" names as last read or written, and those imported since the open.
-    std::set<std::string> savedNames_;
-    std::set<std::string> importedNames_;
-    // Inside file access: bodies that could not be taken in (by name, with where they still are), and bodies
-    // given up at a close to make room; saves write their records without them.
-    std::map<std::string, std::filesystem::path> failedImports_;
-    std::set<std::string> givenUp_;
-    std::string givenUpReason_;
+    // Inside file access: the body files of "cache/" the document answers for.
+    BodyFiles bodyFiles_;
     // Inside file access: moves or copies a body file into "cache/"; the failure's description otherwise.
     std::optional<std::string> takeIn(const std::filesystem::path& source, const std::string& name);
     // Inside file access: encodes and writes the snapshot; tries failed imports again first and writes the
