@@ -476,10 +476,23 @@ private:
 
     void reloadDataIfNeeded();
     void applyUpdate(const PendingUpdate& update, bool countsFromMoves = false);
+    // The steps of a batch update, in the order they run.
+    struct UpdatePlan;
+    UpdatePlan planUpdate(const PendingUpdate& update, bool countsFromMoves);
+    void checkUpdate(const PendingUpdate& update, int newSections) const;
+    void checkRowCounts(const UpdatePlan& plan) const;
+    void carryRows(UpdatePlan& plan);
+    void carryFocus(UpdatePlan& plan);
+    std::vector<SectionState> sectionsAfter(const UpdatePlan& plan) const;
+    void carrySectionViews(const UpdatePlan& plan);
+    void installUpdate(UpdatePlan& plan, std::vector<SectionState> sections);
+    void reconfigureCells(const std::set<IndexPath>& rows);
+    void refocusDepartedRow(const UpdatePlan& plan);
     void enqueueForReuse(const std::shared_ptr<TableViewCell>& cell);
     void enqueueSupplementary(const std::shared_ptr<View>& view);
     std::shared_ptr<TableViewCell> requestCell(const IndexPath& indexPath);
     void readSections();
+    void readSectionTitles(int s, SectionState& section);
     void computeGeometry();
     CGFloat headerHeightFor(int section, const std::optional<std::string>& title);
     CGFloat footerHeightFor(int section, const std::optional<std::string>& title);

@@ -45,18 +45,24 @@ void TableView::readSections() {
     for (int s = 0; s < count; ++s) {
         SectionState& section = sections[static_cast<std::size_t>(s)];
         section.rows = std::max(0, source->numberOfRowsInSection(*this, s));
-        section.headerTitle = source->titleForHeaderInSection(*this, s);
-        section.footerTitle = source->titleForFooterInSection(*this, s);
-        section.headerHeight = headerHeightFor(s, section.headerTitle);
-        section.footerHeight = footerHeightFor(s, section.footerTitle);
-        TableViewDelegate* d = delegate.get();
-        section.headerFromTitle = section.headerTitle && !section.headerTitle->empty() && sectionHeaderHeight < 0 &&
-                                  !(d && d->heightForHeaderInSection(*this, s));
-        section.footerFromTitle = section.footerTitle && !section.footerTitle->empty() && sectionFooterHeight < 0 &&
-                                  !(d && d->heightForFooterInSection(*this, s));
-        section.measuredAt = cellWidth();
+        readSectionTitles(s, section);
     }
     sections_ = std::move(sections);
+}
+
+// A section's titles, and the heights of its header and footer at the table's width.
+void TableView::readSectionTitles(int s, SectionState& section) {
+    TableViewDataSource* source = dataSource.get();
+    section.headerTitle = source ? source->titleForHeaderInSection(*this, s) : std::nullopt;
+    section.footerTitle = source ? source->titleForFooterInSection(*this, s) : std::nullopt;
+    section.headerHeight = headerHeightFor(s, section.headerTitle);
+    section.footerHeight = footerHeightFor(s, section.footerTitle);
+    TableViewDelegate* d = delegate.get();
+    section.headerFromTitle = section.headerTitle && !section.headerTitle->empty() && sectionHeaderHeight < 0 &&
+                              !(d && d->heightForHeaderInSection(*this, s));
+    section.footerFromTitle = section.footerTitle && !section.footerTitle->empty() && sectionFooterHeight < 0 &&
+                              !(d && d->heightForFooterInSection(*this, s));
+    section.measuredAt = cellWidth();
 }
 
 CGFloat TableView::baseRowHeight() const {
