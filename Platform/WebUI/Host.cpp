@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -16,9 +15,12 @@
 #include "Platform/UI/Accessibility.h"
 #include "Platform/UI/FileExport.h"
 #include "Platform/UI/MainQueue.h"
-#include "Platform/UI/Pasteboard.h"
 #include "Platform/UserNotifications/UserNotifications.h"
 #include "Platform/WebUI/Actions.h"
+#include "Platform/WebUI/HostClipboard.h"
+#include "Platform/WebUI/HostDownloads.h"
+#include "Platform/WebUI/HostNotifications.h"
+#include "Platform/WebUI/HostTabs.h"
 #include "Platform/WebUI/Snapshot.h"
 
 namespace webui {
@@ -62,34 +64,32 @@ public:
         };
         listener.downloadTaken = [weak](std::string path) {
             dispatch::asyncOnMain([weak, path = std::move(path)] {
-                if (auto self = weak.lock()) self->downloadTaken(path);
+                if (auto self = weak.lock()) self->downloads_.taken(path);
             });
         };
         server_ = std::make_unique<Server>(options_.server, std::move(listener));
         server_->start();
         // The person's clipboard is the page's: the app's copies go there and its pastes come from there.
-        auto& pasteboard = ui::Pasteboard::general();
-        pasteboard.setClipboardElsewhere(true);
-        sentChangeCount_ = pasteboard.changeCount();
+        clipboard_.attach();
         // Files handed to the person become the page's downloads.
         ui::FileExport::shared().setReceiver([weak](ui::FileExport::File file, ui::FileExport::Completion completion) {
-            if (auto self = weak.lock()) self->offerDownload(std::move(file), std::move(completion));
+            if (auto self = weak.lock()) self->downloads_.offer(self->server_.get(), self->holder_, std::move(file), std::move(completion));
             else completion(std::string(ui::FileExport::noReceiver));
         });
         // Announcements are said by the page's live region, to the person's screen reader.
         ui::Accessibility::setListener([weak](const std::string& text) {
-            if (auto self = weak.lock()) self->announce(text);
+            if (auto self = weak.lock()) HostNotifications::announce(self->server_.get(), self->holder_, text);
         });
         // Notifications show in the page (and, where the person allows it, as the browser's own).
         un::UserNotificationCenter::current().setPresenter(
             [weak](const un::Notification& notification) {
                 dispatch::asyncOnMain([weak, notification] {
-                    if (auto self = weak.lock()) self->presentNotification(notification);
+                    if (auto self = weak.lock()) self->notifications_.present(self->server_.get(), self->holder_, notification);
                 });
             },
             [weak] {
                 dispatch::asyncOnMain([weak] {
-                    if (auto self = weak.lock()) self->askNotificationPermission();
+                    if (auto self = weak.lock()) HostNotifications::askPermission(self->server_.get(), self->holder_);
                 });
             });
     }
@@ -97,12 +97,12 @@ public:
     void stop() {
         if (server_) {
             server_->stop();
-            ui::Pasteboard::general().setClipboardElsewhere(false);
+            HostClipboard::detach();
             ui::FileExport::shared().setReceiver(nullptr);
             ui::Accessibility::setListener(nullptr);
             un::UserNotificationCenter::current().setPresenter({});
         }
-        failDownloads(std::nullopt, "Tarnwick stopped serving the page before it received the file.");
+        downloads_.fail(server_.get(), std::nullopt, "Tarnwick stopped serving the page before it received the file.");
         clients_.clear();
         holder_.reset();
     }
@@ -212,156 +212,37 @@ private:
 
     void connected(ClientID id) { clients_[id]; }
 
-    // A download waits for the page that holds the window to take it; it fails when no page does, or when the
-    // page closes or lets another take the window first.
-    struct PendingDownload {
-        ClientID client;
-        std::string path;
-        ui::FileExport::Completion completion;
-    };
-
-    void offerDownload(ui::FileExport::File file, ui::FileExport::Completion completion) {
-        if (!server_ || !holder_) {
-            completion(std::string("No page of the app is open in a browser to receive the file."));
-            return;
-        }
-        const std::string name = ui::FileExport::safeName(file.name);
-        const std::string path = server_->offerDownload(
-            {name, file.contentType, std::string(file.bytes.begin(), file.bytes.end())});
-        const std::uint64_t id = ++downloadCount_;
-        downloads_[id] = {*holder_, path, std::move(completion)};
-        foundation::Object message{{"type", "download"}, {"id", static_cast<std::int64_t>(id)}, {"url", path}, {"name", name}};
-        server_->send(*holder_, json(message));
-    }
-
-    // The export is done once the browser fetched the file from its address: the page passing the file to the
-    // browser is not enough, since the browser may still refuse to download it.
-    void downloadTaken(const std::string& path) {
-        auto found = std::find_if(downloads_.begin(), downloads_.end(), [&](const auto& entry) { return entry.second.path == path; });
-        if (found == downloads_.end()) return;
-        PendingDownload pending = std::move(found->second);
-        downloads_.erase(found);
-        pending.completion(std::nullopt);
-    }
-
-    // The page's answer: it passed the file to the browser (the fetch completes the export), or why it could not.
-    void downloadAnswered(ClientID client, const foundation::Object& message) {
-        const foundation::Value* idValue = message.find("id");
-        const std::int64_t* id = idValue ? idValue->get<std::int64_t>() : nullptr;
-        const foundation::Value* reason = message.find("failure");
-        if (!id || !reason) return;
-        auto found = downloads_.find(static_cast<std::uint64_t>(*id));
-        if (found == downloads_.end() || found->second.client != client) return;
-        PendingDownload pending = std::move(found->second);
-        downloads_.erase(found);
-        const std::string* text = reason->get<std::string>();
-        server_->withdrawDownload(pending.path);
-        pending.completion("The browser did not save it: " + (text ? text->substr(0, 500) : std::string("no reason given")) + ".");
-    }
-
-    // Downloads of one page (every page: none) that will never be answered.
-    void failDownloads(std::optional<ClientID> client, const std::string& why) {
-        std::vector<PendingDownload> failed;
-        for (auto it = downloads_.begin(); it != downloads_.end();) {
-            if (client && it->second.client != *client) {
-                ++it;
-                continue;
-            }
-            failed.push_back(std::move(it->second));
-            it = downloads_.erase(it);
-        }
-        for (auto& pending : failed) {
-            if (server_) server_->withdrawDownload(pending.path);
-            pending.completion(why);
-        }
-    }
-
-    // A notification goes to the page that holds the window; a click on it there is the person's response.
-    void presentNotification(const un::Notification& notification) {
-        if (!server_ || !holder_) return;
-        if (shownNotifications_.insert_or_assign(notification.identifier, notification).second)
-            shownNotificationOrder_.push_back(notification.identifier);
-        // Only the latest are remembered for their responses.
-        if (shownNotificationOrder_.size() > 64) {
-            shownNotifications_.erase(shownNotificationOrder_.front());
-            shownNotificationOrder_.pop_front();
-        }
-        foundation::Object message{{"type", "notification"},
-                                   {"id", notification.identifier},
-                                   {"title", notification.title},
-                                   {"body", notification.body}};
-        server_->send(*holder_, json(message));
-    }
-
-    // An announcement goes to the page that holds the window, which says it through its live region.
-    void announce(const std::string& text) {
-        if (!server_ || !holder_) return;
-        server_->send(*holder_, json(foundation::Object{{"type", "announce"}, {"text", text}}));
-    }
-
-    void askNotificationPermission() {
-        if (server_ && holder_) server_->send(*holder_, R"({"type":"notificationPermission"})");
-    }
-
-    // The person clicked a notification: the app comes forward and its delegate hears of it.
-    void notificationClicked(const foundation::Object& message) {
-        const foundation::Value* idValue = message.find("id");
-        const std::string* id = idValue ? idValue->get<std::string>() : nullptr;
-        if (!id) return;
-        auto found = shownNotifications_.find(*id);
-        if (found == shownNotifications_.end()) return;
-        const un::Notification notification = found->second;
-        shownNotifications_.erase(found);
-        std::erase(shownNotificationOrder_, *id);
-        if (!ui::Application::shared().foregroundActiveWindowScene()) ui::Application::shared().userBecomeActive();
-        un::UserNotificationCenter::current().respond(notification, false);
-    }
-
     void disconnected(ClientID id) {
-        failDownloads(id, "The page closed before it received the file.");
+        downloads_.fail(server_.get(), id, "The page closed before it received the file.");
         clients_.erase(id);
-        std::erase(heldBefore_, id);
+        const auto next = tabs_.closed(id, holder_ == id);
         if (holder_ != id) return;
         holder_.reset();
         // The tab that held the window closed: the one that held it last before takes it back.
-        if (!heldBefore_.empty()) server_->send(heldBefore_.back(), R"({"type":"free"})");
+        if (next) server_->send(*next, R"({"type":"free"})");
     }
 
     // The window has one size, so one page holds it at a time: the newest, or the one that took it back. The
     // others are told, draw nothing more and their sizes and actions are ignored.
     void hold(ClientID id, Client& client) {
         if (holder_ && *holder_ != id) {
-            failDownloads(*holder_, "The window moved to another tab before the page received the file.");
+            downloads_.fail(server_.get(), *holder_, "The window moved to another tab before the page received the file.");
             if (auto previous = clients_.find(*holder_); previous != clients_.end()) {
                 previous->second.baseline.reset();
                 previous->second.context.menus.clear();
                 server_->send(previous->first, R"({"type":"elsewhere"})");
             }
         }
-        if (holder_ && *holder_ != id) {
-            std::erase(heldBefore_, *holder_);
-            heldBefore_.push_back(*holder_);
-        }
-        std::erase(heldBefore_, id);
+        tabs_.handOver(holder_, id);
         holder_ = id;
         client.baseline.reset();
         client.unacknowledged = 0;
         // Copies made while no page held the window are not carried to this one.
-        sentChangeCount_ = ui::Pasteboard::general().changeCount();
+        clipboard_.skipWritten();
     }
 
     // The app's writes to the pasteboard, to the page's clipboard.
-    void sendClipboard() {
-        auto& pasteboard = ui::Pasteboard::general();
-        if (pasteboard.changeCount() == sentChangeCount_) return;
-        sentChangeCount_ = pasteboard.changeCount();
-        if (!holder_) return;
-        const auto& text = pasteboard.writtenString();
-        foundation::Object message{{"type", "clipboard"}};
-        if (text) message.set("text", *text);
-        else message.set("text", nullptr);
-        server_->send(*holder_, json(message));
-    }
+    void sendClipboard() { clipboard_.send(server_.get(), holder_); }
 
     // Open menus whose deferred elements delivered since the page was sent them.
     void sendMenuUpdates() {
@@ -442,11 +323,11 @@ private:
             return;
         }
         if (*type == "downloaded") {
-            downloadAnswered(id, *message);
+            downloads_.answered(*server_, id, *message);
             return;
         }
         if (*type == "notificationClicked") {
-            notificationClicked(*message);
+            notifications_.clicked(*message);
             return;
         }
         if (*type == "action") {
@@ -462,14 +343,9 @@ private:
                 latest_ = snapshot;
             }
             client.context.window = shown;
-            // The clipboard's text the page read for this action, or that it could not (the browser refused):
-            // either way the app reads no older copy of its own.
-            auto& pasteboard = ui::Pasteboard::general();
+            // The clipboard's text the page read for this action, if it read it.
             const foundation::Value* clipboard = message->find("clipboard");
-            if (clipboard) pasteboard.supply(clipboard->get<std::string>() && !clipboard->get<std::string>()->empty()
-                                                 ? std::optional<std::string>(*clipboard->get<std::string>())
-                                                 : std::nullopt);
-            else pasteboard.withdraw();
+            HostClipboard::supply(clipboard);
             const auto menus = client.context.menus;
             std::optional<foundation::Value> answer;
             try {
@@ -478,8 +354,7 @@ private:
                 // A screen that throws on a user action is a fault of that screen; the page goes on.
                 std::cerr << "tarnwick: an action on the interface failed: " << error.what() << "\n";
             }
-            const bool missed = pasteboard.missedRead();
-            pasteboard.withdraw();
+            const bool missed = HostClipboard::missedRead();
             const foundation::Value* seq = message->find("seq");
             if (missed && !clipboard) {
                 // The action wanted the clipboard: the page reads it and performs the action again with it, the
@@ -518,19 +393,16 @@ private:
     }
 
     Options options_;
-    std::map<std::uint64_t, PendingDownload> downloads_;
-    std::uint64_t downloadCount_ = 0;
     std::map<ClientID, Client> clients_;
     std::optional<ClientID> holder_;
-    // The pages that held the window before the holder, the most recent last.
-    std::vector<ClientID> heldBefore_;
-    std::uint64_t sentChangeCount_ = 0;
     std::shared_ptr<const Snapshot> latest_;
     std::mutex pagesLock_;
     std::map<NodeID, std::string> pages_;
-    // Notifications sent to the page, by identifier, oldest first.
-    std::map<std::string, un::Notification> shownNotifications_;
-    std::deque<std::string> shownNotificationOrder_;
+    // The side jobs, for the page that holds the window.
+    HostClipboard clipboard_;
+    HostDownloads downloads_;
+    HostNotifications notifications_;
+    HostTabs tabs_;
     Clock::time_point lastFrame_{};
     Clock::duration lastFrameCost_{};
     Clock::time_point lastAction_{};
