@@ -20,20 +20,21 @@ UpstreamFailure UpstreamFailure::of(const std::exception_ptr& error) {
         failure.code = e.code();
         failure.reason = e.what();
         failure.logged = e.code().message();
-        // The TLS layer gives OpenSSL's words first and the verification's reason last ("...:certificate verify
-        // failed; unable to get local issuer certificate"), then ": " and the code's message.
-        std::string detail = e.what();
-        if (const std::string suffix = ": " + e.code().message(); detail.ends_with(suffix))
-            detail.resize(detail.size() - suffix.size());
-        if (e.error() == TlsError::handshakeFailed && detail.find("verif") != std::string::npos) {
+        const bool handshake = e.error() == TlsError::handshakeFailed;
+        const TlsHandshakeFault fault = handshake ? e.fault() : TlsHandshakeFault::other;
+        switch (fault) {
+        case TlsHandshakeFault::certificateNotVerified:
             failure.kind = Kind::certificateNotVerified;
-            const auto separator = detail.rfind("; ");
-            failure.detail = detail.substr(separator == std::string::npos ? 0 : separator + 2);
-        } else {
-            failure.kind = detail == "the connection closed during the handshake" ? Kind::closedDuringHandshake
-                           : e.error() == TlsError::handshakeFailed                 ? Kind::handshakeFailed
-                                                                                    : Kind::connectionBroke;
-            failure.detail = std::move(detail);
+            failure.detail = e.verification();
+            break;
+        case TlsHandshakeFault::closedDuringHandshake:
+            failure.kind = Kind::closedDuringHandshake;
+            failure.detail = e.detail();
+            break;
+        case TlsHandshakeFault::other:
+            failure.kind = handshake ? Kind::handshakeFailed : Kind::connectionBroke;
+            failure.detail = e.detail();
+            break;
         }
     } catch (const std::system_error& e) {
         failure.code = e.code();

@@ -55,7 +55,8 @@ TEST(UpstreamFailureTest, ClassifiesEachErrorOnceAndMakesItsTextsFromTheKind) {
         {"certificate refused",
          std::make_exception_ptr(TlsFailure(TlsError::handshakeFailed,
                                             "error:0A000086:SSL routines::certificate verify failed; unable to get "
-                                            "local issuer certificate")),
+                                            "local issuer certificate",
+                                            TlsHandshakeFault::certificateNotVerified, "unable to get local issuer certificate")),
          Kind::certificateNotVerified, 502,
          "error:0A000086:SSL routines::certificate verify failed; unable to get local issuer certificate: " +
              make_error_code(TlsError::handshakeFailed).message(),
@@ -63,11 +64,19 @@ TEST(UpstreamFailureTest, ClassifiesEachErrorOnceAndMakesItsTextsFromTheKind) {
          "The proxy could not verify the certificate of example.test:443: unable to get local issuer certificate. "
          "Settings › Advanced › TLS Certificate Verification turns this check off."},
         {"closed in the handshake",
-         std::make_exception_ptr(TlsFailure(TlsError::handshakeFailed, "the connection closed during the handshake")),
+         std::make_exception_ptr(TlsFailure(TlsError::handshakeFailed, "the connection closed during the handshake",
+                                            TlsHandshakeFault::closedDuringHandshake)),
          Kind::closedDuringHandshake, 502,
          "the connection closed during the handshake: " + make_error_code(TlsError::handshakeFailed).message(),
          make_error_code(TlsError::handshakeFailed).message(),
          "example.test:443 closed the connection during the TLS handshake."},
+        // The kind is the fault the TLS layer gave, whatever its words: here no certificate was checked.
+        {"a handshake failure whose words speak of verifying",
+         std::make_exception_ptr(TlsFailure(TlsError::handshakeFailed, "tlsv1 alert unknown ca; unable to verify the first certificate")),
+         Kind::handshakeFailed, 502,
+         "tlsv1 alert unknown ca; unable to verify the first certificate: " + make_error_code(TlsError::handshakeFailed).message(),
+         make_error_code(TlsError::handshakeFailed).message(),
+         "The TLS handshake with example.test:443 failed: tlsv1 alert unknown ca; unable to verify the first certificate."},
         {"broken after the handshake", std::make_exception_ptr(TlsFailure(TlsError::protocolFailure, "bad record mac")),
          Kind::connectionBroke, 502, "bad record mac: " + make_error_code(TlsError::protocolFailure).message(),
          make_error_code(TlsError::protocolFailure).message(),

@@ -22,14 +22,19 @@ bool isSendableServerName(const std::string& name) {
     return !name.empty() && name.size() <= 255 && name.find('\0') == std::string::npos;
 }
 
+// Why the peer's certificate did not verify; empty when it did (or was not checked yet).
+std::string verificationReason(SSL* ssl) {
+    const long verification = SSL_get_verify_result(ssl);
+    return verification == X509_V_OK ? std::string() : X509_verify_cert_error_string(verification);
+}
+
 // Each failing call leaves its reasons on OpenSSL's per-thread queue; a reason left behind would be
 // reported by an unrelated connection on the same thread.
 std::string describeFailure(SSL* ssl) {
     std::string detail = takeOpenSslErrors();
-    long verification = SSL_get_verify_result(ssl);
-    if (verification != X509_V_OK) {
+    if (const std::string verification = verificationReason(ssl); !verification.empty()) {
         if (!detail.empty()) detail += "; ";
-        detail += X509_verify_cert_error_string(verification);
+        detail += verification;
     }
     return detail;
 }
@@ -70,7 +75,8 @@ TlsEngine TlsEngine::client(std::shared_ptr<const TlsContext> context, const std
                                  : X509_VERIFY_PARAM_set1_host(parameters, serverName.data(), serverName.size());
         if (accepted != 1) {
             ERR_clear_error();
-            engine.fail(TlsError::handshakeFailed, "the server name cannot be verified: it is not a valid host name");
+            const std::string why = "the server name cannot be verified: it is not a valid host name";
+            engine.fail(TlsError::handshakeFailed, why, TlsHandshakeFault::certificateNotVerified, why);
         }
     }
     return engine;
@@ -132,7 +138,8 @@ void TlsEngine::close() {
 std::error_code TlsEngine::endOfInput() {
     switch (state_) {
     case State::handshaking:
-        return fail(TlsError::handshakeFailed, "the connection closed during the handshake");
+        return fail(TlsError::handshakeFailed, "the connection closed during the handshake",
+                    TlsHandshakeFault::closedDuringHandshake);
     case State::established:
         if (peerClosed_) return {};
         return fail(TlsError::uncleanShutdown, "the connection closed without close_notify");
@@ -165,8 +172,12 @@ std::error_code TlsEngine::advanceHandshake() {
     case SSL_ERROR_WANT_READ:
     case SSL_ERROR_WANT_WRITE:
         return {};
-    default:
-        return fail(TlsError::handshakeFailed, describeFailure(ssl_.get()));
+    default: {
+        // A certificate checked and refused ends the handshake there: that is why it failed.
+        std::string verification = context_->verifiesCertificate() ? verificationReason(ssl_.get()) : std::string();
+        const auto fault = verification.empty() ? TlsHandshakeFault::other : TlsHandshakeFault::certificateNotVerified;
+        return fail(TlsError::handshakeFailed, describeFailure(ssl_.get()), fault, std::move(verification));
+    }
     }
 }
 
@@ -187,10 +198,12 @@ std::error_code TlsEngine::flushPendingPlaintext() {
     return {};
 }
 
-std::error_code TlsEngine::fail(TlsError error, std::string detail) {
+std::error_code TlsEngine::fail(TlsError error, std::string detail, TlsHandshakeFault fault, std::string verification) {
     state_ = State::failed;
     error_ = error;
     errorDetail_ = std::move(detail);
+    handshakeFault_ = fault;
+    verificationFailure_ = std::move(verification);
     pendingPlaintext_.clear();
     pendingOffset_ = 0;
     return error_;

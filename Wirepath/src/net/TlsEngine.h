@@ -62,6 +62,9 @@ class TlsEngine {
     std::error_code error() const noexcept { return error_; }
     // OpenSSL's reason for the error, e.g. "certificate verify failed (hostname mismatch)".
     const std::string& errorDetail() const noexcept { return errorDetail_; }
+    // What a failed handshake came to, and for a certificate that did not verify, why.
+    TlsHandshakeFault handshakeFault() const noexcept { return handshakeFault_; }
+    const std::string& verificationFailure() const noexcept { return verificationFailure_; }
 
   private:
     struct SslDeleter {
@@ -71,7 +74,8 @@ class TlsEngine {
     explicit TlsEngine(std::shared_ptr<const TlsContext> context);
     std::error_code advanceHandshake();
     std::error_code flushPendingPlaintext();
-    std::error_code fail(TlsError error, std::string detail);
+    std::error_code fail(TlsError error, std::string detail, TlsHandshakeFault fault = TlsHandshakeFault::other,
+                         std::string verification = {});
 
     std::shared_ptr<const TlsContext> context_;
     std::unique_ptr<SSL, SslDeleter> ssl_;
@@ -84,6 +88,8 @@ class TlsEngine {
     std::size_t pendingOffset_ = 0;
     std::error_code error_;
     std::string errorDetail_;
+    TlsHandshakeFault handshakeFault_ = TlsHandshakeFault::other;
+    std::string verificationFailure_;
 };
 
 }  // namespace wirepath

@@ -245,9 +245,11 @@ void TlsHandler::handshakeEnded(std::exception_ptr failure) {
 }
 
 std::exception_ptr TlsHandler::currentFailure() const {
-    std::error_code error = engine_.error();
-    if (error.category() != tlsErrorCategory()) error = TlsError::protocolFailure;
-    return std::make_exception_ptr(TlsFailure(static_cast<TlsError>(error.value()), engine_.errorDetail()));
+    const std::error_code error = engine_.error();
+    if (error.category() != tlsErrorCategory())
+        return std::make_exception_ptr(TlsFailure(TlsError::protocolFailure, engine_.errorDetail()));
+    return std::make_exception_ptr(TlsFailure(static_cast<TlsError>(error.value()), engine_.errorDetail(),
+                                              engine_.handshakeFault(), engine_.verificationFailure()));
 }
 
 }  // namespace wirepath

@@ -141,6 +141,9 @@ TEST_F(TlsEngineTest, ClientVerifiesChainAndIdentity) {
         shuttle(client, server);
         EXPECT_EQ(client.error(), c.expected);
         EXPECT_NE(client.errorDetail().find(c.detail), std::string::npos) << client.errorDetail();
+        // The failure says it was the verification, and why, as it is made: nothing reads it back from the words.
+        EXPECT_EQ(client.handshakeFault(), c.expected ? TlsHandshakeFault::certificateNotVerified : TlsHandshakeFault::other);
+        EXPECT_NE(client.verificationFailure().find(c.detail), std::string::npos) << client.verificationFailure();
         // The refusal is announced to the server as an alert, which fails its handshake too.
         if (c.expected) {
             EXPECT_NE(server.state(), TlsEngine::State::established);
@@ -200,6 +203,8 @@ TEST_F(TlsEngineTest, EndOfInputTellsCleanFromUncleanShutdown) {
             break;
         }
         EXPECT_EQ(client.endOfInput(), c.expected);
+        EXPECT_EQ(client.handshakeFault(),
+                  c.ending == Ending::duringHandshake ? TlsHandshakeFault::closedDuringHandshake : TlsHandshakeFault::other);
         EXPECT_FALSE(error);
     }
 }
