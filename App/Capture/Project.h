@@ -21,6 +21,7 @@
 #include "App/Model/WebSocket.h"
 #include "App/Rules/Rewrite.h"
 #include "Platform/Foundation/Coding.h"
+#include "Platform/Foundation/PropertyListBinary.h"
 
 namespace tarn {
 
@@ -78,6 +79,9 @@ public:
     // shared entry names its version); the writer's room is made from the size of the last list. What is kept is
     // shared by copies of the project (a save's snapshot) and lives in memory only.
     foundation::Data binaryPropertyList() const;
+    // The same list handed to `sink` part by part as it is written (a few megabytes at a time), so that a save
+    // never holds the whole file in memory either; what it answers is the list's size.
+    std::size_t writeBinaryPropertyList(const foundation::binary_plist::Writer::Sink& sink) const;
     // Starts this project's lists afresh: nothing kept from earlier ones, and from now on apart from its copies.
     void forgetEncodings();
     // What the kept objects of the last list cost in memory.
@@ -92,6 +96,7 @@ public:
 
 private:
     struct Encodings;
+    foundation::Data encodeList(const foundation::binary_plist::Writer::Sink* sink) const;
     std::shared_ptr<Encodings> encodings_ = newEncodings();
     static std::shared_ptr<Encodings> newEncodings();
 

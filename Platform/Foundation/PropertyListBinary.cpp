@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "Platform/Foundation/Coding.h"
 #include "Platform/Foundation/Concurrent.h"
@@ -153,6 +154,12 @@ struct Writer::State {
     // A piece's writer: the prelude it shares, and where its references to its own objects lie.
     Prelude* prelude = nullptr;
     std::vector<std::uint32_t> patches;
+    std::vector<std::uint32_t> pieceOffsets;
+    // A streamed list's writer: where its bytes go, how many it holds at most before handing them over, and how
+    // many it handed over.
+    Writer::Sink sink;
+    std::size_t chunk = 0;
+    std::uint64_t handedOut = 0;
 };
 
 namespace {
@@ -231,14 +238,30 @@ void marker(Data& out, std::uint8_t type, std::size_t count) {
 
 }  // namespace
 
+void Writer::streamTo(Sink sink, std::size_t chunk) {
+    if (state_->prelude || !state_->offsets.empty()) throw std::logic_error("Only an empty list's writer streams.");
+    state_->sink = std::move(sink);
+    state_->chunk = std::max<std::size_t>(chunk, 1);
+}
+
+// Between objects: a full part goes to the sink, and its room is used again.
+void Writer::handOut() {
+    State& state = *state_;
+    if (!state.sink || state.out.size() < state.chunk) return;
+    state.sink(state.out);
+    state.handedOut += state.out.size();
+    state.out.clear();
+}
+
 std::uint32_t Writer::begin() {
+    handOut();
     auto& offsets = state_->offsets;
     const std::uint64_t limit = state_->prelude        ? preludeTag
                                 : state_->refSize >= 4 ? std::numeric_limits<std::uint32_t>::max()
                                                        : (std::uint64_t{1} << (8 * state_->refSize));
     if (offsets.size() >= limit)
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
-    offsets.push_back(state_->out.size());
+    offsets.push_back(state_->handedOut + state_->out.size());
     return static_cast<std::uint32_t>(offsets.size() - 1);
 }
 
@@ -278,6 +301,8 @@ template <class T> void preferLargePages(const std::vector<T>& buffer) {
 }  // namespace
 
 void Writer::reserve(std::size_t bytes, std::size_t objects) {
+    // A streamed list holds a part at a time (and the largest object past it).
+    if (state_->sink) bytes = std::min(bytes, 2 * state_->chunk);
     state_->out.reserve(bytes);
     state_->offsets.reserve(objects);
     preferLargePages(state_->out);
@@ -289,6 +314,8 @@ std::uint32_t Writer::addKey(std::string_view key) {
         if (const auto number = state_->prelude->insert(key)) return *number | preludeTag;
     return addString(key);
 }
+
+bool Writer::outlivesPiece(std::uint32_t ref) const { return !state_->prelude || (ref & preludeTag); }
 
 std::uint32_t Writer::addNull() {
     if (!state_->nullRef) state_->nullRef = addKey(nullMarker);
@@ -303,26 +330,30 @@ void Writer::addPrelude(const Prelude& prelude) {
 
 std::uint32_t Writer::addPiece(const Piece& piece) {
     if (state_->prelude || state_->refSize != 4) throw std::logic_error("A piece is copied into a list of four-byte references.");
-    if (piece.top & preludeTag) return piece.top & ~preludeTag;
+    if (piece.top() & preludeTag) return piece.top() & ~preludeTag;
+    handOut();
     auto& offsets = state_->offsets;
     const std::uint64_t base = offsets.size();
-    if (base + piece.offsets.size() > std::numeric_limits<std::uint32_t>::max())
+    const auto pieceOffsets = piece.offsets();
+    if (base + pieceOffsets.size() > std::numeric_limits<std::uint32_t>::max())
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
     Data& out = state_->out;
     const std::size_t start = out.size();
-    out.insert(out.end(), piece.bytes.begin(), piece.bytes.end());
-    offsets.resize(base + piece.offsets.size());
+    const auto bytes = piece.bytes();
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    offsets.resize(base + pieceOffsets.size());
     std::uint64_t* offset = offsets.data() + base;
-    for (const std::uint32_t at : piece.offsets) *offset++ = start + at;
-    std::uint8_t* bytes = out.data() + start;
-    for (const std::uint32_t at : piece.patches) {
-        std::uint8_t* p = bytes + at;
+    const std::uint64_t first = state_->handedOut + start;
+    for (const std::uint32_t at : pieceOffsets) *offset++ = first + at;
+    std::uint8_t* copied = out.data() + start;
+    for (const std::uint32_t at : piece.patches()) {
+        std::uint8_t* p = copied + at;
         const std::uint32_t ref = (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]) +
                                   static_cast<std::uint32_t>(base);
         p[0] = static_cast<std::uint8_t>(ref >> 24), p[1] = static_cast<std::uint8_t>(ref >> 16);
         p[2] = static_cast<std::uint8_t>(ref >> 8), p[3] = static_cast<std::uint8_t>(ref);
     }
-    return static_cast<std::uint32_t>(base + piece.top);
+    return static_cast<std::uint32_t>(base + piece.top());
 }
 
 void Writer::references(std::span<const std::uint32_t> refs) {
@@ -430,17 +461,92 @@ std::uint32_t Writer::addDictionary(std::span<const std::uint32_t> keys, std::sp
 
 std::size_t Writer::objectCount() const { return state_->offsets.size(); }
 
-Piece Writer::finishPiece(std::uint32_t top) {
+struct Piece::Block {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+    std::size_t live = 0;  // what the pieces still in it take
+};
+
+std::pair<std::shared_ptr<Piece::Block>, std::uint8_t*> PieceStore::allocate(std::size_t size) {
+    size = (size + 3) & ~std::size_t{3};  // words stay aligned
+    if (size > blockSize_ / 4) {
+        // A large piece has a block of its own.
+        auto block = std::make_shared<Piece::Block>();
+        block->bytes.reset(new std::uint8_t[size]);
+        block->capacity = block->used = block->live = size;
+        std::uint8_t* at = block->bytes.get();
+        return {std::move(block), at};
+    }
+    if (!current_ || current_->capacity - current_->used < size) {
+        current_ = std::make_shared<Piece::Block>();
+        current_->bytes.reset(new std::uint8_t[blockSize_]);
+        current_->capacity = blockSize_;
+    }
+    std::uint8_t* at = current_->bytes.get() + current_->used;
+    current_->used += size;
+    current_->live += size;
+    return {current_, at};
+}
+
+std::size_t PieceStore::memory(std::span<const Piece* const> pieces) {
+    std::unordered_map<const void*, std::size_t> blocks;
+    for (const Piece* piece : pieces)
+        if (piece->block_) blocks.emplace(piece->block_.get(), piece->block_->capacity);
+    std::size_t total = 0;
+    for (const auto& [block, capacity] : blocks) total += sizeof(Piece::Block) + capacity;
+    return total;
+}
+
+Piece::Piece(PieceStore& store, std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> offsets,
+             std::span<const std::uint32_t> patches, std::uint32_t top)
+    : size_(static_cast<std::uint32_t>(bytes.size())), objects_(static_cast<std::uint32_t>(offsets.size())),
+      patches_(static_cast<std::uint32_t>(patches.size())), top_(top) {
+    auto [block, at] = store.allocate(footprint());
+    block_ = std::move(block);
+    at_ = at;
+    if (!offsets.empty()) std::memcpy(at, offsets.data(), 4 * offsets.size());
+    at += 4 * offsets.size();
+    if (!patches.empty()) std::memcpy(at, patches.data(), 4 * patches.size());
+    at += 4 * patches.size();
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+}
+
+Piece& Piece::operator=(Piece&& other) noexcept {
+    if (this == &other) return *this;
+    if (block_) block_->live -= (footprint() + 3) & ~std::size_t{3};
+    block_ = std::move(other.block_);
+    at_ = std::exchange(other.at_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    objects_ = std::exchange(other.objects_, 0);
+    patches_ = std::exchange(other.patches_, 0);
+    top_ = std::exchange(other.top_, 0);
+    return *this;
+}
+
+Piece::~Piece() {
+    if (block_) block_->live -= (footprint() + 3) & ~std::size_t{3};
+}
+
+bool Piece::strands(const PieceStore& store) const {
+    return block_ && block_ != store.current_ && block_->live < block_->capacity / 2;
+}
+
+void Piece::moveTo(PieceStore& store) {
+    *this = Piece(store, bytes(), offsets(), patches(), top_);
+}
+
+Piece Writer::finishPiece(std::uint32_t top, PieceStore& store) {
     if (!state_->prelude) throw std::logic_error("Only a piece's writer finishes a piece.");
-    if (state_->out.size() > std::numeric_limits<std::uint32_t>::max())
-        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "A piece of the property list is too large.");
-    // Each piece holds just what it needs; the writer keeps its room for the next.
     State& state = *state_;
-    Piece piece;
-    piece.bytes.assign(state.out.begin(), state.out.end());
-    piece.offsets.assign(state.offsets.begin(), state.offsets.end());
-    piece.patches.assign(state.patches.begin(), state.patches.end());
-    piece.top = top;
+    if (state.out.size() > std::numeric_limits<std::uint32_t>::max() ||
+        state.offsets.size() + state.patches.size() > std::numeric_limits<std::uint32_t>::max() / 8)
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "A piece of the property list is too large.");
+    // Each piece holds just what it needs, in one block; the writer keeps its room for the next.
+    std::vector<std::uint32_t>& offsets = state.pieceOffsets;
+    offsets.assign(state.offsets.begin(), state.offsets.end());
+    Piece piece(store, state.out, offsets, state.patches, top);
+    offsets.clear();
     state.out.clear();
     state.offsets.clear();
     state.patches.clear();
@@ -456,11 +562,21 @@ Data Writer::finish(std::uint32_t top) {
     if (state_->prelude) throw std::logic_error("A piece's writer finishes a piece.");
     Data out = std::move(state_->out);
     const auto& offsets = state_->offsets;
-    const std::uint64_t tableOffset = out.size();
+    const Sink sink = std::move(state_->sink);
+    const std::uint64_t tableOffset = state_->handedOut + out.size();
     const std::uint64_t largest = offsets.empty() ? 0 : offsets.back();
     const std::size_t offsetSize = largest <= 0xFF ? 1 : largest <= 0xFFFF ? 2 : largest <= 0xFFFFFFFFu ? 4 : 8;
-    out.reserve(out.size() + offsets.size() * offsetSize + trailerSize);
-    bigEndianEach(out, offsets, offsetSize);
+    if (sink) {
+        // The offset table a part at a time, in the room the objects used.
+        const std::size_t perPart = std::max<std::size_t>(state_->chunk / offsetSize, 1);
+        for (std::size_t at = 0; at < offsets.size(); at += perPart) {
+            if (!out.empty()) sink(out), out.clear();
+            bigEndianEach(out, std::span(offsets).subspan(at, std::min(perPart, offsets.size() - at)), offsetSize);
+        }
+    } else {
+        out.reserve(out.size() + offsets.size() * offsetSize + trailerSize);
+        bigEndianEach(out, offsets, offsetSize);
+    }
     out.insert(out.end(), 6, 0);
     byte(out, static_cast<std::uint8_t>(offsetSize));
     byte(out, static_cast<std::uint8_t>(state_->refSize));
@@ -471,6 +587,10 @@ Data Writer::finish(std::uint32_t top) {
     state_ = std::make_unique<State>();
     state_->refSize = refSize;
     state_->out.assign(magic.begin(), magic.end());
+    if (sink) {
+        sink(out);
+        return {};
+    }
     return out;
 }
 
