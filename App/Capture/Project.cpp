@@ -111,7 +111,7 @@ struct Project::Encodings {
         for (const auto& text : prelude.strings()) total += sizeof(std::string) + text.capacity();
         std::vector<const binary_plist::Piece*> pieces;
         for (const Kept& kept : entries) pieces.push_back(&kept.piece);
-        return total + binary_plist::PieceStore::memory(pieces);
+        return total + store.memory(pieces);
     }
 };
 
@@ -160,7 +160,9 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
                 next.push_back(std::move(*last++));
                 continue;
             }
-            next.push_back({uuid, entry, pieceWriter.finishPiece(entryWriter.write(*entry), kept.store)});
+            // An exchange still under way is replaced when it completes: it is written straight into the list.
+            if (!entry->transaction.response) next.push_back({uuid, entry, {}});
+            else next.push_back({uuid, entry, pieceWriter.finishPiece(entryWriter.write(*entry), kept.store)});
         }
     } catch (...) {
         kept.entries.clear();
@@ -174,7 +176,8 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
     // Room for the pieces, the UUIDs and the entries' array beside them, or the last list's size when larger.
     std::size_t bytes = 0, objects = 0;
     for (const Encodings::Kept& entry : kept.entries)
-        bytes += entry.piece.bytes().size(), objects += entry.piece.offsets().size();
+        if (!entry.piece.empty()) bytes += entry.piece.bytes().size(), objects += entry.piece.offsets().size();
+        else bytes += 2048, objects += 48;
     bytes += storage.size() * (37 + 2 * 4 + 2 * 8) + (1 << 16);
     objects += storage.size() + (1 << 12);
     bytes += objects * 4 + 32;  // the offset table
@@ -203,9 +206,10 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
     {
         std::vector<std::uint32_t> list;
         list.reserve(storage.size() * 2);
+        EntryWriter straight(writer);
         for (const Encodings::Kept& entry : kept.entries) {
             list.push_back(addUUID(writer, entry.uuid));
-            list.push_back(writer.addPiece(entry.piece));
+            list.push_back(entry.piece.empty() ? straight.write(*entry.entry) : writer.addPiece(entry.piece));
         }
         const std::uint32_t keys[] = {writer.addString("entries")};
         const std::uint32_t entries[] = {writer.addArray(list)};

@@ -74,7 +74,7 @@ public:
     // All six keys, every time.
     void encode(foundation::KeyedEncoder& e) const;
     // The same as a binary property list ("project.plist"), written entry by entry and channel by channel, so
-    // that saving never holds a value tree of the whole history. Each entry's objects are kept from one list to
+    // that saving never holds a value tree of the whole history. Each completed entry's objects are kept from one list to
     // the next and copied as they stand while the entry is the same (an entry is never changed in place, so the
     // shared entry names its version); the writer's room is made from the size of the last list. What is kept is
     // shared by copies of the project (a save's snapshot) and lives in memory only.

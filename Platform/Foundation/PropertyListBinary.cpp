@@ -461,39 +461,67 @@ std::uint32_t Writer::addDictionary(std::span<const std::uint32_t> keys, std::sp
 
 std::size_t Writer::objectCount() const { return state_->offsets.size(); }
 
+struct PieceStore::Spares {
+    std::size_t blockSize = 0;
+    std::size_t most = 0;
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+};
+
 struct Piece::Block {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t capacity = 0;
     std::size_t used = 0;
     std::size_t live = 0;  // what the pieces still in it take
+    std::weak_ptr<PieceStore::Spares> spares;
+
+    ~Block() {
+        if (auto kept = spares.lock(); kept && capacity == kept->blockSize && kept->blocks.size() < kept->most)
+            kept->blocks.push_back(std::move(bytes));
+    }
 };
+
+PieceStore::PieceStore(std::size_t blockSize, std::size_t spareBlocks)
+    : blockSize_(blockSize), spares_(std::make_shared<Spares>()) {
+    spares_->blockSize = blockSize;
+    spares_->most = spareBlocks;
+}
+
+PieceStore::~PieceStore() = default;
+
+std::shared_ptr<Piece::Block> PieceStore::newBlock(std::size_t size) {
+    auto block = std::make_shared<Piece::Block>();
+    if (size == blockSize_ && !spares_->blocks.empty()) {
+        block->bytes = std::move(spares_->blocks.back());
+        spares_->blocks.pop_back();
+    } else {
+        block->bytes.reset(new std::uint8_t[size]);
+    }
+    block->capacity = size;
+    block->spares = spares_;
+    return block;
+}
 
 std::pair<std::shared_ptr<Piece::Block>, std::uint8_t*> PieceStore::allocate(std::size_t size) {
     size = (size + 3) & ~std::size_t{3};  // words stay aligned
     if (size > blockSize_ / 4) {
         // A large piece has a block of its own.
-        auto block = std::make_shared<Piece::Block>();
-        block->bytes.reset(new std::uint8_t[size]);
-        block->capacity = block->used = block->live = size;
+        auto block = newBlock(size);
+        block->used = block->live = size;
         std::uint8_t* at = block->bytes.get();
         return {std::move(block), at};
     }
-    if (!current_ || current_->capacity - current_->used < size) {
-        current_ = std::make_shared<Piece::Block>();
-        current_->bytes.reset(new std::uint8_t[blockSize_]);
-        current_->capacity = blockSize_;
-    }
+    if (!current_ || current_->capacity - current_->used < size) current_ = newBlock(blockSize_);
     std::uint8_t* at = current_->bytes.get() + current_->used;
     current_->used += size;
     current_->live += size;
     return {current_, at};
 }
 
-std::size_t PieceStore::memory(std::span<const Piece* const> pieces) {
+std::size_t PieceStore::memory(std::span<const Piece* const> pieces) const {
     std::unordered_map<const void*, std::size_t> blocks;
     for (const Piece* piece : pieces)
         if (piece->block_) blocks.emplace(piece->block_.get(), piece->block_->capacity);
-    std::size_t total = 0;
+    std::size_t total = spares_->blocks.size() * blockSize_;
     for (const auto& [block, capacity] : blocks) total += sizeof(Piece::Block) + capacity;
     return total;
 }

@@ -69,6 +69,8 @@ public:
     std::span<const std::uint32_t> offsets() const { return {words(), objects_}; }
     std::span<const std::uint32_t> patches() const { return {words() + objects_, patches_}; }
     std::uint32_t top() const { return top_; }  // the piece's root, among its own objects
+    // A piece made by no writer: nothing kept.
+    bool empty() const { return !block_; }
     // What the piece holds of the store's memory.
     std::size_t footprint() const { return 4 * (objects_ + patches_) + size_; }
     // Whether the piece lies in a block mostly let go, which a move to the store's newest block frees.
@@ -87,16 +89,23 @@ private:
 
 // Where pieces keep their bytes: blocks of memory filled in turn, a block let go with the last piece in it. A
 // block goes on being held by pieces that outlive most of the others in it; `Piece::strands` tells them.
+// A few blocks let go are kept for the next pieces, whose memory is then already mapped.
 class PieceStore {
 public:
-    explicit PieceStore(std::size_t blockSize = std::size_t{1} << 20) : blockSize_(blockSize) {}
-    // The blocks' memory, with the pieces in it.
-    static std::size_t memory(std::span<const Piece* const> pieces);
+    explicit PieceStore(std::size_t blockSize = std::size_t{1} << 20, std::size_t spareBlocks = 16);
+    ~PieceStore();
+    PieceStore(const PieceStore&) = delete;
+    PieceStore& operator=(const PieceStore&) = delete;
+    // The memory of the blocks holding these pieces, and of the spare ones.
+    std::size_t memory(std::span<const Piece* const> pieces) const;
 
 private:
     friend class Piece;
+    struct Spares;
     std::pair<std::shared_ptr<Piece::Block>, std::uint8_t*> allocate(std::size_t size);
+    std::shared_ptr<Piece::Block> newBlock(std::size_t size);
     std::size_t blockSize_;
+    std::shared_ptr<Spares> spares_;
     std::shared_ptr<Piece::Block> current_;
 };
 

@@ -179,7 +179,7 @@ TEST(PropertyListTest, StreamedListsAndCopiedPiecesReadAsTheListWrittenWhole) {
     }
 
     binary_plist::Prelude prelude;
-    binary_plist::PieceStore store(8192);  // some records take a block of their own
+    binary_plist::PieceStore store(8192, 0);  // some records take a block of their own
     std::vector<binary_plist::Piece> pieces;
     {
         binary_plist::Writer pieceWriter(prelude);
@@ -204,7 +204,7 @@ TEST(PropertyListTest, StreamedListsAndCopiedPiecesReadAsTheListWrittenWhole) {
     std::size_t footprint = 0;
     for (const binary_plist::Piece& piece : left) held.push_back(&piece), footprint += piece.footprint();
     EXPECT_GT(moved, 0u);
-    EXPECT_LE(binary_plist::PieceStore::memory(held), 2 * footprint + 2 * 8192);
+    EXPECT_LE(store.memory(held), 2 * footprint + 2 * 8192);
 
     std::size_t parts = 0;
     binary_plist::Writer list;
