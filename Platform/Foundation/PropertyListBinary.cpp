@@ -13,6 +13,7 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -142,9 +143,58 @@ struct TextHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
+// Where each object begins: four bytes each while the list stays under 4 GB, eight past that.
+class Offsets {
+public:
+    std::size_t size() const { return wide_ ? wideOffsets_.size() : narrow_.size(); }
+    bool empty() const { return size() == 0; }
+    std::uint64_t back() const { return wide_ ? wideOffsets_.back() : narrow_.back(); }
+    void reserve(std::size_t count) {
+        if (wide_) wideOffsets_.reserve(count);
+        else narrow_.reserve(count);
+    }
+    void push(std::uint64_t offset) {
+        if (!wide_ && offset > std::numeric_limits<std::uint32_t>::max()) widen();
+        if (wide_) wideOffsets_.push_back(offset);
+        else narrow_.push_back(static_cast<std::uint32_t>(offset));
+    }
+    // A piece's objects, which begin at `first` plus their offsets in it (in increasing order).
+    void append(std::span<const std::uint32_t> offsets, std::uint64_t first) {
+        if (offsets.empty()) return;
+        if (!wide_ && first + offsets.back() > std::numeric_limits<std::uint32_t>::max()) widen();
+        const auto add = [&](auto& into) {
+            const std::size_t at = into.size();
+            into.resize(at + offsets.size());
+            auto* out = into.data() + at;
+            for (const std::uint32_t offset : offsets) *out++ = static_cast<std::remove_reference_t<decltype(*out)>>(first + offset);
+        };
+        if (wide_) add(wideOffsets_);
+        else add(narrow_);
+    }
+    template <class F> void visit(F&& f) const {
+        if (wide_) f(wideOffsets_);
+        else f(narrow_);
+    }
+    void clear() {
+        narrow_.clear();
+        wideOffsets_.clear();
+        wide_ = false;
+    }
+
+private:
+    void widen() {
+        wideOffsets_.assign(narrow_.begin(), narrow_.end());
+        narrow_ = {};
+        wide_ = true;
+    }
+    bool wide_ = false;
+    std::vector<std::uint32_t> narrow_;
+    std::vector<std::uint64_t> wideOffsets_;
+};
+
 struct Writer::State {
     Data out;
-    std::vector<std::uint64_t> offsets;
+    Offsets offsets;
     std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> strings;
     std::unordered_map<std::int64_t, std::uint32_t> integers;
     std::optional<std::uint32_t> nullRef, trueRef, falseRef;
@@ -261,7 +311,7 @@ std::uint32_t Writer::begin() {
                                                        : (std::uint64_t{1} << (8 * state_->refSize));
     if (offsets.size() >= limit)
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
-    offsets.push_back(state_->handedOut + state_->out.size());
+    offsets.push(state_->handedOut + state_->out.size());
     return static_cast<std::uint32_t>(offsets.size() - 1);
 }
 
@@ -306,7 +356,7 @@ void Writer::reserve(std::size_t bytes, std::size_t objects) {
     state_->out.reserve(bytes);
     state_->offsets.reserve(objects);
     preferLargePages(state_->out);
-    preferLargePages(state_->offsets);
+    state_->offsets.visit([](const auto& offsets) { preferLargePages(offsets); });
 }
 
 std::uint32_t Writer::addKey(std::string_view key) {
@@ -341,10 +391,7 @@ std::uint32_t Writer::addPiece(const Piece& piece) {
     const std::size_t start = out.size();
     const auto bytes = piece.bytes();
     out.insert(out.end(), bytes.begin(), bytes.end());
-    offsets.resize(base + pieceOffsets.size());
-    std::uint64_t* offset = offsets.data() + base;
-    const std::uint64_t first = state_->handedOut + start;
-    for (const std::uint32_t at : pieceOffsets) *offset++ = first + at;
+    offsets.append(pieceOffsets, state_->handedOut + start);
     std::uint8_t* copied = out.data() + start;
     for (const std::uint32_t at : piece.patches()) {
         std::uint8_t* p = copied + at;
@@ -572,7 +619,7 @@ Piece Writer::finishPiece(std::uint32_t top, PieceStore& store) {
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "A piece of the property list is too large.");
     // Each piece holds just what it needs, in one block; the writer keeps its room for the next.
     std::vector<std::uint32_t>& offsets = state.pieceOffsets;
-    offsets.assign(state.offsets.begin(), state.offsets.end());
+    state.offsets.visit([&offsets](const auto& all) { offsets.assign(all.begin(), all.end()); });
     Piece piece(store, state.out, offsets, state.patches, top);
     offsets.clear();
     state.out.clear();
@@ -597,13 +644,15 @@ Data Writer::finish(std::uint32_t top) {
     if (sink) {
         // The offset table a part at a time, in the room the objects used.
         const std::size_t perPart = std::max<std::size_t>(state_->chunk / offsetSize, 1);
-        for (std::size_t at = 0; at < offsets.size(); at += perPart) {
-            if (!out.empty()) sink(out), out.clear();
-            bigEndianEach(out, std::span(offsets).subspan(at, std::min(perPart, offsets.size() - at)), offsetSize);
-        }
+        offsets.visit([&](const auto& all) {
+            for (std::size_t at = 0; at < all.size(); at += perPart) {
+                if (!out.empty()) sink(out), out.clear();
+                bigEndianEach(out, std::span(all).subspan(at, std::min(perPart, all.size() - at)), offsetSize);
+            }
+        });
     } else {
         out.reserve(out.size() + offsets.size() * offsetSize + trailerSize);
-        bigEndianEach(out, offsets, offsetSize);
+        offsets.visit([&](const auto& all) { bigEndianEach(out, all, offsetSize); });
     }
     out.insert(out.end(), 6, 0);
     byte(out, static_cast<std::uint8_t>(offsetSize));
