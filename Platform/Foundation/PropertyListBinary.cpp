@@ -140,7 +140,23 @@ std::uint64_t objectBound(const Value& value) {
 // Looks strings up without making one of the text.
 struct TextHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    // The shared strings are short (at most `sharedStringLimit` bytes): eight bytes at a time, multiplied and
+    // folded, costs a fraction of the general hash.
+    std::size_t operator()(std::string_view text) const {
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+        const char* p = text.data();
+        std::size_t left = text.size();
+        for (; left >= 8; left -= 8, p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+            hash ^= hash >> 31;
+        }
+        std::uint64_t tail = 0;
+        if (left > 0) std::memcpy(&tail, p, left);
+        hash = (hash ^ tail) * 0x94D049BB133111EBull;
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    }
 };
 
 // Where each object begins: four bytes each while the list stays under 4 GB, eight past that.
