@@ -168,6 +168,7 @@ int growth(int total, int rate) {
     };
     std::vector<Mark> marks;  // the CPU of all but the main thread, at each batch
     double longestIntake = 0, longestOther = 0, longestOtherAtEnd = 0;
+    int longestIntakeAt = 0, slowIntakes = 0;
     std::vector<foundation::UUID> open;  // added last batch, completed in the next
     int number = 0;
     const auto start = Clock::now();
@@ -189,7 +190,9 @@ int growth(int total, int rate) {
             project.history.entries.insert_or_assign(entry.uuid, std::move(entry));
         }
         document->updateChangeCount();
-        longestIntake = std::max(longestIntake, millisecondsSince(began));
+        const double intake = millisecondsSince(began);
+        if (intake > longestIntake) longestIntake = intake, longestIntakeAt = number;
+        if (intake > 50) ++slowIntakes;
         marks.push_back({number, processCPU() - threadCPU()});
         // The rest of the period: the main queue's other work (what other threads hand it, and its timers, the
         // autosave's among them, on the wall clock), turn by turn.
@@ -232,8 +235,9 @@ int growth(int total, int rate) {
     std::printf("A capture grown to %d exchanges at %d a second (%.0f s), the document autosaving itself:\n", total, rate, wall);
     std::printf("  autosave CPU an exchange: %.1f us at %d, %.1f us at %d: %.2f times (aim <= 1.3)\n", atEarly, early,
                 atEnd, total, atEnd / atEarly);
-    std::printf("  main queue's longest turn: %.1f ms (the intake's batch of %d: %.1f ms; the second half: %.1f ms) (aim <= 50)\n",
-                longestOther, batch, longestIntake, longestOtherAtEnd);
+    std::printf("  main queue's longest turn: %.1f ms, in the second half %.1f ms (aim <= 50); the intake's batches of %d "
+                "apart: the longest %.1f ms at %d exchanges, %d of %d over 50 ms\n",
+                longestOther, longestOtherAtEnd, batch, longestIntake, longestIntakeAt, slowIntakes, static_cast<int>(marks.size()));
     std::printf("  memory of the kept encodings: %.1f MB (%.1f MB after the last save), project.plist %.1f MB: %.2f times the file\n",
                 static_cast<double>(kept) / 1e6, static_cast<double>(keptAfter) / 1e6, static_cast<double>(fileSize) / 1e6,
                 static_cast<double>(keptAfter) / static_cast<double>(fileSize));
