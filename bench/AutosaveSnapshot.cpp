@@ -5,18 +5,29 @@
 // second, each added and then completed). The snapshot should cost what changed, not the history: well under
 // a few milliseconds at 100,000 entries. Also shown: the snapshot that hands over the whole history (after the
 // history was put in place whole), and a save from the call to its answer.
+//
+// `AutosaveSnapshot --growth [EXCHANGES [RATE]]` instead grows a capture to 1,000,000 exchanges at 5,000 a second
+// (a batch every 0.2 s, as the tunnel's poll brings them: each exchange added, then completed in the next batch)
+// with the document's own autosave, and shows: the autosaves' CPU (every thread but the main one) an exchange
+// captured, over the second half of the way to 100,000 and to the end; the main queue's longest turn (the
+// intake's batches and everything else apart); what the kept encodings cost in memory against the file.
 
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "App/Model/UUIDMap.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Foundation/Concurrent.h"
+#include "Platform/UI/MainQueue.h"
 #include "bench/SyntheticHistory.h"
 
 namespace {
@@ -129,9 +140,119 @@ Figures measure(int stored, const std::filesystem::path& home) {
     return figures;
 }
 
+double seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9; }
+
+// CPU seconds of the whole process, and of the calling (main) thread.
+double processCPU() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return s(usage.ru_utime) + s(usage.ru_stime);
+}
+double threadCPU() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return seconds(now);
+}
+
+int growth(int total, int rate) {
+    const auto home = std::filesystem::temp_directory_path() / ("autosave-growth-" + std::to_string(::getpid()));
+    auto document = projectWithHistory(home, 0);
+    document->autosaveDelay = 2.0;
+    Project& project = *document->project;
+    const int batch = std::max(1, rate / 5);
+    const auto period = std::chrono::microseconds(1000000 * batch / rate);
+    struct Mark {
+        int exchanges;
+        double background;
+    };
+    std::vector<Mark> marks;  // the CPU of all but the main thread, at each batch
+    double longestIntake = 0, longestOther = 0, longestOtherAtEnd = 0;
+    int longestIntakeAt = 0, slowIntakes = 0;
+    std::vector<foundation::UUID> open;  // added last batch, completed in the next
+    int number = 0;
+    const auto start = Clock::now();
+    auto lastTurn = start;
+    for (int turn = 0; number < total; ++turn) {
+        const auto began = Clock::now();
+        for (const auto& uuid : open) {
+            Entry entry = project.history.entries.at(uuid);
+            entry.transaction.response = response(static_cast<int>(entry.number));
+            project.history.entries.insert_or_assign(uuid, std::move(entry));
+        }
+        open.clear();
+        for (int i = 0; i < batch && number < total; ++i) {
+            ++number;
+            Entry entry;
+            entry.number = number;
+            entry.transaction = {request(number), std::nullopt, target(number), metrics(number)};
+            open.push_back(entry.uuid);
+            project.history.entries.insert_or_assign(entry.uuid, std::move(entry));
+        }
+        document->updateChangeCount();
+        const double intake = millisecondsSince(began);
+        if (intake > longestIntake) longestIntake = intake, longestIntakeAt = number;
+        if (intake > 50) ++slowIntakes;
+        marks.push_back({number, processCPU() - threadCPU()});
+        // The rest of the period: the main queue's other work (what other threads hand it, and its timers, the
+        // autosave's among them, on the wall clock), turn by turn.
+        const auto next = start + period * (turn + 1);
+        const auto measured = [&](auto&& work) {
+            const auto turnStart = Clock::now();
+            work();
+            const double took = millisecondsSince(turnStart);
+            longestOther = std::max(longestOther, took);
+            if (number > total / 2) longestOtherAtEnd = std::max(longestOtherAtEnd, took);
+        };
+        do {
+            measured([] { dispatch::pumpMain(); });
+            const auto now = Clock::now();
+            measured([&] { ui::MainQueue::shared().advance(std::chrono::duration<double>(now - lastTurn).count()); });
+            lastTurn = now;
+            if (Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (Clock::now() < next);
+    }
+    const double wall = millisecondsSince(start) / 1e3;
+    // Cost an exchange over the second half of the way to `to` (autosaves come seconds apart).
+    const auto costAt = [&](int to) {
+        const int from = to / 2;
+        const Mark* a = nullptr;
+        const Mark* b = nullptr;
+        for (const Mark& mark : marks) {
+            if (!a && mark.exchanges >= from) a = &mark;
+            if (!b && mark.exchanges >= to) b = &mark;
+        }
+        return (b->background - a->background) / (b->exchanges - a->exchanges) * 1e6;
+    };
+    const int early = std::min(100000, total / 10);
+    const double atEarly = costAt(early), atEnd = costAt(total);
+    const std::size_t kept = project.encodingMemory();
+    bool saved = false;
+    document->save([&](std::optional<std::string>) { saved = true; });
+    waitFor([&] { return saved; });
+    const auto fileSize = std::filesystem::file_size(home / "Project.tarn" / "project.plist");
+    const std::size_t keptAfter = project.encodingMemory();
+    std::printf("A capture grown to %d exchanges at %d a second (%.0f s), the document autosaving itself:\n", total, rate, wall);
+    std::printf("  autosave CPU an exchange: %.1f us at %d, %.1f us at %d: %.2f times (aim <= 1.3)\n", atEarly, early,
+                atEnd, total, atEnd / atEarly);
+    std::printf("  main queue's longest turn: %.1f ms, in the second half %.1f ms (aim <= 50); the intake's batches of %d "
+                "apart: the longest %.1f ms at %d exchanges, %d of %d over 50 ms\n",
+                longestOther, longestOtherAtEnd, batch, longestIntake, longestIntakeAt, slowIntakes, static_cast<int>(marks.size()));
+    std::printf("  memory of the kept encodings: %.1f MB (%.1f MB after the last save), project.plist %.1f MB: %.2f times the file\n",
+                static_cast<double>(kept) / 1e6, static_cast<double>(keptAfter) / 1e6, static_cast<double>(fileSize) / 1e6,
+                static_cast<double>(keptAfter) / static_cast<double>(fileSize));
+    document->close(false);
+    document.reset();
+    dispatch::pumpMain();
+    std::filesystem::remove_all(home);
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--growth")
+        return growth(argc > 2 ? std::atoi(argv[2]) : 1000000, argc > 3 ? std::atoi(argv[3]) : 5000);
     const auto home = std::filesystem::temp_directory_path() / ("autosave-bench-" + std::to_string(::getpid()));
     measure(10000, home);  // warms up allocators and caches
     const Figures small = measure(10000, home), large = measure(100000, home);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "App/Capture/Project.h"
@@ -75,36 +76,42 @@ double cpuMilliseconds() {
 }
 
 double median(std::vector<double> values) {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
 }  // namespace
 
-int main() {
+// `ProjectEncoding full` or `ProjectEncoding autosave` runs only those encodes, for a profiler.
+int main(int argc, char** argv) {
+    const std::string_view only = argc > 1 ? argv[1] : "";
     Project project = Project::makeDefault();
     int number = 0;
     addExchanges(project, number, stored);
     std::size_t fileSize = 0;
+    // A save hands the list to the file a few megabytes at a time, as it is encoded.
+    const auto discard = [](std::span<const std::uint8_t>) {};
 
     std::vector<double> previous, full, autosave;
     for (int round = 0; round < rounds; ++round) {
         auto start = cpuMilliseconds();
-        fileSize = previousEncoder(project).size();
+        if (only.empty()) fileSize = previousEncoder(project).size();
         previous.push_back(cpuMilliseconds() - start);
+        if (only == "autosave") break;
 
         Project fresh = project;
         fresh.forgetEncodings();
         start = cpuMilliseconds();
-        fileSize = std::max(fileSize, fresh.binaryPropertyList().size());
+        fileSize = std::max(fileSize, fresh.writeBinaryPropertyList(discard));
         full.push_back(cpuMilliseconds() - start);
     }
-    project.binaryPropertyList();  // the last save, whose entries the autosaves keep
-    for (int round = 0; round < rounds; ++round) {
+    project.writeBinaryPropertyList(discard);  // the last save, whose entries the autosaves keep
+    for (int round = 0; round < (only == "full" ? 0 : only == "autosave" ? 4 * rounds : rounds); ++round) {
         addExchanges(project, number, newPerAutosave);
         const Project snapshot = project;  // a save encodes its snapshot, which shares what is kept
         const auto start = cpuMilliseconds();
-        fileSize = snapshot.binaryPropertyList().size();
+        fileSize = snapshot.writeBinaryPropertyList(discard);
         autosave.push_back(cpuMilliseconds() - start);
     }
     const double kept = static_cast<double>(project.encodingMemory());

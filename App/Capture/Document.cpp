@@ -151,6 +151,12 @@ std::set<std::string> namedBodyFiles(const Project& project) {
 
 foundation::Data projectData(const Project& project) { return project.binaryPropertyList(); }
 
+// "project.plist" written into the replacement as it is encoded, a part at a time.
+void writeProject(const Project& project, foundation::DurableReplacement& replacement) {
+    project.writeBinaryPropertyList(
+        [&replacement](std::span<const std::uint8_t> bytes) { replacement.write(bytes.data(), bytes.size()); });
+}
+
 // The package's folder was deleted while it was open (or moved to another disk, which copies and deletes it).
 class PackageRemoved : public std::runtime_error {
 public:
@@ -584,13 +590,14 @@ std::pair<std::size_t, std::string> Document::writeSnapshot(Project& snapshot) {
     bodyFiles_.retryFailed(named, [this](const fs::path& source, const std::string& name) { return takeIn(source, name); }, why);
     const std::set<std::string> missing = bodyFiles_.notKept(named, why);
     const std::size_t notKept = missing.empty() ? 0 : markNotKept(snapshot, missing);
-    const foundation::Data bytes = projectData(snapshot);
     // Through the folder the document holds, wherever it is now; a "project.plist" gone from it is written anew.
     if (packageFD_ < 0) throw DocumentError();
     if (isRemoved(packageFD_)) throw PackageRemoved();
     const fs::path shown = packagePath_.value_or(fs::path("project")) / "project.plist";
     try {
-        foundation::replaceDurably(packageFD_, "project.plist", shown, bytes.data(), bytes.size());
+        foundation::DurableReplacement replacement(packageFD_, "project.plist", shown);
+        writeProject(snapshot, replacement);
+        replacement.commit();
     } catch (const fs::filesystem_error&) {
         if (isRemoved(packageFD_)) throw PackageRemoved();
         throw;
@@ -784,8 +791,9 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
             }
             ::fsync(into);
             markNotKept(*snapshot, missing);
-            const auto bytes = projectData(*snapshot);
-            foundation::replaceDurably(target / "project.plist", bytes.data(), bytes.size());
+            foundation::DurableReplacement replacement(target / "project.plist");
+            writeProject(*snapshot, replacement);
+            replacement.commit();
             syncDirectory(folder);
             result = target;
         } catch (const std::exception& error) {

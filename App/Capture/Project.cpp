@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <mutex>
-#include <unordered_map>
 
+#include "App/Capture/EntryWriter.h"
 #include "Platform/Foundation/PropertyListBinary.h"
 
 namespace tarn {
@@ -92,27 +92,26 @@ void Project::encode(KeyedEncoder& e) const {
 
 namespace binary_plist = foundation::binary_plist;
 
-// What the last list written held: its size, and each entry's objects, by the entry.
+// What the last list written held: its size, and each entry's objects in the history's order (by UUID).
 struct Project::Encodings {
     std::mutex lock;
     std::size_t lastSize = 0;
     std::size_t lastObjects = 0;
-    std::uint64_t generation = 0;
     binary_plist::Prelude prelude;
+    binary_plist::PieceStore store;  // before the pieces, which let go of its blocks
     struct Kept {
+        foundation::UUID uuid;
         EntryMap::Pointer entry;  // held, so that its address names no other entry while it is kept
         binary_plist::Piece piece;
-        std::uint64_t generation = 0;  // of the last list that held it
     };
-    std::unordered_map<const Entry*, Kept> entries;
+    std::vector<Kept> entries;
 
     std::size_t memory() const {
-        std::size_t total = sizeof(Encodings);
+        std::size_t total = sizeof(Encodings) + entries.capacity() * sizeof(Kept);
         for (const auto& text : prelude.strings()) total += sizeof(std::string) + text.capacity();
-        // The map's nodes and buckets, and each piece.
-        total += entries.bucket_count() * sizeof(void*);
-        for (const auto& [entry, kept] : entries) total += 2 * sizeof(void*) + sizeof(kept) + kept.piece.memory();
-        return total;
+        std::vector<const binary_plist::Piece*> pieces;
+        for (const Kept& kept : entries) pieces.push_back(&kept.piece);
+        return total + store.memory(pieces);
     }
 };
 
@@ -125,46 +124,70 @@ std::size_t Project::encodingMemory() const {
     return encodings_->memory();
 }
 
-foundation::Data Project::binaryPropertyList() const {
+foundation::Data Project::binaryPropertyList() const { return encodeList(nullptr); }
+
+std::size_t Project::writeBinaryPropertyList(const binary_plist::Writer::Sink& sink) const {
+    std::size_t size = 0;
+    const binary_plist::Writer::Sink counted = [&](std::span<const std::uint8_t> bytes) {
+        sink(bytes);
+        size += bytes.size();
+    };
+    encodeList(&counted);
+    return size;
+}
+
+foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) const {
     // Another copy of the project writing at the same time writes without what is kept.
     Encodings& encodings = *encodings_;
     std::unique_lock hold(encodings.lock, std::try_to_lock);
     Encodings spare;
     Encodings& kept = hold.owns_lock() ? encodings : spare;
 
-    // The entries' pieces first, new ones encoded (which may add to the prelude), kept ones taken over; the
-    // pieces of entries no longer in the history are let go.
+    // The entries' pieces first, in the history's order: an entry that is the same as in the last list (the
+    // lists are in the same order, so the two are walked side by side) keeps its piece, others are encoded (which
+    // may add to the prelude); the pieces of entries no longer in the history are let go.
     const auto& storage = history.entries.storage();
-    std::vector<const binary_plist::Piece*> pieces;
-    pieces.reserve(storage.size());
-    const std::uint64_t generation = ++kept.generation;
-    kept.entries.reserve(storage.size());
-    {
+    std::vector<Encodings::Kept> next;
+    next.reserve(storage.size());
+    try {
         binary_plist::Writer pieceWriter(kept.prelude);
+        EntryWriter entryWriter(pieceWriter);
+        auto last = kept.entries.begin();
+        const auto lastEnd = kept.entries.end();
         for (const auto& [uuid, entry] : storage) {
-            const auto [at, added] = kept.entries.try_emplace(entry.get());
-            if (added) {
-                try {
-                    at->second.piece = pieceWriter.finishPiece(pieceWriter.add(foundation::encode(*entry)));
-                    at->second.entry = entry;
-                } catch (...) {
-                    kept.entries.erase(at);
-                    throw;
-                }
+            while (last != lastEnd && last->uuid < uuid) ++last;
+            if (last != lastEnd && last->uuid == uuid && last->entry == entry) {
+                next.push_back(std::move(*last++));
+                continue;
             }
-            at->second.generation = generation;
-            pieces.push_back(&at->second.piece);
+            // An exchange still under way is replaced when it completes: it is written straight into the list.
+            if (!entry->transaction.response) next.push_back({uuid, entry, {}});
+            else next.push_back({uuid, entry, pieceWriter.finishPiece(entryWriter.write(*entry), kept.store)});
         }
+    } catch (...) {
+        kept.entries.clear();
+        throw;
     }
-    std::erase_if(kept.entries, [generation](const auto& item) { return item.second.generation != generation; });
+    kept.entries = std::move(next);
+    // Pieces left nearly alone in a block, by the entries changed and deleted since, move together.
+    for (Encodings::Kept& entry : kept.entries)
+        if (entry.piece.strands(kept.store)) entry.piece.moveTo(kept.store);
 
     // Room for the pieces, the UUIDs and the entries' array beside them, or the last list's size when larger.
     std::size_t bytes = 0, objects = 0;
-    for (const binary_plist::Piece* piece : pieces) bytes += piece->bytes.size(), objects += piece->offsets.size();
+    for (const Encodings::Kept& entry : kept.entries)
+        if (!entry.piece.empty()) bytes += entry.piece.bytes().size(), objects += entry.piece.offsets().size();
+        else bytes += 2048, objects += 48;
     bytes += storage.size() * (37 + 2 * 4 + 2 * 8) + (1 << 16);
     objects += storage.size() + (1 << 12);
     bytes += objects * 4 + 32;  // the offset table
     binary_plist::Writer writer;
+    std::size_t streamed = 0;
+    if (sink)
+        writer.streamTo([&](std::span<const std::uint8_t> part) {
+            (*sink)(part);
+            streamed += part.size();
+        });
     writer.reserve(std::max(bytes, kept.lastSize + kept.lastSize / 16), std::max(objects, kept.lastObjects + kept.lastObjects / 16));
     writer.addPrelude(kept.prelude);
     // {key: [uuid, record, uuid, record, ...]}, the form of History and WebsocketHistory.
@@ -183,10 +206,10 @@ foundation::Data Project::binaryPropertyList() const {
     {
         std::vector<std::uint32_t> list;
         list.reserve(storage.size() * 2);
-        std::size_t index = 0;
-        for (const auto& [uuid, entry] : storage) {
-            list.push_back(writer.addString(uuid.uuidString()));
-            list.push_back(writer.addPiece(*pieces[index++]));
+        EntryWriter straight(writer);
+        for (const Encodings::Kept& entry : kept.entries) {
+            list.push_back(addUUID(writer, entry.uuid));
+            list.push_back(entry.piece.empty() ? straight.write(*entry.entry) : writer.addPiece(entry.piece));
         }
         const std::uint32_t keys[] = {writer.addString("entries")};
         const std::uint32_t entries[] = {writer.addArray(list)};
@@ -205,7 +228,7 @@ foundation::Data Project::binaryPropertyList() const {
     const std::uint32_t top = writer.addDictionary(keys, values);
     kept.lastObjects = writer.objectCount();
     foundation::Data data = writer.finish(top);
-    kept.lastSize = data.size();
+    kept.lastSize = sink ? streamed : data.size();
     return data;
 }
 

@@ -21,6 +21,7 @@
 #include "App/Model/WebSocket.h"
 #include "App/Rules/Rewrite.h"
 #include "Platform/Foundation/Coding.h"
+#include "Platform/Foundation/PropertyListBinary.h"
 
 namespace tarn {
 
@@ -73,11 +74,14 @@ public:
     // All six keys, every time.
     void encode(foundation::KeyedEncoder& e) const;
     // The same as a binary property list ("project.plist"), written entry by entry and channel by channel, so
-    // that saving never holds a value tree of the whole history. Each entry's objects are kept from one list to
+    // that saving never holds a value tree of the whole history. Each completed entry's objects are kept from one list to
     // the next and copied as they stand while the entry is the same (an entry is never changed in place, so the
     // shared entry names its version); the writer's room is made from the size of the last list. What is kept is
     // shared by copies of the project (a save's snapshot) and lives in memory only.
     foundation::Data binaryPropertyList() const;
+    // The same list handed to `sink` part by part as it is written (a few megabytes at a time), so that a save
+    // never holds the whole file in memory either; what it answers is the list's size.
+    std::size_t writeBinaryPropertyList(const foundation::binary_plist::Writer::Sink& sink) const;
     // Starts this project's lists afresh: nothing kept from earlier ones, and from now on apart from its copies.
     void forgetEncodings();
     // What the kept objects of the last list cost in memory.
@@ -92,6 +96,7 @@ public:
 
 private:
     struct Encodings;
+    foundation::Data encodeList(const foundation::binary_plist::Writer::Sink* sink) const;
     std::shared_ptr<Encodings> encodings_ = newEncodings();
     static std::shared_ptr<Encodings> newEncodings();
 

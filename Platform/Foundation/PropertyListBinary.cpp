@@ -13,7 +13,9 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "Platform/Foundation/Coding.h"
 #include "Platform/Foundation/Concurrent.h"
@@ -138,12 +140,77 @@ std::uint64_t objectBound(const Value& value) {
 // Looks strings up without making one of the text.
 struct TextHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    // The shared strings are short (at most `sharedStringLimit` bytes): eight bytes at a time, multiplied and
+    // folded, costs a fraction of the general hash.
+    std::size_t operator()(std::string_view text) const {
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+        const char* p = text.data();
+        std::size_t left = text.size();
+        for (; left >= 8; left -= 8, p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+            hash ^= hash >> 31;
+        }
+        std::uint64_t tail = 0;
+        if (left > 0) std::memcpy(&tail, p, left);
+        hash = (hash ^ tail) * 0x94D049BB133111EBull;
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    }
+};
+
+// Where each object begins: four bytes each while the list stays under 4 GB, eight past that.
+class Offsets {
+public:
+    std::size_t size() const { return wide_ ? wideOffsets_.size() : narrow_.size(); }
+    bool empty() const { return size() == 0; }
+    std::uint64_t back() const { return wide_ ? wideOffsets_.back() : narrow_.back(); }
+    void reserve(std::size_t count) {
+        if (wide_) wideOffsets_.reserve(count);
+        else narrow_.reserve(count);
+    }
+    void push(std::uint64_t offset) {
+        if (!wide_ && offset > std::numeric_limits<std::uint32_t>::max()) widen();
+        if (wide_) wideOffsets_.push_back(offset);
+        else narrow_.push_back(static_cast<std::uint32_t>(offset));
+    }
+    // A piece's objects, which begin at `first` plus their offsets in it (in increasing order).
+    void append(std::span<const std::uint32_t> offsets, std::uint64_t first) {
+        if (offsets.empty()) return;
+        if (!wide_ && first + offsets.back() > std::numeric_limits<std::uint32_t>::max()) widen();
+        const auto add = [&](auto& into) {
+            const std::size_t at = into.size();
+            into.resize(at + offsets.size());
+            auto* out = into.data() + at;
+            for (const std::uint32_t offset : offsets) *out++ = static_cast<std::remove_reference_t<decltype(*out)>>(first + offset);
+        };
+        if (wide_) add(wideOffsets_);
+        else add(narrow_);
+    }
+    template <class F> void visit(F&& f) const {
+        if (wide_) f(wideOffsets_);
+        else f(narrow_);
+    }
+    void clear() {
+        narrow_.clear();
+        wideOffsets_.clear();
+        wide_ = false;
+    }
+
+private:
+    void widen() {
+        wideOffsets_.assign(narrow_.begin(), narrow_.end());
+        narrow_ = {};
+        wide_ = true;
+    }
+    bool wide_ = false;
+    std::vector<std::uint32_t> narrow_;
+    std::vector<std::uint64_t> wideOffsets_;
 };
 
 struct Writer::State {
     Data out;
-    std::vector<std::uint64_t> offsets;
+    Offsets offsets;
     std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> strings;
     std::unordered_map<std::int64_t, std::uint32_t> integers;
     std::optional<std::uint32_t> nullRef, trueRef, falseRef;
@@ -153,6 +220,12 @@ struct Writer::State {
     // A piece's writer: the prelude it shares, and where its references to its own objects lie.
     Prelude* prelude = nullptr;
     std::vector<std::uint32_t> patches;
+    std::vector<std::uint32_t> pieceOffsets;
+    // A streamed list's writer: where its bytes go, how many it holds at most before handing them over, and how
+    // many it handed over.
+    Writer::Sink sink;
+    std::size_t chunk = 0;
+    std::uint64_t handedOut = 0;
 };
 
 namespace {
@@ -231,14 +304,30 @@ void marker(Data& out, std::uint8_t type, std::size_t count) {
 
 }  // namespace
 
+void Writer::streamTo(Sink sink, std::size_t chunk) {
+    if (state_->prelude || !state_->offsets.empty()) throw std::logic_error("Only an empty list's writer streams.");
+    state_->sink = std::move(sink);
+    state_->chunk = std::max<std::size_t>(chunk, 1);
+}
+
+// Between objects: a full part goes to the sink, and its room is used again.
+void Writer::handOut() {
+    State& state = *state_;
+    if (!state.sink || state.out.size() < state.chunk) return;
+    state.sink(state.out);
+    state.handedOut += state.out.size();
+    state.out.clear();
+}
+
 std::uint32_t Writer::begin() {
+    handOut();
     auto& offsets = state_->offsets;
     const std::uint64_t limit = state_->prelude        ? preludeTag
                                 : state_->refSize >= 4 ? std::numeric_limits<std::uint32_t>::max()
                                                        : (std::uint64_t{1} << (8 * state_->refSize));
     if (offsets.size() >= limit)
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
-    offsets.push_back(state_->out.size());
+    offsets.push(state_->handedOut + state_->out.size());
     return static_cast<std::uint32_t>(offsets.size() - 1);
 }
 
@@ -278,10 +367,12 @@ template <class T> void preferLargePages(const std::vector<T>& buffer) {
 }  // namespace
 
 void Writer::reserve(std::size_t bytes, std::size_t objects) {
+    // A streamed list holds a part at a time (and the largest object past it).
+    if (state_->sink) bytes = std::min(bytes, 2 * state_->chunk);
     state_->out.reserve(bytes);
     state_->offsets.reserve(objects);
     preferLargePages(state_->out);
-    preferLargePages(state_->offsets);
+    state_->offsets.visit([](const auto& offsets) { preferLargePages(offsets); });
 }
 
 std::uint32_t Writer::addKey(std::string_view key) {
@@ -289,6 +380,8 @@ std::uint32_t Writer::addKey(std::string_view key) {
         if (const auto number = state_->prelude->insert(key)) return *number | preludeTag;
     return addString(key);
 }
+
+bool Writer::outlivesPiece(std::uint32_t ref) const { return !state_->prelude || (ref & preludeTag); }
 
 std::uint32_t Writer::addNull() {
     if (!state_->nullRef) state_->nullRef = addKey(nullMarker);
@@ -303,26 +396,27 @@ void Writer::addPrelude(const Prelude& prelude) {
 
 std::uint32_t Writer::addPiece(const Piece& piece) {
     if (state_->prelude || state_->refSize != 4) throw std::logic_error("A piece is copied into a list of four-byte references.");
-    if (piece.top & preludeTag) return piece.top & ~preludeTag;
+    if (piece.top() & preludeTag) return piece.top() & ~preludeTag;
+    handOut();
     auto& offsets = state_->offsets;
     const std::uint64_t base = offsets.size();
-    if (base + piece.offsets.size() > std::numeric_limits<std::uint32_t>::max())
+    const auto pieceOffsets = piece.offsets();
+    if (base + pieceOffsets.size() > std::numeric_limits<std::uint32_t>::max())
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
     Data& out = state_->out;
     const std::size_t start = out.size();
-    out.insert(out.end(), piece.bytes.begin(), piece.bytes.end());
-    offsets.resize(base + piece.offsets.size());
-    std::uint64_t* offset = offsets.data() + base;
-    for (const std::uint32_t at : piece.offsets) *offset++ = start + at;
-    std::uint8_t* bytes = out.data() + start;
-    for (const std::uint32_t at : piece.patches) {
-        std::uint8_t* p = bytes + at;
+    const auto bytes = piece.bytes();
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    offsets.append(pieceOffsets, state_->handedOut + start);
+    std::uint8_t* copied = out.data() + start;
+    for (const std::uint32_t at : piece.patches()) {
+        std::uint8_t* p = copied + at;
         const std::uint32_t ref = (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]) +
                                   static_cast<std::uint32_t>(base);
         p[0] = static_cast<std::uint8_t>(ref >> 24), p[1] = static_cast<std::uint8_t>(ref >> 16);
         p[2] = static_cast<std::uint8_t>(ref >> 8), p[3] = static_cast<std::uint8_t>(ref);
     }
-    return static_cast<std::uint32_t>(base + piece.top);
+    return static_cast<std::uint32_t>(base + piece.top());
 }
 
 void Writer::references(std::span<const std::uint32_t> refs) {
@@ -430,17 +524,120 @@ std::uint32_t Writer::addDictionary(std::span<const std::uint32_t> keys, std::sp
 
 std::size_t Writer::objectCount() const { return state_->offsets.size(); }
 
-Piece Writer::finishPiece(std::uint32_t top) {
+struct PieceStore::Spares {
+    std::size_t blockSize = 0;
+    std::size_t most = 0;
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+};
+
+struct Piece::Block {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+    std::size_t live = 0;  // what the pieces still in it take
+    std::weak_ptr<PieceStore::Spares> spares;
+
+    ~Block() {
+        if (auto kept = spares.lock(); kept && capacity == kept->blockSize && kept->blocks.size() < kept->most)
+            kept->blocks.push_back(std::move(bytes));
+    }
+};
+
+PieceStore::PieceStore(std::size_t blockSize, std::size_t spareBlocks)
+    : blockSize_(blockSize), spares_(std::make_shared<Spares>()) {
+    spares_->blockSize = blockSize;
+    spares_->most = spareBlocks;
+}
+
+PieceStore::~PieceStore() = default;
+
+std::shared_ptr<Piece::Block> PieceStore::newBlock(std::size_t size) {
+    auto block = std::make_shared<Piece::Block>();
+    if (size == blockSize_ && !spares_->blocks.empty()) {
+        block->bytes = std::move(spares_->blocks.back());
+        spares_->blocks.pop_back();
+    } else {
+        block->bytes.reset(new std::uint8_t[size]);
+    }
+    block->capacity = size;
+    block->spares = spares_;
+    return block;
+}
+
+std::pair<std::shared_ptr<Piece::Block>, std::uint8_t*> PieceStore::allocate(std::size_t size) {
+    size = (size + 3) & ~std::size_t{3};  // words stay aligned
+    if (size > blockSize_ / 4) {
+        // A large piece has a block of its own.
+        auto block = newBlock(size);
+        block->used = block->live = size;
+        std::uint8_t* at = block->bytes.get();
+        return {std::move(block), at};
+    }
+    if (!current_ || current_->capacity - current_->used < size) current_ = newBlock(blockSize_);
+    std::uint8_t* at = current_->bytes.get() + current_->used;
+    current_->used += size;
+    current_->live += size;
+    return {current_, at};
+}
+
+std::size_t PieceStore::memory(std::span<const Piece* const> pieces) const {
+    std::unordered_map<const void*, std::size_t> blocks;
+    for (const Piece* piece : pieces)
+        if (piece->block_) blocks.emplace(piece->block_.get(), piece->block_->capacity);
+    std::size_t total = spares_->blocks.size() * blockSize_;
+    for (const auto& [block, capacity] : blocks) total += sizeof(Piece::Block) + capacity;
+    return total;
+}
+
+Piece::Piece(PieceStore& store, std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> offsets,
+             std::span<const std::uint32_t> patches, std::uint32_t top)
+    : size_(static_cast<std::uint32_t>(bytes.size())), objects_(static_cast<std::uint32_t>(offsets.size())),
+      patches_(static_cast<std::uint32_t>(patches.size())), top_(top) {
+    auto [block, at] = store.allocate(footprint());
+    block_ = std::move(block);
+    at_ = at;
+    if (!offsets.empty()) std::memcpy(at, offsets.data(), 4 * offsets.size());
+    at += 4 * offsets.size();
+    if (!patches.empty()) std::memcpy(at, patches.data(), 4 * patches.size());
+    at += 4 * patches.size();
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+}
+
+Piece& Piece::operator=(Piece&& other) noexcept {
+    if (this == &other) return *this;
+    if (block_) block_->live -= (footprint() + 3) & ~std::size_t{3};
+    block_ = std::move(other.block_);
+    at_ = std::exchange(other.at_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    objects_ = std::exchange(other.objects_, 0);
+    patches_ = std::exchange(other.patches_, 0);
+    top_ = std::exchange(other.top_, 0);
+    return *this;
+}
+
+Piece::~Piece() {
+    if (block_) block_->live -= (footprint() + 3) & ~std::size_t{3};
+}
+
+bool Piece::strands(const PieceStore& store) const {
+    return block_ && block_ != store.current_ && block_->live < block_->capacity / 2;
+}
+
+void Piece::moveTo(PieceStore& store) {
+    *this = Piece(store, bytes(), offsets(), patches(), top_);
+}
+
+Piece Writer::finishPiece(std::uint32_t top, PieceStore& store) {
     if (!state_->prelude) throw std::logic_error("Only a piece's writer finishes a piece.");
-    if (state_->out.size() > std::numeric_limits<std::uint32_t>::max())
-        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "A piece of the property list is too large.");
-    // Each piece holds just what it needs; the writer keeps its room for the next.
     State& state = *state_;
-    Piece piece;
-    piece.bytes.assign(state.out.begin(), state.out.end());
-    piece.offsets.assign(state.offsets.begin(), state.offsets.end());
-    piece.patches.assign(state.patches.begin(), state.patches.end());
-    piece.top = top;
+    if (state.out.size() > std::numeric_limits<std::uint32_t>::max() ||
+        state.offsets.size() + state.patches.size() > std::numeric_limits<std::uint32_t>::max() / 8)
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "A piece of the property list is too large.");
+    // Each piece holds just what it needs, in one block; the writer keeps its room for the next.
+    std::vector<std::uint32_t>& offsets = state.pieceOffsets;
+    state.offsets.visit([&offsets](const auto& all) { offsets.assign(all.begin(), all.end()); });
+    Piece piece(store, state.out, offsets, state.patches, top);
+    offsets.clear();
     state.out.clear();
     state.offsets.clear();
     state.patches.clear();
@@ -456,11 +653,23 @@ Data Writer::finish(std::uint32_t top) {
     if (state_->prelude) throw std::logic_error("A piece's writer finishes a piece.");
     Data out = std::move(state_->out);
     const auto& offsets = state_->offsets;
-    const std::uint64_t tableOffset = out.size();
+    const Sink sink = std::move(state_->sink);
+    const std::uint64_t tableOffset = state_->handedOut + out.size();
     const std::uint64_t largest = offsets.empty() ? 0 : offsets.back();
     const std::size_t offsetSize = largest <= 0xFF ? 1 : largest <= 0xFFFF ? 2 : largest <= 0xFFFFFFFFu ? 4 : 8;
-    out.reserve(out.size() + offsets.size() * offsetSize + trailerSize);
-    bigEndianEach(out, offsets, offsetSize);
+    if (sink) {
+        // The offset table a part at a time, in the room the objects used.
+        const std::size_t perPart = std::max<std::size_t>(state_->chunk / offsetSize, 1);
+        offsets.visit([&](const auto& all) {
+            for (std::size_t at = 0; at < all.size(); at += perPart) {
+                if (!out.empty()) sink(out), out.clear();
+                bigEndianEach(out, std::span(all).subspan(at, std::min(perPart, all.size() - at)), offsetSize);
+            }
+        });
+    } else {
+        out.reserve(out.size() + offsets.size() * offsetSize + trailerSize);
+        offsets.visit([&](const auto& all) { bigEndianEach(out, all, offsetSize); });
+    }
     out.insert(out.end(), 6, 0);
     byte(out, static_cast<std::uint8_t>(offsetSize));
     byte(out, static_cast<std::uint8_t>(state_->refSize));
@@ -471,6 +680,10 @@ Data Writer::finish(std::uint32_t top) {
     state_ = std::make_unique<State>();
     state_->refSize = refSize;
     state_->out.assign(magic.begin(), magic.end());
+    if (sink) {
+        sink(out);
+        return {};
+    }
     return out;
 }
 

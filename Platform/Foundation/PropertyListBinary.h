@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,15 +52,61 @@ private:
 // themselves and with a prelude. References are four bytes: those to the piece's own objects count from 0 and are
 // moved up by the objects before the piece where it is copied (`patches` says where they lie); those to the
 // prelude stand as written.
-struct Piece {
-    Data bytes;
-    std::vector<std::uint32_t> offsets;  // where each object begins in `bytes`
-    std::vector<std::uint32_t> patches;  // where a reference to one of the piece's own objects lies in `bytes`
-    std::uint32_t top = 0;               // the piece's root, among its own objects
-    // What the piece holds in memory.
-    std::size_t memory() const {
-        return sizeof(Piece) + bytes.capacity() + 4 * (offsets.capacity() + patches.capacity());
-    }
+class PieceStore;
+
+class Piece {
+public:
+    Piece() = default;
+    // A copy of the piece's bytes, where each object begins in them, and where a reference to one of the piece's
+    // own objects lies in them, in one run of the store's memory.
+    Piece(PieceStore& store, std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> offsets,
+          std::span<const std::uint32_t> patches, std::uint32_t top);
+    Piece(Piece&& other) noexcept { *this = std::move(other); }
+    Piece& operator=(Piece&& other) noexcept;
+    ~Piece();
+
+    std::span<const std::uint8_t> bytes() const { return {at_ + 4 * (objects_ + patches_), size_}; }
+    std::span<const std::uint32_t> offsets() const { return {words(), objects_}; }
+    std::span<const std::uint32_t> patches() const { return {words() + objects_, patches_}; }
+    std::uint32_t top() const { return top_; }  // the piece's root, among its own objects
+    // A piece made by no writer: nothing kept.
+    bool empty() const { return !block_; }
+    // What the piece holds of the store's memory.
+    std::size_t footprint() const { return 4 * (objects_ + patches_) + size_; }
+    // Whether the piece lies in a block mostly let go, which a move to the store's newest block frees.
+    bool strands(const PieceStore& store) const;
+    // The same piece in the store's newest block.
+    void moveTo(PieceStore& store);
+
+private:
+    struct Block;
+    friend class PieceStore;
+    const std::uint32_t* words() const { return reinterpret_cast<const std::uint32_t*>(at_); }
+    std::shared_ptr<Block> block_;
+    const std::uint8_t* at_ = nullptr;  // the offsets, the patches, then the bytes
+    std::uint32_t size_ = 0, objects_ = 0, patches_ = 0, top_ = 0;
+};
+
+// Where pieces keep their bytes: blocks of memory filled in turn, a block let go with the last piece in it. A
+// block goes on being held by pieces that outlive most of the others in it; `Piece::strands` tells them.
+// A few blocks let go are kept for the next pieces, whose memory is then already mapped.
+class PieceStore {
+public:
+    explicit PieceStore(std::size_t blockSize = std::size_t{1} << 20, std::size_t spareBlocks = 16);
+    ~PieceStore();
+    PieceStore(const PieceStore&) = delete;
+    PieceStore& operator=(const PieceStore&) = delete;
+    // The memory of the blocks holding these pieces, and of the spare ones.
+    std::size_t memory(std::span<const Piece* const> pieces) const;
+
+private:
+    friend class Piece;
+    struct Spares;
+    std::pair<std::shared_ptr<Piece::Block>, std::uint8_t*> allocate(std::size_t size);
+    std::shared_ptr<Piece::Block> newBlock(std::size_t size);
+    std::size_t blockSize_;
+    std::shared_ptr<Spares> spares_;
+    std::shared_ptr<Piece::Block> current_;
 };
 
 // Writes a list piece by piece, for lists too large to hold whole as one value tree: each value is written at
@@ -74,6 +121,10 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
+    // Hands the list to `sink` as it is written, in parts of about `chunk` bytes, instead of holding it whole:
+    // `finish` then hands over the rest and answers nothing. Set before anything is added, on a list's writer.
+    using Sink = std::function<void(std::span<const std::uint8_t>)>;
+    void streamTo(Sink sink, std::size_t chunk = std::size_t{4} << 20);
     // Room for this many bytes of objects (and this many objects), when the writer can tell beforehand.
     void reserve(std::size_t bytes, std::size_t objects = 0);
     // The prelude's strings, at object numbers 0, 1, ...: first, before any other object.
@@ -90,19 +141,24 @@ public:
     std::uint32_t addDate(Date date);
     std::uint32_t addData(std::span<const std::uint8_t> data);
     std::uint32_t addString(std::string_view text);
+    // A dictionary key, as `add` stores one: in a piece's writer, a prelude string while the prelude has room.
+    std::uint32_t addKey(std::string_view key);
+    // Whether a reference from this writer still names the same object after `finishPiece`: always in a list's
+    // writer (until `finish`), only references to the prelude in a piece's writer.
+    bool outlivesPiece(std::uint32_t ref) const;
     std::uint32_t addArray(std::span<const std::uint32_t> elements);
     // Keys are references to strings, in the order of their values.
     std::uint32_t addDictionary(std::span<const std::uint32_t> keys, std::span<const std::uint32_t> values);
     std::size_t objectCount() const;
     // The whole list, with `top` as its root; the writer starts over empty.
     Data finish(std::uint32_t top);
-    // A piece's writer: its objects, with `top` as its root.
-    Piece finishPiece(std::uint32_t top);
+    // A piece's writer: its objects, with `top` as its root, kept in `store`.
+    Piece finishPiece(std::uint32_t top, PieceStore& store);
 
 private:
     struct State;
     std::uint32_t begin();
-    std::uint32_t addKey(std::string_view key);
+    void handOut();
     void references(std::span<const std::uint32_t> refs);
     std::unique_ptr<State> state_;
 };

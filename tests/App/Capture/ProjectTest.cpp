@@ -5,8 +5,10 @@
 #include <fstream>
 #include <random>
 
+#include "App/Capture/EntryWriter.h"
 #include "CaptureTesting.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/PropertyListBinary.h"
 #include "support/Processes.h"
 #include "support/TestPaths.h"
 
@@ -69,6 +71,81 @@ TEST(ProjectTest, TheProjectFileHoldsTheKeyedEncoding) {
     EXPECT_EQ(foundation::parsePropertyList(project.binaryPropertyList()), foundation::encode(project));
     const Project fresh = Project::makeDefault();
     EXPECT_EQ(foundation::parsePropertyList(fresh.binaryPropertyList()), foundation::encode(fresh));
+}
+
+// Entries with every field there and not there, in every form: written straight into the list, each is the
+// list its value tree writes, byte for byte, so it reads back as its keyed encoding; and a project of them
+// written in parts reads back as the project's keyed encoding.
+TEST(ProjectTest, EntriesWrittenStraightAreTheirKeyedEncoding) {
+    std::mt19937 random(64);
+    const auto maybe = [&random] { return random() % 2 == 0; };
+    const auto text = [&random](std::size_t longest) {
+        static const std::string_view pieces[] = {"a", "GET", "caf\u00e9", "\xF0\x9F\x98\x80", "/path", "0"};
+        std::string out;
+        for (std::size_t n = random() % (longest + 1); n > 0; --n) out += pieces[random() % std::size(pieces)];
+        return out;
+    };
+    const auto body = [&] {
+        switch (random() % 3) {
+            case 0: return HTTP::Body::none();
+            case 1: return HTTP::Body::inlineData(foundation::Data(random() % 70, 'x'), allFamilies[random() % allFamilies.size()], random() % 1000);
+            default: return HTTP::Body::file(foundation::UUID(), allFamilies[random() % allFamilies.size()], random() % 100000);
+        }
+    };
+    const auto headers = [&] {
+        HeaderList list;
+        for (std::size_t n = random() % 5; n > 0; --n) list.push_back({maybe() ? "Accept" : text(12), text(20)});
+        return list;
+    };
+    Project project = Project::makeDefault();
+    for (int i = 0; i < 300; ++i) {
+        Entry e;
+        e.number = maybe() ? i : -(std::int64_t{i} << 40);
+        auto& t = e.transaction;
+        t.request.uri = text(30);
+        t.request.method = maybe() ? "GET" : text(3);
+        t.request.version = maybe() ? HTTP::Version::http11 : HTTP::Version::http20;
+        t.request.headers = headers();
+        t.request.body = body();
+        if (maybe()) t.request.family = allFamilies[random() % allFamilies.size()];
+        if (maybe()) {
+            HTTP::Response response;
+            response.status = random() % 600;
+            response.headers = headers();
+            response.body = body();
+            if (maybe()) response.family = allFamilies[random() % allFamilies.size()];
+            t.response = response;
+        }
+        t.target = {text(8), static_cast<std::int64_t>(random() % 65536), maybe()};
+        auto& m = t.metrics;
+        if (maybe()) m.requestStartDate = foundation::Date{700000000.25 + i};
+        if (maybe()) m.requestEndDate = foundation::Date{700000001.5 + i};
+        if (maybe()) m.responseStartDate = foundation::Date{700000002.0 + i};
+        if (maybe()) m.responseEndDate = foundation::Date{700000003.0 + i};
+        m.countOfRequestBodyBytesSent = random() % 5000;
+        m.countOfResponseBodyBytesReceived = maybe() ? 0 : std::int64_t{1} << 33;
+        if (maybe()) m.localAddress = "127.0.0.1";
+        if (maybe()) m.localPort = random() % 65536;
+        if (maybe()) m.remoteAddress = text(10);
+        if (maybe()) m.remotePort = 443;
+        if (maybe()) m.networkProtocolName = maybe() ? "h2" : "http/1.1";
+        if (maybe()) m.responseInterval = 0.125 * i;
+        if (maybe()) e.flag = allFlags[random() % allFlags.size()];
+        if (maybe()) e.notes = text(40);
+
+        foundation::binary_plist::Writer straight, throughTree;
+        const auto bytes = straight.finish(EntryWriter(straight).write(e));
+        ASSERT_EQ(bytes, throughTree.finish(throughTree.add(foundation::encode(e)))) << "entry " << i;
+        ASSERT_EQ(foundation::parsePropertyList(bytes), foundation::encode(e)) << "entry " << i;
+        project.history.entries.insert_or_assign(e.uuid, std::move(e));
+    }
+    foundation::Data streamed;
+    const std::size_t size = project.writeBinaryPropertyList(
+        [&](std::span<const std::uint8_t> part) { streamed.insert(streamed.end(), part.begin(), part.end()); });
+    EXPECT_EQ(size, streamed.size());
+    EXPECT_EQ(foundation::parsePropertyList(streamed), foundation::encode(project));
+    // Again from the objects kept of that list.
+    EXPECT_EQ(foundation::parsePropertyList(Project(project).binaryPropertyList()), foundation::encode(project));
 }
 
 TEST(ProjectTest, RequiredFieldsFailTheProjectOptionalOnesReadEmpty) {

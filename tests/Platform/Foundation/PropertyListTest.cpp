@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "Platform/Foundation/Coding.h"
+#include "Platform/Foundation/PropertyListBinary.h"
 #include "support/DamagedPropertyList.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TestPaths.h"
@@ -144,6 +145,75 @@ TEST(PropertyListTest, LargeListsTakeWideReferencesAndOffsets) {
     EXPECT_EQ(trailer[6], 4) << "offset size";
     EXPECT_EQ(trailer[7], 4) << "reference size";
     EXPECT_EQ(parsePropertyList(bytes), list);
+}
+
+// A list handed out in parts as it is written is the list written whole, byte for byte; pieces encoded apart,
+// most of them let go and the rest moved out of the blocks they stranded, copy into a streamed list that reads
+// back as the values they were made of.
+TEST(PropertyListTest, StreamedListsAndCopiedPiecesReadAsTheListWrittenWhole) {
+    const Array records = *sampleList(400).get<Object>()->find("records")->get<Array>();
+    const auto streamed = [](binary_plist::Writer& writer, std::size_t chunk, std::size_t& parts) {
+        auto out = std::make_shared<Data>();
+        writer.streamTo(
+            [out, &parts](std::span<const std::uint8_t> part) {
+                out->insert(out->end(), part.begin(), part.end());
+                ++parts;
+            },
+            chunk);
+        return out;
+    };
+
+    binary_plist::Writer whole;
+    std::vector<std::uint32_t> refs;
+    for (const Value& record : records) refs.push_back(whole.add(record));
+    const Data wholeBytes = whole.finish(whole.addArray(refs));
+    for (const std::size_t chunk : {1, 100, 4096}) {
+        std::size_t parts = 0;
+        binary_plist::Writer writer;
+        const auto out = streamed(writer, chunk, parts);
+        refs.clear();
+        for (const Value& record : records) refs.push_back(writer.add(record));
+        EXPECT_TRUE(writer.finish(writer.addArray(refs)).empty());
+        EXPECT_EQ(*out, wholeBytes) << "parts of " << chunk;
+        EXPECT_GT(parts, 10u);
+    }
+
+    binary_plist::Prelude prelude;
+    binary_plist::PieceStore store(8192, 0);  // some records take a block of their own
+    std::vector<binary_plist::Piece> pieces;
+    {
+        binary_plist::Writer pieceWriter(prelude);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const Value record = i % 50 == 0 ? Value(Data(3000, 7)) : records[i];
+            pieces.push_back(pieceWriter.finishPiece(pieceWriter.add(record), store));
+        }
+    }
+    Array kept;
+    std::vector<binary_plist::Piece> left;
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i % 5 != 0) continue;
+        kept.push_back(i % 50 == 0 ? Value(Data(3000, 7)) : records[i]);
+        left.push_back(std::move(pieces[i]));
+    }
+    pieces.clear();
+    for (binary_plist::Piece& piece : left)
+        if (piece.strands(store)) piece.moveTo(store), ++moved;
+    // What is kept stays within twice what the pieces take (and a block beside).
+    std::vector<const binary_plist::Piece*> held;
+    std::size_t footprint = 0;
+    for (const binary_plist::Piece& piece : left) held.push_back(&piece), footprint += piece.footprint();
+    EXPECT_GT(moved, 0u);
+    EXPECT_LE(store.memory(held), 2 * footprint + 2 * 8192);
+
+    std::size_t parts = 0;
+    binary_plist::Writer list;
+    const auto out = streamed(list, 1000, parts);
+    list.addPrelude(prelude);
+    refs.clear();
+    for (const binary_plist::Piece& piece : left) refs.push_back(list.addPiece(piece));
+    list.finish(list.addArray(refs));
+    EXPECT_EQ(parsePropertyList(*out), Value(kept));
 }
 
 // Python's plistlib and libplist read what we write, and we read what plistlib writes.

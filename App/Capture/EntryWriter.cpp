@@ -1,0 +1,210 @@
+#include "App/Capture/EntryWriter.h"
+
+#include <span>
+#include <string_view>
+
+namespace tarn {
+
+namespace {
+
+constexpr std::uint32_t unset = 0xFFFFFFFF;
+
+constexpr auto keyTexts = std::to_array<std::string_view>({
+    "uuid", "number", "transaction", "flag", "notes",
+    "request", "response", "target", "metrics",
+    "uri", "method", "version", "headers", "body", "family", "status",
+    "host", "port", "isSSL", "name", "value",
+    "requestStartDate", "requestEndDate", "responseStartDate", "responseEndDate",
+    "countOfRequestBodyBytesSent", "countOfResponseBodyBytesReceived",
+    "localAddress", "localPort", "remoteAddress", "remotePort", "networkProtocolName", "responseInterval",
+    "none", "data", "file", "_0", "_1", "_2",
+});
+
+}  // namespace
+
+enum class EntryWriter::Key : std::uint8_t {
+    uuid, number, transaction, flag, notes,
+    request, response, target, metrics,
+    uri, method, version, headers, body, family, status,
+    host, port, isSSL, name, value,
+    requestStartDate, requestEndDate, responseStartDate, responseEndDate,
+    countOfRequestBodyBytesSent, countOfResponseBodyBytesReceived,
+    localAddress, localPort, remoteAddress, remotePort, networkProtocolName, responseInterval,
+    none, data, file, item0, item1, item2,
+};
+
+
+// A keyed container: every key named first, then the values in the same order, as the writer walks a value tree.
+class EntryWriter::Record {
+public:
+    explicit Record(EntryWriter& out) : out_(out) {}
+    Record& key(Key key) {
+        keys_[keyCount_++] = out_.key(key);
+        return *this;
+    }
+    void value(std::uint32_t ref) { values_[valueCount_++] = ref; }
+    std::uint32_t finish() {
+        return out_.writer_.addDictionary(std::span(keys_).first(keyCount_), std::span(values_).first(valueCount_));
+    }
+
+private:
+    EntryWriter& out_;
+    std::array<std::uint32_t, 12> keys_{}, values_{};
+    std::size_t keyCount_ = 0, valueCount_ = 0;
+};
+
+EntryWriter::EntryWriter(foundation::binary_plist::Writer& writer) : writer_(writer) {
+    static_assert(keyTexts.size() == std::size_t(Key::item2) + 1 && keyTexts.size() == keyCount);
+    keys_.fill(unset);
+}
+
+std::uint32_t EntryWriter::key(Key key) {
+    std::uint32_t& kept = keys_[static_cast<std::size_t>(key)];
+    if (kept != unset) return kept;
+    const std::uint32_t ref = writer_.addKey(keyTexts[static_cast<std::size_t>(key)]);
+    // A key a piece keeps to itself is named again in the next piece.
+    if (writer_.outlivesPiece(ref)) kept = ref;
+    return ref;
+}
+
+std::uint32_t addUUID(foundation::binary_plist::Writer& writer, const foundation::UUID& uuid) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::array<char, 36> text{};
+    std::size_t at = 0;
+    const auto& bytes = uuid.bytes();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text[at++] = '-';
+        text[at++] = digits[bytes[i] >> 4];
+        text[at++] = digits[bytes[i] & 0x0F];
+    }
+    return writer.addString(std::string_view(text.data(), at));
+}
+
+std::uint32_t EntryWriter::uuid(const foundation::UUID& uuid) { return addUUID(writer_, uuid); }
+
+std::uint32_t EntryWriter::write(const Entry& entry) {
+    Record r(*this);
+    r.key(Key::uuid).key(Key::number).key(Key::transaction);
+    if (entry.flag) r.key(Key::flag);
+    if (entry.notes) r.key(Key::notes);
+    r.value(uuid(entry.uuid));
+    r.value(writer_.addInteger(entry.number));
+    r.value(transaction(entry.transaction));
+    if (entry.flag) r.value(writer_.addString(rawValue(*entry.flag)));
+    if (entry.notes) r.value(writer_.addString(*entry.notes));
+    return r.finish();
+}
+
+std::uint32_t EntryWriter::transaction(const HTTP::Transaction& t) {
+    Record r(*this);
+    r.key(Key::request).key(Key::response).key(Key::target).key(Key::metrics);
+    r.value(request(t.request));
+    r.value(t.response ? response(*t.response) : writer_.addNull());
+    r.value(target(t.target));
+    r.value(metrics(t.metrics));
+    return r.finish();
+}
+
+std::uint32_t EntryWriter::request(const HTTP::Request& request) {
+    Record r(*this);
+    r.key(Key::uri).key(Key::method).key(Key::version).key(Key::headers).key(Key::body).key(Key::family);
+    r.value(writer_.addString(request.uri));
+    r.value(writer_.addString(request.method));
+    r.value(writer_.addString(HTTP::rawValue(request.version)));
+    r.value(headers(request.headers));
+    r.value(body(request.body));
+    r.value(request.family ? writer_.addString(rawValue(*request.family)) : writer_.addNull());
+    return r.finish();
+}
+
+std::uint32_t EntryWriter::response(const HTTP::Response& response) {
+    Record r(*this);
+    r.key(Key::status).key(Key::version).key(Key::headers).key(Key::body);
+    if (response.family) r.key(Key::family);
+    r.value(writer_.addInteger(response.status));
+    r.value(writer_.addString(HTTP::rawValue(response.version)));
+    r.value(headers(response.headers));
+    r.value(body(response.body));
+    if (response.family) r.value(writer_.addString(rawValue(*response.family)));
+    return r.finish();
+}
+
+std::uint32_t EntryWriter::target(const HTTP::Target& target) {
+    Record r(*this);
+    r.key(Key::host).key(Key::port).key(Key::isSSL);
+    r.value(writer_.addString(target.host));
+    r.value(writer_.addInteger(target.port));
+    r.value(writer_.addBoolean(target.isSSL));
+    return r.finish();
+}
+
+std::uint32_t EntryWriter::metrics(const HTTP::Metrics& m) {
+    Record r(*this);
+    if (m.requestStartDate) r.key(Key::requestStartDate);
+    if (m.requestEndDate) r.key(Key::requestEndDate);
+    if (m.responseStartDate) r.key(Key::responseStartDate);
+    if (m.responseEndDate) r.key(Key::responseEndDate);
+    r.key(Key::countOfRequestBodyBytesSent).key(Key::countOfResponseBodyBytesReceived);
+    if (m.localAddress) r.key(Key::localAddress);
+    if (m.localPort) r.key(Key::localPort);
+    if (m.remoteAddress) r.key(Key::remoteAddress);
+    if (m.remotePort) r.key(Key::remotePort);
+    if (m.networkProtocolName) r.key(Key::networkProtocolName);
+    if (m.responseInterval) r.key(Key::responseInterval);
+    if (m.requestStartDate) r.value(writer_.addDate(*m.requestStartDate));
+    if (m.requestEndDate) r.value(writer_.addDate(*m.requestEndDate));
+    if (m.responseStartDate) r.value(writer_.addDate(*m.responseStartDate));
+    if (m.responseEndDate) r.value(writer_.addDate(*m.responseEndDate));
+    r.value(writer_.addInteger(m.countOfRequestBodyBytesSent));
+    r.value(writer_.addInteger(m.countOfResponseBodyBytesReceived));
+    if (m.localAddress) r.value(writer_.addString(*m.localAddress));
+    if (m.localPort) r.value(writer_.addInteger(*m.localPort));
+    if (m.remoteAddress) r.value(writer_.addString(*m.remoteAddress));
+    if (m.remotePort) r.value(writer_.addInteger(*m.remotePort));
+    if (m.networkProtocolName) r.value(writer_.addString(*m.networkProtocolName));
+    if (m.responseInterval) r.value(writer_.addReal(*m.responseInterval));
+    return r.finish();
+}
+
+std::uint32_t EntryWriter::headers(const HeaderList& headers) {
+    const std::size_t base = scratch_.size();
+    for (const KeyValuePair& pair : headers) {
+        Record r(*this);
+        r.key(Key::name).key(Key::value);
+        r.value(writer_.addString(pair.name));
+        r.value(writer_.addString(pair.value));
+        scratch_.push_back(r.finish());
+    }
+    const std::uint32_t ref = writer_.addArray(std::span(scratch_).subspan(base));
+    scratch_.resize(base);
+    return ref;
+}
+
+// A tagged union: {"data": {"_0": bytes, "_1": family, "_2": size}}, the same with "file" and the body file's
+// UUID, or {"none": {}}.
+std::uint32_t EntryWriter::body(const HTTP::Body& body) {
+    Record outer(*this);
+    if (body.isNone()) {
+        outer.key(Key::none);
+        outer.value(Record(*this).finish());
+        return outer.finish();
+    }
+    const auto* inlined = body.inlineBody();
+    const auto* file = body.fileBody();
+    outer.key(inlined ? Key::data : Key::file);
+    Record items(*this);
+    items.key(Key::item0).key(Key::item1).key(Key::item2);
+    if (inlined) {
+        items.value(writer_.addData(std::span<const std::uint8_t>(inlined->bytes)));
+        items.value(writer_.addString(rawValue(inlined->family)));
+        items.value(writer_.addInteger(inlined->size));
+    } else {
+        items.value(uuid(file->uuid));
+        items.value(writer_.addString(rawValue(file->family)));
+        items.value(writer_.addInteger(file->size));
+    }
+    outer.value(items.finish());
+    return outer.finish();
+}
+
+}  // namespace tarn

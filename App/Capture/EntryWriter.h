@@ -1,0 +1,45 @@
+#pragma once
+// An entry's keyed encoding written straight into a binary property-list writer, without a value tree: the
+// same objects, in the same order and with the same sharing, as `writer.add(foundation::encode(entry))` writes.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "App/Model/Entry.h"
+#include "Platform/Foundation/PropertyListBinary.h"
+
+namespace tarn {
+
+// A UUID as its text ("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"), as its coding writes it.
+std::uint32_t addUUID(foundation::binary_plist::Writer& writer, const foundation::UUID& uuid);
+
+class EntryWriter {
+public:
+    // Writes into `writer`, for as long as the writer is not finished (a piece's writer may finish pieces).
+    explicit EntryWriter(foundation::binary_plist::Writer& writer);
+    // The reference to the entry's record.
+    std::uint32_t write(const Entry& entry);
+
+    // The record's keys, named once per writer.
+    enum class Key : std::uint8_t;
+
+private:
+    class Record;
+    std::uint32_t key(Key key);
+    std::uint32_t transaction(const HTTP::Transaction& transaction);
+    std::uint32_t request(const HTTP::Request& request);
+    std::uint32_t response(const HTTP::Response& response);
+    std::uint32_t target(const HTTP::Target& target);
+    std::uint32_t metrics(const HTTP::Metrics& metrics);
+    std::uint32_t headers(const HeaderList& headers);
+    std::uint32_t body(const HTTP::Body& body);
+    std::uint32_t uuid(const foundation::UUID& uuid);
+
+    foundation::binary_plist::Writer& writer_;
+    static constexpr std::size_t keyCount = 39;
+    std::array<std::uint32_t, keyCount> keys_;
+    std::vector<std::uint32_t> scratch_;
+};
+
+}  // namespace tarn
