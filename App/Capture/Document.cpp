@@ -326,8 +326,6 @@ void Document::openInBackground(std::function<void(std::optional<std::string>)> 
             } catch (const std::exception&) {
                 // What it would have built is built once the document is open.
             }
-            // What building it let go (a sort's keys) goes back to the system.
-            foundation::releaseFreedMemory();
         }
         dispatch::asyncOnMain([self = std::move(self), reading = std::move(reading), failure = std::move(failure),
                                completion = std::move(completion)]() mutable {
@@ -368,10 +366,9 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
                                "Put the folder itself in its place to open the project.");
     if (hasCache && !S_ISDIR(info.st_mode))
         throw CacheFolderError("The project's \"cache\" is not a folder.");
-    // What a project closed before this one, or this list's reading, let go goes back to the system.
+    // What a project closed before this one let go goes back to the system, before this one takes its room.
     foundation::releaseFreedMemory();
     Project decoded = Project::read(bytes->bytes());
-    foundation::releaseFreedMemory();
     // Only a project that reads gets its folder of bodies back.
     if (!hasCache) {
         if (::mkdirat(fd, "cache", 0700) != 0) throw DocumentError();
