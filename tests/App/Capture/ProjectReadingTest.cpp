@@ -167,7 +167,9 @@ TEST(ProjectReadingTest, ReadingTheFileGivesWhatTheKeyedDecodingGives) {
         const Outcome read = outcome([&] { return Project::read(bytes); });
         EXPECT_TRUE(read == expected) << c.name << "\n" << read.text() << "\n" << expected.text();
         EXPECT_EQ(expected.project.has_value(), c.read != Read::refused) << c.name;
-        if (stored.contains("history")) EXPECT_EQ(readsStraight(stored), c.read == Read::straight) << c.name;
+        if (stored.contains("history")) {
+            EXPECT_EQ(readsStraight(stored), c.read == Read::straight) << c.name;
+        }
     }
 }
 
