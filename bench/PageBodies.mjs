@@ -11,8 +11,13 @@
 //
 //   node bench/PageBodies.mjs [BUILD_DIR]
 //
+// The app's resident memory is read before the first body is shown and after a small exchange is shown last: what
+// the large bodies built is let go when another exchange is shown.
+//
 // Aims: each first screen within 300 ms of the click; no page task or main-queue turn over 50 ms, before the first
-// screen or after it; scrolling the 10 MB text to its middle and end draws the lines there within tens of ms.
+// screen or after it; scrolling the 10 MB text to its middle and end draws the lines there within tens of ms; the
+// app's resident memory after the small exchange within 50 MB of what it was before the first large body.
+import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 
 process.env.TARNWICK_BUILD ??= resolve(process.argv[2] ?? 'build');
@@ -62,6 +67,7 @@ const FILES = {
   'large.xml': xmlBody(1.2e6),
   'large.txt': text10.text,
   'small.txt': text100k.text,
+  'tiny.txt': 'a small exchange\n',
 };
 
 // Waits until a function evaluated in the page with `arg` holds.
@@ -264,6 +270,12 @@ try {
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.start');
   }
+  // The app's resident memory, in bytes, once its main loop has had a moment.
+  const residentMemory = async () => {
+    await new Promise((done) => setTimeout(done, 1500));
+    return 1024 * Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${app.child.pid}/status`, 'utf8'))[1]);
+  };
+  const residentBefore = await residentMemory();
   const json = await showBody('large.json', '[{"id":100000,"name":"item 0"', 'JSON', '"name" : "item 0"');
   if (cdp) {
     const { profile } = await cdp.send('Profiler.stop');
@@ -288,6 +300,7 @@ try {
   report('100 KB text, Text mode', small.text, small.textProbe, small.textTask);
   report('10 MB text, Text mode', large.text, large.textProbe, large.textTask, small.text, '100 KB text');
 
+  const residentLarge = await residentMemory();
   // Scrolling the 10 MB text: to the middle and to the end, each until the lines there are drawn.
   const lineAtCentre = () => page.evaluate(() => {
     const box = [...document.querySelectorAll('[role=textbox]')].sort((a, b) => b.getBoundingClientRect().left - a.getBoundingClientRect().left)[0];
@@ -319,6 +332,13 @@ try {
     console.log(`${`10 MB text, scrolled to ${fraction * 100}%`.padEnd(34)} ${ms(elapsed).padStart(9)}   line ${at} of ${text10.lines}` +
       `, longest page task ${ms(await longestTaskSince(since))}`);
   }
+  // A small exchange shown after the large ones.
+  await select('tiny.txt');
+  await responseShows('a small exchange');
+  const residentAfter = await residentMemory();
+  const mb = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
+  console.log(`the app's resident memory: ${mb(residentBefore)} before the first large body, ${mb(residentLarge)} showing the` +
+    ` 10 MB text, ${mb(residentAfter)} after a small exchange (${mb(residentAfter - residentBefore)} above before)`);
 } finally {
   await browser.close();
   await app.stop();

@@ -8,9 +8,14 @@
 //
 //   node bench/PageOpen.mjs [BUILD_DIR]
 //
-// Aims: 100,000 exchanges open to their first rows within 1.5 s, and within 3 times plistlib's load.
+// The app's resident memory is read after each opening of the large project (once its first rows are drawn and
+// its main loop has had a moment), against the size of its project.plist; the load average is printed beside.
+//
+// Aims: 100,000 exchanges open to their first rows within 1.5 s, and within 1.15 times plistlib's load; the app's
+// resident memory after the open at most 2.5 times the size of project.plist.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync, statSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
 
 const build = resolve(process.argv[2] ?? 'build');
@@ -40,6 +45,11 @@ const longestTurn = (since, until) => Math.max(0, ...app.lines.filter((l) => l.s
   .map((l) => JSON.parse(l.slice(6))).filter((s) => s.time >= since && s.time <= until).map((s) => s.longestTurn * 1000));
 const sleep = (time) => new Promise((done) => setTimeout(done, time));
 const longestTurns = [];
+// The app's resident memory, in bytes.
+const residentMemory = () => 1024 * Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${app.child.pid}/status`, 'utf8'))[1]);
+const residents = [];
+const megabytes = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
+const loads = [];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const seconds = (value) => `${(value / 1000).toFixed(2)} s`;
 
@@ -78,6 +88,8 @@ try {
       const shownAt = Date.now();
       await sleep(700);
       longestTurns.push(longestTurn(clicked, shownAt + 600));
+      residents.push(residentMemory());
+      loads.push(loadavg()[0]);
     }
     // Back to the launch screen.
     await page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'More' }) }).first()
@@ -94,6 +106,11 @@ try {
     ` (ratio ${(large / plistlib).toFixed(2)}; loads ${plistlibTimes.map(seconds).join(', ')})`);
   console.log(`100,000 exchanges: the main loop's longest turn from the click to the first rows ${median(longestTurns).toFixed(1)} ms` +
     ` (runs ${longestTurns.map((t) => `${t.toFixed(1)} ms`).join(', ')})`);
+  const plistSize = statSync(join(documents, 'Large.tarn', 'project.plist')).size;
+  const resident = median(residents);
+  console.log(`100,000 exchanges: the app's resident memory after the open ${megabytes(resident)} against project.plist's` +
+    ` ${megabytes(plistSize)} (ratio ${(resident / plistSize).toFixed(2)}; runs ${residents.map(megabytes).join(', ')})`);
+  console.log(`load average (1 minute) at the large openings: ${loads.map((l) => l.toFixed(1)).join(', ')}`);
   if (page.problems.length) console.log(`page problems: ${page.problems.slice(0, 5).join('; ')}`);
 } finally {
   await browser.close().catch(() => {});

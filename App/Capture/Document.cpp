@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -12,9 +14,11 @@
 #include <ctime>
 #include <iterator>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "Platform/Foundation/DurableFile.h"
+#include "Platform/Foundation/Memory.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/UI/MainQueue.h"
 
@@ -105,20 +109,75 @@ std::string bodiesText(std::size_t count) { return count == 1 ? "1 body" : std::
 // The rest of an open file; nothing when a read fails.
 std::optional<foundation::Data> readAll(int fd) {
     struct stat info {};
-    foundation::Data bytes;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
+    // Read straight into the buffer, made as large as the file is (and larger when it grows meanwhile).
+    foundation::Data bytes(::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
+    std::size_t filled = 0;
+    char more[1 << 16];
     while (true) {
-        const auto n = ::read(fd, buffer, sizeof buffer);
+        // A full buffer takes what follows only once there is more.
+        const bool full = filled == bytes.size();
+        const auto n = full ? ::read(fd, more, sizeof more) : ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
         }
-        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (full) bytes.insert(bytes.end(), more, more + n);
+        filled += static_cast<std::size_t>(n);
     }
+    bytes.resize(filled);
     return bytes;
 }
+
+// A whole file in memory of its own, mapped anonymously and backed by large pages where the system offers them:
+// a large "project.plist" is read without a page fault every few kilobytes, and its memory goes back to the
+// system at once when it is let go.
+class FileBytes {
+public:
+    // The rest of an open file; nothing when a read or the mapping fails.
+    static std::optional<FileBytes> read(int fd) {
+        struct stat info {};
+        const std::size_t size = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+        FileBytes file;
+        if (!file.reserve(size + 1)) return std::nullopt;
+        while (true) {
+            if (file.size_ == file.capacity_ && !file.reserve(2 * file.capacity_)) return std::nullopt;
+            const auto n = ::read(fd, file.data_ + file.size_, file.capacity_ - file.size_);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return std::nullopt;
+            }
+            file.size_ += static_cast<std::size_t>(n);
+        }
+        return file;
+    }
+    FileBytes(FileBytes&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(other.size_), capacity_(std::exchange(other.capacity_, 0)) {}
+    FileBytes& operator=(FileBytes&&) = delete;
+    ~FileBytes() {
+        if (data_) ::munmap(data_, capacity_);
+    }
+    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+
+private:
+    FileBytes() = default;
+    // Room for at least `wanted` bytes, in whole large pages.
+    bool reserve(std::size_t wanted) {
+        constexpr std::size_t largePage = std::size_t{2} << 20;
+        const std::size_t capacity = (std::max<std::size_t>(wanted, 1) + largePage - 1) / largePage * largePage;
+        void* mapped = data_ ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
+                             : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return false;
+        ::madvise(mapped, capacity, MADV_HUGEPAGE);
+        data_ = static_cast<std::uint8_t*>(mapped);
+        capacity_ = capacity;
+        return true;
+    }
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 // The regular file of that name in the directory, opened without following a link (and without waiting on a
 // pipe that stands there); -1 for anything else.
@@ -301,7 +360,7 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
         struct stat saved {};
         if (::fstat(plist, &saved) == 0) reading->savedAt = localTime(saved.st_mtim.tv_sec);
     }
-    const auto bytes = readAll(plist);
+    const auto bytes = FileBytes::read(plist);
     ::close(plist);
     if (!bytes) throw DocumentError();
     struct stat info {};
@@ -313,7 +372,9 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
                                "Put the folder itself in its place to open the project.");
     if (hasCache && !S_ISDIR(info.st_mode))
         throw CacheFolderError("The project's \"cache\" is not a folder.");
-    Project decoded = foundation::decode<Project>(foundation::parsePropertyList(*bytes));
+    // What a project closed before this one let go goes back to the system, before this one takes its room.
+    foundation::releaseFreedMemory();
+    Project decoded = Project::read(bytes->bytes());
     // Only a project that reads gets its folder of bodies back.
     if (!hasCache) {
         if (::mkdirat(fd, "cache", 0700) != 0) throw DocumentError();

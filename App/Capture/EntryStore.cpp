@@ -10,7 +10,6 @@
 
 #include "App/Model/StringMatching.h"
 #include "App/Model/Text.h"
-#include "Platform/Foundation/Concurrent.h"
 
 namespace tarn {
 
@@ -33,22 +32,11 @@ struct EntryStore::Epoch {
 EntryStore::EntryStore(const EntryMap& entries, Filter filter, const std::vector<Rewrite>& rewrites,
                        std::vector<Column::SortOrder> sortOrders)
     : filter_(std::move(filter)), sortOrders_(std::move(sortOrders)), epoch_(std::make_shared<Epoch>()) {
-    // The store's own versions of a project's entries: copied across the cores (a large project's copy is
-    // most of the time it takes to open), then listed by UUID.
-    std::vector<std::pair<foundation::UUID, const Entry*>> sources;
-    sources.reserve(entries.size());
-    for (const auto& [uuid, entry] : entries) sources.emplace_back(uuid, &entry);
-    std::vector<Stored> copies(sources.size());
-    constexpr std::size_t chunk = 2048;
-    foundation::concurrentPerform((sources.size() + chunk - 1) / chunk, [&](std::size_t index) {
-        for (std::size_t i = index * chunk, end = std::min(sources.size(), i + chunk); i < end; ++i) {
-            copies[i] = std::make_unique<const Entry>(*sources[i].second);
-        }
-    });
-    entries_.reserve(copies.size());
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        counter_ = std::max(counter_, copies[i]->number);
-        entries_.emplace(sources[i].first, std::move(copies[i]));
+    // The project's entries themselves: they are never changed in place, so the store shares them.
+    entries_.reserve(entries.size());
+    for (const auto& [uuid, entry] : entries.storage()) {
+        counter_ = std::max(counter_, entry->number);
+        entries_.emplace(uuid, entry);
     }
     refilter();
     setRewrites(rewrites);
@@ -96,7 +84,7 @@ Entry EntryStore::addRequest(const foundation::UUID& uuid, const HTTP::Target& t
         }
     }
     entry.transaction = HTTP::Transaction{std::move(request), std::nullopt, target, metrics};
-    auto& stored = entries_[uuid] = std::make_unique<const Entry>(std::move(entry));
+    auto& stored = entries_[uuid] = std::make_shared<const Entry>(std::move(entry));
     if (passes(*stored)) rows_.push_back({uuid, stored.get()});
     boundUnsortedRows();
     return *stored;
@@ -122,7 +110,7 @@ std::vector<EntryStore::Row>::iterator EntryStore::findRow(const Entry& stored) 
 
 const Entry& EntryStore::replace(Stored& slot, Entry changed) {
     Stored previous = std::move(slot);
-    slot = std::make_unique<const Entry>(std::move(changed));
+    slot = std::make_shared<const Entry>(std::move(changed));
     const Entry& current = *slot;
     auto row = findRow(*previous);
     const bool listed = row != rows_.end();

@@ -90,7 +90,8 @@ public:
 
 private:
     struct Epoch;
-    using Stored = std::unique_ptr<const Entry>;
+    // Shared with the project's history where it holds the same version (an open project's entries are not copied).
+    using Stored = std::shared_ptr<const Entry>;
 
     bool passes(const Entry& entry) const;
     // The display order: the sort orders, then the recording order.

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,9 @@ public:
     // What the kept objects of the last list cost in memory.
     std::size_t encodingMemory() const;
     static Project decode(const foundation::KeyedDecoder& d);
+    // A project from "project.plist" as stored, binary or XML: the project `decode` gives of the list, or the
+    // DecodingError it throws; the history's entries are read straight into their records where they can be.
+    static Project read(std::span<const std::uint8_t> bytes);
 
     // A new project: no traffic, editors or rules, one test group "Test Series", this build's version.
     static Project makeDefault();

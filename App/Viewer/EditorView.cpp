@@ -152,7 +152,10 @@ void EditorView::install(TextViewState state, bool isEdit) {
     }
     textView->layoutIfNeeded();
     textView->setContentOffset({textView->contentOffset().x, -textView->safeAreaInsets().top});
+    // What a large text built (its text, runs and blocks) is let go here; its pages go back to the system.
+    const bool replacesLarge = textView->text.size() >= kReleasedTextSize;
     textView->install(std::move(state));
+    if (replacesLarge) queue_.releaseFreedMemory();
 }
 
 void EditorView::setInteraction(Interaction interaction) {

@@ -7,6 +7,7 @@
 #include "GrammarDeck/Highlighter.h"
 #include "GrammarDeck/LanguageCatalog.h"
 #include "GrammarDeck/Languages.h"
+#include "Platform/Foundation/Memory.h"
 
 namespace tarn {
 
@@ -99,6 +100,10 @@ TextViewStateQueue::~TextViewStateQueue() { cancelAll(); }
 
 void TextViewStateQueue::cancelAll() {
     if (current_) std::atomic_ref<std::size_t>(current_->cancellationFlag).store(1, std::memory_order_relaxed);
+}
+
+void TextViewStateQueue::releaseFreedMemory() {
+    queue_.async([] { foundation::releaseFreedMemory(); });
 }
 
 void TextViewStateQueue::prepare(TextSource text, std::shared_ptr<const EditorTheme> theme, EditorLanguage language,

@@ -55,6 +55,8 @@ inline constexpr std::size_t kMaxHighlightedTextSize = std::size_t{2} << 20;
 inline constexpr std::chrono::milliseconds kMaxHighlightTime{1500};
 // A large text's first lines, up to this many bytes, are highlighted and shown before the whole text is.
 inline constexpr std::size_t kFirstHighlightedSize = 32768;
+// A text of this many bytes or more, replaced by another, has the heap give its freed memory back to the system.
+inline constexpr std::size_t kReleasedTextSize = std::size_t{1} << 20;
 
 struct PreparationLimits {
     std::size_t maxHighlightedSize = kMaxHighlightedTextSize;
@@ -90,6 +92,9 @@ public:
     void prepare(TextSource text, std::shared_ptr<const EditorTheme> theme, EditorLanguage language,
                  Completion completion);
     void cancelAll();
+    // Gives the heap's freed memory back to the system on the queue's thread, after what is queued so far (called
+    // when a large text was let go, so that what it built does not stay resident).
+    void releaseFreedMemory();
     // Waits until every preparation queued so far has finished or stopped; for tests and benchmarks.
     void waitUntilIdle() { queue_.sync(); }
 

@@ -707,7 +707,7 @@ public:
           objectCount_(parent.objectCount_), tableOffset_(parent.tableOffset_), objectsEnd_(parent.objectsEnd_),
           budget_(parent.budget_), frames_(parent.frames_), splits_(false) {}
 
-    Value read() {
+    Value read(std::optional<std::uint64_t> root = std::nullopt) {
         if (size_ < magic.size() + 1 + trailerSize || std::memcmp(data_, magic.data(), magic.size()) != 0)
             fail("The data is not a binary property list.");
         const std::uint8_t* trailer = data_ + size_ - trailerSize;
@@ -726,7 +726,8 @@ public:
             fail("The property list's trailer is damaged: the offset table lies outside the data.");
         if (refSize_ < 8 && objectCount_ > (std::uint64_t{1} << (8 * refSize_)))
             fail("The property list's trailer is damaged: more objects than references can name.");
-        return readObject(top, 0);
+        if (root && *root >= objectCount_) fail("A reference names no object.");
+        return readObject(root.value_or(top), 0);
     }
 
 private:
@@ -996,6 +997,8 @@ Data write(const Value& value) {
 }
 
 Value read(const std::uint8_t* bytes, std::size_t size) { return Reader(bytes, size).read(); }
+
+Value read(const std::uint8_t* bytes, std::size_t size, std::uint64_t root) { return Reader(bytes, size).read(root); }
 
 // ---- typed reads ----
 

@@ -164,6 +164,9 @@ private:
 };
 // The data must start with "bplist00".
 Value read(const std::uint8_t* bytes, std::size_t size);
+// The value of one object of the list and what it holds, read as `read` reads the whole (a reader of part of a
+// list with ObjectTable leaves the rest to this).
+Value read(const std::uint8_t* bytes, std::size_t size, std::uint64_t root);
 
 // Typed reads of a list's objects by reference, for readers that know the shape they expect and build their
 // records straight from the bytes, without a value tree. Every offset, count and reference is checked as `read`
@@ -202,6 +205,8 @@ public:
 
     // Whether what was read so far stays well inside what `read` allows the list's values.
     bool withinBudget() const { return spent_ <= budget_ / 2; }
+    // Counts what a copy of this table read (a part of the list read on another thread) as read here.
+    void countReadBy(const ObjectTable& part) { spent_ += part.spent_; }
 
 private:
     ObjectTable(const std::uint8_t* bytes, std::size_t size) : data_(bytes), size_(size) {}
