@@ -316,7 +316,7 @@ void NavigationController::layoutTop() {
         // Views shown in the bars take the size their content needs.
         auto fit = [](const std::shared_ptr<View>& view) {
             if (!view) return;
-            view->frame.origin = {};
+            view->frame = CGRect{{}, view->frame.size};
             layout::fitContent(*view, layout::compressedSize, layout::fittingSizeLevel, layout::fittingSizeLevel);
         };
         NavigationItem& item = top->navigationItem();

@@ -498,7 +498,7 @@ void Button::encodeProperties(foundation::Object& p) const {
         if (configuration && configuration->subtitle) content.set("subtitle", *configuration->subtitle);
         static const char* alignments[] = {"center", "left", "right", "fill", "leading", "trailing"};
         content.set("alignment", alignments[static_cast<int>(contentHorizontalAlignment)]);
-        if (titleLabel_->numberOfLines != 1) content.set("lines", titleLabel_->numberOfLines);
+        if (titleLabel_->numberOfLines != 1) content.set("lines", titleLabel_->numberOfLines.get());
         if (configuration) {
             static const char* corners[] = {"dynamic", "fixed", "small", "medium", "large", "capsule"};
             content.set("corners", corners[static_cast<int>(configuration->cornerStyle)]);

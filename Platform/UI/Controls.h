@@ -39,6 +39,8 @@ class Control : public View {
 public:
     std::string kind() const override { return "Control"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
 
     bool isEnabled = true;
     bool isSelected = false;
@@ -106,6 +108,8 @@ public:
     static std::shared_ptr<Button> make(ButtonType type, std::shared_ptr<Action> primaryAction = nullptr);
     std::string kind() const override { return "Button"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     std::vector<const Node*> childNodes() const override;
     void collectTexts(std::vector<std::string>& texts) const override;
 
@@ -164,6 +168,8 @@ class Switch : public Control {
 public:
     std::string kind() const override { return "Switch"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     CGSize intrinsicContentSize() const override { return {51, 31}; }
     bool isOn() const { return isOn_; }
     void setOn(bool on, bool animated = false);
@@ -179,6 +185,8 @@ class Stepper : public Control {
 public:
     std::string kind() const override { return "Stepper"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     CGSize intrinsicContentSize() const override { return {94, 32}; }
     double value = 0;
     double minimumValue = 0;
@@ -311,6 +319,8 @@ public:
     }
     std::string kind() const override { return "TextField"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     void collectTexts(std::vector<std::string>& texts) const override;
     // Room around the text: a rounded field draws its box with padding, others have none.
     EdgeInsets textInsets() const;
@@ -370,6 +380,8 @@ public:
     }
     std::string kind() const override { return "TextView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     void collectTexts(std::vector<std::string>& texts) const override;
     // A text view that does not scroll is as tall as its text.
     std::optional<CGFloat> heightForWidth(CGFloat width) const override;
@@ -460,6 +472,8 @@ public:
     SearchBar();
     std::string kind() const override { return "SearchBar"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     CGSize intrinsicContentSize() const override { return {noIntrinsicMetric, 44}; }
     bool laysOutSubviewsItself() const override { return true; }
     void layoutSubviews() override;

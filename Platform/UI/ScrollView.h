@@ -29,6 +29,8 @@ class ScrollView : public View {
 public:
     std::string kind() const override { return "ScrollView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
 
     // Tables and collection views answer their own delegates here.
     WeakDelegate<ScrollViewDelegate> delegate;

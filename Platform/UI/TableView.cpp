@@ -363,7 +363,7 @@ CGFloat TableViewHeaderFooterView::fittingHeight(CGFloat width) {
     for (const auto& subview : contentView_->subviews()) constrained = constrained || subview != textLabel_;
     for (const auto& subview : subviews()) constrained = constrained || subview != contentView_;
     if (constrained) {
-        frame.size.width = width;
+        frame = CGRect{frame.origin, {width, frame.size.height}};
         contentView_->frame = CGRect::make(0, 0, width, 0);
         height = std::max(height, layout::fitContent(*contentView_, {width, 0}, layoutPriorityRequired, layout::fittingSizeLevel).height);
     }
@@ -807,7 +807,7 @@ std::shared_ptr<TableViewCell> TableView::requestCell(const IndexPath& indexPath
         throw InternalInconsistency("UITableView dataSource returned a nil cell for row at index path " +
                                     describe(indexPath));
     }
-    cell->frame.size = CGSize{cellWidth(), rowHeightOf(sections_[static_cast<std::size_t>(indexPath.section)], indexPath.row)};
+    cell->frame = CGRect{cell->frame.origin, CGSize{cellWidth(), rowHeightOf(sections_[static_cast<std::size_t>(indexPath.section)], indexPath.row)}};
     cell->displayedAt_ = indexPath;
     const auto named = source->itemKeyForRowAt(*this, indexPath);
     cell->rowKeyNamed_ = named.has_value();

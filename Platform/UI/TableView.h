@@ -63,6 +63,8 @@ public:
     TableViewCell(TableViewCellStyle style, std::optional<std::string> reuseIdentifier);
     std::string kind() const override { return "TableViewCell"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     void collectTexts(std::vector<std::string>& texts) const override;
     // The cell places its editing control, content view, accessory and reorder control side by side, and the
     // cell's own labels and image (or its content configuration's text and image) in the content view; the
@@ -137,6 +139,8 @@ public:
     explicit TableViewHeaderFooterView(std::optional<std::string> reuseIdentifier);
     std::string kind() const override { return "TableViewHeaderFooterView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     void collectTexts(std::vector<std::string>& texts) const override;
     const std::optional<std::string>& reuseIdentifier() const { return reuseIdentifier_; }
     View& contentView() { return *contentView_; }
@@ -257,6 +261,8 @@ public:
     explicit TableView(TableViewStyle style = TableViewStyle::plain);
     std::string kind() const override { return "TableView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     void layoutSubviews() override;
     bool laysOutSubviewsItself() const override { return true; }
     CGSize contentSize() const override;

@@ -228,7 +228,7 @@ TEST(LayoutTest, PassesThatKeepTheirSolverPlaceViewsAsNewSolversDo) {
         return result;
     };
     for (CGFloat width : {1280.0, 1100.0, 900.0, 760.0, 600.0, 420.0, 300.0, 180.0, 760.0, 1280.0, 1279.0}) {
-        root.frame.size.width = width;
+        root.frame = ui::CGRect{root.frame.origin, {width, root.frame.size.height}};
         layout::setSolverReuse(true);
         layout::layOutSubviews(root);
         const auto kept = frames();

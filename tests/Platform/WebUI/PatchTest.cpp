@@ -15,6 +15,9 @@ using foundation::Array;
 using foundation::Object;
 using foundation::Value;
 
+// Every frame of these tests is also taken by the whole walk and compared with the tracked tree.
+const bool frameCheckOn = (webui::setFrameCheck(true), true);
+
 class PatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,15 +33,16 @@ protected:
         ui::MainQueue::shared().reset();
     }
 
-    // The patch from the window as it is to the window after `change`.
+    // The patch from the window as it is to the window after `change`, from the nodes the change marked (the
+    // frame check compares the tracked tree with the whole walk).
     std::pair<std::shared_ptr<const webui::Snapshot>, Object> patchAfter(const std::function<void()>& change) {
-        auto before = webui::takeSnapshot(*gallery.window);
+        webui::TrackedTree tree(*gallery.window);
+        tree.frame();
         change();
         ui::MainQueue::shared().drain();
-        auto after = webui::takeSnapshot(*gallery.window);
-        auto patch = webui::encodePatch(*before, *after);
+        auto patch = tree.frame();
         EXPECT_TRUE(patch);
-        return {after, patch ? *patch->get<Object>() : Object{}};
+        return {std::make_shared<webui::Snapshot>(tree.snapshot()), patch ? *patch->get<Object>() : Object{}};
     }
 
     static const Object* entryFor(const Object& patch, const char* list, std::uint64_t id) {
