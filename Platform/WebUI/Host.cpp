@@ -113,7 +113,11 @@ public:
     }
 
     void frame() {
-        if (clients_.empty()) return;
+        if (clients_.empty()) {
+            // No page to draw for: the tree (and the marks it would read) is not kept.
+            tree_.reset();
+            return;
+        }
         sendClipboard();
         sendMenuUpdates();
         const auto now = Clock::now();

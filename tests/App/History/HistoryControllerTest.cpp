@@ -66,7 +66,7 @@ TEST_F(HistoryControllerTest, RowsFollowTheBatchesAndTheStyle) {
 
     // Rows are as tall as their lines: three of the terminal font, two in the compact style.
     const ui::CGFloat terminalHeight = table().rectForRow({0, 0}).size.height;
-    EXPECT_GE(terminalHeight, 3 * terminal->idLabel->font.pointSize + 2 * 4);
+    EXPECT_GE(terminalHeight, 3 * terminal->idLabel->font->pointSize + 2 * 4);
     EXPECT_EQ(terminal->frame.size.height, terminalHeight);
 
     feed({response(first, 404)});

@@ -103,7 +103,7 @@ TEST_F(SocketsControllerTest, RowsFollowTheHistoryStyle) {
     settle();
     terminal = dynamic_cast<TerminalChannelEntryCell*>(table().cellForRowAt({0, 2}));
     ASSERT_TRUE(terminal);
-    EXPECT_EQ(terminal->hostLabel->font.family, "JetBrains Mono");
+    EXPECT_EQ(terminal->hostLabel->font->family, "JetBrains Mono");
     EXPECT_EQ(terminal->directionLabel->text(), "→ Outgoing");
 }
 
