@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 
+#include "App/Capture/Directories.h"
 #include "App/Capture/TunnelManager.h"
 #include "App/Capture/TunnelMessage.h"
 #include "App/MacLink/ConnectionStatus.h"
@@ -70,11 +71,6 @@ HTTP::Response convert(const wirepath::Transaction::Response& response) {
     return out;
 }
 
-std::int64_t fileBytes(const wirepath::Transaction::Body& body) {
-    const auto* file = std::get_if<wirepath::Transaction::Body::File>(&body.content);
-    return file ? file->size : 0;
-}
-
 // "127.0.0.1:8080", "[::1]:8080".
 std::string listenerText(const WirepathOptions& options) {
     const bool isIPv6 = options.listenerAddress.find(':') != std::string::npos;
@@ -102,14 +98,12 @@ public:
     void didReceiveRequest(const foundation::UUID& uuid, const wirepath::Target& target,
                            const wirepath::Transaction::Request& request,
                            const wirepath::Transaction::Metrics& metrics) override {
-        record(fileBytes(request.body));
         deliver([&] {
             return Events::Proxy{Event::Request{uuid, appRecord(target), convert(request), appRecord(metrics)}};
         });
     }
     void didReceiveResponse(const foundation::UUID& uuid, const wirepath::Transaction::Response& response,
                             const wirepath::Transaction::Metrics& metrics) override {
-        record(fileBytes(response.body));
         deliver([&] { return Events::Proxy{Event::Response{uuid, convert(response), appRecord(metrics)}}; });
     }
     void didOpenWebSocket(const foundation::UUID& uuid, const wirepath::Target& target, const std::string& uri,
@@ -127,6 +121,9 @@ public:
     }
     void didCloseWebSocket(const foundation::UUID& uuid, foundation::Date date) override {
         deliver([&] { return Events::Proxy{Event::WebSocketClose{uuid, date}}; });
+    }
+    void didReachBodyFileLimit(std::int64_t limit) override {
+        if (auto host = host_.lock()) host->bodyFileLimitReached(limit);
     }
     void log(const wirepath::LogItem& item) override {
         deliver([&] {
@@ -146,11 +143,6 @@ private:
             // A record the app cannot read is not sent; the engine's own records always convert.
         }
     }
-    void record(std::int64_t bytes) {
-        if (bytes <= 0) return;
-        if (auto host = host_.lock()) host->recordBodyFile(bytes);
-    }
-
     std::weak_ptr<TunnelHost> host_;
 };
 
@@ -189,7 +181,8 @@ void TunnelHost::startTunnel(const foundation::Object& options, std::function<vo
             // stays: files of earlier runs may be named by saved projects, or belong to another capture.
             if (auto directory = wirepath::ProxyOptions::fromDictionary(engineOptions).fileStorageDirectory()) {
                 dataDirectory = *directory;
-                if (std::filesystem::create_directories(dataDirectory)) ::chmod(dataDirectory.c_str(), 0700);
+                if (const auto error = createPrivateDirectories(dataDirectory))
+                    throw std::filesystem::filesystem_error("cannot create the folder for body files", dataDirectory, error);
             }
         }
         proxy = wirepath::Proxy::make(engineOptions);
@@ -200,7 +193,6 @@ void TunnelHost::startTunnel(const foundation::Object& options, std::function<vo
             options_ = decoded;
             dataDirectory_ = dataDirectory;
             receiverStatus_ = receiverStatus(decoded);
-            recordedBytes_ = 0;
             switchedOff_ = false;
         }
         proxy->setDelegate(delegate_);
@@ -266,17 +258,13 @@ void TunnelHost::enqueue(Events::Proxy event) {
     if (queue) queue->push(std::move(event));
 }
 
-void TunnelHost::recordBodyFile(std::int64_t size) {
-    std::int64_t limit = 0;
-    bool exceeded = false;
+void TunnelHost::bodyFileLimitReached(std::int64_t limit) {
     {
         std::lock_guard lock(lock_);
-        recordedBytes_ += size;
-        limit = options_ ? options_->proxyOptions.fileStorageMaxSize : 0;
-        exceeded = limit > 0 && recordedBytes_ > limit && !switchedOff_;
-        if (exceeded) switchedOff_ = true;
+        if (switchedOff_) return;
+        switchedOff_ = true;
     }
-    if (exceeded) control_.async([weak = weak_from_this(), limit] {
+    control_.async([weak = weak_from_this(), limit] {
         if (auto self = weak.lock()) self->switchOffForSize(limit);
     });
 }

@@ -13,8 +13,8 @@
 // leave it only when a document takes them in. At a clean stop the host removes the files that only its own undelivered or dropped events named; it
 // never touches the files of earlier runs or of other captures, which a saved project may still name.
 //
-// When the body files written in this run pass `fileStorageMaxSize`, the proxy is switched off and an
-// error-level log item saying so goes to the app with the next poll; the app then ends the tunnel, after taking
+// When the body files written in this run reach `fileStorageMaxSize` (the engine counts their bytes as they
+// arrive and keeps no more past it), the proxy is switched off and an error-level log item saying so goes to the app with the next poll; the app then ends the tunnel, after taking
 // in what the queue still holds. User notifications are posted, in the
 // category "proxy", for the kinds the options switch on: errors, match-and-replace rules applied, the channel
 // limit reached (at most one a second of each of these three), the receiver's status and the proxy's start and stop.
@@ -58,7 +58,7 @@ public:
 
     // For the engine's delegate, on the engine's threads. `enqueue` may wait for the next poll.
     void enqueue(Events::Proxy event);
-    void recordBodyFile(std::int64_t size);
+    void bodyFileLimitReached(std::int64_t limit);
     void notify(const LogItem& item);
 
     // The queue of this run, for tests and the benchmark.
@@ -81,7 +81,6 @@ private:
     std::optional<TunnelOptions> options_;
     std::filesystem::path dataDirectory_;
     ConnectionStatus receiverStatus_{ConnectionStatus::Idle{}};
-    std::int64_t recordedBytes_ = 0;
     bool switchedOff_ = false;
     std::chrono::steady_clock::time_point lastPosted_[5]{};
     // Stops the proxy away from the engine's own threads.

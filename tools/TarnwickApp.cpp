@@ -86,11 +86,18 @@ void collectDocuments(ui::ViewController* controller, std::vector<std::shared_pt
 bool closeDocuments(ui::Window& window, webui::Host& host) {
     std::vector<std::shared_ptr<SplitController>> open;
     collectDocuments(window.rootViewController(), open);
+    // Each close takes in everything the tunnel still holds and saves before it returns; the screen then goes
+    // and the document closes on the next turns.
     for (const auto& split : open) split->close();
     const auto allClosed = [&] {
         return std::all_of(open.begin(), open.end(), [](const auto& split) { return split->isDocumentClosed(); });
     };
-    if (!allClosed() && host.clientCount() > 0) {
+    const auto asking = [&] {
+        return std::any_of(open.begin(), open.end(), [](const auto& split) { return split->writeFailureAlert() != nullptr; });
+    };
+    stopRequested = 0;
+    host.runMainLoop([&] { return allClosed() || asking() || stopRequested != 0; });
+    if (!allClosed() && asking() && host.clientCount() > 0) {
         std::cerr << "tarnwick: a project could not be saved: answer in the browser, or press Ctrl-C again to close it "
                      "keeping what fits\n";
         stopRequested = 0;
@@ -151,6 +158,10 @@ bool readSettings() {
     try {
         Settings::shared();
         return true;
+    } catch (const foundation::UserDefaults::Unreadable& error) {
+        // A folder, a pipe, a device or a file far too large: named, and never waited on or read without end.
+        std::cerr << "tarnwick: the settings file " << error.what() << "; move it away to start with the default settings\n";
+        return false;
     } catch (const std::exception& error) {
         const auto file = foundation::UserDefaults::suiteFile(Settings::suiteName);
         std::error_code ignored;
@@ -159,6 +170,17 @@ bool readSettings() {
                   << " (" << error.what() << "); move it away to start with the default settings\n";
         return false;
     }
+}
+
+void registerTunnelProvider() {
+    TunnelHost::Limits limits;
+    if (const char* queue = std::getenv("TARNWICK_TUNNEL_QUEUE"); queue && *queue) {
+        char* end = nullptr;
+        const unsigned long long count = std::strtoull(queue, &end, 10);
+        if (end && !*end && count > 0) limits.maxQueuedEvents = static_cast<std::size_t>(count);
+        else std::cerr << "tarnwick: TARNWICK_TUNNEL_QUEUE takes a number of events; the tunnel keeps its own bound\n";
+    }
+    TunnelHost::registerAsProvider(limits);
 }
 
 namespace {
@@ -198,7 +220,7 @@ int runApp(int argc, char** argv) {
     std::signal(SIGTERM, requestStop);
     std::signal(SIGHUP, requestStop);
     std::signal(SIGPIPE, SIG_IGN);
-    TunnelHost::registerAsProvider();
+    registerTunnelProvider();
 
     Launched launched = launchInterface();
     webui::Host host(options);

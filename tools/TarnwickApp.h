@@ -24,5 +24,8 @@ int help();
 // Reads the settings suite (the process's one Settings); when it cannot be read, says so naming its file on
 // standard error and answers false.
 bool readSettings();
+// Registers the tunnel's provider. TARNWICK_TUNNEL_QUEUE=N bounds its queue of events between two polls at N
+// events (tests make it small, so that a burst is far larger than it); by default the tunnel's own bound.
+void registerTunnelProvider();
 
 }  // namespace tarn

@@ -47,7 +47,7 @@ int capture(const std::filesystem::path& package) {
     std::signal(SIGHUP, requestStop);
     std::signal(SIGPIPE, SIG_IGN);
     if (!tarn::readSettings()) return 1;
-    tarn::TunnelHost::registerAsProvider();
+    tarn::registerTunnelProvider();
     std::error_code ignored;
     const bool made = !std::filesystem::exists(std::filesystem::symlink_status(package, ignored));
     std::unique_ptr<tarn::CaptureSession> session;

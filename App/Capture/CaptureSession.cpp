@@ -92,29 +92,16 @@ std::optional<std::string> CaptureSession::stop() {
     stopped_ = true;
     watching_.reset();
     auto manager = capture_->tunnelManager();
-    auto reader = capture_->tunnelReader();
-    if (manager->status().isConnected()) {
-        reader->stopReading();
-        // Polls until the tunnel has nothing more to hand over (or a few seconds have passed), so that the
-        // exchanges finished before the stop reach the document.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (manager->status().isConnected() && std::chrono::steady_clock::now() < limit) {
-            const auto before = capture_->replyCount();
-            reader->readTunnel();
-            dispatch::runMainUntil([&] { return capture_->replyCount() > before || !manager->status().isConnected(); },
-                                   std::chrono::seconds(2));
-            if (capture_->replyCount() > before && capture_->lastReplyWasEmpty()) break;
-        }
-        dispatch::runMainUntil([&] { return capture_->isIdle(); }, std::chrono::seconds(30));
-        // Body files of the last batches move into the document before the tunnel's stop looks at what is left.
-        document_->waitForFileAccess();
-        manager->stopTunnel();
+    const bool wasConnected = manager->status().isConnected();
+    // Everything the tunnel still holds comes in (the stop's flush), every batch goes into the document, then
+    // the document is saved and closed; what could not be kept is said in the answer.
+    auto failure = capture_->close();
+    if (wasConnected) {
         dispatch::runMainUntil([&] { return !manager->status().isConnected() && manager->status().installed &&
                                             manager->status().installed->vpnStatus == ne::VPNStatus::disconnected; },
                                std::chrono::seconds(10));
     }
-    reader->stopReading();
-    return document_->close();
+    return failure;
 }
 
 std::string CaptureSession::line(const Entry& entry) {

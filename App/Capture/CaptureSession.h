@@ -36,7 +36,8 @@ public:
     // description otherwise ("127.0.0.1:8080 is already in use").
     std::optional<std::string> start(std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Takes everything the tunnel still holds, stops it, saves and closes the document. Answers the failure of
-    // the final save, if it failed (the package then holds what was saved before). Once only.
+    // the final save, if it failed (the package then holds what was saved before), and what captured could not
+    // be kept. Once only.
     std::optional<std::string> stop();
 
     DocumentCapture& capture() { return *capture_; }

@@ -1,5 +1,8 @@
 #include "App/Capture/Directories.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -32,5 +35,22 @@ const std::filesystem::path& cachesDirectoryURL() {
 }
 
 std::filesystem::path documentsDirectoryURL() { return fromEnvironment("XDG_DOCUMENTS_DIR", "Documents"); }
+
+std::error_code createPrivateDirectories(const std::filesystem::path& directory) {
+    std::error_code error;
+    if (directory.empty() || std::filesystem::is_directory(directory, error)) return {};
+    const auto parent = directory.parent_path();
+    if (parent != directory) {
+        if (const auto failure = createPrivateDirectories(parent)) return failure;
+    }
+    if (::mkdir(directory.c_str(), 0700) == 0) {
+        // A umask that takes owner bits away would leave the directory unusable.
+        ::chmod(directory.c_str(), 0700);
+        return {};
+    }
+    const int made = errno;
+    if (made == EEXIST && std::filesystem::is_directory(directory, error)) return {};
+    return std::error_code(made == EEXIST ? ENOTDIR : made, std::generic_category());
+}
 
 }  // namespace tarn

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <iterator>
 #include <set>
 #include <utility>
 
+#include "Platform/Foundation/DurableFile.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/UI/MainQueue.h"
 
@@ -28,32 +30,10 @@ void syncDirectory(const fs::path& directory) {
     ::close(fd);
 }
 
-// Writes the file under a temporary name, syncs it, renames it into place and syncs the directory.
-void writeDurably(const fs::path& path, const foundation::Data& bytes) {
-    const fs::path temporary = path.parent_path() / ("." + path.filename().string() + ".saving");
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw fs::filesystem_error("cannot write", temporary, std::error_code(errno, std::generic_category()));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool ok = written == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::error_code error(errno ? errno : EIO, std::generic_category());
-        ::unlink(temporary.c_str());
-        throw fs::filesystem_error("cannot write", path, error);
-    }
-    syncDirectory(path.parent_path());
-}
-
 std::string errorText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-// Copies a regular file (never through a link; `from` is a directory or AT_FDCWD) in pieces to a temporary name
-// in the directory `into`, syncs it and renames it into place as `name`. Answers 0, or the errno of what failed
-// (nothing of the copy is then left).
+// Copies a regular file (never through a link; `from` is a directory or AT_FDCWD) in pieces into the directory
+// `into` as `name`, replacing it durably. Answers 0, or the errno of what failed (nothing of the copy is then left).
 int copyDurably(int from, const char* source, int into, const std::string& name) {
     const int in = ::openat(from, source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return errno;
@@ -62,38 +42,22 @@ int copyDurably(int from, const char* source, int into, const std::string& name)
         ::close(in);
         return EINVAL;
     }
-    const std::string temporary = "." + name + ".importing";
-    const int out = ::openat(into, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return error;
-    }
-    char buffer[1 << 16];
     int error = 0;
-    while (!error) {
-        const auto n = ::read(in, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = errno;
-            break;
+    try {
+        foundation::DurableReplacement copy(into, name, name);
+        char buffer[1 << 16];
+        while (true) {
+            const auto n = ::read(in, buffer, sizeof buffer);
+            if (n == 0) break;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw fs::filesystem_error("cannot read", source, std::error_code(errno, std::generic_category()));
+            copy.write(buffer, static_cast<std::size_t>(n));
         }
-        for (ssize_t written = 0; written < n;) {
-            const auto m = ::write(out, buffer + written, static_cast<std::size_t>(n - written));
-            if (m < 0 && errno == EINTR) continue;
-            if (m <= 0) {
-                error = m < 0 ? errno : EIO;
-                break;
-            }
-            written += m;
-        }
+        copy.commit();
+    } catch (const fs::filesystem_error& failure) {
+        error = failure.code().value();
     }
-    if (!error && ::fsync(out) != 0) error = errno;
     ::close(in);
-    if (::close(out) != 0 && !error) error = errno;
-    if (!error && ::renameat(into, temporary.c_str(), into, name.c_str()) != 0) error = errno;
-    if (error) ::unlinkat(into, temporary.c_str(), 0);
     return error;
 }
 
@@ -187,6 +151,35 @@ std::set<std::string> namedBodyFiles(const Project& project) {
 
 foundation::Data projectData(const Project& project) { return project.binaryPropertyList(); }
 
+// The package's folder was deleted while it was open (or moved to another disk, which copies and deletes it).
+class PackageRemoved : public std::runtime_error {
+public:
+    PackageRemoved() : std::runtime_error("its folder was deleted while the project was open") {}
+};
+
+bool isRemoved(int folder) {
+    struct stat info {};
+    return folder >= 0 && ::fstat(folder, &info) == 0 && info.st_nlink == 0;
+}
+
+// Where the folder open as `folder` is now; nothing when that cannot be told.
+std::optional<fs::path> currentPath(int folder) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    std::error_code error;
+    fs::path path = fs::read_symlink(link, error);
+    if (error || !path.is_absolute() || isRemoved(folder)) return std::nullopt;
+    return path;
+}
+
+std::string localTime(std::time_t time) {
+    std::tm local {};
+    ::localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 }  // namespace
 
 std::shared_ptr<Document> Document::make(fs::path url) { return std::shared_ptr<Document>(new Document(std::move(url))); }
@@ -196,6 +189,7 @@ Document::Document(fs::path url) : url_(std::move(url)) {}
 Document::~Document() {
     fileQueue_.sync();
     if (cacheFD_ >= 0) ::close(cacheFD_);
+    if (packageFD_ >= 0) ::close(packageFD_);
     if (lockFD_ >= 0) ::close(lockFD_);
 }
 
@@ -210,7 +204,8 @@ void Document::createEmpty(const fs::path& url) {
         ::chmod(url.c_str(), 0700);
         fs::create_directory(url / "cache");
         ::chmod((url / "cache").c_str(), 0700);
-        writeDurably(url / "project.plist", projectData(Project::makeDefault()));
+        const auto bytes = projectData(Project::makeDefault());
+        foundation::replaceDurably(url / "project.plist", bytes.data(), bytes.size());
         syncDirectory(url.parent_path());
     } catch (...) {
         // Nothing half made is left behind (a folder reserved by the caller is the caller's).
@@ -228,6 +223,8 @@ struct Document::Reading {
     std::optional<Project> project;
     bool remadeCacheFolder = false;
     std::optional<std::string> writeProblem;
+    bool interruptedSave = false;
+    std::string savedAt;
     std::set<std::string> names;
     std::set<std::string> saved;
     std::set<std::string> missing;
@@ -291,6 +288,13 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) throw LockedError();
     const int plist = openRegularFile(fd, "project.plist");
     if (plist < 0) throw DocumentError();
+    // A save that a kill or a crash cut off left its temporary file: the project opens as the save before it
+    // left it, and says so.
+    if (foundation::removeUnfinishedReplacements(fd, "project.plist") > 0) {
+        reading->interruptedSave = true;
+        struct stat saved {};
+        if (::fstat(plist, &saved) == 0) reading->savedAt = localTime(saved.st_mtim.tv_sec);
+    }
     const auto bytes = readAll(plist);
     ::close(plist);
     if (!bytes) throw DocumentError();
@@ -311,6 +315,8 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
     }
     const int cache = reading->cache = ::openat(fd, "cache", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (cache < 0) throw DocumentError();
+    // Bodies whose copy into "cache/" was cut off.
+    foundation::removeUnfinishedReplacements(cache);
     // Whether the package takes writes, found before anything is captured into it: a file made and removed
     // again in the package and in "cache/" (a read-only mount, a folder without write permission).
     std::optional<std::string> writeProblem;
@@ -344,13 +350,24 @@ void Document::adopt(Reading& reading) {
     remadeCacheFolder_ = reading.remadeCacheFolder;
     missingBodyFiles_ = std::move(reading.missing);
     writeProblem_ = std::move(reading.writeProblem);
+    interruptedSave_ = reading.interruptedSave;
+    interruptedSaveDate_ = std::move(reading.savedAt);
     lastSaveWrote_ = true;
     lastSaveBodiesNotKept_ = 0;
-    fileQueue_.async([this, cache = std::exchange(reading.cache, -1), names = std::move(reading.names),
+    lastSaveProblem_ = SaveProblem::none;
+    exchangesNotSaved_ = 0;
+    closing_ = false;
+    // The file-access queue writes through a descriptor of its own of the locked folder.
+    const int package = ::fcntl(lockFD_, F_DUPFD_CLOEXEC, 0);
+    fileQueue_.async([this, package, path = currentPath(lockFD_), cache = std::exchange(reading.cache, -1), names = std::move(reading.names),
                       saved = std::move(reading.saved),
                       history = std::make_shared<EntryMap::Storage>(std::move(reading.history))] {
         if (cacheFD_ >= 0) ::close(cacheFD_);
         cacheFD_ = cache;
+        if (packageFD_ >= 0) ::close(packageFD_);
+        packageFD_ = package;
+        packagePath_ = path;
+        unsavedExchanges_.clear();
         cacheNames_ = names;
         pendingRemovals_.clear();
         savedNames_ = saved;
@@ -363,9 +380,21 @@ void Document::adopt(Reading& reading) {
     changeCount_ = savedChangeCount_ = 0;
 }
 
+std::string Document::exchangesNotSavedText() const {
+    const std::string count = exchangesNotSaved_ == 1 ? "1 exchange" : std::to_string(exchangesNotSaved_) + " exchanges";
+    return count + " captured since the last save";
+}
+
 std::string Document::missingBodiesDescription() const {
     std::string text;
-    if (remadeCacheFolder_) text = "The project's \"cache\" folder was missing and has been made again.";
+    if (interruptedSave_)
+        text = "The project's last save was cut off before it finished: the project is as it was saved" +
+               (interruptedSaveDate_.empty() ? std::string() : " at " + interruptedSaveDate_) +
+               ", and what was captured after that is lost.";
+    if (remadeCacheFolder_) {
+        if (!text.empty()) text += " ";
+        text += "The project's \"cache\" folder was missing and has been made again.";
+    }
     if (const auto count = missingBodyFiles_.size()) {
         if (!text.empty()) text += " ";
         text += count == 1 ? "1 body kept as a file is missing."
@@ -380,19 +409,28 @@ void Document::updateChangeCount() {
 }
 
 void Document::scheduleAutosave() {
-    if (autosaveScheduled_ || autosaving_) return;
+    // A save under way schedules the next itself when it ends, as one that is closing schedules none.
+    if (autosaveScheduled_ || autosaving_ || savesUnderWay_ > 0 || closing_) return;
     autosaveScheduled_ = true;
-    ui::MainQueue::shared().asyncAfter(std::max(autosaveDelay, nextAutosaveDelay_), [weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->autosave();
-    });
+    ui::MainQueue::shared().asyncAfter(std::max(autosaveDelay, nextAutosaveDelay_),
+                                       [weak = weak_from_this(), generation = autosaveGeneration_] {
+                                           auto self = weak.lock();
+                                           if (self && self->autosaveGeneration_ == generation) self->autosave();
+                                       });
+}
+
+void Document::cancelAutosave() {
+    ++autosaveGeneration_;
+    autosaveScheduled_ = false;
 }
 
 void Document::autosave() {
     autosaveScheduled_ = false;
-    if (!hasUnsavedChanges() || !isOpen() || autosaving_ || lockFD_ < 0) return;
+    // Nothing changed since the last save that completed, or a save under way writes it: nothing to write.
+    if (!hasUnsavedChanges() || !isOpen() || autosaving_ || savesUnderWay_ > 0 || closing_ || lockFD_ < 0) return;
     autosaving_ = true;
     const auto started = std::chrono::steady_clock::now();
-    save([weak = weak_from_this(), started](std::optional<std::string> failure) {
+    write([weak = weak_from_this(), started](std::optional<std::string> failure) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (auto self = weak.lock()) self->didAutosave(failure, seconds);
     });
@@ -415,16 +453,55 @@ void Document::didAutosave(const std::optional<std::string>& failure, double sec
 }
 
 void Document::save(std::function<void(std::optional<std::string>)> completion) {
+    // This save writes every change made so far: the autosave comes again only for a change made after it.
+    cancelAutosave();
+    write([weak = weak_from_this(), completion = std::move(completion)](std::optional<std::string> failure) {
+        auto self = weak.lock();
+        if (self && self->hasUnsavedChanges() && self->isOpen() && self->lockFD_ >= 0) self->scheduleAutosave();
+        if (completion) completion(std::move(failure));
+    });
+}
+
+namespace {
+
+// "the project was not saved: No space left on device", "... its folder cannot be written (Read-only file
+// system)", "... its folder was deleted while the project was open".
+std::string saveFailureText(Document::SaveProblem problem, const std::string& reason) {
+    if (problem == Document::SaveProblem::readOnly)
+        return "the project was not saved: its folder cannot be written (" + reason + ")";
+    return "the project was not saved: " + reason;
+}
+
+Document::SaveProblem problemOf(const std::exception& error) {
+    if (dynamic_cast<const PackageRemoved*>(&error)) return Document::SaveProblem::removed;
+    const auto* file = dynamic_cast<const fs::filesystem_error*>(&error);
+    if (!file) return Document::SaveProblem::other;
+    switch (file->code().value()) {
+    case ENOSPC:
+    case EDQUOT: return Document::SaveProblem::noRoom;
+    case EROFS:
+    case EACCES:
+    case EPERM: return Document::SaveProblem::readOnly;
+    default: return Document::SaveProblem::other;
+    }
+}
+
+}  // namespace
+
+void Document::write(std::function<void(std::optional<std::string>)> completion) {
     auto finish = [completion](std::optional<std::string> failure) {
         if (completion) completion(std::move(failure));
     };
     if (!project) return finish(DocumentError().what());
     auto snapshot = takeSnapshot();
     const auto count = changeCount_;
+    ++savesUnderWay_;
     fileQueue_.async([self = shared_from_this(), snapshot = std::move(snapshot), count, finish]() mutable {
         std::optional<std::string> failure;
+        std::string reason;
         bool wrote = false;
         std::size_t notKept = 0;
+        SaveProblem problem = SaveProblem::none;
         try {
             self->completeSnapshot(*snapshot);
             const auto [left, why] = self->writeSnapshot(*snapshot->project);
@@ -434,14 +511,27 @@ void Document::save(std::function<void(std::optional<std::string>)> completion) 
             if (left > 0)
                 failure = "the project was saved without " + bodiesText(left) + " that could not be kept: " + why;
         } catch (const std::exception& error) {
-            failure = "the project was not saved: " + failureText(error);
+            problem = problemOf(error);
+            reason = failureText(error);
+            failure = saveFailureText(problem, reason);
         }
         snapshot.reset();
-        dispatch::asyncOnMain([self, count, failure, wrote, notKept, finish, resync = self->historyBroken_] {
+        // A package renamed while open is written where it is now: the document takes its new name.
+        std::optional<fs::path> moved;
+        if (wrote && self->packageFD_ >= 0) {
+            if (auto now = currentPath(self->packageFD_); now && now != self->packagePath_) moved = self->packagePath_ = now;
+        }
+        dispatch::asyncOnMain([self, count, failure, reason, wrote, notKept, problem, moved, finish,
+                               unsaved = self->unsavedExchanges_.size(), resync = self->historyBroken_] {
             // The queue's copy of the history could not follow: the next snapshot hands it all of it.
             if (resync) self->historyFollows_ = 0;
+            --self->savesUnderWay_;
             self->lastSaveWrote_ = wrote;
             self->lastSaveBodiesNotKept_ = notKept;
+            self->lastSaveProblem_ = problem;
+            self->lastSaveReason_ = reason;
+            self->exchangesNotSaved_ = unsaved;
+            if (moved) self->url_ = *moved;
             if (!failure) self->savedChangeCount_ = std::max(self->savedChangeCount_, count);
             finish(failure);
         });
@@ -470,6 +560,19 @@ void Document::completeSnapshot(Snapshot& snapshot) {
         throw std::runtime_error("the copy of the history being saved is out of date; the next save takes it whole");
     try {
         historyBroken_ = true;
+        // The exchanges no written "project.plist" holds: those new to the queue's copy, until a save writes.
+        auto& changes = snapshot.changes;
+        if (changes.whole) {
+            std::set<foundation::UUID> unsaved;
+            for (const auto& [uuid, entry] : changes.all)
+                if (!history_.contains(uuid) || unsavedExchanges_.contains(uuid)) unsaved.insert(uuid);
+            unsavedExchanges_ = std::move(unsaved);
+        }
+        for (const auto& [uuid, entry] : changes.entries) {
+            const bool known = changes.whole ? changes.all.contains(uuid) : history_.contains(uuid);
+            if (!entry) unsavedExchanges_.erase(uuid);
+            else if (!known) unsavedExchanges_.insert(uuid);
+        }
         snapshot.changes.applyTo(history_);
         historyBroken_ = false;
         snapshot.project->history.entries = EntryMap(history_);
@@ -503,8 +606,17 @@ std::pair<std::size_t, std::string> Document::writeSnapshot(Project& snapshot) {
     }
     const std::size_t notKept = missing.empty() ? 0 : markNotKept(snapshot, missing);
     const foundation::Data bytes = projectData(snapshot);
-    if (!fs::is_regular_file(url_ / "project.plist")) throw DocumentError();
-    writeDurably(url_ / "project.plist", bytes);
+    // Through the folder the document holds, wherever it is now; a "project.plist" gone from it is written anew.
+    if (packageFD_ < 0) throw DocumentError();
+    if (isRemoved(packageFD_)) throw PackageRemoved();
+    const fs::path shown = packagePath_.value_or(fs::path("project")) / "project.plist";
+    try {
+        foundation::replaceDurably(packageFD_, "project.plist", shown, bytes.data(), bytes.size());
+    } catch (const fs::filesystem_error&) {
+        if (isRemoved(packageFD_)) throw PackageRemoved();
+        throw;
+    }
+    unsavedExchanges_.clear();
     for (const auto& name : missing) named.erase(name);
     savedNames_ = std::move(named);
     // Only names of bodies, only inside "cache/": a link there is removed itself, never followed.
@@ -553,20 +665,28 @@ std::optional<std::string> Document::saveAndWait() {
 
 std::optional<std::string> Document::close(bool saving) {
     std::optional<std::string> failure;
+    // The close's own save writes what the autosave would have.
+    closing_ = true;
+    cancelAutosave();
     if (saving && isOpen() && hasUnsavedChanges()) {
         failure = saveAndWait();
         // Room for the records: the bodies this opening took in that no saved record names go, largest first,
-        // until "project.plist" fits (their records then say they were not kept).
-        while (failure && !lastSaveWrote_) {
+        // until "project.plist" fits (their records then say they were not kept). A folder that takes no writes
+        // or is gone has no room to make.
+        while (failure && !lastSaveWrote_ && lastSaveProblem_ != SaveProblem::readOnly &&
+               lastSaveProblem_ != SaveProblem::removed) {
             bool freed = false;
-            fileQueue_.async([this, &freed, why = *failure] {
-                if (givenUpReason_.empty()) givenUpReason_ = why.substr(why.rfind(": ") + 2);
+            fileQueue_.async([this, &freed, why = lastSaveReason_] {
+                if (givenUpReason_.empty()) givenUpReason_ = why;
                 freed = giveUpLargestUnsavedImport();
             });
             fileQueue_.sync();
             if (!freed) break;
             failure = saveAndWait();
         }
+        // Whole exchanges that no save could keep are named as such.
+        if (failure && !lastSaveWrote_ && exchangesNotSaved_ > 0)
+            *failure += "; " + exchangesNotSavedText() + (exchangesNotSaved_ == 1 ? " is" : " are") + " lost";
     }
     fileQueue_.sync();
     dispatch::pumpMain();
@@ -580,6 +700,8 @@ std::optional<std::string> Document::close(bool saving) {
         removeUnsavedImports();
         if (cacheFD_ >= 0) ::close(cacheFD_);
         cacheFD_ = -1;
+        if (packageFD_ >= 0) ::close(packageFD_);
+        packageFD_ = -1;
     });
     fileQueue_.sync();
     if (lockFD_ >= 0) {
@@ -659,10 +781,9 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
     };
     if (!project) return finish(std::string(DocumentError().what()));
     auto taken = takeSnapshot();
-    fileQueue_.async([self = shared_from_this(), taken, folder, finish] {
+    fileQueue_.async([self = shared_from_this(), taken, folder, finish, packageName = url_.filename(), stem = url_.stem().string()] {
         std::variant<fs::path, std::string> result;
-        fs::path target = folder / self->url_.filename();
-        const std::string stem = self->url_.stem().string();
+        fs::path target = folder / packageName;
         std::error_code ignored;
         for (int n = 2; fs::exists(target, ignored) || fs::is_symlink(target, ignored); ++n)
             target = folder / (stem + " " + std::to_string(n) + ".tarn");
@@ -692,7 +813,8 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
             }
             ::fsync(into);
             markNotKept(*snapshot, missing);
-            writeDurably(target / "project.plist", projectData(*snapshot));
+            const auto bytes = projectData(*snapshot);
+            foundation::replaceDurably(target / "project.plist", bytes.data(), bytes.size());
             syncDirectory(folder);
             result = target;
         } catch (const std::exception& error) {

@@ -12,7 +12,8 @@
 //
 // Autosave: the first change after a save schedules one `autosaveDelay` later; while a save runs, the next
 // waits for it, and it waits at least four times as long as the last save took, so that saving a large project
-// never takes more than a fifth of the time. A failed autosave calls `autosaveFailed` (or, without it, writes a
+// never takes more than a fifth of the time. One save writes once: an explicit save or a close takes the place
+// of the pending autosave, and an autosave that finds nothing changed since the last save writes nothing. A failed autosave calls `autosaveFailed` (or, without it, writes a
 // line to standard error) and is tried again later, waiting twice as long each time (up to a minute).
 //
 // A failed write is never a silent success. A body whose copy into "cache/" fails stays where it was and is
@@ -23,10 +24,16 @@
 // fails, the bodies this opening took in that no saved record names go one by one, largest first, their
 // records marked so, until "project.plist" fits.
 //
-// Saving is crash-safe: body files enter "cache/" durably when they are imported (temporary name, fsync,
-// rename), "project.plist" is replaced the same way, and only then are the files of removed bodies deleted.
-// A kill at any moment leaves a package that opens, with every body its "project.plist" names. Directories
-// are created 0700, files 0600.
+// Saving is crash-safe: body files enter "cache/" durably when they are imported, "project.plist" is replaced
+// the same way (DurableFile.h), and only then are the files of removed bodies deleted. A kill at any moment
+// leaves a package that opens, with every body its "project.plist" names; a save the kill cut off is told at the
+// next open (`missingBodiesDescription`). Directories are created 0700, files 0600.
+//
+// Everything is written through the package's folder as the document holds it (its descriptor, the one locked):
+// a package renamed or moved on its disk while open goes on being saved where it is now, and `fileURL` follows
+// it. A failed save says by kind what happened (`lastSaveProblem`: a full disk, a folder that takes no writes, a
+// folder deleted while open) and counts the exchanges captured since the last save that wrote
+// (`exchangesNotSaved`); a close that cannot save says they are lost.
 //
 // The document works only inside its package and only on the body files its records name: "cache/" is opened
 // once, without following a link, and every body file is read, written and removed through it, never through a
@@ -93,7 +100,8 @@ public:
     bool isOpen() const { return project.has_value(); }
 
     // Main thread, after an open: whether "cache" was missing and was made again, and the names of the body
-    // files the project names that "cache" did not hold (as regular files) at the open.
+    // files the project names that "cache" did not hold (as regular files) at the open. The description also
+    // tells of a save that a kill or a crash cut off: the project opens as the save before it left it.
     bool remadeCacheFolder() const { return remadeCacheFolder_; }
     const std::set<std::string>& missingBodyFiles() const { return missingBodyFiles_; }
     // "The project's “cache” folder was missing and has been made again; 3 bodies kept as files are missing."
@@ -118,21 +126,35 @@ public:
     // some bodies), and how many bodies that save left out.
     bool lastSaveWrote() const { return lastSaveWrote_; }
     std::size_t lastSaveBodiesNotKept() const { return lastSaveBodiesNotKept_; }
+    // Main thread, from the completion of the last save on: why it could not write "project.plist", by kind: the
+    // disk is full, the package's folder takes no writes (a read-only file system, no permission), the folder was
+    // deleted while the project was open (or moved to another disk, which copies and deletes it), or another fault.
+    enum class SaveProblem { none, noRoom, readOnly, removed, other };
+    SaveProblem lastSaveProblem() const { return lastSaveProblem_; }
+    // Main thread, from the completion of the last save on: how many exchanges of the project the package does not
+    // hold, captured since the last save that wrote "project.plist" (none once a save wrote). Closing without a
+    // save that writes loses them.
+    std::size_t exchangesNotSaved() const { return exchangesNotSaved_; }
+    // "1 exchange captured since the last save", "10 exchanges captured since the last save".
+    std::string exchangesNotSavedText() const;
 
     // Main thread: takes a snapshot of the project now, then encodes and writes it on the file-access queue;
     // the completion runs on the main queue with nothing or the failure's description. A failed save leaves
-    // the file saved before it as it was.
+    // the file saved before it as it was. A pending autosave is cancelled: one save writes "project.plist" once,
+    // and the autosave comes again only for changes made after it.
     void save(std::function<void(std::optional<std::string>)> completion = {});
     // Main thread: saves now and waits for the outcome, running the main queue meanwhile; as `save` answers.
     std::optional<std::string> saveAndWait();
-    // Main thread: saves pending changes, waits for all file work, releases the lock. When that save cannot
-    // write "project.plist", the body files this opening took in that no saved record names are removed one
-    // by one (largest first) and the save tried again each time, so the records fit even when their bodies do
-    // not. Answers the failure of that last save, if it failed (the package then holds what was saved before),
+    // Main thread: saves pending changes, waits for all file work, releases the lock. A pending autosave is
+    // cancelled: the close writes the project once. When that save cannot write "project.plist" for want of
+    // room, the body files this opening took in that no saved record names are removed one by one (largest
+    // first) and the save tried again each time, so the records fit even when their bodies do not. Answers the failure of that last save, if it failed (the package then holds what was saved before),
     // or what it was saved without. Either way the body files this opening took into "cache/" that the saved
     // "project.plist" does not name are removed, and so are the sources of bodies that never came in (in the
-    // shared data folder): files it did not take in stay. Without `saving`, pending changes are not saved (a
-    // copy of them was saved elsewhere): the package keeps what was saved before.
+    // shared data folder): files it did not take in stay. When no save wrote "project.plist", the answer ends
+    // with the exchanges that are lost ("...; 10 exchanges captured since the last save are lost"). Without
+    // `saving`, pending changes are not saved (a copy of them was saved elsewhere): the package keeps what was
+    // saved before.
     std::optional<std::string> close(bool saving = true);
     // Main thread: writes a copy of the project with its bodies as a new package in `folder` (named as this
     // one, else "<name> 2.tarn", ...), leaving this package as it is. The completion runs on the main queue
@@ -181,12 +203,21 @@ private:
     // A body's UUID in its upper-case text form: the only names the document reads, writes or removes.
     static bool isBodyName(const std::string& name);
 
+    // Where the package is: as opened, then wherever a save found its folder (renamed or moved on the same disk
+    // while open, the document keeps working through the folder it holds).
     std::filesystem::path url_;
     int lockFD_ = -1;
+    // Whether the open found a save that a kill or a crash cut off, and when the save it opens was written.
+    bool interruptedSave_ = false;
+    std::string interruptedSaveDate_;
     bool remadeCacheFolder_ = false;
     std::set<std::string> missingBodyFiles_;
     void autosave();
     void didAutosave(const std::optional<std::string>& failure, double seconds);
+    // Main thread: encodes and writes a snapshot (`save` without cancelling the autosave).
+    void write(std::function<void(std::optional<std::string>)> completion);
+    // Main thread: a pending autosave does not run (it is scheduled again by the next change).
+    void cancelAutosave();
 
     std::optional<std::string> writeProblem_;
     bool lastSaveWrote_ = true;
@@ -194,12 +225,25 @@ private:
     std::uint64_t changeCount_ = 0;
     std::uint64_t savedChangeCount_ = 0;
     bool autosaveScheduled_ = false;
+    std::uint64_t autosaveGeneration_ = 0;
     bool autosaving_ = false;
+    // Saves asked for whose completion has not run.
+    int savesUnderWay_ = 0;
+    bool closing_ = false;
+    SaveProblem lastSaveProblem_ = SaveProblem::none;
+    // Why the last save could not write "project.plist", in the system's words ("No space left on device").
+    std::string lastSaveReason_;
+    std::size_t exchangesNotSaved_ = 0;
     int failedAutosaves_ = 0;
     double nextAutosaveDelay_ = 0;
-    // File-access queue state: "cache/", opened without following a link, and the body files it holds that the
-    // document may remove.
+    // File-access queue state: the package's folder (the one the lock is held on: every write goes through it,
+    // so that a package renamed while open keeps being written), "cache/", opened without following a link, and
+    // the body files it holds that the document may remove.
+    int packageFD_ = -1;
+    std::optional<std::filesystem::path> packagePath_;
     int cacheFD_ = -1;
+    // Inside file access: the exchanges of the queue's copy of the history that no written "project.plist" holds.
+    std::set<foundation::UUID> unsavedExchanges_;
     std::set<std::string> cacheNames_;
     std::set<std::string> pendingRemovals_;
     // The body files "project.plist" names as last read or written, and those imported since the open.

@@ -54,7 +54,16 @@ std::shared_ptr<DocumentCapture> DocumentCapture::make(std::shared_ptr<Document>
             if (!self) return;
             ++self->replyCount_;
             self->lastReplyWasEmpty_ = events.empty();
+            if (!events.empty()) self->flushProgressed();
             self->handle(std::move(events));
+        });
+    };
+    capture->tunnelReader_->notRead = [weak](std::optional<std::size_t> events) {
+        dispatch::asyncOnMain([weak, events] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (events) self->eventsNotKept_ += *events;
+            else ++self->repliesNotRead_;
         });
     };
     capture->tunnelManager_->setFlush([weak](std::function<void()> done) {
@@ -150,15 +159,60 @@ void DocumentCapture::logError(LogEvent event, const std::string& why) {
                    [] { ui::NotificationCenter::defaultCenter().post(std::string(updatedLog)); });
 }
 
-std::optional<std::string> DocumentCapture::close(bool saving) {
+void DocumentCapture::takeInEverything() {
     if (tunnelManager_->isTunnelConnected() && tunnelManager_->claimsRunningTunnel()) {
         auto stopped = std::make_shared<bool>(false);
         tunnelManager_->stopTunnel([stopped] { *stopped = true; });
-        dispatch::runMainUntil([stopped] { return *stopped; }, kFlushLimit + std::chrono::seconds(2));
+        // The flush ends by itself: with the tunnel's last reply, or once the tunnel stops answering.
+        while (!*stopped) dispatch::runMainUntil([stopped] { return *stopped; }, std::chrono::hours(1));
     }
+    // Batches received before the stop (or without a tunnel) go in as well, however many there are and however
+    // long they take: only an intake that stopped moving altogether is left, and what it held is counted.
+    while (!isIdle()) {
+        const std::uint64_t before = progress_;
+        dispatch::runMainUntil([this, before] { return isIdle() || progress_ != before; }, flushLimit);
+        if (!isIdle() && progress_ == before) break;
+    }
+}
+
+std::optional<std::string> DocumentCapture::close(bool saving) {
+    takeInEverything();
     closed_ = true;
     tunnelReader_->stopReading();
-    return document_->close(saving);
+    // Anything still queued now (nothing, unless the intake stopped moving) would never reach the document.
+    for (const auto& batch : pendingBatches_) eventsNotKept_ += batch.size();
+    pendingBatches_.clear();
+    if (running_) eventsNotKept_ += running_->events.size() - std::min(running_->next, running_->events.size());
+    auto failure = document_->close(saving);
+    const auto lost = notKept();
+    if (!lost) return failure;
+    return failure ? *failure + "; " + *lost : *lost;
+}
+
+namespace {
+
+// "1 captured event", "12,345 captured events".
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::optional<std::string> DocumentCapture::notKept() const {
+    if (!eventsNotKept_ && !repliesNotRead_ && !flushGaveUp_) return std::nullopt;
+    std::vector<std::string> parts;
+    if (eventsNotKept_)
+        parts.push_back(counted(eventsNotKept_, "captured event", "captured events") + " could not be taken into the project");
+    if (repliesNotRead_)
+        parts.push_back(counted(repliesNotRead_, "reply", "replies") + " of the tunnel could not be read, with the events " +
+                        (repliesNotRead_ == 1 ? "it" : "they") + " held");
+    if (flushGaveUp_)
+        parts.push_back("the tunnel stopped answering at the stop: what it still held (how much is not known) was not kept");
+    std::string text;
+    for (const auto& part : parts) text += (text.empty() ? "" : "; ") + part;
+    return text;
 }
 
 void DocumentCapture::whenIdle(std::function<void()> work) {
@@ -174,7 +228,7 @@ void DocumentCapture::flush(std::function<void()> done) {
     const std::uint64_t generation = ++flushGeneration_;
     // The timer polls no more: the flush asks until the tunnel has nothing left.
     tunnelReader_->stopReading();
-    flushDeadline_ = std::chrono::steady_clock::now() + kFlushLimit;
+    flushDeadline_ = std::chrono::steady_clock::now() + flushLimit;
     proxyStopped_ = false;
     static const foundation::Data stopProxy = TunnelMessage::stopProxy().encoded();
     const bool asked = tunnelManager_->sendProviderMessage(stopProxy, [weak = weak_from_this(), generation](std::optional<foundation::Data>) {
@@ -184,11 +238,28 @@ void DocumentCapture::flush(std::function<void()> done) {
         });
     });
     if (!asked) proxyStopped_ = true;
-    flushTimer_ = ui::Timer::scheduledTimer(static_cast<double>(kFlushLimit.count()), false,
-                                            [weak = weak_from_this(), generation](ui::Timer&) {
-                                                if (auto self = weak.lock()) self->finishFlush(generation);
-                                            });
+    armFlushTimer(generation);
     flushPoll(generation);
+}
+
+void DocumentCapture::flushProgressed() {
+    if (flushing_) flushDeadline_ = std::chrono::steady_clock::now() + flushLimit;
+}
+
+// Gives up on the flush only once nothing has come for `flushLimit` and nothing is being taken in.
+void DocumentCapture::armFlushTimer(std::uint64_t generation) {
+    const auto left = std::max(std::chrono::steady_clock::duration(std::chrono::milliseconds(50)),
+                               flushDeadline_ - std::chrono::steady_clock::now());
+    flushTimer_ = ui::Timer::scheduledTimer(std::chrono::duration<double>(left).count(), false,
+                                            [weak = weak_from_this(), generation](ui::Timer&) {
+                                                auto self = weak.lock();
+                                                if (!self || generation != self->flushGeneration_ || !self->flushing_) return;
+                                                if (!self->isIdle()) self->flushProgressed();
+                                                if (std::chrono::steady_clock::now() < self->flushDeadline_)
+                                                    return self->armFlushTimer(generation);
+                                                self->flushGaveUp_ = true;
+                                                self->finishFlush(generation);
+                                            });
 }
 
 void DocumentCapture::flushPoll(std::uint64_t generation) {
@@ -203,15 +274,17 @@ void DocumentCapture::flushPoll(std::uint64_t generation) {
             auto capture = weak.lock();
             if (!capture || generation != capture->flushGeneration_ || !capture->flushing_) return;
             const bool inTime = std::chrono::steady_clock::now() < capture->flushDeadline_;
-            if (count && *count > 0 && inTime) return capture->flushPoll(generation);
-            // Nothing now, but the proxy is still ending what was under way: ask again shortly.
-            if (count && !stoppedBefore && inTime) {
+            if (count && *count > 0) return capture->flushPoll(generation);
+            // Nothing now, but the proxy is still ending what was under way: ask again shortly. A reply that
+            // did not come or did not read is asked for again as well, until the tunnel stops answering.
+            if ((!count || !stoppedBefore) && inTime) {
                 // Its stop known since this poll was sent: one more poll says whether anything came before it.
-                if (capture->proxyStopped_) return capture->flushPoll(generation);
+                if (count && capture->proxyStopped_) return capture->flushPoll(generation);
                 return ui::MainQueue::shared().asyncAfter(0.02, [weak, generation] {
                     if (auto again = weak.lock()) again->flushPoll(generation);
                 });
             }
+            if (!inTime) capture->flushGaveUp_ = true;
             capture->finishFlush(generation);
         });
     };
@@ -243,8 +316,11 @@ void DocumentCapture::handle(std::vector<Events::Proxy> events) {
 }
 
 void DocumentCapture::startNextBatch() {
+    ++progress_;
+    flushProgressed();
     if (pendingBatches_.empty()) {
         batchRunning_ = false;
+        running_.reset();
         for (auto& waiter : std::exchange(idleWaiters_, {})) waiter();
         return;
     }
@@ -252,6 +328,7 @@ void DocumentCapture::startNextBatch() {
     auto batch = std::make_shared<Batch>();
     batch->events = std::move(pendingBatches_.front());
     pendingBatches_.pop_front();
+    running_ = batch;
     step(batch);
 }
 
@@ -387,6 +464,7 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
 // that a click or a key that came meanwhile is answered first.
 void DocumentCapture::takeRun(const std::shared_ptr<Batch>& batch, const std::shared_ptr<std::vector<Exchange>>& taken,
                               std::size_t from) {
+    ++progress_;
     const auto started = std::chrono::steady_clock::now();
     for (std::size_t next = from; next < taken->size(); ++next) {
         if (next > from && std::chrono::steady_clock::now() - started > runSlice) {

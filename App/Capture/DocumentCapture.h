@@ -88,22 +88,33 @@ public:
     void proxyStatusDidChange(const TunnelManager::Status* status);
     void proxyOptionsDidChange();
     void rewritesDidChange();
-    // Stops a connected tunnel this document's manager started, after taking in everything it still holds,
-    // then closes the document (saving pending changes unless told not to, see Document::close); the failure of
-    // that save. Waits for the tunnel's last events (at most kFlushLimit) by running the main loop, as the
-    // document's own close does.
+    // Stops a connected tunnel this document's manager started, after taking in everything it still holds
+    // (`takeInEverything`), then closes the document (saving pending changes unless told not to, see
+    // Document::close). Answers what the close could not keep: the failure of that save, and the events that
+    // never reached the document (`notKept`).
     std::optional<std::string> close(bool saving = true);
+    // Main thread, by running the main loop: stops a connected tunnel this document's manager started through
+    // the flush (every event the engine still holds comes in), then waits until every batch received is in
+    // the stores and the document. Nothing of it is cut short while the tunnel answers and the intake goes on.
+    void takeInEverything();
     // Adds an error item of the app's own to the console (why, as its address).
     void logError(LogEvent event, const std::string& why);
 
     // Takes in every event the running tunnel still holds: asks the tunnel to stop its proxy (which ends every
     // exchange under way with what its client got, and reports it), polls until the proxy has stopped and a
-    // reply comes back empty (or kFlushLimit has passed), lets every batch finish, then calls `done` on the main
-    // queue. Each stop of the tunnel goes through it (TunnelManager::stopTunnel), so nothing the engine
-    // reported, before or during a stop, is lost.
+    // reply comes back empty, lets every batch finish, then calls `done` on the main queue. Each stop of the
+    // tunnel goes through it (TunnelManager::stopTunnel), so nothing the engine reported, before or during a
+    // stop, is lost. It gives up only when the tunnel stops answering: no reply with events and no batch taken
+    // in for `flushLimit`; what the tunnel held then is counted as not kept (its number is not known).
     void flush(std::function<void()> done);
-    // Longer than the engine waits for the exchanges under way to report at a stop (Proxy::kStopReportLimit).
-    static constexpr std::chrono::seconds kFlushLimit{12};
+    // How long a flush waits for a tunnel that neither answers nor hands over anything. Longer than the engine
+    // waits for the exchanges under way to report at a stop (Proxy::kStopReportLimit). Tests shorten it.
+    static inline std::chrono::milliseconds flushLimit{12000};
+    // What never reached the document: events of replies that did not read, batches left at the close, and
+    // whether a flush gave up on a tunnel that still held events. Empty when everything was kept, else e.g.
+    // "1,204 captured events could not be taken into the project".
+    std::optional<std::string> notKept() const;
+    std::size_t eventsNotKept() const { return eventsNotKept_; }
     // Runs `work` once no batch is queued or running (at once when idle).
     void whenIdle(std::function<void()> work);
 
@@ -156,8 +167,19 @@ private:
     bool flushing_ = false;
     // The tunnel answered that its proxy stopped (or could not be asked): its last reports are queued.
     bool proxyStopped_ = false;
+    // Until when the flush waits for the tunnel: moved on by every reply with events and every batch taken in.
     std::chrono::steady_clock::time_point flushDeadline_{};
     std::shared_ptr<ui::Timer> flushTimer_;
+    void armFlushTimer(std::uint64_t generation);
+    void flushProgressed();
+    // Counted as they are lost: events that did not read, replies that did not read at all, flushes given up.
+    std::size_t eventsNotKept_ = 0;
+    std::size_t repliesNotRead_ = 0;
+    bool flushGaveUp_ = false;
+    // Moves with every batch started and every run taken in: the intake is going on.
+    std::uint64_t progress_ = 0;
+    // The batch being taken in, if any.
+    std::shared_ptr<Batch> running_;
     bool closed_ = false;
     std::shared_ptr<Observer> observer_;
     std::shared_ptr<Actor<EntryStore>> entryStore_;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "App/Capture/Directories.h"
+
 namespace tarn {
 
 foundation::Data FileCache::read(const foundation::UUID& uuid) const {
@@ -44,9 +46,7 @@ void FileCache::remove(const foundation::UUID& uuid) const {
 bool FileCache::write(const foundation::UUID& uuid, const foundation::Data& bytes) const {
     std::error_code error;
     if (!std::filesystem::exists(cacheURL_, error)) {
-        std::filesystem::create_directories(cacheURL_, error);
-        if (error) return false;
-        ::chmod(cacheURL_.c_str(), 0700);
+        if (createPrivateDirectories(cacheURL_)) return false;
     }
     const auto path = url(uuid);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -1,6 +1,7 @@
 #include "App/Capture/NetworkAccessCheck.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <pthread.h>
 #include <signal.h>
@@ -8,15 +9,25 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include "Platform/SafariServices/BrowserStores.h"
+
+extern char** environ;
 
 namespace tarn {
 
@@ -231,7 +242,138 @@ NetworkAccessCheck::Response plainRequest(const NetworkAccessCheck& check, const
     return response;
 }
 
-// The proxy's certificate authority, as the proxy hands it out, verified against the trusted authorities.
+// Why the store does not trust the authority, or nothing when it does. The proxy signs its authority's certificate
+// afresh from its key whenever it starts, so the one a person trusted may be an earlier signing: a trusted
+// certificate of the same name and key is the same authority, and verifies every certificate the proxy issues. It
+// must itself be valid and trusted for identifying servers.
+std::optional<std::string> distrust(X509_STORE* store, X509* authority) {
+    using Context = std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)>;
+    Context lookup(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+    if (!lookup || X509_STORE_CTX_init(lookup.get(), store, authority, nullptr) != 1)
+        throw Failure{sslFailure("The certificate authority could not be verified", nullptr)};
+    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> candidates(
+        X509_STORE_CTX_get1_certs(lookup.get(), X509_get_subject_name(authority)),
+        [](STACK_OF(X509)* list) { sk_X509_pop_free(list, X509_free); });
+    std::string why = "it is in none of the trusted certificates";
+    for (int i = 0; candidates && i < sk_X509_num(candidates.get()); ++i) {
+        X509* candidate = sk_X509_value(candidates.get(), i);
+        if (EVP_PKEY_eq(X509_get0_pubkey(candidate), X509_get0_pubkey(authority)) != 1) continue;
+        Context context(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+        if (!context || X509_STORE_CTX_init(context.get(), store, candidate, nullptr) != 1) continue;
+        X509_VERIFY_PARAM_set_trust(X509_STORE_CTX_get0_param(context.get()), X509_TRUST_SSL_SERVER);
+        if (X509_verify_cert(context.get()) == 1) return std::nullopt;
+        why = std::string("the trusted copy is not usable: ") + X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get()));
+    }
+    ERR_clear_error();
+    return why;
+}
+
+// What NSS's certutil prints on standard output, or nothing when it cannot run or fails.
+std::optional<std::string> certutil(const std::vector<std::string>& arguments) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<std::string> all{"certutil"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = ::posix_spawnp(&child, "certutil", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    std::string output;
+    if (spawned == 0) {
+        char buffer[16384];
+        for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 || output.size() > maxResponseBytes) break;
+            output.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(pipe[0]);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return output;
+}
+
+bool hasCertutil() {
+    static const bool found = [] {
+        const char* path = std::getenv("PATH");
+        std::string folders = path ? path : "/usr/bin:/bin";
+        for (std::size_t start = 0; start <= folders.size();) {
+            const auto end = std::min(folders.find(':', start), folders.size());
+            if (::access((folders.substr(start, end - start) + "/certutil").c_str(), X_OK) == 0) return true;
+            start = end + 1;
+        }
+        return false;
+    }();
+    return found;
+}
+
+// One of NSS's databases, as Chromium and Firefox read it: the certificates trusted as authorities for servers
+// ("C" in the SSL trust) go into an OpenSSL store. Read only: certutil -L opens the database read-only.
+std::optional<std::string> distrustInNSS(const std::filesystem::path& folder, X509* authority) {
+    std::error_code error;
+    if (!std::filesystem::exists(folder / "cert9.db", error)) return "there is no store there yet";
+    if (!hasCertutil()) return "its store cannot be read without certutil (package libnss3-tools)";
+    const std::string database = "sql:" + folder.string();
+    const auto listing = certutil({"-L", "-d", database});
+    if (!listing) return "its store cannot be read";
+    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), X509_STORE_free);
+    if (!store) throw Failure{"The trust store could not be made."};
+    // Below the heading, each line is a nickname and the trust for SSL, S/MIME and code signing ("C,,").
+    bool listed = false;
+    std::size_t start = 0;
+    while (start < listing->size()) {
+        const auto end = std::min(listing->find('\n', start), listing->size());
+        std::string line = listing->substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+        const auto gap = line.find_last_of(" \t");
+        if (gap == std::string::npos || line.find("SSL,S/MIME") != std::string::npos) continue;
+        const std::string trust = line.substr(gap + 1);
+        std::string nickname = line.substr(0, gap);
+        while (!nickname.empty() && std::isspace(static_cast<unsigned char>(nickname.back()))) nickname.pop_back();
+        if (nickname.empty() || nickname == "Certificate Nickname" || std::count(trust.begin(), trust.end(), ',') != 2) continue;
+        if (trust.substr(0, trust.find(',')).find('C') == std::string::npos) continue;
+        const auto exported = certutil({"-L", "-d", database, "-n", nickname, "-a"});
+        if (!exported) continue;
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(exported->data(), static_cast<int>(exported->size())), BIO_free);
+        while (X509* certificate = bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr) {
+            X509_STORE_add_cert(store.get(), certificate);
+            X509_free(certificate);
+            listed = true;
+        }
+        ERR_clear_error();
+    }
+    if (!listed) return "it is in none of the trusted certificates";
+    return distrust(store.get(), authority);
+}
+
+// A place under the home folder as a person reads it.
+std::string shown(const std::filesystem::path& place, const std::filesystem::path& home) {
+    const std::string text = place.string();
+    const std::string base = home.string();
+    if (!base.empty() && base != "/" && text.starts_with(base + "/")) return "~" + text.substr(base.size());
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
+// The proxy's certificate authority, as the proxy hands it out, verified against the trusted authorities of each
+// store a program of this machine reads: the system's with the app's own folder, Chromium's and each Firefox
+// profile's. Trusted when one of them trusts it; the answer tells which do and which do not.
 NetworkAccessCheck::Response checkAuthority(const NetworkAccessCheck& check) {
     NetworkAccessCheck::Response answer =
         plainRequest(check, std::string(certificateDownloadURL), std::string(certificateDownloadHost));
@@ -245,33 +387,37 @@ NetworkAccessCheck::Response checkAuthority(const NetworkAccessCheck& check) {
     std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), X509_STORE_free);
     if (!store) throw Failure{"The trust store could not be made."};
     loadTrust(store.get(), check);
-    // The proxy signs its authority's certificate afresh from its key whenever it starts, so the one a person
-    // trusted may be an earlier signing: a trusted certificate of the same name and key is the same authority, and
-    // verifies every certificate the proxy issues. It must itself be valid and trusted for identifying servers.
-    using Context = std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)>;
-    Context lookup(X509_STORE_CTX_new(), X509_STORE_CTX_free);
-    if (!lookup || X509_STORE_CTX_init(lookup.get(), store.get(), authority.get(), nullptr) != 1)
-        throw Failure{sslFailure("The certificate authority could not be verified", nullptr)};
-    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> candidates(
-        X509_STORE_CTX_get1_certs(lookup.get(), X509_get_subject_name(authority.get())),
-        [](STACK_OF(X509)* list) { sk_X509_pop_free(list, X509_free); });
-    std::string why = "it is in none of the trusted certificates";
-    for (int i = 0; candidates && i < sk_X509_num(candidates.get()); ++i) {
-        X509* candidate = sk_X509_value(candidates.get(), i);
-        if (EVP_PKEY_eq(X509_get0_pubkey(candidate), X509_get0_pubkey(authority.get())) != 1) continue;
-        Context context(X509_STORE_CTX_new(), X509_STORE_CTX_free);
-        if (!context || X509_STORE_CTX_init(context.get(), store.get(), candidate, nullptr) != 1) continue;
-        X509_VERIFY_PARAM_set_trust(X509_STORE_CTX_get0_param(context.get()), X509_TRUST_SSL_SERVER);
-        if (X509_verify_cert(context.get()) == 1) return answer;
-        why = std::string("the trusted copy is not usable: ") + X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get()));
+    const auto system = distrust(store.get(), authority.get());
+
+    struct Verdict {
+        std::string store;
+        std::optional<std::string> why;
+    };
+    std::vector<Verdict> browsers;
+    if (!check.home.empty()) {
+        const auto chromium = safari::chromiumStore(check.home);
+        browsers.push_back({"Chromium (" + shown(chromium, check.home) + ")", distrustInNSS(chromium, authority.get())});
+        const auto profiles = safari::firefoxProfiles(check.home);
+        for (const auto& profile : profiles)
+            browsers.push_back({"Firefox (" + shown(profile, check.home) + ")", distrustInNSS(profile, authority.get())});
+        if (profiles.empty()) browsers.push_back({"Firefox", std::string("no profile was found")});
     }
-    ERR_clear_error();
-    throw Failure{"This system does not trust the proxy's certificate authority \"" + authorityName(authority.get()) + "\": " + why +
-                  " (read from " + trustPlaces(check) + ")."};
-    return answer;
+    std::vector<std::string> trusting, distrusting;
+    const std::string systemName = "this system's store and the app's folder (" + trustPlaces(check) + ")";
+    (system ? distrusting : trusting).push_back(systemName);
+    for (const auto& verdict : browsers) (verdict.why ? distrusting : trusting).push_back(verdict.store);
+    if (!trusting.empty()) {
+        answer.stores = "Trusted by " + joined(trusting) + ".";
+        if (!distrusting.empty()) answer.stores += " Not trusted by " + joined(distrusting) + ".";
+        return answer;
+    }
+    std::string text = "This system does not trust the proxy's certificate authority \"" + authorityName(authority.get()) +
+                       "\": " + *system + " (read from " + trustPlaces(check) + ").";
+    for (const auto& verdict : browsers) text += " " + verdict.store + ": " + *verdict.why + ".";
+    throw Failure{text};
 }
 
-NetworkAccessCheck::Response request(const NetworkAccessCheck& check, const std::string& url) {
+NetworkAccessCheck::Response request(const NetworkAccessCheck& check, const std::string& url, const foundation::Data& authorityDER) {
     const Target target = parseHTTPS(url);
     Socket socket(check.proxyHost, check.proxyPort, check.timeout);
     const std::string authority = (target.host.find(':') != std::string::npos ? "[" + target.host + "]" : target.host) +
@@ -284,6 +430,13 @@ NetworkAccessCheck::Response request(const NetworkAccessCheck& check, const std:
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
     if (!context) throw Failure{sslFailure("The secure connection could not be prepared", nullptr)};
     loadTrust(SSL_CTX_get_cert_store(context.get()), check);
+    // The authority was found trusted, maybe by a browser's store only: what it issued is verified the same way.
+    const unsigned char* der = authorityDER.data();
+    if (X509* trusted = d2i_X509(nullptr, &der, static_cast<long>(authorityDER.size()))) {
+        X509_STORE_add_cert(SSL_CTX_get_cert_store(context.get()), trusted);
+        X509_free(trusted);
+    }
+    ERR_clear_error();
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
     std::unique_ptr<SSL, decltype(&SSL_free)> ssl(SSL_new(context.get()), SSL_free);
     SSL_set_fd(ssl.get(), socket.fd());
@@ -314,6 +467,8 @@ std::filesystem::path NetworkAccessCheck::defaultUserTrustDirectory() {
     return base / "tarnwick" / "trusted";
 }
 
+std::filesystem::path NetworkAccessCheck::defaultHome() { return safari::homeFolder(); }
+
 std::optional<std::string> NetworkAccessCheck::defaultURL() {
     const char* url = std::getenv("TARNWICK_NETWORK_CHECK_URL");
     if (!url || !*url) return std::nullopt;
@@ -325,7 +480,11 @@ NetworkAccessCheck::Result NetworkAccessCheck::run() const {
     ERR_clear_error();
     try {
         Response answer = checkAuthority(*this);
-        if (url) return request(*this, *url);
+        if (url) {
+            Response response = request(*this, *url, answer.data);
+            response.stores = answer.stores;
+            return response;
+        }
         return answer;
     } catch (const Failure& failure) {
         ERR_clear_error();

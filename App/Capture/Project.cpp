@@ -1,6 +1,8 @@
 #include "App/Capture/Project.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 #include "Platform/Foundation/PropertyListBinary.h"
 
@@ -88,8 +90,83 @@ void Project::encode(KeyedEncoder& e) const {
     e.encode("appVersion", appVersion);
 }
 
+namespace binary_plist = foundation::binary_plist;
+
+// What the last list written held: its size, and each entry's objects, by the entry.
+struct Project::Encodings {
+    std::mutex lock;
+    std::size_t lastSize = 0;
+    std::size_t lastObjects = 0;
+    std::uint64_t generation = 0;
+    binary_plist::Prelude prelude;
+    struct Kept {
+        EntryMap::Pointer entry;  // held, so that its address names no other entry while it is kept
+        binary_plist::Piece piece;
+        std::uint64_t generation = 0;  // of the last list that held it
+    };
+    std::unordered_map<const Entry*, Kept> entries;
+
+    std::size_t memory() const {
+        std::size_t total = sizeof(Encodings);
+        for (const auto& text : prelude.strings()) total += sizeof(std::string) + text.capacity();
+        // The map's nodes and buckets, and each piece.
+        total += entries.bucket_count() * sizeof(void*);
+        for (const auto& [entry, kept] : entries) total += 2 * sizeof(void*) + sizeof(kept) + kept.piece.memory();
+        return total;
+    }
+};
+
+std::shared_ptr<Project::Encodings> Project::newEncodings() { return std::make_shared<Encodings>(); }
+
+void Project::forgetEncodings() { encodings_ = newEncodings(); }
+
+std::size_t Project::encodingMemory() const {
+    std::lock_guard hold(encodings_->lock);
+    return encodings_->memory();
+}
+
 foundation::Data Project::binaryPropertyList() const {
-    foundation::binary_plist::Writer writer;
+    // Another copy of the project writing at the same time writes without what is kept.
+    Encodings& encodings = *encodings_;
+    std::unique_lock hold(encodings.lock, std::try_to_lock);
+    Encodings spare;
+    Encodings& kept = hold.owns_lock() ? encodings : spare;
+
+    // The entries' pieces first, new ones encoded (which may add to the prelude), kept ones taken over; the
+    // pieces of entries no longer in the history are let go.
+    const auto& storage = history.entries.storage();
+    std::vector<const binary_plist::Piece*> pieces;
+    pieces.reserve(storage.size());
+    const std::uint64_t generation = ++kept.generation;
+    kept.entries.reserve(storage.size());
+    {
+        binary_plist::Writer pieceWriter(kept.prelude);
+        for (const auto& [uuid, entry] : storage) {
+            const auto [at, added] = kept.entries.try_emplace(entry.get());
+            if (added) {
+                try {
+                    at->second.piece = pieceWriter.finishPiece(pieceWriter.add(foundation::encode(*entry)));
+                    at->second.entry = entry;
+                } catch (...) {
+                    kept.entries.erase(at);
+                    throw;
+                }
+            }
+            at->second.generation = generation;
+            pieces.push_back(&at->second.piece);
+        }
+    }
+    std::erase_if(kept.entries, [generation](const auto& item) { return item.second.generation != generation; });
+
+    // Room for the pieces, the UUIDs and the entries' array beside them, or the last list's size when larger.
+    std::size_t bytes = 0, objects = 0;
+    for (const binary_plist::Piece* piece : pieces) bytes += piece->bytes.size(), objects += piece->offsets.size();
+    bytes += storage.size() * (37 + 2 * 4 + 2 * 8) + (1 << 16);
+    objects += storage.size() + (1 << 12);
+    bytes += objects * 4 + 32;  // the offset table
+    binary_plist::Writer writer;
+    writer.reserve(std::max(bytes, kept.lastSize + kept.lastSize / 16), std::max(objects, kept.lastObjects + kept.lastObjects / 16));
+    writer.addPrelude(kept.prelude);
     // {key: [uuid, record, uuid, record, ...]}, the form of History and WebsocketHistory.
     const auto wrapped = [&writer](std::string_view key, const auto& map) {
         std::vector<std::uint32_t> list;
@@ -103,7 +180,18 @@ foundation::Data Project::binaryPropertyList() const {
         return writer.addDictionary(keys, values);
     };
     std::vector<std::uint32_t> values;
-    values.push_back(wrapped("entries", history.entries));
+    {
+        std::vector<std::uint32_t> list;
+        list.reserve(storage.size() * 2);
+        std::size_t index = 0;
+        for (const auto& [uuid, entry] : storage) {
+            list.push_back(writer.addString(uuid.uuidString()));
+            list.push_back(writer.addPiece(*pieces[index++]));
+        }
+        const std::uint32_t keys[] = {writer.addString("entries")};
+        const std::uint32_t entries[] = {writer.addArray(list)};
+        values.push_back(writer.addDictionary(keys, entries));
+    }
     values.push_back(storedWebsocketHistory_ ? writer.add(*storedWebsocketHistory_)
                                              : wrapped("channels", websocketHistory_.channels));
     values.push_back(writer.add(encodeElements(editors, unreadableEditors_)));
@@ -114,7 +202,11 @@ foundation::Data Project::binaryPropertyList() const {
     std::vector<std::uint32_t> keys;
     for (const auto key : {"history", "websocketHistory", "editors", "testGroups", "rewrites", "appVersion"})
         keys.push_back(writer.addString(key));
-    return writer.finish(writer.addDictionary(keys, values));
+    const std::uint32_t top = writer.addDictionary(keys, values);
+    kept.lastObjects = writer.objectCount();
+    foundation::Data data = writer.finish(top);
+    kept.lastSize = data.size();
+    return data;
 }
 
 Project Project::decode(const KeyedDecoder& d) {

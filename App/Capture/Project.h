@@ -8,6 +8,7 @@
 // decode is left out of `editors` / `testGroups()` and kept as stored, and is written back unchanged at its
 // place in the list (as far as the list still reaches).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,8 +73,15 @@ public:
     // All six keys, every time.
     void encode(foundation::KeyedEncoder& e) const;
     // The same as a binary property list ("project.plist"), written entry by entry and channel by channel, so
-    // that saving never holds a value tree of the whole history.
+    // that saving never holds a value tree of the whole history. Each entry's objects are kept from one list to
+    // the next and copied as they stand while the entry is the same (an entry is never changed in place, so the
+    // shared entry names its version); the writer's room is made from the size of the last list. What is kept is
+    // shared by copies of the project (a save's snapshot) and lives in memory only.
     foundation::Data binaryPropertyList() const;
+    // Starts this project's lists afresh: nothing kept from earlier ones, and from now on apart from its copies.
+    void forgetEncodings();
+    // What the kept objects of the last list cost in memory.
+    std::size_t encodingMemory() const;
     static Project decode(const foundation::KeyedDecoder& d);
 
     // A new project: no traffic, editors or rules, one test group "Test Series", this build's version.
@@ -83,6 +91,10 @@ public:
     static constexpr std::string_view buildVersion = "1";
 
 private:
+    struct Encodings;
+    std::shared_ptr<Encodings> encodings_ = newEncodings();
+    static std::shared_ptr<Encodings> newEncodings();
+
     WebsocketHistory websocketHistory_;
     std::vector<TestGroup> testGroups_;
     KeptElements unreadableEditors_;

@@ -20,8 +20,11 @@ std::optional<std::size_t> TunnelReader::didReceiveEvents(const std::optional<fo
     if (!data) return std::nullopt;
     std::vector<Events::Proxy> events;
     try {
-        events = Events::decodePollReply(*data).events;
+        auto reply = Events::decodePollReply(*data);
+        if (reply.skippedCount > 0 && notRead) notRead(reply.skippedCount);
+        events = std::move(reply.events);
     } catch (const foundation::DecodingError&) {
+        if (notRead) notRead(std::nullopt);
         return std::nullopt;
     }
     const std::size_t count = events.size();

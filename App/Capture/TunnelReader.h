@@ -2,7 +2,8 @@
 // Polls the running tunnel for the events captured since the last poll: while its owner keeps it reading,
 // a main-queue timer sends {"kind": {"events": {}}} every 0.2 s and each reply, decoded as a list of
 // Events::Proxy, goes to `reading` on the thread the reply arrived on. Failures (a refused send, no reply, a
-// reply that is not a list) are dropped; the next tick asks again. Replies are handed on in arrival order.
+// reply that is not a list) are not retried; the next tick asks again. What a reply held that could not be read
+// is told to `notRead`, so that the owner can say it was not kept. Replies are handed on in arrival order.
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ public:
     ~TunnelReader();
 
     std::function<void(std::vector<Events::Proxy>)> reading;
+    // What a reply held that could not be read, on the thread the reply arrived on: the number of its events
+    // left out, or, for a reply that did not read at all, none (how many it held is not known).
+    std::function<void(std::optional<std::size_t>)> notRead;
     double timerInterval = 0.2;
     double timerTolerance = 0.1;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "App/Model/StringMatching.h"
+#include "Platform/Foundation/TextMatching.h"
 #include "App/Model/Text.h"
 
 namespace tarn {
@@ -237,7 +237,7 @@ std::optional<Family> Entry::responseFamily() const {
 
 bool hostMatchesAny(std::string_view host, const std::vector<std::string>& patterns) {
     return std::any_of(patterns.begin(), patterns.end(),
-                       [host](const std::string& pattern) { return matchesWildcard(host, pattern); });
+                       [host](const std::string& pattern) { return foundation::matchesWildcard(host, pattern); });
 }
 
 }  // namespace tarn

@@ -1,6 +1,7 @@
 #pragma once
-// Text tests kept beside the models: wildcard and regular-expression matches, case-insensitive affixes,
-// the stem of an exported body's file name, and access to a text by UTF-8 byte offsets.
+// Text operations kept beside the models: the stem of an exported body's file name, and access to a text by
+// UTF-8 byte offsets. The wildcard, regular-expression and case-insensitive affix tests are the ones every
+// filter and rule uses, in Platform/Foundation/TextMatching.h.
 
 #include <cstddef>
 #include <optional>
@@ -8,18 +9,6 @@
 #include <string_view>
 
 namespace tarn {
-
-// The whole text matches the pattern, "*" standing for any run of characters (also none) and "?" for
-// exactly one; letter case and diacritics count.
-bool matchesWildcard(std::string_view text, std::string_view pattern);
-
-// The ICU regular expression finds a match anywhere in the text. A pattern that does not compile, and a
-// match that runs past the engine's time limit, give false.
-bool matchesRegex(std::string_view text, std::string_view pattern);
-
-// Anchored searches ignoring letter case but not diacritics; an empty affix is found nowhere.
-bool hasCaseInsensitivePrefix(std::string_view text, std::string_view prefix);
-bool hasCaseInsensitiveSuffix(std::string_view text, std::string_view suffix);
 
 // The base name for a body exported from a URI: the last "/"-separated piece, its first run of letters and
 // numbers; nothing when there is none.

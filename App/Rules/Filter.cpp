@@ -1,6 +1,6 @@
 #include "App/Rules/Filter.h"
 
-#include "App/Rules/TextMatching.h"
+#include "Platform/Foundation/TextMatching.h"
 
 namespace tarn {
 
@@ -107,7 +107,7 @@ bool matchesHosts(const std::vector<EnabledItem>& hosts, std::string_view host) 
     for (const EnabledItem& item : hosts) {
         if (!item.isEnabled) continue;
         anyEnabled = true;
-        if (text::matchesWildcard(host, item.name)) return true;
+        if (foundation::matchesWildcard(host, item.name)) return true;
     }
     return !anyEnabled;
 }

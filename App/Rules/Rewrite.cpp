@@ -4,7 +4,7 @@
 #include <unicode/unistr.h>
 
 #include "App/Rules/PropertyListItems.h"
-#include "App/Model/StringMatching.h"
+#include "Platform/Foundation/TextMatching.h"
 
 namespace tarn {
 
@@ -264,7 +264,7 @@ bool Rewrite::Match::matches(bool isTLS, std::string_view requestMethod, std::st
     if ((scheme == Scheme::http && isTLS) || (scheme == Scheme::https && !isTLS)) return false;
     if (method != Method::any && requestMethod != tarn::title(method)) return false;
     const auto hostIndex = firstIndex(headers, "host");
-    if (!hostIndex || !matchesWildcard(headers[*hostIndex].value, host)) return false;
+    if (!hostIndex || !foundation::matchesWildcard(headers[*hostIndex].value, host)) return false;
     return !uri || requestURI.starts_with(*uri);
 }
 

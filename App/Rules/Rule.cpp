@@ -1,6 +1,6 @@
 #include "App/Rules/Rule.h"
 
-#include "App/Rules/TextMatching.h"
+#include "Platform/Foundation/TextMatching.h"
 
 namespace tarn {
 
@@ -27,21 +27,7 @@ const Rule& Rule::emptyRule() {
     return rule;
 }
 
-bool Rule::matches(std::string_view text, Position at) const {
-    switch (at) {
-        case Position::equal: return text::equalsLowercased(text, value);
-        case Position::notEqual: return !text::equalsLowercased(text, value);
-        case Position::prefix: return text::hasCaseInsensitivePrefix(text, value);
-        case Position::suffix: return text::hasCaseInsensitiveSuffix(text, value);
-        case Position::contain: return text::containsCaseInsensitive(text, value);
-        case Position::notContain: return !text::containsCaseInsensitive(text, value);
-        case Position::wildcard: return text::matchesWildcard(text, value);
-        case Position::notWildcard: return !text::matchesWildcard(text, value);
-        case Position::regex: return text::searchRegex(text, value) == text::RegexResult::match;
-        case Position::notRegex: return text::searchRegex(text, value) != text::RegexResult::match;
-    }
-    return false;
-}
+bool Rule::matches(std::string_view text, Position at) const { return foundation::matchesAt(at, text, value); }
 
 void Rule::encode(foundation::KeyedEncoder& e) const {
     e.encode("uuid", uuid);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 #include <map>
+#include <mutex>
 
 #include "App/Rules/PropertyListItems.h"
 
@@ -112,7 +113,46 @@ template <class T> Value orNull(const std::optional<T>& value) {
 
 }  // namespace
 
-Settings::Settings(std::shared_ptr<foundation::UserDefaults> preferences) : preferences_(std::move(preferences)) {}
+struct Settings::FailureObservers {
+    std::mutex mutex;
+    std::map<std::uint64_t, std::function<void(const WriteFailure&)>> observers;
+    std::uint64_t next = 0;
+
+    void tell(const WriteFailure& failure) {
+        std::vector<std::function<void(const WriteFailure&)>> current;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& [id, observer] : observers) current.push_back(observer);
+        }
+        for (const auto& observer : current) observer(failure);
+    }
+};
+
+Settings::Settings(std::shared_ptr<foundation::UserDefaults> preferences)
+    : preferences_(std::move(preferences)), failureObservers_(std::make_shared<FailureObservers>()) {
+    preferences_->setWriteFailureHandler([weak = std::weak_ptr<FailureObservers>(failureObservers_)](const WriteFailure& failure) {
+        if (const auto observers = weak.lock()) observers->tell(failure);
+    });
+}
+
+std::shared_ptr<void> Settings::observeWriteFailures(std::function<void(const WriteFailure&)> observer) {
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(failureObservers_->mutex);
+        id = failureObservers_->next++;
+        failureObservers_->observers.emplace(id, std::move(observer));
+    }
+    return std::shared_ptr<void>(nullptr, [weak = std::weak_ptr<FailureObservers>(failureObservers_), id](void*) {
+        if (const auto observers = weak.lock()) {
+            std::lock_guard lock(observers->mutex);
+            observers->observers.erase(id);
+        }
+    });
+}
+
+std::string Settings::describe(const WriteFailure& failure) {
+    return "The setting was not saved: " + failure.reason + ". It stays as it was.";
+}
 
 Settings& Settings::shared() {
     static Settings settings(
@@ -291,8 +331,10 @@ void Settings::setRecordedCacheSize(std::int64_t gigabytes) {
 foundation::UUID Settings::deviceUUID() const {
     if (const auto text = preferences_->string(key::deviceUUID))
         if (auto uuid = foundation::UUID::fromString(*text)) return *uuid;
+    // One that could not be stored stays this process's identifier all the same.
+    if (deviceUUIDNotStored_) return *deviceUUIDNotStored_;
     const foundation::UUID uuid;
-    preferences_->setString(key::deviceUUID, uuid.uuidString());
+    if (!preferences_->setString(key::deviceUUID, uuid.uuidString())) deviceUUIDNotStored_ = uuid;
     return uuid;
 }
 std::optional<Receiver> Settings::pairedReceiver() const {

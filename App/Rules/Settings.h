@@ -7,8 +7,13 @@
 // as plain values; a record as one data item holding its binary property list; record lists as one data item
 // per element, except the sort orders, one data item for the whole list. Nothing here posts notifications:
 // the screen that changes a setting announces it.
+//
+// A write the suite cannot store (its folder cannot be written, its file does not read) leaves the key as it
+// was, so a read afterwards gives what was kept; the suite says so on standard error, and the observers of
+// write failures hear of it, so that the screen in front can tell the person.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +55,12 @@ public:
 
     // Screens may write a key straight into the suite; the readers take such values as they are.
     foundation::UserDefaults& preferences() const { return *preferences_; }
+
+    using WriteFailure = foundation::UserDefaults::WriteFailure;
+    // The observer hears of every write to the suite that could not be stored, until the token is dropped.
+    [[nodiscard]] std::shared_ptr<void> observeWriteFailures(std::function<void(const WriteFailure&)> observer);
+    // "The setting was not saved: <why>. It stays as it was.": what a screen tells the person.
+    static std::string describe(const WriteFailure& failure);
 
     // Every key with the value a read gives now; an upstream proxy's password shows as "<hidden>".
     foundation::Object dump() const;
@@ -213,7 +224,11 @@ private:
     void setWholeSortOrders(std::string_view key, const std::vector<Column::SortOrder>& value);
     template <class E> E rawValueEnum(std::string_view key, E fallback) const;
 
+    struct FailureObservers;
     std::shared_ptr<foundation::UserDefaults> preferences_;
+    std::shared_ptr<FailureObservers> failureObservers_;
+    // The device identifier made by a read whose write was not kept.
+    mutable std::optional<foundation::UUID> deviceUUIDNotStored_;
 };
 
 }  // namespace tarn

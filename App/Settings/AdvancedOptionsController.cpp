@@ -83,9 +83,10 @@ AdvancedOptionsController::AdvancedOptionsController(Settings& settings) : Setti
         for (const SwitchRow* row : {&section.first, section.second ? &*section.second : nullptr}) {
             if (!row) continue;
             defineAction(row->action, [this, row, index](ui::Sender sender) {
-                const ui::Switch* toggle = sendingSwitch(sender);
-                if (!toggle) return;
-                (this->settings.*row->setOn)(toggle->isOn());
+                if (!sendingSwitch(sender)) return;
+                writeFailures.commitSwitch(
+                    sender, [this, row](bool on) { (this->settings.*row->setOn)(on); },
+                    [this, row] { return (this->settings.*row->isOn)(); });
                 post(row->notification);
                 if (kSections[index].field && isViewLoaded()) updateOptionalRows(tableView(), static_cast<int>(index), 1, 1);
             });

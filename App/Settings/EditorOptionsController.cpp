@@ -100,15 +100,17 @@ void EditorPreviewCell::layoutSubviews() {
 }
 
 EditorOptionsController::EditorOptionsController(Settings& settingsValue)
-    : settings(settingsValue), tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::insetGrouped)) {
+    : settings(settingsValue),
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::insetGrouped)),
+      writeFailures_(settingsValue, *this, [this] { tableView->reloadData(); }) {
     tableView->dataSource = this;
     tableView->delegate = this;
     defineAction("done:", [this](ui::Sender) { dismiss(true); });
     for (const SwitchRow& row : kSwitchRows) {
         defineAction(row.action, [this, &row](ui::Sender sender) {
-            const ui::Switch* toggle = sendingSwitch(sender);
-            if (!toggle) return;
-            (settings.*row.setOn)(toggle->isOn());
+            if (!sendingSwitch(sender)) return;
+            writeFailures_.commitSwitch(
+                sender, [this, &row](bool on) { (settings.*row.setOn)(on); }, [this, &row] { return (settings.*row.isOn)(); });
             post(updatedAppearance);
         });
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "App/Rules/Settings.h"
+#include "App/Settings/SettingsScreen.h"
 #include "App/Views/SharedCells.h"
 #include "App/Viewer/EditorView.h"
 #include "Platform/UI/TableView.h"
@@ -79,6 +80,8 @@ public:
 private:
     void postAppearanceChange();
     std::shared_ptr<EditorPreview> preview_;
+    // Writes that were not kept are told; the table then reloads from the settings.
+    WriteFailureAlerts writeFailures_;
 };
 
 }  // namespace tarn

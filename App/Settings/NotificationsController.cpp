@@ -46,9 +46,10 @@ NotificationsController::NotificationsController(Settings& settings) : SettingsT
         for (const auto& row : section) {
             if (!row) continue;
             defineAction(row->action, [this, row = *row](ui::Sender sender) {
-                const ui::Switch* toggle = sendingSwitch(sender);
-                if (!toggle) return;
-                (this->settings.*row.setOn)(toggle->isOn());
+                if (!sendingSwitch(sender)) return;
+                writeFailures.commitSwitch(
+                    sender, [this, row](bool on) { (this->settings.*row.setOn)(on); },
+                    [this, row] { return (this->settings.*row.isOn)(); });
                 // Asked at every change: the system shows its prompt only the first time.
                 Notifications::shared()->notificationCenter().requestAuthorization(
                     {un::AuthorizationOption::alert, un::AuthorizationOption::sound}, [](bool, std::optional<std::string>) {});

@@ -15,9 +15,10 @@ std::string enabledCountText(const std::vector<EnabledItem>& items) {
 
 RecordingController::RecordingController(Settings& settings) : SettingsTableController(settings) {
     defineAction("limitContentTypes:", [this](ui::Sender sender) {
-        const ui::Switch* toggle = sendingSwitch(sender);
-        if (!toggle) return;
-        this->settings.setWriteContentTypesLimited(toggle->isOn());
+        if (!sendingSwitch(sender)) return;
+        writeFailures.commitSwitch(
+            sender, [this](bool on) { this->settings.setWriteContentTypesLimited(on); },
+            [this] { return this->settings.writeContentTypesLimited(); });
         post(updatedProxyOptions);
         post(updatedSettings);
         if (isViewLoaded()) updateOptionalRows(tableView(), 0, 1, 1);

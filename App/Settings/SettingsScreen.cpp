@@ -5,14 +5,60 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "App/Views/Alerts.h"
+#include "Platform/UI/Containers.h"
 #include "Platform/UI/MainQueue.h"
 
 namespace tarn {
 
+namespace {
+
+// The screen the person sees: in a window, and on top of its navigation stack.
+bool isInFront(ui::ViewController& screen) {
+    const ui::View* view = screen.viewIfLoaded();
+    if (!view || !view->window()) return false;
+    const ui::NavigationController* navigation = screen.navigationController();
+    return !navigation || navigation->topViewController() == &screen;
+}
+
+}  // namespace
+
+WriteFailureAlerts::WriteFailureAlerts(Settings& settings, ui::ViewController& screen, std::function<void()> showKept)
+    : state_(std::make_shared<State>()) {
+    state_->showKept = std::move(showKept);
+    observation_ = settings.observeWriteFailures(
+        [state = state_, screen = ui::Weak<ui::ViewController>(&screen)](const Settings::WriteFailure& failure) {
+            if (!screen || !isInFront(*screen.get())) return;
+            if (!state->writingSwitch) state->showRowsAgain = true;
+            if (std::exchange(state->alertPending, true)) return;
+            ui::MainQueue::shared().async([state, screen, message = Settings::describe(failure)] {
+                state->alertPending = false;
+                const bool showRows = std::exchange(state->showRowsAgain, false);
+                if (!screen) return;
+                if (showRows && state->showKept) state->showKept();
+                showAlert(*screen.get(), std::string("Error"), message);
+            });
+        });
+}
+
+bool WriteFailureAlerts::commitSwitch(ui::Sender sender, const std::function<void(bool)>& write,
+                                      const std::function<bool()>& read) {
+    auto* toggle = dynamic_cast<ui::Switch*>(sender);
+    if (!toggle) return read();
+    state_->writingSwitch = true;
+    write(toggle->isOn());
+    state_->writingSwitch = false;
+    const bool kept = read();
+    if (toggle->isOn() != kept) toggle->setOn(kept);
+    return kept;
+}
+
 SettingsTableController::SettingsTableController(Settings& settingsValue, ui::TableViewStyle style)
-    : ui::TableViewController(style), settings(settingsValue) {
+    : ui::TableViewController(style), settings(settingsValue), writeFailures(settingsValue, *this, [this] {
+          if (isViewLoaded()) tableView().reloadData();
+      }) {
     defineAction("done:", [this](ui::Sender) { dismiss(true); });
 }
 

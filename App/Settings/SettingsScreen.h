@@ -20,6 +20,30 @@
 
 namespace tarn {
 
+// Tells the person of the settings writes that were not kept (the settings folder cannot be written), while
+// its screen is the one in front: an OK alert titled "Error" that says why, once per turn of the main queue,
+// after `showKept` has put the screen's rows back to what the settings hold. A switch's own write puts that
+// switch back in place instead (`commitSwitch`), so that the switch keeps the focus. The suite itself says
+// so on standard error.
+class WriteFailureAlerts {
+public:
+    WriteFailureAlerts(Settings& settings, ui::ViewController& screen, std::function<void()> showKept);
+
+    // Runs the write of a switch's new state, then shows on the switch what the settings hold: a write that
+    // was not kept flips it back. Answers the state kept.
+    bool commitSwitch(ui::Sender sender, const std::function<void(bool)>& write, const std::function<bool()>& read);
+
+private:
+    struct State {
+        bool writingSwitch = false;
+        bool alertPending = false;
+        bool showRowsAgain = false;
+        std::function<void()> showKept;
+    };
+    std::shared_ptr<State> state_;
+    std::shared_ptr<void> observation_;
+};
+
 class SettingsTableController : public ui::TableViewController {
 public:
     Settings& settings;
@@ -31,6 +55,9 @@ protected:
     explicit SettingsTableController(Settings& settings, ui::TableViewStyle style = ui::TableViewStyle::insetGrouped);
     // The title, never as a large one, and the Close item on the right.
     void showTitleAndClose(const std::string& title);
+
+    // Writes that were not kept are told; the table then reloads from the settings.
+    WriteFailureAlerts writeFailures;
 };
 
 // Posts a change notification without object.

@@ -16,7 +16,10 @@ constexpr const char* kPlaceholder = "Accepts wildcards * and ?";
 
 TLSProxyController::TLSProxyController(Settings& settings) : SettingsTableController(settings) {
     defineAction("tlsProxyEnabled:", [this](ui::Sender sender) {
-        if (const ui::Switch* toggle = sendingSwitch(sender)) tlsProxyEnabled(toggle->isOn());
+        if (!sendingSwitch(sender)) return;
+        tlsProxyEnabled(writeFailures.commitSwitch(
+            sender, [this](bool on) { this->settings.setTLSProxyEnabled(on); },
+            [this] { return this->settings.tlsProxyEnabled(); }));
     });
     defineAction("add:", [this](ui::Sender) {
         auto sheet = ui::AlertController::make(std::nullopt, std::nullopt, ui::AlertController::Style::actionSheet);
@@ -141,7 +144,6 @@ std::shared_ptr<ui::TableViewCell> TLSProxyController::cellForRowAt(ui::TableVie
 }
 
 void TLSProxyController::tlsProxyEnabled(bool isOn) {
-    settings.setTLSProxyEnabled(isOn);
     post(updatedSettings);
     post(updatedProxyOptions);
     if (auto add = navigationItem().rightBarButtonItem()) add->isEnabled = isOn;

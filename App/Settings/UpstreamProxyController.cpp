@@ -30,12 +30,16 @@ UpstreamProxyController::UpstreamProxyController(Settings& settings) : SettingsT
     defineAction("tapped:", [this](ui::Sender) { view().endEditing(false); });
     for (int section : {http, https, socks}) {
         defineAction(proxyAction(section), [this, section](ui::Sender sender) {
-            if (const ui::Switch* toggle = sendingSwitch(sender)) switchProxy(section, toggle->isOn());
+            writeFailures.commitSwitch(
+                sender, [this, section](bool on) { switchProxy(section, on); },
+                [this, section] { return section == socks ? this->settings.upstreamProxySOCKS().isEnabled : httpRecord(section).isEnabled; });
         });
     }
     for (int section : {http, https}) {
         defineAction(authenticationAction(section), [this, section](ui::Sender sender) {
-            if (const ui::Switch* toggle = sendingSwitch(sender)) switchAuthentication(section, toggle->isOn());
+            writeFailures.commitSwitch(
+                sender, [this, section](bool on) { switchAuthentication(section, on); },
+                [this, section] { return httpRecord(section).isAuthenticationEnabled; });
         });
     }
 }

@@ -64,10 +64,10 @@ const char* explanation(int section) {
 }
 
 // The check of the tunnel manager: any response counts, whatever its status.
-void checkThroughProxy(std::function<void(std::optional<std::string>)> completion) {
+void checkThroughProxy(std::function<void(std::optional<std::string>, std::string)> completion) {
     TunnelManager::checkNetworkAccess([completion = std::move(completion)](const NetworkAccessCheck::Result& result) {
-        if (const auto* failure = std::get_if<std::string>(&result)) completion(*failure);
-        else completion(std::nullopt);
+        if (const auto* failure = std::get_if<std::string>(&result)) completion(*failure, {});
+        else completion(std::nullopt, std::get<NetworkAccessCheck::Response>(result).stores);
     });
 }
 
@@ -150,14 +150,16 @@ void InstallProxyController::updateState(const TunnelManager::Status& status) {
 void InstallProxyController::startCheck() {
     setState(State::checkingTrustedCa);
     const std::uint64_t number = ++checkNumber_;
-    checkingNetworkAccess([weak = ui::Weak<InstallProxyController>(this), number](std::optional<std::string> failure) {
-        dispatch::asyncOnMain([weak, number, failure = std::move(failure)] {
+    checkingNetworkAccess([weak = ui::Weak<InstallProxyController>(this), number](std::optional<std::string> failure,
+                                                                                   std::string stores) {
+        dispatch::asyncOnMain([weak, number, failure = std::move(failure), stores = std::move(stores)] {
             InstallProxyController* self = weak.get();
             // Only the check the guide still waits for: the tunnel may have gone, or a newer check started.
             if (!self || self->state_ != State::checkingTrustedCa || self->checkNumber_ != number) return;
             // The row says that the profile is still to be installed; the step's explanation and the console say
             // why, and so does the terminal.
             self->trustFailure_ = failure;
+            self->trustedStores_ = failure ? std::string() : stores;
             if (failure) {
                 std::cerr << "tarnwick: the proxy's certificate authority is not trusted yet: " << *failure << std::endl;
                 ui::NotificationCenter::defaultCenter().post(std::string(untrustedCertificateAuthority),
@@ -177,6 +179,7 @@ std::shared_ptr<ui::TableViewCell> InstallProxyController::cellForRowAt(ui::Tabl
         if (indexPath.section == 1 && state_ == State::noConfigurationProfile && trustFailure_) {
             text += "\n\nNot trusted yet: " + *trustFailure_;
         }
+        if (indexPath.section == 1 && state_ == State::ready && !trustedStores_.empty()) text += "\n\n" + trustedStores_;
         label.setText(text);
         label.textColor = ui::Color::label();
         label.textAlignment = ui::TextAlignment::left;
@@ -230,6 +233,8 @@ void InstallProxyController::installVPN() {
 }
 
 void InstallProxyController::openProfileDownload() {
+    // The certificate's page names the folder the trust check reads beside the stores.
+    safari::SafariViewController::appTrustFolder() = TunnelManager::networkAccessCheck().userTrustDirectory;
     present(std::make_shared<safari::SafariViewController>(*foundation::URL::parse(certificateDownloadURL)), true);
 }
 

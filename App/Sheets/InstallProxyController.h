@@ -53,7 +53,7 @@ public:
     // which the guide shows under the profile's step, posts for the open documents' consoles
     // ("untrustedCertificateAuthority", the reason as its object) and writes to standard error. May answer on any
     // thread; the guide takes the answer to the main queue.
-    std::function<void(std::function<void(std::optional<std::string> failure)>)> checkingNetworkAccess;
+    std::function<void(std::function<void(std::optional<std::string> failure, std::string stores)>)> checkingNetworkAccess;
 
 private:
     void setState(State state);
@@ -63,6 +63,8 @@ private:
     State state_ = State::loadingVpns;
     // Why the last check found the authority untrusted.
     std::optional<std::string> trustFailure_;
+    // Which stores trust the authority and which do not, from the last check that found it trusted.
+    std::string trustedStores_;
     // Identifies the check the guide waits for; an answer to any other is stale.
     std::uint64_t checkNumber_ = 0;
     bool isLeaving_ = false;

@@ -24,6 +24,19 @@ std::string sentence(std::string text) {
     return text;
 }
 
+// What a close without a save that writes loses: "the 10 exchanges captured since the last save" (with "are"),
+// "the exchange captured since the last save" (with "is"), or the changes made since then.
+struct Loss {
+    std::string what;
+    std::string verb;
+};
+Loss lossOf(const Document& document) {
+    const std::size_t count = document.exchangesNotSaved();
+    if (count == 0) return {"the changes made since the last save", "are"};
+    if (count == 1) return {"the exchange captured since the last save", "is"};
+    return {"the " + std::to_string(count) + " exchanges captured since the last save", "are"};
+}
+
 // "~/saved" and "~" name the home folder.
 std::filesystem::path expandedFolder(const std::string& folder) {
     const char* home = std::getenv("HOME");
@@ -36,12 +49,8 @@ std::filesystem::path expandedFolder(const std::string& folder) {
 void SplitController::close() {
     if (closing_ || *documentClosed_) return;
     closing_ = true;
-    // Everything the tunnel still holds comes in first.
-    if (tunnelManager()->claimsRunningTunnel()) {
-        auto stopped = std::make_shared<bool>(false);
-        tunnelManager()->stopTunnel([stopped] { *stopped = true; });
-        dispatch::runMainUntil([stopped] { return *stopped; }, DocumentCapture::kFlushLimit + std::chrono::seconds(2));
-    }
+    // Everything the tunnel still holds, and every batch received, comes in first.
+    capture->takeInEverything();
     saveBeforeClosing();
 }
 
@@ -64,11 +73,29 @@ void SplitController::askBeforeClosing(const std::string& failure) {
     const bool wrote = document()->lastSaveWrote();
     const std::string title = wrote ? "Some bodies could not be kept in “" + name + "”."
                                     : "The project “" + name + "” could not be saved.";
-    const std::string advice =
-        wrote ? "Try again once there is room, or save the project in another folder. Closing anyway keeps the exchanges "
-                "without these bodies."
-              : "Try again once there is room, or save the project in another folder. Closing anyway keeps only what fits "
-                "on the disk: bodies captured since the last save may be lost.";
+    const Loss lost = lossOf(*document());
+    std::string advice;
+    if (wrote) {
+        advice = "Try again once there is room, or save the project in another folder. Closing anyway keeps the exchanges "
+                 "without these bodies.";
+    } else {
+        switch (document()->lastSaveProblem()) {
+        case Document::SaveProblem::noRoom:
+            advice = "Try again once there is room, or save the project in another folder. Closing anyway gives up the "
+                     "bodies captured since the last save to make room; if the records still do not fit, " + lost.what +
+                     " " + lost.verb + " lost.";
+            break;
+        case Document::SaveProblem::readOnly:
+            advice = "Its folder cannot be written: save the project in another folder. Closing anyway loses " + lost.what + ".";
+            break;
+        case Document::SaveProblem::removed:
+            advice = "Save the project in another folder. Closing anyway loses " + lost.what + ".";
+            break;
+        default:
+            advice = "Try again, or save the project in another folder. Closing anyway loses " + lost.what + ".";
+            break;
+        }
+    }
     capture->logError(LogEvent::projectNotSaved, failure);
     auto alert = AlertController::make(title, sentence(failure) + "\n\n" + advice, AlertController::Style::alert);
     ui::Weak<SplitController> weak(this);
@@ -125,8 +152,22 @@ void SplitController::showWriteFailure(LogEvent event, const std::string& why) {
         advice = "The exchanges are saved without them; each save tries again.";
     } else {
         title = "The project “" + name + "” could not be saved.";
-        advice = "It is saved again automatically; until a save succeeds, what was captured since the last save is "
-                 "not on disk.";
+        const Loss lost = lossOf(*document());
+        switch (document()->lastSaveProblem()) {
+        case Document::SaveProblem::readOnly:
+        case Document::SaveProblem::removed:
+            advice = "Save it in another folder (close it and choose Save Elsewhere…); until then, " + lost.what + " " +
+                     lost.verb + " not on disk.";
+            break;
+        case Document::SaveProblem::noRoom:
+            advice = "It is saved again automatically; until there is room, " + lost.what + " " + lost.verb +
+                     " not on disk.";
+            break;
+        default:
+            advice = "It is saved again automatically; until a save succeeds, " + lost.what + " " + lost.verb +
+                     " not on disk.";
+            break;
+        }
     }
     auto alert = AlertController::make(title, sentence(why) + "\n\n" + advice, AlertController::Style::alert);
     alert->addAction(AlertAction::make("OK", AlertAction::Style::cancel));

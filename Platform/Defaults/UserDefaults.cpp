@@ -10,9 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "Platform/Foundation/DurableFile.h"
 #include "Platform/Foundation/PropertyList.h"
 
 namespace foundation {
@@ -27,7 +26,8 @@ std::string errnoText() { return std::strerror(errno); }
 
 // Creates the missing directories of the path, each owner-only.
 bool makeOwnerOnlyDirectories(const fs::path& directory) {
-    if (directory.empty() || fs::exists(directory)) return true;
+    std::error_code error;
+    if (directory.empty() || fs::exists(fs::symlink_status(directory, error))) return true;
     if (!makeOwnerOnlyDirectories(directory.parent_path())) return false;
     if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
         report("cannot create " + directory.string() + ": " + errnoText());
@@ -36,41 +36,15 @@ bool makeOwnerOnlyDirectories(const fs::path& directory) {
     return true;
 }
 
-bool writeAll(int fd, const Data& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes the bytes to a temporary file beside the target, flushes them and renames it over the target.
+// Writes the bytes durably in place of the target (DurableFile.h): the old suite or the new one, never a part.
 bool replaceAtomically(const fs::path& target, const Data& bytes) {
-    std::string pattern = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        report("cannot create a temporary file beside " + target.string() + ": " + errnoText());
+    try {
+        replaceDurably(target, bytes.data(), bytes.size());
+        return true;
+    } catch (const fs::filesystem_error& error) {
+        report("cannot write " + target.string() + ": " + error.code().message());
         return false;
     }
-    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const std::string failure = written ? std::string() : errnoText();
-    if (::close(fd) != 0 || !written || ::rename(pattern.c_str(), target.c_str()) != 0) {
-        report("cannot write " + target.string() + ": " + (failure.empty() ? errnoText() : failure));
-        ::unlink(pattern.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the directory is flushed.
-    const int dirFd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
 }
 
 // An advisory lock on the suite's directory for one read-and-write: other programs writing the suite wait.
@@ -89,12 +63,74 @@ private:
     int fd_;
 };
 
-std::optional<Data> readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+// What reading a suite's file gave: its bytes, or why it does not read, as the end of a sentence that starts
+// with the file's name ("is a folder, not a file").
+struct FileRead {
+    Data bytes;
+    std::optional<std::string> failure;
+    bool absent = false;  // gone between looking and reading
+};
+
+std::string fileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISFIFO(mode)) return "is a pipe, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
+    if (S_ISSOCK(mode)) return "is a socket, not a file";
+    return "is not a regular file";
+}
+
+std::string tooLarge() {
+    return "is larger than " + std::to_string(UserDefaults::maximumFileSize >> 20) + " MiB";
+}
+
+// Reads only a regular file of bounded size. The kind is looked at before opening, so that no device is opened,
+// and again on the open descriptor; the open does not wait for a pipe's writer, and the reading stops at the
+// limit, so that nothing here blocks or grows without end.
+FileRead readFile(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {{}, std::nullopt, true};
+        return {{}, "cannot be read: " + errnoText()};
+    }
+    if (!S_ISREG(st.st_mode)) return {{}, fileKind(st.st_mode)};
+    if (static_cast<std::uint64_t>(st.st_size) > UserDefaults::maximumFileSize) return {{}, tooLarge()};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return {{}, std::nullopt, true};
+        return {{}, "cannot be read: " + errnoText()};
+    }
+    FileRead result;
+    if (::fstat(fd, &st) != 0) {
+        result.failure = "cannot be read: " + errnoText();
+    } else if (!S_ISREG(st.st_mode)) {
+        result.failure = fileKind(st.st_mode);
+    } else {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                result.failure = "cannot be read: " + errnoText();
+                break;
+            }
+            if (n == 0) break;
+            if (result.bytes.size() + static_cast<std::size_t>(n) > UserDefaults::maximumFileSize) {
+                result.failure = tooLarge();
+                break;
+            }
+            result.bytes.insert(result.bytes.end(), buffer, buffer + n);
+        }
+    }
+    ::close(fd);
+    if (result.failure) result.bytes.clear();
+    return result;
+}
+
+// Why a write did not reach the file, as far as can be told after the fact.
+std::string notWritten(const fs::path& file) {
+    std::string text = "the settings file " + file.string() + " could not be written";
+    if (::access(file.parent_path().c_str(), W_OK) != 0) text += " (its folder: " + errnoText() + ")";
+    return text;
 }
 
 }  // namespace
@@ -114,7 +150,7 @@ fs::path UserDefaults::suiteFile(std::string_view suiteName) {
 UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
     makeOwnerOnlyDirectories(file_.parent_path());
     DirectoryLock lock(file_.parent_path());
-    load();
+    if (const auto failure = load()) throw Unreadable(file_.string() + " " + *failure);
 }
 
 UserDefaults::FileState UserDefaults::currentFileState() const {
@@ -125,20 +161,29 @@ UserDefaults::FileState UserDefaults::currentFileState() const {
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, true};
 }
 
-void UserDefaults::load() {
+std::optional<std::string> UserDefaults::load() {
     std::error_code error;
-    known_ = currentFileState();
-    if (!known_.exists) return;
-    if (auto bytes = readFile(file_)) {
-        try {
-            Value root = parsePropertyList(*bytes);
-            if (Object* object = root.get<Object>()) {
-                values_ = std::move(*object);
-                return;
-            }
-        } catch (const std::exception&) {
-            // Falls through to moving the file aside.
+    const FileState now = currentFileState();
+    if (!now.exists) {
+        known_ = now;
+        return std::nullopt;
+    }
+    FileRead read = readFile(file_);
+    if (read.absent) {
+        known_ = {};
+        return std::nullopt;
+    }
+    // A file that does not read is not this suite's to move or replace: it stays, and so do the values.
+    if (read.failure) return read.failure;
+    known_ = now;
+    try {
+        Value root = parsePropertyList(read.bytes);
+        if (Object* object = root.get<Object>()) {
+            values_ = std::move(*object);
+            return std::nullopt;
         }
+    } catch (const std::exception&) {
+        // Falls through to moving the file aside.
     }
     const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::system_clock::now().time_since_epoch())
@@ -149,20 +194,21 @@ void UserDefaults::load() {
     fs::rename(file_, aside, error);
     if (error) {
         report("cannot move the unreadable " + file_.string() + " aside (" + error.message() +
-               "); changes stay in memory");
+               "); changes are not saved");
         readOnly_ = true;
-        return;
+        return std::nullopt;
     }
     report("moved the unreadable " + file_.string() + " to " + aside.string());
     movedAside_ = aside;
     known_ = currentFileState();
+    return std::nullopt;
 }
 
-void UserDefaults::reloadIfChanged() {
+std::optional<std::string> UserDefaults::reloadIfChanged() {
     const FileState now = currentFileState();
     // A file removed meanwhile leaves the values as they are: the write puts them back.
-    if (!now.exists || now == known_) return;
-    load();
+    if (!now.exists || now == known_) return std::nullopt;
+    return load();
 }
 
 UserDefaults::Reload UserDefaults::reloadFromFile() {
@@ -170,10 +216,14 @@ UserDefaults::Reload UserDefaults::reloadFromFile() {
     DirectoryLock fileLock(file_.parent_path());
     const FileState now = currentFileState();
     if (!now.exists || now == known_ || now == refused_) return {};
-    std::string why = "it could not be read";
-    if (auto bytes = readFile(file_)) {
+    std::string why;
+    FileRead read = readFile(file_);
+    if (read.absent) return {};
+    if (read.failure) {
+        why = "it " + *read.failure;
+    } else {
         try {
-            Value root = parsePropertyList(*bytes);
+            Value root = parsePropertyList(read.bytes);
             if (Object* object = root.get<Object>()) {
                 known_ = now;
                 refused_ = {};
@@ -190,25 +240,47 @@ UserDefaults::Reload UserDefaults::reloadFromFile() {
     return {false, why};
 }
 
-template <class Change> void UserDefaults::write(Change change) {
-    std::lock_guard lock(mutex_);
-    DirectoryLock fileLock(file_.parent_path());
-    if (!readOnly_) reloadIfChanged();
-    if (!change(values_)) return;
-    persist();
-    known_ = currentFileState();
+template <class Change> bool UserDefaults::write(std::string_view key, Change change) {
+    std::optional<std::string> failure;
+    std::function<void(const WriteFailure&)> handler;
+    {
+        std::lock_guard lock(mutex_);
+        DirectoryLock fileLock(file_.parent_path());
+        if (!readOnly_) {
+            if (auto unreadable = reloadIfChanged()) failure = "the settings file " + file_.string() + " " + *unreadable;
+        }
+        if (!failure) {
+            Object before = values_;
+            if (!change(values_)) return true;
+            failure = persist();
+            // What the file holds stays what the suite holds: a change it did not take is undone.
+            if (failure) values_ = std::move(before);
+            else known_ = currentFileState();
+        }
+        if (!failure) return true;
+        handler = writeFailed_;
+    }
+    report("\"" + std::string(key) + "\" was not saved: " + *failure + "; it stays as it was");
+    if (handler) handler({std::string(key), *failure});
+    return false;
 }
 
-void UserDefaults::persist() const {
-    if (readOnly_) return;
+std::optional<std::string> UserDefaults::persist() const {
+    if (readOnly_) return "the settings file " + file_.string() + " does not read and could not be moved aside, so it is not written over";
     Data bytes;
     try {
         bytes = toBinaryPropertyList(values_);
     } catch (const std::exception& e) {
         report(std::string("cannot encode the suite: ") + e.what());
-        return;
+        return std::string("the settings could not be encoded: ") + e.what();
     }
-    replaceAtomically(file_, bytes);
+    if (!replaceAtomically(file_, bytes)) return notWritten(file_);
+    return std::nullopt;
+}
+
+void UserDefaults::setWriteFailureHandler(std::function<void(const WriteFailure&)> handler) {
+    std::lock_guard lock(mutex_);
+    writeFailed_ = std::move(handler);
 }
 
 std::optional<Value> UserDefaults::object(std::string_view key) const {
@@ -218,16 +290,16 @@ std::optional<Value> UserDefaults::object(std::string_view key) const {
     return *value;
 }
 
-void UserDefaults::setObject(std::string_view key, Value value) {
-    write([&](Object& values) {
+bool UserDefaults::setObject(std::string_view key, Value value) {
+    return write(key, [&](Object& values) {
         if (value.isNull()) values.erase(key);
         else values.set(std::string(key), std::move(value));
         return true;
     });
 }
 
-void UserDefaults::removeObject(std::string_view key) {
-    write([&](Object& values) { return values.erase(key); });
+bool UserDefaults::removeObject(std::string_view key) {
+    return write(key, [&](Object& values) { return values.erase(key); });
 }
 
 bool UserDefaults::boolValue(std::string_view key, bool fallback) const {
@@ -276,9 +348,9 @@ std::optional<Data> UserDefaults::data(std::string_view key) const {
     return std::nullopt;
 }
 
-void UserDefaults::setStringArray(std::string_view key, const std::vector<std::string>& value) {
+bool UserDefaults::setStringArray(std::string_view key, const std::vector<std::string>& value) {
     Array array(value.begin(), value.end());
-    setObject(key, Value(std::move(array)));
+    return setObject(key, Value(std::move(array)));
 }
 
 Object UserDefaults::dictionary() const {

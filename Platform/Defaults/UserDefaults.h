@@ -7,10 +7,18 @@
 // programs sharing the suite do not overwrite each other's keys: the write changes only its own key. A file that
 // cannot be read as a dictionary is moved aside under a ".unreadable-<time>" name and the suite starts empty: it
 // is never overwritten in place. Reads come from memory. Safe to use from any thread.
+//
+// Only a regular file of at most `maximumFileSize` bytes is read: a pipe, a device (a link to /dev/zero), a
+// folder or a larger file "does not read", and so does one whose reading fails; none of them is moved aside or
+// written over. Opening a suite whose file does not read throws `Unreadable`; reading it again while open keeps
+// the values. A write that cannot be stored leaves the values as the file holds them, says so on standard
+// error and tells the write-failure handler.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,10 +30,28 @@ namespace foundation {
 
 class UserDefaults {
 public:
+    // The largest file a suite reads.
+    static constexpr std::uint64_t maximumFileSize = 64ull << 20;
+
+    // Why opening a suite failed: its file is there but does not read. The text names the file and why
+    // ("/home/u/.config/tarnwick/x.plist is a folder, not a file").
+    class Unreadable : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // A write that could not be stored: the key, and why, as a sentence's end ("the settings file ... could not
+    // be written: Permission denied").
+    struct WriteFailure {
+        std::string key;
+        std::string reason;
+    };
+
     // The file of a suite: $XDG_CONFIG_HOME/tarnwick/<name>.plist, else ~/.config/tarnwick/<name>.plist.
     static std::filesystem::path suiteFile(std::string_view suiteName);
 
-    // Opens (or starts) the suite stored in `file`; its directory is created owner-only when missing.
+    // Opens (or starts) the suite stored in `file`; its directory is created owner-only when missing. Throws
+    // `Unreadable` when the file is there but does not read.
     explicit UserDefaults(std::filesystem::path file);
 
     const std::filesystem::path& file() const { return file_; }
@@ -33,9 +59,13 @@ public:
     const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }
 
     std::optional<Value> object(std::string_view key) const;
-    // A null value removes the key, as the platform's suites cannot hold one.
-    void setObject(std::string_view key, Value value);
-    void removeObject(std::string_view key);
+    // A null value removes the key, as the platform's suites cannot hold one. Each write answers whether it was
+    // stored; one that was not leaves the values as they were.
+    bool setObject(std::string_view key, Value value);
+    bool removeObject(std::string_view key);
+
+    // Called, outside the suite's lock and on the writing thread, for every write that could not be stored.
+    void setWriteFailureHandler(std::function<void(const WriteFailure&)> handler);
 
     // Typed reads: the stored value when it has the asked type, else the given fallback.
     bool boolValue(std::string_view key, bool fallback = false) const;
@@ -47,12 +77,12 @@ public:
     std::optional<std::vector<std::string>> stringArray(std::string_view key) const;
     std::optional<Data> data(std::string_view key) const;
 
-    void setBool(std::string_view key, bool value) { setObject(key, Value(value)); }
-    void setInteger(std::string_view key, std::int64_t value) { setObject(key, Value(value)); }
-    void setDouble(std::string_view key, double value) { setObject(key, Value(value)); }
-    void setString(std::string_view key, std::string value) { setObject(key, Value(std::move(value))); }
-    void setStringArray(std::string_view key, const std::vector<std::string>& value);
-    void setData(std::string_view key, Data value) { setObject(key, Value(std::move(value))); }
+    bool setBool(std::string_view key, bool value) { return setObject(key, Value(value)); }
+    bool setInteger(std::string_view key, std::int64_t value) { return setObject(key, Value(value)); }
+    bool setDouble(std::string_view key, double value) { return setObject(key, Value(value)); }
+    bool setString(std::string_view key, std::string value) { return setObject(key, Value(std::move(value))); }
+    bool setStringArray(std::string_view key, const std::vector<std::string>& value);
+    bool setData(std::string_view key, Data value) { return setObject(key, Value(std::move(value))); }
 
     // The whole suite as stored.
     Object dictionary() const;
@@ -63,8 +93,9 @@ public:
         std::optional<std::string> failure;  // the file does not read as a dictionary: the values stay
     };
     // Reads the file again when it is not the one this suite last read or wrote (a person edited it, another
-    // program replaced it). A file that does not read as a dictionary leaves the values as they are and stays
-    // where it is, since it may be an edit under way; it is reported once until it changes again.
+    // program replaced it). A file that does not read as a dictionary (or does not read at all) leaves the values
+    // as they are and stays where it is, since it may be an edit under way; it is reported once until it changes
+    // again. Never throws.
     Reload reloadFromFile();
 
 private:
@@ -75,13 +106,16 @@ private:
         friend bool operator==(const FileState&, const FileState&) = default;
     };
     FileState currentFileState() const;
-    void load();
-    // Under the lock: reads the file again when it is not the one last read or written.
-    void reloadIfChanged();
-    // Applies a change to the values and writes them, with the file read again first when needed.
-    template <class Change> void write(Change change);
-    // Writes the suite; on failure the previous file stays and a line goes to standard error.
-    void persist() const;
+    // Reads the file into the values; one that reads but holds no dictionary is moved aside. Answers why the file
+    // does not read, when it does not (the values then stay).
+    std::optional<std::string> load();
+    // Under the lock: reads the file again when it is not the one last read or written; why it does not read.
+    std::optional<std::string> reloadIfChanged();
+    // Applies a change to the values and writes them, with the file read again first when needed. A write that
+    // cannot be stored puts the values back and is reported.
+    template <class Change> bool write(std::string_view key, Change change);
+    // Writes the suite; why it could not, when it could not (the previous file then stays).
+    std::optional<std::string> persist() const;
 
     std::filesystem::path file_;
     std::optional<std::filesystem::path> movedAside_;
@@ -93,6 +127,7 @@ private:
     FileState known_;
     // The unreadable file `reloadFromFile` last reported.
     FileState refused_;
+    std::function<void(const WriteFailure&)> writeFailed_;
 };
 
 }  // namespace foundation

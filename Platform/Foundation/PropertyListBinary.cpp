@@ -1,5 +1,7 @@
 #include "Platform/Foundation/PropertyListBinary.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -147,12 +150,37 @@ struct Writer::State {
     std::vector<char16_t> units;
     std::vector<std::uint32_t> scratch;
     std::size_t refSize = 4;
+    // A piece's writer: the prelude it shares, and where its references to its own objects lie.
+    Prelude* prelude = nullptr;
+    std::vector<std::uint32_t> patches;
 };
+
+namespace {
+// A piece's reference to a prelude string, told apart from its references to its own objects.
+constexpr std::uint32_t preludeTag = 0x80000000u;
+}  // namespace
+
+std::optional<std::uint32_t> Prelude::find(std::string_view text) const {
+    const auto found = numbers_.find(text);
+    if (found == numbers_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::uint32_t> Prelude::insert(std::string_view text) {
+    if (const auto found = find(text)) return found;
+    if (strings_.size() >= capacity) return std::nullopt;
+    const auto number = static_cast<std::uint32_t>(strings_.size());
+    strings_.emplace_back(text);
+    numbers_.emplace(std::string(text), number);
+    return number;
+}
 
 Writer::Writer(std::size_t referenceSize) : state_(std::make_unique<State>()) {
     state_->refSize = referenceSize;
     state_->out.assign(magic.begin(), magic.end());
 }
+
+Writer::Writer(Prelude& prelude) : state_(std::make_unique<State>()) { state_->prelude = &prelude; }
 
 Writer::~Writer() = default;
 
@@ -205,8 +233,9 @@ void marker(Data& out, std::uint8_t type, std::size_t count) {
 
 std::uint32_t Writer::begin() {
     auto& offsets = state_->offsets;
-    const std::uint64_t limit = state_->refSize >= 4 ? std::numeric_limits<std::uint32_t>::max()
-                                                     : (std::uint64_t{1} << (8 * state_->refSize));
+    const std::uint64_t limit = state_->prelude        ? preludeTag
+                                : state_->refSize >= 4 ? std::numeric_limits<std::uint32_t>::max()
+                                                       : (std::uint64_t{1} << (8 * state_->refSize));
     if (offsets.size() >= limit)
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
     offsets.push_back(state_->out.size());
@@ -215,8 +244,11 @@ std::uint32_t Writer::begin() {
 
 std::uint32_t Writer::addString(std::string_view text) {
     const bool shared = text.size() <= sharedStringLimit;
-    if (shared)
+    if (shared) {
         if (auto found = state_->strings.find(text); found != state_->strings.end()) return found->second;
+        if (state_->prelude)
+            if (const auto number = state_->prelude->find(text)) return *number | preludeTag;
+    }
     const std::uint32_t ref = begin();
     Data& out = state_->out;
     if (isASCII(text)) {
@@ -233,11 +265,73 @@ std::uint32_t Writer::addString(std::string_view text) {
     return ref;
 }
 
-void Writer::reserve(std::size_t bytes) { state_->out.reserve(bytes); }
+namespace {
+// A large buffer is filled in pages of 2 MB where the system offers them: its first touch then costs a few
+// hundred page faults instead of one every 4 KB, which on some machines costs as much as the encoding.
+template <class T> void preferLargePages(const std::vector<T>& buffer) {
+    constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t end = begin + buffer.capacity() * sizeof(T);
+    const std::uintptr_t first = (begin + large - 1) & ~(large - 1), last = end & ~(large - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+}  // namespace
+
+void Writer::reserve(std::size_t bytes, std::size_t objects) {
+    state_->out.reserve(bytes);
+    state_->offsets.reserve(objects);
+    preferLargePages(state_->out);
+    preferLargePages(state_->offsets);
+}
+
+std::uint32_t Writer::addKey(std::string_view key) {
+    if (state_->prelude)
+        if (const auto number = state_->prelude->insert(key)) return *number | preludeTag;
+    return addString(key);
+}
 
 std::uint32_t Writer::addNull() {
-    if (!state_->nullRef) state_->nullRef = addString(nullMarker);
+    if (!state_->nullRef) state_->nullRef = addKey(nullMarker);
     return *state_->nullRef;
+}
+
+void Writer::addPrelude(const Prelude& prelude) {
+    const auto& strings = prelude.strings();
+    for (std::size_t i = 0; i < strings.size(); ++i)
+        if (addString(strings[i]) != i) throw std::logic_error("The prelude is not the first of the list's objects.");
+}
+
+std::uint32_t Writer::addPiece(const Piece& piece) {
+    if (state_->prelude || state_->refSize != 4) throw std::logic_error("A piece is copied into a list of four-byte references.");
+    if (piece.top & preludeTag) return piece.top & ~preludeTag;
+    auto& offsets = state_->offsets;
+    const std::uint64_t base = offsets.size();
+    if (base + piece.offsets.size() > std::numeric_limits<std::uint32_t>::max())
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
+    Data& out = state_->out;
+    const std::size_t start = out.size();
+    out.insert(out.end(), piece.bytes.begin(), piece.bytes.end());
+    offsets.resize(base + piece.offsets.size());
+    std::uint64_t* offset = offsets.data() + base;
+    for (const std::uint32_t at : piece.offsets) *offset++ = start + at;
+    std::uint8_t* bytes = out.data() + start;
+    for (const std::uint32_t at : piece.patches) {
+        std::uint8_t* p = bytes + at;
+        const std::uint32_t ref = (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]) +
+                                  static_cast<std::uint32_t>(base);
+        p[0] = static_cast<std::uint8_t>(ref >> 24), p[1] = static_cast<std::uint8_t>(ref >> 16);
+        p[2] = static_cast<std::uint8_t>(ref >> 8), p[3] = static_cast<std::uint8_t>(ref);
+    }
+    return static_cast<std::uint32_t>(base + piece.top);
+}
+
+void Writer::references(std::span<const std::uint32_t> refs) {
+    Data& out = state_->out;
+    if (!state_->prelude) return bigEndianEach(out, refs, state_->refSize);
+    for (const std::uint32_t ref : refs) {
+        if (!(ref & preludeTag)) state_->patches.push_back(static_cast<std::uint32_t>(out.size()));
+        bigEndian(out, ref & ~preludeTag, 4);
+    }
 }
 
 std::uint32_t Writer::addBoolean(bool value) {
@@ -305,7 +399,7 @@ std::uint32_t Writer::add(const Value& value) {
         auto& scratch = state_->scratch;
         const std::size_t base = scratch.size();
         const Object& dictionary = *value.get<Object>();
-        for (const Member& member : dictionary) scratch.push_back(addString(member.key));
+        for (const Member& member : dictionary) scratch.push_back(addKey(member.key));
         for (const Member& member : dictionary) {
             const std::uint32_t child = add(member.value);
             scratch.push_back(child);
@@ -322,19 +416,44 @@ std::uint32_t Writer::add(const Value& value) {
 std::uint32_t Writer::addArray(std::span<const std::uint32_t> elements) {
     const std::uint32_t ref = begin();
     marker(state_->out, 0xA, elements.size());
-    bigEndianEach(state_->out, elements, state_->refSize);
+    references(elements);
     return ref;
 }
 
 std::uint32_t Writer::addDictionary(std::span<const std::uint32_t> keys, std::span<const std::uint32_t> values) {
     const std::uint32_t ref = begin();
     marker(state_->out, 0xD, keys.size());
-    bigEndianEach(state_->out, keys, state_->refSize);
-    bigEndianEach(state_->out, values, state_->refSize);
+    references(keys);
+    references(values);
     return ref;
 }
 
+std::size_t Writer::objectCount() const { return state_->offsets.size(); }
+
+Piece Writer::finishPiece(std::uint32_t top) {
+    if (!state_->prelude) throw std::logic_error("Only a piece's writer finishes a piece.");
+    if (state_->out.size() > std::numeric_limits<std::uint32_t>::max())
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "A piece of the property list is too large.");
+    // Each piece holds just what it needs; the writer keeps its room for the next.
+    State& state = *state_;
+    Piece piece;
+    piece.bytes.assign(state.out.begin(), state.out.end());
+    piece.offsets.assign(state.offsets.begin(), state.offsets.end());
+    piece.patches.assign(state.patches.begin(), state.patches.end());
+    piece.top = top;
+    state.out.clear();
+    state.offsets.clear();
+    state.patches.clear();
+    state.strings.clear();
+    state.integers.clear();
+    state.nullRef.reset();
+    state.trueRef.reset();
+    state.falseRef.reset();
+    return piece;
+}
+
 Data Writer::finish(std::uint32_t top) {
+    if (state_->prelude) throw std::logic_error("A piece's writer finishes a piece.");
     Data out = std::move(state_->out);
     const auto& offsets = state_->offsets;
     const std::uint64_t tableOffset = out.size();

@@ -18,6 +18,8 @@
 #include <string>
 #include <span>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "Platform/Foundation/Value.h"
 
@@ -25,18 +27,60 @@ namespace foundation::binary_plist {
 
 Data write(const Value& value);
 
+// Strings written first, at the lowest object numbers, into every list written with them, so that pieces encoded
+// apart (see `Piece`) can share them: the dictionary keys and the null marker. It only grows, and a string keeps
+// its number; past `capacity` strings, pieces keep what is new to them to themselves.
+class Prelude {
+public:
+    static constexpr std::size_t capacity = 4096;
+    std::optional<std::uint32_t> find(std::string_view text) const;
+    // The string's number, added if it is new and there is room.
+    std::optional<std::uint32_t> insert(std::string_view text);
+    const std::vector<std::string>& strings() const { return strings_; }
+
+private:
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::vector<std::string> strings_;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> numbers_;
+};
+
+// Objects encoded apart from any list, to be copied into lists later as they stand. They share values only among
+// themselves and with a prelude. References are four bytes: those to the piece's own objects count from 0 and are
+// moved up by the objects before the piece where it is copied (`patches` says where they lie); those to the
+// prelude stand as written.
+struct Piece {
+    Data bytes;
+    std::vector<std::uint32_t> offsets;  // where each object begins in `bytes`
+    std::vector<std::uint32_t> patches;  // where a reference to one of the piece's own objects lies in `bytes`
+    std::uint32_t top = 0;               // the piece's root, among its own objects
+    // What the piece holds in memory.
+    std::size_t memory() const {
+        return sizeof(Piece) + bytes.capacity() + 4 * (offsets.capacity() + patches.capacity());
+    }
+};
+
 // Writes a list piece by piece, for lists too large to hold whole as one value tree: each value is written at
 // once, children before their container, and only its reference is kept, to be named by a container added
 // later. `referenceSize` (1, 2 or 4 bytes) bounds the number of objects.
 class Writer {
 public:
     explicit Writer(std::size_t referenceSize = 4);
+    // A writer of one piece, sharing the prelude's strings and adding dictionary keys to it: `finishPiece` ends it.
+    explicit Writer(Prelude& prelude);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Room for this many bytes of objects, when the writer can tell beforehand.
-    void reserve(std::size_t bytes);
+    // Room for this many bytes of objects (and this many objects), when the writer can tell beforehand.
+    void reserve(std::size_t bytes, std::size_t objects = 0);
+    // The prelude's strings, at object numbers 0, 1, ...: first, before any other object.
+    void addPrelude(const Prelude& prelude);
+    // A copy of the piece's objects, encoded with the prelude added first; the reference to its root. Needs
+    // references of four bytes.
+    std::uint32_t addPiece(const Piece& piece);
     std::uint32_t add(const Value& value);
     // The scalars one by one, stored and shared as `add` stores and shares them.
     std::uint32_t addNull();
@@ -49,12 +93,17 @@ public:
     std::uint32_t addArray(std::span<const std::uint32_t> elements);
     // Keys are references to strings, in the order of their values.
     std::uint32_t addDictionary(std::span<const std::uint32_t> keys, std::span<const std::uint32_t> values);
+    std::size_t objectCount() const;
     // The whole list, with `top` as its root; the writer starts over empty.
     Data finish(std::uint32_t top);
+    // A piece's writer: its objects, with `top` as its root.
+    Piece finishPiece(std::uint32_t top);
 
 private:
     struct State;
     std::uint32_t begin();
+    std::uint32_t addKey(std::string_view key);
+    void references(std::span<const std::uint32_t> refs);
     std::unique_ptr<State> state_;
 };
 // The data must start with "bplist00".

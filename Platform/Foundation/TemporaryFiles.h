@@ -1,8 +1,8 @@
 #pragma once
 // The process's own temporary directory, and the files written into it for sharing. The directory is made on
 // first use with an unpredictable name under $TMPDIR (else /tmp), mode 0700, and removed when the process
-// ends normally. A file is written under a fresh name created exclusively (never through a link), mode 0600,
-// and then renamed to its own name, so a reader sees the old file or the new one, never half of one.
+// ends normally. A file is replaced durably (DurableFile.h), mode 0600, so a reader sees the old file or the new
+// one, never half of one.
 
 #include <filesystem>
 #include <stdexcept>

@@ -18,6 +18,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Foundation/Coding.h"
+#include "Platform/Foundation/DurableFile.h"
 #include "Platform/Foundation/JSON.h"
 
 namespace ne {
@@ -179,13 +180,9 @@ void writeConfigurations(const std::filesystem::path& file, const std::vector<Co
     std::error_code error;
     if (std::filesystem::create_directories(file.parent_path(), error)) ::chmod(file.parent_path().c_str(), 0700);
     const std::string text = foundation::toJSON(foundation::encode(records), {.prettyPrinted = true});
-    const auto temporary = file.string() + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw VPNError("The VPN configuration could not be saved.");
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    try {
+        foundation::replaceDurably(file, text.data(), text.size());
+    } catch (const std::filesystem::filesystem_error&) {
         throw VPNError("The VPN configuration could not be saved.");
     }
 }

@@ -1,5 +1,7 @@
 #include "Platform/SafariServices/SafariViewController.h"
 
+#include "Platform/SafariServices/BrowserStores.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -208,15 +210,46 @@ std::string certificatePage(const SafariViewController::Download& file, X509* ce
     page += "<h2>This system's store</h2><p>Used by curl, wget, Python and most other programs. The store takes "
             "PEM files whose names end in .crt:</p>";
     page += "<pre>sudo cp " + pem + " /usr/local/share/ca-certificates/" + crt + ".crt\nsudo update-ca-certificates</pre>";
+    const std::filesystem::path home = homeFolder();
+    const auto commandText = [](const std::string& text) {
+        std::string out;
+        for (char c : text) out += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : c == '>' ? std::string("&gt;") : std::string(1, c);
+        return out;
+    };
+    const std::string add = " -A -t \"C,,\" -n \"" + name + "\" -i " + pem;
+    // certutil adds only to a database that exists: Chromium makes its own when it first runs with a profile.
+    const std::string chromium = shellPath(chromiumStore(home), home);
     page += "<h2>Chromium</h2><p>Chromium keeps a store of its own, in your home folder (certutil comes with the "
-            "package libnss3-tools):</p>";
-    page += "<pre>certutil -d sql:$HOME/.pki/nssdb -A -t \"C,,\" -n \"" + name + "\" -i " + pem + "</pre>";
+            "package libnss3-tools). The first two lines make the store when Chromium has not made it yet:</p>";
+    page += "<pre>" + commandText("mkdir -p " + chromium + "\ntest -f " + chromium + "/cert9.db || certutil -d sql:" + chromium +
+                                  " -N --empty-password\ncertutil -d sql:" + chromium + add) + "</pre>";
     page += "<p class=\"note\">Or in Chromium: Settings → Privacy and security → Security → Manage certificates → "
             "Authorities → Import, and trust it for identifying websites.</p>";
     page += "<h2>Firefox</h2><p>Firefox keeps a store in each profile: Settings → Privacy &amp; Security → "
             "Certificates → View Certificates → Authorities → Import…, choose " + escapeHTML(file.pemName) +
-            " and tick “Trust this CA to identify websites”. Or with certutil, for the profile's folder:</p>";
-    page += "<pre>certutil -d sql:$HOME/.mozilla/firefox/PROFILE -A -t \"C,,\" -n \"" + name + "\" -i " + pem + "</pre>";
+            " and tick “Trust this CA to identify websites”.";
+    const auto profiles = firefoxProfiles(home);
+    if (profiles.empty()) {
+        page += " No Firefox profile was found in " + escapeHTML(shellPath(home / ".mozilla/firefox", home)) + " or " +
+                escapeHTML(shellPath(home / ".mozilla/firefox-esr", home)) +
+                ": start Firefox once, then reload this page for the command.</p>";
+    } else {
+        page += std::string(" Or with certutil, one line for each profile found (") + std::to_string(profiles.size()) +
+                "), while Firefox is closed:</p><pre>";
+        for (std::size_t i = 0; i < profiles.size(); ++i)
+            page += (i ? "\n" : "") + commandText("certutil -d sql:" + shellPath(profiles[i], home) + add);
+        page += "</pre>";
+    }
+    page += "<h2>curl</h2><p>curl takes the file itself, with the proxy it goes through:</p>";
+    page += "<pre>" + commandText("curl --cacert " + pem + " --proxy http://" + SafariViewController::fetchOptions().proxy.text() +
+                                  " https://example.com/") + "</pre>";
+    if (const auto& trusted = SafariViewController::appTrustFolder(); !trusted.empty()) {
+        const std::string folder = shellPath(trusted, home);
+        page += "<h2>This app</h2><p>The app checks whether the authority is trusted in the system's store, in the "
+                "browsers' stores above, and in its own folder " + escapeHTML(folder) +
+                ", which trusts every PEM file put in it:</p>";
+        page += "<pre>" + commandText("mkdir -p " + folder + "\ncp " + pem + " " + folder + "/") + "</pre>";
+    }
     page += "<p class=\"note\">Programs read their stores when they start: restart a browser after adding it. "
             "Coming back to this window is enough for the app to check again.</p></body></html>";
     return page;
@@ -243,6 +276,11 @@ std::string textPage(const std::string& text) {
 FetchOptions& SafariViewController::fetchOptions() {
     static FetchOptions options;
     return options;
+}
+
+std::filesystem::path& SafariViewController::appTrustFolder() {
+    static std::filesystem::path folder;
+    return folder;
 }
 
 SafariViewController::SafariViewController(foundation::URL url) : url_(std::move(url)) {

@@ -11,6 +11,7 @@
 // "Done" dismisses it (animated); its delegate hears of it once the dismissal has finished.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ public:
 
     // How the system's browser reaches the web: through this proxy, with these limits.
     static FetchOptions& fetchOptions();
+    // The folder of authorities the app itself trusts beside the system's and the browsers' stores, named on a
+    // certificate's page; empty names none.
+    static std::filesystem::path& appTrustFolder();
 
     const foundation::URL& url() const { return url_; }
     ui::WeakDelegate<SafariViewControllerDelegate> delegate;

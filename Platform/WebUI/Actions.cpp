@@ -1,6 +1,9 @@
 #include "Platform/WebUI/Actions.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <iterator>
 
 #include "Platform/Documents/DocumentBrowserViewController.h"
 #include "Platform/Documents/DocumentViewController.h"
@@ -16,49 +19,255 @@
 
 namespace webui {
 
+// ---- Reading the page's actions
+
+namespace page {
+
 namespace {
 
-std::optional<double> number(const foundation::Object& o, std::string_view key) {
-    const foundation::Value* v = o.find(key);
-    if (!v) return std::nullopt;
-    if (auto* i = v->get<std::int64_t>()) return static_cast<double>(*i);
-    if (auto* d = v->get<double>()) return *d;
-    return std::nullopt;
-}
+// The kinds' names, in the order of `Kind`.
+constexpr std::string_view NAMES[] = {
+    "openMenu",  "chooseMenu",  "closeMenu",     "key",          "scroll",         "viewport",       "showBlocks",
+    "tap",       "longPress",   "press",         "adjust",       "toggle",         "increment",      "decrement",
+    "focus",     "blur",        "select",        "copy",         "edit",           "return",         "clear",
+    "alertAction", "activity",  "dismiss",       "launchAction", "back",           "tab",            "detent",
+    "createDocument", "pickDocuments", "documentMenu", "renameDocument", "deleteDocument", "tapBackground",
+    "focusTable", "leaveFocus", "row",           "focusRow",     "rowMenu",        "swipe",          "swipeAction",
+    "fullSwipe", "editingControl", "deleteConfirmation", "accessory", "moveRow",   "dragRow",        "outline",
+};
+static_assert(std::size(NAMES) == std::variant_size_v<Kind>, "every kind has its name");
 
-std::string text(const foundation::Object& o, std::string_view key) {
-    const foundation::Value* v = o.find(key);
-    const std::string* s = v ? v->get<std::string>() : nullptr;
-    return s ? *s : std::string();
-}
+}  // namespace
 
-bool flag(const foundation::Object& o, std::string_view key) {
-    const foundation::Value* v = o.find(key);
-    const bool* b = v ? v->get<bool>() : nullptr;
-    return b && *b;
-}
+std::string_view nameOf(const Kind& kind) { return NAMES[kind.index()]; }
 
-std::vector<std::string> texts(const foundation::Object& o, std::string_view key) {
-    std::vector<std::string> result;
-    const foundation::Value* v = o.find(key);
-    if (const auto* array = v ? v->get<foundation::Array>() : nullptr) {
+std::vector<std::string_view> kindNames() { return {std::begin(NAMES), std::end(NAMES)}; }
+
+}  // namespace page
+
+namespace {
+
+// The fields of one action, read by type; the first field that is missing or of the wrong type is the
+// action's error.
+class Fields {
+public:
+    explicit Fields(const foundation::Object& o) : o_(o) {}
+
+    const std::string& error() const { return error_; }
+    bool has(std::string_view key) const { return o_.contains(key); }
+
+    std::optional<double> optionalNumber(std::string_view key) {
+        const foundation::Value* v = o_.find(key);
+        if (!v || v->isNull()) return std::nullopt;
+        if (auto* i = v->get<std::int64_t>()) return static_cast<double>(*i);
+        if (auto* d = v->get<double>(); d && std::isfinite(*d)) return *d;
+        fail(key, "a number");
+        return std::nullopt;
+    }
+    double number(std::string_view key, std::optional<double> otherwise = std::nullopt) {
+        if (auto n = optionalNumber(key)) return *n;
+        if (otherwise) return *otherwise;
+        fail(key, "a number");
+        return 0;
+    }
+    // A count or an offset: a whole number from 0 to 2^53.
+    std::size_t count(std::string_view key, std::optional<std::size_t> otherwise = std::nullopt) {
+        const auto n = optionalNumber(key);
+        if (!n && otherwise) return *otherwise;
+        if (!n || *n < 0 || *n > 9007199254740992.0 || *n != std::floor(*n)) {
+            fail(key, "a whole number of at least 0");
+            return 0;
+        }
+        return static_cast<std::size_t>(*n);
+    }
+    std::optional<std::uint64_t> optionalKey(std::string_view key) {
+        if (!o_.contains(key)) return std::nullopt;
+        return count(key);
+    }
+    std::string text(std::string_view key, bool required = false) {
+        const foundation::Value* v = o_.find(key);
+        if (auto* s = v ? v->get<std::string>() : nullptr) return *s;
+        if (required || (v && !v->isNull())) fail(key, "a text");
+        return {};
+    }
+    bool flag(std::string_view key) {
+        const foundation::Value* v = o_.find(key);
+        if (!v || v->isNull()) return false;
+        if (auto* b = v->get<bool>()) return *b;
+        fail(key, "true or false");
+        return false;
+    }
+    std::vector<std::string> texts(std::string_view key) {
+        std::vector<std::string> result;
+        const foundation::Value* v = o_.find(key);
+        const auto* array = v ? v->get<foundation::Array>() : nullptr;
+        if (!array) {
+            fail(key, "a list of texts");
+            return result;
+        }
         for (const auto& item : *array) {
             if (auto* s = item.get<std::string>()) result.push_back(*s);
+            else fail(key, "a list of texts");
         }
+        return result;
     }
-    return result;
+    page::At at() { return {optionalNumber("x"), optionalNumber("y")}; }
+    // A row: its item (`item`, `toItem`), its place (`section` and `row`, `toSection` and `toRow`), or both.
+    page::Row row(std::string_view itemKey = "item", std::string_view sectionKey = "section", std::string_view rowKey = "row") {
+        page::Row result{optionalKey(itemKey), std::nullopt};
+        if (o_.contains(sectionKey) || o_.contains(rowKey)) {
+            result.place = ui::IndexPath{static_cast<int>(std::min<std::size_t>(count(sectionKey), INT32_MAX)),
+                                         static_cast<int>(std::min<std::size_t>(count(rowKey), INT32_MAX))};
+        }
+        if (!result.item && !result.place) fail(itemKey, "a row's item or place");
+        return result;
+    }
+    std::optional<page::Range> optionalRange() {
+        if (!o_.contains("start") && !o_.contains("end")) return std::nullopt;
+        return range();
+    }
+    page::Range range() {
+        page::Range r{count("start"), count("end")};
+        if (r.end < r.start) fail("end", "at or after start");
+        return r;
+    }
+
+private:
+    void fail(std::string_view key, std::string_view what) {
+        if (error_.empty()) error_ = "its \"" + std::string(key) + "\" is not " + std::string(what);
+    }
+
+    const foundation::Object& o_;
+    std::string error_;
+};
+
+ui::PressPhase pressPhase(const std::string& state) {
+    return state == "began" ? ui::PressPhase::began : state == "changed" ? ui::PressPhase::changed
+           : state == "ended" ? ui::PressPhase::ended : ui::PressPhase::cancelled;
 }
 
-std::optional<ui::IndexPath> indexPath(const foundation::Object& o, std::string_view sectionKey = "section",
-                                       std::string_view rowKey = "row") {
-    auto section = number(o, sectionKey), row = number(o, rowKey);
-    if (!section || !row) return std::nullopt;
-    return ui::IndexPath{static_cast<int>(*section), static_cast<int>(*row)};
+// How each kind is read from its fields, by name.
+using Reader = std::optional<page::Kind> (*)(Fields&);
+const std::map<std::string_view, Reader>& readers() {
+    using namespace page;
+    static const std::map<std::string_view, Reader> table = {
+        {"openMenu", [](Fields& f) -> std::optional<Kind> {
+             auto menu = f.optionalKey("menu");
+             return OpenMenu{menu ? std::optional<NodeID>(static_cast<NodeID>(*menu)) : std::nullopt, f.at()};
+         }},
+        {"chooseMenu", [](Fields& f) -> std::optional<Kind> { return ChooseMenu{static_cast<NodeID>(f.count("item"))}; }},
+        {"closeMenu", [](Fields&) -> std::optional<Kind> { return CloseMenu{}; }},
+        {"key", [](Fields& f) -> std::optional<Kind> {
+             return Key{f.text("input", true), static_cast<unsigned>(std::min<std::size_t>(f.count("modifiers", 0), UINT32_MAX))};
+         }},
+        {"scroll", [](Fields& f) -> std::optional<Kind> { return Scroll{{f.number("x", 0), f.number("y", 0)}}; }},
+        {"viewport", [](Fields& f) -> std::optional<Kind> { return Viewport{{f.number("width"), f.number("height")}}; }},
+        {"showBlocks", [](Fields& f) -> std::optional<Kind> {
+             const std::size_t from = f.count("from"), to = f.count("to");
+             return ShowBlocks{static_cast<std::int64_t>(f.count("text")), from, to};
+         }},
+        {"tap", [](Fields& f) -> std::optional<Kind> { return Tap{f.at()}; }},
+        {"longPress", [](Fields& f) -> std::optional<Kind> { return LongPress{f.at()}; }},
+        {"press", [](Fields& f) -> std::optional<Kind> { return Press{pressPhase(f.text("state", true)), f.at()}; }},
+        {"adjust", [](Fields& f) -> std::optional<Kind> { return Adjust{f.flag("up")}; }},
+        {"toggle", [](Fields&) -> std::optional<Kind> { return Toggle{}; }},
+        {"increment", [](Fields&) -> std::optional<Kind> { return Increment{}; }},
+        {"decrement", [](Fields&) -> std::optional<Kind> { return Decrement{}; }},
+        {"focus", [](Fields&) -> std::optional<Kind> { return Focus{}; }},
+        {"blur", [](Fields&) -> std::optional<Kind> { return Blur{}; }},
+        {"select", [](Fields& f) -> std::optional<Kind> { return Select{f.range()}; }},
+        {"copy", [](Fields& f) -> std::optional<Kind> { return Copy{f.range()}; }},
+        {"edit", [](Fields& f) -> std::optional<Kind> {
+             auto range = f.optionalRange();
+             return Edit{range, f.text("text")};
+         }},
+        {"return", [](Fields&) -> std::optional<Kind> { return Return{}; }},
+        {"clear", [](Fields&) -> std::optional<Kind> { return Clear{}; }},
+        {"alertAction", [](Fields& f) -> std::optional<Kind> { return AlertAction{f.text("title", true)}; }},
+        {"activity", [](Fields& f) -> std::optional<Kind> { return Activity{f.text("title", true)}; }},
+        {"dismiss", [](Fields&) -> std::optional<Kind> { return Dismiss{}; }},
+        {"launchAction", [](Fields& f) -> std::optional<Kind> { return LaunchAction{f.text("title", true)}; }},
+        {"back", [](Fields&) -> std::optional<Kind> { return Back{}; }},
+        {"tab", [](Fields& f) -> std::optional<Kind> { return SelectTab{f.count("index")}; }},
+        {"detent", [](Fields& f) -> std::optional<Kind> {
+             const std::string detent = f.text("detent", true);
+             return SelectDetent{detent == "medium" ? ui::SheetPresentationController::Detent::medium
+                                                    : ui::SheetPresentationController::Detent::large};
+         }},
+        {"createDocument", [](Fields&) -> std::optional<Kind> { return CreateDocument{}; }},
+        {"pickDocuments", [](Fields& f) -> std::optional<Kind> { return PickDocuments{f.texts("names")}; }},
+        {"documentMenu", [](Fields& f) -> std::optional<Kind> { return DocumentMenu{f.text("name", true), f.at()}; }},
+        {"renameDocument", [](Fields& f) -> std::optional<Kind> { return RenameDocument{f.text("name", true)}; }},
+        {"deleteDocument", [](Fields& f) -> std::optional<Kind> { return DeleteDocument{f.text("name", true)}; }},
+        {"tapBackground", [](Fields&) -> std::optional<Kind> { return TapBackground{}; }},
+        {"focusTable", [](Fields&) -> std::optional<Kind> { return FocusTable{}; }},
+        {"leaveFocus", [](Fields&) -> std::optional<Kind> { return LeaveFocus{}; }},
+        {"row", [](Fields& f) -> std::optional<Kind> {
+             auto row = f.row();
+             return ClickRow{row, f.flag("toggle"), f.flag("extend")};
+         }},
+        {"focusRow", [](Fields& f) -> std::optional<Kind> { return FocusRow{f.row()}; }},
+        {"rowMenu", [](Fields& f) -> std::optional<Kind> {
+             auto row = f.row();
+             return RowMenu{row, f.at()};
+         }},
+        {"swipe", [](Fields& f) -> std::optional<Kind> {
+             auto row = f.row();
+             return Swipe{row, f.flag("leading")};
+         }},
+        {"swipeAction", [](Fields& f) -> std::optional<Kind> {
+             auto row = f.row();
+             const bool leading = f.flag("leading");
+             return SwipeAction{row, leading, f.text("title", true)};
+         }},
+        {"fullSwipe", [](Fields& f) -> std::optional<Kind> {
+             auto row = f.row();
+             return FullSwipe{row, f.flag("leading")};
+         }},
+        {"editingControl", [](Fields& f) -> std::optional<Kind> { return EditingControl{f.row()}; }},
+        {"deleteConfirmation", [](Fields& f) -> std::optional<Kind> { return DeleteConfirmation{f.row()}; }},
+        {"accessory", [](Fields& f) -> std::optional<Kind> { return Accessory{f.row()}; }},
+        {"moveRow", [](Fields& f) -> std::optional<Kind> {
+             auto row = f.row();
+             return MoveRow{row, f.row("toItem", "toSection", "toRow")};
+         }},
+        {"dragRow", [](Fields& f) -> std::optional<Kind> {
+             auto row = f.row();
+             const auto target = static_cast<NodeID>(f.count("target"));
+             std::optional<Row> to;
+             if (f.has("toItem") || f.has("toSection") || f.has("toRow")) to = f.row("toItem", "toSection", "toRow");
+             return DragRow{row, target, to};
+         }},
+        {"outline", [](Fields& f) -> std::optional<Kind> { return Outline{f.row()}; }},
+    };
+    return table;
 }
 
-ui::CGPoint point(const foundation::Object& o, const ui::View& view) {
-    return {number(o, "x").value_or(view.frame.size.width / 2), number(o, "y").value_or(view.frame.size.height / 2)};
+}  // namespace
+
+DecodedAction decodeAction(const foundation::Object& action) {
+    DecodedAction decoded;
+    Fields fields(action);
+    decoded.node = static_cast<NodeID>(fields.count("node", 0));
+    decoded.name = fields.text("do", true);
+    if (!fields.error().empty()) {
+        decoded.error = fields.error();
+        return decoded;
+    }
+    auto reader = readers().find(decoded.name);
+    if (reader == readers().end()) {
+        decoded.error = "no action is called so";
+        return decoded;
+    }
+    decoded.kind = reader->second(fields);
+    if (!fields.error().empty()) {
+        decoded.kind.reset();
+        decoded.error = fields.error();
+    }
+    return decoded;
 }
+
+namespace {
 
 const char* stateName(ui::MenuElementState state) {
     return state == ui::MenuElementState::on ? "on" : state == ui::MenuElementState::mixed ? "mixed" : "off";
@@ -180,29 +389,24 @@ foundation::Value levelAnswer(NodeID handle, ShownMenu::Level& level, const Show
                               {"entries", std::move(entries)}};
 }
 
-void placeAnswer(foundation::Value& answer, const foundation::Object& action) {
+void placeAnswer(foundation::Value& answer, const page::At& at) {
     if (auto* object = answer.get<foundation::Object>()) {
-        if (auto x = number(action, "x")) object->set("x", *x);
-        if (auto y = number(action, "y")) object->set("y", *y);
+        if (at.x) object->set("x", *at.x);
+        if (at.y) object->set("y", *at.y);
     }
 }
 
 // A menu that opens afresh under a handle (a button's, a bar item's, a row's context menu, a top-level menu of
 // the main menu); the menus the page showed under that handle before are closed.
 foundation::Value openMenu(std::shared_ptr<ui::Menu> menu, NodeID handle, ui::Node* sender, ActionContext& context,
-                           const foundation::Object& action) {
+                           const page::At& at) {
     ShownMenu shown;
     if (sender) shown.sender = sender->weak_from_this();
     shown.levels.push_back(ShownMenu::Level{std::move(menu), {}, {}});
     foundation::Value answer = levelAnswer(handle, shown.levels.back(), nullptr);
-    placeAnswer(answer, action);
+    placeAnswer(answer, at);
     context.menus[handle] = std::move(shown);
     return answer;
-}
-
-foundation::Value menuAnswer(const std::shared_ptr<ui::Menu>& menu, ActionContext& context, const foundation::Object& action,
-                             ui::Node* sender = nullptr) {
-    return openMenu(menu, menu->identity(), sender, context, action);
 }
 
 // The menu a node stands for: a button's or bar item's, or a menu in the tree.
@@ -221,74 +425,8 @@ std::pair<std::shared_ptr<ui::MenuElement>, std::size_t> shownElement(const Show
     return {nullptr, 0};
 }
 
-std::optional<foundation::Value> menuAction(const std::string& what, NodeID handle, const foundation::Object& a,
-                                            const Snapshot& snapshot, ActionContext& context) {
-    const auto id = number(a, "menu");
-    auto shown = context.menus.find(handle);
-    if (what == "closeMenu") {
-        if (shown != context.menus.end()) context.menus.erase(shown);
-        return std::nullopt;
-    }
-    if (what == "chooseMenu") {
-        if (shown == context.menus.end()) return std::nullopt;
-        auto element = shownElement(shown->second, static_cast<NodeID>(number(a, "item").value_or(0))).first;
-        if (!element) return std::nullopt;
-        auto sender = shown->second.sender.lock();
-        // Choosing closes the menu, whatever the element does.
-        context.menus.erase(shown);
-        ui::performMenuElement(*element, sender.get());
-        return std::nullopt;
-    }
-    // A submenu of a menu the page shows opens as the level after the one it is on.
-    if (id && shown != context.menus.end()) {
-        auto [element, level] = shownElement(shown->second, static_cast<NodeID>(*id));
-        if (auto submenu = std::dynamic_pointer_cast<ui::Menu>(element)) {
-            auto& levels = shown->second.levels;
-            levels.resize(level + 1);
-            levels.push_back(ShownMenu::Level{submenu, {}, {}});
-            foundation::Value answer = levelAnswer(handle, levels.back(), nullptr);
-            placeAnswer(answer, a);
-            return answer;
-        }
-    }
-    if (handle == 0) {
-        auto root = ui::Application::shared().mainMenu;
-        if (!root) return std::nullopt;
-        // The menu bar: the top-level menus, each opened by its identity.
-        if (!id) {
-            ShownMenu::Level level{root, {}, {}};
-            return levelAnswer(0, level, nullptr);
-        }
-        for (const auto& child : root->children) {
-            auto menu = std::dynamic_pointer_cast<ui::Menu>(child);
-            if (menu && menu->identity() == static_cast<NodeID>(*id)) return openMenu(menu, 0, nullptr, context, a);
-        }
-        return std::nullopt;
-    }
-    ui::Node* node = snapshot.node(handle);
-    auto menu = menuOf(node);
-    if (!menu || (id && menu->identity() != static_cast<NodeID>(*id))) return std::nullopt;
-    return openMenu(menu, handle, node, context, a);
-}
-
-// Where the row of an item the page names (`key`) is now; none for a name that is not a row's.
-std::optional<ui::IndexPath> rowOfItem(ui::TableView& table, const foundation::Object& a, std::string_view key) {
-    const auto item = number(a, key);
-    if (!item || !(*item >= 0 && *item < 9007199254740992.0)) return std::nullopt;
-    return table.indexPathForRowKey(static_cast<std::uint64_t>(*item));
-}
-
-// The row the page drew where the person acted: the item it showed (`item`), found where it is now (rows may
-// have come and gone above it since that frame), and given a cell when it has moved beyond the rows displayed.
-// None when that item is gone: its neighbour is never taken for it. A page that names no item acts by place.
-std::optional<ui::IndexPath> drawnRow(ui::TableView& table, const foundation::Object& a) {
-    const auto ip = a.contains("item") ? rowOfItem(table, a, "item") : indexPath(a);
-    if (!ip || !table.displayRowForUserAction(*ip)) return std::nullopt;
-    return ip;
-}
-
 foundation::Value swipeAnswer(const std::optional<ui::SwipeActionsConfiguration>& configuration, NodeID table,
-                              const ui::IndexPath& ip, bool leading, std::optional<double> item = std::nullopt) {
+                              const ui::IndexPath& ip, bool leading, std::optional<std::uint64_t> item = std::nullopt) {
     foundation::Array actions;
     if (configuration) {
         for (const auto& action : configuration->actions) {
@@ -321,77 +459,6 @@ void enterTable(ui::TableView& table, std::optional<ui::IndexPath> at) {
     table.selectionFollowsFocus = follows;
 }
 
-std::optional<foundation::Value> tableAction(ui::TableView& table, const std::string& what, const foundation::Object& a,
-                                             const Snapshot& snapshot, ActionContext& context) {
-    if (what == "tapBackground") {
-        table.userTapBackground();
-        return std::nullopt;
-    }
-    // The page's focus entering the table itself (a Tab onto it) goes to the row it enters at; leaving it, the
-    // row is remembered.
-    if (what == "focusTable") {
-        enterTable(table, std::nullopt);
-        return std::nullopt;
-    }
-    if (what == "leaveFocus") {
-        table.userLeaveFocus();
-        return std::nullopt;
-    }
-    auto ip = drawnRow(table, a);
-    if (!ip) return std::nullopt;
-    if (what == "row") {
-        const auto modifier = flag(a, "toggle") ? ui::TableView::ClickModifier::toggle
-                              : flag(a, "extend") ? ui::TableView::ClickModifier::extend
-                                                  : ui::TableView::ClickModifier::none;
-        table.userClickRow(*ip, modifier);
-    }
-    else if (what == "focusRow") enterTable(table, *ip);
-    else if (what == "rowMenu") {
-        if (auto menu = table.userOpenContextMenu(*ip)) return menuAnswer(menu, context, a);
-    } else if (what == "swipe") {
-        return swipeAnswer(table.userSwipeRow(*ip, flag(a, "leading")), table.identity(), *ip, flag(a, "leading"), number(a, "item"));
-    } else if (what == "swipeAction") {
-        table.userPerformSwipeAction(*ip, flag(a, "leading"), text(a, "title"));
-    } else if (what == "fullSwipe") {
-        table.userFullSwipeRow(*ip, flag(a, "leading"));
-    } else if (what == "editingControl") {
-        table.userTapEditingControl(*ip);
-    } else if (what == "deleteConfirmation") {
-        table.userTapDeleteConfirmation(*ip);
-    } else if (what == "accessory") {
-        table.userTapAccessoryButton(*ip);
-    } else if (what == "moveRow") {
-        if (auto to = a.contains("toItem") ? rowOfItem(table, a, "toItem") : indexPath(a, "toSection", "toRow")) {
-            table.userMoveRow(*ip, *to);
-        }
-    } else if (what == "dragRow") {
-        const auto items = table.userBeginDrag(*ip);
-        if (items.empty()) return std::nullopt;
-        ui::Node* target = snapshot.node(static_cast<NodeID>(number(a, "target").value_or(0)));
-        auto destination = indexPath(a, "toSection", "toRow");
-        if (auto* list = dynamic_cast<ui::TableView*>(target); list && a.contains("toItem")) {
-            destination = rowOfItem(*list, a, "toItem");
-            if (!destination) return std::nullopt;
-        }
-        if (auto* other = dynamic_cast<ui::TableView*>(target)) other->userDrop(items, destination);
-        else if (auto* collection = dynamic_cast<ui::CollectionView*>(target)) collection->userDropItems(destination, items);
-    }
-    return std::nullopt;
-}
-
-std::optional<foundation::Value> collectionAction(ui::CollectionView& list, const std::string& what, const foundation::Object& a) {
-    auto ip = indexPath(a);
-    if (!ip) return std::nullopt;
-    if (what == "row") list.userTapItem(*ip);
-    else if (what == "outline") list.userTapOutlineDisclosure(*ip);
-    else if (what == "swipe") {
-        return swipeAnswer(list.userSwipeItem(*ip, flag(a, "leading")), list.identity(), *ip, flag(a, "leading"));
-    } else if (what == "swipeAction") {
-        list.userPerformSwipeAction(*ip, flag(a, "leading"), text(a, "title"));
-    }
-    return std::nullopt;
-}
-
 // Whether a person can reach a node: a view, a controller's view or the bar an item is placed in that lies
 // behind no modal presentation of the window.
 bool acceptsInput(ui::Node& node) {
@@ -401,199 +468,663 @@ bool acceptsInput(ui::Node& node) {
     return !view || ui::acceptsUserInput(*view);
 }
 
-// Edits of a text: the page reports which part (in its own units) it replaced with what, as typing does.
-void textAction(ui::TextInput& input, ui::Responder& responder, const std::string& what, const foundation::Object& a) {
-    auto current = [&]() -> std::pair<std::string, bool> {
-        if (auto* field = dynamic_cast<ui::TextField*>(&input)) return {field->text().value_or(""), field->isSecureTextEntry};
-        if (auto* view = dynamic_cast<ui::TextView*>(&input)) return {view->text, view->isSecureTextEntry};
-        return {std::string(), false};
-    };
-    if (what == "focus") {
-        responder.becomeFirstResponder();
-        return;
+// What lies behind a modal presentation still reports its sizes and offsets, and the blocks of a large text the
+// page draws: the page may draw it a moment longer.
+bool reachesBehindModal(const page::Kind& kind) {
+    return std::holds_alternative<page::Scroll>(kind) || std::holds_alternative<page::Viewport>(kind) ||
+           std::holds_alternative<page::ShowBlocks>(kind);
+}
+
+// What performing one action came to: its answer, or why it could not be performed.
+struct Outcome {
+    std::optional<foundation::Value> answer;
+    std::string refused;
+};
+Outcome done() { return {}; }
+Outcome answer(foundation::Value value) { return {std::move(value), {}}; }
+Outcome refuse(std::string reason) { return {std::nullopt, std::move(reason)}; }
+
+std::string describe(NodeID id, const ui::Node* node) {
+    std::string text = "node " + std::to_string(id);
+    if (node) text += " (" + node->kind() + ")";
+    return text;
+}
+
+// Performs the actions on menus: they name a handle rather than a node.
+class MenuPerformer {
+public:
+    MenuPerformer(NodeID handle, const Snapshot& snapshot, ActionContext& context)
+        : handle_(handle), snapshot_(snapshot), context_(context) {}
+
+    Outcome operator()(const page::CloseMenu&) {
+        context_.menus.erase(handle_);
+        return done();
     }
-    if (what == "blur") {
-        responder.resignFirstResponder();
-        return;
+
+    Outcome operator()(const page::ChooseMenu& choose) {
+        auto shown = context_.menus.find(handle_);
+        if (shown == context_.menus.end()) return refuse("no menu is shown under handle " + std::to_string(handle_));
+        auto element = shownElement(shown->second, choose.item).first;
+        if (!element) return refuse("entry " + std::to_string(choose.item) + " is not in the menu shown under handle " + std::to_string(handle_));
+        auto sender = shown->second.sender.lock();
+        // Choosing closes the menu, whatever the element does.
+        context_.menus.erase(shown);
+        ui::performMenuElement(*element, sender.get());
+        return done();
     }
-    if (!responder.isFirstResponder() && !responder.becomeFirstResponder()) return;
-    auto range = [&]() -> std::optional<ui::TextRange> {
-        auto start = number(a, "start"), end = number(a, "end");
-        if (!start || !end || *start < 0 || *end < *start) return std::nullopt;
-        const auto [value, secure] = current();
-        const std::size_t from = byteOffset(value, static_cast<std::size_t>(*start), secure);
-        const std::size_t to = byteOffset(value, static_cast<std::size_t>(*end), secure);
-        return ui::TextRange{from, to - from};
-    };
-    if (what == "select") {
-        if (auto r = range()) input.setSelectedRange(*r);
-    } else if (what == "copy") {
-        // A selection of a text the page holds only in part: the app copies it from the whole.
-        if (auto r = range()) {
-            input.setSelectedRange(*r);
-            input.copy();
+
+    Outcome operator()(const page::OpenMenu& open) {
+        auto shown = context_.menus.find(handle_);
+        // A submenu of a menu the page shows opens as the level after the one it is on.
+        if (open.menu && shown != context_.menus.end()) {
+            auto [element, level] = shownElement(shown->second, *open.menu);
+            if (auto submenu = std::dynamic_pointer_cast<ui::Menu>(element)) {
+                auto& levels = shown->second.levels;
+                levels.resize(level + 1);
+                levels.push_back(ShownMenu::Level{submenu, {}, {}});
+                foundation::Value result = levelAnswer(handle_, levels.back(), nullptr);
+                placeAnswer(result, open.at);
+                return answer(std::move(result));
+            }
         }
-    } else if (what == "edit") {
-        if (auto r = range()) input.setSelectedRange(*r);
-        const std::string inserted = text(a, "text");
-        if (!inserted.empty()) input.insertText(inserted);
-        else if (input.selectedRange().length > 0) input.deleteBackward();
-    } else if (what == "return") {
-        if (auto* field = dynamic_cast<ui::TextField*>(&input)) field->userPressReturn();
-        else input.insertText("\n");
-    } else if (what == "clear") {
-        if (auto* field = dynamic_cast<ui::TextField*>(&input)) field->userClear();
+        if (handle_ == 0) {
+            auto root = ui::Application::shared().mainMenu;
+            if (!root) return refuse("the app has no main menu");
+            // The menu bar: the top-level menus, each opened by its identity.
+            if (!open.menu) {
+                ShownMenu::Level level{root, {}, {}};
+                return answer(levelAnswer(0, level, nullptr));
+            }
+            for (const auto& child : root->children) {
+                auto menu = std::dynamic_pointer_cast<ui::Menu>(child);
+                if (menu && menu->identity() == *open.menu) return answer(openMenu(menu, 0, nullptr, context_, open.at));
+            }
+            return refuse("menu " + std::to_string(*open.menu) + " is not a menu of the main menu");
+        }
+        ui::Node* node = snapshot_.node(handle_);
+        if (!node) return refuse(describe(handle_, nullptr) + " is gone");
+        auto menu = menuOf(node);
+        if (!menu) return refuse(describe(handle_, node) + " has no menu");
+        if (open.menu && menu->identity() != *open.menu) return refuse("menu " + std::to_string(*open.menu) + " is not shown under handle " + std::to_string(handle_));
+        return answer(openMenu(menu, handle_, node, context_, open.at));
     }
+
+    template <class Other> Outcome operator()(const Other&) { return refuse("not an action on a menu"); }
+
+private:
+    NodeID handle_;
+    const Snapshot& snapshot_;
+    ActionContext& context_;
+};
+
+// Performs the actions on nodes: each kind on the classes of node that take it.
+class NodePerformer {
+public:
+    NodePerformer(NodeID id, ui::Node& node, const Snapshot& snapshot, ActionContext& context)
+        : id_(id), node_(node), snapshot_(snapshot), context_(context) {}
+
+    // ---- Scroll views
+
+    Outcome operator()(const page::Scroll& scroll) {
+        auto* view = as<ui::ScrollView>();
+        if (!view) return notTaken("scroll");
+        view->userScroll(scroll.offset);
+        return done();
+    }
+
+    // The size the page draws a scroll view at: its viewport, so tables display the rows on the page.
+    Outcome operator()(const page::Viewport& viewport) {
+        auto* view = as<ui::ScrollView>();
+        if (!view) return notTaken("viewport");
+        const auto [width, height] = viewport.size;
+        if (!(width > 0 && height > 0 && width < 100000 && height < 100000)) return refuse("the size it reports is out of range");
+        view->setRenderedSize(viewport.size);
+        return done();
+    }
+
+    // The blocks of a large text the page draws (of the text the page names): their text is sent.
+    Outcome operator()(const page::ShowBlocks& show) {
+        auto* view = as<ui::TextView>();
+        if (!view) return notTaken("showBlocks");
+        if (show.to < show.from || show.to >= 1000000000) return refuse("the blocks it names are out of range");
+        view->setRenderedBlocks(show.text, show.from, show.to);
+        return done();
+    }
+
+    // ---- Views and controls
+
+    Outcome operator()(const page::Tap& tap) {
+        if (auto* field = as<ui::TextField>()) return focus(*field, *field);
+        if (auto* text = as<ui::TextView>()) {
+            if (!text->isFirstResponder()) text->becomeFirstResponder();
+            return done();
+        }
+        if (auto* button = as<ui::Button>()) {
+            if (auto menu = button->userTap()) return answer(openMenu(menu, menu->identity(), button, context_, tap.at));
+            return done();
+        }
+        if (auto* toggle = as<ui::Switch>()) {
+            toggle->userToggle();
+            return done();
+        }
+        if (auto* item = as<ui::BarButtonItem>()) {
+            if (auto menu = item->userTap()) return answer(openMenu(menu, menu->identity(), item, context_, tap.at));
+            return done();
+        }
+        if (as<ui::TableView>() || as<ui::CollectionView>() || as<ui::Stepper>()) return notTaken("tap");
+        if (auto* view = as<ui::View>()) {
+            ui::userTap(*view, point(tap.at, *view));
+            return done();
+        }
+        return notTaken("tap");
+    }
+
+    Outcome operator()(const page::LongPress& press) {
+        if (auto* button = as<ui::Button>()) {
+            if (button->menu && button->isEnabled) return answer(openMenu(button->menu, button->menu->identity(), button, context_, press.at));
+            return done();
+        }
+        if (auto* item = as<ui::BarButtonItem>()) {
+            if (auto menu = item->userLongPress()) return answer(openMenu(menu, menu->identity(), item, context_, press.at));
+            return done();
+        }
+        if (as<ui::TableView>() || as<ui::CollectionView>() || as<ui::TextField>() || as<ui::TextView>() ||
+            as<ui::Switch>() || as<ui::Stepper>()) {
+            return notTaken("longPress");
+        }
+        if (auto* view = as<ui::View>()) {
+            ui::userLongPress(*view, point(press.at, *view));
+            return done();
+        }
+        return notTaken("longPress");
+    }
+
+    // A press that moves (a drag with the pointer held), step by step.
+    Outcome operator()(const page::Press& press) {
+        auto* view = as<ui::View>();
+        if (!view) return notTaken("press");
+        const ui::CGPoint origin = context_.window ? view->convert(ui::CGPoint{}, context_.window)
+                                                   : view->convertToAncestor(ui::CGRect{}, nullptr).origin;
+        if (press.phase == ui::PressPhase::began) context_.pressOrigins[id_] = origin;
+        ui::CGPoint at = point(press.at, *view);
+        if (auto found = context_.pressOrigins.find(id_); found != context_.pressOrigins.end()) {
+            at.x += found->second.x - origin.x;
+            at.y += found->second.y - origin.y;
+            if (press.phase == ui::PressPhase::ended || press.phase == ui::PressPhase::cancelled) context_.pressOrigins.erase(found);
+        }
+        ui::userPressStep(*view, press.phase, at);
+        return done();
+    }
+
+    // A view whose value the keys adjust (a column's edge): a step up or down.
+    Outcome operator()(const page::Adjust& adjust) {
+        auto* view = as<ui::View>();
+        const ui::ViewAccessibility* more = view ? ui::accessibilityOf(*view) : nullptr;
+        if (!more || !more->adjustable || !more->adjust) return refuse(describe(id_, &node_) + " is not adjustable");
+        auto step = more->adjust;
+        step(adjust.up);
+        return done();
+    }
+
+    Outcome operator()(const page::Toggle&) {
+        auto* toggle = as<ui::Switch>();
+        if (!toggle) return notTaken("toggle");
+        toggle->userToggle();
+        return done();
+    }
+
+    Outcome operator()(const page::Increment&) {
+        auto* stepper = as<ui::Stepper>();
+        if (!stepper) return notTaken("increment");
+        stepper->userIncrement();
+        return done();
+    }
+
+    Outcome operator()(const page::Decrement&) {
+        auto* stepper = as<ui::Stepper>();
+        if (!stepper) return notTaken("decrement");
+        stepper->userDecrement();
+        return done();
+    }
+
+    // ---- Text
+
+    Outcome operator()(const page::Focus&) {
+        return withText("focus", [&](ui::TextInput&, ui::Responder& responder) {
+            responder.becomeFirstResponder();
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::Blur&) {
+        return withText("blur", [&](ui::TextInput&, ui::Responder& responder) {
+            responder.resignFirstResponder();
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::Select& select) {
+        return editing("select", [&](ui::TextInput& input) {
+            input.setSelectedRange(textRange(select.range));
+            return done();
+        });
+    }
+
+    // A selection of a text the page holds only in part: the app copies it from the whole.
+    Outcome operator()(const page::Copy& copy) {
+        return editing("copy", [&](ui::TextInput& input) {
+            input.setSelectedRange(textRange(copy.range));
+            input.copy();
+            return done();
+        });
+    }
+
+    // Edits of a text: the page reports which part (in its own units) it replaced with what, as typing does.
+    Outcome operator()(const page::Edit& edit) {
+        return editing("edit", [&](ui::TextInput& input) {
+            if (edit.range) input.setSelectedRange(textRange(*edit.range));
+            if (!edit.text.empty()) input.insertText(edit.text);
+            else if (input.selectedRange().length > 0) input.deleteBackward();
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::Return&) {
+        return editing("return", [&](ui::TextInput& input) {
+            if (auto* field = as<ui::TextField>()) field->userPressReturn();
+            else input.insertText("\n");
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::Clear&) {
+        auto* field = as<ui::TextField>();
+        if (!field) return notTaken("clear");
+        if (!field->isFirstResponder() && !field->becomeFirstResponder()) return refuse(describe(id_, &node_) + " does not take the keyboard");
+        field->userClear();
+        return done();
+    }
+
+    // ---- Controllers
+
+    Outcome operator()(const page::AlertAction& action) {
+        auto* alert = as<ui::AlertController>();
+        if (!alert) return notTaken("alertAction");
+        alert->userTapAction(action.title);
+        return done();
+    }
+
+    Outcome operator()(const page::Activity& activity) {
+        auto* sheet = as<ui::ActivityViewController>();
+        if (!sheet) return notTaken("activity");
+        sheet->userChooseActivity(activity.title);
+        return done();
+    }
+
+    Outcome operator()(const page::Dismiss&) {
+        if (auto* alert = as<ui::AlertController>()) {
+            if (alert->preferredStyle != ui::AlertController::Style::actionSheet) return refuse("an alert is not dismissed, only answered");
+            ui::userPressEscape(*alert);
+            return done();
+        }
+        if (auto* sheet = as<ui::ActivityViewController>()) {
+            sheet->userComplete(std::nullopt, false);
+            return done();
+        }
+        auto* controller = as<ui::ViewController>();
+        if (!controller) return notTaken("dismiss");
+        ui::userDismissSheet(*controller);
+        return done();
+    }
+
+    Outcome operator()(const page::LaunchAction& action) {
+        auto* launch = as<documents::DocumentViewController>();
+        if (!launch) return notTaken("launchAction");
+        launch->userTapLaunchAction(action.title);
+        return done();
+    }
+
+    Outcome operator()(const page::Back&) {
+        auto* navigation = as<ui::NavigationController>();
+        if (!navigation) return notTaken("back");
+        navigation->popViewController(true);
+        return done();
+    }
+
+    Outcome operator()(const page::SelectTab& tab) {
+        auto* tabs = as<ui::TabBarController>();
+        if (!tabs) return notTaken("tab");
+        tabs->userSelectTab(tab.index);
+        return done();
+    }
+
+    Outcome operator()(const page::SelectDetent& detent) {
+        auto* controller = as<ui::ViewController>();
+        if (!controller) return notTaken("detent");
+        auto* sheet = controller->sheetPresentationController();
+        if (!sheet) return refuse(describe(id_, &node_) + " is not presented as a sheet");
+        sheet->userSelectDetent(detent.detent);
+        return done();
+    }
+
+    Outcome operator()(const page::CreateDocument&) {
+        return withBrowser("createDocument", [](documents::DocumentBrowserViewController& browser) {
+            browser.userTapCreateDocument();
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::PickDocuments& pick) {
+        return withBrowser("pickDocuments", [&](documents::DocumentBrowserViewController& browser) {
+            browser.userPickDocuments(pick.names);
+            return done();
+        });
+    }
+
+    // A listed document's menu, and its keys: F2 renames, Delete deletes.
+    Outcome operator()(const page::DocumentMenu& menu) {
+        return withBrowser("documentMenu", [&](documents::DocumentBrowserViewController& browser) {
+            auto shown = browser.userOpenDocumentMenu(menu.name);
+            if (!shown) return refuse("no document is listed as \"" + menu.name + "\"");
+            return answer(openMenu(shown, shown->identity(), &browser, context_, menu.at));
+        });
+    }
+
+    Outcome operator()(const page::RenameDocument& rename) {
+        return withBrowser("renameDocument", [&](documents::DocumentBrowserViewController& browser) {
+            browser.userRenameDocument(rename.name);
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::DeleteDocument& remove) {
+        return withBrowser("deleteDocument", [&](documents::DocumentBrowserViewController& browser) {
+            browser.userDeleteDocument(remove.name);
+            return done();
+        });
+    }
+
+    // ---- Tables and collection views
+
+    Outcome operator()(const page::TapBackground&) {
+        auto* table = as<ui::TableView>();
+        if (!table) return notTaken("tapBackground");
+        table->userTapBackground();
+        return done();
+    }
+
+    // The page's focus entering the table itself (a Tab onto it) goes to the row it enters at; leaving it, the
+    // row is remembered.
+    Outcome operator()(const page::FocusTable&) {
+        auto* table = as<ui::TableView>();
+        if (!table) return notTaken("focusTable");
+        enterTable(*table, std::nullopt);
+        return done();
+    }
+
+    Outcome operator()(const page::LeaveFocus&) {
+        auto* table = as<ui::TableView>();
+        if (!table) return notTaken("leaveFocus");
+        table->userLeaveFocus();
+        return done();
+    }
+
+    Outcome operator()(const page::ClickRow& click) {
+        if (auto* list = as<ui::CollectionView>()) {
+            return withItem("row", click.row, [&](const ui::IndexPath& ip) {
+                list->userTapItem(ip);
+                return done();
+            });
+        }
+        return withRow("row", click.row, [&](ui::TableView& table, const ui::IndexPath& ip) {
+            const auto modifier = click.toggle ? ui::TableView::ClickModifier::toggle
+                                  : click.extend ? ui::TableView::ClickModifier::extend
+                                                 : ui::TableView::ClickModifier::none;
+            table.userClickRow(ip, modifier);
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::FocusRow& focus) {
+        return withRow("focusRow", focus.row, [&](ui::TableView& table, const ui::IndexPath& ip) {
+            enterTable(table, ip);
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::RowMenu& menu) {
+        return withRow("rowMenu", menu.row, [&](ui::TableView& table, const ui::IndexPath& ip) {
+            auto shown = table.userOpenContextMenu(ip);
+            if (!shown) return done();
+            return answer(openMenu(shown, shown->identity(), nullptr, context_, menu.at));
+        });
+    }
+
+    Outcome operator()(const page::Swipe& swipe) {
+        if (auto* list = as<ui::CollectionView>()) {
+            return withItem("swipe", swipe.row, [&](const ui::IndexPath& ip) {
+                return answer(swipeAnswer(list->userSwipeItem(ip, swipe.leading), id_, ip, swipe.leading));
+            });
+        }
+        return withRow("swipe", swipe.row, [&](ui::TableView& table, const ui::IndexPath& ip) {
+            return answer(swipeAnswer(table.userSwipeRow(ip, swipe.leading), id_, ip, swipe.leading, swipe.row.item));
+        });
+    }
+
+    Outcome operator()(const page::SwipeAction& action) {
+        if (auto* list = as<ui::CollectionView>()) {
+            return withItem("swipeAction", action.row, [&](const ui::IndexPath& ip) {
+                list->userPerformSwipeAction(ip, action.leading, action.title);
+                return done();
+            });
+        }
+        return withRow("swipeAction", action.row, [&](ui::TableView& table, const ui::IndexPath& ip) {
+            table.userPerformSwipeAction(ip, action.leading, action.title);
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::FullSwipe& swipe) {
+        return withRow("fullSwipe", swipe.row, [&](ui::TableView& table, const ui::IndexPath& ip) {
+            table.userFullSwipeRow(ip, swipe.leading);
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::EditingControl& control) {
+        return withRow("editingControl", control.row, [&](ui::TableView& table, const ui::IndexPath& ip) {
+            table.userTapEditingControl(ip);
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::DeleteConfirmation& confirmation) {
+        return withRow("deleteConfirmation", confirmation.row, [&](ui::TableView& table, const ui::IndexPath& ip) {
+            table.userTapDeleteConfirmation(ip);
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::Accessory& accessory) {
+        return withRow("accessory", accessory.row, [&](ui::TableView& table, const ui::IndexPath& ip) {
+            table.userTapAccessoryButton(ip);
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::MoveRow& move) {
+        return withRow("moveRow", move.row, [&](ui::TableView& table, const ui::IndexPath& ip) {
+            auto to = place(table, move.to);
+            if (!to) return refuse("the row it moves to is gone");
+            table.userMoveRow(ip, *to);
+            return done();
+        });
+    }
+
+    // A row dragged onto a table or a collection view (by item or by place; a table without either takes it at
+    // its end).
+    Outcome operator()(const page::DragRow& drag) {
+        return withRow("dragRow", drag.row, [&](ui::TableView& table, const ui::IndexPath& ip) {
+            ui::Node* target = snapshot_.node(drag.target);
+            if (!target) return refuse("the node it is dropped on (" + describe(drag.target, nullptr) + ") is gone");
+            auto* other = dynamic_cast<ui::TableView*>(target);
+            auto* collection = dynamic_cast<ui::CollectionView*>(target);
+            if (!other && !collection) return refuse(describe(drag.target, target) + " takes no drop");
+            std::optional<ui::IndexPath> destination = drag.to ? drag.to->place : std::nullopt;
+            if (other && drag.to && drag.to->item) {
+                destination = other->indexPathForRowKey(*drag.to->item);
+                if (!destination) return refuse("the row it is dropped on is gone");
+            }
+            const auto items = table.userBeginDrag(ip);
+            if (items.empty()) return done();
+            if (other) other->userDrop(items, destination);
+            else collection->userDropItems(destination, items);
+            return done();
+        });
+    }
+
+    Outcome operator()(const page::Outline& outline) {
+        auto* list = as<ui::CollectionView>();
+        if (!list) return notTaken("outline");
+        return withItem("outline", outline.row, [&](const ui::IndexPath& ip) {
+            list->userTapOutlineDisclosure(ip);
+            return done();
+        });
+    }
+
+    // Actions that name no node are performed elsewhere.
+    Outcome operator()(const page::Key&) { return notTaken("key"); }
+    Outcome operator()(const page::OpenMenu&) { return notTaken("openMenu"); }
+    Outcome operator()(const page::ChooseMenu&) { return notTaken("chooseMenu"); }
+    Outcome operator()(const page::CloseMenu&) { return notTaken("closeMenu"); }
+
+private:
+    template <class T> T* as() { return dynamic_cast<T*>(&node_); }
+
+    Outcome notTaken(std::string_view kind) {
+        return refuse(describe(id_, &node_) + " takes no \"" + std::string(kind) + "\"");
+    }
+
+    static ui::CGPoint point(const page::At& at, const ui::View& view) {
+        return {at.x.value_or(view.frame.size.width / 2), at.y.value_or(view.frame.size.height / 2)};
+    }
+
+    // The node as a text field or text view.
+    template <class Then> Outcome withText(std::string_view kind, Then then) {
+        if (auto* field = as<ui::TextField>()) return then(*field, *field);
+        if (auto* view = as<ui::TextView>()) return then(*view, *view);
+        return notTaken(kind);
+    }
+
+    Outcome focus(ui::TextInput&, ui::Responder& responder) {
+        responder.becomeFirstResponder();
+        return done();
+    }
+
+    // The same, made first responder for an edit or a selection first.
+    template <class Then> Outcome editing(std::string_view kind, Then then) {
+        return withText(kind, [&](ui::TextInput& input, ui::Responder& responder) {
+            if (!responder.isFirstResponder() && !responder.becomeFirstResponder()) return refuse(describe(id_, &node_) + " does not take the keyboard");
+            return then(input);
+        });
+    }
+
+    // A part of the text in the page's units as the layer's (UTF-8 bytes of the text as it is).
+    ui::TextRange textRange(const page::Range& range) {
+        std::string value;
+        bool secure = false;
+        if (auto* field = as<ui::TextField>()) {
+            value = field->text().value_or("");
+            secure = field->isSecureTextEntry;
+        } else if (auto* view = as<ui::TextView>()) {
+            value = view->text;
+            secure = view->isSecureTextEntry;
+        }
+        const std::size_t from = byteOffset(value, range.start, secure);
+        const std::size_t to = byteOffset(value, range.end, secure);
+        return ui::TextRange{from, to - from};
+    }
+
+    template <class Then> Outcome withBrowser(std::string_view kind, Then then) {
+        auto* browser = as<documents::DocumentBrowserViewController>();
+        if (!browser) return notTaken(kind);
+        return then(*browser);
+    }
+
+    // Where a row the page names is now: its item where it is by then (rows may have come and gone above it
+    // since that frame); a page that names no item acts by place. None when that item is gone: its neighbour
+    // is never taken for it.
+    static std::optional<ui::IndexPath> place(ui::TableView& table, const page::Row& row) {
+        if (row.item) return table.indexPathForRowKey(*row.item);
+        return row.place;
+    }
+
+    static std::string rowName(const page::Row& row) {
+        if (row.item) return "the row of item " + std::to_string(*row.item);
+        return "row " + std::to_string(row.place->row) + " of section " + std::to_string(row.place->section);
+    }
+
+    // The row of a table the page drew where the person acted, given a cell when it has moved beyond the rows
+    // displayed.
+    template <class Then> Outcome withRow(std::string_view kind, const page::Row& row, Then then) {
+        auto* table = as<ui::TableView>();
+        if (!table) return notTaken(kind);
+        auto ip = place(*table, row);
+        if (!ip) return refuse(rowName(row) + " is gone");
+        if (!table->displayRowForUserAction(*ip)) return refuse(rowName(row) + " is not in the table");
+        return then(*table, *ip);
+    }
+
+    // An item of a collection view, by its place.
+    template <class Then> Outcome withItem(std::string_view kind, const page::Row& row, Then then) {
+        if (!row.place) return refuse(describe(id_, &node_) + " names its items by place, and \"" + std::string(kind) + "\" gave none");
+        return then(*row.place);
+    }
+
+    NodeID id_;
+    ui::Node& node_;
+    const Snapshot& snapshot_;
+    ActionContext& context_;
+};
+
+// Tells why an action was not performed, once.
+void tell(ActionContext& context, const DecodedAction& action, const std::string& reason) {
+    std::string line = "tarnwick: the page's action \"" + action.name + "\"";
+    if (action.node) line += " on node " + std::to_string(action.node);
+    line += " was not performed: " + reason;
+    if (context.told.size() >= 4096) context.told.clear();
+    if (!context.told.insert(line).second) return;
+    if (context.log) context.log(line);
+    else std::cerr << line << "\n";
 }
 
 }  // namespace
 
-std::optional<foundation::Value> performAction(const foundation::Object& a, const Snapshot& snapshot, ActionContext& context) {
-    const std::string what = text(a, "do");
-    const NodeID id = static_cast<NodeID>(number(a, "node").value_or(0));
-
-    // Menus: opening one answers its entries; choosing names the entry by its element's identity.
-    if (what == "openMenu" || what == "chooseMenu" || what == "closeMenu") return menuAction(what, id, a, snapshot, context);
-    if (what == "key") {
-        if (context.window) ui::userPressKey(*context.window, text(a, "input"), static_cast<unsigned>(number(a, "modifiers").value_or(0)));
+std::optional<foundation::Value> performAction(const foundation::Object& message, const Snapshot& snapshot, ActionContext& context) {
+    const DecodedAction action = decodeAction(message);
+    if (!action.kind) {
+        tell(context, action, action.error);
         return std::nullopt;
     }
-
-    ui::Node* node = snapshot.node(id);
-    if (!node) return std::nullopt;
-    auto keepAlive = node->weak_from_this().lock();
-
-    // What lies behind a modal presentation takes no input (a page drawn a moment ago may still offer it); only
-    // the sizes and scroll offsets the page reports reach it.
-    if (what != "scroll" && what != "viewport" && what != "showBlocks" && !acceptsInput(*node)) return std::nullopt;
-
-    // The blocks of a large text the page draws (of the text the page names): their text is sent.
-    if (auto* textView = dynamic_cast<ui::TextView*>(node); textView && what == "showBlocks") {
-        const double from = number(a, "from").value_or(0), to = number(a, "to").value_or(0);
-        if (from >= 0 && to >= from && to < 1e9) {
-            textView->setRenderedBlocks(static_cast<std::int64_t>(number(a, "text").value_or(0)),
-                                        static_cast<std::size_t>(from), static_cast<std::size_t>(to));
-        }
-        return std::nullopt;
+    const page::Kind& kind = *action.kind;
+    Outcome outcome;
+    if (std::holds_alternative<page::OpenMenu>(kind) || std::holds_alternative<page::ChooseMenu>(kind) ||
+        std::holds_alternative<page::CloseMenu>(kind)) {
+        outcome = std::visit(MenuPerformer(action.node, snapshot, context), kind);
+    } else if (auto* key = std::get_if<page::Key>(&kind)) {
+        if (context.window) ui::userPressKey(*context.window, key->input, key->modifiers);
+        else outcome = refuse("no window is shown");
+    } else if (ui::Node* node = snapshot.node(action.node); !node) {
+        outcome = refuse(describe(action.node, nullptr) + " is gone");
+    } else if (!reachesBehindModal(kind) && !acceptsInput(*node)) {
+        // A page drawn a moment ago may still offer what now lies behind a modal presentation.
+        outcome = refuse(describe(action.node, node) + " lies behind a modal presentation");
+    } else {
+        auto keepAlive = node->weak_from_this().lock();
+        outcome = std::visit(NodePerformer(action.node, *node, snapshot, context), kind);
     }
-
-    // Scrolling, and the size the page draws a scroll view at: its viewport, so tables display the rows on the
-    // page.
-    if (auto* scroll = dynamic_cast<ui::ScrollView*>(node); scroll && (what == "scroll" || what == "viewport")) {
-        if (what == "scroll") {
-            scroll->userScroll({number(a, "x").value_or(0), number(a, "y").value_or(0)});
-            return std::nullopt;
-        }
-        const double width = number(a, "width").value_or(0), height = number(a, "height").value_or(0);
-        if (width > 0 && height > 0 && width < 100000 && height < 100000) scroll->setRenderedSize(ui::CGSize{width, height});
-        return std::nullopt;
-    }
-
-    // A press that moves (a drag with the pointer held), step by step.
-    if (auto* view = dynamic_cast<ui::View*>(node); view && what == "press") {
-        const std::string state = text(a, "state");
-        const auto phase = state == "began" ? ui::PressPhase::began : state == "changed" ? ui::PressPhase::changed
-                           : state == "ended" ? ui::PressPhase::ended : ui::PressPhase::cancelled;
-        const ui::CGPoint origin = context.window ? view->convert(ui::CGPoint{}, context.window)
-                                                  : view->convertToAncestor(ui::CGRect{}, nullptr).origin;
-        if (phase == ui::PressPhase::began) context.pressOrigins[id] = origin;
-        ui::CGPoint at = point(a, *view);
-        if (auto found = context.pressOrigins.find(id); found != context.pressOrigins.end()) {
-            at.x += found->second.x - origin.x;
-            at.y += found->second.y - origin.y;
-            if (phase == ui::PressPhase::ended || phase == ui::PressPhase::cancelled) context.pressOrigins.erase(found);
-        }
-        ui::userPressStep(*view, phase, at);
-        return std::nullopt;
-    }
-    // A view whose value the keys adjust (a column's edge): a step up or down.
-    if (auto* view = dynamic_cast<ui::View*>(node); view && what == "adjust") {
-        const ui::ViewAccessibility* more = ui::accessibilityOf(*view);
-        if (more && more->adjustable && more->adjust) {
-            auto adjust = more->adjust;
-            adjust(flag(a, "up"));
-        }
-        return std::nullopt;
-    }
-    if (auto* table = dynamic_cast<ui::TableView*>(node)) return tableAction(*table, what, a, snapshot, context);
-    if (auto* list = dynamic_cast<ui::CollectionView*>(node)) return collectionAction(*list, what, a);
-    if (auto* field = dynamic_cast<ui::TextField*>(node)) {
-        textAction(*field, *field, what == "tap" ? "focus" : what, a);
-        return std::nullopt;
-    }
-    if (auto* textView = dynamic_cast<ui::TextView*>(node)) {
-        textAction(*textView, *textView, what, a);
-        return std::nullopt;
-    }
-    if (auto* button = dynamic_cast<ui::Button*>(node)) {
-        std::shared_ptr<ui::Menu> menu;
-        if (what == "tap") menu = button->userTap();
-        else if (what == "longPress" && button->menu && button->isEnabled) menu = button->menu;
-        if (menu) return menuAnswer(menu, context, a, button);
-        return std::nullopt;
-    }
-    if (auto* toggle = dynamic_cast<ui::Switch*>(node)) {
-        if (what == "toggle" || what == "tap") toggle->userToggle();
-        return std::nullopt;
-    }
-    if (auto* stepper = dynamic_cast<ui::Stepper*>(node)) {
-        if (what == "increment") stepper->userIncrement();
-        else if (what == "decrement") stepper->userDecrement();
-        return std::nullopt;
-    }
-    if (auto* item = dynamic_cast<ui::BarButtonItem*>(node)) {
-        auto menu = what == "longPress" ? item->userLongPress() : item->userTap();
-        if (menu) return menuAnswer(menu, context, a, item);
-        return std::nullopt;
-    }
-    if (auto* alert = dynamic_cast<ui::AlertController*>(node)) {
-        if (what == "alertAction") alert->userTapAction(text(a, "title"));
-        else if (what == "dismiss" && alert->preferredStyle == ui::AlertController::Style::actionSheet) ui::userPressEscape(*alert);
-        return std::nullopt;
-    }
-    if (auto* sheet = dynamic_cast<ui::ActivityViewController*>(node)) {
-        if (what == "activity") sheet->userChooseActivity(text(a, "title"));
-        else if (what == "dismiss") sheet->userComplete(std::nullopt, false);
-        return std::nullopt;
-    }
-    if (auto* launch = dynamic_cast<documents::DocumentViewController*>(node); launch && what == "launchAction") {
-        launch->userTapLaunchAction(text(a, "title"));
-        return std::nullopt;
-    }
-    if (auto* browser = dynamic_cast<documents::DocumentBrowserViewController*>(node)) {
-        if (what == "createDocument") browser->userTapCreateDocument();
-        else if (what == "pickDocuments") browser->userPickDocuments(texts(a, "names"));
-        // A listed document's menu, and its keys: F2 renames, Delete deletes.
-        else if (what == "documentMenu") {
-            if (auto menu = browser->userOpenDocumentMenu(text(a, "name"))) return menuAnswer(menu, context, a, browser);
-        } else if (what == "renameDocument") browser->userRenameDocument(text(a, "name"));
-        else if (what == "deleteDocument") browser->userDeleteDocument(text(a, "name"));
-        return std::nullopt;
-    }
-    if (auto* navigation = dynamic_cast<ui::NavigationController*>(node); navigation && what == "back") {
-        navigation->popViewController(true);
-        return std::nullopt;
-    }
-    if (auto* tabs = dynamic_cast<ui::TabBarController*>(node); tabs && what == "tab") {
-        tabs->userSelectTab(static_cast<std::size_t>(number(a, "index").value_or(0)));
-        return std::nullopt;
-    }
-    if (auto* controller = dynamic_cast<ui::ViewController*>(node)) {
-        if (what == "dismiss") ui::userDismissSheet(*controller);
-        else if (what == "detent") {
-            if (auto* sheet = controller->sheetPresentationController()) {
-                sheet->userSelectDetent(text(a, "detent") == "medium" ? ui::SheetPresentationController::Detent::medium
-                                                                      : ui::SheetPresentationController::Detent::large);
-            }
-        }
-        return std::nullopt;
-    }
-    if (auto* view = dynamic_cast<ui::View*>(node)) {
-        if (what == "tap") ui::userTap(*view, point(a, *view));
-        else if (what == "longPress") ui::userLongPress(*view, point(a, *view));
-        return std::nullopt;
-    }
-    return std::nullopt;
+    if (!outcome.refused.empty()) tell(context, action, outcome.refused);
+    return std::move(outcome.answer);
 }
 
 std::vector<foundation::Value> menuUpdates(ActionContext& context) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Base64.h"
+#include "Platform/WebUI/Fonts.h"
 #include "Platform/WebUI/StaticFiles.h"
 
 namespace webui {
@@ -65,7 +66,7 @@ const std::string& loaderPage() {
 std::string pagePolicy() {
     static const std::string hash = scriptHash(loaderScript);
     return "default-src 'none'; script-src 'self' 'sha256-" + hash +
-           "'; style-src 'self'; img-src data:; font-src data:; connect-src 'self'; frame-src 'self'; "
+           "'; style-src 'self'; img-src data:; font-src 'self' data:; connect-src 'self'; frame-src 'self'; "
            "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 
@@ -142,6 +143,7 @@ Server::Verdict Server::judge(const Request& r, std::uint16_t port, std::string_
     if (r.upgrade) return *rest == "ws" && r.origin == ownOrigin ? Verdict::socket : Verdict::refused;
     if (rest->starts_with("frame/")) return Verdict::page;
     if (rest->starts_with("download/")) return Verdict::download;
+    if (*rest == "fonts.css" || rest->starts_with("fonts/")) return Verdict::font;
     return staticFile(*rest) ? Verdict::file : Verdict::notFound;
 }
 
@@ -401,6 +403,22 @@ private:
                     response.set(http::field::content_disposition, contentDisposition(download->name));
                     response.set("Content-Security-Policy", "default-src 'none'; sandbox");
                     response.body() = std::move(download->bytes);
+                    break;
+                }
+                case Verdict::font: {
+                    // The fonts texts are measured in: the page draws with these and no other.
+                    const std::string_view rest = *underToken(withoutQuery(request.target()), server_.options_.token);
+                    const std::optional<std::string> font = rest == "fonts.css" ? std::optional(fontStyleSheet()) : fontFile(rest);
+                    if (!font) {
+                        response.result(http::status::not_found);
+                        response.set(http::field::content_type, "text/plain; charset=utf-8");
+                        response.body() = "Not found\n";
+                        break;
+                    }
+                    response.result(http::status::ok);
+                    response.set(http::field::content_type, rest == "fonts.css" ? "text/css; charset=utf-8" : "font/ttf");
+                    response.set("Content-Security-Policy", pagePolicy());
+                    response.body() = *font;
                     break;
                 }
                 case Verdict::notFound:

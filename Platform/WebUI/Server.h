@@ -85,7 +85,7 @@ public:
     bool withdrawDownload(const std::string& path);
 
     // What the server answers a request, decided before anything is served: for tests of the checks.
-    enum class Verdict { loader, file, socket, page, download, refused, notFound, badMethod };
+    enum class Verdict { loader, file, font, socket, page, download, refused, notFound, badMethod };
     struct Request {
         std::string_view method, target, host, origin, fetchSite;
         bool upgrade = false;

@@ -100,12 +100,33 @@ Derived derivedBranch(const ui::Node& n) {
     return Derived::none;
 }
 
+// Whether any row on screen offers swipe actions (a table whose rows do not, such as the history at regular
+// width, has its rows dragged whichever way the pointer goes).
+bool rowsSwipe(const ui::TableView& shown) {
+    auto& table = const_cast<ui::TableView&>(shown);
+    auto* delegate = table.delegate.get();
+    if (!delegate) return false;
+    const auto offers = [](const std::optional<ui::SwipeActionsConfiguration>& configuration) {
+        return configuration && !configuration->actions.empty();
+    };
+    for (const auto& row : table.indexPathsForVisibleRows()) {
+        if (offers(delegate->leadingSwipeActionsConfigurationForRowAt(table, row)) ||
+            offers(delegate->trailingSwipeActionsConfigurationForRowAt(table, row)))
+            return true;
+    }
+    return false;
+}
+
 // Extra properties the client needs that the nodes' own encodings leave out.
 void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
     if (branch == Derived::none) return;
     if (auto* table = branch == Derived::table ? dynamic_cast<const ui::TableView*>(&n) : nullptr) {
         if (auto background = table->backgroundView()) p.set("backgroundView", idOf(background.get()));
-        if (table->dragInteractionEnabled && table->dragDelegate) p.set("dragsRows", true);
+        if (table->dragInteractionEnabled && table->dragDelegate) {
+            p.set("dragsRows", true);
+            // Rows with nothing to reveal are dragged whichever way the pointer goes.
+            if (!rowsSwipe(*table)) p.set("dragsFirst", true);
+        }
         if (table->dropDelegate) p.set("takesDrops", true);
         if (table->allowsMultipleSelection) p.set("multipleSelection", true);
         return;

@@ -82,6 +82,10 @@ public:
     std::uint64_t keptBytes() const;
     // The first failure of the open or of a write (not a closed channel or a connection error), if any.
     std::exception_ptr diskError() const { return diskError_; }
+    // The recorded bodies reached their size limit while this body was being written: the file keeps the
+    // bytes it had been given, and is reported as cut short.
+    void markCutAtLimit() { cutAtLimit_ = true; }
+    bool cutAtLimit() const { return cutAtLimit_; }
     // A report names the file: it stays when the writer goes.
     void markNamed() { named_ = true; }
     // No report will name the file (it kept nothing): it goes now.
@@ -110,6 +114,7 @@ private:
     bool completed_ = false;
     bool failed_ = false;
     bool named_ = false;
+    bool cutAtLimit_ = false;
     std::exception_ptr diskError_;
     std::size_t waitingBytes_ = 0;
     std::function<void(std::size_t, std::size_t)> waitingBytesChanged_;

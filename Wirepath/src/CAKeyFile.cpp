@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "DataDirectory.h"
+#include "Platform/Foundation/DurableFile.h"
 
 namespace wirepath {
 namespace {
@@ -28,27 +29,10 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
-    // Closing can report the failure of an earlier delayed write, so a writer checks it.
-    std::error_code close() {
-        const int fd = std::exchange(fd_, -1);
-        return ::close(fd) == 0 ? std::error_code() : lastError();
-    }
 
 private:
     int fd_;
 };
-
-std::error_code writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return lastError();
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
-}
 
 std::string utcTimestamp() {
     const std::time_t now = std::time(nullptr);
@@ -100,24 +84,11 @@ KeyFileContents readKeyFile(const std::filesystem::path& file) {
 }
 
 std::error_code writeKeyFile(const std::filesystem::path& file, std::string_view bytes) {
-    const std::filesystem::path directory = file.parent_path();
-    createPrivateDirectory(directory);
-    std::string temporary = (directory / (file.filename().string() + ".XXXXXX")).string();
-    // mkstemp creates the file with mode 0600.
-    FileDescriptor fd(::mkstemp(temporary.data()));
-    if (fd.get() < 0) return lastError();
-    std::error_code error = writeAll(fd.get(), bytes);
-    if (!error && ::fsync(fd.get()) != 0) error = lastError();
-    if (const std::error_code closed = fd.close(); !error) error = closed;
-    if (!error && ::rename(temporary.c_str(), file.c_str()) != 0) error = lastError();
-    if (error) {
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    // The rename itself lasts only once the directory is on disk; a failure here loses no data.
-    if (FileDescriptor directoryFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        directoryFd.get() >= 0) {
-        ::fsync(directoryFd.get());
+    createPrivateDirectory(file.parent_path());
+    try {
+        foundation::replaceDurably(file, bytes.data(), bytes.size(), 0600);
+    } catch (const std::filesystem::filesystem_error& error) {
+        return error.code();
     }
     return {};
 }

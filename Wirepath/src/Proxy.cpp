@@ -1,5 +1,6 @@
 #include "wirepath/Proxy.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
@@ -98,6 +99,10 @@ struct Proxy::Impl {
     // The unusable channel limit last logged, so that repeated updates with it log it once.
     std::optional<std::int64_t> loggedChannelLimit;
     std::shared_ptr<ExchangesUnderway> underway = std::make_shared<ExchangesUnderway>();
+    // Body-file bytes this run has let through (admitBodyFileBytes), and whether the delegate has been
+    // told that they reached the limit.
+    std::atomic<std::uint64_t> bodyFileBytes{0};
+    std::atomic<bool> bodyFileLimitReached{false};
 };
 
 std::shared_ptr<Proxy> Proxy::make(const foundation::Value& options) {
@@ -219,6 +224,21 @@ std::shared_ptr<void> Proxy::exchangeUnderway() {
         }
         underway->changed.notify_all();
     });
+}
+
+std::uint64_t Proxy::admitBodyFileBytes(std::uint64_t requested) {
+    const std::int64_t limit = options()->fileStorageMaxSize;
+    if (limit <= 0) return requested;
+    const auto bound = static_cast<std::uint64_t>(limit);
+    std::uint64_t admitted = 0;
+    std::uint64_t current = impl_->bodyFileBytes.load();
+    do {
+        admitted = current >= bound ? 0 : std::min(requested, bound - current);
+    } while (admitted > 0 && !impl_->bodyFileBytes.compare_exchange_weak(current, current + admitted));
+    if (admitted < requested && !impl_->bodyFileLimitReached.exchange(true)) {
+        if (auto delegate = this->delegate()) delegate->didReachBodyFileLimit(limit);
+    }
+    return admitted;
 }
 
 void Proxy::update(const foundation::Value& options) {

@@ -27,6 +27,8 @@ public:
     virtual foundation::Date now() const { return foundation::Date::now(); }
     // A token held while one exchange is under way (from its request head until it is reported or given up).
     virtual std::shared_ptr<void> exchangeUnderway() { return nullptr; }
+    // How many of `requested` more body-file bytes may be kept under the recorded bodies' size limit.
+    virtual std::uint64_t admitBodyFileBytes(std::uint64_t requested) { return requested; }
 };
 
 class ProxyRecordingHost final : public RecordingHost {
@@ -36,6 +38,7 @@ public:
     std::shared_ptr<ProxyDelegate> delegate() const override;
     BodyFileIO& fileIO() override { return fileIO_; }
     std::shared_ptr<void> exchangeUnderway() override { return proxy_->exchangeUnderway(); }
+    std::uint64_t admitBodyFileBytes(std::uint64_t requested) override { return proxy_->admitBodyFileBytes(requested); }
 
 private:
     std::shared_ptr<Proxy> proxy_;

@@ -81,21 +81,7 @@ bool allEnabledMatch(std::span<const Rule> rules, Test test) {
 std::span<const Part> Rule::matchableParts() { return kMatchableParts; }
 
 bool Rule::matches(Position position, std::string_view subject, std::string_view value) {
-    switch (position) {
-        case Position::equal: return lowercased(subject) == lowercased(value);
-        case Position::notEqual: return lowercased(subject) != lowercased(value);
-        case Position::prefix: return hasCaseInsensitivePrefix(subject, value);
-        case Position::suffix: return hasCaseInsensitiveSuffix(subject, value);
-        case Position::contain: return containsCaseInsensitive(subject, value);
-        case Position::notContain: return !containsCaseInsensitive(subject, value);
-        case Position::wildcard: return matchesWildcard(subject, value);
-        case Position::notWildcard: return !matchesWildcard(subject, value);
-        case Position::regex: return searchRegex(subject, value) == RegexSearch::match;
-        // A pattern that does not compile is not "not matching": it is true here and false for regex, so the
-        // two stay exact negations. A search that ran out of time counts as no match, so it is true here too.
-        case Position::notRegex: return searchRegex(subject, value) != RegexSearch::match;
-    }
-    return false;
+    return foundation::matchesAt(position, subject, value);
 }
 
 bool Rule::matches(const RequestHeadRecord& requestHead) const {

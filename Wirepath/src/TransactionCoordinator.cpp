@@ -8,6 +8,7 @@
 
 #include "BodyFileWriter.h"
 #include "net/NetError.h"
+#include "net/http/HttpError.h"
 #include "net/Channel.h"
 #include "net/Messages.h"
 
@@ -168,7 +169,7 @@ coordinator::FileWrite TransactionCoordinator::startBodyFile(const BodyPolicy& p
 void TransactionCoordinator::recordBodyPart(coordinator::Body& body, const BodyPolicy& policy, Side side,
                                             const ByteBuffer& part, ChannelHandlerContext& ctx) {
     if (auto* file = std::get_if<coordinator::FileWrite>(&body)) {
-        file->writer->bodyPart(part);
+        writeToBodyFile(*file->writer, part);
         return;
     }
     auto* memory = std::get_if<coordinator::BufferedBody>(&body);
@@ -183,9 +184,24 @@ void TransactionCoordinator::recordBodyPart(coordinator::Body& body, const BodyP
     }
     // Grown past the file threshold: the parts kept so far go to a new body file first, then this one.
     coordinator::FileWrite file = startBodyFile(policy, side, ctx);
-    for (auto& kept : memory->parts) file.writer->bodyPart(std::move(kept));
-    file.writer->bodyPart(part);
+    for (auto& kept : memory->parts) writeToBodyFile(*file.writer, std::move(kept));
+    writeToBodyFile(*file.writer, part);
     body = std::move(file);
+}
+
+// Body files keep bytes only within the recorded bodies' size limit, counted as they arrive (an endless
+// download must not fill the disk before its exchange ends): the part that passes it is kept up to the
+// limit, and the file takes nothing more.
+void TransactionCoordinator::writeToBodyFile(BodyFileWriter& writer, ByteBuffer part) {
+    const std::size_t length = part.readableBytes();
+    if (writer.cutAtLimit() || length == 0) return;
+    const std::uint64_t admitted = host_->admitBodyFileBytes(length);
+    if (admitted < length) {
+        writer.markCutAtLimit();
+        if (admitted == 0) return;
+        part = part.slice(0, static_cast<std::size_t>(admitted));
+    }
+    writer.bodyPart(std::move(part));
 }
 
 void TransactionCoordinator::requestHead(RequestHeadRecord head, ChannelHandlerContext& ctx) {
@@ -258,6 +274,14 @@ bool TransactionCoordinator::settleBodyFile(const coordinator::Body& body, std::
     const std::uint64_t kept = writer.keptBytes();
     if (kept > 0) writer.markNamed();
     else writer.removeFile();
+    if (writer.cutAtLimit()) {
+        const auto options = host_->options();
+        logEvent(*host_, LogEvent::bodyFileNotWritten,
+                 target_.host + ": the " + std::string(side) + " body file " + file->uuid.uuidString() +
+                     " stopped at the recorded bodies' size limit of " + std::to_string(options->fileStorageMaxSize) +
+                     " bytes; " + std::to_string(kept) + " of " + std::to_string(countedBytes) + " bytes kept");
+        return true;
+    }
     if (!writer.diskError()) return false;
     std::string address = target_.host + ": the " + std::string(side) + " body file " + file->uuid.uuidString() +
                           " could not be written (" + describe(writer.diskError()) + "); " + std::to_string(kept) +
@@ -359,18 +383,31 @@ void TransactionCoordinator::connectionEnded(ChannelHandlerContext& ctx, std::ex
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction) return;
     if (transaction->response && !transaction->responseEnded) return cutResponseShort(*transaction, error, ctx);
-    // A client that gave up waiting: its exchange ends once its connection has gone (an error alone may leave
-    // it open, to be answered yet), with the error that came first as the reason.
-    if (!transaction->response && &ctx.channel() == requestChannel_ && transaction->metrics.requestEndDate) {
-        if (!error) return reportNoResponse(*transaction, std::exchange(clientFailure_, nullptr), ctx);
-        if (!clientFailure_) clientFailure_ = error;
+    // A client that gave up before any answer began, waiting for it or in the middle of its request: its
+    // exchange ends once its connection has gone (an error alone may leave it open, to be answered yet), with
+    // the error that came first as the reason. The request is reported as far as it came.
+    if (!transaction->response && &ctx.channel() == requestChannel_) {
+        if (error) {
+            // Input that ended inside the request is the client's leaving: its close follows.
+            if (endedInsideMessage(error)) return;
+            if (!clientFailure_) clientFailure_ = error;
+            // The client's bytes broke the request's framing: the proxy answers 400 and closes.
+            if (isMalformedMessage(error) && !transaction->metrics.requestEndDate) refusedRequest(*transaction, error, ctx);
+            return;
+        }
+        if (!transaction->metrics.requestEndDate && !transaction->requestCutShort) {
+            transaction->requestCutShort = true;
+            finishRequest(*transaction);
+        }
+        return reportNoResponse(*transaction, std::exchange(clientFailure_, nullptr), ctx);
     }
     reportCutShortRequest(ctx);
-    forEachBodyFile([&](BodyFileWriter& writer) {
-        if (error) writer.failed(error);
-        else writer.channelClosed();
-    });
-    abandonUnfinishedRequest(ctx);
+    forEachBodyFile(
+        [&](BodyFileWriter& writer) {
+            if (error) writer.failed(error);
+            else writer.channelClosed();
+        },
+        &ctx.channel() == requestChannel_);
 }
 
 // The response broke off after its head: the client has the status, the headers and some of the body, and
@@ -424,6 +461,21 @@ void TransactionCoordinator::reportNoResponse(SendingAndReceiving& transaction, 
     awaitAndReportResponse(transaction, std::move(none), transaction.metrics, ctx);
 }
 
+// The request broke off in bytes the HTTP decoder refused (a bad chunk size, a body framing it cannot read):
+// the server's protocol-error handler answers it "400 Bad Request" with "Connection: close" and closes, and
+// the record holds that answer with the request as far as it came.
+void TransactionCoordinator::refusedRequest(SendingAndReceiving& transaction, const std::exception_ptr& error,
+                                            ChannelHandlerContext& ctx) {
+    logEvent(*host_, target_.isSSL ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed,
+             origin() + ": the request ended early (" + describe(error) + "); " +
+                 std::to_string(transaction.metrics.countOfRequestBodyBytesSent) + " body bytes arrived; answered 400");
+    answeredLocally({.status = 400,
+                     .versionMajor = 1,
+                     .versionMinor = 1,
+                     .headers = {{"Connection", "close"}, {"Content-Length", "0"}}},
+                    ByteBuffer(), ctx);
+}
+
 // "host:port" of the target, an IPv6 literal in brackets.
 std::string TransactionCoordinator::origin() const {
     const bool isIPv6 = target_.host.find(':') != std::string::npos && !target_.host.starts_with('[');
@@ -449,24 +501,15 @@ void TransactionCoordinator::reportCutShortRequest(ChannelHandlerContext& ctx) {
     finishRequest(*transaction);
 }
 
-// A request whose client connection went away before its end, with no complete response, is never
-// reported, so a response report waiting on its promise never comes. Dropping the promise frees that wait,
-// which holds this coordinator: otherwise the two would keep each other, and the response body, alive.
-void TransactionCoordinator::abandonUnfinishedRequest(ChannelHandlerContext& ctx) {
-    auto* transaction = std::get_if<SendingAndReceiving>(&state_);
-    if (!transaction || transaction->metrics.requestEndDate || transaction->requestCutShort ||
-        &ctx.channel() != requestChannel_)
-        return;
-    transaction->request.promise = Promise<void>{};
-    underway_.reset();
-}
-
-// Every body file still being written, but a cut-short message's: its end is already given.
-void TransactionCoordinator::forEachBodyFile(const std::function<void(BodyFileWriter&)>& action) {
+// Every body file still being written, but a cut-short message's: its end is already given. A request still
+// arriving keeps its file when the upstream connection ends (`requestUnderWay` false): what its client sends
+// is recorded until the client leaves or the proxy answers it.
+void TransactionCoordinator::forEachBodyFile(const std::function<void(BodyFileWriter&)>& action, bool requestUnderWay) {
     auto* transaction = std::get_if<SendingAndReceiving>(&state_);
     if (!transaction) return;
     auto* requestFile = std::get_if<coordinator::FileWrite>(&transaction->request.body);
-    if (requestFile && !transaction->requestCutShort) action(*requestFile->writer);
+    const bool requestEnded = transaction->metrics.requestEndDate.has_value();
+    if (requestFile && !transaction->requestCutShort && (requestEnded || requestUnderWay)) action(*requestFile->writer);
     if (!transaction->response || transaction->responseCutShort) return;
     if (auto* file = std::get_if<coordinator::FileWrite>(&transaction->response->body)) action(*file->writer);
 }

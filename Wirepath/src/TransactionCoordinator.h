@@ -12,14 +12,19 @@
 //   is reported as the client received it (status, headers, the body bytes that arrived) without a
 //   responseEndDate, which marks it as ended early; an error log item names host:port, the reason and the
 //   byte count; a request still under way is reported as far as it came;
-// - the client connection closes or fails after the request's end and before any answer began (a client
-//   that gave up waiting): the response is reported as no response (status 0, no head, no body, no response
-//   dates), with an error log item naming host:port and why;
+// - the client connection closes or fails before any answer began (a client that gave up waiting, one that
+//   gave up its upload half-way): the request is reported as far as it came (without a requestEndDate when
+//   it had not ended, its body holding the bytes that arrived) and the response as no response (status 0, no
+//   head, no body, no response dates), with an error log item naming host:port and why;
+// - the client's request breaks off in bytes the HTTP decoder refuses before any answer began: the proxy's
+//   "400 Bad Request" is recorded as its response, the request as far as it came, and an error item says why;
 // - the proxy answers the client itself because the origin could not be reached or ended before answering
 //   (answeredLocally): that answer is recorded as the response.
-// A request whose client leaves before its end with no response begun is not reported; its body file goes.
 // A body file is reported with the bytes it holds, never more: a file the disk refused (full, failing) is
-// logged as an error item, and a body that kept no byte is reported as none and its file removed.
+// logged as an error item, and a body that kept no byte is reported as none and its file removed. Body files
+// keep bytes only within the recorded bodies' size limit (RecordingHost::admitBodyFileBytes), counted as the
+// bytes arrive: a body that reaches it keeps what it had, is reported cut short (no end date) once its
+// message ends, and an error item says so.
 // The writers (RequestWriter, ResponseWriter) feed it every part they pass on; it never passes parts on
 // itself, and never delays them.
 //
@@ -113,11 +118,13 @@ private:
     coordinator::FileWrite startBodyFile(const BodyPolicy& policy, Side side, ChannelHandlerContext& ctx);
     void recordBodyPart(coordinator::Body& body, const BodyPolicy& policy, Side side, const ByteBuffer& part,
                         ChannelHandlerContext& ctx);
+    void writeToBodyFile(BodyFileWriter& writer, ByteBuffer part);
     void reportRequest();
     void reportResponse(const coordinator::Response& response, const Transaction::Metrics& metrics);
     void connectionEnded(ChannelHandlerContext& ctx, std::exception_ptr error);
     void cutResponseShort(SendingAndReceiving& transaction, std::exception_ptr error, ChannelHandlerContext& ctx);
     void reportNoResponse(SendingAndReceiving& transaction, std::exception_ptr error, ChannelHandlerContext& ctx);
+    void refusedRequest(SendingAndReceiving& transaction, const std::exception_ptr& error, ChannelHandlerContext& ctx);
     std::string origin() const;
     std::string why(const std::exception_ptr& error, ChannelHandlerContext& ctx) const;
     void awaitAndReportResponse(SendingAndReceiving& transaction, coordinator::Response response,
@@ -125,10 +132,9 @@ private:
     // A body file's report: marks the file as named (it stays) when it holds bytes, and logs a disk failure
     // once; answers whether the disk refused part of it.
     bool settleBodyFile(const coordinator::Body& body, std::int64_t countedBytes, std::string_view side);
-    void forEachBodyFile(const std::function<void(BodyFileWriter&)>& action);
+    void forEachBodyFile(const std::function<void(BodyFileWriter&)>& action, bool requestUnderWay = true);
     void finishRequest(SendingAndReceiving& transaction);
     void reportCutShortRequest(ChannelHandlerContext& ctx);
-    void abandonUnfinishedRequest(ChannelHandlerContext& ctx);
     void logIncorrectState();
 
     std::shared_ptr<RecordingHost> host_;

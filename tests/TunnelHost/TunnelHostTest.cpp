@@ -4,11 +4,14 @@
 
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <iterator>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,8 @@
 #include "support/HeldPort.h"
 #include "support/Nginx.h"
 #include "support/PortedTunnelHost.h"
+#include "support/Processes.h"
+#include "support/TestPaths.h"
 #include "wirepath/CertificateAuthority.h"
 
 namespace tarn {
@@ -129,6 +134,29 @@ TEST_F(TunnelHostTest, NotificationsFollowTheirSwitches) {
     }
 }
 
+// The folders the start makes for body files under the data home ("tarnwick", the app group's, "data") are the
+// user's alone, whatever the umask; a folder already there is left as it is.
+TEST_F(TunnelHostTest, TheBodyFoldersTheStartMakesAreOwnerOnly) {
+    const fs::path share = directory / "share";
+    fs::create_directory(share);
+    ::chmod(share.c_str(), 0755);
+    data = share / "tarnwick" / "group.quillmoor.Tarnwick" / "data";
+    const mode_t umask = ::umask(022);
+    const auto failure = start(options());
+    ::umask(umask);
+    ASSERT_EQ(failure, std::nullopt);
+    stop();
+    const auto mode = [](const fs::path& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(share / "tarnwick"), 0700u);
+    EXPECT_EQ(mode(share / "tarnwick" / "group.quillmoor.Tarnwick"), 0700u);
+    EXPECT_EQ(mode(data), 0700u);
+    EXPECT_EQ(mode(share), 0755u) << "a folder already there is the person's";
+}
+
 // Body files leave the data folder only into a document, or at a clean stop when no poll took their event: the
 // files of earlier runs, which a saved project may name, and those a poll handed over stay.
 TEST_F(TunnelHostTest, ACleanStopRemovesOnlyTheBodyFilesNoPollTook) {
@@ -177,6 +205,67 @@ TEST_F(TunnelHostTest, TheSizeLimitSwitchesTheProxyOffWithAnErrorItem) {
     const auto refused = test::shell("curl -s --max-time 5 -o /dev/null -w '%{http_code}' -x 127.0.0.1:" + std::to_string(port) +
                                      " http://127.0.0.1:" + std::to_string(nginx.port()) + "/large.bin");
     EXPECT_EQ(refused.output, "000") << "the proxy still answers";
+    stop();
+}
+
+// An endless chunked download: the body files stop at the size limit while it runs, and the proxy is switched off
+// then, which ends the download; the host's data folder never holds more than the limit. The limit used to be
+// checked only once an exchange ended, so such a download filled the disk.
+TEST_F(TunnelHostTest, TheSizeLimitHoldsWhileAnEndlessDownloadRuns) {
+    const fs::path script = directory / "endless.py";
+    const fs::path portFile = directory / "origin-port";
+    {
+        std::ofstream out(script);
+        out << "import socket\n"
+               "s = socket.socket()\n"
+               "s.bind(('127.0.0.1', 0))\n"
+               "s.listen()\n"
+               "print(s.getsockname()[1], flush=True)\n"
+               "c, _ = s.accept()\n"
+               "data = b''\n"
+               "while b'\\r\\n\\r\\n' not in data:\n"
+               "    data += c.recv(65536)\n"
+               "c.sendall(b'HTTP/1.1 200 OK\\r\\nTransfer-Encoding: chunked\\r\\n\\r\\n')\n"
+               "chunk = b'10000\\r\\n' + b'e' * 65536 + b'\\r\\n'\n"
+               "try:\n"
+               "    while True:\n"
+               "        c.sendall(chunk)\n"
+               "except OSError:\n"
+               "    pass\n";
+    }
+    test::ChildProcess origin(std::vector<std::string>{
+        "/bin/sh", "-c", "exec " + test::python() + " " + script.string() + " > " + portFile.string()});
+    std::string originPort;
+    for (int i = 0; i < 1000 && originPort.find('\n') == std::string::npos; ++i) {
+        std::ifstream in(portFile);
+        originPort.assign(std::istreambuf_iterator<char>(in), {});
+        if (originPort.find('\n') == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(originPort.find('\n'), std::string::npos) << "the origin did not start";
+    originPort.pop_back();
+    constexpr std::int64_t kLimit = 1024 * 1024;
+    ASSERT_EQ(start(options([](TunnelOptions& o) { o.proxyOptions.fileStorageMaxSize = kLimit; })), std::nullopt);
+    const auto curl = test::shell("curl -s --max-time 30 -o /dev/null -w '%{http_code} %{size_download}' -x 127.0.0.1:" +
+                                  std::to_string(port) + " http://127.0.0.1:" + originPort + "/endless");
+    std::uintmax_t kept = 0;
+    for (const auto& entry : fs::directory_iterator(data)) kept += entry.file_size();
+    EXPECT_LE(kept, static_cast<std::uintmax_t>(kLimit)) << curl.output;
+    std::optional<Event::Response> response;
+    bool stopped = false;
+    for (int i = 0; i < 200 && !(response && stopped); ++i) {
+        for (const auto& event : poll()) {
+            if (const auto* r = std::get_if<Event::Response>(&event.value)) response = *r;
+            const auto* log = std::get_if<Event::Log>(&event.value);
+            stopped = stopped || (log && log->item.event == LogEvent::proxyStopped && log->item.level == LogLevel::error);
+        }
+        if (!(response && stopped)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(stopped) << "the proxy switched itself off";
+    ASSERT_TRUE(response) << "the download is recorded";
+    const auto* file = response->response.body.fileBody();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size, kLimit);
+    EXPECT_FALSE(response->metrics.responseEndDate) << "cut short";
     stop();
 }
 

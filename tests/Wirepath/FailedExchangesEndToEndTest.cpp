@@ -43,6 +43,14 @@ public:
         add(ResponseReport{uuid, response, metrics});
     }
     void log(const LogItem& item) override { add(item); }
+    void didReachBodyFileLimit(std::int64_t limit) override {
+        std::lock_guard lock(lock_);
+        limits_.push_back(limit);
+    }
+    std::vector<std::int64_t> limitsReached() const {
+        std::lock_guard lock(lock_);
+        return limits_;
+    }
 
     template <class T> std::vector<T> all() const {
         std::lock_guard lock(lock_);
@@ -76,6 +84,7 @@ private:
     }
     mutable std::mutex lock_;
     std::vector<Report> reports_;
+    std::vector<std::int64_t> limits_;
 };
 
 std::string address(const LogItem& item) { return item.address.value_or(""); }
@@ -121,7 +130,23 @@ protected:
         return std::stoi(test::contentsOf(path("origin-port")));
     }
 
+    // A client on a raw socket (fixtures/raw_client.py) sends `request` and then closes, half-closes or reads to
+    // the end: what it read.
+    std::string rawClient(const std::string& request, const std::string& mode) {
+        const fs::path file = path("request-" + std::to_string(++rawRequests));
+        tarn::test::writeFile(file, request);
+        return runCommand(tarn::test::python() + " " + (tarn::test::testDataDir() / "fixtures/raw_client.py").string() + " " +
+                          std::to_string(port) + " " + file.string() + " " + mode)
+            .output;
+    }
+    std::optional<ResponseReport> awaitResponseTo(const std::string& uri) {
+        std::optional<ResponseReport> found;
+        test::eventually([&] { return (found = collector->responseTo(collector->request(uri))).has_value(); });
+        return found;
+    }
+
     tarn::test::ScratchDirectory scratch;
+    int rawRequests = 0;
     std::shared_ptr<Collector> collector = std::make_shared<Collector>();
     std::shared_ptr<Proxy> proxy;
     int port = 0;
@@ -443,7 +468,8 @@ TEST_F(FailedExchangesTest, TheOriginsReasonPhraseReachesTheClient) {
 
 // The answer to a HEAD of a large resource has no body: recorded as none, no empty file. A download the
 // client gives up is recorded with the bytes it got, its file holding exactly those; an upload given up before
-// any answer is recorded without a response and leaves no file. Every file left is one a record names.
+// any answer is recorded as far as it came, its file holding the bytes that arrived. Every file left is one a
+// record names.
 TEST_F(FailedExchangesTest, BodyFilesAreExactlyThoseTheRecordsName) {
     const int origin = startFaultyOrigin();
     // Larger than what the proxy holds before the origin's connection is in, so it goes on while it arrives.
@@ -487,7 +513,19 @@ TEST_F(FailedExchangesTest, BodyFilesAreExactlyThoseTheRecordsName) {
             EXPECT_GT(report.metrics.countOfResponseBodyBytesReceived, 0);
         }
     }
-    EXPECT_EQ(named.size(), static_cast<std::size_t>(kCancelled)) << "one file per cancelled download";
+    std::size_t downloads = 0;
+    for (const auto& report : collector->all<ResponseReport>())
+        downloads += std::holds_alternative<Body::File>(report.response.body.content) ? 1 : 0;
+    EXPECT_EQ(downloads, static_cast<std::size_t>(kCancelled)) << "one file per cancelled download";
+    // An upload given up keeps the bytes that arrived, in a file of exactly that size.
+    for (const auto& report : collector->all<RequestReport>()) {
+        if (report.request.uri != "/silent") continue;
+        EXPECT_FALSE(report.metrics.requestEndDate);
+        const auto* file = std::get_if<Body::File>(&report.request.body.content);
+        if (report.metrics.countOfRequestBodyBytesSent == 0) continue;
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->size, report.metrics.countOfRequestBodyBytesSent);
+    }
     ASSERT_TRUE(test::eventually([&] {
         std::map<std::string, std::int64_t> onDisk;
         for (const auto& entry : fs::directory_iterator(bodies()))
@@ -566,6 +604,197 @@ TEST_F(FailedExchangesTest, AFailingDiskIsAnErrorItemAndTheBodyKeepsWhatTheDiskH
         << text;
     EXPECT_NE(text.find(std::make_error_code(std::errc::file_too_large).message()), std::string::npos) << text;
     EXPECT_TRUE(text.ends_with("); 1048576 of 3145728 bytes kept")) << text;
+}
+
+// Requests their clients abandon before any answer began: uploads given up half-way (chunked, and announced with
+// a length, past what the proxy holds while it connects and below it), and a complete request followed at once
+// by a half-close, which the proxy takes as the client's close and does not answer. Each is recorded as it came:
+// the body bytes that arrived (in a file of exactly that size when large), no request end date unless it
+// ended, a response of status 0, and an error item naming host:port and why. They used to leave no record.
+TEST_F(FailedExchangesTest, RequestsAbandonedBeforeAnyAnswerAreRecordedAsFarAsTheyCame) {
+    const int origin = startFaultyOrigin();
+    startProxy();
+    const std::string authority = "127.0.0.1:" + std::to_string(origin);
+    auto head = [&](const std::string& method, const std::string& uri, const std::string& fields) {
+        return method + " http://" + authority + uri + " HTTP/1.1\r\nHost: " + authority + "\r\n" + fields + "\r\n";
+    };
+    std::string chunked = head("POST", "/silent?chunked", "Transfer-Encoding: chunked\r\n");
+    for (int i = 0; i < 48; ++i) chunked += "10000\r\n" + std::string(65536, 'c') + "\r\n";
+    struct Case {
+        std::string name;
+        std::string uri;
+        std::string request;
+        std::string mode;
+        std::int64_t bodyBytes;
+        bool ended;
+        bool toFile;
+    };
+    const Case cases[] = {
+        {"a chunked upload given up", "/silent?chunked", chunked, "close", 48 * 65536, false, true},
+        {"an upload of announced length given up", "/silent?length",
+         head("POST", "/silent?length", "Content-Length: 100000000\r\n") + std::string(3 * 1024 * 1024, 'l'), "close",
+         3 * 1024 * 1024, false, true},
+        {"a small upload given up while its origin is being reached", "/silent?small",
+         head("POST", "/silent?small", "Content-Length: 1000\r\nContent-Type: text/plain\r\n") + std::string(100, 's'),
+         "close", 100, false, false},
+        {"a request followed at once by a half-close", "/?half-close", head("GET", "/?half-close", ""), "half-close", 0, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reply = rawClient(c.request, c.mode);
+        EXPECT_EQ(reply, "") << "nothing answers a client that has gone";
+        const auto response = awaitResponseTo(c.uri);
+        ASSERT_TRUE(response);
+        const RequestReport request = *collector->request(c.uri);
+        EXPECT_EQ(request.target.host, "127.0.0.1");
+        EXPECT_EQ(request.target.port, origin);
+        EXPECT_EQ(request.metrics.requestEndDate.has_value(), c.ended);
+        EXPECT_EQ(request.metrics.countOfRequestBodyBytesSent, c.bodyBytes);
+        if (c.toFile) {
+            const auto* file = std::get_if<Body::File>(&request.request.body.content);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(file->size, c.bodyBytes);
+            EXPECT_EQ(fs::file_size(bodies() / file->uuid.uuidString()), static_cast<std::uintmax_t>(c.bodyBytes));
+        } else if (c.bodyBytes > 0) {
+            EXPECT_EQ(inMemory(request.request.body),
+                      std::string(static_cast<std::size_t>(c.bodyBytes), 's'));
+        } else {
+            EXPECT_EQ(request.request.body, Body{Body::None{}});
+        }
+        EXPECT_EQ(response->response.status, 0);
+        EXPECT_TRUE(response->response.headers.empty());
+        EXPECT_FALSE(response->metrics.responseStartDate);
+        EXPECT_FALSE(response->metrics.responseEndDate);
+        EXPECT_TRUE(anyAddress(collector->logged(LogEvent::httpUpgradeFailed), [&](const std::string& text) {
+            return text == authority + ": no response: the client closed its connection before any answer";
+        }));
+    }
+}
+
+// A request body that breaks off in a chunk size the proxy cannot read (letters; one past 2^63 - 1, which used
+// to be taken and then waited on for ever) is answered 400 with the connection closed, and recorded with that
+// answer and the body bytes that arrived before it.
+TEST_F(FailedExchangesTest, ARequestBrokenOffByABadChunkSizeIsRecordedWithItsAnswer) {
+    const int origin = startFaultyOrigin();
+    startProxy();
+    const std::string authority = "127.0.0.1:" + std::to_string(origin);
+    struct Case {
+        std::string size;
+        std::string uri;
+    };
+    const Case cases[] = {
+        {"zz", "/silent?letters"},
+        {"ffffffffffffffff", "/silent?overflowing"},
+        {"10000000000000000", "/silent?seventeen-digits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string reply = rawClient("POST http://" + authority + c.uri + " HTTP/1.1\r\nHost: " + authority +
+                                                "\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n" + c.size + "\r\n" +
+                                                std::string(100, 'x'),
+                                            "read");
+        EXPECT_TRUE(reply.starts_with("HTTP/1.1 400 Bad Request\r\n")) << reply;
+        EXPECT_FALSE(reply.ends_with("<timed out>")) << "the connection closes";
+        const auto response = awaitResponseTo(c.uri);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->response.status, 400);
+        const RequestReport request = *collector->request(c.uri);
+        EXPECT_FALSE(request.metrics.requestEndDate);
+        EXPECT_EQ(request.metrics.countOfRequestBodyBytesSent, 5);
+        EXPECT_EQ(inMemory(request.request.body), "hello");
+        EXPECT_TRUE(anyAddress(collector->logged(LogEvent::httpUpgradeFailed), [&](const std::string& text) {
+            return text.starts_with(authority + ": the request ended early (") &&
+                   text.ends_with("); 5 body bytes arrived; answered 400");
+        }));
+    }
+}
+
+// A response that breaks off at a chunk size the proxy cannot read (letters, a negative one, one past 2^63 - 1)
+// reaches the client as far as it came, and the connection then closes; the record holds just that. The client
+// used to get an empty reply while the record said "200, 5 bytes", and the overflowing size was taken and waited
+// on, the exchange never recorded.
+TEST_F(FailedExchangesTest, AResponseCutByABadChunkSizeIsRecordedAsTheClientGotIt) {
+    const int origin = startFaultyOrigin();
+    startProxy();
+    const std::string authority = "127.0.0.1:" + std::to_string(origin);
+    struct Case {
+        std::string path;
+        std::string body;
+    };
+    const Case cases[] = {{"/bad-chunk", "hello"}, {"/negative-chunk", "hello"}, {"/overflowing-chunk", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const fs::path got = path("got" + c.path.substr(1));
+        const std::string status =
+            runCommand("curl -s -m 20 -o " + got.string() + " -w '%{http_code}'" + proxyArgument() + "http://" + authority + c.path).output;
+        EXPECT_EQ(status, "200");
+        EXPECT_EQ(test::contentsOf(got), c.body) << "what was relayed before the break";
+        const auto response = awaitResponseTo(c.path);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->response.status, 200);
+        EXPECT_FALSE(response->metrics.responseEndDate) << "it ended early";
+        EXPECT_EQ(response->metrics.countOfResponseBodyBytesReceived, static_cast<std::int64_t>(c.body.size()));
+        EXPECT_EQ(inMemory(response->response.body), c.body);
+        EXPECT_TRUE(anyAddress(collector->logged(LogEvent::httpUpgradeFailed), [&](const std::string& text) {
+            return text.starts_with(authority + ": the response ended early (") &&
+                   text.ends_with("); " + std::to_string(c.body.size()) + " body bytes arrived");
+        }));
+    }
+}
+
+// A request with "Connection: close" gets its answer with "Connection: close", and then the proxy closes the
+// client's connection, so a client that reads to the end is done; an HTTP/1.0 request without keep-alive the
+// same. The connection used to stay open until the idle timeout (or for ever).
+TEST_F(FailedExchangesTest, ConnectionCloseClosesTheClientConnectionAfterTheAnswer) {
+    const int origin = startFaultyOrigin();
+    startProxy();
+    const std::string authority = "127.0.0.1:" + std::to_string(origin);
+    for (const std::string& request : {"GET http://" + authority + "/ HTTP/1.1\r\nHost: " + authority + "\r\nConnection: close\r\n\r\n",
+                                       "GET http://" + authority + "/ HTTP/1.0\r\nHost: " + authority + "\r\n\r\n"}) {
+        SCOPED_TRACE(request);
+        const std::string reply = rawClient(request, "read");
+        EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 OK\r\n")) << reply;
+        EXPECT_NE(reply.find("\r\nConnection: close\r\n"), std::string::npos) << reply;
+        EXPECT_TRUE(reply.ends_with("\r\n\r\nok")) << "closed right after the answer: " << reply;
+    }
+}
+
+// Body files keep bytes only within the recorded bodies' size limit, counted as they arrive: an endless chunked
+// download stops filling its file at the limit while it runs on, the host is told at once, and the response,
+// once it ends, is recorded cut short with the bytes kept and an error item. The limit used to be checked only
+// after an exchange ended, so an endless download filled the disk.
+TEST_F(FailedExchangesTest, TheRecordedBodiesSizeLimitHoldsWhileABodyArrives) {
+    const int origin = startFaultyOrigin();
+    constexpr std::int64_t kLimit = 1024 * 1024;
+    startProxy(Object{{"fileStorageMaxSize", kLimit}});
+    const std::string authority = "127.0.0.1:" + std::to_string(origin);
+    test::Background download("curl -s -m 60 -o " + path("endless").string() + proxyArgument() + "http://" + authority +
+                              "/endless 2>/dev/null");
+    ASSERT_TRUE(test::eventually([&] { return fs::exists(path("endless")) && fs::file_size(path("endless")) > 8 * kLimit; }))
+        << "the download runs on past the limit";
+    EXPECT_EQ(collector->limitsReached(), std::vector<std::int64_t>{kLimit}) << "told once, while the body arrives";
+    auto kept = [&] {
+        std::uintmax_t total = 0;
+        for (const auto& entry : fs::directory_iterator(bodies())) total += entry.file_size();
+        return total;
+    };
+    EXPECT_LE(kept(), static_cast<std::uintmax_t>(kLimit));
+
+    proxy->stop();
+    const auto response = collector->responseTo(collector->request("/endless"));
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->metrics.responseEndDate) << "cut short";
+    EXPECT_GT(response->metrics.countOfResponseBodyBytesReceived, 8 * kLimit);
+    const auto* file = std::get_if<Body::File>(&response->response.body.content);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size, kLimit);
+    EXPECT_EQ(fs::file_size(bodies() / file->uuid.uuidString()), static_cast<std::uintmax_t>(kLimit));
+    EXPECT_TRUE(anyAddress(collector->logged(LogEvent::bodyFileNotWritten), [&](const std::string& text) {
+        return text.starts_with("127.0.0.1: the response body file " + file->uuid.uuidString() +
+                                " stopped at the recorded bodies' size limit of 1048576 bytes; 1048576 of ");
+    }));
+    proxy.reset();
 }
 
 // "Limit Channel Count" with a maximum below 1, from a hand-edited settings file: no limit applies, and a log

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -386,10 +387,39 @@ TEST(ProxyTest, HeldRequestsFollowTheirConnectionToAnotherOrigin) {
 namespace wirepath {
 namespace {
 
+// Counts the CONNECT requests the proxy has read, for a test to wait until a number of them have come in.
+class ConnectCountingDelegate final : public ProxyDelegate {
+public:
+    void log(const LogItem& item) override {
+        if (item.event != LogEvent::receivedConnectRequest) return;
+        std::lock_guard lock(mutex_);
+        ++read_;
+        changed_.notify_all();
+    }
+    // Whether `count` have been read; gives up after a long while, so that a proxy that reads none fails the
+    // test instead of hanging it.
+    bool waitForRead(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return read_ >= count; });
+    }
+    int read() {
+        std::lock_guard lock(mutex_);
+        return read_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int read_ = 0;
+};
+
 // Requests read while stop() waits for the loops to end ask the proxy for its listening port: stop()
-// must not hold what they wait for.
+// must not hold what they wait for. The flood is under way, its requests read by the proxy, before stop().
 TEST(ProxyStopTest, StopsWhileRequestsArrive) {
+    constexpr int kReadBeforeStop = 50;
     auto proxy = test::makeTestProxy();
+    auto delegate = std::make_shared<ConnectCountingDelegate>();
+    proxy->setDelegate(delegate);
     proxy->start();
     const auto port = *proxy->listeningPort();
     std::atomic<bool> sending{true};
@@ -406,12 +436,13 @@ TEST(ProxyStopTest, StopsWhileRequestsArrive) {
             ::close(fd);
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const bool flooded = delegate->waitForRead(kReadBeforeStop);
     auto stopped = std::async(std::launch::async, [&] { proxy->stop(); });
     EXPECT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "stop() hangs";
     sending = false;
     client.join();
     if (stopped.valid()) stopped.wait();
+    EXPECT_TRUE(flooded) << "the proxy read " << delegate->read() << " CONNECT requests before stop()";
 }
 
 }  // namespace

@@ -180,6 +180,15 @@ public:
         return clock_;
     }
 
+    // Body-file bytes the host still lets through, as the proxy's size limit does; none set: no limit.
+    std::uint64_t admitBodyFileBytes(std::uint64_t requested) override {
+        if (!bodyFileBudget) return requested;
+        const std::uint64_t admitted = std::min(requested, *bodyFileBudget);
+        *bodyFileBudget -= admitted;
+        return admitted;
+    }
+    std::optional<std::uint64_t> bodyFileBudget;
+
     ProxyOptions& mutableOptions() { return options_; }
     void dropDelegate() { delegate_.reset(); }
     // Records bodies announced above `bodySize` to files under /recordings.

@@ -53,7 +53,7 @@ TEST(RuleTest, PositionsAndTheirNegations) {
         {"notRegex", Position::notRegex, "/api/v2", "v\\d", false},
         {"regex that runs out of time is no match", Position::regex, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab",
          "(a+)+$", false},
-        {"so notRegex holds for it", Position::notRegex, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "(a+)+$", true},
+        {"nor does notRegex hold for it", Position::notRegex, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "(a+)+$", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -136,13 +136,25 @@ TEST(TransactionCoordinatorTest, EarlyResponsesWaitForTheRequestReport) {
     }
 }
 
-TEST(TransactionCoordinatorTest, ARequestGivenUpBeforeAnyResponseIsNotReported) {
+// A client that gives its upload up before any answer began leaves an exchange as it came: the request without
+// an end date, holding the bytes that arrived, a response of status 0 and an error item. It used to leave nothing.
+TEST(TransactionCoordinatorTest, ARequestGivenUpBeforeAnyResponseIsReportedAsFarAsItCame) {
     Connection c;
     c.request(post({{"Content-Length", "10"}}), {"abc"}, false);
     c.client.closeFromPeer();
     c.upstream.closeFromPeer();
     c.settle();
-    EXPECT_TRUE(c.host->spy->reports.empty());
+    ASSERT_EQ(c.host->spy->order(), (std::vector<std::string>{"request", "log", "response"}));
+    const RequestReport request = c.requests()[0];
+    EXPECT_FALSE(request.metrics.requestEndDate);
+    EXPECT_EQ(request.metrics.countOfRequestBodyBytesSent, 3);
+    EXPECT_EQ(inMemory(request.request.body), "abc");
+    const ResponseReport response = c.responses()[0];
+    EXPECT_EQ(response.uuid, request.uuid);
+    EXPECT_EQ(response.response.status, 0);
+    EXPECT_FALSE(response.metrics.responseStartDate);
+    EXPECT_EQ(c.host->spy->all<LogItem>()[0].address,
+              "origin.test:8443: no response: the client closed its connection before any answer");
 }
 
 // An origin that breaks off its answer (a reset mid-body, a short or truncated body) leaves the client with a
@@ -498,9 +510,9 @@ TEST(TransactionCoordinatorTest, ZeroByteBodiesAreNoneAndLeaveNoFile) {
     EXPECT_FALSE(c.host->files.contents.contains(c.host->files.removed[0]));
 }
 
-// The body file of an exchange given up before any report names it goes with the exchange; files that
-// reports name stay.
-TEST(TransactionCoordinatorTest, BodyFilesOfAbandonedExchangesAreRemoved) {
+// The body file of an upload given up before any answer keeps the bytes that arrived, and its report names
+// it; files that reports name stay. It used to be removed with the exchange.
+TEST(TransactionCoordinatorTest, BodyFilesOfAbandonedUploadsStayWithTheirReports) {
     auto host = std::make_shared<TestRecordingHost>();
     {
         Connection c(host);
@@ -510,16 +522,50 @@ TEST(TransactionCoordinatorTest, BodyFilesOfAbandonedExchangesAreRemoved) {
         c.client.closeFromPeer();
         c.upstream.closeFromPeer();
         c.settle();
-        EXPECT_TRUE(host->spy->reports.empty());
+        ASSERT_EQ(c.requests().size(), 1u);
+        const auto* file = std::get_if<Body::File>(&c.requests()[0].request.body.content);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->size, 8);
+        EXPECT_FALSE(c.requests()[0].metrics.requestEndDate);
+        ASSERT_EQ(c.responses().size(), 1u);
+        EXPECT_EQ(c.responses()[0].response.status, 0);
     }
-    ASSERT_EQ(host->files.removed.size(), 1u) << "the upload's file";
+    EXPECT_TRUE(host->files.removed.empty()) << "the upload's file stays";
     {
         Connection c(host);
         c.request(post({{"Content-Length", "8"}}), {"abcdefgh"});
         c.response(ok({{"Content-Length", "5"}}), {"12345"});
     }
-    EXPECT_EQ(host->files.removed.size(), 1u) << "reported files stay";
-    EXPECT_EQ(host->files.contents.size(), 2u);
+    EXPECT_TRUE(host->files.removed.empty()) << "reported files stay";
+    EXPECT_EQ(host->files.contents.size(), 3u);
+}
+
+// Body files take bytes only while the recorded bodies' size limit lets them: the part that passes it is kept up
+// to the limit, later parts not at all, and the message, once ended, is reported cut short with the bytes kept
+// and an error item.
+TEST(TransactionCoordinatorTest, BodyFilesStopAtTheRecordedBodiesSizeLimit) {
+    auto host = std::make_shared<TestRecordingHost>();
+    Connection c(host);
+    host->enableFileStorage(4);
+    host->mutableOptions().fileStorageMaxSize = 10;
+    host->bodyFileBudget = 10;
+    host->files.answersAtOnce = true;
+    c.request(get());
+    c.response(ok({{"Content-Length", "24"}}), {"abcdefgh", "ijklmnop", "qrstuvwx"});
+    c.settle();
+    ASSERT_EQ(c.responses().size(), 1u);
+    const ResponseReport response = c.responses()[0];
+    const auto* file = std::get_if<Body::File>(&response.response.body.content);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size, 10);
+    EXPECT_EQ(host->files.contents.at("/recordings/" + file->uuid.uuidString()), "abcdefghij");
+    EXPECT_EQ(response.metrics.countOfResponseBodyBytesReceived, 24);
+    EXPECT_FALSE(response.metrics.responseEndDate) << "cut short";
+    const auto items = host->spy->all<LogItem>();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].event, LogEvent::bodyFileNotWritten);
+    EXPECT_EQ(items[0].address, "origin.test: the response body file " + file->uuid.uuidString() +
+                                    " stopped at the recorded bodies' size limit of 10 bytes; 10 of 24 bytes kept");
 }
 
 // Bodies without an announced length grow in memory only so far.

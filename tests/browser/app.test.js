@@ -9,7 +9,7 @@ import { existsSync, readdirSync } from 'node:fs';
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { Program, driverCannot, launchBrowser, openPage, scratch, shot, until } from './support.js';
+import { Program, driverCannot, launchBrowser, openPage, scratch, shot, until, appEnvironment } from './support.js';
 import { PROXY_PORT, TARNWICK, curl, startOrigin } from './tarnwick.js';
 
 
@@ -48,13 +48,7 @@ describe('the app in a browser', () => {
   before(async () => {
     home = scratch('tarnwick-home-');
     const env = {
-      HOME: home.dir,
-      XDG_DOCUMENTS_DIR: join(home.dir, 'Documents'),
-      XDG_CACHE_HOME: join(home.dir, '.cache'),
-      XDG_DATA_HOME: join(home.dir, '.local', 'share'),
-      XDG_CONFIG_HOME: join(home.dir, '.config'),
-      DISPLAY: '',
-      WAYLAND_DISPLAY: '',
+      ...appEnvironment(home.dir),
     };
     app = await Program.start(TARNWICK, ['--no-browser'], { env });
     browser = await launchBrowser();

@@ -9,7 +9,7 @@
 import assert from 'node:assert/strict';
 import { statSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { BROWSER, settle, until } from './support.js';
+import { BROWSER, driverCannot, settle, until } from './support.js';
 import {
   FILES, FONT_FILE, checkShown, columnTexts, literal, pngBytes, readSettings, readWholeTable, resize, rowLines,
   capturedHistory, rowOf,
@@ -231,6 +231,47 @@ describe('HTTP history', () => {
     await row('/data.json?page=2&q=ada').click();
     await until(page, () => document.querySelectorAll('[role=grid] [role=row][aria-selected=true]').length === 1);
     assert.deepEqual(await selectedIDs(), ['#1']);
+  });
+
+  test("every button and bar item that shows only an image shows its name when hovered, the name a screen reader reads", async (t) => {
+    await resize(page, 1280, 800);
+    await row('/hello.txt').waitFor();
+    // Drawn buttons whose visible content holds no letter or digit (a glyph, an image): their title is their name.
+    const imageOnly = await page.evaluate(() => [...document.querySelectorAll('button, [role=button], [role=switch]')]
+      .filter((e) => e.getClientRects().length && !e.closest('[inert], [aria-hidden=true]') && !/[\p{L}\p{N}]/u.test(e.innerText))
+      .map((e) => [e.getAttribute('aria-label'), e.getAttribute('title')]));
+    assert.ok(imageOnly.length >= 8, `the bars' glyphs: ${JSON.stringify(imageOnly)}`);
+    for (const [name, title] of imageOnly) {
+      assert.ok(name, `an image-only button without a name: ${JSON.stringify(imageOnly)}`);
+      assert.equal(title, name, `the tip of "${name}"`);
+    }
+    assert.ok(imageOnly.some(([name]) => name === 'Settings'), JSON.stringify(imageOnly));
+    // A button that shows its title needs no tip.
+    const titled = await page.evaluate(() => [...document.querySelectorAll('button')]
+      .filter((e) => e.getClientRects().length && /\p{L}/u.test(e.innerText) && e.hasAttribute('title')).map((e) => e.innerText));
+    assert.deepEqual(titled, []);
+  });
+
+  test('at regular width a row dragged sideways onto the sidebar opens an editor and reveals nothing', async (t) => {
+    if (driverCannot(t, ['firefox'], 'deliver a drop of a dragged row')) return;
+    await resize(page, 1280, 800);
+    const sidebar = page.getByRole('tree');
+    const editors = () => sidebar.getByRole('treeitem').count();
+    const before = await editors();
+    const from = await row('/page.html').boundingBox();
+    const to = await sidebar.boundingBox();
+    // Straight to the left, as the sidebar lies, below its items.
+    const y = from.y + from.height / 2;
+    await page.mouse.move(from.x + 200, y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 120, y, { steps: 4 });
+    await page.mouse.move(to.x + to.width / 2, to.y + to.height - 40, { steps: 12 });
+    await page.mouse.up();
+    await until(page, () => [...document.querySelectorAll('textarea')].some((e) => e.value.startsWith('GET /page.html HTTP/1.1')));
+    assert.equal(await editors(), before + 1, 'a new editor in the sidebar');
+    assert.equal(await page.getByRole('group', { name: 'Row actions' }).count(), 0, 'no swipe actions');
+    await sidebar.getByRole('treeitem', { name: 'History', exact: true }).click();
+    await row('/page.html').waitFor();
   });
 
   test('at 760 px the bar shows what fits and keeps the rest in "More Items"', async (t) => {

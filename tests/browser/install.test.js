@@ -12,7 +12,7 @@ import { execFileSync } from 'node:child_process';
 import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { Program, checkLayout, launchBrowser, openPage, scratch } from './support.js';
+import { Program, checkLayout, launchBrowser, openPage, scratch, appEnvironment } from './support.js';
 import { PROXY_PORT, TARNWICK, newDocument, startOrigin, waitForPort } from './tarnwick.js';
 
 // Waits until `holds` does, polling.
@@ -39,13 +39,7 @@ describe('the install guide without the internet', () => {
     mkdirSync(join(home.dir, 'no-certificates'));
     app = await Program.start(TARNWICK, ['--no-browser'], {
       env: {
-        HOME: home.dir,
-        XDG_DOCUMENTS_DIR: join(home.dir, 'Documents'),
-        XDG_CACHE_HOME: join(home.dir, '.cache'),
-        XDG_DATA_HOME: join(home.dir, '.local', 'share'),
-        XDG_CONFIG_HOME: join(home.dir, '.config'),
-        DISPLAY: '',
-        WAYLAND_DISPLAY: '',
+        ...appEnvironment(home.dir),
         SSL_CERT_FILE: store,
         SSL_CERT_DIR: join(home.dir, 'no-certificates'),
       },

@@ -225,6 +225,28 @@ describe('the page is served only to itself', () => {
     await context.close();
   });
 
+  // What a page sends that the app cannot perform is told on the app's standard error, once, with why: a node
+  // that is gone, an action of no known kind.
+  test('an action the app cannot perform is told once, with why', async () => {
+    const page = await openPage(browser, demo.url.replace(/#.*/, ''));
+    await page.evaluate((token) => new Promise((done, fail) => {
+      const socket = new WebSocket(`ws://${location.host}/${token}/ws`);
+      socket.onerror = () => fail(new Error('the socket did not open'));
+      socket.onopen = () => {
+        socket.send(JSON.stringify({ type: 'hello', width: 800, height: 600 }));
+        const act = (seq, fields) => socket.send(JSON.stringify({ type: 'action', seq, ...fields }));
+        act(1, { node: 987654, do: 'tap' });
+        act(2, { node: 987654, do: 'tap' });
+        act(3, { node: 987654, do: 'fly' });
+        done();
+      };
+    }), demo.url.split('#')[1]);
+    await demo.refused(/^tarnwick: the page's action "tap" on node 987654 was not performed: node 987654 is gone$/);
+    // The same tap again told nothing (it would come before this line, and fail the test as unexpected).
+    await demo.refused(/^tarnwick: the page's action "fly" on node 987654 was not performed: no action is called so$/);
+    await page.context().close();
+  });
+
   test('another host name for the same address is refused', async () => {
     const context = await browser.newContext();
     const page = await context.newPage();

@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { checkLayout, settle, until } from './support.js';
 import { capturedHistory, checkShown, columnTable, resize } from './lib/history.js';
+import { holds, holdsIn } from './lib/page.js';
 
 const REGULAR = [[1280, 800], [760, 1000]];
 const COMPACT = [600, 900];
@@ -86,17 +87,17 @@ describe('layout', () => {
     await settle(page);
   }
 
-  // Closes what is presented: Escape, else the topmost dialog's Close button.
+  // Closes what is presented, the topmost first: by its Close button where it has one, else by Escape; each
+  // time until the app has taken it away.
+  const dialogsShown = () => [...document.querySelectorAll('[role=dialog]')].filter((d) => d.checkVisibility()).length;
   async function closeDialogs() {
-    for (let attempt = 0; attempt < 6 && await page.getByRole('dialog').count(); attempt++) {
-      await page.keyboard.press('Escape');
-      await settle(page);
-      await pause(200);
+    for (let shown = await page.evaluate(dialogsShown); shown > 0; shown = await page.evaluate(dialogsShown)) {
       const close = page.getByRole('dialog').last().getByRole('button', { name: 'Close', exact: true });
-      if (await page.getByRole('dialog').count() && await close.count()) await close.first().click();
+      if (await close.count()) await close.first().click();
+      else await page.keyboard.press('Escape');
+      await holds(page, (before) => [...document.querySelectorAll('[role=dialog]')].filter((d) => d.checkVisibility()).length < before, shown);
       await settle(page);
     }
-    assert.equal(await page.getByRole('dialog').count(), 0, 'everything presented was closed');
   }
 
   const historyBar = () => page.getByRole('navigation').filter({ has: page.getByRole('switch', { name: 'Proxy' }) });
@@ -154,7 +155,13 @@ describe('layout', () => {
       await toHistory();
       // Sideways to the Time column, by the bar along the table's bottom.
       await columnTable(page).locator('.hscroll').evaluate((bar) => { bar.scrollLeft = 700; });
-      await pause(300);
+      // Until the app has moved every row (and the header) to where the bar went.
+      await holdsIn(columnTable(page), (grid) => {
+        const bar = grid.querySelector('.hscroll');
+        const lists = [...grid.querySelectorAll('.cell .list.columns, .sectionheader .scroll:not(.noscroll)')]
+          .filter((list) => list.checkVisibility());
+        return bar.scrollLeft > 0 && lists.length > 0 && lists.every((list) => Math.abs(list.scrollLeft - bar.scrollLeft) <= 1);
+      });
       await settle(page);
       const times = await page.evaluate(() => [...document.querySelectorAll('[role=grid] [role=row] .label')]
         .filter((l) => /\d{4}, \d{2}:\d{2}:\d{2}$/.test(l.textContent))
@@ -330,7 +337,7 @@ describe('layout', () => {
     await page.mouse.down();
     await page.getByRole('menu').getByRole('menuitem', { name: /Clear History/ }).waitFor();
     await page.mouse.up();
-    await pause(300);
+    // Until the app has answered all that the press and its release sent.
     await settle(page);
     assert.equal(await table.getAttribute('aria-rowcount'), count, 'nothing deleted');
     assert.equal(await page.getByRole('menu').count(), 1, 'the menu stays open');
@@ -338,8 +345,7 @@ describe('layout', () => {
     await page.keyboard.press('Escape');
     await until(page, () => !document.querySelector('[role=menu]'));
     await trash.click();
-    const end = Date.now() + 10000;
-    while (await table.getAttribute('aria-rowcount') === count && Date.now() < end) await pause(50);
+    await holdsIn(table, (grid, before) => grid.getAttribute('aria-rowcount') !== before, count);
     assert.equal(Number(await table.getAttribute('aria-rowcount')), Number(count) - 1, 'a click deletes the selected message');
   });
 
@@ -360,7 +366,7 @@ describe('layout', () => {
     }
     const closedWithoutSheet = async () => {
       await actions.waitFor({ state: 'detached' });
-      await pause(300);
+      // Until the app has answered the click or key that closed them.
       await settle(page);
       assert.equal(await page.getByRole('dialog').count(), 0, 'the row was not opened');
     };

@@ -3,6 +3,7 @@
 // looks at them.
 
 import { spawn } from 'node:child_process';
+import { after, afterEach } from 'node:test';
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -36,9 +37,33 @@ export class Program {
         program.waiters = program.waiters.filter((w) => !w(line));
       }
     });
+    // The actions of the page the app did not perform, as it tells them on its standard error: each fails the
+    // test it came in unless the test waits for it (`refused`).
+    program.refusals = [];
+    program.moot = [];
+    program.expected = [];
+    let errorBuffer = '';
     program.child.stderr.setEncoding('utf8');
-    program.child.stderr.on('data', (chunk) => { program.errors += chunk; });
+    program.child.stderr.on('data', (chunk) => {
+      program.errors += chunk;
+      errorBuffer += chunk;
+      let newline;
+      while ((newline = errorBuffer.indexOf('\n')) >= 0) {
+        const line = errorBuffer.slice(0, newline);
+        errorBuffer = errorBuffer.slice(newline + 1);
+        if (!REFUSAL.test(line)) continue;
+        if (MOOT.test(line)) {
+          program.moot.push(line);
+          continue;
+        }
+        const waiter = program.expected.findIndex((w) => w(line));
+        if (waiter >= 0) program.expected.splice(waiter, 1);
+        else program.refusals.push(line);
+      }
+    });
+    program.errorsRead = new Promise((done) => program.child.stderr.on('close', done));
     program.exited = new Promise((done) => program.child.on('exit', (code, signal) => done({ code, signal })));
+    programs.add(program);
     program.url = await program.waitForLine((line) => line.startsWith('http://127.0.0.1:'), 20000);
     return program;
   }
@@ -58,6 +83,26 @@ export class Program {
     });
   }
 
+  // Resolves with the app's line telling that it did not perform an action of the page, the first that
+  // `pattern` matches (seen since the last test or still to come): the test expected it, so it fails nothing.
+  refused(pattern, timeout = 10000) {
+    const seen = this.refusals.findIndex((line) => pattern.test(line));
+    if (seen >= 0) return Promise.resolve(this.refusals.splice(seen, 1)[0]);
+    return new Promise((done, fail) => {
+      const waiter = (line) => {
+        if (!pattern.test(line)) return false;
+        clearTimeout(timer);
+        done(line);
+        return true;
+      };
+      const timer = setTimeout(() => {
+        this.expected = this.expected.filter((w) => w !== waiter);
+        fail(new Error(`the app told no refused action matching ${pattern} within ${timeout} ms`));
+      }, timeout * WAIT_SCALE);
+      this.expected.push(waiter);
+    });
+  }
+
   event(text, timeout) {
     return this.waitForLine((line) => line === `event ${text}`, timeout);
   }
@@ -66,6 +111,28 @@ export class Program {
     if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill(signal);
     return this.exited;
   }
+}
+
+// How the app tells an action of the page it did not perform (Platform/WebUI/Actions.cpp).
+export const REFUSAL = /^tarnwick: the page's action /;
+// Of those, a report of what the page shows (a size, a scroll offset, blocks of text, a field's selected range) or
+// of where its focus went, on a node the app removed while the report was on its way: the page drew the node a
+// moment before, and the report has nothing left to tell. The app still says so; a test does not fail on it.
+const MOOT = /^tarnwick: the page's action "(viewport|scroll|showBlocks|focus|blur|select|leaveFocus)" on node (\d+) was not performed: node \2 is gone$/;
+
+// Every program the tests of this file started: after each test, and once more after the last (for what the
+// programs told while they stopped), an action the app refused and no test expected fails the run.
+const programs = new Set();
+function unexpectedRefusals() {
+  const lines = [...programs].flatMap((program) => program.refusals.splice(0));
+  if (lines.length) throw new Error(`the app did not perform actions of the page:\n  ${lines.join('\n  ')}`);
+}
+if (process.env.NODE_TEST_CONTEXT) {
+  afterEach(unexpectedRefusals);
+  after(async () => {
+    await Promise.all([...programs].filter((p) => p.child.exitCode !== null || p.child.signalCode !== null).map((p) => p.errorsRead));
+    unexpectedRefusals();
+  });
 }
 
 // The browser the tests drive: "chromium" (the default) or "firefox" (Debian's ESR, over WebDriver BiDi).
@@ -85,15 +152,31 @@ export function driverCannot(t, browsers, what) {
   return true;
 }
 
-export async function launchBrowser() {
+// `env`: the browser's environment instead of the test's (a fontconfig of the test's, say).
+// The environment of an app started in a home of its own: its documents, caches, data and settings there, and
+// no display to open a browser on.
+export function appEnvironment(home) {
+  return {
+    HOME: home,
+    XDG_DOCUMENTS_DIR: join(home, 'Documents'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_DATA_HOME: join(home, '.local', 'share'),
+    XDG_CONFIG_HOME: join(home, '.config'),
+    DISPLAY: '',
+    WAYLAND_DISPLAY: '',
+  };
+}
+
+export async function launchBrowser({ env } = {}) {
   if (BROWSER === 'firefox') {
     const executablePath = process.env.FIREFOX ?? '/usr/bin/firefox-esr';
     if (!existsSync(executablePath)) throw new Error(`${executablePath} is missing: make setup installs firefox-esr`);
-    return firefox.launch({ channel: 'moz-firefox', executablePath });
+    return firefox.launch({ channel: 'moz-firefox', executablePath, env });
   }
   return chromium.launch({
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+    env,
   });
 }
 

@@ -1,12 +1,15 @@
 // Texts as the app measures them against the same texts as the page draws them: a font set on an element,
 // controls and separators, and long monospaced lines. The page sets fonts as it does for labels and text views
-// (the inline font shorthand from the app's font description), under its own stylesheet.
+// (the inline font shorthand from the app's font description), under its own stylesheet. The page draws in the
+// fonts the app measures with, from the app's own files, whatever other fonts the machine has: one test adds a
+// font that covers the control characters, as fonts of common packages do.
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { BROWSER, BUILD, Program, launchBrowser, openPage } from './support.js';
+import { BROWSER, BUILD, Program, launchBrowser, openPage, scratch } from './support.js';
 
 const DEMO = join(BUILD, 'tests', 'Platform', 'WebUI', 'webui-demo');
 const WIDTHS = join(BUILD, 'tests', 'Platform', 'WebUI', 'text-widths');
@@ -25,6 +28,53 @@ const CASES = [
   { text: 'controls \u0001\u000b\u001b drawn as boxes', size: 13, mono: true },
 ];
 
+// How wide the page draws each text in the font the app gave it (`family`, when given, instead of the app's).
+function drawnWidths(page, cases) {
+  return page.evaluate(async (cases) => {
+    await document.fonts.ready;
+    const { cssFont } = await import(`/${location.hash.slice(1)}/text.js`);
+    const host = document.createElement('div');
+    host.style.cssText = 'position: absolute; left: 0; top: 0; visibility: hidden';
+    document.body.append(host);
+    const result = cases.map(({ text, font, family }) => {
+      const line = document.createElement('div');
+      line.style.cssText = 'white-space: pre; width: max-content';
+      const span = document.createElement('span');
+      span.style.font = cssFont(font);
+      if (family) span.style.fontFamily = family;
+      span.textContent = text;
+      line.append(span);
+      host.append(line);
+      const style = getComputedStyle(span);
+      return { width: span.getBoundingClientRect().width, height: line.getBoundingClientRect().height,
+               kerning: style.fontKerning, ligatures: style.fontVariantLigatures };
+    });
+    host.remove();
+    return result;
+  }, cases);
+}
+
+function measuredWidths(cases) {
+  const run = spawnSync(WIDTHS, [], { input: JSON.stringify(cases), encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  return JSON.parse(run.stdout);
+}
+
+function assertFits(cases, measured, drawn) {
+  for (const [i, c] of cases.entries()) {
+    const app = measured[i], page = drawn[i];
+    const name = JSON.stringify(c.text);
+    assert.equal(page.kerning, 'none', name);
+    assert.equal(page.ligatures, 'none', name);
+    assert.equal(app.lines, 1, `${name} is one line in the app`);
+    // The app rounds up to the next point: the page's text fits, and takes nearly all of it. Firefox's release
+    // builds draw the controls as nothing (Chromium as boxes, which the app measures): there the text still fits.
+    assert.ok(page.width <= app.width + 0.01, `${name}: drawn ${page.width}, measured ${app.width}`);
+    if (BROWSER === 'firefox' && /[\u0000-\u0008\u000b\u000e-\u001f\u007f-\u009f]/.test(c.text)) continue;
+    assert.ok(app.width - page.width < 1.1, `${name}: drawn ${page.width}, measured ${app.width}`);
+  }
+}
+
 describe('texts take the room the app measured for them', () => {
   let demo, browser, page;
 
@@ -41,40 +91,44 @@ describe('texts take the room the app measured for them', () => {
   });
 
   test('the page draws each case at the width the app gave it, kerning and ligatures off', async () => {
-    const run = spawnSync(WIDTHS, [], { input: JSON.stringify(CASES), encoding: 'utf8' });
-    assert.equal(run.status, 0, run.stderr);
-    const measured = JSON.parse(run.stdout);
-    const drawn = await page.evaluate(async (cases) => {
-      const { cssFont } = await import(`/${location.hash.slice(1)}/text.js`);
-      const host = document.createElement('div');
-      host.style.cssText = 'position: absolute; left: 0; top: 0; visibility: hidden';
-      document.body.append(host);
-      const result = cases.map(({ text, font }) => {
-        const line = document.createElement('div');
-        line.style.cssText = 'white-space: pre; width: max-content';
-        const span = document.createElement('span');
-        span.style.font = cssFont(font);
-        span.textContent = text;
-        line.append(span);
-        host.append(line);
-        const style = getComputedStyle(span);
-        return { width: span.getBoundingClientRect().width, height: line.getBoundingClientRect().height,
-                 kerning: style.fontKerning, ligatures: style.fontVariantLigatures };
-      });
-      host.remove();
-      return result;
-    }, CASES.map((c, i) => ({ text: c.text, font: measured[i].font })));
-    for (const [i, c] of CASES.entries()) {
-      const app = measured[i], page = drawn[i];
-      const name = JSON.stringify(c.text);
-      assert.equal(page.kerning, 'none', name);
-      assert.equal(page.ligatures, 'none', name);
-      assert.equal(app.lines, 1, `${name} is one line in the app`);
-      // The app rounds up to the next point: the page's text fits, and takes nearly all of it. Firefox's release
-      // builds draw the controls as nothing (Chromium as boxes, which the app measures): there the text still fits.
-      assert.ok(page.width <= app.width + 0.01, `${name}: drawn ${page.width}, measured ${app.width}`);
-      if (BROWSER === 'firefox' && /[\u0000-\u0008\u000b\u000e-\u001f\u007f-\u009f]/.test(c.text)) continue;
-      assert.ok(app.width - page.width < 1.1, `${name}: drawn ${page.width}, measured ${app.width}`);
+    const measured = measuredWidths(CASES);
+    const drawn = await drawnWidths(page, CASES.map((c, i) => ({ text: c.text, font: measured[i].font })));
+    assertFits(CASES, measured, drawn);
+  });
+
+  test('a font of the machine that covers the control characters does not change how they are drawn', async () => {
+    // A font whose boxes for the controls are a whole em wide, where the app measures six tenths: the page's own
+    // box font with its advances widened and another name, installed through a fontconfig file of the test's.
+    const bytes = Buffer.from(await page.evaluate(async () => [...new Uint8Array(await (await fetch(`/${location.hash.slice(1)}/fonts/boxes.ttf`)).arrayBuffer())]));
+    const tables = {};
+    for (let i = 0; i < bytes.readUInt16BE(4); i++) tables[bytes.toString('latin1', 12 + 16 * i, 16 + 16 * i)] = bytes.readUInt32BE(20 + 16 * i);
+    bytes.writeUInt16BE(1000, tables.hmtx);
+    bytes.writeUInt16BE(1000, tables.hmtx + 4);
+    bytes.writeUInt16BE(1000, tables.hhea + 10);
+    const named = Buffer.from('Tarnwick Boxes', 'utf16le').swap16(), renamed = Buffer.from('Wide Box Glyph', 'utf16le').swap16();
+    for (let at = bytes.indexOf(named, tables.name); at >= 0; at = bytes.indexOf(named, at + 1)) renamed.copy(bytes, at);
+    const home = scratch('tarnwick-fonts-');
+    mkdirSync(join(home.dir, 'fonts'));
+    writeFileSync(join(home.dir, 'fonts', 'wide-boxes.ttf'), bytes);
+    writeFileSync(join(home.dir, 'fonts.conf'), `<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig>
+      <include ignore_missing="yes">/etc/fonts/fonts.conf</include><dir>${home.dir}/fonts</dir><cachedir>${home.dir}/cache</cachedir>
+      </fontconfig>`);
+    const wide = await launchBrowser({ env: { ...process.env, FONTCONFIG_FILE: join(home.dir, 'fonts.conf') } });
+    try {
+      const widePage = await openPage(wide, demo.url);
+      await widePage.getByRole('navigation', { name: 'Demo' }).waitFor();
+      const controls = CASES.filter((c) => /[\u0001\u001b]/.test(c.text));
+      const measured = measuredWidths(controls);
+      const cases = controls.map((c, i) => ({ text: c.text, font: measured[i].font }));
+      if (BROWSER === 'chromium') {
+        // The font is there for the browser: the families of the machine take its boxes.
+        const fallback = await drawnWidths(widePage, cases.map((c) => ({ ...c, family: '"DejaVu Sans", sans-serif' })));
+        assert.ok(fallback[0].width > measured[0].width + 1, `the wide boxes in the system's families: ${fallback[0].width}`);
+      }
+      assertFits(controls, measured, await drawnWidths(widePage, cases));
+    } finally {
+      await wide.close();
+      home.remove();
     }
   });
 });

@@ -148,19 +148,28 @@ protected:
         text << defaults.rdbuf();
         Value options = foundation::parseJSON(text.str());
         auto& object = *options.get<Object>();
-        proxyPort_ = freeLoopbackPort();
-        object.set("listenerPort", std::int64_t{proxyPort_});
         object.set("hostResolutions", foundation::Array{Object{{"host", "origin.test"}, {"resolution", "127.0.0.1"}, {"isEnabled", true}}});
         object.set("fileStorageURL", "file://" + path("bodies") + "/");
         for (const auto& [key, value] : changes) object.set(key, value);
-        writeText(directory_ / "options.json", foundation::toJSON(options));
-        fs::remove(directory_ / "host.log");
-        // Its output goes to a file: a pipe nobody drains would stall the proxy's event loops.
-        host_ = std::make_unique<PeerProcess>(std::vector<std::string>{
-            "/bin/sh", "-c",
-            environment + "exec " + WIREPATH_HOST + " --options " + path("options.json") + " --ca-dir " + path("ca") +
-                " >" + path("host.log") + " 2>&1"});
-        auto started = hostOutputWith("\"name\":\"proxyStarted\"");
+        // The free port is free only until the host binds it: a test running beside this one may take it first,
+        // and the host then says so and ends. Another free port is tried then.
+        std::string started;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            proxyPort_ = freeLoopbackPort();
+            object.set("listenerPort", std::int64_t{proxyPort_});
+            writeText(directory_ / "options.json", foundation::toJSON(options));
+            fs::remove(directory_ / "host.log");
+            // Its output goes to a file: a pipe nobody drains would stall the proxy's event loops.
+            host_ = std::make_unique<PeerProcess>(std::vector<std::string>{
+                "/bin/sh", "-c",
+                environment + "exec " + WIREPATH_HOST + " --options " + path("options.json") + " --ca-dir " +
+                    path("ca") + " >" + path("host.log") + " 2>&1"});
+            started = fileTextOnce(path("host.log"), [](const std::string& output) {
+                return output.find("\"name\":\"proxyStarted\"") != std::string::npos ||
+                       output.find("Address already in use") != std::string::npos;
+            });
+            if (started.find("Address already in use") == std::string::npos) break;
+        }
         ASSERT_NE(started.find("proxyStarted"), std::string::npos) << started;
     }
 

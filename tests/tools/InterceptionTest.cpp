@@ -211,7 +211,7 @@ TEST_F(InterceptionTest, OriginIsVerifiedByChainAndNameOnlyWhileVerificationIsOn
         } else {
             // The request inside the tunnel is answered 502 with the reason.
             EXPECT_TRUE(fetched.output.ends_with("\n502")) << fetched.output;
-            EXPECT_NE(fetched.output.find("certificate verify failed"), std::string::npos) << fetched.output;
+            EXPECT_NE(fetched.output.find("The proxy could not verify the certificate of " + c.host + ":"), std::string::npos) << fetched.output;
             EXPECT_NE(log.find("\"name\":\"tlsHandshakeFailed\",\"text\""), std::string::npos) << log;
             EXPECT_NE(log.find("\"address\":\"" + c.host + ":" + std::to_string(tlsPort_) + ": "), std::string::npos) << log;
             // What the client got is recorded: the proxy's 502, never an answer of the origin.

@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,20 +114,32 @@ TEST_F(TarnwickTest, HelpAnswersAndAnUnknownOptionOrAnOptionLikePathIsRefused) {
     EXPECT_EQ(runCommand(command("--verbose 2>/dev/null")).output, "");
 }
 
-// A settings file that is a folder is named as such, by the capture and by the app, and neither blames the
-// project nor stops with an uncaught exception.
-TEST_F(TarnwickTest, ASettingsFileThatIsAFolderIsNamed) {
-    const fs::path settings = home / "config" / "tarnwick" / "group.quillmoor.Tarnwick.plist";
-    fs::create_directories(settings / "inside");
-    for (const std::string arguments : {"capture Project.tarn", "--no-browser"}) {
-        const auto result = run(arguments);
-        EXPECT_EQ(result.exitStatus, 1) << arguments << "\n" << result.output;
-        EXPECT_NE(result.output.find("tarnwick: the settings file " + settings.string() + " is a folder, not a file"),
-                  std::string::npos)
-            << arguments << "\n" << result.output;
-        EXPECT_EQ(result.output.find("Project.tarn"), std::string::npos) << result.output;
+// A settings file that is a folder, a pipe (which waited for a writer forever) or a link to /dev/zero (which
+// was read without end) is named as such at once, by the capture and by the app, and neither blames the project
+// nor stops with an uncaught exception; the thing is left where it is.
+TEST_F(TarnwickTest, ASettingsFileThatIsNotAFileIsNamed) {
+    const fs::path settings = settingsFile();
+    fs::create_directories(settings.parent_path());
+    const std::vector<std::pair<std::function<void()>, std::string>> cases{
+        {[&] { fs::create_directories(settings / "inside"); }, "is a folder, not a file"},
+        {[&] { ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0); }, "is a pipe, not a file"},
+        {[&] { fs::create_symlink("/dev/zero", settings); }, "is a device, not a file"},
+    };
+    for (const auto& [make, says] : cases) {
+        fs::remove_all(settings);
+        make();
+        const auto kind = fs::symlink_status(settings).type();
+        for (const std::string arguments : {"capture Project.tarn", "--no-browser"}) {
+            const auto result = run(arguments);
+            EXPECT_EQ(result.exitStatus, 1) << arguments << "\n" << result.output;
+            EXPECT_NE(result.output.find("tarnwick: the settings file " + settings.string() + " " + says +
+                                         "; move it away to start with the default settings"),
+                      std::string::npos)
+                << arguments << "\n" << result.output;
+            EXPECT_EQ(result.output.find("Project.tarn"), std::string::npos) << result.output;
+        }
+        EXPECT_EQ(fs::symlink_status(settings).type(), kind) << says << ": the person's to move";
     }
-    EXPECT_TRUE(fs::is_directory(settings / "inside")) << "the folder is the person's to move";
 }
 
 // A project whose "cache" is a link to a folder holding a file of the person's own is refused, and that folder
@@ -212,6 +225,15 @@ public:
     std::string errors() {
         std::lock_guard lock(lock_);
         return errors_;
+    }
+    // Sends SIGNAL and answers how the program ended: "exit N" or "signal N".
+    std::string end(int signal) {
+        if (pid_ <= 0) return "";
+        ::kill(pid_, signal);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "signal " + std::to_string(WTERMSIG(status));
     }
 
 private:
@@ -661,8 +683,8 @@ TEST_F(WriteFailureTest, ABodyTheDiskRefusedIsSavedAsCutShortWithWhatWasKept) {
 }
 
 // Edits of the settings file reach a running capture: turning certificate verification on stops an origin
-// nobody trusts (502), turning it off lets it through again, and a file that does not read keeps the running
-// options and says so.
+// nobody trusts (502), turning it off lets it through again, and a file that does not read (cut short, or
+// replaced by a folder) keeps the running options and says so; the capture then stops and saves as usual.
 TEST_F(CaptureRunTest, EditsOfTheSettingsFileReachTheRunningCapture) {
     ASSERT_EQ(runCommand("cd '" + home.path().string() + "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256"
                          " -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout origin.key"
@@ -703,6 +725,16 @@ TEST_F(CaptureRunTest, EditsOfTheSettingsFileReachTheRunningCapture) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     EXPECT_EQ(readText(settingsFile()), "bplist00 cut short") << "the person's file is left as it is";
+
+    fs::remove(settingsFile());
+    fs::create_directory(settingsFile());
+    EXPECT_TRUE(capture.says("the settings file " + settingsFile().string() +
+                                 " does not read (it is a folder, not a file); the running options stay",
+                             std::chrono::seconds(30)))
+        << capture.errors();
+    EXPECT_EQ(fetch(url("/", "https")), "200") << "the running options stay";
+    EXPECT_EQ(capture.end(SIGINT), "exit 0") << capture.errors();
+    EXPECT_NE(capture.errors().find("tarnwick: saved"), std::string::npos) << capture.errors();
 }
 
 // Loopback connections that send nothing, as many as asked for.

@@ -107,7 +107,7 @@ TEST_F(WirepathHostTest, InterceptedTunnelIsRecordedAndAnUntrustedOriginIsRefuse
     host_.reset();
     startHost(intercept);
     auto refused = fetch();
-    EXPECT_NE(refused.output.find("certificate verify failed"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("The proxy could not verify the certificate of origin.test:"), std::string::npos) << refused.output;
     EXPECT_NE(hostOutputWith("\"name\":\"tlsHandshakeFailed\"").find("\"address\":\"origin.test:" + std::to_string(tlsPort_) + ": "),
               std::string::npos);
 }

@@ -10,12 +10,12 @@
 // becomes visible again ("active"), and when it is hidden ("background"). Files the app hands to the person
 // arrive as the browser's downloads ("download"); the page says when it passed one to the browser.
 
-import { Renderer } from './draw.js';
-import { textDisplayKey } from './largetext.js';
-import { Popups } from './popups.js';
-import { Notifications } from './notifications.js';
-import { Focus } from './focus.js';
 import { Announcer } from './announce.js';
+import { Renderer } from './draw.js';
+import { Focus } from './focus.js';
+import { textDisplayKey } from './largetext.js';
+import { Notifications } from './notifications.js';
+import { Popups } from './popups.js';
 import { useMoreContrast } from './text.js';
 
 const COMMAND = 1 << 20, ALTERNATE = 1 << 19, SHIFT = 1 << 17;
@@ -44,7 +44,11 @@ class App {
     this.style = document.createElement('link');
     this.style.rel = 'stylesheet';
     this.style.href = `/${token}/style.css`;
-    document.head.append(this.style);
+    // The fonts the app measures texts in, from its own files (and the boxes it measures control characters as).
+    this.fontStyle = document.createElement('link');
+    this.fontStyle.rel = 'stylesheet';
+    this.fontStyle.href = `/${token}/fonts.css`;
+    document.head.append(this.fontStyle, this.style);
     document.body.textContent = '';
     this.menubar = document.createElement('div');
     this.menubar.className = 'menubar';
@@ -102,6 +106,11 @@ class App {
         this.send({ type: 'active' });
       }
     });
+    // The fonts texts were measured in are fetched at once, not when a text first needs one: until a face is
+    // here the browser holds its texts back rather than lay them out in another font.
+    this.fontStyle.addEventListener('load', () => {
+      for (const face of document.fonts) face.load().catch(() => {});
+    }, { once: true });
     this.connect();
   }
 
@@ -172,8 +181,7 @@ class App {
         break;
       case 'patch': {
         const started = performance.now();
-        this.applyPatch(message);
-        this.draw();
+        this.draw(this.applyPatch(message));
         // How long patches take to draw, for profiling and the benchmark.
         performance.measure('patch', { start: started });
         break;
@@ -229,11 +237,21 @@ class App {
       }
       for (const seq of this.sent.keys()) if (seq <= this.acked) this.sent.delete(seq);
     }
-    for (const id of patch.remove ?? []) this.nodes.delete(id);
-    for (const node of patch.add ?? []) this.nodes.set(node.id, { ...node, version: ++this.versions });
+    // The nodes the patch names: only their elements (and those drawn from them) are drawn again.
+    const changed = new Set();
+    for (const id of patch.remove ?? []) {
+      this.nodes.delete(id);
+      changed.add(id);
+    }
+    this.renderer.forget(patch.remove ?? []);
+    for (const node of patch.add ?? []) {
+      this.nodes.set(node.id, { ...node, version: ++this.versions });
+      changed.add(node.id);
+    }
     for (const change of patch.set ?? []) {
       const node = this.nodes.get(change.id);
       if (!node) continue;
+      changed.add(change.id);
       node.props = { ...node.props, ...change.props };
       for (const key of change.unset ?? []) delete node.props[key];
       node.version = ++this.versions;
@@ -244,15 +262,21 @@ class App {
       node.children = change.children;
       if (change.ctrl) node.ctrl = change.ctrl; else delete node.ctrl;
       node.version = ++this.versions;
+      changed.add(change.id);
     }
-    if (patch.root) this.root = patch.root;
+    if (patch.root && patch.root !== this.root) {
+      this.root = patch.root;
+      return null;
+    }
+    return changed;
   }
 
-  draw() {
+  // Draws the nodes a patch changed (`changed`), or all of them.
+  draw(changed = null) {
     const window = this.nodes.get(this.root);
     this.focus.beforeDraw();
-    this.renderer.render(this.root);
-    this.focus.drawn();
+    this.renderer.render(this.root, changed);
+    this.focus.drawn(this.renderer.touched);
     this.drawMenubar(window?.props.mainMenu ?? []);
     // The app sends the next patch once this one is on screen.
     requestAnimationFrame(() => this.send({ type: 'ack' }));
@@ -438,8 +462,9 @@ class App {
     const editing = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
     const command = event.ctrlKey || event.metaKey;
     if (event.key === 'Tab' && !command && !event.altKey) {
-      // Leaving a text box with Tab ends its editing; inside a modal presentation Tab goes round its controls.
-      if (editing && target.dataset.node) this.act(Number(target.dataset.node), 'blur');
+      // Leaving a text box with Tab ends its editing (a switch, a checkbox of ours, has none); inside a modal
+      // presentation Tab goes round its controls.
+      if (editing && target.type !== 'checkbox' && target.dataset.node) this.act(Number(target.dataset.node), 'blur');
       this.focus.tab(event);
       return;
     }

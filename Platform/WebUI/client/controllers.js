@@ -2,8 +2,8 @@
 // screens are named by, and the document browser's documents.
 
 import { element, setAttr, setText } from './dom.js';
-import { syncChildren } from './draw.js';
 import { bindLongPress } from './focus.js';
+import { syncChildren } from './shared.js';
 
 export function controllerOf(renderer, node) {
   return node.ctrl ? renderer.node(node.ctrl) : null;
@@ -162,7 +162,7 @@ export function decorate(renderer, entry, node, controller, ctx) {
   const presentation = presentationOf(renderer, controller);
   const detents = presentation?.props.detents ?? [];
   if (presentation && detents.length > 1) {
-    entry.grabber ??= element('button', 'grabber keep', { type: 'button', 'aria-label': 'Sheet Height' });
+    entry.grabber ??= element('button', 'grabber keep', { type: 'button', 'aria-label': 'Sheet Height', title: 'Sheet Height' });
     if (entry.grabber.parentNode !== entry.el) entry.el.prepend(entry.grabber);
     const current = presentation.props.selectedDetent ?? 'large';
     entry.grabber.onclick = () => renderer.act(controller.id, 'detent', { detent: current === 'large' ? 'medium' : 'large' });
@@ -258,8 +258,4 @@ function documentItem(renderer, entry, browser, name) {
     }
   });
   return li;
-}
-
-export function samePath(a, b) {
-  return !!a && !!b && a[0] === b[0] && a[1] === b[1];
 }

@@ -11,17 +11,26 @@
 // Captured data is only ever set as text (textContent, value), never as markup; rendered HTML goes into a
 // sandboxed frame that the app serves with a policy that runs and loads nothing.
 
-import { base64Bytes, cssColor, symbolMeaning } from './text.js';
-import { FIXED_SIZES, ROW_ROLES, SYSTEM_ITEMS, VIEWS, element, frameOf, setBox } from './dom.js';
-import { columnScroller, kindPart } from './kinds.js';
+import { element, FIXED_SIZES, frameOf, ROW_ROLES, setBox, SYSTEM_ITEMS, VIEWS } from './dom.js';
+import { columnScroller } from './kinds-tables.js';
+import { kindPart } from './kinds.js';
 import { displaySelection } from './largetext.js';
-import { placeRowFocus, tableDrawn } from './rows.js';
+import { tableDrawn } from './rows.js';
+import { syncChildren } from './shared.js';
+import { base64Bytes, cssColor, symbolMeaning } from './text.js';
 
 export class Renderer {
   constructor(app, stage) {
     this.app = app;
     this.stage = stage;
     this.entries = new Map();
+    // For each node, the entries drawn from it (its own and those that read it): a patch redraws those only.
+    this.readers = new Map();
+    // While a patch is drawn: the entries it names and the ones above them, which alone are visited; the entry
+    // being drawn; and every entry visited (focus.js looks at those only).
+    this.path = null;
+    this.current = null;
+    this.touched = new Set();
     this.swipe = null;
     this.fonts = new Map();
     this.typed = new Set();
@@ -56,7 +65,20 @@ export class Renderer {
 
   reset() {
     this.entries.clear();
+    this.readers.clear();
     this.stage.textContent = '';
+  }
+
+  // Entries of nodes the app removed.
+  forget(ids) {
+    for (const id of ids) this.drop(id);
+  }
+
+  drop(id) {
+    const entry = this.entries.get(id);
+    if (!entry) return;
+    for (const read of entry.noted ?? []) this.readers.get(read)?.delete(id);
+    this.entries.delete(id);
   }
 
   invalidateColors() {
@@ -92,29 +114,54 @@ export class Renderer {
 
   act(id, what, fields) { return this.app.act(id, what, fields); }
 
-  render(rootId) {
+  // Draws the tree: every node (`changed` null, after a reset or with new colours), or, for a patch, only the
+  // elements of the nodes it changed, of the nodes that read them, and the way down to them from the root.
+  render(rootId, changed = null) {
     const root = this.node(rootId);
     if (!root) return;
     // Boxes the person typed in: once the app has taken the typing, they show the app's text again, even when
     // it ended where it started within one frame (an edit undone at once) and so never changed in a patch.
+    const redraw = [];
     for (const e of this.typed) {
       if (!e.isConnected) this.typed.delete(e);
       else if (this.app.acked >= e.edited) {
         this.typed.delete(e);
-        if (e.owner) e.owner.version = -1;
+        if (e.owner) {
+          e.owner.version = -1;
+          redraw.push(e.owner.id);
+        }
       }
     }
     const dark = root.props.style === 'dark';
     document.documentElement.dataset.theme = dark ? 'dark' : 'light';
+    this.touched = new Set();
+    this.path = changed ? this.pathTo([...changed, ...redraw]) : null;
     const seen = new Set();
-    const e = this.draw(rootId, { dark, mode: 'fill', seen });
-    if (e && e.parentNode !== this.stage) {
-      this.stage.textContent = '';
-      this.stage.append(e);
+    try {
+      const e = this.draw(rootId, { dark, mode: 'fill', seen });
+      if (e && e.parentNode !== this.stage) {
+        this.stage.textContent = '';
+        this.stage.append(e);
+      }
+    } finally {
+      const whole = !this.path;
+      this.path = null;
+      this.current = null;
+      if (whole) for (const id of [...this.entries.keys()]) if (!seen.has(id)) this.drop(id);
     }
-    for (const id of this.entries.keys()) {
-      if (!seen.has(id)) this.entries.delete(id);
+  }
+
+  // The entries a patch of the nodes `ids` visits: theirs, those that read them, and every entry above those.
+  pathTo(ids) {
+    const path = new Set();
+    const mark = (id) => {
+      for (let at = id; at !== undefined && at !== null && !path.has(at); at = this.entries.get(at)?.parent) path.add(at);
+    };
+    for (const id of ids) {
+      if (this.entries.has(id)) mark(id);
+      for (const reader of this.readers.get(id) ?? []) mark(reader);
     }
+    return path;
   }
 
   // The element of a node, made or brought up to date, placed as its parent lays it out (ctx.mode).
@@ -123,11 +170,32 @@ export class Renderer {
     if (!node) return null;
     ctx.seen.add(id);
     let entry = this.entries.get(id);
+    const dark = node.props.userInterfaceStyle ? node.props.userInterfaceStyle === 'dark' : ctx.dark;
+    const key = `${ctx.mode}|${dark}|${!!ctx.labelled}|${!!ctx.columns}`;
+    // Drawing a patch: an element the patch leaves alone, placed as before, stays as it is, with all it holds.
+    if (this.path && entry && entry.draw === node.draw && entry.key === key && !this.path.has(id)) {
+      if (ctx.list) entry.list = ctx.list;
+      return entry.el;
+    }
     if (!entry || entry.draw !== node.draw) {
+      if (entry) this.drop(id);
       entry = this.create(node);
       this.entries.set(id, entry);
     }
-    const dark = node.props.userInterfaceStyle ? node.props.userInterfaceStyle === 'dark' : ctx.dark;
+    entry.parent = this.current?.id;
+    this.touched.add(entry);
+    const outerEntry = this.current;
+    this.current = entry;
+    try {
+      this.drawEntry(entry, node, ctx, dark, key);
+    } finally {
+      this.current = outerEntry;
+    }
+    return entry.el;
+  }
+
+  drawEntry(entry, node, ctx, dark, key) {
+    const id = node.id;
     const inner = { ...ctx, dark };
     this.place(entry, node, ctx);
     // A controller's root view is a screen (whatever it is drawn as): where the keyboard's focus goes when
@@ -137,7 +205,6 @@ export class Renderer {
       entry.el.toggleAttribute('data-screen', entry.screen);
     }
     if (ctx.list) entry.list = ctx.list;
-    const key = `${ctx.mode}|${dark}|${!!ctx.labelled}|${!!ctx.columns}`;
     if (entry.key !== key || this.stale(entry)) {
       entry.key = key;
       entry.version = node.version;
@@ -151,8 +218,29 @@ export class Renderer {
         this.reads = outer;
       }
     }
-    this.children(entry, node, inner);
-    return entry.el;
+    // What the kind's layout reads (a tab bar its controller and items, a bar its items) is noted too: a change
+    // there lays the children out again.
+    const outer = this.reads;
+    this.reads = new Map();
+    try {
+      this.children(entry, node, inner);
+    } finally {
+      entry.layoutReads = this.reads;
+      this.reads = outer;
+      this.noteReads(id, entry);
+    }
+  }
+
+  // What an entry was drawn and laid out from, and the other way round.
+  noteReads(id, entry) {
+    const reads = new Set([...(entry.reads?.keys() ?? []), ...(entry.layoutReads?.keys() ?? [])]);
+    for (const read of entry.noted ?? []) if (!reads.has(read)) this.readers.get(read)?.delete(id);
+    entry.noted = reads;
+    for (const read of reads) {
+      let readers = this.readers.get(read);
+      if (!readers) this.readers.set(read, (readers = new Set()));
+      readers.add(id);
+    }
   }
 
   create(node) {
@@ -409,33 +497,6 @@ export class Renderer {
     }
     return this.draw(id, { ...ctx, mode: 'frame' });
   }
-}
-
-// Replaces a container's children by `wanted`, keeping elements that stay (and the extra parts a kind adds
-// before and after them).
-export function syncChildren(container, wanted, entry) {
-  const list = [...(entry.before ? [entry.before] : []), ...wanted, ...(entry.after ? [entry.after] : [])];
-  const current = [...container.children].filter((c) => !c.classList.contains('keep'));
-  if (current.length === list.length && current.every((c, i) => c === list[i])) return;
-  // An element moved in the page loses the focus: the one that had it (a row reordered by a delete) takes it back.
-  const active = document.activeElement;
-  let reference = container.firstChild;
-  while (reference && reference.classList?.contains('keep')) reference = reference.nextSibling;
-  for (const e of list) {
-    if (e === reference) {
-      reference = reference.nextSibling;
-      while (reference && reference.classList?.contains('keep')) reference = reference.nextSibling;
-    } else {
-      container.insertBefore(e, reference);
-    }
-  }
-  while (reference) {
-    const next = reference.nextSibling;
-    if (!reference.classList?.contains('keep')) reference.remove();
-    reference = next;
-  }
-  // Given back by the renderer, as the app drew it: not news for the app (see placeRowFocus).
-  if (active && active !== document.activeElement && active.isConnected && container.contains(active)) placeRowFocus(active);
 }
 
 Renderer.prototype.showOverflow = function showOverflow(entry) {

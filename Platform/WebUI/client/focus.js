@@ -25,6 +25,9 @@
 const SCROLL_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', ' ']);
 
 const TABBABLE = 'a[href], button, input, textarea, select, iframe, [tabindex]';
+// Lists whose one Tab stop the page keeps, and the areas that scroll.
+const LISTS = '.table:not(.grouped):not(.takesfocus), .list:not(.columns)';
+const SCROLLS = '.scroll:not(.noscroll)';
 
 export function shown(e) {
   if (e.closest('[hidden], [inert], [aria-hidden="true"]')) return false;
@@ -144,16 +147,13 @@ export class Focus {
     return list.classList.contains('list') && !list.classList.contains('columns') && !item.classList.contains('column') ? item : null;
   }
 
-  // Notes what took the focus: its node, the screens it lies in, where it stands and the Tab stops around it,
-  // so that its successor can be found if it goes; every screen it lies in remembers it.
+  // Notes what took the focus: its node, the screens it lies in, and (measured before the next drawing, see
+  // measure) where it stands and the Tab stops around it, so that its successor can be found if it goes; every
+  // screen it lies in remembers it.
   record(e) {
     if (!e || e === document.body || !this.app.stage.contains(e)) return;
     const layer = this.layerOf(e);
     if (!layer) return;
-    const stops = tabStops(layer);
-    let index = stops.indexOf(e);
-    if (index < 0) index = stops.findIndex((s) => e.compareDocumentPosition(s) & Node.DOCUMENT_POSITION_FOLLOWING) - 1;
-    if (index < -1) index = stops.length - 1;
     const screens = [];
     for (let a = e.parentElement; a && a !== layer.parentElement; a = a.parentElement) {
       if (a.hasAttribute('data-screen')) screens.push(a);
@@ -167,14 +167,28 @@ export class Focus {
       place: row && table ? { table: table.dataset.node, section: row.dataset.section, row: row.dataset.row } : null,
       layer,
       screens,
-      roots: new Set([...layer.querySelectorAll('[data-screen]')].map((r) => r.dataset.node)),
-      rect: e.getBoundingClientRect(),
       group: e.parentElement?.closest('[role=group], [role=toolbar], [role=radiogroup]') ?? null,
-      after: stops.slice(index + 1, index + 6),
-      before: stops.slice(Math.max(0, index - 4), Math.max(0, index)).reverse(),
+      measured: false,
     };
     this.last = record;
     for (const screen of screens) this.memory.set(screen.dataset.node, record);
+  }
+
+  // Where a recorded element stands and the Tab stops around it, taken once, as the page is laid out before a
+  // drawing (a focus that came with a click or a key is not held up by the measuring, nor is a patch made to
+  // lay the page out half-way).
+  measure(record) {
+    if (!record || record.measured) return;
+    record.measured = true;
+    const e = record.el;
+    const stops = tabStops(record.layer);
+    let index = stops.indexOf(e);
+    if (index < 0) index = stops.findIndex((s) => e.compareDocumentPosition(s) & Node.DOCUMENT_POSITION_FOLLOWING) - 1;
+    if (index < -1) index = stops.length - 1;
+    record.roots = new Set([...record.layer.querySelectorAll('[data-screen]')].map((r) => r.dataset.node));
+    record.rect = e.getBoundingClientRect();
+    record.after = stops.slice(index + 1, index + 6);
+    record.before = stops.slice(Math.max(0, index - 4), Math.max(0, index)).reverse();
   }
 
   // The element a record names now: itself, or the same node (or the same row of the same list) drawn anew.
@@ -197,6 +211,7 @@ export class Focus {
 
   // Where the focus goes when what a record names went: see the rule at the top.
   successor(record) {
+    this.measure(record);
     const top = this.layers().at(-1);
     const inTop = (e) => !!e && usable(e) && (!top || top.contains(e));
     const same = this.resolve(record);
@@ -235,6 +250,7 @@ export class Focus {
   // Before each drawing: what has the focus (an element the drawing moves loses it, even though it stays).
   beforeDraw() {
     this.before = document.activeElement;
+    this.measure(this.last);
   }
 
   // Whether the focus fell: the element that had it is gone, hidden, disabled or inert, or a drawing took it
@@ -262,24 +278,30 @@ export class Focus {
     if (top) this.enter(top);
   }
 
-  // After each drawing: grouped rows become Tab stops, page-kept lists get their one stop, scroll areas of text
-  // become stops, a presentation that appeared takes the focus, one that went gives it back, and a focus that
-  // fell goes to its successor.
-  drawn() {
-    for (const row of this.app.stage.querySelectorAll('.table.grouped > .content > .cell:not(.noselection)')) {
-      if (row.tabIndex < 0) row.tabIndex = 0;
+  // After each drawing, for the elements it drew (`touched`, the renderer's entries; nothing else in the page is
+  // looked at): grouped rows become Tab stops, page-kept lists get their one stop, scroll areas of text become
+  // stops, a presentation that appeared takes the focus, one that went gives it back, and a focus that fell goes
+  // to its successor. What needs the page laid out waits for the next frame, when the browser lays it out anyway.
+  drawn(touched) {
+    const elements = [...touched].map((entry) => entry.el).filter((e) => e?.isConnected);
+    for (const e of elements) {
+      const rows = e.matches('.table.grouped') ? e.querySelectorAll(':scope > .content > .cell:not(.noselection)')
+        : e.matches('.table.grouped > .content > .cell:not(.noselection)') ? [e] : [];
+      for (const row of rows) if (row.tabIndex < 0) row.tabIndex = 0;
     }
     const active = document.activeElement;
     if (this.before && this.before !== document.body && this.app.stage.contains(this.before) && (!active || active === document.body)) this.fell = true;
     this.before = null;
-    this.roveLists();
-    this.scrollStops();
+    // Every list (a match of selectors, no layout): a list's stop may move with a drawing beside it (its row
+    // drawn in another element, the focus that came back from a presentation).
+    this.roveLists(this.app.stage.querySelectorAll(LISTS));
+    this.scrollStopsSoon(elements);
     const layers = this.layers();
     const top = layers.length > 1 ? layers.at(-1) : null;
     if (top === this.top) {
-      if (this.lost()) {
-        const record = this.last;
-        // Rows the app focuses take the focus in the next frame (they may not be in the page yet): after them.
+      // Rows the app focuses take the focus in the next frame (they may not be in the page yet): after them.
+      const record = this.last;
+      if (record) {
         requestAnimationFrame(() => {
           if (this.last === record && this.lost()) this.restore(record);
         });
@@ -291,7 +313,7 @@ export class Focus {
     if (top && !this.openers.has(top)) {
       const active = document.activeElement;
       const opener = active && active !== document.body && !top.contains(active) && this.app.stage.contains(active) ? active : null;
-      this.openers.set(top, opener ? (this.last?.el === opener ? this.last : { el: opener, screens: [], roots: new Set(), after: [], before: [], rect: opener.getBoundingClientRect() }) : this.openers.get(previous) ?? this.last);
+      this.openers.set(top, opener ? (this.last?.el === opener ? this.last : { el: opener, screens: [], roots: new Set(), after: [], before: [], rect: opener.getBoundingClientRect(), measured: true }) : this.openers.get(previous) ?? this.last);
       // The app may give a field of the new layer the keyboard in this same drawing; otherwise the layer
       // takes it itself once it is in the page.
       requestAnimationFrame(() => {
@@ -315,8 +337,8 @@ export class Focus {
 
   // Lists whose focus the page keeps have one Tab stop: the row that has the focus (refocused at its place when
   // the app drew another row in its element), else the selected one, else the first one.
-  roveLists() {
-    for (const list of this.app.stage.querySelectorAll('.table:not(.grouped):not(.takesfocus), .list:not(.columns)')) {
+  roveLists(lists) {
+    for (const list of lists) {
       const items = [...list.querySelectorAll(LIST_ITEMS)];
       if (!items.length) continue;
       const active = document.activeElement;
@@ -336,10 +358,31 @@ export class Focus {
     }
   }
 
+  // The scroll areas drawn elements lie in (or are), and the texts among them, looked at in the next frame.
+  scrollStopsSoon(elements) {
+    this.areas ??= new Set();
+    this.texts ??= new Set();
+    for (const e of elements) {
+      for (let area = e.closest(SCROLLS); area; area = area.parentElement?.closest(SCROLLS)) this.areas.add(area);
+      if (/TextView$/.test(this.app.renderer.entries.get(Number(e.dataset.node))?.draw ?? '')) {
+        for (const text of e.querySelectorAll('.textdisplay.unselectable')) this.texts.add(text);
+      }
+    }
+    if (this.scrollFrame || (!this.areas.size && !this.texts.size)) return;
+    this.scrollFrame = requestAnimationFrame(() => {
+      this.scrollFrame = 0;
+      const areas = [...this.areas].filter((e) => e.isConnected), texts = [...this.texts].filter((e) => e.isConnected);
+      this.areas.clear();
+      this.texts.clear();
+      this.scrollStops(areas, texts);
+    });
+  }
+
   // A scroll area that shows more text than fits and holds nothing that takes the focus is a Tab stop of its
   // own (named by the screen it is in), so that the arrows and Page keys scroll it.
-  scrollStops() {
-    for (const area of this.app.stage.querySelectorAll('.scroll:not(.noscroll)')) {
+  scrollStops(areas, texts) {
+    for (const area of areas) {
+      if (!area.matches(SCROLLS)) continue;
       const scrolls = area.scrollHeight > area.clientHeight + 1 || area.scrollWidth > area.clientWidth + 1;
       // A table's side-scrolling bands (its header of columns, a row's columns) belong to the table's one Tab
       // stop: the keys that walk the table bring into view what they reach.
@@ -360,7 +403,7 @@ export class Focus {
       }
     }
     // A text that cannot be selected (a preview) is still scrolled by the arrows when it does not fit.
-    for (const text of this.app.stage.querySelectorAll('.textdisplay.unselectable')) {
+    for (const text of texts) {
       const scrolls = text.scrollHeight > text.clientHeight + 1 || text.scrollWidth > text.clientWidth + 1;
       text.tabIndex = scrolls ? 0 : -1;
     }

@@ -1,8 +1,8 @@
 // Text the person types: fields and editable text views, their changes sent to the app in the page's units.
 
-import { cssFont } from './text.js';
+import { decodeRuns, paintCode, setGutter } from './code.js';
 import { INPUT_MODES, setAttr } from './dom.js';
-import { decodeRuns, paintCode, setGutter } from './largetext.js';
+import { cssFont } from './text.js';
 
 // A text box: what the person types is sent as the part of the text it replaced, in the page's units; what
 // the app says the text is replaces the box's value unless the person has typed since.

@@ -61,6 +61,7 @@ export class Notifications {
     close.type = 'button';
     close.className = 'bannerclose';
     close.setAttribute('aria-label', 'Dismiss');
+    close.title = 'Dismiss';
     close.textContent = '×';
     banner.append(open, close);
 

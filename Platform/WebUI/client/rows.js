@@ -1,9 +1,9 @@
 // Rows of tables and collections: the keyboard's way through them, reordering, scrolling, taps, long presses,
 // swipe actions and drops.
 
-import { samePath } from './controllers.js';
 import { element, setAttr } from './dom.js';
 import { focusFromPointer } from './focus.js';
+import { placingRowFocus, samePath } from './shared.js';
 
 // The keyboard's way through a table: Tab reaches it once, at the row the focus enters at (the table's own
 // element stands in while that row has none, and passes the focus on); the arrows, Page Up and Down, Home and
@@ -33,7 +33,9 @@ export function bindTableFocus(renderer, entry, id) {
     if (!next || entry.el.contains(next)) return;
     entry.headerItem = null;
     if (renderer.focusedTable === id) renderer.focusedTable = null;
-    if (renderer.node(id)?.props.focusedIndexPath) renderer.act(id, 'leaveFocus');
+    // Behind a presentation that took the focus the table takes no action: it keeps its row for when the
+    // focus comes back.
+    if (renderer.node(id)?.props.focusedIndexPath && !entry.el.closest('[inert]')) renderer.act(id, 'leaveFocus');
   });
   entry.el.addEventListener('keydown', (event) => headerKey(renderer, entry, event));
   // A sideways wheel or trackpad over a row's columns or the header's band scrolls them (they are no scroll
@@ -190,24 +192,11 @@ export function announce(text) {
   region.textContent = text;
 }
 
-// The focus the app gives a row, or gives back to an element the renderer moved, put there by the renderer: no
-// news to tell the app, whatever it holds by then (a row that had the focus before the app moved it on must not
-// take the app's focus back).
-let placingFocus = false;
-export function placeRowFocus(row) {
-  placingFocus = true;
-  try {
-    row.focus({ preventScroll: true });
-  } finally {
-    placingFocus = false;
-  }
-}
-
 // A row that takes the keyboard's focus (Tab, or the table passing it on) tells the app, unless the app put
 // it there or a click did (the click moves the app's focus itself).
 export function bindRowFocus(renderer, entry) {
   entry.el.addEventListener('focus', (event) => {
-    if (event.target !== entry.el || placingFocus || focusFromPointer()) return;
+    if (event.target !== entry.el || placingRowFocus() || focusFromPointer()) return;
     const { table, ...at } = entry.where();
     const props = renderer.node(table)?.props;
     if (!props?.focusEntry || samePath(props.focusedIndexPath, [at.section, at.row])) return;
@@ -447,8 +436,11 @@ export function bindRow(renderer, entry) {
     openMenu(rect.left + 24, rect.bottom);
   });
   // A sideways drag reveals the row's swipe actions (all the way across performs the first); rows of tables
-  // that drag go with any other drag.
+  // that drag go with any other drag. At regular width a row that drags and has no swipe actions is dragged
+  // whichever way it goes (the sidebar lies sideways of it): at compact width, on rows that do not drag, and on
+  // rows that offer swipe actions, sideways reveals.
   let start = null;
+  const dragsFirst = () => e.draggable && !!renderer.node(entry.list)?.props.dragsFirst && !e.closest('.window.compact');
   const reveal = (leading) => {
     const { table, ...at } = where();
     const seq = renderer.act(table, 'swipe', { ...at, leading });
@@ -469,6 +461,7 @@ export function bindRow(renderer, entry) {
   e.addEventListener('pointermove', (event) => {
     if (!start || start.asked) return;
     start.last = { x: event.clientX, y: event.clientY };
+    if (dragsFirst()) return;
     const dx = event.clientX - start.x, dy = event.clientY - start.y;
     if (Math.abs(dx) > 40 && Math.abs(dx) > 2 * Math.abs(dy)) {
       start.asked = true;
@@ -492,13 +485,14 @@ export function bindRow(renderer, entry) {
     // A swipe wins over a drag until the pointer has moved as a drag. A browser may start the drag before it
     // reports any move (Firefox does): the drag is held back and the pointer followed, so that moving sideways
     // still shows the swipe actions.
-    if (start && !start.asked && (!start.last || (start.last.x === start.x && start.last.y === start.y))) {
+    const swipes = !dragsFirst();
+    if (swipes && start && !start.asked && (!start.last || (start.last.x === start.x && start.last.y === start.y))) {
       event.preventDefault();
       return;
     }
     const at = start?.last ?? { x: event.clientX, y: event.clientY };
     const dx = start ? at.x - start.x : 0, dy = start ? at.y - start.y : 0;
-    if (dx !== 0 && Math.abs(dx) > 2 * Math.abs(dy)) {
+    if (swipes && dx !== 0 && Math.abs(dx) > 2 * Math.abs(dy)) {
       // Sideways is a swipe, not a drag.
       event.preventDefault();
       entry.swiped = true;

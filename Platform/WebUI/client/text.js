@@ -6,10 +6,12 @@ const TEXT_STYLES = {
   caption2: [11, 400],
 };
 const WEIGHTS = { regular: 400, medium: 500, semibold: 600, bold: 700 };
-// The families the app measures its texts in: drawn in them (kerning and ligatures off, style.css), a text
-// takes exactly the room the app gave it.
-const SYSTEM = '"DejaVu Sans", sans-serif';
-const MONO = '"DejaVu Sans Mono", monospace';
+// The families the app measures its texts in, loaded from the app's own files (fonts.css), and the boxes it
+// measures the control characters as: drawn in them (kerning and ligatures off, style.css), a text takes exactly
+// the room the app gave it. The generic family after them only draws what none of them has, as the app measures
+// such a character in the font the machine picks for it.
+const SYSTEM = '"DejaVu Sans", "Tarnwick Boxes", sans-serif';
+const MONO = '"DejaVu Sans Mono", "Tarnwick Boxes", monospace';
 
 // A line's height for a size: the size and a fifth, rounded up, as the app lays lines out.
 export function lineHeight(size) {

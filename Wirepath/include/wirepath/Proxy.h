@@ -102,6 +102,11 @@ public:
     // A token each exchange holds from its request head until it has been reported or given up; stop()
     // waits for them.
     std::shared_ptr<void> exchangeUnderway();
+    // Body files share the size limit of the options (fileStorageMaxSize, in bytes; 0 or less: none):
+    // answers how many of `requested` more bytes may still be kept, all of them until the bytes kept in
+    // this run reach the limit, then none. The first answer that falls short tells the delegate
+    // (didReachBodyFileLimit). Any thread.
+    std::uint64_t admitBodyFileBytes(std::uint64_t requested);
 
 private:
     struct Impl;

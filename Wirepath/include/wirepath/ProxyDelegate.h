@@ -61,6 +61,10 @@ public:
     virtual void didUpdateConnection(const foundation::UUID& /*uuid*/, std::int64_t /*bytesIn*/, std::int64_t /*bytesOut*/) {}
     virtual void didCloseConnection(const foundation::UUID& /*uuid*/) {}
     virtual void log(const LogItem& /*item*/) {}
+    // The body files of this run reached the options' size limit (fileStorageMaxSize, in bytes): bodies
+    // being written keep no more bytes and are reported cut short. Called once per run, on the loop of the
+    // connection whose body reached it; the host decides whether the proxy goes on.
+    virtual void didReachBodyFileLimit(std::int64_t /*limit*/) {}
 };
 
 }  // namespace wirepath

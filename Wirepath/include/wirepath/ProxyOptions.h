@@ -53,7 +53,7 @@ struct ProxyOptions {
     bool renegotiationSupport = false;
     bool fileStorageEnabled = false;
     std::int64_t fileStorageBodySize = 0;  // bytes
-    std::int64_t fileStorageMaxSize = 0;   // carried along; nothing in the engine reads it
+    std::int64_t fileStorageMaxSize = 0;   // bytes all body files of a run may keep; 0 or less: no limit
     std::string fileStorageURL{};          // absolute URL text of the body-file directory, checked on decoding
 
     void encode(foundation::KeyedEncoder& e) const;

@@ -37,7 +37,7 @@ struct Rule {
     // The parts that `any` tries, in declaration order.
     static std::span<const Part> matchableParts();
 
-    // The subject tested by the position with the rule's value. Pure.
+    // The subject tested by the position with the rule's value (foundation::matchesAt). Pure.
     static bool matches(Position position, std::string_view subject, std::string_view value);
 
     // Neither looks at isEnabled; skipping disabled rules belongs to the list test.

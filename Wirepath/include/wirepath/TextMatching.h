@@ -1,6 +1,7 @@
 #pragma once
-// The short text tests the engine decides with: user wildcard patterns, user regular expressions, affixes,
-// local and literal host names, and the first line break of a raw message.
+// The short text tests the engine decides with: user wildcard patterns and regular expressions (shared with the
+// app, Platform/Foundation/TextMatching.h), local and literal host names, and the first line break of a raw
+// message.
 // All are pure functions of their arguments and safe on any thread.
 
 #include <cstddef>
@@ -11,40 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/TextMatching.h"
+
 namespace wirepath {
 
-// The whole text against a wildcard pattern, case-sensitively: "*" is any run of characters (none included),
-// "?" exactly one character, every other character stands for itself (a backslash too). Runs in time
-// proportional to text times pattern at worst; no regular expression is built from the pattern.
-bool matchesWildcard(std::string_view text, std::string_view pattern);
-
-enum class RegexSearch { match, noMatch, invalidPattern };
-
-// Searches the text for the ICU regular expression `pattern` (no options: case-sensitive, "." stops at line
-// terminators, "^" and "$" only at the ends). A search that runs past its time limit counts as no match, so a
-// pathological pattern cannot stall the calling event loop.
-RegexSearch searchRegex(std::string_view text, std::string_view pattern);
-
-// True when the pattern compiles and matches somewhere in the text.
-inline bool matchesRegex(std::string_view text, std::string_view pattern) {
-    return searchRegex(text, pattern) == RegexSearch::match;
-}
-
-// Every match of `pattern` replaced by the ICU replacement template (groups as "$1"). Nothing when the
-// pattern does not compile, the template is malformed or the replacement runs past its time limit.
-std::optional<std::string> replacingRegexMatches(std::string_view text, std::string_view pattern,
-                                                 std::string_view replacementTemplate);
-
-// Whether the text begins (ends) with the affix, ignoring case and treating canonically equivalent forms as
-// equal. An empty affix is never found.
-bool hasCaseInsensitivePrefix(std::string_view text, std::string_view prefix);
-bool hasCaseInsensitiveSuffix(std::string_view text, std::string_view suffix);
-
-// Whether the text contains the value, ignoring case; an empty value is never contained.
-bool containsCaseInsensitive(std::string_view text, std::string_view value);
-
-// Full Unicode lower-case mapping, without locale.
-std::string lowercased(std::string_view text);
+// The tests of user patterns (wildcards, regular expressions, case-insensitive affixes and containment) are the
+// ones the app's filters and rules use too, so that a pattern selects the same traffic wherever it is applied.
+using foundation::matchesWildcard;
+using foundation::replacingRegexMatches;
 
 // Whether the host names this device: "localhost", the IPv4 loopback range written as four dotted pieces,
 // "::1" in its short, long and bracketed forms, and "0.0.0.0". Surrounding whitespace is ignored.

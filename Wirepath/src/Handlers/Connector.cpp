@@ -2,18 +2,21 @@
 
 #include <charconv>
 
+#include "CertificateDownload.h"
 #include "Handlers/GlueHandler.h"
-#include "Handlers/HTTPProxyConnector.h"
-#include "net/Socks5Handshake.h"
 #include "Handlers/ResponseWriter.h"
 #include "PipelineAssembly.h"
+#include "ProxyAnswer.h"
 #include "RecordingHost.h"
 #include "TransactionCoordinator.h"
 #include "ProxyLog.h"
 #include "SSLServerBuilder.h"
 #include "UpstreamConnection.h"
+#include "UpstreamFailure.h"
 #include "net/Channel.h"
+#include "net/http/HttpError.h"
 #include "net/http/HttpRequestDecoder.h"
+#include "net/http/HttpServerProtocolErrorHandler.h"
 #include "wirepath/TextMatching.h"
 
 namespace wirepath {
@@ -39,20 +42,6 @@ bool isValidPort(std::int64_t port) { return port >= 1 && port <= 65535; }
 
 bool isSchemeCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-}
-
-// A connect, or an upstream proxy's handshake, that did not finish within the connection timeout.
-bool isTimeout(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::system_error& e) {
-        return e.code() == make_error_code(ChannelErrc::connectTimeout) ||
-               e.code() == make_error_code(Socks5Error::handshakeTimeout);
-    } catch (const HTTPProxyConnector::Error& e) {
-        return e.kind() == HTTPProxyConnector::Error::Kind::httpProxyHandshakeTimeout;
-    } catch (...) {
-    }
-    return false;
 }
 
 std::string lowered(std::string text) {
@@ -171,8 +160,8 @@ void Connector::channelRead(ChannelHandlerContext& ctx, Message message) {
             [&](AwaitingPeerConnection& s) { hold(ctx, s.pendingBytes, std::move(message)); },
             [&](UpgradeComplete& s) { hold(ctx, s.pendingBytes, std::move(message)); },
             [&](CertificateRequested&) {
-                if (isEnd) sendCACertificate(ctx);
-                else incorrect();
+                if (!isEnd) return incorrect();
+                if (!sendCACertificate(ctx, *proxy_)) sendErrorResponse(ctx, 500);
             },
             // The rest of a request already answered (a failure's 502 went out before its end arrived) is
             // dropped without a word; a new request on a closed connection is the event.
@@ -250,46 +239,24 @@ void Connector::upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr err
     if (!forwarding) return ctx.close();
     // The client is gone (its leaving closed the upstream channel): nobody is to be answered.
     if (!ctx.channel().isActive()) return ctx.close();
+    const auto failure = UpstreamFailure::of(error);
     if (awaitingResponse_) {
-        const std::string reason =
-            error ? failureReason(error) : std::string("The upstream server closed the connection before it answered.");
         logEvent(*proxy_, forwarding->targetTLS ? LogEvent::httpsUpgradeFailed : LogEvent::httpUpgradeFailed,
-                 originText(forwarding->host) + ": no response: " + reason);
-        return answerFailure(ctx, error && isTimeout(error) ? 504 : 502, reason);
+                 originText(forwarding->host) + ": no response: " + failure.reason);
+        return answerFailure(ctx, failure.status(), failure.answer(originText(forwarding->host)));
     }
     // A tunnel's upstream that fails before the client's request has come (an origin certificate the
     // check refuses): that request is answered with the reason.
     if (error && !forwarding->authority && !requestForwarded_) {
-        upstreamFailure_ = failureReason(error);
+        upstreamFailure_ = failure.answer(originText(forwarding->host));
         return;
     }
-    ctx.close();
-}
-
-// The reason an upstream failed, as the client reads it.
-std::string Connector::failureReason(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HTTPProxyConnector::Error& e) {
-        // Its description names the site that raised it; the client needs only the text.
-        std::string text = e.description();
-        if (auto site = text.rfind(" ("); site != std::string::npos && text.ends_with(")")) text.resize(site);
-        return text;
-    } catch (...) {
-    }
-    return describe(error);
-}
-
-// The reason in a log item, whose address already names the origin: a system error's own text ("Connection
-// refused"), else the reason the client reads.
-std::string Connector::loggedReason(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::system_error& e) {
-        return e.code().message();
-    } catch (...) {
-    }
-    return failureReason(error);
+    // What the client was relayed of a response that broke off (a chunk size the decoder refused arrives in
+    // the same read as the head and the body before it) reaches it before the close, which then tells it the
+    // response was cut: it never gets less than what was recorded.
+    auto flushed = ctx.makePromise();
+    flushed.future().whenComplete([context = ctx.shared_from_this()](const Result<void>&) { context->close(); });
+    ctx.writeAndFlush(ByteBuffer(), std::move(flushed));
 }
 
 void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr error) {
@@ -302,7 +269,8 @@ void Connector::connectFailed(ChannelHandlerContext& ctx, std::exception_ptr err
         return ctx.close();
     }
     // A CONNECT is answered in plain HTTP; inside an intercepted tunnel the answer goes through its TLS.
-    answerFailure(ctx, isTimeout(error) ? 504 : 502, failureReason(error));
+    const auto failure = UpstreamFailure::of(error);
+    answerFailure(ctx, failure.status(), failure.answer(originText(stateHost(state_))));
 }
 
 void Connector::hold(ChannelHandlerContext&, std::vector<Message>& pending, Message message) {
@@ -319,7 +287,52 @@ void Connector::read(ChannelHandlerContext& ctx) {
     ctx.read();
 }
 
+void Connector::errorCaught(ChannelHandlerContext& ctx, std::exception_ptr error) {
+    // Input that ended inside a request is the client's leaving, not a failure: its close follows.
+    if (!clientFailure_ && !endedInsideMessage(error)) clientFailure_ = error;
+    // The request decoder refused the client's bytes inside a request held here: the protocol-error handler
+    // answers it 400, and that is its exchange. A request that had ended waits for the connection's end.
+    if (isMalformedMessage(error)) {
+        const std::vector<Message>* held = heldRequest();
+        const bool ended = held && std::any_of(held->begin(), held->end(), [](const Message& message) {
+            return std::holds_alternative<RequestEnd>(message);
+        });
+        if (held && !ended) recordHeldRequest(ctx, error, false);
+    }
+    ctx.fireErrorCaught(std::move(error));
+}
+
+const std::vector<Message>* Connector::heldRequest() const {
+    const std::vector<Message>* held = nullptr;
+    if (auto* connecting = std::get_if<RequestHeadBeganConnecting>(&state_)) held = &connecting->pendingBytes;
+    else if (auto* waiting = std::get_if<AwaitingRequestEnd>(&state_)) held = &waiting->pendingBytes;
+    else if (auto* peer = std::get_if<AwaitingPeerConnection>(&state_)) held = &peer->pendingBytes;
+    if (!held || held->empty() || !std::holds_alternative<RequestHead>(held->front())) return nullptr;
+    return held;
+}
+
+// The client went away (`closed`), or broke its request off, while the request was held here and before any
+// answer: it is recorded as far as it came with what the client got, no response (status 0) or the 400 the
+// decoding `error` was answered with, as an exchange abandoned on the spliced pipelines is.
+void Connector::recordHeldRequest(ChannelHandlerContext& ctx, std::exception_ptr error, bool closed) {
+    const std::vector<Message>* held = heldRequest();
+    if (!held || heldRequestRecorded_) return;
+    heldRequestRecorded_ = true;
+    bool targetTLS = false;
+    std::visit(overloaded{[&](const RequestHeadBeganConnecting& s) { targetTLS = s.targetTLS; },
+                          [&](const AwaitingRequestEnd& s) { targetTLS = s.targetTLS; },
+                          [&](const AwaitingPeerConnection& s) { targetTLS = s.targetTLS; },
+                          [](const auto&) {}},
+               state_);
+    auto coordinator = recordedRequest(ctx, *held, {.host = stateHost(state_), .port = targetPort_, .isSSL = targetTLS});
+    if (error) coordinator->connectionFailed(std::move(error), ctx);
+    if (closed) coordinator->connectionClosed(ctx);
+}
+
 void Connector::channelInactive(ChannelHandlerContext& ctx) {
+    // The protocol-error handler's close may come before the error it answered has reached this handler.
+    auto refusal = HttpServerProtocolErrorHandler::refusalIn(ctx.pipeline());
+    recordHeldRequest(ctx, refusal ? refusal : clientFailure_, true);
     // The client went away before the splice: an upstream channel made for it goes too.
     if (auto* waiting = std::get_if<AwaitingRequestEnd>(&state_); waiting && waiting->peerChannel)
         waiting->peerChannel->close();
@@ -403,6 +416,7 @@ void Connector::handlePlainHead(ChannelHandlerContext& ctx, RequestHead head) {
     head.uri = originForm(head.uri);
     head.headers.replaceOrAdd("Host", target->hostField);
     plainAuthority_ = target->authority();
+    heldRequestRecorded_ = false;
     auto expectations = head.headers.tokens("expect");
     expectsContinue_ = std::find(expectations.begin(), expectations.end(), "100-continue") != expectations.end();
     std::vector<Message> pending;
@@ -412,20 +426,13 @@ void Connector::handlePlainHead(ChannelHandlerContext& ctx, RequestHead head) {
 }
 
 void Connector::sendErrorResponse(ChannelHandlerContext& ctx, int status, const std::string& reason) {
+    sendAnswer(ctx, ProxyAnswer::make(status, reason));
+}
+
+void Connector::sendAnswer(ChannelHandlerContext& ctx, ProxyAnswer answer) {
     if (std::holds_alternative<Forwarding>(state_)) unsplice(ctx);
     state_ = Closed{};
-    ResponseHead head{.version = {1, 1}, .status = status, .reason = std::string(standardReason(status)), .headers = {}};
-    std::string body = reason.empty() ? std::string() : reason + "\n";
-    if (!body.empty()) head.headers.add("Content-Type", "text/plain; charset=utf-8");
-    head.headers.add("Content-Length", std::to_string(body.size()));
-    head.headers.add("Connection", "close");
-    ctx.write(std::move(head));
-    if (!body.empty()) ctx.write(ByteBuffer::copyOf(body));
-    auto written = ctx.makePromise();
-    auto context = ctx.shared_from_this();
-    auto channel = ctx.channelPtr();
-    written.future().whenComplete([context, channel](const Result<void>&) { context->close(); });
-    ctx.writeAndFlush(ResponseEnd{}, written);
+    std::move(answer).send(ctx);
 }
 
 void Connector::answerFailedUpstream(ChannelHandlerContext& ctx, Message message, bool isEnd) {
@@ -437,13 +444,9 @@ void Connector::answerFailedUpstream(ChannelHandlerContext& ctx, Message message
 
 void Connector::answerFailure(ChannelHandlerContext& ctx, int status, const std::string& reason,
                               std::optional<RequestHead> arrivingHead) {
-    ResponseHead head{.version = {1, 1}, .status = status, .reason = std::string(standardReason(status)), .headers = {}};
-    const std::string body = reason.empty() ? std::string() : reason + "\n";
-    if (!body.empty()) head.headers.add("Content-Type", "text/plain; charset=utf-8");
-    head.headers.add("Content-Length", std::to_string(body.size()));
-    head.headers.add("Connection", "close");
-    recordAnswer(ctx, head, ByteBuffer::copyOf(body), std::move(arrivingHead));
-    sendErrorResponse(ctx, status, reason);
+    auto answer = ProxyAnswer::make(status, reason);
+    recordAnswer(ctx, answer.head, answer.body, std::move(arrivingHead));
+    sendAnswer(ctx, std::move(answer));
 }
 
 void Connector::recordAnswer(ChannelHandlerContext& ctx, const ResponseHead& head, const ByteBuffer& body,
@@ -491,6 +494,11 @@ void Connector::recordAnswer(ChannelHandlerContext& ctx, const ResponseHead& hea
     else if (held) request = *held;
     else if (std::holds_alternative<ConnectRequestReceived>(state_) && connectHead_) request.emplace_back(*connectHead_);
     if (request.empty() || !std::holds_alternative<RequestHead>(request.front())) return;
+    recordedRequest(ctx, request, std::move(target))->answeredLocally(recordedHead(head), body, ctx);
+}
+
+std::shared_ptr<TransactionCoordinator> Connector::recordedRequest(ChannelHandlerContext& ctx,
+                                                                   const std::vector<Message>& request, Target target) {
     auto coordinator = std::make_shared<TransactionCoordinator>(std::make_shared<ProxyRecordingHost>(proxy_), std::nullopt,
                                                                 std::move(target));
     for (const Message& message : request) {
@@ -502,34 +510,12 @@ void Connector::recordAnswer(ChannelHandlerContext& ctx, const ResponseHead& hea
                    },
                    message);
     }
-    coordinator->answeredLocally(recordedHead(head), body, ctx);
+    return coordinator;
 }
 
 std::string Connector::originText(const std::string& host) const {
     const bool isIPv6 = host.find(':') != std::string::npos;
     return (isIPv6 ? "[" + host + "]" : host) + ":" + std::to_string(targetPort_);
-}
-
-void Connector::sendCACertificate(ChannelHandlerContext& ctx) {
-    foundation::Data der;
-    try {
-        der = proxy_->sslServerBuilder().caCertificateData();
-    } catch (...) {
-        logEvent(*proxy_, LogEvent::cannotWriteCaCert);
-        return sendErrorResponse(ctx, 500);
-    }
-    ByteBuffer body(5000);
-    body.writeBytes(std::span<const std::uint8_t>(der));
-    ResponseHead head{.version = {1, 1}, .status = 200, .reason = "OK",
-                      .headers = {{"Content-Length", std::to_string(der.size())}, {"Connection", "close"}}};
-    ctx.write(std::move(head));
-    ctx.write(std::move(body));
-    auto written = ctx.makePromise();
-    auto context = ctx.shared_from_this();
-    auto channel = ctx.channelPtr();
-    written.future().whenComplete([context, channel](const Result<void>&) { context->close(); });
-    ctx.writeAndFlush(ResponseEnd{}, written);
-    logEvent(*proxy_, LogEvent::caCertResponse);
 }
 
 void Connector::completeConnect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port) {

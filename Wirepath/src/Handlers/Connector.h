@@ -24,7 +24,10 @@
 // a Host field made from its target. An upstream channel that fails or closes before a request
 // has its response is answered 502 with the reason.
 // Every 502 or 504 answered for an origin that could not be reached, or ended before answering, is
-// recorded as the exchange the client had: its request as far as it came and that answer.
+// recorded as the exchange the client had: its request as far as it came and that answer. So is a request
+// its client abandons while it is held here (no response, status 0), or breaks off in bytes the request
+// decoder refuses (the 400 of the protocol-error handler). An end of input closes the connection: a request
+// followed at once by a half-close is recorded so, unanswered.
 // In: request parts (raw ByteBuffers on a tunnel once the HTTP decoder has gone). Out: response parts.
 // Sits behind the HTTP server handlers, ahead of IdleChannelCloser. Runs on its channel's loop,
 // and so does the upstream channel it makes: no locking.
@@ -47,7 +50,9 @@
 
 namespace wirepath {
 
+struct ProxyAnswer;
 class ResponseWriter;
+class TransactionCoordinator;
 
 class Connector final : public ChannelHandler {
 public:
@@ -122,6 +127,7 @@ public:
     void write(ChannelHandlerContext& ctx, Message message, Promise<void> promise) override;
     void handlerRemoved(ChannelHandlerContext& ctx) override;
     void channelInactive(ChannelHandlerContext& ctx) override;
+    void errorCaught(ChannelHandlerContext& ctx, std::exception_ptr error) override;
     void read(ChannelHandlerContext& ctx) override;
     void removeHandler(ChannelHandlerContext& ctx, RemovalToken token) override;
 
@@ -137,10 +143,6 @@ public:
     static std::optional<Route> route(const RequestHead& head, std::int64_t defaultPort);
     // Whether the first bytes of a tunnel begin like an HTTP request line (a method token and a space).
     static bool looksLikeHTTPRequest(std::span<const std::uint8_t> bytes);
-    // Why an upstream connection failed, as the text of a 502 or 504 answer.
-    static std::string failureReason(const std::exception_ptr& error);
-    // Why, in a log item that names the origin already.
-    static std::string loggedReason(const std::exception_ptr& error);
 
 private:
     // The front: classification of the first request.
@@ -149,6 +151,7 @@ private:
     void handlePlainHead(ChannelHandlerContext& ctx, RequestHead head);
     bool isAimedAtProxy(const std::string& host, std::int64_t port) const;
     void sendErrorResponse(ChannelHandlerContext& ctx, int status, const std::string& reason = {});
+    void sendAnswer(ChannelHandlerContext& ctx, ProxyAnswer answer);
     // The answer to a request whose origin could not be reached or ended first: sent and recorded.
     void answerFailedUpstream(ChannelHandlerContext& ctx, Message message, bool isEnd);
     void answerFailure(ChannelHandlerContext& ctx, int status, const std::string& reason,
@@ -157,6 +160,12 @@ private:
     // spliced pipelines, else the request held here (or `arrivingHead`).
     void recordAnswer(ChannelHandlerContext& ctx, const ResponseHead& head, const ByteBuffer& body,
                       std::optional<RequestHead> arrivingHead);
+    // A transaction of `request` (held request parts, head first), for the proxy's own answer or its lack.
+    std::shared_ptr<TransactionCoordinator> recordedRequest(ChannelHandlerContext& ctx, const std::vector<Message>& request,
+                                                           Target target);
+    // The request held while its upstream connection is made, when there is one.
+    const std::vector<Message>* heldRequest() const;
+    void recordHeldRequest(ChannelHandlerContext& ctx, std::exception_ptr error, bool closed);
     // "host:port" of the origin the connection is for.
     std::string originText(const std::string& host) const;
     void forward(ChannelHandlerContext& ctx, Message message);
@@ -165,7 +174,6 @@ private:
     void replay(ChannelHandlerContext& ctx, std::vector<Message> held);
     void upstreamEnded(ChannelHandlerContext& ctx, std::exception_ptr error);
     void connectFailed(ChannelHandlerContext& ctx, std::exception_ptr error);
-    void sendCACertificate(ChannelHandlerContext& ctx);
     void completeConnect(ChannelHandlerContext& ctx, const std::string& host, std::int64_t port);
     void sendConnectResponse(ChannelHandlerContext& ctx);
     void hold(ChannelHandlerContext& ctx, std::vector<Message>& pending, Message message);
@@ -225,6 +233,10 @@ private:
     std::optional<RequestHead> connectHead_;
     // The route of the plain request whose upstream connection is being made.
     std::optional<std::string> plainAuthority_;
+    // The client connection's first failure: why a request held here ended without an answer.
+    std::exception_ptr clientFailure_;
+    // The request held here has been recorded as one its client abandoned.
+    bool heldRequestRecorded_ = false;
 };
 
 }  // namespace wirepath

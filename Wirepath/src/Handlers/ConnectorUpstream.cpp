@@ -10,6 +10,7 @@
 #include "ProxyLog.h"
 #include "SSLServerBuilder.h"
 #include "UpstreamConnection.h"
+#include "UpstreamFailure.h"
 #include "net/Channel.h"
 #include "net/TlsHandler.h"
 #include "wirepath/TextMatching.h"
@@ -149,7 +150,7 @@ void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std
             if (!result.isSuccess()) {
                 for (const auto& [event, address] : std::exchange(self->tunnelLog_, {})) logEvent(proxy, event, address);
                 logEvent(proxy, usesTLS ? LogEvent::sslClientConnectionFailed : LogEvent::clientConnectionFailed,
-                         self->originText(reported) + ": " + loggedReason(result.error()));
+                         self->originText(reported) + ": " + UpstreamFailure::of(result.error()).logged);
                 if (context->isRemoved() || !context->channel().isActive()) return;
                 self->connectFailed(*context, result.error());
                 return;
@@ -175,7 +176,7 @@ void Connector::connect(ChannelHandlerContext& ctx, const std::string& host, std
                 if (!reached.isSuccess()) {
                     for (const auto& [event, address] : std::exchange(self->tunnelLog_, {})) logEvent(*self->proxy_, event, address);
                     logEvent(*self->proxy_, LogEvent::clientConnectionFailed,
-                             self->originText(reported) + ": " + loggedReason(reached.error()));
+                             self->originText(reported) + ": " + UpstreamFailure::of(reached.error()).logged);
                     peer->close();
                     return self->connectFailed(*context, reached.error());
                 }
@@ -192,7 +193,7 @@ void Connector::logConnected(Channel& peer, bool usesTLS, const std::string& rep
     if (!tls) return logEvent(*proxy_, LogEvent::clientConnectionSuccess, reported);
     tls->onHandshake([proxy = proxy_, reported, origin = originText(reported)](std::exception_ptr failure) {
         if (!failure) return logEvent(*proxy, LogEvent::sslClientConnectionSuccess, reported);
-        logEvent(*proxy, LogEvent::tlsHandshakeFailed, origin + ": " + failureReason(failure));
+        logEvent(*proxy, LogEvent::tlsHandshakeFailed, origin + ": " + UpstreamFailure::of(failure).reason);
     });
 }
 

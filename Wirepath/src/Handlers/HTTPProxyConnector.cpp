@@ -44,15 +44,37 @@ std::string headText(const ResponseHead& head) {
     return text;
 }
 
+class HTTPProxyConnectorCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "wirepath.httpProxyConnector"; }
+    std::string message(int value) const override {
+        std::string text(kindText(static_cast<HTTPProxyConnector::Error::Kind>(value)));
+        if (text.ends_with(": ")) text.resize(text.size() - 2);
+        return text.empty() ? "Unknown HTTP proxy handshake error" : text;
+    }
+};
+
 }  // namespace
 
-HTTPProxyConnector::Error::Error(Kind kind, std::optional<ResponseHead> head, SourceLocation site) {
-    std::string description(kindText(kind));
-    if (head) description += headText(*head);
-    description += std::string(" (") + site.file_name() + ": " + std::to_string(site.line()) + ")";
-    store_ = std::make_shared<const Storage>(
-        Storage{kind, std::move(head), site.file_name(), static_cast<unsigned>(site.line()), std::move(description)});
+const std::error_category& httpProxyConnectorCategory() {
+    static const HTTPProxyConnectorCategory category;
+    return category;
 }
+
+std::error_code make_error_code(HTTPProxyConnector::Error::Kind kind) {
+    return {static_cast<int>(kind), httpProxyConnectorCategory()};
+}
+
+HTTPProxyConnector::Error::Error(Kind kind, std::optional<ResponseHead> head, SourceLocation site) {
+    std::string reason(kindText(kind));
+    if (head) reason += headText(*head);
+    std::string description = reason + " (" + site.file_name() + ": " + std::to_string(site.line()) + ")";
+    store_ = std::make_shared<const Storage>(Storage{kind, std::move(head), site.file_name(),
+                                                     static_cast<unsigned>(site.line()), std::move(reason),
+                                                     std::move(description)});
+}
+
+std::error_code HTTPProxyConnector::Error::code() const { return make_error_code(kind()); }
 
 HTTPProxyConnector::Error HTTPProxyConnector::Error::proxyAuthenticationRequired(SourceLocation site) {
     return Error(Kind::proxyAuthenticationRequired, std::nullopt, site);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -33,11 +34,12 @@ namespace wirepath {
 class HTTPProxyConnector final : public ChannelHandler {
 public:
     // Why a handshake failed, with the site that raised it. Two errors are equal, and hash alike,
-    // when their kinds are; the response head and the site are not compared.
+    // when their kinds are; the response head and the site are not compared. As a std::error_code
+    // (code()) the kind is in httpProxyConnectorCategory().
     class Error final : public std::exception {
     public:
         enum class Kind {
-            proxyAuthenticationRequired,
+            proxyAuthenticationRequired = 1,
             invalidProxyResponseHead,
             invalidProxyResponse,
             remoteConnectionClosed,
@@ -59,9 +61,12 @@ public:
         Kind kind() const { return store_->kind; }
         // The refusing head, for invalidProxyResponseHead.
         const std::optional<ResponseHead>& head() const { return store_->head; }
+        std::error_code code() const;
         const std::string& file() const { return store_->file; }
         unsigned line() const { return store_->line; }
-        // The kind's text, then " (file: line)".
+        // The kind's text, with the refusing head for invalidProxyResponseHead: what a client is told.
+        const std::string& reason() const { return store_->reason; }
+        // The reason, then " (file: line)".
         const std::string& description() const { return store_->description; }
         const char* what() const noexcept override { return store_->description.c_str(); }
         std::size_t hashValue() const;
@@ -74,6 +79,7 @@ public:
             std::optional<ResponseHead> head;
             std::string file;
             unsigned line;
+            std::string reason;
             std::string description;
         };
         Error(Kind kind, std::optional<ResponseHead> head, SourceLocation site);
@@ -145,7 +151,12 @@ private:
     Promise<void> promise_;
 };
 
+const std::error_category& httpProxyConnectorCategory();
+std::error_code make_error_code(HTTPProxyConnector::Error::Kind kind);
+
 }  // namespace wirepath
+
+template <> struct std::is_error_code_enum<wirepath::HTTPProxyConnector::Error::Kind> : std::true_type {};
 
 template <> struct std::hash<wirepath::HTTPProxyConnector::Error> {
     std::size_t operator()(const wirepath::HTTPProxyConnector::Error& error) const noexcept { return error.hashValue(); }

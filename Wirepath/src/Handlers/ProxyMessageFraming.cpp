@@ -56,7 +56,10 @@ void ProxyMessageFraming::removeHopByHopFields(HttpHeaders& headers) {
 
 void ProxyMessageFraming::channelRead(ChannelHandlerContext& ctx, Message message) {
     if (auto* head = std::get_if<RequestHead>(&message)) {
-        requests_.push_back({head->method == "HEAD", head->method == "CONNECT", head->version});
+        requests_.push_back({.isHead = head->method == "HEAD",
+                             .isConnect = head->method == "CONNECT",
+                             .closesConnection = !keepsAlive(head->version, head->headers),
+                             .version = head->version});
         if (head->method != "CONNECT") removeHopByHopFields(head->headers);
     }
     ctx.fireChannelRead(std::move(message));
@@ -83,6 +86,10 @@ void ProxyMessageFraming::writeHead(ChannelHandlerContext& ctx, ResponseHead hea
     bodiless_ = request.isHead || head.status == 204 || head.status == 304 || connectEstablished;
     closesAfter_ = false;
     if (!connectEstablished) removeHopByHopFields(head.headers);
+    if (request.closesConnection && !connectEstablished && head.status != 101) {
+        head.headers.replaceOrAdd("Connection", "close");
+        closesAfter_ = true;
+    }
     if (isHTTP10(request.version) && !bodiless_ && head.status != 101 && !head.headers.contains("content-length")) {
         // No chunked coding for an HTTP/1.0 client: the body runs until the connection closes.
         head.headers.remove("transfer-encoding");

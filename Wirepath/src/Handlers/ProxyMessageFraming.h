@@ -7,6 +7,9 @@
 //   whatever its head says;
 // - an HTTP/1.0 client gets no 1xx and no Transfer-Encoding: a response without a length goes out
 //   as an HTTP/1.0 one that the connection's close ends.
+// - a request that does not keep the connection alive ("Connection: close", an HTTP/1.0 one without
+//   "keep-alive") gets its response with "Connection: close", and the connection closes once that
+//   response has been written (RFC 9112 9.6): a client reading to the end is not left waiting.
 // It learns each request's method and version from the request heads it reads, in order.
 // In: request parts. Out: response parts. Sits right behind the HTTP server decoder, so the
 // pipelining handler in front of it has seen each response's end before the end is rewritten.
@@ -35,6 +38,7 @@ private:
     struct Request {
         bool isHead = false;
         bool isConnect = false;
+        bool closesConnection = false;
         HttpVersion version;
     };
     void writeHead(ChannelHandlerContext& ctx, ResponseHead head, Promise<void> promise);

@@ -21,20 +21,17 @@ RequestEditor::RequestEditor(std::shared_ptr<RecordingHost> host, Target target,
       target_(std::move(target)),
       responseEditor_(std::move(responseEditor)),
       localResponses_(std::move(localResponses)),
-      limits_(limits) {}
+      message_(limits,
+               {.passHead = [this](ChannelHandlerContext& ctx, RequestHead head) { passHead(ctx, std::move(head)); },
+                .holding = [](ChannelHandlerContext& ctx, RequestHead& head) { answerExpectedContinue(ctx, head); },
+                .outOfOrder = [this] { log(LogEvent::requestEditorIncorrectState); }}) {}
 
 void RequestEditor::channelRead(ChannelHandlerContext& ctx, Message message) {
-    std::visit(overloaded{
-                   [&](RequestHead& head) { readHead(ctx, std::move(head)); },
-                   [&](ByteBuffer& part) { readBody(ctx, std::move(part)); },
-                   [&](RequestEnd& end) { readEnd(ctx, std::move(end)); },
-                   [&](auto&) { ctx.fireChannelRead(std::move(message)); },
-               },
-               message);
+    message_.read(ctx, std::move(message), [&](RequestHead head) { readHead(ctx, std::move(head)); });
 }
 
 void RequestEditor::readHead(ChannelHandlerContext& ctx, RequestHead head) {
-    if (!std::holds_alternative<Ready>(state_)) return log(LogEvent::requestEditorIncorrectState);
+    if (!message_.awaitsHead()) return log(LogEvent::requestEditorIncorrectState);
     auto options = host_->options();
     for (std::string_view name : kProxyHeaders) head.headers.remove(name);
     if (options->requestConnectionClose) head.headers.replaceOrAdd("connection", "close");
@@ -44,29 +41,25 @@ void RequestEditor::readHead(ChannelHandlerContext& ctx, RequestHead head) {
 
     const Rewrite* rule = firstMatchingRewrite(options->rewrites, target_.isSSL, ruleHead(head));
     if (!rule) {
-        state_ = ForwardHead{};
         responseEditor_->awaitForwarded();
         localResponses_->plan(std::nullopt);
-        return passHead(ctx, std::move(head));
+        return message_.forward(ctx, std::move(head));
     }
     if (removesAcceptEncoding(*rule)) head.headers.remove("accept-encoding");
     switch (rule->requestAction) {
         case Rewrite::Request::Action::forward:
             log(LogEvent::matchedRequestForwarded);
-            state_ = ForwardHead{};
             responseEditor_->awaitMatched(*rule);
             localResponses_->plan(std::nullopt);
-            return passHead(ctx, std::move(head));
+            return message_.forward(ctx, std::move(head));
         case Rewrite::Request::Action::respond:
             log(LogEvent::matchedRequestResponded);
             answerExpectedContinue(ctx, head);
-            state_ = ForwardHead{};
             localResponses_->plan(rule->requestResponse);
-            return passHead(ctx, std::move(head));
+            return message_.forward(ctx, std::move(head));
         case Rewrite::Request::Action::drop:
             log(LogEvent::matchedRequestDropped);
-            state_ = DropHead{};
-            return;
+            return message_.drop();
         case Rewrite::Request::Action::edit:
             log(LogEvent::matchedRequestEdited);
             return edit(ctx, *rule, std::move(head));
@@ -83,83 +76,9 @@ void RequestEditor::edit(ChannelHandlerContext& ctx, const Rewrite& rule, Reques
     }
     // A request target is never empty and a line break would end the request line early.
     if (!uri.empty() && !hasLineBreak(uri)) head.uri = std::move(uri);
-    if (edit.bodyOption == Rewrite::BodyOption::custom) frameCustomBody(edit.bodyData, head.headers);
-    applyHeaderEdits(edit.headers, head.headers);
     responseEditor_->awaitMatched(rule);
     localResponses_->plan(std::nullopt);
-    if (edit.bodyOption == Rewrite::BodyOption::replace && isReplaceableBody(head.headers, limits_.replaceMaxSize)) {
-        answerExpectedContinue(ctx, head);
-        state_ = ReplaceHead{edit, std::move(head)};
-        return;
-    }
-    state_ = EditHead{edit};
-    passHead(ctx, std::move(head));
-}
-
-void RequestEditor::readBody(ChannelHandlerContext& ctx, ByteBuffer part) {
-    std::visit(overloaded{
-                   [&](ReplaceHead& held) {
-                       ByteBuffer body(static_cast<std::size_t>(limits_.bufferCapacity));
-                       body.writeBuffer(part);
-                       state_ = ReplaceBody{std::move(held.edit), std::move(held.head), std::move(body)};
-                   },
-                   [&](ReplaceBody& held) { held.body.writeBuffer(part); },
-                   [&](EditHead& editing) {
-                       auto edit = std::move(editing.edit);
-                       bool isCustom = edit.bodyOption == Rewrite::BodyOption::custom;
-                       state_ = EditBody{std::move(edit)};
-                       if (!isCustom) ctx.fireChannelRead(std::move(part));
-                   },
-                   [&](EditBody& editing) {
-                       if (editing.edit.bodyOption != Rewrite::BodyOption::custom) ctx.fireChannelRead(std::move(part));
-                   },
-                   [&](ForwardHead&) {
-                       state_ = ForwardBody{};
-                       ctx.fireChannelRead(std::move(part));
-                   },
-                   [&](ForwardBody&) { ctx.fireChannelRead(std::move(part)); },
-                   [&](DropHead&) { state_ = DropBody{}; },
-                   [&](DropBody&) {},
-                   [&](Ready&) { log(LogEvent::requestEditorIncorrectState); },
-               },
-               state_);
-    // A body without a declared length is held only up to the limit; past it, it goes on as it came.
-    if (auto* held = std::get_if<ReplaceBody>(&state_);
-        held && held->body.readableBytes() > static_cast<std::size_t>(limits_.replaceMaxSize)) {
-        auto released = std::move(*held);
-        state_ = EditBody{std::move(released.edit)};
-        passHead(ctx, std::move(released.head));
-        ctx.fireChannelRead(std::move(released.body));
-    }
-}
-
-void RequestEditor::readEnd(ChannelHandlerContext& ctx, RequestEnd end) {
-    if (std::holds_alternative<Ready>(state_)) return log(LogEvent::requestEditorIncorrectState);
-    State finished = std::exchange(state_, Ready{});
-    auto endEdit = [&](const Rewrite::Request::Edit& edit) {
-        if (edit.bodyOption == Rewrite::BodyOption::custom) ctx.fireChannelRead(customBodyBuffer(edit.bodyData));
-        ctx.fireChannelRead(std::move(end));
-    };
-    std::visit(overloaded{
-                   [&](ReplaceBody& held) {
-                       ByteBuffer body = rewriteHeldBody(held.body, held.edit.bodyReplaces, held.head.headers);
-                       passHead(ctx, std::move(held.head));
-                       ctx.fireChannelRead(std::move(body));
-                       ctx.fireChannelRead(std::move(end));
-                   },
-                   [&](ReplaceHead& held) {
-                       passHead(ctx, std::move(held.head));
-                       ctx.fireChannelRead(std::move(end));
-                   },
-                   [&](EditHead& editing) { endEdit(editing.edit); },
-                   [&](EditBody& editing) { endEdit(editing.edit); },
-                   [&](ForwardHead&) { ctx.fireChannelRead(std::move(end)); },
-                   [&](ForwardBody&) { ctx.fireChannelRead(std::move(end)); },
-                   [&](DropHead&) { ctx.close(CloseMode::all); },
-                   [&](DropBody&) { ctx.close(CloseMode::all); },
-                   [&](Ready&) {},
-               },
-               finished);
+    message_.edit(ctx, edit, std::move(head));
 }
 
 void RequestEditor::passHead(ChannelHandlerContext& ctx, RequestHead head) {

@@ -4,16 +4,15 @@
 // that matches then forwards, edits, drops or has the local responder answer the request, and the
 // response editor of the same connection learns which rule governs the response.
 // In:  RequestHead, ByteBuffer (body part), RequestEnd.   Out: the same, edited.
-// A body replaced by text replacements is held until the request's end, up to `replaceMaxSize` bytes;
-// a longer one is released as it came and streams on. Parts out of order are logged
+// The request's body and end follow the rule's edit (BodyEditor). Parts out of order are logged
 // (requestEditorIncorrectState) and discarded.
 // Sits after the WebSocket upgrader's place, before RequestInterceptor (or RequestWriter when no message is
 // to be held). Runs on the connection's loop.
 
 #include <functional>
 #include <memory>
-#include <variant>
 
+#include "BodyEditor.h"
 #include "LocalResponsePlan.h"
 #include "MessageEditRules.h"
 #include "RecordingHost.h"
@@ -39,32 +38,7 @@ public:
     void setBeforeHeadGoesOn(HeadHook hook) { beforeHeadGoesOn_ = std::move(hook); }
 
 private:
-    struct Ready {};
-    struct ForwardHead {};
-    struct ForwardBody {};
-    struct DropHead {};
-    struct DropBody {};
-    struct EditHead {
-        Rewrite::Request::Edit edit;
-    };
-    struct EditBody {
-        Rewrite::Request::Edit edit;
-    };
-    struct ReplaceHead {
-        Rewrite::Request::Edit edit;
-        RequestHead head;
-    };
-    struct ReplaceBody {
-        Rewrite::Request::Edit edit;
-        RequestHead head;
-        ByteBuffer body;
-    };
-    using State = std::variant<ReplaceHead, ReplaceBody, EditHead, EditBody, Ready, ForwardHead, ForwardBody, DropHead,
-                               DropBody>;
-
     void readHead(ChannelHandlerContext& ctx, RequestHead head);
-    void readBody(ChannelHandlerContext& ctx, ByteBuffer part);
-    void readEnd(ChannelHandlerContext& ctx, RequestEnd end);
     void edit(ChannelHandlerContext& ctx, const Rewrite& rule, RequestHead head);
     void passHead(ChannelHandlerContext& ctx, RequestHead head);
     void log(LogEvent event);
@@ -73,8 +47,7 @@ private:
     Target target_;
     std::shared_ptr<ResponseEditor> responseEditor_;
     std::shared_ptr<LocalResponsePlan> localResponses_;
-    EditLimits limits_;
-    State state_ = Ready{};
+    BodyEditor<RequestHead> message_;
     HeadHook beforeHeadGoesOn_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Handlers/ResponseWriter.h"
 #include "TransactionCoordinator.h"
+#include "net/http/HttpServerProtocolErrorHandler.h"
 
 namespace wirepath {
 
@@ -63,7 +64,11 @@ std::shared_ptr<TransactionCoordinator> RequestWriter::currentCoordinator() cons
 }
 
 void RequestWriter::channelInactive(ChannelHandlerContext& ctx) {
-    if (auto coordinator = currentCoordinator()) coordinator->connectionClosed(ctx);
+    if (auto coordinator = currentCoordinator()) {
+        // A request the decoder refused was answered 400 and the connection closed, maybe before the error got here.
+        if (auto refusal = HttpServerProtocolErrorHandler::refusalIn(ctx.pipeline())) coordinator->connectionFailed(refusal, ctx);
+        coordinator->connectionClosed(ctx);
+    }
     ctx.fireChannelInactive();
 }
 

@@ -3,16 +3,15 @@
 // way: forwards, edits or drops the origin's response. It chooses no rule itself: before each request goes
 // out it is told the rule (awaitMatched) or that none applies (awaitForwarded).
 // In:  ResponseHead, ByteBuffer (body part), ResponseEnd.   Out: the same, edited.
-// A body replaced by text replacements is held until the response's end, up to `replaceMaxSize` bytes;
-// a longer one is released as it came and streams on. Parts and announcements out of order are logged
-// (responseEditorIncorrectState) and discarded.
+// The response's body and end follow the rule's edit (BodyEditor). Parts and announcements out of order are
+// logged (responseEditorIncorrectState) and discarded.
 // Sits right after the first response decoder, before RequestResponder. Runs on the connection's loop.
 
 #include <memory>
 #include <string>
 #include <variant>
 
-#include "MessageEditRules.h"
+#include "BodyEditor.h"
 #include "RecordingHost.h"
 #include "net/Pipeline.h"
 
@@ -33,44 +32,23 @@ public:
     void channelRead(ChannelHandlerContext& ctx, Message message) override;
 
 private:
-    struct Ready {};
+    // What the request editor announced for the response to come.
+    struct AwaitingNothing {};
     struct AwaitingForwarded {};
     struct AwaitingMatched {
         Rewrite rule;
     };
-    struct ForwardHead {};
-    struct ForwardBody {};
-    struct DropHead {};
-    struct DropBody {};
-    struct EditHead {
-        Rewrite::Response::Edit edit;
-    };
-    struct EditBody {
-        Rewrite::Response::Edit edit;
-    };
-    struct ReplaceHead {
-        Rewrite::Response::Edit edit;
-        ResponseHead head;
-    };
-    struct ReplaceBody {
-        Rewrite::Response::Edit edit;
-        ResponseHead head;
-        ByteBuffer body;
-    };
-    using State = std::variant<AwaitingMatched, ReplaceHead, ReplaceBody, EditHead, EditBody, Ready, AwaitingForwarded,
-                               ForwardHead, ForwardBody, DropHead, DropBody>;
+    using Awaiting = std::variant<AwaitingNothing, AwaitingForwarded, AwaitingMatched>;
 
     void readHead(ChannelHandlerContext& ctx, ResponseHead head);
-    void readBody(ChannelHandlerContext& ctx, ByteBuffer part);
-    void readEnd(ChannelHandlerContext& ctx, ResponseEnd end);
     void edit(ChannelHandlerContext& ctx, const Rewrite::Response::Edit& edit, ResponseHead head);
-    bool awaitsHead() const;
+    void announce(Awaiting announcement);
     void log(LogEvent event);
 
     std::shared_ptr<RecordingHost> host_;
     std::string hostName_;
-    EditLimits limits_;
-    State state_ = Ready{};
+    Awaiting awaiting_ = AwaitingNothing{};
+    BodyEditor<ResponseHead> message_;
 };
 
 }  // namespace wirepath

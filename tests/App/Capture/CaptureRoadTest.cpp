@@ -14,6 +14,7 @@
 #include "App/Capture/CaptureSession.h"
 #include "App/Capture/Directories.h"
 #include "CaptureTesting.h"
+#include "Platform/Foundation/DurableFile.h"
 #include "Platform/UserNotifications/UserNotifications.h"
 #include "support/KeepAliveClient.h"
 #include "support/Nginx.h"
@@ -283,9 +284,13 @@ TEST_F(CaptureRoadTest, EveryExchangeAtASustainedRateIsInTheSavedDocument) {
 TEST_F(CaptureRoadTest, AFailedFinalSaveIsReported) {
     CaptureSession session(settings, package);
     ASSERT_NO_FATAL_FAILURE(start(session));
-    fs::create_directory(package / ".project.plist.saving");
+    // The disk refuses "project.plist".
+    foundation::setReplacementHook([](foundation::ReplacementStep step, const std::string& name, std::size_t) {
+        return step == foundation::ReplacementStep::written && name == "project.plist" ? EIO : 0;
+    });
     EXPECT_EQ(curlPolling("/plain"), "200 5");
     const auto failure = session.stop();
+    foundation::setReplacementHook({});
     ASSERT_TRUE(failure.has_value());
     EXPECT_NE(failure->find("the project was not saved"), std::string::npos) << *failure;
     auto document = Document::make(package);

@@ -5,17 +5,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "App/Capture/TunnelMessage.h"
 #include "App/MacLink/ConnectionStatus.h"
 #include "App/MacLink/DeviceMessage.h"
+#include "Platform/Foundation/DurableFile.h"
 #include "CaptureTesting.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "support/DamagedPropertyList.h"
+#include "support/PrivateMounts.h"
 #include "Platform/UI/MainQueue.h"
 
 namespace tarn {
@@ -38,8 +43,22 @@ Entry entryWithFileResponse(const foundation::UUID& body) {
     return entry;
 }
 
+// While it lives, every replacement of "project.plist" fails as the disk would answer it.
+class FailingSaves {
+public:
+    explicit FailingSaves(int error = ENOSPC) {
+        foundation::setReplacementHook([error](foundation::ReplacementStep step, const std::string& name, std::size_t) {
+            return step == foundation::ReplacementStep::written && name == "project.plist" ? error : 0;
+        });
+    }
+    ~FailingSaves() { foundation::setReplacementHook({}); }
+    FailingSaves(const FailingSaves&) = delete;
+    FailingSaves& operator=(const FailingSaves&) = delete;
+};
+
 class DocumentTest : public ::testing::Test {
 protected:
+    void TearDown() override { foundation::setReplacementHook({}); }
     std::shared_ptr<Document> openNew() {
         Document::createEmpty(package);
         auto document = Document::make(package);
@@ -252,6 +271,36 @@ TEST_F(HostileDocumentTest, AMissingCacheFolderIsMadeAgainAndItsBodiesAreReporte
     EXPECT_EQ(reopened->missingBodiesDescription(), "1 body kept as a file is missing.");
 }
 
+// Links left beside the project's files (where a save or an import once wrote under a fixed name) are never
+// written through: the project and its body are saved in the package, and the files they point to stay.
+TEST_F(HostileDocumentTest, SavesAndImportsNeverWriteThroughALinkBesideTheirFile) {
+    const foundation::UUID imported;
+    fs::create_symlink(outside / "precious.txt", package / ".project.plist.saving");
+    fs::create_symlink(outside / named.uuidString(), package / "cache" / ("." + imported.uuidString() + ".importing"));
+    // The shared data folder on a disk of its own: the body is copied in, not moved.
+    if (auto problem = test::mountTmpfs(directory / "data", "1m")) GTEST_SKIP() << *problem;
+    writeFile(directory / "data" / imported.uuidString(), "new body");
+    auto document = Document::make(package);
+    document->open();
+    document->performAsynchronousFileAccess([document, source = directory / "data" / imported.uuidString()] {
+        document->importCacheFile(source);
+    });
+    document->waitForFileAccess();
+    test::unmount(directory / "data");
+    auto entry = entryWithFileResponse(imported);
+    document->project->history.entries.insert_or_assign(entry.uuid, entry);
+    document->updateChangeCount();
+    EXPECT_EQ(document->close(), std::nullopt);
+    expectOutsideUntouched();
+    struct stat info {};
+    ASSERT_EQ(::lstat((package / "project.plist").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(readFile(package / "cache" / imported.uuidString()), "new body");
+    auto reopened = Document::make(package);
+    reopened->open();
+    EXPECT_EQ(reopened->project->history.entries.size(), 2u);
+}
+
 TEST_F(DocumentTest, SecondOpenOfAnOpenPackageIsRefused) {
     auto document = openNew();
     auto second = Document::make(package);
@@ -442,10 +491,11 @@ TEST_F(DocumentTest, EachSaveWritesTheHistoryAsItWasWhenAskedAndTheNextHasWhatCh
     EXPECT_EQ(saved(), encoded(*document->project)) << "the next save has every change";
 
     // A change before a save that fails is in the next save that writes.
-    fs::create_directory(package / ".project.plist.saving");
-    add(8);
-    EXPECT_NE(save(), std::nullopt);
-    fs::remove(package / ".project.plist.saving");
+    {
+        FailingSaves failing;
+        add(8);
+        EXPECT_NE(save(), std::nullopt);
+    }
     add(9);
     EXPECT_EQ(save(), std::nullopt);
     EXPECT_EQ(saved(), encoded(*document->project));
@@ -563,8 +613,7 @@ TEST_F(HostileDocumentTest, OpeningInTheBackgroundTakesInWhatOpenWouldAndTellsWh
 TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {
     auto document = openNew();
     const std::string saved = readFile(package / "project.plist");
-    // The temporary file the save writes first cannot be created.
-    fs::create_directory(package / ".project.plist.saving");
+    auto failing = std::make_unique<FailingSaves>(EIO);
     std::vector<std::string> failures;
     document->autosaveFailed = [&](const std::string& failure) { failures.push_back(failure); };
     document->autosaveDelay = 1;
@@ -578,7 +627,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {
     ui::MainQueue::shared().advance(1);
     settle();
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0], "the project was not saved: " + std::make_error_code(std::errc::is_a_directory).message());
+    EXPECT_EQ(failures[0], "the project was not saved: " + std::make_error_code(std::errc::io_error).message());
     EXPECT_EQ(readFile(package / "project.plist"), saved);
     EXPECT_TRUE(document->hasUnsavedChanges());
     // The retry waits longer than the first autosave did.
@@ -593,7 +642,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheSavedFileAndIsReportedAndRetried) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(readFile(package / "project.plist"), saved);
 
-    fs::remove(package / ".project.plist.saving");
+    failing.reset();
     document = Document::make(package);
     document->open();
     document->project->history.entries.insert_or_assign(entry.uuid, entry);
@@ -632,8 +681,7 @@ TEST_F(DocumentTest, AFailedFinalSaveRemovesOnlyTheBodiesItTookInAndDidNotSave) 
     ASSERT_TRUE(test::waitFor([&] { return result.has_value(); }));
     ASSERT_EQ(*result, std::nullopt);
     take(*document, unsaved);
-    // The temporary file the save writes first cannot be created.
-    fs::create_directory(package / ".project.plist.saving");
+    FailingSaves failing;
     ASSERT_TRUE(document->close().has_value());
 
     std::set<std::string> left;
@@ -642,14 +690,54 @@ TEST_F(DocumentTest, AFailedFinalSaveRemovesOnlyTheBodiesItTookInAndDidNotSave) 
     EXPECT_EQ(readFile(package / "cache" / own.uuidString()), "mine");
 }
 
-// A child saves a growing project over and over and is killed at an arbitrary moment: the package opens
-// every time, with a project that one of the saves wrote.
+// A close whose save finds no room gives up the bodies taken in since the last save, and the save that then fits
+// says why they were not kept in the system's words, as the failed save had them.
+TEST_F(DocumentTest, ACloseThatMakesRoomSaysWhyItGaveUpTheBodies) {
+    const fs::path data = directory / "data";
+    fs::create_directory(data);
+    auto document = openNew();
+    const foundation::UUID body;
+    writeFile(data / body.uuidString(), "bytes");
+    const auto entry = entryWithFileResponse(body);
+    document->project->history.entries.insert_or_assign(entry.uuid, entry);
+    document->performAsynchronousFileAccess([&document, source = data / body.uuidString()] { document->importCacheFile(source); });
+    document->waitForFileAccess();
+    document->updateChangeCount();
+    std::atomic<int> writes{0};
+    foundation::setReplacementHook([&writes](foundation::ReplacementStep step, const std::string& name, std::size_t) {
+        return step == foundation::ReplacementStep::written && name == "project.plist" && writes++ == 0 ? ENOSPC : 0;
+    });
+    EXPECT_EQ(document->close(), "the project was saved without 1 body that could not be kept: No space left on device");
+    EXPECT_FALSE(fs::exists(package / "cache" / body.uuidString()));
+}
+
+// A child saves a growing project over and over; a hook in the replacement kills it from inside a save of
+// "project.plist", at each step of that save in turn, so a save is known to be under way. The package opens whole
+// every time: with the last save that finished, and then it says that the save after it was cut off, or with the
+// save cut off once it had taken the file's place.
 TEST_F(DocumentTest, SurvivesAKillInTheMiddleOfASave) {
+    using Step = foundation::ReplacementStep;
     Document::createEmpty(package);
-    for (int round = 0; round < 5; ++round) {
+    for (const Step step : {Step::created, Step::writing, Step::written, Step::synced, Step::renamed}) {
+        const auto name = std::to_string(static_cast<int>(step));
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(report[0]);
+            static std::atomic<std::size_t> saves{0}, underWay{0};
+            static int out = -1;
+            out = report[1];
+            const auto tell = [](const std::string& line) { (void)!::write(out, line.data(), line.size()); };
+            foundation::setReplacementHook([step, tell](Step now, const std::string& file, std::size_t written) {
+                // A save of more than one write, from the third on: the kill comes in the middle of its bytes too.
+                if (file == "project.plist" && now == step && saves >= 2 && (step != Step::writing || written > 0)) {
+                    tell("killed " + std::to_string(underWay.load()) + "\n");
+                    ::kill(::getpid(), SIGKILL);
+                }
+                return 0;
+            });
             auto document = Document::make(package);
             try {
                 document->open();
@@ -657,23 +745,205 @@ TEST_F(DocumentTest, SurvivesAKillInTheMiddleOfASave) {
                 ::_exit(3);
             }
             for (int i = 0;; ++i) {
-                Entry entry;
-                entry.number = i;
-                entry.transaction.request = test::getRequest(std::string(2000, 'x'));
-                document->project->history.entries.insert_or_assign(entry.uuid, entry);
-                bool done = false;
-                document->save([&](auto) { done = true; });
-                dispatch::runMainUntil([&] { return done; }, std::chrono::seconds(5));
+                // Large entries: the third save is more than one write.
+                for (int n = 0; n < 2; ++n) {
+                    Entry entry;
+                    entry.number = i * 2 + n;
+                    entry.transaction.request = test::getRequest("/" + std::string(300000, 'x'));
+                    document->project->history.entries.insert_or_assign(entry.uuid, entry);
+                }
+                document->updateChangeCount();
+                underWay = document->project->history.entries.size();
+                if (document->saveAndWait()) ::_exit(4);
+                ++saves;
+                tell("saved " + std::to_string(underWay.load()) + "\n");
             }
         }
-        ::usleep(static_cast<useconds_t>(30000 + round * 17000));
-        ::kill(child, SIGKILL);
+        ::close(report[1]);
+        std::string lines;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) != 0;) {
+            if (n > 0) lines.append(buffer, static_cast<std::size_t>(n));
+            else if (errno != EINTR) break;
+        }
+        ::close(report[0]);
         int status = 0;
         ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << name << ": the child stopped by itself: " << status;
+        const auto killed = lines.rfind("killed ");
+        ASSERT_NE(killed, std::string::npos) << name << ": no save was under way: " << lines;
+        const auto saved = lines.rfind("saved ", killed);
+        ASSERT_NE(saved, std::string::npos) << lines;
+        const std::size_t lastSaved = std::stoul(lines.substr(saved + 6));
+        const std::size_t cutOff = std::stoul(lines.substr(killed + 7));
+
         auto document = Document::make(package);
-        ASSERT_NO_THROW(document->open()) << "round " << round;
+        ASSERT_NO_THROW(document->open()) << name;
+        if (step == Step::renamed) {
+            EXPECT_EQ(document->project->history.entries.size(), cutOff) << name;
+            EXPECT_EQ(document->missingBodiesDescription(), "") << name;
+        } else {
+            EXPECT_EQ(document->project->history.entries.size(), lastSaved) << name;
+            const auto said = document->missingBodiesDescription();
+            EXPECT_TRUE(said.starts_with("The project's last save was cut off before it finished: the project is as it "
+                                         "was saved at "))
+                << name << ": " << said;
+            EXPECT_TRUE(said.ends_with(", and what was captured after that is lost.")) << said;
+        }
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(package)) left.insert(entry.path().filename().string());
+        EXPECT_EQ(left, (std::set<std::string>{"cache", "project.plist"})) << name;
         document->close();
+        // What the open said is said once: the next open finds nothing cut off.
+        auto again = Document::make(package);
+        again->open();
+        EXPECT_EQ(again->missingBodiesDescription(), "") << name;
+        again->close();
+    }
+}
+
+// One save writes "project.plist" once. An explicit save takes the place of the autosave pending, also when the
+// autosave's time comes while the save is written; a close does the same; a change made during the save is
+// autosaved after it.
+TEST_F(DocumentTest, OneSaveWritesTheProjectOnce) {
+    auto document = openNew();
+    document->autosaveDelay = 1;
+    std::atomic<int> writes{0};
+    std::atomic<bool> hold{false};
+    foundation::setReplacementHook([&](foundation::ReplacementStep step, const std::string& name, std::size_t) {
+        if (name != "project.plist") return 0;
+        while (step == foundation::ReplacementStep::created && hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (step == foundation::ReplacementStep::renamed) ++writes;
+        return 0;
+    });
+    const auto settle = [&] {
+        document->waitForFileAccess();
+        dispatch::pumpMain();
+    };
+    const auto add = [&] {
+        const auto entry = entryWithFileResponse(foundation::UUID());
+        document->project->history.entries.insert_or_assign(entry.uuid, entry);
+        document->updateChangeCount();
+    };
+    add();
+    hold = true;
+    std::optional<std::optional<std::string>> saved;
+    document->save([&](std::optional<std::string> failure) { saved = failure; });
+    ui::MainQueue::shared().advance(1);  // the autosave's time, while the save is being written
+    hold = false;
+    settle();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, std::nullopt);
+    ui::MainQueue::shared().advance(10);
+    settle();
+    EXPECT_EQ(writes, 1) << "one save, one write";
+    EXPECT_FALSE(document->hasUnsavedChanges());
+
+    // A change made while a save is written comes in the autosave after it.
+    add();
+    hold = true;
+    saved.reset();
+    document->save([&](std::optional<std::string> failure) { saved = failure; });
+    add();
+    ui::MainQueue::shared().advance(1);
+    hold = false;
+    settle();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(writes, 2);
+    EXPECT_TRUE(document->hasUnsavedChanges());
+    ui::MainQueue::shared().advance(1);
+    settle();
+    EXPECT_EQ(writes, 3);
+    EXPECT_FALSE(document->hasUnsavedChanges());
+
+    // A close with an autosave due: one write.
+    document->close();
+    document = Document::make(package);
+    document->open();
+    document->autosaveDelay = 0;
+    writes = 0;
+    add();
+    EXPECT_EQ(document->close(), std::nullopt);
+    EXPECT_EQ(writes, 1);
+    foundation::setReplacementHook({});
+}
+
+// A project renamed while open goes on being saved into its folder, under its new name; the old name is not made
+// again. A "project.plist" removed from it meanwhile is written anew.
+TEST_F(DocumentTest, ARenamedProjectIsSavedIntoItsFolder) {
+    auto document = openNew();
+    for (int i = 0; i < 10; ++i) {
+        const auto entry = entryWithFileResponse(foundation::UUID());
+        document->project->history.entries.insert_or_assign(entry.uuid, entry);
+    }
+    document->updateChangeCount();
+    const fs::path renamed = directory / "Renamed.tarn";
+    fs::rename(package, renamed);
+    EXPECT_EQ(document->saveAndWait(), std::nullopt);
+    EXPECT_EQ(document->fileURL(), renamed);
+    // A "project.plist" removed from the open package is written anew by the next save.
+    fs::remove(renamed / "project.plist");
+    const auto entry = entryWithFileResponse(foundation::UUID());
+    document->project->history.entries.insert_or_assign(entry.uuid, entry);
+    document->updateChangeCount();
+    EXPECT_EQ(document->close(), std::nullopt);
+    EXPECT_FALSE(fs::exists(package));
+    auto reopened = Document::make(renamed);
+    reopened->open();
+    EXPECT_EQ(reopened->project->history.entries.size(), 11u);
+}
+
+// A save that cannot write says what happened, by kind, on real file systems: a full disk, a read-only one, a
+// folder deleted while open. The exchanges captured since the last save are counted, and a close that cannot save
+// says they are lost.
+TEST_F(DocumentTest, AFailedSaveSaysWhatHappenedAndTheCloseWhatWasLost) {
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path& disk)> fail;
+        Document::SaveProblem problem;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"a full disk",
+         [](const fs::path& disk) {
+             std::ofstream filler(disk / "filler", std::ios::binary);
+             const std::string block(16 * 1024, 'f');
+             while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+             }
+         },
+         Document::SaveProblem::noRoom, "the project was not saved: No space left on device"},
+        {"a read-only file system",
+         [](const fs::path& disk) {
+             ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=1m"), 0) << std::strerror(errno);
+         },
+         Document::SaveProblem::readOnly, "the project was not saved: its folder cannot be written (Read-only file system)"},
+        {"a deleted project", [](const fs::path& disk) { fs::remove_all(disk / "Project.tarn"); },
+         Document::SaveProblem::removed, "the project was not saved: its folder was deleted while the project was open"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        const fs::path disk = directory / ("disk-" + std::to_string(round++));
+        if (auto problem = test::mountTmpfs(disk, "1m")) GTEST_SKIP() << *problem;
+        const fs::path at = disk / "Project.tarn";
+        Document::createEmpty(at);
+        auto document = Document::make(at);
+        document->open();
+        const auto add = [&] {
+            const auto entry = entryWithFileResponse(foundation::UUID());
+            document->project->history.entries.insert_or_assign(entry.uuid, entry);
+            document->updateChangeCount();
+        };
+        add();
+        ASSERT_EQ(document->saveAndWait(), std::nullopt) << c.name;
+        add();
+        add();
+        c.fail(disk);
+        EXPECT_EQ(document->saveAndWait(), c.text) << c.name;
+        EXPECT_EQ(document->lastSaveProblem(), c.problem) << c.name;
+        EXPECT_FALSE(document->lastSaveWrote()) << c.name;
+        EXPECT_EQ(document->exchangesNotSaved(), 2u) << c.name;
+        EXPECT_EQ(document->close(), c.text + "; 2 exchanges captured since the last save are lost") << c.name;
+        test::unmount(disk);
     }
 }
 

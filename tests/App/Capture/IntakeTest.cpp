@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "App/Capture/DocumentCapture.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "CaptureTesting.h"
 #include "support/ScreenFixture.h"
 
@@ -170,6 +171,27 @@ TEST_F(IntakeTest, AWebSocketMessageReachesTheProjectsChannel) {
     EXPECT_EQ(texts, (std::vector<std::string>{"one", "two"}));
     feed({{Event::WebSocketMessage{channel, Direction::incoming, test::bytes("three"), {}}}});
     EXPECT_EQ(channels.at(channel).entries.size(), 3u);
+}
+
+// What a poll reply held that could not be read never reaches the document, and the close says how much: the
+// events a reply left out, and the replies that did not read at all. Such losses used to pass unsaid.
+TEST_F(IntakeTest, EventsThatCouldNotBeReadAreCountedAndTheCloseSaysSo) {
+    const UUID uuid;
+    foundation::Array partly{foundation::encode(test::requestEvent(uuid)),
+                             foundation::Value(foundation::Object{{"request", foundation::Value(std::string("nonsense"))}})};
+    {
+        std::lock_guard guard(tunnel->lock);
+        tunnel->replies.push_back(foundation::toBinaryPropertyList(foundation::Value(partly)));
+        tunnel->replies.push_back(foundation::Data{'n', 'o', 't', ' ', 'a', ' ', 'l', 'i', 's', 't'});
+    }
+    capture->tunnelReader()->readTunnel();
+    capture->tunnelReader()->readTunnel();
+    settle();
+    EXPECT_TRUE(document->project->history.entries.contains(uuid)) << "the reply's good event is kept";
+    EXPECT_EQ(capture->eventsNotKept(), 1u);
+    const auto failure = capture->close();
+    EXPECT_EQ(failure, "1 captured event could not be taken into the project; 1 reply of the tunnel could not be "
+                       "read, with the events it held");
 }
 
 TEST_F(IntakeTest, PollFollowsTheTunnelStatus) {

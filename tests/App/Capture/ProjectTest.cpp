@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "CaptureTesting.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -153,4 +154,87 @@ TEST(ProjectTest, PythonPlistlibReadsTheProjectFile) {
 }
 
 }  // namespace
+// A capture's changes at random: entries added, completed, deleted, flagged and given notes, and bodies marked
+// not kept (the entry put back with its body gone), each followed by a save. Each save writes the entries that
+// did not change from what it kept of the last, and must read back as the project encoded afresh.
+TEST(ProjectTest, KeptEntriesWriteWhatAFreshEncodeWrites) {
+    test::TemporaryDirectory directory;
+    std::mt19937 random(20261216);
+    Project project = Project::makeDefault();
+    std::vector<foundation::UUID> uuids;
+    std::int64_t number = 0;
+    const auto any = [&]() -> std::optional<Entry> {
+        if (uuids.empty()) return std::nullopt;
+        return project.history.entries.at(uuids[random() % uuids.size()]);
+    };
+    for (int save = 0; save < 40; ++save) {
+        for (int change = random() % 12; change > 0; --change) {
+            switch (random() % 6) {
+                case 0: {
+                    Entry added = entry(++number);
+                    added.transaction.request.headers.push_back({"X-Run", std::to_string(random())});
+                    uuids.push_back(added.uuid);
+                    project.history.entries.insert_or_assign(added.uuid, std::move(added));
+                    break;
+                }
+                case 1:
+                    if (auto e = any()) {
+                        e->transaction.response = test::okResponse(
+                            HTTP::Body::inlineData(foundation::Data(random() % 40, 'b'), Family::text), {{"Server", "t\u00e9st"}});
+                        project.history.entries.insert_or_assign(e->uuid, std::move(*e));
+                    }
+                    break;
+                case 2:
+                    if (!uuids.empty()) {
+                        const auto at = uuids.begin() + static_cast<std::ptrdiff_t>(random() % uuids.size());
+                        project.history.entries.erase(*at);
+                        uuids.erase(at);
+                    }
+                    break;
+                case 3:
+                    if (auto e = any()) {
+                        e->flag = random() % 3 ? std::optional(allFlags[random() % allFlags.size()]) : std::nullopt;
+                        project.history.entries.insert_or_assign(e->uuid, std::move(*e));
+                    }
+                    break;
+                case 4:
+                    if (auto e = any()) {
+                        e->notes = random() % 2 ? std::string("note \u2713 ") + std::to_string(random()) : std::string(50, 'n');
+                        project.history.entries.insert_or_assign(e->uuid, std::move(*e));
+                    }
+                    break;
+                case 5:
+                    if (auto e = any(); e && e->transaction.response) {
+                        e->transaction.response->body = HTTP::Body::none();
+                        project.history.entries.insert_or_assign(e->uuid, std::move(*e));
+                    }
+                    break;
+            }
+        }
+        // A save writes its snapshot, a copy that shares what the project's saves kept.
+        const Project snapshot = project;
+        const auto kept = snapshot.binaryPropertyList();
+        Project fresh = project;
+        fresh.forgetEncodings();
+        const auto anew = fresh.binaryPropertyList();
+        ASSERT_EQ(foundation::parsePropertyList(kept), foundation::parsePropertyList(anew)) << "save " << save;
+        ASSERT_EQ(foundation::parsePropertyList(kept), foundation::encode(project)) << "save " << save;
+        if (save % 10 == 9) {
+            // Python's reader takes the file written from kept objects as it takes the fresh one.
+            const auto write = [&](const char* name, const foundation::Data& data) {
+                std::ofstream(directory / name, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+                return (directory / name).string();
+            };
+            const auto result = test::shell(
+                test::python() +
+                " -c \"import plistlib,sys; a,b=(plistlib.load(open(f,'rb')) for f in sys.argv[1:]); "
+                "print(a==b, len(a['history']['entries']))\" " + write("kept.plist", kept) + " " + write("fresh.plist", anew));
+            ASSERT_EQ(result.exitStatus, 0) << result.output;
+            EXPECT_EQ(result.output, "True " + std::to_string(2 * uuids.size()) + "\n");
+        }
+    }
+    EXPECT_GT(project.encodingMemory(), 0u);
+}
+
 }  // namespace tarn

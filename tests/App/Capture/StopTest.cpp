@@ -4,6 +4,7 @@
 // recorded bodies reached their size limit) ends the tunnel, so the switch no longer reads "Enabled".
 #include <atomic>
 #include <map>
+#include <regex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ namespace fs = std::filesystem;
 // The tunnel host on a port of the test's own, with the recorded bodies' size limit the test sets.
 class LimitedTunnelHost final : public ne::PacketTunnelProvider {
 public:
-    LimitedTunnelHost(int port, std::optional<std::int64_t> sizeLimit) : port_(port), sizeLimit_(sizeLimit) {}
+    LimitedTunnelHost(int port, std::optional<std::int64_t> sizeLimit, TunnelHost::Limits limits = {})
+        : port_(port), sizeLimit_(sizeLimit), host_(std::make_shared<TunnelHost>(limits)) {}
     void startTunnel(const foundation::Object& options, std::function<void(std::optional<std::string>)> completion) override {
         foundation::Object moved = options;
         foundation::Object proxyOptions = *moved.find("proxyOptions")->get<foundation::Object>();
@@ -40,7 +42,7 @@ public:
 private:
     int port_;
     std::optional<std::int64_t> sizeLimit_;
-    std::shared_ptr<TunnelHost> host_ = std::make_shared<TunnelHost>();
+    std::shared_ptr<TunnelHost> host_;
 };
 
 class StopTest : public ::testing::Test {
@@ -52,15 +54,18 @@ protected:
         ASSERT_TRUE(nginx.isRunning());
     }
     void TearDown() override {
+        DocumentCapture::flushLimit = std::chrono::seconds(12);
         if (capture) capture->close();
         ne::unregisterProvider(std::string(tunnelProviderBundleIdentifier));
     }
 
     // Opens the document's capture and starts its tunnel; the reader's own timer is set not to poll during the
     // test, so only a stop's flush can take the events in.
-    void startCapture(std::optional<std::int64_t> sizeLimit = std::nullopt, double pollInterval = 3600) {
-        ne::registerProvider(std::string(tunnelProviderBundleIdentifier),
-                             [port = proxyPort, sizeLimit] { return std::make_shared<LimitedTunnelHost>(port, sizeLimit); });
+    void startCapture(std::optional<std::int64_t> sizeLimit = std::nullopt, double pollInterval = 3600,
+                      TunnelHost::Limits limits = {}) {
+        ne::registerProvider(std::string(tunnelProviderBundleIdentifier), [port = proxyPort, sizeLimit, limits] {
+            return std::make_shared<LimitedTunnelHost>(port, sizeLimit, limits);
+        });
         Document::createEmpty(package);
         document = Document::make(package);
         document->open();
@@ -208,6 +213,47 @@ TEST_F(StopTest, ExchangesUnderWayAtAStopAreSavedWithWhatTheirClientsGot) {
     ASSERT_TRUE(unanswered.response) << "the unanswered request is not pending";
     EXPECT_EQ(unanswered.response->status, 502);
     EXPECT_EQ(answers[1].substr(0, 4), "502 ");
+    reopened->close();
+}
+
+// A burst far larger than the tunnel's queue, over 200 connections, while the intake is slower than the proxy
+// (as it is with the page drawing every batch): the engine waits for the polls, the app's own backlog grows,
+// and a stop right after the last answer still takes every answered exchange into the saved document, however
+// long the intake needs for its backlog, and says nothing was lost. The stop used to give the tunnel and the
+// backlog together a fixed time, then closed the document without the batches still queued, saying nothing.
+TEST_F(StopTest, ABurstFarLargerThanTheQueuesIsAllInTheSavedDocumentAfterAStop) {
+    if (test::shell("command -v hey").exitStatus != 0) GTEST_FAIL() << "this machine lacks hey (make setup installs it)";
+    // A tunnel that neither answers nor hands over anything for this long is given up; one that does is not.
+    DocumentCapture::flushLimit = std::chrono::milliseconds(800);
+    startCapture(std::nullopt, 0.2, TunnelHost::Limits{400, std::size_t{4} << 20});
+    // What the screens cost per batch: a few hundred exchanges a second are drawn.
+    capture->listener.tookIn = [](std::size_t count) { std::this_thread::sleep_for(std::chrono::microseconds(1500) * count); };
+    const int requests = 6000;
+    std::string output;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        output = test::shell("hey -n " + std::to_string(requests) + " -c 200 -t 60 -x http://127.0.0.1:" +
+                             std::to_string(proxyPort) + " " + url("c.txt"))
+                     .output;
+        done = true;
+    });
+    dispatch::runMainUntil([&] { return done.load(); }, std::chrono::minutes(5));
+    worker.join();
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(output, found, std::regex(R"(\[200\]\s+(\d+) responses)"))) << output;
+    const std::size_t answered = std::stoul(found[1]);
+    EXPECT_GT(answered, static_cast<std::size_t>(requests) * 9 / 10) << output;
+    ASSERT_TRUE(capture->tunnelManager()->isTunnelConnected());
+    EXPECT_FALSE(capture->isIdle()) << "the intake still had a backlog at the stop";
+
+    const auto failure = capture->close();
+    EXPECT_EQ(failure, std::nullopt);
+    EXPECT_EQ(capture->eventsNotKept(), 0u);
+    auto reopened = closeAndReopen();
+    std::size_t complete = 0;
+    for (const auto& [uuid, entry] : reopened->project->history.entries)
+        complete += entry.transaction.response && entry.transaction.response->status == 200;
+    EXPECT_EQ(complete, answered) << "every answered exchange is in the saved project";
     reopened->close();
 }
 

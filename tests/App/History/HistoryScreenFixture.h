@@ -1,23 +1,17 @@
 #pragma once
 // The regular-width history screen on the screen fixture's document, wired to its capture the way the split
-// screen wires it: a batch that added entries reloads, then the batch's completed entries are redrawn. Events
-// go through the fake tunnel and the real poll and intake.
+// screen wires it (HistoryFixture).
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "App/Capture/CaptureTesting.h"
 #include "App/History/HistoryStackController.h"
-#include "Platform/UI/Containers.h"
-#include "Platform/UI/Interaction.h"
-#include "support/ScreenFixture.h"
+#include "HistoryFixture.h"
 
 namespace tarn::test {
 
-class HistoryScreenFixture : public ScreenFixture {
+class HistoryScreenFixture : public HistoryFixture<HistoryStackController> {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
@@ -27,19 +21,8 @@ protected:
             column.isHidden = column.kind != Column::Kind::id && column.kind != Column::Kind::host &&
                               column.kind != Column::Kind::url && column.kind != Column::Kind::statusCode;
         settings.setColumns(columns);
-        screen = std::make_shared<HistoryStackController>(document, capture->tunnelManager(), capture->entryStore(),
-                                                          capture->cookieJar(), capture->logStore(), settings);
+        makeScreen();
         screen->editingEntry = [this](const Entry& entry) { edited.push_back(entry.transaction.request.uri); };
-        screen->closing = [this] { ++closings; };
-        ui::Weak<HistoryStackController> weak(screen.get());
-        capture->listener.reloadHistory = [this, weak] {
-            ++reloads;
-            if (weak) weak->reloadData(true);
-        };
-        capture->listener.reconfigure = [this, weak](const std::vector<Entry>& entries) {
-            reconfigures.push_back(entries.size());
-            if (weak) weak->reconfigure(entries);
-        };
         show(std::make_shared<ui::NavigationController>(screen));
         settle();
         connectTunnel();
@@ -71,36 +54,10 @@ protected:
             if (item->accessibilityLabel == accessibilityLabel) return *item;
         throw std::runtime_error("no bar item " + accessibilityLabel);
     }
-    ui::ViewController* presented() { return screen->presentedViewController(); }
-    template <class Controller> Controller* presentedAs() {
-        auto* navigation = dynamic_cast<ui::NavigationController*>(presented());
-        return dynamic_cast<Controller*>(navigation ? navigation->topViewController() : presented());
-    }
     Entry stored(const foundation::UUID& uuid) {
         return *capture->entryStore()->runAndWait([&](EntryStore& store) { return store.entry(uuid); });
     }
-    // A request to a host, answered with a status; the body, when given, travels as a file of the tunnel's.
-    Events::Proxy request(const foundation::UUID& uuid, std::string host, std::string uri, HTTP::Body body = HTTP::Body::none()) {
-        Events::Proxy event = requestEvent(uuid, getRequest(std::move(uri), std::move(body)));
-        std::get<Event::Request>(event.value).target.host = std::move(host);
-        return event;
-    }
-    Events::Proxy response(const foundation::UUID& uuid, std::int64_t status, HTTP::Body body = HTTP::Body::none()) {
-        auto answer = okResponse(std::move(body));
-        answer.status = status;
-        return responseEvent(uuid, answer);
-    }
-    HTTP::Body bodyFile(const foundation::UUID& name, std::string_view text, Family family) {
-        std::filesystem::create_directories(directory / "data");
-        std::ofstream(directory / "data" / name.uuidString(), std::ios::binary) << text;
-        return HTTP::Body::file(name, family, static_cast<std::int64_t>(text.size()));
-    }
-
-    std::shared_ptr<HistoryStackController> screen;
-    int reloads = 0;
-    std::vector<std::size_t> reconfigures;
     std::vector<std::string> edited;
-    int closings = 0;
 };
 
 }  // namespace tarn::test

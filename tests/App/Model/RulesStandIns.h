@@ -1,6 +1,6 @@
 #pragma once
 // The shapes of the rules model's Column, Rule and Filter that the entry operations read, for testing those
-// operations here. The rule matcher covers the positions these tests use, with their documented meaning.
+// operations here. The rule matcher is the one the rules model uses.
 
 #include <optional>
 #include <set>
@@ -9,9 +9,9 @@
 
 #include "App/Model/Family.h"
 #include "App/Model/Flag.h"
-#include "App/Model/StringMatching.h"
 #include "App/Model/Text.h"
 #include "App/Model/WebSocket.h"
+#include "Platform/Foundation/TextMatching.h"
 #include "Platform/Foundation/UUID.h"
 
 namespace tarn::test {
@@ -41,22 +41,7 @@ struct Rule {
     Position position = Position::contain;
     std::string value;
 
-    bool matches(std::string_view text, Position p) const {
-        const bool contains = !value.empty() && lowercased(text).find(lowercased(value)) != std::string::npos;
-        switch (p) {
-            case Position::equal: return lowercased(text) == lowercased(value);
-            case Position::notEqual: return lowercased(text) != lowercased(value);
-            case Position::prefix: return hasCaseInsensitivePrefix(text, value);
-            case Position::suffix: return hasCaseInsensitiveSuffix(text, value);
-            case Position::contain: return contains;
-            case Position::notContain: return !contains;
-            case Position::wildcard: return matchesWildcard(text, value);
-            case Position::notWildcard: return !matchesWildcard(text, value);
-            case Position::regex: return matchesRegex(text, value);
-            case Position::notRegex: return !matchesRegex(text, value);
-        }
-        return false;
-    }
+    bool matches(std::string_view text, Position p) const { return foundation::matchesAt(p, text, value); }
 };
 
 struct EnabledItem {

@@ -7,36 +7,6 @@
 namespace tarn {
 namespace {
 
-TEST(StringMatchingTest, Wildcards) {
-    struct Case {
-        std::string_view text, pattern;
-        bool matches;
-    };
-    const Case cases[] = {
-        {"a.b.c", "*.b.c", true},   {"b.c", "*.b.c", false}, {"A.b.c", "*.B.C", false},
-        {"abc", "a?c", true},       {"ac", "a?c", false},    {"api.example.com", "*.example.com", true},
-        {"example.com", "*.example.com", false},            {"héllo", "h?llo", true},
-        {"", "*", true},            {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(matchesWildcard(c.text, c.pattern), c.matches) << c.text << " ~ " << c.pattern;
-}
-
-TEST(StringMatchingTest, RegularExpressions) {
-    EXPECT_TRUE(matchesRegex("abbc", "b+"));
-    EXPECT_FALSE(matchesRegex("abc", "("));
-    EXPECT_TRUE(matchesRegex("", "^$"));
-    EXPECT_FALSE(matchesRegex("ABC", "abc"));
-    // Catastrophic backtracking is cut off by the time limit instead of hanging.
-    EXPECT_FALSE(matchesRegex(std::string(40, 'a') + "!", "^(a+)+$"));
-}
-
-TEST(StringMatchingTest, AffixesIgnoreCaseButNotDiacritics) {
-    EXPECT_TRUE(hasCaseInsensitivePrefix("Content-Type", "content-"));
-    EXPECT_TRUE(hasCaseInsensitiveSuffix("Content-Type", "TYPE"));
-    EXPECT_FALSE(hasCaseInsensitivePrefix("café", "CAFE"));
-    EXPECT_FALSE(hasCaseInsensitivePrefix("abc", ""));
-}
-
 // ASCII texts take a shorter road than others; both must order alike, also where one meets the other.
 TEST(StringMatchingTest, OrderingsIgnoreCaseAndReadNumbersWhateverTheText) {
     struct Case {

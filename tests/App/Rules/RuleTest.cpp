@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 
-#include "App/Rules/TextMatching.h"
 #include "Platform/Foundation/PropertyList.h"
 
 using foundation::Object;
@@ -68,25 +66,6 @@ TEST(RuleTest, TextTestsPerPosition) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(rule(c.value).matches(c.text, c.position), c.expected);
     }
-}
-
-// A user's pattern with catastrophic backtracking must give up, counting as no match.
-TEST(RuleTest, RunawayRegexTimesOutAsNoMatch) {
-    const std::string text = std::string(40, 'a') + "!";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(tarn::text::searchRegex(text, "^(a+)+$"), tarn::text::RegexResult::timedOut);
-    EXPECT_FALSE(rule("^(a+)+$").matches(text, P::regex));
-    EXPECT_TRUE(rule("^(a+)+$").matches(text, P::notRegex));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-}
-
-// A wildcard pattern full of stars stays fast: no backtracking blow-up.
-TEST(RuleTest, WildcardWithManyStarsIsNotExponential) {
-    const std::string text(5000, 'a');
-    std::string pattern;
-    for (int i = 0; i < 50; ++i) pattern += "*a";
-    pattern += "b";
-    EXPECT_FALSE(rule(pattern).matches(text, P::wildcard));
 }
 
 TEST(RuleTest, SubjectContract) {

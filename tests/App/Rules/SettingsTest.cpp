@@ -9,6 +9,7 @@
 
 #include "App/Rules/PropertyListItems.h"
 #include "Platform/Foundation/JSON.h"
+#include "support/PrivateMounts.h"
 #include "support/TestPaths.h"
 
 namespace fs = std::filesystem;
@@ -319,6 +320,34 @@ TEST_F(SettingsTest, DeviceIdentifierIsMadeOnceAndRepaired) {
     const foundation::UUID repaired = settings_->deviceUUID();
     EXPECT_NE(repaired, first);
     EXPECT_EQ(suite_->string("deviceUUID"), repaired.uuidString());
+}
+
+// A settings folder that cannot be written: a write is not kept (the read gives the stored value), each
+// observer hears which key and why until it lets go, and the device identifier a read makes stays the same
+// for the process, unstored.
+TEST_F(SettingsTest, WritesThatAreNotKeptAreToldToTheirObservers) {
+    settings_->setTLSProxyEnabled(false);
+    std::vector<std::string> heard;
+    auto token = settings_->observeWriteFailures([&](const Settings::WriteFailure& failure) {
+        heard.push_back(failure.key + ": " + Settings::describe(failure));
+    });
+    if (auto problem = tarn::test::makeReadOnly(dir_)) GTEST_SKIP() << "no read-only folder: " << *problem;
+    struct Unmount {
+        fs::path folder;
+        ~Unmount() { tarn::test::unmount(folder); }
+    } unmount{dir_};
+    testing::internal::CaptureStderr();
+    settings_->setTLSProxyEnabled(true);
+    EXPECT_FALSE(settings_->tlsProxyEnabled());
+    const auto device = settings_->deviceUUID();
+    EXPECT_EQ(settings_->deviceUUID(), device);
+    token.reset();
+    settings_->setChannelLimit(5);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(settings_->channelLimit(), 100);
+    const std::string why = "The setting was not saved: the settings file " + file().string() +
+                            " could not be written (its folder: Read-only file system). It stays as it was.";
+    EXPECT_EQ(heard, (std::vector<std::string>{"tlsProxyEnabled: " + why, "deviceUUID: " + why}));
 }
 
 TEST_F(SettingsTest, RecordListsDropWhatDoesNotDecode) {

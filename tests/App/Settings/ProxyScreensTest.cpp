@@ -9,6 +9,7 @@
 #include "App/Settings/UpstreamProxyController.h"
 #include "Platform/UserNotifications/UserNotifications.h"
 #include "SettingsTesting.h"
+#include "support/PrivateMounts.h"
 
 namespace tarn {
 namespace {
@@ -128,6 +129,85 @@ TEST_F(ProxyScreensTest, SwitchesStoreTheStateTheUserSees) {
         root->dismiss(false);
         drain();
     }
+}
+
+// A settings folder that cannot be written: a switch turned on or off flips back to what the settings kept,
+// an alert titled "Error" says the setting was not saved and why, and standard error names the key. A field
+// whose value was not kept shows the stored one again.
+TEST_F(ProxyScreensTest, ASettingThatIsNotSavedIsToldAndTheScreenShowsWhatWasKept) {
+    const auto folder = directory / "config";
+    Settings own{std::make_shared<foundation::UserDefaults>(folder / "settings.plist")};
+    own.setLimitChannels(true);
+    if (auto problem = test::makeReadOnly(folder)) GTEST_SKIP() << "no read-only folder: " << *problem;
+    struct Unmount {
+        std::filesystem::path folder;
+        ~Unmount() { test::unmount(folder); }
+    } unmount{folder};
+    const std::string why = "The setting was not saved: the settings file " + (folder / "settings.plist").string() +
+                            " could not be written (its folder: Read-only file system). It stays as it was.";
+    struct Case {
+        std::string name;
+        std::function<std::shared_ptr<ui::ViewController>()> open;
+        std::function<ui::TableView&(ui::ViewController&)> table;
+        ui::IndexPath row;
+        std::string key;
+        std::function<bool(const Settings&)> get;
+    };
+    auto tableOf = [](ui::ViewController& screen) -> ui::TableView& {
+        return static_cast<ui::TableViewController&>(screen).tableView();
+    };
+    const std::vector<Case> cases{
+        {"TLS proxy", [&] { return present(std::make_shared<TLSProxyController>(own)); }, tableOf, {0, 0},
+         "tlsProxyEnabled", [](const Settings& s) { return s.tlsProxyEnabled(); }},
+        {"content type limit", [&] { return present(std::make_shared<RecordingController>(own)); }, tableOf, {0, 0},
+         "writeContentTypesLimited", [](const Settings& s) { return s.writeContentTypesLimited(); }},
+        {"wrap lines", [&] { return present(std::make_shared<EditorOptionsController>(own)); },
+         [](ui::ViewController& screen) -> ui::TableView& { return *static_cast<EditorOptionsController&>(screen).tableView; },
+         {0, 0}, "appearanceWrapLines", [](const Settings& s) { return s.appearanceWrapLines(); }},
+        {"close idle channels", [&] { return present(std::make_shared<AdvancedOptionsController>(own)); }, tableOf,
+         {3, 0}, "closeIdleChannels", [](const Settings& s) { return s.closeIdleChannels(); }},
+        {"HTTP upstream proxy", [&] { return present(std::make_shared<UpstreamProxyController>(own)); }, tableOf,
+         {0, 0}, "upstreamProxyHTTP", [](const Settings& s) { return s.upstreamProxyHTTP().isEnabled; }},
+        {"proxy errors", [&] { return present(std::make_shared<NotificationsController>(own)); }, tableOf, {2, 1},
+         "notificationErrors", [](const Settings& s) { return s.notificationErrors(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = c.open();
+        ui::TableView& table = c.table(*screen);
+        const int rows = table.numberOfRowsInSection(c.row.section);
+        ui::Switch& control = switchAt(table, c.row);
+        const bool kept = control.isOn();
+        testing::internal::CaptureStderr();
+        control.userToggle();
+        drain();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(control.isOn(), kept) << "the switch shows what was kept";
+        EXPECT_EQ(c.get(own), kept);
+        EXPECT_EQ(table.numberOfRowsInSection(c.row.section), rows);
+        ASSERT_NE(alert(), nullptr);
+        EXPECT_EQ(alert()->title(), "Error");
+        EXPECT_EQ(alert()->message, why);
+        EXPECT_NE(said.find("\"" + c.key + "\" was not saved"), std::string::npos) << said;
+        answer({});
+        EXPECT_EQ(alert(), nullptr);
+        root->dismiss(false);
+        drain();
+    }
+
+    auto screen = present(std::make_shared<AdvancedOptionsController>(own));
+    ui::TextField& count = fieldAt(screen->tableView(), {2, 1});
+    testing::internal::CaptureStderr();
+    enter(count, "500");
+    drain();
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message, why);
+    EXPECT_EQ(fieldAt(screen->tableView(), {2, 1}).text(), "100");
+    EXPECT_EQ(own.channelLimit(), 100);
+    answer({});
+    root->dismiss(false);
+    drain();
 }
 
 TEST_F(ProxyScreensTest, AdvancedFieldsStoreWhatParsesAndFallBackOtherwise) {

@@ -76,6 +76,7 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     check.proxyPort = static_cast<std::uint16_t>(port);
     check.timeout = std::chrono::seconds(10);
     check.userTrustDirectory = directory.path() / "trusted";
+    check.home = directory.path() / "home";
     safari::SafariViewController::fetchOptions().proxy.port = static_cast<std::uint16_t>(port);
 
     ui::Accessibility::clearAnnouncements();
@@ -156,6 +157,12 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     ASSERT_TRUE(waitFor([&] { return guide->state() == State::ready; })) << row(1);
     EXPECT_EQ(row(1), "Tarnwick CA Trusted");
     EXPECT_EQ(said(), Said{"Tarnwick CA Trusted"});
+    // The step's explanation says which stores trust it and which do not.
+    EXPECT_NE(guide->tableView().rowTexts(1).at(1).front().find(
+                  "Trusted by this system's store and the app's folder (" + path("other.pem") + ", " + path("no-certificates") +
+                  " and " + check.userTrustDirectory.string() + "). Not trusted by Chromium (~/.pki/nssdb) and Firefox."),
+              std::string::npos)
+        << guide->tableView().rowTexts(1).at(1).front();
 
     // The same authority in the system's store (SSL_CERT_FILE) is trusted as well.
     std::filesystem::remove_all(check.userTrustDirectory);
@@ -171,6 +178,44 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     const auto trusted = check.run();
     ASSERT_TRUE(std::holds_alternative<NetworkAccessCheck::Response>(trusted)) << std::get<std::string>(trusted);
     EXPECT_EQ(std::get<NetworkAccessCheck::Response>(trusted).status, 200);
+
+    // The browsers' stores: Chromium's database and each Firefox profile's, made by NSS's certutil as the browsers
+    // make them. Only a certificate trusted there as an authority for servers ("C") counts, and the check only reads.
+    ::setenv("SSL_CERT_FILE", path("other.pem").c_str(), 1);
+    const auto chromium = check.home / ".pki/nssdb";
+    const auto firefox = check.home / ".mozilla/firefox/ab12.default-esr";
+    test::writeFile(directory.path() / "authority.der", authority);
+    for (const auto& store : {chromium, firefox}) {
+        std::filesystem::create_directories(store);
+        test::runCommandChecked("certutil -d sql:" + store.string() + " -N --empty-password 2>&1");
+    }
+    const auto add = [&](const std::filesystem::path& store, const std::string& trust) {
+        test::runCommandChecked("certutil -d sql:" + store.string() + " -D -n 'Tarnwick CA' >/dev/null 2>&1 ; certutil -d sql:" +
+                                store.string() + " -A -t '" + trust + "' -n 'Tarnwick CA' -i " + path("authority.der") + " 2>&1");
+    };
+    const auto stores = [&]() -> std::string {
+        const auto result = check.run();
+        if (const auto* failure = std::get_if<std::string>(&result)) return "failure: " + *failure;
+        return std::get<NetworkAccessCheck::Response>(result).stores;
+    };
+    const std::string system = "this system's store and the app's folder (" + path("other.pem") + ", " + path("no-certificates") +
+                               " and " + check.userTrustDirectory.string() + ")";
+    add(chromium, "c,,");  // a valid authority, not trusted
+    add(firefox, ",,");
+    EXPECT_EQ(stores(), "failure: This system does not trust the proxy's certificate authority \"Tarnwick CA\": it is in none of "
+                        "the trusted certificates (read from " + path("other.pem") + ", " + path("no-certificates") + " and " +
+                        check.userTrustDirectory.string() + "). Chromium (~/.pki/nssdb): it is in none of the trusted "
+                        "certificates. Firefox (~/.mozilla/firefox/ab12.default-esr): it is in none of the trusted certificates.");
+    const std::string before = test::readFile(chromium / "cert9.db");
+    add(chromium, "C,,");
+    const std::string trustedDatabase = test::readFile(chromium / "cert9.db");
+    EXPECT_EQ(stores(), "Trusted by Chromium (~/.pki/nssdb). Not trusted by " + system + " and Firefox (~/.mozilla/firefox/ab12.default-esr).");
+    EXPECT_NE(before, trustedDatabase);
+    EXPECT_EQ(test::readFile(chromium / "cert9.db"), trustedDatabase) << "the check only reads";
+    add(chromium, "c,,");
+    add(firefox, "CT,C,C");
+    EXPECT_EQ(stores(), "Trusted by Firefox (~/.mozilla/firefox/ab12.default-esr). Not trusted by " + system + " and Chromium (~/.pki/nssdb).");
+    std::filesystem::remove_all(check.home);
 
     ASSERT_TRUE(guide->becomeFirstResponder());
     ASSERT_TRUE(window->pressKey(ui::KeyInput::escape));
@@ -191,7 +236,7 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
 TEST_F(InstallProxyControllerTest, OnlyTheCheckTheGuideWaitsForChangesItsState) {
     auto script = test::FakeTunnel::install();
     openGuide();
-    using Answer = std::function<void(std::optional<std::string>)>;
+    using Answer = std::function<void(std::optional<std::string>, std::string)>;
     std::vector<Answer> checks;
     guide->checkingNetworkAccess = [&](Answer completion) { checks.push_back(std::move(completion)); };
     const auto post = [&](ne::VPNStatus status) {
@@ -208,7 +253,7 @@ TEST_F(InstallProxyControllerTest, OnlyTheCheckTheGuideWaitsForChangesItsState) 
     ASSERT_EQ(checks.size(), 1u) << "one check at a time";
 
     post(ne::VPNStatus::disconnected);
-    checks[0](std::nullopt);
+    checks[0](std::nullopt, "");
     dispatch::pumpMain();
     EXPECT_EQ(guide->state(), State::vpnDisconnected) << "a late answer after the tunnel went";
 
@@ -217,10 +262,10 @@ TEST_F(InstallProxyControllerTest, OnlyTheCheckTheGuideWaitsForChangesItsState) 
     EXPECT_EQ(guide->state(), State::vpnDisconnected);
     post(ne::VPNStatus::connected);
     ASSERT_EQ(checks.size(), 3u);
-    checks[1](std::nullopt);
+    checks[1](std::nullopt, "");
     dispatch::pumpMain();
     EXPECT_EQ(guide->state(), State::checkingTrustedCa) << "an earlier check's answer";
-    checks[2]("not trusted");
+    checks[2]("not trusted", "");
     dispatch::pumpMain();
     EXPECT_EQ(guide->state(), State::noConfigurationProfile);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "App/Capture/CaptureTesting.h"
 #include "App/Shell/SplitController.h"
@@ -202,6 +203,13 @@ TEST_F(SavingTest, AFailedAutosaveIsToldAndCloseAnywayKeepsWhatFits) {
     split->close();
     settle();
     EXPECT_EQ(alertTitle(), "The project “Project” could not be saved.");
+    // A full disk: room may come, and the close makes room from the bodies before it loses exchanges.
+    EXPECT_NE(alert()->message.value_or("").find(
+                  "Try again once there is room, or save the project in another folder. Closing anyway gives up the "
+                  "bodies captured since the last save to make room; if the records still do not fit, the 3 exchanges "
+                  "captured since the last save are lost."),
+              std::string::npos)
+        << *alert()->message;
     tap("Close Anyway");
     EXPECT_TRUE(split->isDocumentClosed());
     ASSERT_TRUE(split->closeFailure());
@@ -211,6 +219,61 @@ TEST_F(SavingTest, AFailedAutosaveIsToldAndCloseAnywayKeepsWhatFits) {
     EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const Saved& s) { return s.bodySize == kBody && !s.endedEarly; }), 1);
     EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const Saved& s) { return !s.bodySize && s.endedEarly; }), 1);
     EXPECT_TRUE(fs::exists(disk / "filler")) << "the person's own file stays";
+}
+
+// A project whose folder stops taking writes while open (its disk turned read-only), or is deleted: the autosave's
+// alert and the close's say what happened and how many exchanges are not on disk, without asking to wait for room;
+// Close Anyway says that those exchanges are lost.
+TEST_F(SavingTest, AProjectThatCannotBeWrittenAnyMoreSaysWhatHappenedAndWhatClosingLoses) {
+    struct Case {
+        std::string name;
+        std::function<void()> fail;
+        std::string failure;
+        std::string closing;
+    };
+    const std::vector<Case> cases{
+        {"read-only",
+         [this] {
+             ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=1m"), 0) << std::strerror(errno);
+         },
+         "The project was not saved: its folder cannot be written (Read-only file system).",
+         "Its folder cannot be written: save the project in another folder. Closing anyway loses the 2 exchanges "
+         "captured since the last save."},
+        {"deleted", [this] { fs::remove_all(disk / "Project.tarn"); },
+         "The project was not saved: its folder was deleted while the project was open.",
+         "Save the project in another folder. Closing anyway loses the 2 exchanges captured since the last save."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name != cases.front().name) {
+            test::unmount(disk);
+            ASSERT_EQ(test::mountTmpfs(disk, "1m"), std::nullopt);
+        }
+        openOn(disk / "Project.tarn");
+        connectTunnel();
+        feed({test::requestEvent(foundation::UUID())});
+        advance(3);
+        ASSERT_FALSE(document->hasUnsavedChanges()) << "the first autosave wrote";
+        c.fail();
+        feed({test::requestEvent(foundation::UUID()), test::requestEvent(foundation::UUID())});
+        advance(3);
+        EXPECT_EQ(alertTitle(), "The project “Project” could not be saved.");
+        const std::string message = alert() ? alert()->message.value_or("") : "";
+        EXPECT_EQ(message, c.failure + "\n\nSave it in another folder (close it and choose Save Elsewhere…); until then, "
+                                       "the 2 exchanges captured since the last save are not on disk.");
+        tap("OK");
+
+        split->close();
+        settle();
+        EXPECT_EQ(alertTitle(), "The project “Project” could not be saved.");
+        EXPECT_EQ(alert() ? alert()->message.value_or("") : "", c.failure + "\n\n" + c.closing);
+        tap("Close Anyway");
+        EXPECT_TRUE(split->isDocumentClosed());
+        ASSERT_TRUE(split->closeFailure());
+        EXPECT_TRUE(split->closeFailure()->ends_with("; 2 exchanges captured since the last save are lost"))
+            << *split->closeFailure();
+        split.reset();
+    }
 }
 
 // A project that cannot be written opens, but capturing into it does not start: the start says why.

@@ -1,10 +1,15 @@
 #include "Platform/Defaults/UserDefaults.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
+
+#include "support/PrivateMounts.h"
 
 namespace fs = std::filesystem;
 using foundation::Data;
@@ -150,4 +155,103 @@ TEST_F(UserDefaultsTest, WritesReadTheFileAgainWhenAnotherWriterChangedIt) {
     EXPECT_EQ(reopened.string("shared"), "new");
     second.removeObject("fromFirst");
     EXPECT_FALSE(UserDefaults(file_).string("fromFirst"));
+}
+
+namespace {
+
+// What stands where the suite's file should be.
+struct NotAFile {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* says;
+};
+
+const std::vector<NotAFile>& notAFile() {
+    static const std::vector<NotAFile> cases{
+        {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "is a folder, not a file"},
+        // Open for reading, a pipe waits for a writer; read, /dev/zero never ends.
+        {"a pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is a pipe, not a file"},
+        {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, "is a device, not a file"},
+        {"a file over the limit",
+         [](const fs::path& file) {
+             const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(UserDefaults::maximumFileSize + 1)), 0);  // sparse: costs nothing
+             ::close(fd);
+         },
+         "is larger than 64 MiB"},
+    };
+    return cases;
+}
+
+}  // namespace
+
+// Only a regular file of bounded size is read. Opening a suite whose file is anything else is refused, naming
+// it, without waiting or reading without end, and the thing is left where it is; while a suite is open, such a
+// file keeps the values, is reported as not reading, and is never written over by a write, which fails.
+TEST_F(UserDefaultsTest, OnlyARegularFileOfBoundedSizeIsRead) {
+    for (const NotAFile& thing : notAFile()) {
+        SCOPED_TRACE(thing.name);
+        fs::remove_all(dir_);
+        fs::create_directories(file_.parent_path());
+        thing.make(file_);
+        try {
+            UserDefaults refused(file_);
+            ADD_FAILURE() << "opened";
+        } catch (const UserDefaults::Unreadable& error) {
+            EXPECT_EQ(std::string(error.what()), file_.string() + " " + thing.says);
+        }
+        const auto kind = fs::symlink_status(file_).type();
+        EXPECT_NE(kind, fs::file_type::not_found) << "left where it is";
+
+        fs::remove_all(file_);
+        UserDefaults suite(file_);
+        ASSERT_TRUE(suite.setBool("certificateVerification", true));
+        fs::remove(file_);
+        thing.make(file_);
+        const auto reload = suite.reloadFromFile();
+        EXPECT_FALSE(reload.changed);
+        EXPECT_EQ(reload.failure, std::string("it ") + thing.says);
+        EXPECT_TRUE(suite.boolValue("certificateVerification")) << "the values stay";
+        EXPECT_FALSE(suite.setBool("certificateVerification", false));
+        EXPECT_TRUE(suite.boolValue("certificateVerification")) << "the write was not kept";
+        EXPECT_EQ(fs::symlink_status(file_).type(), kind) << "never written over";
+        EXPECT_FALSE(suite.movedAside());
+    }
+}
+
+// A write that cannot be stored (the settings folder is read-only) leaves the value as the file holds it, says
+// so on standard error and tells the handler which key and why; the next write that can be stored is.
+TEST_F(UserDefaultsTest, AWriteThatIsNotStoredIsUndoneAndTold) {
+    UserDefaults suite(file_);
+    ASSERT_TRUE(suite.setBool("tlsProxyEnabled", false));
+    std::vector<UserDefaults::WriteFailure> failures;
+    suite.setWriteFailureHandler([&](const UserDefaults::WriteFailure& failure) { failures.push_back(failure); });
+    if (auto problem = tarn::test::makeReadOnly(file_.parent_path())) GTEST_SKIP() << "no read-only folder: " << *problem;
+    struct Unmount {
+        fs::path folder;
+        ~Unmount() {
+            if (!folder.empty()) tarn::test::unmount(folder);
+        }
+    } unmount{file_.parent_path()};
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(suite.setBool("tlsProxyEnabled", true));
+    EXPECT_FALSE(suite.removeObject("tlsProxyEnabled"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(suite.boolValue("tlsProxyEnabled", true)) << "the value the file holds";
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].key, "tlsProxyEnabled");
+    EXPECT_EQ(failures[0].reason, "the settings file " + file_.string() +
+                                      " could not be written (its folder: Read-only file system)");
+    EXPECT_NE(said.find("\"tlsProxyEnabled\" was not saved: the settings file " + file_.string() +
+                        " could not be written (its folder: Read-only file system); it stays as it was"),
+              std::string::npos)
+        << said;
+
+    tarn::test::unmount(file_.parent_path());
+    unmount.folder.clear();
+    EXPECT_TRUE(suite.setBool("tlsProxyEnabled", true));
+    EXPECT_TRUE(UserDefaults(file_).boolValue("tlsProxyEnabled"));
+    EXPECT_EQ(failures.size(), 2u);
 }

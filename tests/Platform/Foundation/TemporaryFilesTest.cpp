@@ -1,11 +1,14 @@
 #include "Platform/Foundation/TemporaryFiles.h"
 
+#include "Platform/Foundation/DurableFile.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace foundation {
 namespace {
@@ -49,8 +52,22 @@ TEST(TemporaryFilesTest, WritesOwnerOnlyFilesAndReplacesThem) {
     // Only the file itself is left: no half-written sibling.
     std::size_t entries = 0;
     for (const auto& entry : fs::directory_iterator(temporaryDirectory()))
-        entries += entry.path().filename().string().starts_with(".writing");
+        entries += entry.path().filename().string().starts_with(".");
     EXPECT_EQ(entries, 0u);
+}
+
+// The file is on disk before it takes its name, and the name is on disk before the write answers.
+TEST(TemporaryFilesTest, TheFileIsSyncedBeforeItTakesItsName) {
+    std::vector<ReplacementStep> steps;
+    setReplacementHook([&](ReplacementStep step, const std::string& name, std::size_t) {
+        if (name == "synced.json") steps.push_back(step);
+        return 0;
+    });
+    writeTemporaryFile("synced.json", Data{'{', '}'});
+    setReplacementHook({});
+    EXPECT_EQ(steps, (std::vector<ReplacementStep>{ReplacementStep::created, ReplacementStep::writing,
+                                                   ReplacementStep::written, ReplacementStep::synced,
+                                                   ReplacementStep::renamed}));
 }
 
 TEST(TemporaryFilesTest, ALinkAtTheNameIsReplacedNotFollowed) {

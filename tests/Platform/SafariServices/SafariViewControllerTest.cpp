@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "Platform/Dispatch/Dispatch.h"
@@ -43,6 +44,8 @@ protected:
         ui::FileExport::shared().setReceiver(nullptr);
         ::unsetenv("SSL_CERT_FILE");
         ::unsetenv("SSL_CERT_DIR");
+        if (home) ::setenv("HOME", home->c_str(), 1);
+        SafariViewController::appTrustFolder().clear();
         WindowFixture::TearDown();
     }
 
@@ -98,7 +101,17 @@ protected:
         drain();
     }
 
+    // A home folder as a fresh system's: nothing but what the test puts in it.
+    std::filesystem::path freshHome() {
+        if (!home) home = std::getenv("HOME") ? std::getenv("HOME") : "";
+        const auto fresh = directory.path() / "home";
+        std::filesystem::create_directories(fresh / "Downloads");
+        ::setenv("HOME", fresh.c_str(), 1);
+        return fresh;
+    }
+
     tarn::test::ScratchDirectory directory;
+    std::optional<std::string> home;
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> originContext{nullptr, SSL_CTX_free};
     std::unique_ptr<tarn::test::LoopbackTLSServer> origin;
     std::unique_ptr<tarn::test::ChildProcess> proxy;
@@ -220,7 +233,6 @@ TEST_F(SafariViewControllerTest, ACertificateIsOfferedInDERAndPEMWithHowToTrustI
     const std::string page = shownHTML(*browser);
     for (const char* step : {"sudo cp ~/Downloads/ca.pem /usr/local/share/ca-certificates/test-ca.crt\nsudo update-ca-certificates",
                              "certutil -d sql:$HOME/.pki/nssdb -A -t \"C,,\" -n \"Test CA\" -i ~/Downloads/ca.pem",
-                             "certutil -d sql:$HOME/.mozilla/firefox/PROFILE -A -t \"C,,\" -n \"Test CA\" -i ~/Downloads/ca.pem",
                              "Trust this CA to identify websites", "<dt>Issued to</dt><dd>Test CA</dd>"}) {
         EXPECT_NE(page.find(step), std::string::npos) << step << "\n" << page;
     }
@@ -261,6 +273,69 @@ TEST_F(SafariViewControllerTest, ACertificateIsOfferedInDERAndPEMWithHowToTrustI
     pending(std::nullopt);
     EXPECT_EQ(browser->saveOutcome(), "");
     close(*browser);
+}
+
+// Each command of a certificate's page, pasted line by line into a shell on a fresh home: Chromium's store is
+// made before the certificate goes in, each Firefox profile found gets its line, and the app's own folder takes
+// the file. Afterwards every store holds the authority, trusted for identifying servers.
+TEST_F(SafariViewControllerTest, ACertificatesCommandsWorkAsPastedOnAFreshHome) {
+    startPeers();
+    const auto fresh = freshHome();
+    const auto trusted = fresh / ".local/share/tarnwick/trusted";
+    SafariViewController::appTrustFolder() = trusted;
+
+    // No Firefox has run here: the page says so instead of giving a command for a folder to find.
+    auto none = open("http://wirepath.internal/ca.der");
+    EXPECT_NE(shownHTML(*none).find("No Firefox profile was found in $HOME/.mozilla/firefox or $HOME/.mozilla/firefox-esr"),
+              std::string::npos) << shownHTML(*none);
+    close(*none);
+
+    // Two profiles, as Firefox leaves them (one of the ESR package's folder), and a folder that is none.
+    const auto release = fresh / ".mozilla/firefox/k3x9.default-release";
+    const auto esr = fresh / ".mozilla/firefox-esr/p0q1.default-esr";
+    for (const auto& profile : {release, esr}) {
+        std::filesystem::create_directories(profile);
+        tarn::test::runCommandChecked("certutil -d sql:" + profile.string() + " -N --empty-password 2>&1");
+        tarn::test::writeFile(profile / "prefs.js", "// prefs\n");
+    }
+    std::filesystem::create_directories(fresh / ".mozilla/firefox/Crash Reports");
+    auto browser = open("http://wirepath.internal/ca.der");
+    ASSERT_EQ(browser->content(), Content::file);
+    tarn::test::writeFile(fresh / "Downloads/ca.pem", browser->download()->pem);
+    const std::string page = shownHTML(*browser);
+    close(*browser);
+
+    std::vector<std::string> lines;
+    for (std::size_t at = page.find("<pre>"); at != std::string::npos; at = page.find("<pre>", at + 1)) {
+        std::string block = page.substr(at + 5, page.find("</pre>", at) - at - 5);
+        for (auto [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+            for (auto p = block.find(entity); p != std::string::npos; p = block.find(entity, p + 1)) block.replace(p, std::strlen(entity), c);
+        for (std::size_t start = 0; start <= block.size();) {
+            const auto end = std::min(block.find('\n', start), block.size());
+            lines.push_back(block.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    const auto with = [&](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(with("certutil -d sql:$HOME/.mozilla/firefox/k3x9.default-release -A"), 1) << page;
+    EXPECT_EQ(with("certutil -d sql:$HOME/.mozilla/firefox-esr/p0q1.default-esr -A"), 1) << page;
+    EXPECT_EQ(with("Crash Reports"), 0) << page;
+    EXPECT_EQ(with("curl --cacert ~/Downloads/ca.pem --proxy http://127.0.0.1:"), 1) << page;
+    EXPECT_NE(page.find("$HOME/.local/share/tarnwick/trusted"), std::string::npos) << page;
+    for (const std::string& line : lines) {
+        // The system's store needs root, and curl a site: the rest runs here.
+        if (line.starts_with("sudo ") || line.starts_with("curl ")) continue;
+        const auto ran = tarn::test::runCommand("HOME=" + fresh.string() + " bash -c '" + line + "' 2>&1");
+        EXPECT_EQ(ran.exitStatus, 0) << line << "\n" << ran.output;
+    }
+    for (const auto& store : {fresh / ".pki/nssdb", release, esr}) {
+        const auto listed = tarn::test::runCommand("certutil -L -d sql:" + store.string() + " 2>&1").output;
+        EXPECT_NE(listed.find("Test CA"), std::string::npos) << store << "\n" << listed;
+        EXPECT_NE(listed.find("C,,"), std::string::npos) << store << "\n" << listed;
+    }
+    EXPECT_EQ(tarn::test::readFile(trusted / "ca.pem"), tarn::test::readFile(directory.path() / "authority.pem"));
 }
 
 // A certificate's name reaches the commands a person pastes into a shell only in letters, digits and a few

@@ -4,8 +4,8 @@
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { splitLines } from '../../../Platform/WebUI/client/kinds.js';
-import { codePieces, decodeRuns } from '../../../Platform/WebUI/client/largetext.js';
+import { splitLines } from '../../../Platform/WebUI/client/shared.js';
+import { codePieces, decodeRuns } from '../../../Platform/WebUI/client/code.js';
 import { byteOffsetsToIndices, cssFont } from '../../../Platform/WebUI/client/text.js';
 
 test('a label breaks where the app measured and at its own line breaks, never at a break out of order or range', () => {
@@ -75,20 +75,20 @@ test('a highlighted text is cut into pieces that cover it once, in order, runs c
   for (let i = 1; i < cut.length; i++) assert.equal(cut[i][0], cut[i - 1][1]);
 });
 
-test('fonts by the names the app uses, with line heights as the app lays lines out', () => {
+test('fonts by the names the app uses, the control characters\' boxes before the generic family, with line heights as the app lays lines out', () => {
   const cases = [
-    ['body', '400 17px/21px "DejaVu Sans", sans-serif'],
-    ['headline', '600 17px/21px "DejaVu Sans", sans-serif'],
-    ['caption2', '400 11px/14px "DejaVu Sans", sans-serif'],
-    ['system 13 semibold', '600 13px/16px "DejaVu Sans", sans-serif'],
-    ['monospaced 12 bold italic', 'italic 700 12px/15px "DejaVu Sans Mono", monospace'],
+    ['body', '400 17px/21px "DejaVu Sans", "Tarnwick Boxes", sans-serif'],
+    ['headline', '600 17px/21px "DejaVu Sans", "Tarnwick Boxes", sans-serif'],
+    ['caption2', '400 11px/14px "DejaVu Sans", "Tarnwick Boxes", sans-serif'],
+    ['system 13 semibold', '600 13px/16px "DejaVu Sans", "Tarnwick Boxes", sans-serif'],
+    ['monospaced 12 bold italic', 'italic 700 12px/15px "DejaVu Sans Mono", "Tarnwick Boxes", monospace'],
     // 10 × 1.2 is 12 in decimal but a hair over it in binary: still 12.
-    ['monospaced 10 regular', '400 10px/12px "DejaVu Sans Mono", monospace'],
-    ['JetBrains Mono 13 regular scaled', '400 13px/16px "JetBrains Mono", "DejaVu Sans Mono", monospace'],
+    ['monospaced 10 regular', '400 10px/12px "DejaVu Sans Mono", "Tarnwick Boxes", monospace'],
+    ['JetBrains Mono 13 regular scaled', '400 13px/16px "JetBrains Mono", "DejaVu Sans Mono", "Tarnwick Boxes", monospace'],
     // A family's name cannot close its quotes and add to the rule.
-    ['Odd"Name 12 medium', '500 12px/15px "OddName", "DejaVu Sans Mono", monospace'],
+    ['Odd"Name 12 medium', '500 12px/15px "OddName", "DejaVu Sans Mono", "Tarnwick Boxes", monospace'],
     // What is not a known style nor "name size weight" takes the body's size.
-    ['unknown', '400 17px/21px "DejaVu Sans", sans-serif'],
+    ['unknown', '400 17px/21px "DejaVu Sans", "Tarnwick Boxes", sans-serif'],
   ];
   for (const [name, css] of cases) assert.equal(cssFont(name), css, name);
   assert.equal(cssFont(''), null);

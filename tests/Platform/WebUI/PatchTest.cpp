@@ -6,6 +6,8 @@
 #include <set>
 
 #include "Gallery.h"
+#include "Platform/Foundation/JSON.h"
+#include "Platform/UI/CollectionView.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/WebUI/Snapshot.h"
 
@@ -61,33 +63,50 @@ protected:
 TEST_F(PatchTest, EveryPropertyTheChangeTouchesIsSetOrUnsetInThePatch) {
     const auto nodes = gallery.nodes();
     auto [after, patch] = patchAfter([&] { gallery.changeEverything(); });
-    // node, property, whether the change removes it
+    // node, property, and the value the change gives it as the page reads it (JSON); none where it removes it
     struct Change {
         const char* node;
         const char* key;
-        bool removed = false;
+        const char* value;
     };
     const std::vector<Change> changes = {
-        {"swatch", "backgroundColor"}, {"swatch", "alpha"}, {"swatch", "tintColor"}, {"swatch", "borderWidth"},
-        {"swatch", "borderColor"}, {"swatch", "cornerRadius"}, {"swatch", "accessibilityLabel"}, {"hideable", "hidden"},
-        {"status", "attributedText"}, {"status", "text", true}, {"status", "textColor"}, {"status", "font"},
-        {"status", "textAlignment"}, {"status", "numberOfLines"}, {"detail", "text"}, {"detail", "attributedText", true},
-        {"image", "image"}, {"image", "tintColor"}, {"spinner", "animating"},
-        {"send", "title"}, {"send", "attributedTitle"}, {"send", "image"}, {"send", "enabled"}, {"send", "selected"},
-        {"options", "title"}, {"options", "configuration"}, {"options", "baseBackgroundColor"},
-        {"options", "baseForegroundColor"}, {"options", "hasMenu"},
-        {"capture", "on"}, {"capture", "enabled"}, {"count", "value"}, {"count", "minimumValue"}, {"count", "maximumValue"},
-        {"retries", "enabled"},
-        {"host", "text"}, {"host", "placeholder"}, {"host", "enabled"}, {"host", "font"}, {"host", "textColor"},
-        {"host", "clearButton"}, {"password", "secure"}, {"search", "placeholder"}, {"searchField", "text"},
-        {"table", "editing"}, {"table", "rowCounts"}, {"list", "items"},
-        {"refresh", "title"}, {"refresh", "style"}, {"refresh", "selected"}, {"favorite", "image"}, {"favorite", "enabled"},
-        {"archive", "hidden"}, {"navigationItem", "rightItems"}, {"screen", "title"}, {"exportItem", "title"},
-        {"firstTab", "title"}, {"firstTab", "badgeValue", true}, {"secondTab", "badgeValue"},
-        {"sheetPresentation", "detents"}, {"sheetPresentation", "selectedDetent"},
-        {"notes", "editable"}, {"notes", "text"}, {"notes", "font"}, {"notes", "textColor"},
-        {"code", "attributedText"}, {"code", "text"}, {"code", "font"}, {"web", "page"},
-        {"alert", "title"}, {"alert", "message", true}, {"alertAction", "enabled"}, {"alertField", "text"},
+        {"swatch", "backgroundColor", R"("systemRedColor")"}, {"swatch", "alpha", "0.5"},
+        {"swatch", "tintColor", R"("systemPurpleColor")"}, {"swatch", "borderWidth", "2.0"},
+        {"swatch", "borderColor", R"("systemGreenColor")"}, {"swatch", "cornerRadius", "8.0"},
+        {"swatch", "accessibilityLabel", R"("Changed Swatch")"}, {"hideable", "hidden", "true"},
+        {"status", "attributedText", R"([{"text":"Busy","color":"systemRedColor"},{"text":" now","font":"system 17 bold"}])"},
+        {"status", "text", nullptr}, {"status", "textColor", R"("systemOrangeColor")"}, {"status", "font", R"("title2")"},
+        {"status", "textAlignment", "2"}, {"status", "numberOfLines", "0"}, {"detail", "text", R"("Plain detail")"},
+        {"detail", "attributedText", nullptr},
+        {"image", "image", R"("symbol:flag.fill")"}, {"image", "tintColor", R"("systemOrangeColor")"},
+        {"spinner", "animating", "false"},
+        {"send", "title", R"("Send Again")"}, {"send", "attributedTitle", R"([{"text":"Send Again","color":"systemRedColor"}])"},
+        {"send", "image", R"("symbol:arrow.clockwise")"}, {"send", "enabled", "false"}, {"send", "selected", "true"},
+        {"options", "title", R"("More Options")"}, {"options", "configuration", "3"},
+        {"options", "baseBackgroundColor", R"("systemGreenColor")"}, {"options", "baseForegroundColor", R"("whiteColor")"},
+        {"options", "hasMenu", "true"},
+        {"capture", "on", "true"}, {"capture", "enabled", "false"}, {"count", "value", "5.0"},
+        {"count", "minimumValue", "5.0"}, {"count", "maximumValue", "20.0"}, {"retries", "enabled", "false"},
+        {"host", "text", R"("beta.test")"}, {"host", "placeholder", R"("Server")"}, {"host", "enabled", "false"},
+        {"host", "font", R"("monospaced 13 regular")"}, {"host", "textColor", R"("systemRedColor")"},
+        {"host", "clearButton", R"("always")"}, {"password", "secure", "true"}, {"search", "placeholder", R"("Find")"},
+        {"searchField", "text", R"("beta")"}, {"table", "editing", "true"}, {"table", "rowCounts", "[3,1]"},
+        {"refresh", "title", R"("Reload")"}, {"refresh", "style", R"("done")"}, {"refresh", "selected", "true"},
+        {"favorite", "image", R"("symbol:flag")"}, {"favorite", "enabled", "false"}, {"archive", "hidden", "true"},
+        {"screen", "title", R"("Everything Changed")"}, {"exportItem", "title", R"("Export All")"},
+        {"firstTab", "title", R"("Everything")"}, {"firstTab", "badgeValue", nullptr}, {"secondTab", "badgeValue", R"("New")"},
+        {"sheetPresentation", "detents", R"(["medium"])"}, {"sheetPresentation", "selectedDetent", R"("medium")"},
+        {"notes", "editable", "true"}, {"notes", "text", R"("gamma delta")"}, {"notes", "font", R"("monospaced 13 regular")"},
+        {"notes", "textColor", R"("systemRedColor")"},
+        {"code", "attributedText", R"([{"text":"POST","color":"systemGreenColor"},{"text":" /submit","font":"system 17 bold"}])"},
+        {"code", "text", R"("POST /submit")"}, {"code", "font", R"("body")"},
+        {"alert", "title", R"("Rename Item")"}, {"alert", "message", nullptr}, {"alertAction", "enabled", "false"},
+        {"alertField", "text", R"("Final")"},
+    };
+    auto changedValue = [&](const char* node, const char* key) -> const Value* {
+        const Object* entry = entryFor(patch, "set", nodes.at(node)->identity());
+        if (!entry || !entry->find("props")) return nullptr;
+        return entry->find("props")->get<Object>()->find(key);
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(std::string(change.node) + "." + change.key);
@@ -95,17 +114,35 @@ TEST_F(PatchTest, EveryPropertyTheChangeTouchesIsSetOrUnsetInThePatch) {
         const std::uint64_t id = nodes.at(change.node)->identity();
         const Object* entry = entryFor(patch, "set", id);
         ASSERT_NE(entry, nullptr) << "the node is not in the patch";
-        if (change.removed) {
+        if (!change.value) {
             const Value* unset = entry->find("unset");
             ASSERT_NE(unset, nullptr);
             const auto& keys = *unset->get<Array>();
             EXPECT_NE(std::find(keys.begin(), keys.end(), Value(change.key)), keys.end());
             continue;
         }
-        const Value* value = entry->find("props")->get<Object>()->find(change.key);
+        const Value* value = changedValue(change.node, change.key);
         ASSERT_NE(value, nullptr) << "the property is not in the patch";
-        EXPECT_EQ(*value, *after->find(id)->props.find(change.key));
+        EXPECT_EQ(*value, foundation::parseJSON(change.value)) << foundation::toJSON(*value);
     }
+    // Properties that name other nodes: the bar's items (a third one added), the list's cells by index path, and
+    // the web view's page by its text.
+    auto identity = [](const ui::Node& node) { return Value(static_cast<std::int64_t>(node.identity())); };
+    const Value* rightItems = changedValue("navigationItem", "rightItems");
+    ASSERT_NE(rightItems, nullptr);
+    const Array& items = *rightItems->get<Array>();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0], identity(*nodes.at("favorite")));
+    EXPECT_EQ(items[1], identity(*nodes.at("archive")));
+    auto& list = dynamic_cast<ui::CollectionView&>(*nodes.at("list"));
+    const Value* cells = changedValue("list", "items");
+    ASSERT_NE(cells, nullptr);
+    const Array firstCell{identity(*list.cellForItemAt({0, 0})), Value(0), Value(0)};
+    const Array secondCell{identity(*list.cellForItemAt({0, 1})), Value(0), Value(1)};
+    EXPECT_EQ(*cells, Value(Array{Value(firstCell), Value(secondCell)}));
+    const Value* page = changedValue("web", "page");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(*page, Value(static_cast<std::int64_t>(std::hash<std::string>{}("<p>Second page</p>") & 0x7fffffffffffffLL)));
     // The toolbar shows the new items: its children follow the controller's toolbar items.
     const Object* toolbar = entryFor(patch, "children", nodes.at("toolbar")->identity());
     ASSERT_NE(toolbar, nullptr);

@@ -27,8 +27,10 @@ protected:
         demo = demo::makeDemo({.rows = 2000});
         demo.window->layoutIfNeeded();
         context.window = demo.window.get();
+        context.log = [this](const std::string& line) { told.push_back(line); };
     }
     void TearDown() override {
+        EXPECT_TRUE(told.empty()) << "actions not performed that the test did not expect:\n" << testing::PrintToString(told);
         demo.window->setRootViewController(nullptr);
         ui::MainQueue::shared().reset();
     }
@@ -148,8 +150,17 @@ protected:
         return answer;
     }
 
+    // The line told about the one action not performed since the last call, which must name `reason`.
+    void expectRefused(const std::string& reason) {
+        ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+        EXPECT_NE(told[0].find(reason), std::string::npos) << told[0];
+        told.clear();
+    }
+
     demo::Demo demo;
     webui::ActionContext context;
+    // What the actions not performed told, one line each.
+    std::vector<std::string> told;
 };
 
 TEST_F(ProtocolTest, ResetDrawsEveryNodeAsItsToolkitClassWithTheTablesDisplayedRowsOnly) {
@@ -235,12 +246,14 @@ TEST_F(ProtocolTest, ContextMenusAnswerTheirEntriesAndChooseByIdentity) {
     // An entry that is not in the menu the page was shown does nothing.
     const auto none = demo.events().size();
     act(Object{{"node", handle}, {"do", "chooseMenu"}, {"item", entryID(*menu, "Copy URL") + 1000}});
+    expectRefused("is not in the menu shown under handle");
     EXPECT_EQ(demo.events().size(), none);
     act(Object{{"node", handle}, {"do", "chooseMenu"}, {"item", entryID(*submenu, "Red")}});
     EXPECT_EQ(demo.events().back(), "flag red Row 2");
     // Choosing closed the menu: its entries are not chosen again.
     const auto before = demo.events().size();
     act(Object{{"node", handle}, {"do", "chooseMenu"}, {"item", entryID(*submenu, "Red")}});
+    expectRefused("no menu is shown under handle " + std::to_string(*handle.get<std::int64_t>()));
     EXPECT_EQ(demo.events().size(), before);
 }
 
@@ -383,10 +396,57 @@ TEST_F(ProtocolTest, ActionsOnRowsActOnTheItemDrawnWhereverItMovedSince) {
     const auto before = demo.events().size();
     const auto rows = demo.rowCount();
     actOn(*frame, table, fourth, "row");
+    expectRefused("\"row\" on node " + std::to_string(table) + " was not performed: the row of item " + std::to_string(fourth.item) + " is gone");
     actOn(*frame, table, fourth, "fullSwipe", Object{{"leading", false}});
+    expectRefused("is gone");
     EXPECT_FALSE(actOn(*frame, table, fourth, "rowMenu"));
+    expectRefused("is gone");
     EXPECT_EQ(demo.events().size(), before);
     EXPECT_EQ(demo.rowCount(), rows);
+}
+
+// An action the app cannot perform does nothing and says why, on one line; the same action again says nothing
+// new. What the page sends is read by kind, with fields of the types that kind takes.
+TEST_F(ProtocolTest, ActionsNotPerformedAreToldOnceWithWhy) {
+    auto s = snapshot();
+    const auto table = static_cast<std::int64_t>(find(*s, "TableView"));
+    const auto toggle = static_cast<std::int64_t>(find(*s, "Switch"));
+    const auto events = demo.events().size();
+    const struct {
+        Object action;
+        std::string reason;
+    } cases[] = {
+        {{{"node", toggle}, {"do", "fly"}}, "\"fly\" on node " + std::to_string(toggle) + " was not performed: no action is called so"},
+        {{{"node", toggle}}, "its \"do\" is not a text"},
+        {{{"node", table}, {"do", "row"}}, "its \"item\" is not a row's item or place"},
+        {{{"node", table}, {"do", "row"}, {"section", 0}, {"row", -1}}, "its \"row\" is not a whole number"},
+        {{{"node", table}, {"do", "scroll"}, {"x", "ten"}}, "its \"x\" is not a number"},
+        {{{"node", table}, {"do", "swipe"}, {"item", 1}, {"leading", "yes"}}, "its \"leading\" is not true or false"},
+        {{{"node", 999999}, {"do", "tap"}}, "node 999999 is gone"},
+        {{{"node", toggle}, {"do", "increment"}}, "(Switch) takes no \"increment\""},
+        {{{"node", table}, {"do", "toggle"}}, "(TableView) takes no \"toggle\""},
+        {{{"node", table}, {"do", "row"}, {"section", 0}, {"row", 99999}}, "row 99999 of section 0 is not in the table"},
+        {{{"node", 4242}, {"do", "chooseMenu"}, {"item", 1}}, "no menu is shown under handle 4242"},
+        {{{"do", "key"}}, "its \"input\" is not a text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(foundation::toJSON(c.action));
+        EXPECT_FALSE(act(c.action));
+        expectRefused(c.reason);
+    }
+    // Once: the same action again tells nothing more.
+    act(cases[0].action);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(demo.events().size(), events);
+
+    // Behind a modal presentation: the switch under an alert is not toggled, whatever the page sends.
+    act(Object{{"node", static_cast<std::int64_t>(find(*snapshot(), "Button", "title", "Show Alert"))}, {"do", "tap"}});
+    act(Object{{"node", toggle}, {"do", "toggle"}});
+    expectRefused("(Switch) lies behind a modal presentation");
+    EXPECT_EQ(demo.events().size(), events);
+    // Its size and scroll offset still reach a table behind it.
+    act(Object{{"node", table}, {"do", "scroll"}, {"x", 0}, {"y", 44}});
+    EXPECT_TRUE(told.empty());
 }
 
 namespace {
@@ -443,6 +503,7 @@ TEST_F(ProtocolTest, ClicksSelectTheItemsDrawnThroughDiffsAndReloads) {
     actOn(*frame, table, a3, "row");
     EXPECT_EQ(list->selected(), std::vector<std::string>{"a3"});
     actOn(*frame, table, a5, "row", Object{{"toggle", true}});
+    expectRefused("the row of item " + std::to_string(a5.item) + " is gone");
     EXPECT_EQ(list->selected(), std::vector<std::string>{"a3"});
 
     // Thousands more on top: the list reloads, and the rows drawn before are still found.

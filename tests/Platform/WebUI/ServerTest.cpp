@@ -14,8 +14,10 @@
 #include <sstream>
 
 #include "DemoWindow.h"
+#include "Platform/Graphics/FontCatalog.h"
 #include "Platform/UI/FileExport.h"
 #include "Platform/UI/MainQueue.h"
+#include "Platform/UI/TextLayout.h"
 #include "Platform/UI/Window.h"
 #include "Platform/WebUI/Host.h"
 #include "support/CommandPeers.h"
@@ -118,6 +120,9 @@ TEST(ServerVerdictTest, OnlyOurHostOriginAndTokenAreServed) {
         {"GET", "/" + token + "/download/0f3a", host, "", "same-origin", false, Verdict::download},
         {"GET", "/download/0f3a", host, "", "same-origin", false, Verdict::refused},
         {"GET", "/" + token + "/missing.js", host, "", "", false, Verdict::notFound},
+        {"GET", "/" + token + "/fonts.css", host, "", "same-origin", false, Verdict::font},
+        {"GET", "/" + token + "/fonts/boxes.ttf", host, "", "same-origin", false, Verdict::font},
+        {"GET", "/fonts/boxes.ttf", host, "", "same-origin", false, Verdict::refused},
         {"GET", "/" + token + "/ws", host, own, "", true, Verdict::socket},
         {"GET", "/app.js", host, "", "", false, Verdict::refused},
         {"GET", "/" + token.substr(1) + "b/app.js", host, "", "", false, Verdict::refused},
@@ -291,6 +296,30 @@ TEST(ServerTimeoutTest, AConnectionWithoutARequestIsClosed) {
                                           std::to_string(server.port()) + "/").output;
     EXPECT_EQ(loader, "200");
     server.stop();
+}
+
+// The page draws in the files the app measures with, served under the token: the sheet declares them, each is the
+// installed file itself, and the box font draws the controls six tenths of an em wide, as the app measures them.
+TEST_F(ServerTest, TheFontsTextsAreMeasuredInAreServedUnderTheToken) {
+    const std::string prefix = base + "/" + host.token() + "/";
+    const std::string sheet = runCommand("curl -s --max-time 5 '" + prefix + "fonts.css'").output;
+    EXPECT_NE(sheet.find("@font-face{font-family:\"DejaVu Sans\";src:url(fonts/sans-400-normal.ttf)"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("@font-face{font-family:\"DejaVu Sans Mono\";src:url(fonts/mono-400-normal.ttf)"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("font-family:\"Tarnwick Boxes\";src:url(fonts/boxes.ttf)"), std::string::npos) << sheet;
+    const auto regular = graphics::matchFont({ui::systemFontFamily, false, false, ui::systemFontFamily});
+    tarn::test::ScratchDirectory scratch;
+    const std::string served = (scratch.path() / "served.ttf").string(), boxes = (scratch.path() / "boxes.ttf").string();
+    const std::string head = runCommand("curl -s -D - --max-time 5 -o " + served + " '" + prefix + "fonts/sans-400-normal.ttf'").output;
+    EXPECT_EQ(status(head), 200) << head;
+    EXPECT_NE(head.find("Content-Type: font/ttf"), std::string::npos) << head;
+    EXPECT_EQ(runCommand("cmp " + served + " '" + regular.file.string() + "'").exitStatus, 0);
+    EXPECT_EQ(status(get("/" + host.token() + "/fonts/other.ttf")), 404);
+    EXPECT_EQ(status(get("/fonts.css")), 403);
+    runCommand("curl -s --max-time 5 -o " + boxes + " '" + prefix + "fonts/boxes.ttf'");
+    // Read by FreeType (through Pillow): each drawn control a box of 600 thousandths of an em, tab not a box.
+    const auto advances = runCommand(tarn::test::python() + " -c \"import sys; from PIL import ImageFont; f = ImageFont.truetype(sys.argv[1], 1000); "
+                                     "print(f.getlength('\\x01'), f.getlength('\\x1b'), f.getlength('\\x85'), f.getmask('\\x01').getbbox() is not None)\" " + boxes + " 2>&1");
+    EXPECT_EQ(advances.output, "600.0 600.0 600.0 True\n");
 }
 
 TEST_F(ServerTest, TheLoaderHoldsNoDataAndAllowsOnlyItsOwnScript) {

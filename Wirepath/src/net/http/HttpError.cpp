@@ -37,4 +37,11 @@ bool isHttpError(const std::exception_ptr& error) {
     return code && code->category() == httpCategory();
 }
 
+bool endedInsideMessage(const std::exception_ptr& error) {
+    auto code = errorCodeOf(error);
+    return code && *code == make_error_code(HttpErrc::incompleteMessage);
+}
+
+bool isMalformedMessage(const std::exception_ptr& error) { return isHttpError(error) && !endedInsideMessage(error); }
+
 }  // namespace wirepath

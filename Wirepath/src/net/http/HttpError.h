@@ -28,6 +28,10 @@ const std::error_category& httpCategory();
 inline std::error_code make_error_code(HttpErrc e) { return {static_cast<int>(e), httpCategory()}; }
 // Whether the error is one of the HTTP codec's.
 bool isHttpError(const std::exception_ptr& error);
+// Whether the peer's bytes broke HTTP's rules: an HTTP error other than input that ended inside a message
+// (the peer's leaving, not what it sent).
+bool isMalformedMessage(const std::exception_ptr& error);
+bool endedInsideMessage(const std::exception_ptr& error);
 
 }  // namespace wirepath
 

@@ -1,6 +1,8 @@
 #include "net/http/HttpParser.h"
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include <llhttp.h>
@@ -30,6 +32,7 @@ struct HttpParser::State {
     bool atMessageStart = true;
     std::size_t headBytes = 0;
     std::optional<HttpErrc> callbackError;
+    const char* callbackReason = nullptr;  // said in place of llhttp's "callback error"
 
     // The call to llhttp_execute under way: body parts are slices of this buffer.
     ByteBuffer* buffer = nullptr;
@@ -90,6 +93,11 @@ bool isToken(std::string_view name) {
 }
 
 // Counts head bytes against the bound; the extra byte per piece stands for its separator.
+// The largest length a body or a chunk may announce: every count of body bytes is a signed 64-bit
+// integer. llhttp takes anything up to 2^64 - 1, so a size of 16 "f"s would otherwise be a chunk
+// that never ends.
+constexpr std::uint64_t kLargestLength = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
 int countHead(HttpParser::State& s, std::size_t length, std::size_t bound) {
     s.headBytes += length + 1;
     if (s.headBytes > bound) {
@@ -149,6 +157,11 @@ struct HttpParser::Callbacks {
     }
     static int onHeadersComplete(llhttp_t* p) {
         auto& s = stateOf(p);
+        if ((p->flags & F_CONTENT_LENGTH) && p->content_length > kLargestLength) {
+            s.callbackError = HttpErrc::invalidContentLength;
+            s.callbackReason = "Content-Length overflow";
+            return -1;
+        }
         s.headersDone = true;
         // Trailers get a bound of their own.
         s.headBytes = 0;
@@ -177,6 +190,15 @@ struct HttpParser::Callbacks {
             return 2;  // no body, and stop: the tunnel's bytes follow
         }
         if (method == "HEAD") return 1;
+        return 0;
+    }
+    static int onChunkHeader(llhttp_t* p) {
+        auto& s = stateOf(p);
+        if (p->content_length > kLargestLength) {
+            s.callbackError = HttpErrc::invalidChunkSize;
+            s.callbackReason = "Chunk size overflow";
+            return -1;
+        }
         return 0;
     }
     static int onBody(llhttp_t* p, const char* at, std::size_t length) {
@@ -218,6 +240,7 @@ HttpParser::HttpParser(Kind kind, HttpDecoderOptions options)
     s.settings.on_header_value = Callbacks::onHeaderValue;
     s.settings.on_header_value_complete = Callbacks::onHeaderValueComplete;
     s.settings.on_headers_complete = Callbacks::onHeadersComplete;
+    s.settings.on_chunk_header = Callbacks::onChunkHeader;
     s.settings.on_body = Callbacks::onBody;
     s.settings.on_message_complete = Callbacks::onMessageComplete;
     llhttp_init(&s.parser, kind == Kind::request ? HTTP_REQUEST : HTTP_RESPONSE, &s.settings);
@@ -297,7 +320,8 @@ DecodingState HttpParser::feed(ChannelHandlerContext& ctx, ByteBuffer& buffer) {
     flushOutput(ctx);
     if (s.failed) {
         HttpErrc code = s.callbackError.value_or(errcFor(result));
-        fail(ctx, makeError(code, llhttp_get_error_reason(&s.parser) ? llhttp_get_error_reason(&s.parser) : ""));
+        const char* reason = s.callbackError && s.callbackReason ? s.callbackReason : llhttp_get_error_reason(&s.parser);
+        fail(ctx, makeError(code, reason ? reason : ""));
     }
     return DecodingState::needMoreData;
 }

@@ -17,6 +17,7 @@ void HttpServerProtocolErrorHandler::write(ChannelHandlerContext& ctx, Message m
 void HttpServerProtocolErrorHandler::errorCaught(ChannelHandlerContext& ctx, std::exception_ptr error) {
     if (isHttpError(error) && !responseInProgress_ && !answered_) {
         answered_ = true;
+        refusal_ = error;
         ResponseHead head{{1, 1}, 400, "Bad Request", {{"Connection", "close"}, {"Content-Length", "0"}}};
         ctx.write(std::move(head));
         auto written = ctx.makePromise();
@@ -24,6 +25,11 @@ void HttpServerProtocolErrorHandler::errorCaught(ChannelHandlerContext& ctx, std
         written.future().whenComplete([channel = ctx.channelPtr()](const Result<void>&) { channel->close(CloseMode::all); });
     }
     ctx.fireErrorCaught(std::move(error));
+}
+
+std::exception_ptr HttpServerProtocolErrorHandler::refusalIn(Pipeline& pipeline) {
+    auto handler = pipeline.find<HttpServerProtocolErrorHandler>();
+    return handler ? handler->refusal() : nullptr;
 }
 
 }  // namespace wirepath

@@ -51,6 +51,11 @@ TEST(HttpRequestDecoderTest, MalformedRequestsFireTheirErrorOnce) {
         {"space before colon", "GET / HTTP/1.1\r\nHost : a\r\n\r\n", HttpErrc::invalidHeaderToken},
         {"bad content length", "POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", HttpErrc::invalidContentLength},
         {"bad chunk size", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", HttpErrc::invalidChunkSize},
+        // 2^64 - 1 fits llhttp's count but no signed byte count: a chunk that would never end.
+        {"chunk size past 2^63 - 1", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\n",
+         HttpErrc::invalidChunkSize},
+        {"content length past 2^63 - 1", "POST / HTTP/1.1\r\nContent-Length: 18446744073709551615\r\n\r\n",
+         HttpErrc::invalidContentLength},
         {"no token for a method", "G@T / HTTP/1.1\r\n\r\n", HttpErrc::invalidMethod},
         {"head over the bound", "GET / HTTP/1.1\r\nX-Big: 0123456789012345678901234567890123456789\r\n\r\n",
          HttpErrc::headerSectionTooLarge},

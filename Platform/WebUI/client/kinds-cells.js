@@ -1,0 +1,259 @@
+// The kinds of cells: table rows and collection items, with their content configurations, accessories and
+// editing parts.
+
+import { element, frameOf, labelText, setAttr, setBox, setGlyph, setText } from './dom.js';
+import { sectionViewId } from './kinds-tables.js';
+import { bindReorder, bindRow, bindRowFocus } from './rows.js';
+import { hasTrait, placeRowFocus, samePath } from './shared.js';
+import { colorsKey, cssFont, symbolMeaning } from './text.js';
+
+export const CELL_KINDS = {
+  TableViewCell: {
+    create(entry, node) {
+      entry.el = element('div', 'cell', { role: 'row' });
+      // The row's one cell holds its parts and views (a row of columns has a cell per column instead); it takes
+      // no box of its own, so they are placed in the row.
+      entry.box = element('div', 'cellbox', { role: 'gridcell' });
+      entry.box.style.display = 'contents';
+      entry.control = element('button', 'editingcontrol keep', { type: 'button' });
+      entry.accessory = element('span', 'accessory keep');
+      entry.reorder = element('span', 'reorder keep', { role: 'button', 'aria-label': 'Reorder', title: 'Reorder', tabindex: '-1' });
+      entry.reorder.textContent = '≡';
+      entry.config = element('div', 'config keep');
+      entry.confirm = element('button', 'deleteconfirmation keep', { type: 'button' });
+      entry.confirm.hidden = true;
+      entry.box.append(entry.control, entry.confirm, entry.config, entry.accessory, entry.reorder);
+      entry.el.append(entry.box);
+      entry.container = entry.box;
+      bindRow(this, entry);
+      bindReorder(this, entry);
+      bindRowFocus(this, entry);
+    },
+    update(entry, node, ctx) {
+      const p = node.props;
+      const table = this.node(entry.list);
+      const [section, row] = p.indexPath ?? [0, 0];
+      // The row as drawn: its item (which the app finds wherever it has moved since) beside its place.
+      const at = p.item === undefined ? { section, row } : { section, row, item: p.item };
+      entry.where = () => ({ table: entry.list, ...at });
+      entry.el.dataset.section = section;
+      entry.el.dataset.row = row;
+      if (p.item === undefined) delete entry.el.dataset.item;
+      else entry.el.dataset.item = p.item;
+      const before = (table?.props.rowCounts ?? []).slice(0, section).reduce((a, b) => a + b, 0);
+      setAttr(entry.el, 'aria-rowindex', before + row + 1);
+      // An inset grouped table rounds each section's first and last rows.
+      const inset = table?.props.style === 2;
+      entry.el.classList.toggle('first', inset && row === 0);
+      entry.el.classList.toggle('last', inset && row === (table?.props.rowCounts?.[section] ?? 0) - 1);
+      // Selected, or the chosen entry of a list that marks its choices (a checkmark, a filled circle).
+      const chosen = !!p.selected || hasTrait(p, 'selected') || p.accessoryType === 3;
+      setAttr(entry.el, 'aria-selected', chosen ? 'true' : 'false');
+      setAttr(entry.el, 'aria-disabled', hasTrait(p, 'notEnabled') ? 'true' : null);
+      // In a grouped table the section's footer tells about its rows.
+      const footer = (table?.props.style ?? 0) !== 0 && table?.props.sectionViews?.some((v) => v[1] === section && v[2] === 'footer');
+      setAttr(entry.el, 'aria-describedby', footer ? sectionViewId(entry.list, section, 'footer') : null);
+      entry.el.classList.toggle('selected', !!p.selected);
+      entry.el.classList.toggle('noselection', p.selectionStyle === 'none');
+      // A focused selected row is drawn on its own selected background (its texts may be drawn for that colour).
+      const focusedBackground = p.selected && p.focused && p.selectedBackgroundColor ? this.color(p.selectedBackgroundColor, ctx) : null;
+      entry.el.classList.toggle('focusedselection', !!focusedBackground);
+      if (focusedBackground) entry.el.style.setProperty('--focused-selection', focusedBackground);
+      else entry.el.style.removeProperty('--focused-selection');
+      entry.el.draggable = !!table?.props.dragsRows && !table?.props.editing;
+      // A roving Tab stop: only the row the focus enters the table at takes Tab; the arrows move from there.
+      const focusable = !!table?.props.focusEntry;
+      entry.el.tabIndex = focusable ? (samePath(table.props.focusEntry, [section, row]) ? 0 : -1) : p.selected ? 0 : -1;
+      setAttr(entry.el, 'data-focused', p.focused ? '' : null);
+      // The row the app focuses takes the page's focus while the keyboard is in its table (or was, until the row
+      // it was on went away); a row drawn in this pass takes it once it is in the page.
+      if (p.focused) {
+        const take = () => {
+          const tableElement = this.entries.get(entry.list)?.el;
+          const active = document.activeElement;
+          const kept = tableElement?.contains(active) || ((!active || active === document.body) && this.focusedTable === entry.list);
+          if (kept && active !== entry.el && entry.el.isConnected && this.nodes.get(node.id)?.props.focused) placeRowFocus(entry.el);
+        };
+        if (entry.el.isConnected) take();
+        else requestAnimationFrame(take);
+      }
+      entry.control.hidden = !p.editingControl || !p.controlFrame;
+      if (p.controlFrame) setBox(entry.control, p.controlFrame);
+      const selecting = p.editingControl === 'select';
+      entry.control.classList.toggle('insert', p.editingControl === 'insert');
+      entry.control.classList.toggle('select', selecting);
+      entry.control.classList.toggle('on', selecting && !!p.selected);
+      setAttr(entry.control, 'aria-label', selecting ? 'Select' : p.editingControl === 'insert' ? 'Insert' : 'Delete');
+      setAttr(entry.control, 'title', entry.control.getAttribute('aria-label'));
+      setAttr(entry.control, 'aria-pressed', selecting ? String(!!p.selected) : null);
+      setText(entry.control, selecting ? (p.selected ? '✓' : '') : p.editingControl === 'insert' ? '+' : '−');
+      entry.control.onclick = (event) => {
+        event.stopPropagation();
+        // The circle of a row in a table selecting several rows toggles the row, as a tap on the row does.
+        if (selecting) this.act(entry.list, 'row', { ...at });
+        else this.act(entry.list, 'editingControl', { ...at });
+      };
+      setAttr(entry.control, 'aria-expanded', p.editingControl === 'delete' ? String(!!p.deleteConfirmation) : null);
+      // The row's delete button, shown by its delete control; only it deletes.
+      const confirming = !!p.deleteConfirmation && !!p.confirmationFrame;
+      const wasConfirming = !entry.confirm.hidden;
+      entry.confirm.hidden = !confirming;
+      if (confirming) {
+        setBox(entry.confirm, p.confirmationFrame);
+        setText(entry.confirm, p.deleteConfirmation);
+        if (!wasConfirming && document.activeElement === entry.control) entry.confirm.focus();
+      } else if (wasConfirming && document.activeElement === entry.confirm) {
+        entry.control.focus();
+      }
+      entry.confirm.onclick = (event) => {
+        event.stopPropagation();
+        this.act(entry.list, 'deleteConfirmation', { ...at });
+      };
+      entry.reorder.hidden = !p.reorderFrame;
+      if (p.reorderFrame) setBox(entry.reorder, p.reorderFrame);
+      setAttr(entry.el, 'aria-keyshortcuts', p.reorderFrame ? 'Alt+ArrowUp Alt+ArrowDown' : null);
+      drawAccessory(this, entry, p.accessoryType ?? 0, at);
+      entry.accessory.hidden = !p.accessoryFrame;
+      if (p.accessoryFrame) setBox(entry.accessory, p.accessoryFrame);
+      const content = this.node(p.contentView);
+      drawConfiguration(this, entry.config, p, ctx, content ? frameOf(content) : { x: 0, y: 0 });
+      entry.el.classList.toggle(`style-${p.cellStyle ?? 'default'}`, true);
+    },
+    layout(entry, node) {
+      return { ids: this.viewChildren(node), extra: { labelled: rowHasText(this, node, this.viewChildren(node)), inRow: true } };
+    },
+  },
+  CollectionViewCell: {
+    create(entry, node) {
+      entry.el = element('div', 'item', { role: 'option', tabindex: '-1' });
+      // The disclosure is the item's own (Right and Left open and close it, the item says whether it is open):
+      // no Tab stop or name of its own.
+      entry.outline = element('button', 'outline keep', { type: 'button', tabindex: '-1', 'aria-hidden': 'true' });
+      entry.config = element('div', 'config keep');
+      entry.el.append(entry.config, entry.outline);
+      bindRow(this, entry);
+      entry.outline.addEventListener('click', (event) => {
+        event.stopPropagation();
+        const { table, section, row } = entry.where();
+        this.act(table, 'outline', { section, row });
+      });
+    },
+    update(entry, node, ctx) {
+      const p = node.props;
+      entry.inert = !!ctx.columns;
+      entry.el.classList.toggle('column', entry.inert);
+      setAttr(entry.el, 'tabindex', entry.inert ? null : '-1');
+      const tree = !entry.inert && !!this.entries.get(entry.list)?.outline;
+      // A table row's columns are its cells, each read under its column's header.
+      setAttr(entry.el, 'role', entry.inert ? 'gridcell' : tree ? 'treeitem' : 'option');
+      // In a tree, a group's own item is at its level and the items under it one deeper.
+      entry.where = () => {
+        const place = this.node(entry.list)?.props.items?.find((item) => item[0] === node.id);
+        return { table: entry.list, section: place?.[1] ?? 0, row: place?.[2] ?? 0 };
+      };
+      const { section, row } = entry.where();
+      setAttr(entry.el, 'aria-colindex', entry.inert ? row + 1 : null);
+      // A mark in a column (a flag's dot, a tick) is read as the words the app gives it.
+      setAttr(entry.el, 'aria-label', entry.inert ? p.accessibilityLabel ?? null : null);
+      entry.el.dataset.section = section;
+      entry.el.dataset.row = row;
+      const depth = p.indentationLevel ?? 0;
+      setAttr(entry.el, 'aria-level', tree ? (depth > 0 || p.outlineDisclosure ? depth + 1 : row > 0 ? 2 : 1) : null);
+      setAttr(entry.el, 'aria-selected', entry.inert ? null : p.selected ? 'true' : 'false');
+      entry.el.classList.toggle('selected', !!p.selected);
+      entry.outline.hidden = !p.outlineDisclosure;
+      setAttr(entry.el, 'aria-expanded', p.outlineDisclosure ? String(!!p.expanded) : null);
+      setAttr(entry.outline, 'aria-label', p.expanded ? 'Collapse' : 'Expand');
+      setAttr(entry.outline, 'title', p.expanded ? 'Collapse' : 'Expand');
+      setText(entry.outline, p.expanded ? '˅' : '›');
+      drawConfiguration(this, entry.config, p, ctx, { x: 0, y: 0 });
+    },
+    layout(entry, node) {
+      const ids = this.viewChildren(node);
+      return { ids, extra: { labelled: rowHasText(this, node, ids) } };
+    },
+  },
+};
+
+// Whether a row (or button) names itself by a text of its own: its configuration's or a label's.
+export function rowHasText(renderer, node, ids) {
+  return !!(node.props.text || node.props.title || labelText(renderer, ids).trim());
+}
+
+// A cell's content configuration: its image and texts at the places the app gave them (in the content view's
+// coordinates, which start at `origin` in the cell).
+export function drawConfiguration(renderer, box, p, ctx, origin) {
+  const frames = p.configurationFrames;
+  if (!frames || (p.text === undefined && p.secondaryText === undefined && p.image === undefined)) {
+    box.hidden = true;
+    box.replaceChildren();
+    box.configKey = null;
+    return;
+  }
+  box.hidden = false;
+  box.style.left = `${origin.x}px`;
+  box.style.top = `${origin.y}px`;
+  const key = JSON.stringify([p.text, p.secondaryText, p.image, frames, p.textFont, p.textColor, p.secondaryTextColor, p.imageTintColor, ctx.dark, colorsKey()]);
+  if (box.configKey === key) return;
+  box.configKey = key;
+  const parts = [];
+  if (p.image && frames.image) {
+    // Beside the row's text the symbol is decoration; alone it names the row.
+    const image = p.text || p.secondaryText
+      ? element('span', 'glyph part', { 'aria-hidden': 'true' })
+      : element('span', 'glyph part', { role: 'img', 'aria-label': symbolMeaning(p.image) ?? 'Image' });
+    setGlyph(image, p.image);
+    setBox(image, frames.image);
+    image.style.fontSize = `${Math.round(frames.image[3] * 0.8)}px`;
+    image.style.color = renderer.color(p.imageTintColor, ctx) ?? '';
+    parts.push(image);
+  }
+  const text = (value, frame, className, font, color) => {
+    if (value === undefined || !frame) return;
+    const t = element('div', `${className} part label`);
+    t.style.font = cssFont(font) ?? '';
+    t.style.color = renderer.color(color, ctx) ?? '';
+    setBox(t, frame);
+    const line = element('div', 'line wrap');
+    line.textContent = value;
+    t.append(line);
+    parts.push(t);
+  };
+  text(p.text, frames.text, 'primary', p.textFont, p.textColor);
+  text(p.secondaryText, frames.secondaryText, 'secondary', p.secondaryTextFont, p.secondaryTextColor);
+  box.replaceChildren(...parts);
+}
+
+export function drawAccessory(renderer, entry, type, at) {
+  const box = entry.accessory;
+  entry.accessoryAt = at;
+  if (box.dataset.type === String(type)) return;
+  box.dataset.type = type;
+  box.textContent = '';
+  box.removeAttribute('aria-label');
+  box.removeAttribute('role');
+  box.removeAttribute('aria-hidden');
+  const chevron = () => {
+    const glyph = element('span', 'chevron', { 'aria-hidden': 'true' });
+    glyph.textContent = '›';
+    return glyph;
+  };
+  if (type === 1) box.append(chevron());
+  if (type === 2 || type === 4) {
+    // The detail button takes the accessory's whole box, the chevron beside its symbol included: a click
+    // anywhere there shows the detail and never reaches the row.
+    const info = element('button', 'info', { type: 'button', 'aria-label': 'More Info', title: 'More Info' });
+    info.append('ℹ');
+    if (type === 2) info.append(chevron());
+    info.addEventListener('click', (event) => {
+      event.stopPropagation();
+      renderer.act(entry.list, 'accessory', entry.accessoryAt);
+    });
+    box.append(info);
+  }
+  // The row says it is selected: the mark is only drawn.
+  if (type === 3) {
+    box.setAttribute('aria-hidden', 'true');
+    box.textContent = '✓';
+  }
+}

@@ -1,0 +1,205 @@
+// The kinds of plain views: the window with its layers and what controllers draw around their root views,
+// images, stacks, scroll views, web views.
+
+import { controllerOf, decorate, dims, navigationTitle, presentationOf } from './controllers.js';
+import { element, frameOf, setAttr, setGlyph } from './dom.js';
+import { bindScroll, columnHeader, syncScroll } from './rows.js';
+import { syncChildren } from './shared.js';
+import { base64Type, symbolMeaning } from './text.js';
+
+export const VIEW_KINDS = {
+  View: {
+    create(entry) { entry.el = element('div', 'view'); },
+    update(entry, node, ctx) {
+      const controller = controllerOf(this, node);
+      entry.el.classList.toggle('root', !!controller);
+      setAttr(entry.el, 'aria-label', node.props.accessibilityLabel);
+      labelledRole(this, entry, node);
+      columnHeader(entry.el, node.props);
+      if (controller) decorate(this, entry, node, controller, ctx);
+    },
+    layout(entry, node) {
+      const controller = controllerOf(this, node);
+      // An alert arranges its text fields itself, one under the other.
+      if (controller?.draw === 'AlertController') {
+        return { ids: this.viewChildren(node), mode: 'item', container: entry.fields ?? entry.container, extra: { itemWidths: false } };
+      }
+      return { ids: this.viewChildren(node) };
+    },
+  },
+  Window: {
+    create(entry) { entry.el = element('div', 'window'); },
+    update(entry, node) {
+      entry.el.classList.toggle('compact', node.props.horizontalSizeClass === 'compact');
+      // The page is called after what the window shows (the open document), as windows are listed.
+      const title = node.props.title ? `${node.props.title} – Tarnwick` : 'Tarnwick';
+      if (document.title !== title) document.title = title;
+    },
+    layout(entry, node, ctx) {
+      const ids = this.viewChildren(node);
+      const wanted = [];
+      entry.backdrops ??= new Map();
+      const seen = new Set();
+      // The layers below the app's input floor lie behind a modal presentation: they take no input at all.
+      const floor = node.props.inputFloor ?? 0;
+      setAttr(entry.el, 'data-floor', floor || null);
+      ids.forEach((id, index) => {
+        const child = this.node(id);
+        const controller = index > 0 ? controllerOf(this, child) : null;
+        const presentation = presentationOf(this, controller);
+        // A popover's backdrop is clear: a click beside the popover closes it and reaches nothing behind.
+        if (presentation && (dims(presentation) || (index >= floor && presentation.props.presentationStyle === 'popover'))) {
+          seen.add(id);
+          let backdrop = entry.backdrops.get(id);
+          if (!backdrop) {
+            backdrop = element('div', 'backdrop');
+            backdrop.addEventListener('click', () => {
+              const current = this.node(backdrop.controller);
+              // An action sheet shown as a popover closes as its cancel button would; an alert stays.
+              const sheet = current?.draw === 'AlertController' && current.props.preferredStyle === 'actionSheet';
+              if (current && (sheet || current.draw !== 'AlertController') && !current.props.modalInPresentation) this.act(current.id, 'dismiss');
+            });
+            entry.backdrops.set(id, backdrop);
+          }
+          backdrop.controller = controller.id;
+          backdrop.classList.toggle('clear', presentation.props.presentationStyle === 'popover');
+          backdrop.inert = index < floor;
+          wanted.push(backdrop);
+        }
+        // Set before the layer is drawn: a field the app gives the keyboard there takes the focus at once.
+        const drawn = this.entries.get(id);
+        if (drawn) drawn.el.inert = index < floor;
+        const e = this.draw(id, { ...ctx, mode: 'frame' });
+        if (!e) return;
+        e.inert = index < floor;
+        e.classList.toggle('presented', !!presentation);
+        const style = presentation?.props.presentationStyle ?? 'sheet';
+        // Full-screen presentations replace the screen; sheets and popovers are dialogs over it.
+        const dialog = presentation && !/^(fullScreen|overFullScreen|currentContext|overCurrentContext)$/.test(style);
+        if (presentation) {
+          for (const name of [...e.classList]) if (name.startsWith('style-')) e.classList.remove(name);
+          e.classList.add(`style-${style}`);
+        }
+        if (dialog) {
+          if (controller.draw !== 'AlertController') {
+            setAttr(e, 'role', 'dialog');
+            // Modal only where everything behind is inert: the layer at the input floor, with nothing above it
+            // (a sheet that leaves the screen behind usable is a dialog, not a modal one).
+            setAttr(e, 'aria-modal', floor > 0 && index === floor && index === ids.length - 1 ? 'true' : null);
+            setAttr(e, 'aria-label', controller.props.title ?? navigationTitle(this, child) ?? 'Sheet');
+          }
+        } else {
+          setAttr(e, 'role', null);
+          setAttr(e, 'aria-modal', null);
+        }
+        wanted.push(e);
+      });
+      for (const id of entry.backdrops.keys()) if (!seen.has(id)) entry.backdrops.delete(id);
+      syncChildren(entry.container, wanted, entry);
+      return null;
+    },
+  },
+  ImageView: {
+    create(entry) {
+      entry.el = element('div', 'imageview');
+      entry.container = element('span', 'keep');
+    },
+    update(entry, node, ctx) {
+      const p = node.props;
+      const name = p.accessibilityLabel ?? (p.image?.startsWith('symbol:') ? symbolMeaning(p.image) : null);
+      // Beside a row's or button's own text an unlabelled image is decoration: assistive technology skips it.
+      const decorative = !!ctx.labelled && !p.accessibilityLabel;
+      setAttr(entry.el, 'aria-hidden', decorative ? 'true' : null);
+      const { h } = frameOf(node);
+      entry.el.style.fontSize = h > 0 ? `${Math.max(8, Math.round(h * 0.8))}px` : '';
+      entry.el.style.color = this.color(p.tintColor, ctx) ?? '';
+      if (p.bitmap) {
+        if (entry.bytes !== p.bitmap.bytes) {
+          entry.bytes = p.bitmap.bytes;
+          const img = element('img', '', { alt: name ?? 'Image' });
+          img.src = `data:${base64Type(p.bitmap.bytes)};base64,${p.bitmap.bytes}`;
+          entry.el.replaceChildren(img);
+        }
+        return;
+      }
+      entry.bytes = null;
+      if (p.image) {
+        setAttr(entry.el, 'role', decorative ? null : 'img');
+        setAttr(entry.el, 'aria-label', decorative ? null : name ?? p.image.replace(/^asset:/, ''));
+        if (!entry.glyph) {
+          entry.glyph = element('span', 'glyph');
+          entry.el.replaceChildren(entry.glyph);
+        }
+        setGlyph(entry.glyph, p.image);
+      } else {
+        setAttr(entry.el, 'role', null);
+        setAttr(entry.el, 'aria-label', null);
+        entry.glyph = null;
+        entry.el.replaceChildren();
+      }
+    },
+    layout() { return null; },
+  },
+  StackView: {
+    create(entry) { entry.el = element('div', 'view stack'); },
+    update(entry, node, ctx) { VIEW_KINDS.View.update.call(this, entry, node, ctx); },
+  },
+  VisualEffectView: {
+    create(entry) { entry.el = element('div', 'view effect'); },
+  },
+  ScrollView: {
+    create(entry, node) {
+      entry.el = element('div', 'scroll');
+      entry.content = element('div', 'content');
+      entry.el.append(entry.content);
+      entry.container = entry.content;
+      bindScroll(this, entry, node.id);
+    },
+    update(entry, node, ctx) {
+      VIEW_KINDS.View.update.call(this, entry, node, ctx);
+      const [width, height] = node.props.contentSize ?? [0, 0];
+      entry.content.style.width = `${width}px`;
+      entry.content.style.height = `${height}px`;
+      entry.el.classList.toggle('noscroll', node.props.scrollEnabled === false);
+      entry.el.classList.toggle('noindicators', node.props.indicators === false);
+      syncScroll(this, entry, node.props.contentOffset);
+    },
+  },
+  WebView: {
+    create(entry) {
+      entry.el = element('div', 'webview');
+      entry.container = element('span', 'keep');
+    },
+    update(entry, node) {
+      const p = node.props;
+      if (p.page !== undefined) {
+        const src = `/${this.app.token}/frame/${node.id}?v=${p.page}`;
+        if (entry.src !== src) {
+          entry.src = src;
+          const frame = element('iframe', '', { sandbox: '', title: 'Web page', referrerpolicy: 'no-referrer' });
+          frame.src = src;
+          entry.el.replaceChildren(frame);
+        }
+      } else {
+        entry.src = null;
+        const note = element('div', 'webaddress');
+        note.textContent = p.url ?? '';
+        entry.el.replaceChildren(note);
+      }
+    },
+    layout() { return null; },
+  },
+  Control: {
+    create(entry) { entry.el = element('div', 'view control'); },
+  },
+};
+
+// A plain view the app names is read as one thing under that name: what it holds as a group, or, holding
+// nothing, an image of what it shows (a colour swatch). A name alone on an element without a role is read by
+// nobody. A role the view's kind gives it (a bar, a column's header) stays.
+export function labelledRole(renderer, entry, node) {
+  const own = entry.el.getAttribute('role');
+  if (own && own !== entry.labelledRole) return;
+  entry.labelledRole = node.props.accessibilityLabel ? (renderer.viewChildren(node).length ? 'group' : 'img') : null;
+  setAttr(entry.el, 'role', entry.labelledRole);
+}
