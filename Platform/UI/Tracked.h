@@ -30,8 +30,18 @@ public:
     template <class U>
         requires(!std::is_same_v<std::remove_cvref_t<U>, Tracked> && std::is_assignable_v<T&, U &&>)
     Tracked& operator=(U&& value) {
-        T next(std::forward<U>(value));
-        return assign(std::move(next));
+        if constexpr (std::is_same_v<std::remove_cvref_t<U>, T>) {
+            // Compared and stored as given: no temporary of the held type is made.
+            return assign(std::forward<U>(value));
+        } else if constexpr (IsOptional<T>::value && std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>) {
+            if (value_.has_value()) {
+                value_.reset();
+                mark();
+            }
+            return *this;
+        } else {
+            return assign(T(std::forward<U>(value)));
+        }
     }
 
     operator const T&() const { return value_; }
@@ -66,7 +76,7 @@ public:
     void reset()
         requires IsOptional<T>::value
     {
-        assign(T{});
+        *this = std::nullopt;
     }
     auto operator->() const {
         if constexpr (IsOptional<T>::value) return value_.operator->();
@@ -81,10 +91,20 @@ public:
     bool operator==(const Tracked& other) const { return value_ == other.value_; }
 
 private:
-    Tracked& assign(T next) {
+    void mark() const {
+        if (owner_) owner_->markChanged();
+    }
+    Tracked& assign(const T& next) {
+        if (!(next == value_)) {
+            value_ = next;
+            mark();
+        }
+        return *this;
+    }
+    Tracked& assign(T&& next) {
         if (!(next == value_)) {
             value_ = std::move(next);
-            if (owner_) owner_->markChanged();
+            mark();
         }
         return *this;
     }
