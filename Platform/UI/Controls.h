@@ -39,13 +39,11 @@ class Control : public View {
 public:
     std::string kind() const override { return "Control"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
 
-    bool isEnabled = true;
-    bool isSelected = false;
-    bool isHighlighted = false;
-    ContentHorizontalAlignment contentHorizontalAlignment = ContentHorizontalAlignment::center;
+    Tracked<bool> isEnabled{this, true};
+    Tracked<bool> isSelected{this, false};
+    Tracked<bool> isHighlighted{this, false};
+    Tracked<ContentHorizontalAlignment> contentHorizontalAlignment{this, ContentHorizontalAlignment::center};
 
     // A null target sends the action along the responder chain from the first responder (or this control).
     void addTarget(Responder* target, Selector action, unsigned events);
@@ -83,6 +81,7 @@ struct ButtonConfiguration {
     CornerStyle cornerStyle = CornerStyle::dynamic;
     CGFloat imagePadding = 0;
     EdgeInsets contentInsets;
+    friend bool operator==(const ButtonConfiguration&, const ButtonConfiguration&) = default;
 
     static ButtonConfiguration plain() { return {}; }
     static ButtonConfiguration tinted() { return withStyle(Style::tinted); }
@@ -108,8 +107,6 @@ public:
     static std::shared_ptr<Button> make(ButtonType type, std::shared_ptr<Action> primaryAction = nullptr);
     std::string kind() const override { return "Button"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
     std::vector<const Node*> childNodes() const override;
     void collectTexts(std::vector<std::string>& texts) const override;
 
@@ -141,8 +138,8 @@ public:
 
     Label& titleLabel() { return *titleLabel_; }
     const Label& titleLabel() const { return *titleLabel_; }
-    std::optional<ButtonConfiguration> configuration;
-    std::shared_ptr<Menu> menu;
+    Tracked<std::optional<ButtonConfiguration>> configuration{this};
+    Tracked<std::shared_ptr<Menu>> menu{this};
     bool showsMenuAsPrimaryAction = false;
     bool changesSelectionAsPrimaryAction = false;
     void sizeToFit() {}
@@ -168,8 +165,6 @@ class Switch : public Control {
 public:
     std::string kind() const override { return "Switch"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
     CGSize intrinsicContentSize() const override { return {51, 31}; }
     bool isOn() const { return isOn_; }
     void setOn(bool on, bool animated = false);
@@ -178,20 +173,18 @@ public:
     void userToggle();
 
 private:
-    bool isOn_ = false;
+    Tracked<bool> isOn_{this, false};
 };
 
 class Stepper : public Control {
 public:
     std::string kind() const override { return "Stepper"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
     CGSize intrinsicContentSize() const override { return {94, 32}; }
-    double value = 0;
-    double minimumValue = 0;
-    double maximumValue = 100;
-    double stepValue = 1;
+    Tracked<double> value{this, 0};
+    Tracked<double> minimumValue{this, 0};
+    Tracked<double> maximumValue{this, 100};
+    Tracked<double> stepValue{this, 1};
     bool wraps = false;
     void userIncrement() { step(stepValue); }
     void userDecrement() { step(-stepValue); }
@@ -472,15 +465,13 @@ public:
     SearchBar();
     std::string kind() const override { return "SearchBar"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
     CGSize intrinsicContentSize() const override { return {noIntrinsicMetric, 44}; }
     bool laysOutSubviewsItself() const override { return true; }
     void layoutSubviews() override;
 
     std::string text() const { return searchTextField_->text().value_or(""); }
     void setText(const std::string& text) { searchTextField_->setText(text); }
-    std::optional<std::string> placeholder;
+    Tracked<std::optional<std::string>> placeholder{this};
     bool showsCancelButton = false;
     WeakDelegate<SearchBarDelegate> delegate;
     TextField& searchTextField() { return *searchTextField_; }

@@ -616,7 +616,7 @@ void finish(const Island& island) {
     for (std::size_t i = 1; i < members.size(); ++i) members[i].view->setLaidOutByEnclosingPass(true);
     for (std::size_t i = 1; i < members.size(); ++i) {
         View* view = members[i].view;
-        view->layoutSubviews();
+        view->layoutIfNeeded();
         view->setLaidOutByEnclosingPass(false);
     }
 }

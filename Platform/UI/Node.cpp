@@ -16,7 +16,14 @@ Node::~Node() { liveness_->node = nullptr; }
 
 void Node::encodeProperties(foundation::Object&) const {}
 
-void Node::markChanged() const { ChangeLog::shared().mark(*this); }
+void Node::markChanged() const {
+    ChangeLog::shared().mark(*this);
+    didMark();
+    if (const Node* owner = drawnBy_.get()) {
+        ChangeLog::shared().mark(*owner);
+        owner->didMark();
+    }
+}
 
 ChangeLog& ChangeLog::shared() {
     static ChangeLog log;

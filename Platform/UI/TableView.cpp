@@ -249,13 +249,13 @@ void TableViewCell::layoutSubviews() {
         imageView_->frame = textLabel_->frame = CGRect{};
         if (detailTextLabel_) detailTextLabel_->frame = CGRect{};
     }
-    contentView_->layoutSubviews();
+    contentView_->layoutIfNeeded();
     if (accessoryView_) {
         accessoryView_->frame = g.accessory;
-        accessoryView_->layoutSubviews();
+        accessoryView_->layoutIfNeeded();
     }
     for (const auto& subview : std::vector(subviews())) {
-        if (subview != contentView_ && subview != accessoryView_) subview->layoutSubviews();
+        if (subview != contentView_ && subview != accessoryView_) subview->layoutIfNeeded();
     }
 }
 
@@ -288,7 +288,7 @@ void TableViewCell::collectTexts(std::vector<std::string>& texts) const {
 void TableViewCell::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
     if (reuseIdentifier_) p.set("reuseIdentifier", *reuseIdentifier_);
-    if (accessoryType != TableViewCellAccessoryType::none) p.set("accessoryType", static_cast<int>(accessoryType));
+    if (accessoryType != TableViewCellAccessoryType::none) p.set("accessoryType", static_cast<int>(accessoryType.get()));
     if (isSelected_) p.set("selected", true);
     if (displayedAt_) p.set("indexPath", foundation::Array{displayedAt_->section, displayedAt_->row});
     if (displayedAt_ && rowKey_) p.set("item", static_cast<std::int64_t>(*rowKey_));
@@ -752,7 +752,7 @@ void TableView::layoutSubviews() {
     remeasureIfWidthChanged();
     computeGeometry();
     updateDisplay();
-    for (const auto& subview : std::vector(subviews())) subview->layoutSubviews();
+    for (const auto& subview : std::vector(subviews())) subview->layoutIfNeeded();
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier, const IndexPath& indexPath) {

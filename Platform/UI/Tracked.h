@@ -7,6 +7,7 @@
 // A copy is a value of its own that marks nothing.
 
 #include <concepts>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -20,6 +21,10 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {};
 
 template <class T>
 class Tracked {
@@ -47,11 +52,11 @@ public:
     operator const T&() const { return value_; }
     const T& get() const { return value_; }
 
-    // Optional values read as the optional does.
+    // Optional values and shared pointers read as they do.
     explicit operator bool() const
-        requires IsOptional<T>::value
+        requires(IsOptional<T>::value || IsShared<T>::value)
     {
-        return value_.has_value();
+        return static_cast<bool>(value_);
     }
     bool has_value() const
         requires IsOptional<T>::value
@@ -80,6 +85,7 @@ public:
     }
     auto operator->() const {
         if constexpr (IsOptional<T>::value) return value_.operator->();
+        else if constexpr (IsShared<T>::value) return value_.get();
         else return &value_;
     }
 

@@ -225,7 +225,22 @@ std::optional<CGFloat> View::constrainedLength(LayoutAttribute attribute) const 
     return length * best->multiplier() + best->constant;
 }
 
-void View::layoutIfNeeded() { layoutSubviews(); }
+namespace {
+int layingOutEverything = 0;
+}  // namespace
+
+View::LayoutEverything::LayoutEverything() { layingOutEverything += 1; }
+View::LayoutEverything::~LayoutEverything() { layingOutEverything -= 1; }
+
+void View::setNeedsLayout() const {
+    for (const View* view = this; view; view = view->superview()) view->needsLayout_ = true;
+}
+
+void View::layoutIfNeeded() {
+    if (!needsLayout_ && layingOutEverything == 0) return;
+    layoutSubviews();
+    needsLayout_ = false;
+}
 
 void View::layoutSubviews() {
     // Placed with the pass that laid out this view: nothing more to do here.

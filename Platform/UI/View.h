@@ -192,7 +192,10 @@ public:
     CGRect bounds() const { return CGRect{{0, 0}, frame.size}; }
     EdgeInsets layoutMargins{8, 8, 8, 8};
     EdgeInsets safeAreaInsets() const;
-    void setSafeAreaInsets(EdgeInsets insets) { ownSafeAreaInsets_ = insets; }
+    void setSafeAreaInsets(EdgeInsets insets) {
+        if (ownSafeAreaInsets_ != insets) setNeedsLayout();
+        ownSafeAreaInsets_ = insets;
+    }
     bool translatesAutoresizingMaskIntoConstraints = true;
     LayoutGuide& safeAreaLayoutGuide() { return safeArea_; }
     LayoutGuide& layoutMarginsGuide() { return margins_; }
@@ -210,8 +213,20 @@ public:
     void addConstraint(std::shared_ptr<LayoutConstraint> constraint);
     void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
     void removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
-    // Lays out this view's subtree from its current frame.
+    // Lays out this view's subtree from its current frame, when it needs it: a change that marks a view
+    // (Node::markChanged: its frame, what it shows, its subviews or constraints) asks for the view and its
+    // ancestors to be laid out again, and so does `setNeedsLayout`.
     void layoutIfNeeded();
+    void setNeedsLayout() const;
+    bool needsLayout() const { return needsLayout_; }
+    // While one lives, every layoutIfNeeded lays out, needed or not (a whole walk that checks the marks).
+    struct LayoutEverything {
+        LayoutEverything();
+        ~LayoutEverything();
+        LayoutEverything(const LayoutEverything&) = delete;
+        LayoutEverything& operator=(const LayoutEverything&) = delete;
+    };
+    void didMark() const override { setNeedsLayout(); }
     // Places the subviews: by default by their constraints, their intrinsic sizes and stack arrangements
     // (Layout.h), together with every view below them down to views that place their own subviews. Overrides
     // that place subviews themselves say so with `laysOutSubviewsItself`.
@@ -277,6 +292,7 @@ private:
     std::vector<std::shared_ptr<Interaction>> interactions_;
     bool isFocused_ = false;
     bool laidOutByEnclosingPass_ = false;
+    mutable bool needsLayout_ = true;
     std::size_t layoutSignature_ = 0;
     std::optional<EdgeInsets> ownSafeAreaInsets_;
     LayoutGuide safeArea_{this, LayoutGuideKind::safeArea};

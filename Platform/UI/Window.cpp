@@ -156,7 +156,7 @@ void Window::layoutSubviews() {
     for (ViewController* controller : chain) {
         forEachController(*controller, [](ViewController& c) { c.viewWillLayoutSubviews(); });
     }
-    for (const auto& subview : std::vector(subviews())) subview->layoutSubviews();
+    for (const auto& subview : std::vector(subviews())) subview->layoutIfNeeded();
     for (ViewController* controller : chain) {
         forEachController(*controller, [](ViewController& c) { c.viewDidLayoutSubviews(); });
     }

@@ -159,7 +159,7 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
         static const char* styles[] = {"default", "value1", "value2", "subtitle"};
         p.set("cellStyle", styles[static_cast<int>(cell->style())]);
         if (cell->editingAccessoryType != ui::TableViewCellAccessoryType::none && cell->isEditing()) {
-            p.set("accessoryType", static_cast<int>(cell->editingAccessoryType));
+            p.set("accessoryType", static_cast<int>(cell->editingAccessoryType.get()));
         }
         p.set("contentView", idOf(&cell->contentView()));
         return;
@@ -449,7 +449,11 @@ std::string drawKind(const ui::Node& node) {
 }
 
 std::shared_ptr<const Snapshot> takeSnapshot(ui::Window& window) {
-    window.layoutIfNeeded();
+    {
+        // The whole walk lays the whole window out, so that a view the marks left out of layout shows.
+        ui::View::LayoutEverything everything;
+        window.layoutIfNeeded();
+    }
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->root = window.identity();
     walk({{&window}}, *snapshot, nullptr);
@@ -600,7 +604,7 @@ std::optional<foundation::Value> TrackedTree::frame() {
             if (record.everyFrame) everyFrame_.push_back(id);
             if (classInfo(*record.node.get()).untracked) untracked_ += 1;
         }
-    } else if (log.pending(reader_) || untracked_ > 0) {
+    } else if (log.pending(reader_) || untracked_ > 0 || window->needsLayout()) {
         patch = update(*window);
     }
     if (frameCheck()) compareSnapshots(snapshot_, *takeSnapshot(*window));

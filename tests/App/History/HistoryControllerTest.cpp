@@ -31,7 +31,7 @@ protected:
         feed(events);
         return uuids;
     }
-    ui::CGFloat lift() { return table().contentInset.bottom; }
+    ui::CGFloat lift() { return table().contentInset->bottom; }
     ui::CGFloat expectedLift() {
         return detail()->view().frame.size.height - table().safeAreaInsets().bottom;
     }
@@ -357,15 +357,15 @@ TEST_F(HistoryControllerTest, BarItemsOpenAndCloseTheirSheets) {
     barItem("Filter").userTap();
     settle();
     ASSERT_NE(presentedAs<FilterController>(), nullptr);
-    EXPECT_GT(table().contentInset.bottom, 0);
+    EXPECT_GT(table().contentInset->bottom, 0);
     barItem("Options").userTap();
     settle();
     ASSERT_NE(presentedAs<OptionsController>(), nullptr) << "in the same sheet";
-    EXPECT_GT(table().contentInset.bottom, 0) << "the sheet is still up";
+    EXPECT_GT(table().contentInset->bottom, 0) << "the sheet is still up";
     barItem("Options").userTap();
     settle();
     EXPECT_EQ(presented(), nullptr);
-    EXPECT_EQ(table().contentInset.bottom, 0);
+    EXPECT_EQ(table().contentInset->bottom, 0);
 
     screen->proxyItem->button->userTap();
     settle();
