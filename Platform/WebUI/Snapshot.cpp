@@ -613,6 +613,12 @@ std::optional<foundation::Value> TrackedTree::frame() {
 
 std::optional<foundation::Value> TrackedTree::update(ui::Window& window) {
     auto& log = ui::ChangeLog::shared();
+    // Views of classes that do not mark their changes may have changed what their layout depends on too: marked,
+    // they ask for layout (and so does the view that places them, where they are no subview of it).
+    for (NodeID id : everyFrame_) {
+        const NodeRecord& record = snapshot_.nodes.at(id);
+        if (const ui::Node* node = record.node.get(); node && classInfo(*node).untracked && classInfo(*node).isView) node->markChanged();
+    }
     // What layout changes marks too.
     window.layoutIfNeeded();
     lastLaidOut_ = true;
