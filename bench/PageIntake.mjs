@@ -13,7 +13,7 @@
 //
 //   node bench/PageIntake.mjs [BUILD_DIR]       (needs nginx and hey; uses the proxy's port 8080)
 import { execFile, spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join, resolve } from 'node:path';
 
@@ -90,6 +90,13 @@ const url = `http://127.0.0.1:${origin.port}/item.json`;
 const browser = await launchBrowser();
 const app = await startApp(home.dir);
 const page = await openPage(browser, app.url, { width: 1280, height: 800 });
+
+// The app's CPU time so far (user and system, seconds), from /proc.
+const appCPU = () => {
+  const stat = readFileSync(`/proc/${app.child.pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / 100;
+};
 
 // The app's statistics lines since a moment (epoch ms).
 const statsSince = (since) => app.lines.filter((l) => l.startsWith('stats ')).map((l) => JSON.parse(l.slice(6))).filter((s) => s.time >= since);
@@ -191,9 +198,10 @@ try {
   const bursts = [];
   for (const size of [1000, 10000]) {
     const base = await rowCount();
+    const cpuBefore = appCPU();
     const burst = await hey(['-n', String(size), '-c', '20'], url);
     const when = await shown(base + burst.answers, 120000);
-    bursts.push({ size, burst, lag: when === null ? null : when - burst.ended });
+    bursts.push({ size, burst, lag: when === null ? null : when - burst.ended, cpu: appCPU() - cpuBefore });
 
     await sleep(500);
   }
@@ -249,9 +257,9 @@ try {
   const largeTable = await frameCost();
   await shot(page, 'bench-page-many-rows');
 
-  for (const { size, burst, lag } of bursts) {
+  for (const { size, burst, lag, cpu } of bursts) {
     console.log(`burst of ${size.toLocaleString('en')} over 20 connections: answered in ${seconds(burst.duration)} (${burst.answers} answers),` +
-      ` last exchange drawn ${lag === null ? 'never (timed out)' : `${seconds(lag)}`} after the last answer`);
+      ` last exchange drawn ${lag === null ? 'never (timed out)' : `${seconds(lag)}`} after the last answer; the app's CPU ${cpu.toFixed(2)} s`);
   }
   console.log(`paced intake (up to 2,000/s for 6 s): proxy ${proxyRate.toFixed(0)}/s, page ${pageRate.toFixed(0)}/s (ratio ${(pageRate / proxyRate).toFixed(2)})`);
   console.log(`main loop during intake: longest turn ${ms(longest)}, turns over 50 ms: ${longTurns}`);

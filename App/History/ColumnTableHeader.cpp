@@ -32,7 +32,7 @@ void resize(ColumnTableHeader& header, std::size_t i, ui::CGFloat width) {
     for (std::size_t k = 0; k < i; ++k) left += columns[k].width;
     if (width <= 50) width = 50;
     columns[i].width = width;
-    views[i]->frame.size = {width, header.rowHeight};
+    views[i]->frame = ui::CGRect{views[i]->frame.origin, {width, header.rowHeight}};
     ui::CGFloat next = left + width;
     for (std::size_t k = i + 1; k < views.size(); ++k) {
         views[k]->frame = ui::CGRect::make(next, 0, columns[k].width, header.rowHeight);

@@ -477,7 +477,9 @@ void HistoryController::adjustBottomInset(ui::ViewController& screen) {
     ui::TableView& table = tableView();
     const ui::CGFloat lift = std::max<ui::CGFloat>(0, sheetView->frame.size.height - table.safeAreaInsets().bottom);
     animateWithDefaultDuration([&] {
-        table.contentInset.bottom = lift;
+        ui::EdgeInsets inset = table.contentInset;
+        inset.bottom = lift;
+        table.contentInset = inset;
         table.verticalScrollIndicatorInsets.bottom = lift;
     });
     if (const auto selected = table.indexPathForSelectedRow()) table.scrollRectToVisible(table.rectForRow(*selected), true);
@@ -486,7 +488,9 @@ void HistoryController::adjustBottomInset(ui::ViewController& screen) {
 void HistoryController::lowerTable() {
     ui::TableView& table = tableView();
     animateWithDefaultDuration([&] {
-        table.contentInset.bottom = 0;
+        ui::EdgeInsets inset = table.contentInset;
+        inset.bottom = 0;
+        table.contentInset = inset;
         table.verticalScrollIndicatorInsets.bottom = 0;
     });
 }

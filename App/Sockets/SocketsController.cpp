@@ -248,7 +248,9 @@ void SocketsController::adjustBottomInset(ui::ViewController& presented) {
 }
 
 void SocketsController::setBottomInset(ui::CGFloat bottom) {
-    tableView().contentInset.bottom = bottom;
+    ui::EdgeInsets inset = tableView().contentInset;
+    inset.bottom = bottom;
+    tableView().contentInset = inset;
     tableView().verticalScrollIndicatorInsets.bottom = bottom;
 }
 

@@ -27,6 +27,8 @@ class BitmapImageView : public ui::ImageView {
 public:
     std::string kind() const override { return "BitmapImageView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     // The picture's own size, as an image view holding it has.
     ui::CGSize intrinsicContentSize() const override {
         if (!bitmap) return ui::ImageView::intrinsicContentSize();
@@ -97,6 +99,8 @@ class FontSampleLabel : public ui::Label {
 public:
     std::string kind() const override { return "FontSampleLabel"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     std::optional<graphics::FontFace> face;
 };
 

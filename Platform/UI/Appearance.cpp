@@ -102,6 +102,7 @@ ColorCatalog::ColorCatalog() {
 }
 
 void ColorCatalog::define(const std::string& name, RGBA light, std::optional<RGBA> dark) {
+    changeCount_ += 1;
     assets_[name] = Entry{light, dark.value_or(light)};
 }
 

@@ -2,6 +2,7 @@
 // Geometry and the named look of things: colours, fonts and images are kept by name (a system colour, a text
 // style, a symbol or asset name) because the renderer, not this layer, decides how they are drawn.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -140,9 +141,12 @@ public:
     std::vector<std::string> systemNames() const;
     // The value of an asset or system colour name ("asset:Keyboard", "systemRedColor") in an appearance.
     std::optional<RGBA> lookup(const std::string& colorName, UserInterfaceStyle style) const;
+    // Counts the definitions, so that a renderer sends the palette again only when it changed.
+    std::uint64_t changeCount() const { return changeCount_; }
 
 private:
     ColorCatalog();
+    std::uint64_t changeCount_ = 0;
     struct Entry {
         RGBA light, dark;
     };

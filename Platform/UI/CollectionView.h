@@ -34,6 +34,8 @@ class CollectionViewCell : public View {
 public:
     std::string kind() const override { return "CollectionViewCell"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     void collectTexts(std::vector<std::string>& texts) const override;
     // The content view fills the cell; its subviews follow their constraints.
     bool laysOutSubviewsItself() const override { return true; }
@@ -54,6 +56,8 @@ public:
     CollectionViewListCell() = default;
     std::string kind() const override { return "CollectionViewListCell"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     std::vector<CellAccessory> accessories;
     bool hasOutlineDisclosure() const;
     int indentationLevel = 0;
@@ -137,6 +141,8 @@ public:
     CollectionView() = default;
     std::string kind() const override { return "CollectionView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     void layoutSubviews() override;
     bool laysOutSubviewsItself() const override { return true; }
 

@@ -178,6 +178,7 @@ void NavigationBar::layoutSubviews() {
         SearchBar& search = item.searchController->searchBar();
         search.frame = CGRect::make(barPadding, barLineHeight, std::max<CGFloat>(0, frame.size.width - 2 * barPadding),
                                     std::min<CGFloat>(44, stackedSearchHeight));
+        search.setDrawnBy(this);
         search.layoutSubviews();
     } else if (item.searchController) {
         // The search field sits before the trailing items.
@@ -189,15 +190,21 @@ void NavigationBar::layoutSubviews() {
         }
         if (!layout_.overflowed.empty()) end = std::min(end, layout_.overflow.minX() - barItemGap);
         search.frame = CGRect::make(std::max<CGFloat>(0, end - w), std::round((frame.size.height - 44) / 2), w, 44);
+        search.setDrawnBy(this);
         search.layoutSubviews();
     }
-    for (const auto& barItem : item.leftBarButtonItems) {
-        if (barItem->customView) barItem->customView->layoutSubviews();
+    // The views the bar places are no subviews of it: what changes in them asks the bar to lay out again.
+    for (const auto* items : {&item.leftBarButtonItems, &item.rightBarButtonItems}) {
+        for (const auto& barItem : *items) {
+            if (!barItem->customView) continue;
+            barItem->customView->setDrawnBy(this);
+            barItem->customView->layoutSubviews();
+        }
     }
-    for (const auto& barItem : item.rightBarButtonItems) {
-        if (barItem->customView) barItem->customView->layoutSubviews();
+    if (item.titleView) {
+        item.titleView->setDrawnBy(this);
+        item.titleView->layoutSubviews();
     }
-    if (item.titleView) item.titleView->layoutSubviews();
 }
 
 void NavigationBar::encodeProperties(foundation::Object& p) const {
@@ -233,7 +240,9 @@ void Toolbar::layoutSubviews() {
     layout_ = top ? layOutBar(*this, top->toolbarItems, {}, std::nullopt, std::nullopt, nullptr) : BarLayout{};
     if (top) {
         for (const auto& item : top->toolbarItems) {
-            if (item && item->customView) item->customView->layoutSubviews();
+            if (!item || !item->customView) continue;
+            item->customView->setDrawnBy(this);
+            item->customView->layoutSubviews();
         }
     }
 }
@@ -316,7 +325,7 @@ void NavigationController::layoutTop() {
         // Views shown in the bars take the size their content needs.
         auto fit = [](const std::shared_ptr<View>& view) {
             if (!view) return;
-            view->frame.origin = {};
+            view->frame = CGRect{{}, view->frame.size};
             layout::fitContent(*view, layout::compressedSize, layout::fittingSizeLevel, layout::fittingSizeLevel);
         };
         NavigationItem& item = top->navigationItem();

@@ -43,6 +43,8 @@ public:
     explicit NavigationBar(NavigationController* owner) : owner_(owner) {}
     std::string kind() const override { return "NavigationBar"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     std::vector<const Node*> childNodes() const override;
     void layoutSubviews() override;
     bool laysOutSubviewsItself() const override { return true; }
@@ -60,6 +62,8 @@ public:
     explicit Toolbar(NavigationController* owner) : owner_(owner) {}
     std::string kind() const override { return "Toolbar"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     std::vector<const Node*> childNodes() const override;
     void layoutSubviews() override;
     bool laysOutSubviewsItself() const override { return true; }
@@ -132,6 +136,8 @@ public:
     std::string kind() const override { return "TabBarController"; }
     void loadView() override;
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
 
     std::vector<std::shared_ptr<ViewController>> viewControllers() const { return children(); }
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
@@ -175,6 +181,8 @@ public:
     std::string kind() const override { return "SplitViewController"; }
     void loadView() override;
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
 
     const Style style;
     DisplayMode preferredDisplayMode = DisplayMode::automatic;

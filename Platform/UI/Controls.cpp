@@ -308,7 +308,7 @@ void Control::sendActions(unsigned events) {
     }
 }
 
-Button::Button(ButtonType type) : type_(type), titleLabel_(std::make_shared<Label>()) {}
+Button::Button(ButtonType type) : type_(type), titleLabel_(std::make_shared<Label>()) { titleLabel_->setDrawnBy(this); }
 
 std::shared_ptr<Button> Button::make(ButtonType type, std::shared_ptr<Action> primaryAction) {
     auto button = std::make_shared<Button>(type);
@@ -331,6 +331,7 @@ ControlState Button::currentState() const {
 }
 
 void Button::setTitle(std::optional<std::string> title, ControlState state) {
+    markChanged();
     if (title) titles_[state] = *title;
     else titles_.erase(state);
     if (state == ControlState::normal) titleLabel_->setText(title);
@@ -342,6 +343,7 @@ std::optional<std::string> Button::title(ControlState state) const {
 }
 
 void Button::setAttributedTitle(std::optional<AttributedString> title, ControlState state) {
+    markChanged();
     if (title) attributedTitles_[state] = *title;
     else attributedTitles_.erase(state);
     if (state == ControlState::normal) titleLabel_->setAttributedText(title);
@@ -353,6 +355,7 @@ std::optional<AttributedString> Button::attributedTitle(ControlState state) cons
 }
 
 void Button::setImage(std::optional<Image> image, ControlState state) {
+    markChanged();
     if (image) images_[state] = *image;
     else images_.erase(state);
 }
@@ -363,6 +366,7 @@ std::optional<Image> Button::image(ControlState state) const {
 }
 
 void Button::setTitleColor(std::optional<Color> color, ControlState state) {
+    markChanged();
     if (color) titleColors_[state] = *color;
     else titleColors_.erase(state);
 }
@@ -497,8 +501,8 @@ void Button::encodeProperties(foundation::Object& p) const {
         if (l.subtitleFont) content.set("subtitleFont", l.subtitleFont->description());
         if (configuration && configuration->subtitle) content.set("subtitle", *configuration->subtitle);
         static const char* alignments[] = {"center", "left", "right", "fill", "leading", "trailing"};
-        content.set("alignment", alignments[static_cast<int>(contentHorizontalAlignment)]);
-        if (titleLabel_->numberOfLines != 1) content.set("lines", titleLabel_->numberOfLines);
+        content.set("alignment", alignments[static_cast<int>(contentHorizontalAlignment.get())]);
+        if (titleLabel_->numberOfLines != 1) content.set("lines", titleLabel_->numberOfLines.get());
         if (configuration) {
             static const char* corners[] = {"dynamic", "fixed", "small", "medium", "large", "capsule"};
             content.set("corners", corners[static_cast<int>(configuration->cornerStyle)]);
@@ -521,7 +525,7 @@ void Button::encodeProperties(foundation::Object& p) const {
 
 std::vector<const Node*> Button::childNodes() const {
     std::vector<const Node*> nodes = Control::childNodes();
-    if (menu) nodes.push_back(menu.get());
+    if (menu) nodes.push_back(menu.get().get());
     return nodes;
 }
 
@@ -541,7 +545,7 @@ void Switch::userToggle() {
 
 void Switch::encodeProperties(foundation::Object& p) const {
     Control::encodeProperties(p);
-    p.set("on", isOn_);
+    p.set("on", isOn_.get());
 }
 
 void Stepper::step(double delta) {
@@ -551,7 +555,7 @@ void Stepper::step(double delta) {
         if (next > maximumValue) next = minimumValue;
         if (next < minimumValue) next = maximumValue;
     }
-    next = std::clamp(next, minimumValue, maximumValue);
+    next = std::clamp(next, minimumValue.get(), maximumValue.get());
     if (next == value) return;
     value = next;
     sendActions(ControlEvent::valueChanged);
@@ -559,10 +563,10 @@ void Stepper::step(double delta) {
 
 void Stepper::encodeProperties(foundation::Object& p) const {
     Control::encodeProperties(p);
-    p.set("value", value);
-    p.set("minimumValue", minimumValue);
-    p.set("maximumValue", maximumValue);
-    p.set("stepValue", stepValue);
+    p.set("value", value.get());
+    p.set("minimumValue", minimumValue.get());
+    p.set("maximumValue", maximumValue.get());
+    p.set("stepValue", stepValue.get());
 }
 
 bool TextField::becomeFirstResponder() {

@@ -40,10 +40,10 @@ public:
     std::string kind() const override { return "Control"; }
     void encodeProperties(foundation::Object& properties) const override;
 
-    bool isEnabled = true;
-    bool isSelected = false;
-    bool isHighlighted = false;
-    ContentHorizontalAlignment contentHorizontalAlignment = ContentHorizontalAlignment::center;
+    Tracked<bool> isEnabled{this, true};
+    Tracked<bool> isSelected{this, false};
+    Tracked<bool> isHighlighted{this, false};
+    Tracked<ContentHorizontalAlignment> contentHorizontalAlignment{this, ContentHorizontalAlignment::center};
 
     // A null target sends the action along the responder chain from the first responder (or this control).
     void addTarget(Responder* target, Selector action, unsigned events);
@@ -81,6 +81,7 @@ struct ButtonConfiguration {
     CornerStyle cornerStyle = CornerStyle::dynamic;
     CGFloat imagePadding = 0;
     EdgeInsets contentInsets;
+    friend bool operator==(const ButtonConfiguration&, const ButtonConfiguration&) = default;
 
     static ButtonConfiguration plain() { return {}; }
     static ButtonConfiguration tinted() { return withStyle(Style::tinted); }
@@ -137,8 +138,8 @@ public:
 
     Label& titleLabel() { return *titleLabel_; }
     const Label& titleLabel() const { return *titleLabel_; }
-    std::optional<ButtonConfiguration> configuration;
-    std::shared_ptr<Menu> menu;
+    Tracked<std::optional<ButtonConfiguration>> configuration{this};
+    Tracked<std::shared_ptr<Menu>> menu{this};
     bool showsMenuAsPrimaryAction = false;
     bool changesSelectionAsPrimaryAction = false;
     void sizeToFit() {}
@@ -172,7 +173,7 @@ public:
     void userToggle();
 
 private:
-    bool isOn_ = false;
+    Tracked<bool> isOn_{this, false};
 };
 
 class Stepper : public Control {
@@ -180,10 +181,10 @@ public:
     std::string kind() const override { return "Stepper"; }
     void encodeProperties(foundation::Object& properties) const override;
     CGSize intrinsicContentSize() const override { return {94, 32}; }
-    double value = 0;
-    double minimumValue = 0;
-    double maximumValue = 100;
-    double stepValue = 1;
+    Tracked<double> value{this, 0};
+    Tracked<double> minimumValue{this, 0};
+    Tracked<double> maximumValue{this, 100};
+    Tracked<double> stepValue{this, 1};
     bool wraps = false;
     void userIncrement() { step(stepValue); }
     void userDecrement() { step(-stepValue); }
@@ -311,6 +312,8 @@ public:
     }
     std::string kind() const override { return "TextField"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     void collectTexts(std::vector<std::string>& texts) const override;
     // Room around the text: a rounded field draws its box with padding, others have none.
     EdgeInsets textInsets() const;
@@ -370,6 +373,8 @@ public:
     }
     std::string kind() const override { return "TextView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     void collectTexts(std::vector<std::string>& texts) const override;
     // A text view that does not scroll is as tall as its text.
     std::optional<CGFloat> heightForWidth(CGFloat width) const override;
@@ -466,7 +471,7 @@ public:
 
     std::string text() const { return searchTextField_->text().value_or(""); }
     void setText(const std::string& text) { searchTextField_->setText(text); }
-    std::optional<std::string> placeholder;
+    Tracked<std::optional<std::string>> placeholder{this};
     bool showsCancelButton = false;
     WeakDelegate<SearchBarDelegate> delegate;
     TextField& searchTextField() { return *searchTextField_; }

@@ -370,7 +370,7 @@ private:
         } else if (!isLengthAttribute(c.firstAnchor().attribute)) {
             return;
         }
-        expression -= c.constant;
+        expression -= CGFloat(c.constant);
         result.push_back({std::move(expression), Relation::equal, c.priority, &c});
     }
 
@@ -594,7 +594,7 @@ private:
             member.view->frame = CGRect::make(snap(left) + shift.x, snap(top) + shift.y, snap(right) - snap(left),
                                               snap(bottom) - snap(top));
         }
-        if (target_) root_.frame.size = CGSize{std::ceil(values[2] - 0.01), std::ceil(values[3] - 0.01)};
+        if (target_) root_.frame = CGRect{root_.frame.origin, CGSize{std::ceil(values[2] - 0.01), std::ceil(values[3] - 0.01)}};
     }
 
     View& root_;
@@ -616,7 +616,7 @@ void finish(const Island& island) {
     for (std::size_t i = 1; i < members.size(); ++i) members[i].view->setLaidOutByEnclosingPass(true);
     for (std::size_t i = 1; i < members.size(); ++i) {
         View* view = members[i].view;
-        view->layoutSubviews();
+        view->layoutIfNeeded();
         view->setLaidOutByEnclosingPass(false);
     }
 }

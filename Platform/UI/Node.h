@@ -65,12 +65,48 @@ public:
 
     const std::shared_ptr<Liveness>& liveness() const { return liveness_; }
 
+    // Says that what this node shows changed (a property a renderer reads, or its children): a renderer that keeps
+    // the tree (ChangeLog) encodes the node again. Properties held in `Tracked` fields mark on assignment;
+    // structural changes mark the node whose children changed.
+    void markChanged() const;
+    // Told of each mark of this node (a view asks to be laid out again).
+    virtual void didMark() const {}
+    // Whether every property this node's class encodes marks it when it changes. Nodes of other classes are encoded
+    // again on every frame a renderer takes; so are the kinds whose properties are read from other objects.
+    virtual bool tracksChanges() const { return false; }
+    // A node whose properties are drawn by another (a button's title label by the button) marks that one too.
+    void setDrawnBy(const Node* owner) { drawnBy_ = Weak<Node>(const_cast<Node*>(owner)); }
+
     template <class T = Node>
     std::shared_ptr<T> sharedSelf() { return std::static_pointer_cast<T>(shared_from_this()); }
 
 private:
+    friend class ChangeLog;
     std::uint64_t identity_;
     std::shared_ptr<Liveness> liveness_;
+    mutable std::uint64_t loggedAt_ = 0;  // one past the node's last place in the change log, 0 for none
+    Weak<Node> drawnBy_;
+};
+
+// The nodes marked since each reader last looked. Marks cost nothing while no renderer reads them.
+class ChangeLog {
+public:
+    static ChangeLog& shared();
+    using Reader = std::uint64_t;
+    // A reader sees every node marked after it opened.
+    Reader open();
+    void close(Reader reader);
+    // The live nodes marked since the reader last took them, each once.
+    std::vector<Node*> take(Reader reader);
+    // Whether a node was marked since the reader last took them.
+    bool pending(Reader reader) const;
+    void mark(const Node& node);
+
+private:
+    std::vector<Weak<Node>> entries_;
+    std::uint64_t base_ = 0;  // the position of entries_[0]
+    std::vector<std::pair<Reader, std::uint64_t>> readers_;  // each reader's next position to read
+    std::uint64_t nextReader_ = 1;
 };
 
 template <class T>

@@ -11,9 +11,9 @@ void ScrollView::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
     const CGSize size = contentSize();
     p.set("contentSize", foundation::Array{size.width, size.height});
-    p.set("contentOffset", foundation::Array{contentOffset_.x, contentOffset_.y});
+    p.set("contentOffset", foundation::Array{contentOffset_->x, contentOffset_->y});
     if (contentInset != EdgeInsets{}) {
-        p.set("contentInset", foundation::Array{contentInset.top, contentInset.left, contentInset.bottom, contentInset.right});
+        p.set("contentInset", foundation::Array{contentInset->top, contentInset->left, contentInset->bottom, contentInset->right});
     }
     if (!isScrollEnabled) p.set("scrollEnabled", false);
     if (!showsHorizontalScrollIndicator && !showsVerticalScrollIndicator) p.set("indicators", false);
@@ -29,8 +29,8 @@ CGSize ScrollView::viewportSize() const {
 
 EdgeInsets ScrollView::adjustedContentInset() const {
     const EdgeInsets safe = safeAreaInsets();
-    return {contentInset.top + safe.top, contentInset.left + safe.left, contentInset.bottom + safe.bottom,
-            contentInset.right + safe.right};
+    return {contentInset->top + safe.top, contentInset->left + safe.left, contentInset->bottom + safe.bottom,
+            contentInset->right + safe.right};
 }
 
 CGPoint ScrollView::minimumContentOffset() const {
@@ -75,7 +75,7 @@ void ScrollView::scrollRectToVisible(CGRect rect, bool animated) {
     // visible.
     const EdgeInsets inset = adjustedContentInset();
     const CGSize viewport = viewportSize();
-    const CGRect visible = CGRect::make(contentOffset_.x + inset.left, contentOffset_.y + inset.top,
+    const CGRect visible = CGRect::make(contentOffset_->x + inset.left, contentOffset_->y + inset.top,
                                         std::max<CGFloat>(0, viewport.width - inset.left - inset.right),
                                         std::max<CGFloat>(0, viewport.height - inset.top - inset.bottom));
     CGPoint offset = contentOffset_;
@@ -114,7 +114,7 @@ void ScrollView::userScrollToTop() {
     if (!scrollsToTop) return;
     ScrollViewDelegate* d = scrollViewDelegate();
     if (d && !d->scrollViewShouldScrollToTop(*this)) return;
-    moveTo({contentOffset_.x, minimumContentOffset().y});
+    moveTo({contentOffset_->x, minimumContentOffset().y});
     if ((d = scrollViewDelegate())) d->scrollViewDidScrollToTop(*this);
 }
 

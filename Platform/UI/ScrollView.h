@@ -39,14 +39,14 @@ public:
     void setContentOffset(CGPoint offset, bool animated = false);
     virtual CGSize contentSize() const { return contentSize_; }
     void setContentSize(CGSize size) { contentSize_ = size; }
-    EdgeInsets contentInset;
+    Tracked<EdgeInsets> contentInset{this};
     EdgeInsets verticalScrollIndicatorInsets;
     // The inset the content is scrolled within: the own inset plus the safe area.
     EdgeInsets adjustedContentInset() const;
-    bool isScrollEnabled = true;
+    Tracked<bool> isScrollEnabled{this, true};
     bool alwaysBounceVertical = false;
-    bool showsVerticalScrollIndicator = true;
-    bool showsHorizontalScrollIndicator = true;
+    Tracked<bool> showsVerticalScrollIndicator{this, true};
+    Tracked<bool> showsHorizontalScrollIndicator{this, true};
     bool isDirectionalLockEnabled = false;
     bool scrollsToTop = true;
 
@@ -85,8 +85,8 @@ protected:
 private:
     void moveTo(CGPoint offset);
 
-    CGPoint contentOffset_;
-    CGSize contentSize_;
+    Tracked<CGPoint> contentOffset_{this};
+    Tracked<CGSize> contentSize_{this};
     std::optional<CGSize> renderedSize_;
     bool isTracking_ = false;
     bool isDecelerating_ = false;

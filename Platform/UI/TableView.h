@@ -56,6 +56,7 @@ struct ListContentConfiguration {
     static ListContentConfiguration valueCell() { return {}; }
     static ListContentConfiguration sidebarCell() { return {}; }
     static ListContentConfiguration sidebarHeader() { return {}; }
+    friend bool operator==(const ListContentConfiguration&, const ListContentConfiguration&) = default;
 };
 
 class TableViewCell : public View {
@@ -63,6 +64,7 @@ public:
     TableViewCell(TableViewCellStyle style, std::optional<std::string> reuseIdentifier);
     std::string kind() const override { return "TableViewCell"; }
     void encodeProperties(foundation::Object& properties) const override;
+    bool tracksChanges() const override { return true; }
     void collectTexts(std::vector<std::string>& texts) const override;
     // The cell places its editing control, content view, accessory and reorder control side by side, and the
     // cell's own labels and image (or its content configuration's text and image) in the content view; the
@@ -81,13 +83,14 @@ public:
     Label* detailTextLabel() { return detailTextLabel_.get(); }
     ImageView* imageView() { return imageView_.get(); }
 
-    TableViewCellAccessoryType accessoryType = TableViewCellAccessoryType::none;
-    TableViewCellAccessoryType editingAccessoryType = TableViewCellAccessoryType::none;
+    Tracked<TableViewCellAccessoryType> accessoryType{this, TableViewCellAccessoryType::none};
+    Tracked<TableViewCellAccessoryType> editingAccessoryType{this, TableViewCellAccessoryType::none};
     std::shared_ptr<View> accessoryView() const { return accessoryView_; }
     void setAccessoryView(std::shared_ptr<View> view);
-    TableViewCellSelectionStyle selectionStyle = TableViewCellSelectionStyle::standard;
-    std::optional<ListContentConfiguration> contentConfiguration;
-    std::shared_ptr<View> selectedBackgroundView;
+    Tracked<TableViewCellSelectionStyle> selectionStyle{this, TableViewCellSelectionStyle::standard};
+    Tracked<std::optional<ListContentConfiguration>> contentConfiguration{this};
+    // Its colour is drawn when the view is assigned: assign it again after changing its colour.
+    Tracked<std::shared_ptr<View>> selectedBackgroundView{this};
     int indentationLevel = 0;
     EdgeInsets separatorInset;
     bool isSelected() const { return isSelected_; }
@@ -110,7 +113,7 @@ private:
         CGFloat contentHeight = 0;   // what the own labels or the configuration need, margins included
     };
     Geometry geometry(CGFloat width, CGFloat height) const;
-    bool showsReorderControl_ = false;
+    Tracked<bool> showsReorderControl_{this, false};
     TableViewCellStyle style_;
     std::optional<std::string> reuseIdentifier_;
     std::shared_ptr<View> contentView_;
@@ -118,17 +121,17 @@ private:
     std::shared_ptr<Label> detailTextLabel_;
     std::shared_ptr<ImageView> imageView_;
     std::shared_ptr<View> accessoryView_;
-    bool isSelected_ = false;
-    bool isEditing_ = false;
-    std::optional<IndexPath> displayedAt_;
+    Tracked<bool> isSelected_{this, false};
+    Tracked<bool> isEditing_{this, false};
+    Tracked<std::optional<IndexPath>> displayedAt_{this};
     // The item the cell shows, as a renderer names it back (see TableView::indexPathForRowKey).
-    std::optional<std::uint64_t> rowKey_;
+    Tracked<std::optional<std::uint64_t>> rowKey_{this};
     bool rowKeyNamed_ = false;  // by the data source, which finds its item anywhere
-    std::optional<TableViewCellEditingStyle> editingControl_;
+    Tracked<std::optional<TableViewCellEditingStyle>> editingControl_{this};
     // The row's delete button, shown by a tap on its delete control until it is tapped or dismissed.
-    std::optional<std::string> deleteConfirmation_;
+    Tracked<std::optional<std::string>> deleteConfirmation_{this};
     // In a table that selects several rows while editing: the circle that shows whether the row is selected.
-    bool showsSelectionControl_ = false;
+    Tracked<bool> showsSelectionControl_{this, false};
 };
 
 // The reusable view of a section header or footer.
@@ -137,11 +140,12 @@ public:
     explicit TableViewHeaderFooterView(std::optional<std::string> reuseIdentifier);
     std::string kind() const override { return "TableViewHeaderFooterView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    bool tracksChanges() const override { return true; }
     void collectTexts(std::vector<std::string>& texts) const override;
     const std::optional<std::string>& reuseIdentifier() const { return reuseIdentifier_; }
     View& contentView() { return *contentView_; }
     Label* textLabel() { return textLabel_.get(); }
-    std::optional<ListContentConfiguration> contentConfiguration;
+    Tracked<std::optional<ListContentConfiguration>> contentConfiguration{this};
     virtual void prepareForReuse() {}
     // The content view fills the header or footer, its text label inset within it; the content view's other
     // subviews follow their constraints.
@@ -257,6 +261,8 @@ public:
     explicit TableView(TableViewStyle style = TableViewStyle::plain);
     std::string kind() const override { return "TableView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     void layoutSubviews() override;
     bool laysOutSubviewsItself() const override { return true; }
     CGSize contentSize() const override;

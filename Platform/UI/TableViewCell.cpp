@@ -189,13 +189,13 @@ void TableViewCell::layoutSubviews() {
         imageView_->frame = textLabel_->frame = CGRect{};
         if (detailTextLabel_) detailTextLabel_->frame = CGRect{};
     }
-    contentView_->layoutSubviews();
+    contentView_->layoutIfNeeded();
     if (accessoryView_) {
         accessoryView_->frame = g.accessory;
-        accessoryView_->layoutSubviews();
+        accessoryView_->layoutIfNeeded();
     }
     for (const auto& subview : std::vector(subviews())) {
-        if (subview != contentView_ && subview != accessoryView_) subview->layoutSubviews();
+        if (subview != contentView_ && subview != accessoryView_) subview->layoutIfNeeded();
     }
 }
 
@@ -228,7 +228,7 @@ void TableViewCell::collectTexts(std::vector<std::string>& texts) const {
 void TableViewCell::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
     if (reuseIdentifier_) p.set("reuseIdentifier", *reuseIdentifier_);
-    if (accessoryType != TableViewCellAccessoryType::none) p.set("accessoryType", static_cast<int>(accessoryType));
+    if (accessoryType != TableViewCellAccessoryType::none) p.set("accessoryType", static_cast<int>(accessoryType.get()));
     if (isSelected_) p.set("selected", true);
     if (displayedAt_) p.set("indexPath", foundation::Array{displayedAt_->section, displayedAt_->row});
     if (displayedAt_ && rowKey_) p.set("item", static_cast<std::int64_t>(*rowKey_));
@@ -303,7 +303,7 @@ CGFloat TableViewHeaderFooterView::fittingHeight(CGFloat width) {
     for (const auto& subview : contentView_->subviews()) constrained = constrained || subview != textLabel_;
     for (const auto& subview : subviews()) constrained = constrained || subview != contentView_;
     if (constrained) {
-        frame.size.width = width;
+        frame = CGRect{frame.origin, {width, frame.size.height}};
         contentView_->frame = CGRect::make(0, 0, width, 0);
         height = std::max(height, layout::fitContent(*contentView_, {width, 0}, layoutPriorityRequired, layout::fittingSizeLevel).height);
     }

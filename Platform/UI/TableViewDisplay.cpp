@@ -220,7 +220,7 @@ void TableView::layoutSubviews() {
     remeasureIfWidthChanged();
     computeGeometry();
     updateDisplay();
-    for (const auto& subview : std::vector(subviews())) subview->layoutSubviews();
+    for (const auto& subview : std::vector(subviews())) subview->layoutIfNeeded();
 }
 
 // Reuse
@@ -277,7 +277,7 @@ std::shared_ptr<TableViewCell> TableView::requestCell(const IndexPath& indexPath
         throw InternalInconsistency("UITableView dataSource returned a nil cell for row at index path " +
                                     describe(indexPath));
     }
-    cell->frame.size = CGSize{cellWidth(), rowHeightOf(sections_[static_cast<std::size_t>(indexPath.section)], indexPath.row)};
+    cell->frame = CGRect{cell->frame.origin, CGSize{cellWidth(), rowHeightOf(sections_[static_cast<std::size_t>(indexPath.section)], indexPath.row)}};
     cell->displayedAt_ = indexPath;
     const auto named = source->itemKeyForRowAt(*this, indexPath);
     cell->rowKeyNamed_ = named.has_value();

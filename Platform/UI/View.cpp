@@ -72,19 +72,26 @@ CGRect LayoutGuide::layoutFrame() const {
 
 LayoutConstraint::LayoutConstraint(LayoutAnchor first, std::optional<LayoutAnchor> second, CGFloat multiplier,
                                    CGFloat constantValue)
-    : constant(constantValue), first_(std::move(first)), second_(std::move(second)), multiplier_(multiplier) {}
+    : constant(this, constantValue), first_(std::move(first)), second_(std::move(second)), multiplier_(multiplier) {}
+
+void LayoutConstraint::markView() const {
+    if (!isActive_) return;
+    if (View* view = first_.view.get()) view->markChanged();
+}
 
 void LayoutConstraint::activate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
     for (const auto& c : constraints) {
         if (View* view = c->first_.view.get(); view && !c->isActive_) {
             c->isActive_ = true;
             view->constraints_.push_back(c);
+            view->markChanged();
         }
     }
 }
 
 void LayoutConstraint::deactivate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
     for (const auto& c : constraints) {
+        if (View* view = c->first_.view.get(); view && c->isActive_) view->markChanged();
         c->isActive_ = false;
         if (View* view = c->first_.view.get()) std::erase(view->constraints_, c);
     }
@@ -95,7 +102,7 @@ void LayoutConstraint::setActive(bool active) {
     else deactivate({shared_from_this()});
 }
 
-View::View(CGRect frameValue) : frame(frameValue) {}
+View::View(CGRect frameValue) : frame(this, frameValue) {}
 
 namespace {
 // Views given more than a label, by the view; an entry goes with its view.
@@ -105,7 +112,11 @@ std::unordered_map<const View*, ViewAccessibility>& accessibilities() {
 }
 }  // namespace
 
-ViewAccessibility& accessibility(View& view) { return accessibilities()[&view]; }
+// What is changed through the reference shows on the next frame.
+ViewAccessibility& accessibility(View& view) {
+    view.markChanged();
+    return accessibilities()[&view];
+}
 
 ViewAccessibility* accessibilityOf(const View& view) {
     auto& map = accessibilities();
@@ -128,6 +139,8 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
         std::erase(old->subviews_, keep);
         if (old == this && index > subviews_.size()) index = subviews_.size();
     }
+    if (View* old = view->superview(); old && old != this) old->markChanged();
+    markChanged();
     view->superview_ = this;
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
 }
@@ -136,6 +149,7 @@ void View::removeFromSuperview() {
     View* parent = superview();
     if (!parent) return;
     auto keepAlive = sharedSelf<View>();
+    parent->markChanged();
     if (auto* stack = dynamic_cast<StackView*>(parent)) stack->removeArrangedSubview(keepAlive);
     std::erase(parent->subviews_, keepAlive);
     superview_ = nullptr;
@@ -153,7 +167,10 @@ bool View::isDescendant(const View* ancestor) const {
     return false;
 }
 
-void View::setOwningController(ViewController* controller) { owningController_ = controller; }
+void View::setOwningController(ViewController* controller) {
+    if (owningController_.get() != controller) markChanged();
+    owningController_ = controller;
+}
 
 Window* View::window() const {
     const View* top = this;
@@ -208,7 +225,22 @@ std::optional<CGFloat> View::constrainedLength(LayoutAttribute attribute) const 
     return length * best->multiplier() + best->constant;
 }
 
-void View::layoutIfNeeded() { layoutSubviews(); }
+namespace {
+int layingOutEverything = 0;
+}  // namespace
+
+View::LayoutEverything::LayoutEverything() { layingOutEverything += 1; }
+View::LayoutEverything::~LayoutEverything() { layingOutEverything -= 1; }
+
+void View::setNeedsLayout() const {
+    for (const View* view = this; view; view = view->superview()) view->needsLayout_ = true;
+}
+
+void View::layoutIfNeeded() {
+    if (!needsLayout_ && layingOutEverything == 0) return;
+    layoutSubviews();
+    needsLayout_ = false;
+}
 
 void View::layoutSubviews() {
     // Placed with the pass that laid out this view: nothing more to do here.
@@ -261,20 +293,24 @@ void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
     if (!recognizer) return;
     if (View* old = recognizer->view(); old && old != this) old->removeGestureRecognizer(recognizer.get());
     recognizer->view_ = this;
+    markChanged();
     if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) == recognizers_.end()) recognizers_.push_back(recognizer);
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
+    markChanged();
     std::erase_if(recognizers_, [&](const auto& r) { return r.get() == recognizer; });
 }
 
 void View::addInteraction(std::shared_ptr<Interaction> interaction) {
     if (!interaction) return;
     interaction->view_ = this;
+    markChanged();
     interactions_.push_back(std::move(interaction));
 }
 
 void View::updateFocus(bool focused, const FocusUpdateContext& context) {
+    if (isFocused_ != focused) markChanged();
     isFocused_ = focused;
     didUpdateFocus(context);
 }
@@ -315,13 +351,13 @@ void View::collectTexts(std::vector<std::string>& texts) const {
 void View::encodeProperties(foundation::Object& p) const {
     p.set("frame", foundation::Array{frame.origin.x, frame.origin.y, frame.size.width, frame.size.height});
     if (isHidden) p.set("hidden", true);
-    if (alpha != 1) p.set("alpha", alpha);
+    if (alpha != 1) p.set("alpha", alpha.get());
     if (tag != 0) p.set("tag", tag);
     if (backgroundColor) p.set("backgroundColor", backgroundColor->encoded());
     if (tintColor) p.set("tintColor", tintColor->encoded());
-    if (layer.borderWidth > 0) p.set("borderWidth", layer.borderWidth);
+    if (layer.borderWidth > 0) p.set("borderWidth", layer.borderWidth.get());
     if (layer.borderColor) p.set("borderColor", layer.borderColor->encoded());
-    if (layer.cornerRadius > 0) p.set("cornerRadius", layer.cornerRadius);
+    if (layer.cornerRadius > 0) p.set("cornerRadius", layer.cornerRadius.get());
     if (accessibilityLabel) p.set("accessibilityLabel", *accessibilityLabel);
     if (accessibilityValue) p.set("accessibilityValue", *accessibilityValue);
     if (accessibilityTraits != AccessibilityTraits::none) {
@@ -354,11 +390,15 @@ std::vector<const Node*> View::childNodes() const {
 }
 
 void Label::setText(std::optional<std::string> text) {
+    if (text == text_ && !attributedText_) return;
+    markChanged();
     text_ = std::move(text);
     attributedText_.reset();
 }
 
 void Label::setAttributedText(std::optional<AttributedString> text) {
+    if (text == attributedText_) return;
+    markChanged();
     text_ = text ? std::optional<std::string>(text->string()) : std::nullopt;
     attributedText_ = std::move(text);
 }
@@ -380,10 +420,10 @@ void Label::encodeProperties(foundation::Object& p) const {
     }
     if (attributedText_) p.set("attributedText", attributedText_->encoded());
     else if (text_) p.set("text", *text_);
-    p.set("font", font.description());
-    p.set("textColor", textColor.encoded());
-    if (textAlignment != TextAlignment::natural) p.set("textAlignment", static_cast<int>(textAlignment));
-    p.set("numberOfLines", numberOfLines);
+    p.set("font", font->description());
+    p.set("textColor", textColor->encoded());
+    if (textAlignment != TextAlignment::natural) p.set("textAlignment", static_cast<int>(textAlignment.get()));
+    p.set("numberOfLines", numberOfLines.get());
     // Texts that may end in "…" when they do not fit; others must fit.
     if (lineBreakMode == LineBreakMode::byTruncatingTail || lineBreakMode == LineBreakMode::byTruncatingHead ||
         lineBreakMode == LineBreakMode::byTruncatingMiddle) {
@@ -460,7 +500,7 @@ void StackView::encodeProperties(foundation::Object& p) const {
 void ActivityIndicatorView::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
     p.set("style", style == ActivityIndicatorStyle::large ? "large" : "medium");
-    p.set("animating", isAnimating_);
+    p.set("animating", isAnimating_.get());
     if (color) p.set("color", color->encoded());
 }
 

@@ -14,6 +14,7 @@
 #include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Appearance.h"
 #include "Platform/UI/Responder.h"
+#include "Platform/UI/Tracked.h"
 
 namespace ui {
 
@@ -90,8 +91,30 @@ public:
     const LayoutAnchor& firstAnchor() const { return first_; }
     const std::optional<LayoutAnchor>& secondAnchor() const { return second_; }
     CGFloat multiplier() const { return multiplier_; }
-    CGFloat constant = 0;
-    LayoutPriority priority = layoutPriorityRequired;
+    // A value whose change lays the constraint's view out again on the next frame.
+    template <class T>
+    class Value {
+    public:
+        Value(LayoutConstraint* constraint, T value) : value_(value), constraint_(constraint) {}
+        Value(const Value&) = delete;
+        Value& operator=(const Value&) = delete;
+        Value& operator=(T value) {
+            if (value != value_) {
+                value_ = value;
+                constraint_->markView();
+            }
+            return *this;
+        }
+        operator T() const { return value_; }
+
+    private:
+        T value_;
+        LayoutConstraint* constraint_;
+    };
+    Value<CGFloat> constant{this, 0};
+    Value<LayoutPriority> priority{this, layoutPriorityRequired};
+    // Marks the view the constraint places (Node::markChanged).
+    void markView() const;
     bool isActive() const { return isActive_; }
     void setActive(bool active);
 
@@ -106,9 +129,10 @@ enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, center, t
 
 // The parts of a view's backing layer that screens set.
 struct Layer {
-    CGFloat borderWidth = 0;
-    std::optional<Color> borderColor;
-    CGFloat cornerRadius = 0;
+    explicit Layer(const Node* view) : borderWidth(view, 0), borderColor(view), cornerRadius(view, 0) {}
+    Tracked<CGFloat> borderWidth;
+    Tracked<std::optional<Color>> borderColor;
+    Tracked<CGFloat> cornerRadius;
     std::optional<Color> shadowColor;
     float shadowOpacity = 0;
     CGSize shadowOffset{0, -3};
@@ -123,6 +147,7 @@ public:
     std::string kind() const override { return "View"; }
     void encodeProperties(foundation::Object& properties) const override;
     std::vector<const Node*> childNodes() const override;
+    bool tracksChanges() const override { return true; }
 
     // Hierarchy
     View* superview() const { return superview_.get(); }
@@ -138,18 +163,18 @@ public:
     Responder* nextResponder() const override;
 
     // Look
-    std::optional<Color> backgroundColor;
-    std::optional<Color> tintColor;
-    bool isHidden = false;
-    double alpha = 1;
+    Tracked<std::optional<Color>> backgroundColor{this};
+    Tracked<std::optional<Color>> tintColor{this};
+    Tracked<bool> isHidden{this, false};
+    Tracked<double> alpha{this, 1};
     int tag = 0;
     bool isUserInteractionEnabled = true;
     ContentMode contentMode = ContentMode::scaleToFill;
-    Layer layer;
-    std::optional<std::string> accessibilityLabel;
+    Layer layer{this};
+    Tracked<std::optional<std::string>> accessibilityLabel{this};
     // What the view holds, as assistive technology reads it after the label ("On", "3 of 10 shown").
-    std::optional<std::string> accessibilityValue;
-    AccessibilityTraits accessibilityTraits = AccessibilityTraits::none;
+    Tracked<std::optional<std::string>> accessibilityValue{this};
+    Tracked<AccessibilityTraits> accessibilityTraits{this, AccessibilityTraits::none};
     // Content hugging and compression resistance along each axis.
     LayoutPriority huggingPriority[2] = {layoutPriorityDefaultLow, layoutPriorityDefaultLow};
     LayoutPriority compressionResistancePriority[2] = {layoutPriorityDefaultHigh, layoutPriorityDefaultHigh};
@@ -163,11 +188,14 @@ public:
     bool isHiddenInHierarchy() const;
 
     // Geometry and layout
-    CGRect frame;
+    Tracked<CGRect> frame{this};
     CGRect bounds() const { return CGRect{{0, 0}, frame.size}; }
     EdgeInsets layoutMargins{8, 8, 8, 8};
     EdgeInsets safeAreaInsets() const;
-    void setSafeAreaInsets(EdgeInsets insets) { ownSafeAreaInsets_ = insets; }
+    void setSafeAreaInsets(EdgeInsets insets) {
+        if (ownSafeAreaInsets_ != insets) setNeedsLayout();
+        ownSafeAreaInsets_ = insets;
+    }
     bool translatesAutoresizingMaskIntoConstraints = true;
     LayoutGuide& safeAreaLayoutGuide() { return safeArea_; }
     LayoutGuide& layoutMarginsGuide() { return margins_; }
@@ -185,8 +213,20 @@ public:
     void addConstraint(std::shared_ptr<LayoutConstraint> constraint);
     void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
     void removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
-    // Lays out this view's subtree from its current frame.
+    // Lays out this view's subtree from its current frame, when it needs it: a change that marks a view
+    // (Node::markChanged: its frame, what it shows, its subviews or constraints) asks for the view and its
+    // ancestors to be laid out again, and so does `setNeedsLayout`.
     void layoutIfNeeded();
+    void setNeedsLayout() const;
+    bool needsLayout() const { return needsLayout_; }
+    // While one lives, every layoutIfNeeded lays out, needed or not (a whole walk that checks the marks).
+    struct LayoutEverything {
+        LayoutEverything();
+        ~LayoutEverything();
+        LayoutEverything(const LayoutEverything&) = delete;
+        LayoutEverything& operator=(const LayoutEverything&) = delete;
+    };
+    void didMark() const override { setNeedsLayout(); }
     // Places the subviews: by default by their constraints, their intrinsic sizes and stack arrangements
     // (Layout.h), together with every view below them down to views that place their own subviews. Overrides
     // that place subviews themselves say so with `laysOutSubviewsItself`.
@@ -232,7 +272,7 @@ public:
 
     // Appearance: the window's traits, with this view's (or an ancestor's, or its controller's) override of the
     // interface style. Told when they change (size class, light or dark) while the view is in a window.
-    UserInterfaceStyle overrideUserInterfaceStyle = UserInterfaceStyle::unspecified;
+    Tracked<UserInterfaceStyle> overrideUserInterfaceStyle{this, UserInterfaceStyle::unspecified};
     TraitCollection traitCollection() const;
     virtual void traitCollectionDidChange(const TraitCollection& previous);
 
@@ -252,6 +292,7 @@ private:
     std::vector<std::shared_ptr<Interaction>> interactions_;
     bool isFocused_ = false;
     bool laidOutByEnclosingPass_ = false;
+    mutable bool needsLayout_ = true;
     std::size_t layoutSignature_ = 0;
     std::optional<EdgeInsets> ownSafeAreaInsets_;
     LayoutGuide safeArea_{this, LayoutGuideKind::safeArea};
@@ -273,11 +314,11 @@ public:
     const std::optional<AttributedString>& attributedText() const { return attributedText_; }
     void setAttributedText(std::optional<AttributedString> text);
 
-    Font font = Font::preferredFont(TextStyle::body);
-    Color textColor = Color::label();
-    TextAlignment textAlignment = TextAlignment::natural;
-    int numberOfLines = 1;
-    LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail;
+    Tracked<Font> font{this, Font::preferredFont(TextStyle::body)};
+    Tracked<Color> textColor{this, Color::label()};
+    Tracked<TextAlignment> textAlignment{this, TextAlignment::natural};
+    Tracked<int> numberOfLines{this, 1};
+    Tracked<LineBreakMode> lineBreakMode{this, LineBreakMode::byTruncatingTail};
     bool adjustsFontForContentSizeCategory = false;
 
 private:
@@ -287,11 +328,11 @@ private:
 
 class ImageView : public View {
 public:
-    explicit ImageView(std::optional<Image> image = std::nullopt) : image(std::move(image)) {}
+    explicit ImageView(std::optional<Image> image = std::nullopt) : image(this, std::move(image)) {}
     std::string kind() const override { return "ImageView"; }
     void encodeProperties(foundation::Object& properties) const override;
     CGSize intrinsicContentSize() const override;
-    std::optional<Image> image;
+    Tracked<std::optional<Image>> image;
     std::optional<SymbolConfiguration> preferredSymbolConfiguration;
 };
 
@@ -324,19 +365,19 @@ enum class ActivityIndicatorStyle { medium, large };
 
 class ActivityIndicatorView : public View {
 public:
-    explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::medium) : style(style) {}
+    explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::medium) : style(this, style) {}
     std::string kind() const override { return "ActivityIndicatorView"; }
     void encodeProperties(foundation::Object& properties) const override;
     CGSize intrinsicContentSize() const override;
     void startAnimating() { isAnimating_ = true; }
     void stopAnimating() { isAnimating_ = false; }
     bool isAnimating() const { return isAnimating_; }
-    ActivityIndicatorStyle style;
+    Tracked<ActivityIndicatorStyle> style;
     std::optional<Color> color;
     bool hidesWhenStopped = true;
 
 private:
-    bool isAnimating_ = false;
+    Tracked<bool> isAnimating_{this, false};
 };
 
 // A view with a visual effect behind its content (blur); the effect is kept by name.

@@ -101,7 +101,7 @@ void Window::resize(CGSize size, std::optional<SizeClass> horizontalSizeClass) {
     TransitionCoordinator coordinator;
     auto keepAlive = weak_from_this().lock();
     tellPresentationChain([&](ViewController& controller) { controller.viewWillTransitionToSize(size, coordinator); });
-    frame.size = size;
+    frame = CGRect{frame.origin, size};
     traits_.horizontalSizeClass = horizontalSizeClass.value_or(sizeClassForWidth(size.width));
     if (traits_ != previous) traitsChanged(previous);
     layoutSubviews();
@@ -156,7 +156,7 @@ void Window::layoutSubviews() {
     for (ViewController* controller : chain) {
         forEachController(*controller, [](ViewController& c) { c.viewWillLayoutSubviews(); });
     }
-    for (const auto& subview : std::vector(subviews())) subview->layoutSubviews();
+    for (const auto& subview : std::vector(subviews())) subview->layoutIfNeeded();
     for (ViewController* controller : chain) {
         forEachController(*controller, [](ViewController& c) { c.viewDidLayoutSubviews(); });
     }

@@ -32,6 +32,8 @@ public:
     explicit Window(CGRect frame = CGRect::make(0, 0, 1024, 768));
     std::string kind() const override { return "Window"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
 
     ViewController* rootViewController() const { return root_.get(); }
     void setRootViewController(std::shared_ptr<ViewController> controller);
@@ -108,6 +110,8 @@ public:
         : configurationName(std::move(configurationName)) {}
     std::string kind() const override { return "WindowScene"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     std::vector<const Node*> childNodes() const override;
 
     const std::string configurationName;

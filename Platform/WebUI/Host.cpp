@@ -113,7 +113,11 @@ public:
     }
 
     void frame() {
-        if (clients_.empty()) return;
+        if (clients_.empty()) {
+            // No page to draw for: the tree (and the marks it would read) is not kept.
+            tree_.reset();
+            return;
+        }
         sendClipboard();
         sendMenuUpdates();
         const auto now = Clock::now();
@@ -134,32 +138,36 @@ public:
         // app is sent what it can draw, not a queue of trees. The answer to what the person did is not held for
         // a tree still on its way: it may go while one is, never while two are.
         const bool answerOwed = client.owesAnswer();
-        if (client.baseline && client.unacknowledged > (answerOwed ? 1 : 0)) return;
+        if (client.drawn && client.unacknowledged > (answerOwed ? 1 : 0)) return;
         // While the app changes on its own (capture), frames take at most half of the main loop: the next one
         // waits as long again as the last took. What the person does, and what follows from it, is drawn at once.
         const bool interacting = answerOwed || now - lastAction_ < std::chrono::milliseconds(500);
-        if (client.baseline && !interacting && now - lastFrame_ < 2 * lastFrameCost_) return;
-        if (!dirty_ && latest_) {
+        if (client.drawn && !interacting && now - lastFrame_ < 2 * lastFrameCost_) return;
+        if (tree_ && tree_->window() != shown) {
+            // Another window: every page starts again from its whole tree.
+            tree_.reset();
+            for (auto& [other, state] : clients_) state.drawn = false;
+        }
+        if (!dirty_ && tree_) {
             // Nothing ran: only a page that joined (or took the window back) since needs its first tree.
-            if (!client.baseline) sendReset(id, client, latest_);
+            if (!client.drawn) sendReset(id, client);
             return;
         }
         lastFrame_ = now;
         dirty_ = false;
         const auto started = Clock::now();
         statistics_.frames += 1;
-        auto snapshot = takeSnapshot(*shown);
-        latest_ = snapshot;
-        publishPages(*snapshot);
-        const std::string palette = json(encodePalette());
-        if (!client.baseline) {
-            sendReset(id, client, snapshot);
+        if (!tree_) tree_ = std::make_unique<TrackedTree>(*shown);
+        auto patch = tree_->frame();
+        statistics_.encodedNodes += tree_->lastEncoded();
+        if (patch || tree_->lastEncoded() > 0) publishPages(tree_->snapshot());
+        if (!client.drawn) {
+            sendReset(id, client);
         } else {
-            auto patch = encodePatch(*client.baseline, *snapshot);
-            client.baseline = snapshot;
-            if (palette != client.palette) {
-                client.palette = palette;
-                server_->send(id, R"({"type":"palette","palette":)" + palette + "}");
+            const std::uint64_t catalogue = ui::ColorCatalog::shared().changeCount();
+            if (catalogue != client.palette) {
+                client.palette = catalogue;
+                server_->send(id, R"({"type":"palette","palette":)" + json(encodePalette()) + "}");
             }
             if (patch || client.owesAnswer()) {
                 foundation::Object message = patch ? std::move(*patch->get<foundation::Object>()) : foundation::Object{{"type", "patch"}};
@@ -200,8 +208,9 @@ public:
 
 private:
     struct Client {
-        std::shared_ptr<const Snapshot> baseline;
-        std::string palette;
+        // Whether the page has the window's tree (a reset, and the patches since).
+        bool drawn = false;
+        std::uint64_t palette = 0;  // the colour catalogue's change count when the page was sent its palette
         // The trees (a reset, patches) sent that the page has not acknowledged yet.
         int unacknowledged = 0;
         std::int64_t acked = 0;    // the last action the page sent that has been performed
@@ -228,14 +237,14 @@ private:
         if (holder_ && *holder_ != id) {
             downloads_.fail(server_.get(), *holder_, "The window moved to another tab before the page received the file.");
             if (auto previous = clients_.find(*holder_); previous != clients_.end()) {
-                previous->second.baseline.reset();
+                previous->second.drawn = false;
                 previous->second.context.menus.clear();
                 server_->send(previous->first, R"({"type":"elsewhere"})");
             }
         }
         tabs_.handOver(holder_, id);
         holder_ = id;
-        client.baseline.reset();
+        client.drawn = false;
         client.unacknowledged = 0;
         // Copies made while no page held the window are not carried to this one.
         clipboard_.skipWritten();
@@ -252,14 +261,14 @@ private:
         for (const auto& update : menuUpdates(found->second.context)) server_->send(found->first, json(update));
     }
 
-    void sendReset(ClientID id, Client& client, const std::shared_ptr<const Snapshot>& snapshot) {
-        foundation::Value reset = encodeReset(*snapshot);
+    void sendReset(ClientID id, Client& client) {
+        foundation::Value reset = encodeReset(tree_->snapshot());
         auto* object = reset.get<foundation::Object>();
-        client.palette = json(encodePalette());
-        object->set("palette", foundation::parseJSON(client.palette));
+        client.palette = ui::ColorCatalog::shared().changeCount();
+        object->set("palette", encodePalette());
         object->set("ack", static_cast<std::int64_t>(client.acked));
         client.sentAck = client.acked;
-        client.baseline = snapshot;
+        client.drawn = true;
         client.unacknowledged += 1;
         statistics_.resets += 1;
         sendEncoded(id, std::move(reset));
@@ -336,11 +345,13 @@ private:
             if (const auto* seq = message->find("seq"); seq && seq->get<std::int64_t>()) client.acked = *seq->get<std::int64_t>();
             ui::Window* shown = window();
             if (!shown) return;
-            // Actions name nodes the page has seen; a fresh snapshot finds those added since the last frame.
-            auto snapshot = latest_ ? latest_ : takeSnapshot(*shown);
-            if (const auto* node = message->find("node"); node && node->get<std::int64_t>() && !snapshot->find(*node->get<std::int64_t>())) {
-                snapshot = takeSnapshot(*shown);
-                latest_ = snapshot;
+            // Actions name nodes the page has seen; a whole walk finds those added since the last frame.
+            const Snapshot* snapshot = tree_ && tree_->window() == shown ? &tree_->snapshot() : nullptr;
+            std::shared_ptr<const Snapshot> walked;
+            if (const auto* node = message->find("node");
+                !snapshot || (node && node->get<std::int64_t>() && !snapshot->find(*node->get<std::int64_t>()))) {
+                walked = takeSnapshot(*shown);
+                snapshot = walked.get();
             }
             client.context.window = shown;
             // The clipboard's text the page read for this action, if it read it.
@@ -395,7 +406,8 @@ private:
     Options options_;
     std::map<ClientID, Client> clients_;
     std::optional<ClientID> holder_;
-    std::shared_ptr<const Snapshot> latest_;
+    // The window's tree as the pages were last sent it.
+    std::unique_ptr<TrackedTree> tree_;
     std::mutex pagesLock_;
     std::map<NodeID, std::string> pages_;
     // The side jobs, for the page that holds the window.

@@ -1,6 +1,7 @@
 #include "Platform/WebUI/Snapshot.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string_view>
 #include <typeindex>
@@ -18,6 +19,7 @@
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/WebKit/WebView.h"
+#include "Platform/Foundation/JSON.h"
 #include "Platform/WebUI/TextOffsets.h"
 
 namespace webui {
@@ -157,7 +159,7 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
         static const char* styles[] = {"default", "value1", "value2", "subtitle"};
         p.set("cellStyle", styles[static_cast<int>(cell->style())]);
         if (cell->editingAccessoryType != ui::TableViewCellAccessoryType::none && cell->isEditing()) {
-            p.set("accessoryType", static_cast<int>(cell->editingAccessoryType));
+            p.set("accessoryType", static_cast<int>(cell->editingAccessoryType.get()));
         }
         p.set("contentView", idOf(&cell->contentView()));
         return;
@@ -275,119 +277,143 @@ void leaveOutNotDrawn(foundation::Object& props) {
     props = foundation::Object::fromMembers(std::move(kept));
 }
 
-class Walker {
-public:
-    explicit Walker(Snapshot& snapshot) : snapshot_(snapshot) {}
+std::string otherKind(const ui::Node& n) {
+    if (is<ui::KeyCommand>(n)) return "KeyCommand";
+    if (is<ui::Command>(n)) return "Command";
+    if (is<ui::Action>(n)) return "Action";
+    if (is<ui::Menu>(n)) return "Menu";
+    if (is<ui::DeferredMenuElement>(n)) return "DeferredMenuElement";
+    if (is<ui::SheetPresentationController>(n)) return "SheetPresentationController";
+    if (is<ui::PopoverPresentationController>(n)) return "PopoverPresentationController";
+    if (is<ui::PresentationController>(n)) return "PresentationController";
+    if (is<ui::TapGestureRecognizer>(n)) return "TapGestureRecognizer";
+    if (is<ui::LongPressGestureRecognizer>(n)) return "LongPressGestureRecognizer";
+    if (is<ui::GestureRecognizer>(n)) return "GestureRecognizer";
+    if (is<ui::DragInteraction>(n)) return "DragInteraction";
+    if (is<ui::BarButtonItem>(n)) return "BarButtonItem";
+    if (is<ui::NavigationItem>(n)) return "NavigationItem";
+    if (is<ui::TabBarItem>(n)) return "TabBarItem";
+    if (is<ui::AlertAction>(n)) return "AlertAction";
+    if (is<ui::Activity>(n)) return "Activity";
+    return "Node";
+}
 
-    NodeID visit(const ui::Node& n) {
-        const NodeID id = n.identity();
-        if (!seen_.insert(id).second) return id;
-        const ClassInfo& info = classInfo(n);
-        NodeRecord record;
-        record.kind = n.kind();
-        record.node = ui::Weak<ui::Node>(const_cast<ui::Node*>(&n));
-        n.encodeProperties(record.props);
-        record.draw = info.draw;
-        addDerived(n, info.derived, record.props);
-        if (info.isWebView) keepPage(id, record.props);
-        leaveOutNotDrawn(record.props);
-
-        std::vector<const ui::Node*> children = n.childNodes();
-        if (info.isView) {
-            const auto& view = *dynamic_cast<const ui::View*>(&n);
-            if (ui::ViewController* controller = view.owningController()) record.controller = visitController(*controller, view);
-        }
-        if (info.derived == Derived::barButtonItem) {
-            if (auto* item = dynamic_cast<const ui::BarButtonItem*>(&n); item && item->menu) children.push_back(item->menu.get());
-        }
-        for (const ui::Node* child : children) {
-            if (child) record.children.push_back(visit(*child));
-        }
-        snapshot_.nodes[id] = std::move(record);
-        return id;
-    }
-
-private:
-    // A controller is a node of its own; its root view is drawn where the view sits, so the view is not
-    // among the controller's children.
-    NodeID visitController(const ui::ViewController& controller, const ui::View& view) {
-        const NodeID id = controller.identity();
-        if (!seen_.insert(id).second) return id;
-        NodeRecord record;
-        record.kind = controller.kind();
-        const ClassInfo& info = classInfo(controller);
-        record.draw = info.draw;
-        record.node = ui::Weak<ui::Node>(const_cast<ui::ViewController*>(&controller));
-        controller.encodeProperties(record.props);
-        addDerived(controller, info.derived, record.props);
-        leaveOutNotDrawn(record.props);
-        for (const ui::Node* child : controller.childNodes()) {
-            if (child && child != &view) record.children.push_back(visit(*child));
-        }
-        for (const auto& item : controller.toolbarItems) {
-            if (item) visit(*item);
-        }
-        snapshot_.nodes[id] = std::move(record);
-        return id;
-    }
-
-    static std::string otherKind(const ui::Node& n) {
-        if (is<ui::KeyCommand>(n)) return "KeyCommand";
-        if (is<ui::Command>(n)) return "Command";
-        if (is<ui::Action>(n)) return "Action";
-        if (is<ui::Menu>(n)) return "Menu";
-        if (is<ui::DeferredMenuElement>(n)) return "DeferredMenuElement";
-        if (is<ui::SheetPresentationController>(n)) return "SheetPresentationController";
-        if (is<ui::PopoverPresentationController>(n)) return "PopoverPresentationController";
-        if (is<ui::PresentationController>(n)) return "PresentationController";
-        if (is<ui::TapGestureRecognizer>(n)) return "TapGestureRecognizer";
-        if (is<ui::LongPressGestureRecognizer>(n)) return "LongPressGestureRecognizer";
-        if (is<ui::GestureRecognizer>(n)) return "GestureRecognizer";
-        if (is<ui::DragInteraction>(n)) return "DragInteraction";
-        if (is<ui::BarButtonItem>(n)) return "BarButtonItem";
-        if (is<ui::NavigationItem>(n)) return "NavigationItem";
-        if (is<ui::TabBarItem>(n)) return "TabBarItem";
-        if (is<ui::AlertAction>(n)) return "AlertAction";
-        if (is<ui::Activity>(n)) return "Activity";
-        return "Node";
-    }
-
-    // What the walk needs to know of a node's class, worked out once per class: the casts it takes are the same
-    // for every node of it.
-    struct ClassInfo {
-        std::string draw;
-        Derived derived = Derived::none;
-        bool isView = false;
-        bool isWebView = false;
-    };
-
-    static const ClassInfo& classInfo(const ui::Node& n) {
-        static std::unordered_map<std::type_index, ClassInfo> classes;
-        auto [found, added] = classes.try_emplace(std::type_index(typeid(n)));
-        if (added) {
-            ClassInfo& info = found->second;
-            info.isView = is<ui::View>(n);
-            info.isWebView = is<webkit::WebView>(n);
-            info.draw = info.isView ? viewKind(n) : is<ui::ViewController>(n) ? controllerKind(n) : otherKind(n);
-            info.derived = derivedBranch(n);
-        }
-        return found->second;
-    }
-
-    // The page's HTML goes to the server's frame store; the client reads only which version to load.
-    void keepPage(NodeID id, foundation::Object& props) {
-        const foundation::Value* html = props.find("html");
-        const std::string* found = html ? html->get<std::string>() : nullptr;
-        if (!found) return;
-        std::string text = *found;
-        props.erase("html");
-        props.set("page", static_cast<std::int64_t>(std::hash<std::string>{}(text) & 0x7fffffffffffffLL));
-        snapshot_.pages[id] = std::move(text);
-    }
-
-    Snapshot& snapshot_;
-    std::unordered_set<NodeID> seen_;
+// What the walk needs to know of a node's class, worked out once per class: the casts it takes are the same for
+// every node of it.
+struct ClassInfo {
+    std::string draw;
+    Derived derived = Derived::none;
+    bool isView = false;
+    bool isWebView = false;
+    // Encoded again on every frame: the class does not mark all it draws (`untracked`), or it draws what other
+    // objects hold (the back title, a collection's items, the menus, the first responder's selection).
+    bool untracked = false;
+    bool everyFrame = false;
 };
+
+const ClassInfo& classInfo(const ui::Node& n) {
+    static std::unordered_map<std::type_index, ClassInfo> classes;
+    auto [found, added] = classes.try_emplace(std::type_index(typeid(n)));
+    if (added) {
+        ClassInfo& info = found->second;
+        info.isView = is<ui::View>(n);
+        info.isWebView = is<webkit::WebView>(n);
+        info.draw = info.isView ? viewKind(n) : is<ui::ViewController>(n) ? controllerKind(n) : otherKind(n);
+        info.derived = derivedBranch(n);
+        info.untracked = !n.tracksChanges() || info.isWebView;
+        switch (info.derived) {
+            case Derived::table: case Derived::collection: case Derived::tabBar: case Derived::textView:
+            case Derived::textField: case Derived::navigationBar: case Derived::window:
+                info.everyFrame = true;
+                break;
+            default: info.everyFrame = info.untracked;
+        }
+    }
+    return found->second;
+}
+
+// A node the walk goes on to: for a controller reached as a view's, that view.
+struct Edge {
+    const ui::Node* node;
+    const ui::View* rootView = nullptr;
+};
+
+// One node's record: its properties and the nodes it leads to (in `next`, in the walk's order).
+NodeRecord recordOf(const ui::Node& n, const ClassInfo& info, const ui::View* rootView, Snapshot& snapshot,
+                    std::vector<Edge>& next) {
+    const NodeID id = n.identity();
+    NodeRecord record;
+    record.kind = n.kind();
+    record.draw = info.draw;
+    record.node = ui::Weak<ui::Node>(const_cast<ui::Node*>(&n));
+    record.everyFrame = info.everyFrame;
+    n.encodeProperties(record.props);
+    addDerived(n, info.derived, record.props);
+    if (info.isWebView) {
+        // The page's HTML goes to the server's frame store; the client reads only which version to load.
+        const foundation::Value* html = record.props.find("html");
+        if (const std::string* found = html ? html->get<std::string>() : nullptr) {
+            std::string text = *found;
+            record.props.erase("html");
+            record.props.set("page", static_cast<std::int64_t>(std::hash<std::string>{}(text) & 0x7fffffffffffffLL));
+            snapshot.pages[id] = std::move(text);
+        }
+    }
+    leaveOutNotDrawn(record.props);
+    if (rootView) {
+        // A controller is a node of its own; its root view is drawn where the view sits, so the view is not
+        // among the controller's children.
+        record.rootView = rootView->identity();
+        for (const ui::Node* child : n.childNodes()) {
+            if (child && child != rootView) {
+                record.children.push_back(child->identity());
+                next.push_back({child});
+            }
+        }
+        for (const auto& item : dynamic_cast<const ui::ViewController&>(n).toolbarItems) {
+            if (item) {
+                record.reached.push_back(item->identity());
+                next.push_back({item.get()});
+            }
+        }
+        return record;
+    }
+    std::vector<const ui::Node*> children = n.childNodes();
+    if (info.isView) {
+        const auto& view = *dynamic_cast<const ui::View*>(&n);
+        if (ui::ViewController* controller = view.owningController()) {
+            record.controller = controller->identity();
+            next.push_back({controller, &view});
+        }
+    }
+    if (info.derived == Derived::barButtonItem) {
+        if (auto* item = dynamic_cast<const ui::BarButtonItem*>(&n); item && item->menu) children.push_back(item->menu.get());
+    }
+    for (const ui::Node* child : children) {
+        if (!child) continue;
+        record.children.push_back(child->identity());
+        next.push_back({child});
+    }
+    return record;
+}
+
+// Takes the subtrees from the nodes given, in the order of a depth-first walk, leaving out the nodes the snapshot
+// already holds; `added` gets the nodes taken.
+void walk(std::vector<Edge> roots, Snapshot& snapshot, std::vector<NodeID>* added) {
+    std::vector<Edge> stack(roots.rbegin(), roots.rend());
+    std::vector<Edge> next;
+    while (!stack.empty()) {
+        const Edge edge = stack.back();
+        stack.pop_back();
+        const NodeID id = edge.node->identity();
+        if (snapshot.nodes.contains(id)) continue;
+        next.clear();
+        NodeRecord record = recordOf(*edge.node, classInfo(*edge.node), edge.rootView, snapshot, next);
+        snapshot.nodes.emplace(id, std::move(record));
+        if (added) added->push_back(id);
+        for (auto it = next.rbegin(); it != next.rend(); ++it) stack.push_back(*it);
+    }
+}
 
 foundation::Value encodeNode(NodeID id, const NodeRecord& record) {
     foundation::Array children;
@@ -423,10 +449,14 @@ std::string drawKind(const ui::Node& node) {
 }
 
 std::shared_ptr<const Snapshot> takeSnapshot(ui::Window& window) {
-    window.layoutIfNeeded();
+    {
+        // The whole walk lays the whole window out, so that a view the marks left out of layout shows.
+        ui::View::LayoutEverything everything;
+        window.layoutIfNeeded();
+    }
     auto snapshot = std::make_shared<Snapshot>();
-    Walker walker(*snapshot);
-    snapshot->root = walker.visit(window);
+    snapshot->root = window.identity();
+    walk({{&window}}, *snapshot, nullptr);
     return snapshot;
 }
 
@@ -480,6 +510,213 @@ std::optional<foundation::Value> encodePatch(const Snapshot& before, const Snaps
     if (!set.empty()) patch.set("set", std::move(set));
     if (!children.empty()) patch.set("children", std::move(children));
     return foundation::Value(std::move(patch));
+}
+
+namespace {
+std::optional<bool>& frameCheckSetting() {
+    static std::optional<bool> setting;
+    return setting;
+}
+
+std::string describe(const foundation::Value* value) {
+    if (!value) return "(absent)";
+    std::string text = foundation::toJSON(*value);
+    if (text.size() > 200) text = text.substr(0, 200) + "...";
+    return text;
+}
+
+foundation::Array idList(const std::vector<NodeID>& ids) {
+    foundation::Array list;
+    list.reserve(ids.size());
+    for (NodeID id : ids) list.emplace_back(static_cast<std::int64_t>(id));
+    return list;
+}
+}  // namespace
+
+void setFrameCheck(bool on) { frameCheckSetting() = on; }
+
+bool frameCheck() {
+    auto& setting = frameCheckSetting();
+    if (!setting) {
+        const char* value = std::getenv("TARNWICK_CHECK_FRAMES");
+        setting = value && std::string_view(value) != "" && std::string_view(value) != "0";
+    }
+    return *setting;
+}
+
+void compareSnapshots(const Snapshot& tracked, const Snapshot& walked) {
+    auto fail = [](NodeID id, const NodeRecord& record, const std::string& what) {
+        throw FrameCheckFailure("the frame's tracked tree differs from the whole walk: node " + std::to_string(id) + " (" +
+                                record.kind + ", drawn as " + record.draw + ") " + what);
+    };
+    if (tracked.root != walked.root) {
+        throw FrameCheckFailure("the frame's tracked tree differs from the whole walk: root " + std::to_string(tracked.root) +
+                                " against " + std::to_string(walked.root));
+    }
+    for (const auto& [id, record] : walked.nodes) {
+        const NodeRecord* mine = tracked.find(id);
+        if (!mine) fail(id, record, "is missing from the tracked tree");
+        if (mine->draw != record.draw) fail(id, record, "is drawn as " + mine->draw + " in the tracked tree");
+        for (const auto& member : record.props) {
+            const foundation::Value* value = mine->props.find(member.key);
+            if (!value || !(*value == member.value)) {
+                fail(id, record, "property " + member.key + ": tracked " + describe(value) + ", walked " + describe(&member.value));
+            }
+        }
+        for (const auto& member : mine->props) {
+            if (!record.props.contains(member.key)) fail(id, record, "property " + member.key + ": tracked " + describe(&member.value) + ", walked (absent)");
+        }
+        if (mine->children != record.children) fail(id, record, "children: tracked " + foundation::toJSON(idList(mine->children)) + ", walked " + foundation::toJSON(idList(record.children)));
+        if (mine->controller != record.controller) fail(id, record, "controller: tracked " + std::to_string(mine->controller) + ", walked " + std::to_string(record.controller));
+        if (mine->reached != record.reached) fail(id, record, "toolbar items differ");
+    }
+    for (const auto& [id, record] : tracked.nodes) {
+        if (!walked.find(id)) fail(id, record, "is in the tracked tree but no longer in the window");
+    }
+}
+
+TrackedTree::TrackedTree(ui::Window& window) : window_(&window), reader_(ui::ChangeLog::shared().open()) {}
+
+TrackedTree::~TrackedTree() { ui::ChangeLog::shared().close(reader_); }
+
+const Snapshot& TrackedTree::snapshot() {
+    if (!taken_) frame();
+    return snapshot_;
+}
+
+std::optional<foundation::Value> TrackedTree::frame() {
+    ui::Window* window = window_.get();
+    if (!window) return std::nullopt;
+    auto& log = ui::ChangeLog::shared();
+    lastEncoded_ = 0;
+    lastLaidOut_ = false;
+    std::optional<foundation::Value> patch;
+    if (!taken_) {
+        taken_ = true;
+        window->layoutIfNeeded();
+        lastLaidOut_ = true;
+        log.take(reader_);
+        snapshot_ = Snapshot{};
+        snapshot_.root = window->identity();
+        walk({{window}}, snapshot_, nullptr);
+        lastEncoded_ = snapshot_.nodes.size();
+        for (const auto& [id, record] : snapshot_.nodes) {
+            if (record.everyFrame) everyFrame_.push_back(id);
+            if (classInfo(*record.node.get()).untracked) untracked_ += 1;
+        }
+    } else if (log.pending(reader_) || untracked_ > 0 || window->needsLayout()) {
+        patch = update(*window);
+    }
+    if (frameCheck()) compareSnapshots(snapshot_, *takeSnapshot(*window));
+    return patch;
+}
+
+std::optional<foundation::Value> TrackedTree::update(ui::Window& window) {
+    auto& log = ui::ChangeLog::shared();
+    // Views of classes that do not mark their changes may have changed what their layout depends on too: marked,
+    // they ask for layout (and so does the view that places them, where they are no subview of it).
+    for (NodeID id : everyFrame_) {
+        const NodeRecord& record = snapshot_.nodes.at(id);
+        if (const ui::Node* node = record.node.get(); node && classInfo(*node).untracked && classInfo(*node).isView) node->markChanged();
+    }
+    // What layout changes marks too.
+    window.layoutIfNeeded();
+    lastLaidOut_ = true;
+    std::vector<NodeID> todo;
+    for (ui::Node* node : log.take(reader_)) {
+        const NodeID id = node->identity();
+        if (auto found = snapshot_.nodes.find(id); found != snapshot_.nodes.end() && !found->second.everyFrame) todo.push_back(id);
+    }
+    todo.insert(todo.end(), everyFrame_.begin(), everyFrame_.end());
+
+    foundation::Array set, children;
+    std::vector<Edge> next, fresh;
+    bool structure = false;
+    for (NodeID id : todo) {
+        auto found = snapshot_.nodes.find(id);
+        if (found == snapshot_.nodes.end()) continue;
+        NodeRecord& old = found->second;
+        const ui::Node* node = old.node.get();
+        // Gone: the node that held it changed too, and the sweep below drops it.
+        if (!node) continue;
+        const ui::View* rootView = old.rootView ? dynamic_cast<const ui::View*>(snapshot_.node(old.rootView)) : nullptr;
+        next.clear();
+        NodeRecord record = recordOf(*node, classInfo(*node), rootView, snapshot_, next);
+        lastEncoded_ += 1;
+        foundation::Object changed;
+        foundation::Array unset;
+        for (const auto& member : record.props) {
+            const foundation::Value* previous = old.props.find(member.key);
+            if (!previous || !(*previous == member.value)) changed.set(member.key, member.value);
+        }
+        for (const auto& member : old.props) {
+            if (!record.props.contains(member.key)) unset.emplace_back(member.key);
+        }
+        if (!changed.empty() || !unset.empty()) {
+            foundation::Object entry{{"id", static_cast<std::int64_t>(id)}, {"props", std::move(changed)}};
+            if (!unset.empty()) entry.set("unset", std::move(unset));
+            set.emplace_back(std::move(entry));
+        }
+        if (old.children != record.children || old.controller != record.controller) {
+            foundation::Object entry{{"id", static_cast<std::int64_t>(id)}, {"children", idList(record.children)}};
+            if (record.controller) entry.set("ctrl", static_cast<std::int64_t>(record.controller));
+            children.emplace_back(std::move(entry));
+            structure = true;
+        }
+        if (old.reached != record.reached) structure = true;
+        for (const Edge& edge : next) {
+            if (!snapshot_.nodes.contains(edge.node->identity())) fresh.push_back(edge);
+        }
+        old = std::move(record);
+    }
+    // Subtrees that became reachable go whole.
+    std::vector<NodeID> added;
+    if (!fresh.empty()) {
+        walk(std::move(fresh), snapshot_, &added);
+        lastEncoded_ += added.size();
+        structure = true;
+    }
+    // Those no longer reachable are dropped.
+    foundation::Array removed;
+    if (structure) {
+        std::unordered_set<NodeID> reachable;
+        std::vector<NodeID> stack{snapshot_.root};
+        while (!stack.empty()) {
+            const NodeID id = stack.back();
+            stack.pop_back();
+            if (!reachable.insert(id).second) continue;
+            const NodeRecord* record = snapshot_.find(id);
+            if (!record) continue;
+            stack.insert(stack.end(), record->children.begin(), record->children.end());
+            if (record->controller) stack.push_back(record->controller);
+            stack.insert(stack.end(), record->reached.begin(), record->reached.end());
+        }
+        for (auto it = snapshot_.nodes.begin(); it != snapshot_.nodes.end();) {
+            if (reachable.contains(it->first)) {
+                ++it;
+                continue;
+            }
+            if (std::find(added.begin(), added.end(), it->first) != added.end()) std::erase(added, it->first);
+            else removed.emplace_back(static_cast<std::int64_t>(it->first));
+            snapshot_.pages.erase(it->first);
+            it = snapshot_.nodes.erase(it);
+        }
+        everyFrame_.clear();
+        untracked_ = 0;
+        for (const auto& [id, record] : snapshot_.nodes) {
+            if (record.everyFrame) everyFrame_.push_back(id);
+            if (const ui::Node* node = record.node.get(); node && classInfo(*node).untracked) untracked_ += 1;
+        }
+    }
+    foundation::Array add;
+    for (NodeID id : added) add.push_back(encodeNode(id, snapshot_.nodes.at(id)));
+    if (add.empty() && removed.empty() && set.empty() && children.empty()) return std::nullopt;
+    foundation::Object result{{"type", "patch"}};
+    if (!removed.empty()) result.set("remove", std::move(removed));
+    if (!add.empty()) result.set("add", std::move(add));
+    if (!set.empty()) result.set("set", std::move(set));
+    if (!children.empty()) result.set("children", std::move(children));
+    return foundation::Value(std::move(result));
 }
 
 foundation::Value encodePalette() {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,11 @@ struct NodeRecord {
     std::vector<NodeID> children;
     NodeID controller = 0;  // for a controller's root view: the controller's node
     ui::Weak<ui::Node> node;
+    // Nodes reached from this one that are no children of it (a controller's toolbar items).
+    std::vector<NodeID> reached;
+    NodeID rootView = 0;  // for a controller reached from its root view: that view
+    // Encoded again on every frame: its class does not mark all it draws, or it draws what other objects hold.
+    bool everyFrame = false;
 };
 
 struct Snapshot {
@@ -49,6 +55,50 @@ std::string drawKind(const ui::Node& node);
 // The window's tree, with the application's main menu as a node of its own (`mainMenu` in the reset). The window
 // is laid out first, so that the frames drawn are those of its present content.
 std::shared_ptr<const Snapshot> takeSnapshot(ui::Window& window);
+
+// A window's tree kept from frame to frame: each frame encodes only the nodes marked since the last
+// (`ui::ChangeLog`), and those whose kind is encoded on every frame, against what the tree holds of them. Subtrees
+// that became reachable are taken whole, those no longer reachable are dropped. Nothing is laid out or encoded
+// when nothing was marked and every node on screen tracks its changes.
+//
+// With the frame check on (`setFrameCheck`, or TARNWICK_CHECK_FRAMES=1 in the environment), each frame also takes
+// the whole snapshot and throws FrameCheckFailure, naming the node and the property, where the two differ.
+class TrackedTree {
+public:
+    explicit TrackedTree(ui::Window& window);
+    ~TrackedTree();
+    TrackedTree(const TrackedTree&) = delete;
+    TrackedTree& operator=(const TrackedTree&) = delete;
+
+    ui::Window* window() const { return window_.get(); }
+    // Brings the tree up to date; what changed since the last frame ({"type": "patch", ...} as encodePatch gives
+    // it), none when nothing did. The first frame takes the whole tree and returns none: send it as a reset.
+    std::optional<foundation::Value> frame();
+    // The tree as of the last frame (taken on first use).
+    const Snapshot& snapshot();
+    // Nodes encoded by the last frame, and whether it laid the window out, for benchmarks and tests.
+    std::size_t lastEncoded() const { return lastEncoded_; }
+    bool lastLaidOut() const { return lastLaidOut_; }
+
+private:
+    std::optional<foundation::Value> update(ui::Window& window);
+    ui::Weak<ui::Window> window_;
+    ui::ChangeLog::Reader reader_;
+    Snapshot snapshot_;
+    bool taken_ = false;
+    std::size_t lastEncoded_ = 0;
+    bool lastLaidOut_ = false;
+    std::vector<NodeID> everyFrame_;
+    std::size_t untracked_ = 0;
+};
+
+struct FrameCheckFailure : std::logic_error {
+    using std::logic_error::logic_error;
+};
+void setFrameCheck(bool on);
+bool frameCheck();
+// Throws FrameCheckFailure naming the first node and property where `tracked` differs from `walked`.
+void compareSnapshots(const Snapshot& tracked, const Snapshot& walked);
 
 // The whole snapshot: {"type": "reset", "root", "nodes": [...]}.
 foundation::Value encodeReset(const Snapshot& snapshot);

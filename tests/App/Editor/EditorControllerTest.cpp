@@ -101,7 +101,7 @@ TEST_F(EditorControllerTest, SecureCookiesGoOnlyToTLSTargets) {
     EXPECT_TRUE(contains(text(screen->editor.messages.back().data), "cookie: plain=1; secret=2\r\n"));
     EXPECT_TRUE(contains(text(*screen->editor.messages.back().responseData), "\r\n\r\nplain=1; secret=2"));
 
-    ASSERT_TRUE(ui::chooseMenuPath(*screen->requestController->optionsView->actionsButton->menu, {"Target"}));
+    ASSERT_TRUE(ui::chooseMenuPath(*screen->requestController->optionsView->actionsButton->menu.get(), {"Target"}));
     settle();
     auto* navigation = dynamic_cast<ui::NavigationController*>(window->rootViewController()->presentedViewController());
     ASSERT_TRUE(navigation);
@@ -290,7 +290,7 @@ TEST_F(EditorControllerTest, HistoryArrowsAndDrafts) {
 
 TEST_F(EditorControllerTest, MenuTogglesReadTheSettingsWhenOpened) {
     auto screen = showEditor(makeEditor(std::nullopt, "GET / HTTP/1.1\n"));
-    const auto& menu = *screen->requestController->optionsView->actionsButton->menu;
+    const auto& menu = *screen->requestController->optionsView->actionsButton->menu.get();
     EXPECT_FALSE(screen->requestController->optionsView->actionsButton->isHidden);
     int appearancePosts = 0;
     const auto observer = std::make_shared<ui::View>();

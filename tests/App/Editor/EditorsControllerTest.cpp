@@ -127,7 +127,7 @@ TEST_F(EditorsControllerTest, ChangesLandInTheSavedProject) {
     ASSERT_TRUE(ui::chooseMenuPath(*title().userTap(), {"Sort by Name"}));
     EXPECT_EQ(list->sortedEditors.front().title, "Zeta");
     EXPECT_EQ(title().configuration->image, ui::Image::systemName("chevron.down"));
-    EXPECT_EQ(ui::menuEntries(*title().menu).at(0).state, ui::MenuElementState::on);
+    EXPECT_EQ(ui::menuEntries(*title().menu.get()).at(0).state, ui::MenuElementState::on);
     EXPECT_EQ(settings.editorSorting(), (Editor::Sorting{Key::title, Order::descending}));
     EXPECT_GE(updates, 5);
 

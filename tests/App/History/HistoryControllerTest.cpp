@@ -31,7 +31,7 @@ protected:
         feed(events);
         return uuids;
     }
-    ui::CGFloat lift() { return table().contentInset.bottom; }
+    ui::CGFloat lift() { return table().contentInset->bottom; }
     ui::CGFloat expectedLift() {
         return detail()->view().frame.size.height - table().safeAreaInsets().bottom;
     }
@@ -66,7 +66,7 @@ TEST_F(HistoryControllerTest, RowsFollowTheBatchesAndTheStyle) {
 
     // Rows are as tall as their lines: three of the terminal font, two in the compact style.
     const ui::CGFloat terminalHeight = table().rectForRow({0, 0}).size.height;
-    EXPECT_GE(terminalHeight, 3 * terminal->idLabel->font.pointSize + 2 * 4);
+    EXPECT_GE(terminalHeight, 3 * terminal->idLabel->font->pointSize + 2 * 4);
     EXPECT_EQ(terminal->frame.size.height, terminalHeight);
 
     feed({response(first, 404)});
@@ -357,15 +357,15 @@ TEST_F(HistoryControllerTest, BarItemsOpenAndCloseTheirSheets) {
     barItem("Filter").userTap();
     settle();
     ASSERT_NE(presentedAs<FilterController>(), nullptr);
-    EXPECT_GT(table().contentInset.bottom, 0);
+    EXPECT_GT(table().contentInset->bottom, 0);
     barItem("Options").userTap();
     settle();
     ASSERT_NE(presentedAs<OptionsController>(), nullptr) << "in the same sheet";
-    EXPECT_GT(table().contentInset.bottom, 0) << "the sheet is still up";
+    EXPECT_GT(table().contentInset->bottom, 0) << "the sheet is still up";
     barItem("Options").userTap();
     settle();
     EXPECT_EQ(presented(), nullptr);
-    EXPECT_EQ(table().contentInset.bottom, 0);
+    EXPECT_EQ(table().contentInset->bottom, 0);
 
     screen->proxyItem->button->userTap();
     settle();

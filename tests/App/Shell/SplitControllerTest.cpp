@@ -72,9 +72,9 @@ protected:
                   true);
         settle();
     }
-    std::vector<ui::MenuEntry> menu() { return ui::menuEntries(*split->editorsMenuButton()->menu); }
+    std::vector<ui::MenuEntry> menu() { return ui::menuEntries(*split->editorsMenuButton()->menu.get()); }
     bool choose(const std::string& title) {
-        const bool chosen = ui::chooseMenuPath(*split->editorsMenuButton()->menu, {title});
+        const bool chosen = ui::chooseMenuPath(*split->editorsMenuButton()->menu.get(), {title});
         settle();
         return chosen;
     }
@@ -332,7 +332,7 @@ TEST_F(SplitControllerTest, SavingTheOpenEditorsTargetAppliesItAndClosesTheFormI
         }
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(screen->editor.id, 2);
-        ASSERT_TRUE(ui::chooseMenuPath(*screen->requestController->optionsView->actionsButton->menu, {"Target"}));
+        ASSERT_TRUE(ui::chooseMenuPath(*screen->requestController->optionsView->actionsButton->menu.get(), {"Target"}));
         settle();
         auto* navigation = dynamic_cast<ui::NavigationController*>(split->presentedViewController());
         ASSERT_NE(navigation, nullptr);

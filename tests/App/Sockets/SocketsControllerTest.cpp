@@ -103,7 +103,7 @@ TEST_F(SocketsControllerTest, RowsFollowTheHistoryStyle) {
     settle();
     terminal = dynamic_cast<TerminalChannelEntryCell*>(table().cellForRowAt({0, 2}));
     ASSERT_TRUE(terminal);
-    EXPECT_EQ(terminal->hostLabel->font.family, "JetBrains Mono");
+    EXPECT_EQ(terminal->hostLabel->font->family, "JetBrains Mono");
     EXPECT_EQ(terminal->directionLabel->text(), "→ Outgoing");
 }
 
@@ -118,7 +118,7 @@ TEST_F(SocketsControllerTest, TheDetailSheetStepsThroughTheRowsShown) {
     auto* sheet = window->presentationChain().back()->sheetPresentationController();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->currentDetent(), ui::SheetPresentationController::Detent::medium);
-    EXPECT_EQ(table().contentInset.bottom, 422 - 50 - table().safeAreaInsets().bottom) << "the sheet's view under its bar";
+    EXPECT_EQ(table().contentInset->bottom, 422 - 50 - table().safeAreaInsets().bottom) << "the sheet's view under its bar";
 
     capture->listener.reloadSockets = nullptr;
     const auto late = open("late.example", 443, true, "/");
@@ -143,7 +143,7 @@ TEST_F(SocketsControllerTest, TheDetailSheetStepsThroughTheRowsShown) {
     EXPECT_FALSE(detail()) << "the open row's tap closes its sheet";
     EXPECT_FALSE(list->messageState);
     EXPECT_FALSE(selectedRow());
-    EXPECT_EQ(table().contentInset.bottom, 0);
+    EXPECT_EQ(table().contentInset->bottom, 0);
 }
 
 // The detail's menu copies, shares and filters; its toggles switch the text view's settings; a new setting for

@@ -115,8 +115,8 @@ TEST_F(RenderControllersTest, FontsShowTheSampleOrTheFailure) {
     auto font = render<FontController>(*viewer, ttf, Family::font, Kind::font);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->label->text(), "The quick brown fox jumps over the lazy dog");
-    EXPECT_EQ(font->label->font.pointSize, 24);
-    EXPECT_EQ(font->label->font.family, "DejaVu Sans");
+    EXPECT_EQ(font->label->font->pointSize, 24);
+    EXPECT_EQ(font->label->font->family, "DejaVu Sans");
     EXPECT_EQ(font->label->textColor, ui::Color::label());
 
     auto notAFont = render<FontController>(*viewer, png(1, 1), Family::font, Kind::font);

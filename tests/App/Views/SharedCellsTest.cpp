@@ -89,7 +89,7 @@ TEST_F(SharedCellsTest, MenuCellReportsEveryChoiceAndMarksIt) {
     EXPECT_TRUE(ui::chooseMenuPath(*cell->button->userTap(), {"Both"}));
     EXPECT_EQ(chosen, (std::vector<int>{1, 2})) << "choosing the current option still reports it";
     EXPECT_EQ(cell->button->currentTitle(), "Both");
-    auto entries = ui::menuEntries(*cell->button->menu);
+    auto entries = ui::menuEntries(*cell->button->menu.get());
     EXPECT_EQ(entries[2].state, ui::MenuElementState::on);
     EXPECT_EQ(entries[1].state, ui::MenuElementState::off);
 }

@@ -95,8 +95,9 @@ TEST(LayoutTest, APaneAboveABarTakesWhatTheBarLeaves) {
         root.addSubview(v);
     }
     auto button = std::make_shared<Button>(ButtonType::system);
-    button->configuration = ButtonConfiguration::plain();
-    button->configuration->title = "Text";
+    ButtonConfiguration configuration = ButtonConfiguration::plain();
+    configuration.title = "Text";
+    button->configuration = configuration;
     auto title = label("120 bytes");
     button->setContentHuggingPriority(layoutPriorityDefaultHigh, LayoutAxis::horizontal);
     auto stack = std::make_shared<StackView>(std::vector<std::shared_ptr<View>>{button, title});
@@ -228,7 +229,7 @@ TEST(LayoutTest, PassesThatKeepTheirSolverPlaceViewsAsNewSolversDo) {
         return result;
     };
     for (CGFloat width : {1280.0, 1100.0, 900.0, 760.0, 600.0, 420.0, 300.0, 180.0, 760.0, 1280.0, 1279.0}) {
-        root.frame.size.width = width;
+        root.frame = ui::CGRect{root.frame.origin, {width, root.frame.size.height}};
         layout::setSolverReuse(true);
         layout::layOutSubviews(root);
         const auto kept = frames();
@@ -256,6 +257,57 @@ TEST(LayoutTest, CellsSizeToTheirTextsAndKeepTheirAccessoriesAtTheEnd) {
     EXPECT_EQ(cell.imageView()->frame.minX(), 16);
     EXPECT_EQ(cell.textLabel()->frame.minX(), 16 + 21 + 16);
     EXPECT_EQ(cell.detailTextLabel()->frame.minY(), cell.textLabel()->frame.maxY() + 2);
+}
+
+
+// A view that places its subviews itself, counting its layouts.
+class Counting : public View {
+public:
+    bool laysOutSubviewsItself() const override { return true; }
+    void layoutSubviews() override {
+        layouts += 1;
+        for (const auto& subview : subviews()) subview->frame = CGRect::make(0, 0, frame.size.width, 20);
+        for (const auto& subview : subviews()) subview->layoutIfNeeded();
+    }
+    int layouts = 0;
+};
+
+// Layout goes only where a change asked for it: a label's new text lays out its pane and the panes above it,
+// not its neighbour; a pass with nothing changed lays out nothing; setNeedsLayout asks without a change, and a
+// whole walk lays out everything.
+TEST(LayoutTest, LayoutRunsOnlyWhereAChangeAskedForIt) {
+    auto root = std::make_shared<Counting>();
+    root->frame = CGRect::make(0, 0, 200, 100);
+    auto left = std::make_shared<Counting>(), right = std::make_shared<Counting>();
+    root->addSubview(left);
+    root->addSubview(right);
+    auto text = std::make_shared<Label>();
+    left->addSubview(text);
+    root->layoutIfNeeded();
+    EXPECT_EQ(root->layouts, 1);
+    EXPECT_EQ(left->layouts, 1);
+    EXPECT_EQ(right->layouts, 1);
+
+    root->layoutIfNeeded();
+    EXPECT_EQ(root->layouts, 1) << "nothing changed";
+
+    text->setText("Changed");
+    root->layoutIfNeeded();
+    EXPECT_EQ(root->layouts, 2);
+    EXPECT_EQ(left->layouts, 2);
+    EXPECT_EQ(right->layouts, 1) << "the neighbour changed nothing";
+
+    right->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(right->layouts, 2);
+    EXPECT_EQ(left->layouts, 2);
+
+    {
+        View::LayoutEverything everything;
+        root->layoutIfNeeded();
+    }
+    EXPECT_EQ(left->layouts, 3);
+    EXPECT_EQ(right->layouts, 3);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ using foundation::Array;
 using foundation::Object;
 using foundation::Value;
 
+// Every frame of these tests is also taken by the whole walk and compared with the tracked tree.
+const bool frameCheckOn = (webui::setFrameCheck(true), true);
+
 class PatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,15 +35,16 @@ protected:
         ui::MainQueue::shared().reset();
     }
 
-    // The patch from the window as it is to the window after `change`.
+    // The patch from the window as it is to the window after `change`, from the nodes the change marked (the
+    // frame check compares the tracked tree with the whole walk).
     std::pair<std::shared_ptr<const webui::Snapshot>, Object> patchAfter(const std::function<void()>& change) {
-        auto before = webui::takeSnapshot(*gallery.window);
+        webui::TrackedTree tree(*gallery.window);
+        tree.frame();
         change();
         ui::MainQueue::shared().drain();
-        auto after = webui::takeSnapshot(*gallery.window);
-        auto patch = webui::encodePatch(*before, *after);
+        auto patch = tree.frame();
         EXPECT_TRUE(patch);
-        return {after, patch ? *patch->get<Object>() : Object{}};
+        return {std::make_shared<webui::Snapshot>(tree.snapshot()), patch ? *patch->get<Object>() : Object{}};
     }
 
     static const Object* entryFor(const Object& patch, const char* list, std::uint64_t id) {
@@ -194,3 +198,44 @@ TEST_F(PatchTest, TheTabBarsSelectionFollowsItsController) {
 }
 
 }  // namespace
+
+// A frame encodes the nodes marked since the last one and the kinds encoded on every frame, not the others;
+// a subtree added goes whole and one taken away is dropped from the tree.
+TEST_F(PatchTest, AFrameEncodesTheMarkedNodesTakesNewSubtreesWholeAndDropsRemovedOnes) {
+    webui::TrackedTree tree(*gallery.window);
+    tree.frame();
+    tree.frame();
+    const std::size_t everyFrame = tree.lastEncoded();
+    ASSERT_LT(everyFrame, tree.snapshot().nodes.size());
+
+    auto* swatch = dynamic_cast<ui::View*>(gallery.nodes().at("swatch"));
+    ASSERT_TRUE(swatch);
+    swatch->backgroundColor = ui::Color::systemGreen();
+    auto patch = tree.frame();
+    EXPECT_EQ(tree.lastEncoded(), everyFrame + 1);
+    ASSERT_TRUE(patch);
+    const Object* entry = entryFor(*patch->get<Object>(), "set", swatch->identity());
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->find("props")->get<Object>()->contains("backgroundColor"));
+
+    auto box = std::make_shared<ui::View>(ui::CGRect::make(0, 0, 40, 40));
+    auto label = std::make_shared<ui::Label>();
+    label->setText("Inside");
+    box->addSubview(label);
+    swatch->addSubview(box);
+    patch = tree.frame();
+    ASSERT_TRUE(patch);
+    const Value* added = patch->get<Object>()->find("add");
+    ASSERT_TRUE(added);
+    std::set<std::int64_t> ids;
+    for (const Value& node : *added->get<Array>()) ids.insert(*node.get<Object>()->find("id")->get<std::int64_t>());
+    EXPECT_EQ(ids, (std::set<std::int64_t>{static_cast<std::int64_t>(box->identity()), static_cast<std::int64_t>(label->identity())}));
+
+    box->removeFromSuperview();
+    patch = tree.frame();
+    ASSERT_TRUE(patch);
+    const Value* removed = patch->get<Object>()->find("remove");
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->get<Array>()->size(), 2u);
+    EXPECT_FALSE(tree.snapshot().find(label->identity()));
+}

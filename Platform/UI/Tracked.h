@@ -1,0 +1,159 @@
+#pragma once
+// A property a renderer reads, held so that assigning it marks its node (Node::markChanged) when the value
+// differs. It reads as the value (`if (view->isHidden)`, `label->font.pointSize` through `->`), and is assigned as
+// one (`view->isHidden = true`); what would change it in place (`frame.size.width = 10`, `+=`) does not compile:
+// assign the whole value instead.
+//
+// A copy is a value of its own that marks nothing.
+
+#include <concepts>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "Platform/UI/Appearance.h"
+#include "Platform/UI/Node.h"
+
+namespace ui {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {};
+
+template <class T>
+class Tracked {
+public:
+    explicit Tracked(const Node* owner, T value = T{}) : value_(std::move(value)), owner_(owner) {}
+    Tracked(const Tracked& other) : value_(other.value_) {}
+    Tracked& operator=(const Tracked& other) { return assign(other.value_); }
+    template <class U>
+        requires(!std::is_same_v<std::remove_cvref_t<U>, Tracked> && std::is_assignable_v<T&, U &&>)
+    Tracked& operator=(U&& value) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<U>, T>) {
+            // Compared and stored as given: no temporary of the held type is made.
+            return assign(std::forward<U>(value));
+        } else if constexpr (IsOptional<T>::value && std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>) {
+            if (value_.has_value()) {
+                value_.reset();
+                mark();
+            }
+            return *this;
+        } else {
+            return assign(T(std::forward<U>(value)));
+        }
+    }
+
+    operator const T&() const { return value_; }
+    const T& get() const { return value_; }
+
+    // Optional values and shared pointers read as they do.
+    explicit operator bool() const
+        requires(IsOptional<T>::value || IsShared<T>::value)
+    {
+        return static_cast<bool>(value_);
+    }
+    bool has_value() const
+        requires IsOptional<T>::value
+    {
+        return value_.has_value();
+    }
+    decltype(auto) operator*() const
+        requires IsOptional<T>::value
+    {
+        return *value_;
+    }
+    decltype(auto) value() const
+        requires IsOptional<T>::value
+    {
+        return value_.value();
+    }
+    template <class U>
+        requires IsOptional<T>::value
+    auto value_or(U&& fallback) const {
+        return value_.value_or(std::forward<U>(fallback));
+    }
+    void reset()
+        requires IsOptional<T>::value
+    {
+        *this = std::nullopt;
+    }
+    auto operator->() const {
+        if constexpr (IsOptional<T>::value) return value_.operator->();
+        else if constexpr (IsShared<T>::value) return value_.get();
+        else return &value_;
+    }
+
+    template <class U>
+        requires(!std::is_same_v<std::remove_cvref_t<U>, Tracked>) && requires(const T& a, const U& b) { a == b; }
+    bool operator==(const U& other) const {
+        return value_ == other;
+    }
+    bool operator==(const Tracked& other) const { return value_ == other.value_; }
+
+private:
+    void mark() const {
+        if (owner_) owner_->markChanged();
+    }
+    Tracked& assign(const T& next) {
+        if (!(next == value_)) {
+            value_ = next;
+            mark();
+        }
+        return *this;
+    }
+    Tracked& assign(T&& next) {
+        if (!(next == value_)) {
+            value_ = std::move(next);
+            mark();
+        }
+        return *this;
+    }
+
+    T value_;
+    const Node* owner_ = nullptr;
+};
+
+// A frame reads as the rectangle it holds: `view->frame.size.width` as before.
+template <>
+class Tracked<CGRect> {
+public:
+    explicit Tracked(const Node* owner, CGRect value = {}) : value_(value), owner_(owner) {}
+    Tracked(const Tracked& other) : value_(other.value_) {}
+    Tracked& operator=(const Tracked& other) { return assign(other.value_); }
+    Tracked& operator=(const CGRect& value) { return assign(value); }
+
+    operator const CGRect&() const { return value_; }
+    const CGRect& get() const { return value_; }
+    const CGRect* operator->() const { return &value_; }
+    bool operator==(const CGRect& other) const { return value_ == other; }
+    bool operator==(const Tracked& other) const { return value_ == other.value_; }
+
+    const CGPoint& origin = value_.origin;
+    const CGSize& size = value_.size;
+    CGFloat minX() const { return value_.minX(); }
+    CGFloat minY() const { return value_.minY(); }
+    CGFloat maxX() const { return value_.maxX(); }
+    CGFloat maxY() const { return value_.maxY(); }
+    CGRect insetBy(CGFloat dx, CGFloat dy) const { return value_.insetBy(dx, dy); }
+    bool contains(CGPoint p) const { return value_.contains(p); }
+
+private:
+    Tracked& assign(const CGRect& next) {
+        if (!(next == value_)) {
+            value_ = next;
+            if (owner_) owner_->markChanged();
+        }
+        return *this;
+    }
+
+    CGRect value_;
+    const Node* owner_ = nullptr;
+};
+
+}  // namespace ui
