@@ -300,6 +300,17 @@ std::string otherKind(const ui::Node& n) {
 
 // What the walk needs to know of a node's class, worked out once per class: the casts it takes are the same for
 // every node of it.
+// The page's HTML goes to the server's frame store; the client reads only which version to load.
+void keepPage(NodeID id, foundation::Object& props, Snapshot& snapshot) {
+    const foundation::Value* html = props.find("html");
+    const std::string* found = html ? html->get<std::string>() : nullptr;
+    if (!found) return;
+    std::string text = *found;
+    props.erase("html");
+    props.set("page", static_cast<std::int64_t>(std::hash<std::string>{}(text) & 0x7fffffffffffffLL));
+    snapshot.pages[id] = std::move(text);
+}
+
 struct ClassInfo {
     std::string draw;
     Derived derived = Derived::none;
@@ -349,16 +360,7 @@ NodeRecord recordOf(const ui::Node& n, const ClassInfo& info, const ui::View* ro
     record.everyFrame = info.everyFrame;
     n.encodeProperties(record.props);
     addDerived(n, info.derived, record.props);
-    if (info.isWebView) {
-        // The page's HTML goes to the server's frame store; the client reads only which version to load.
-        const foundation::Value* html = record.props.find("html");
-        if (const std::string* found = html ? html->get<std::string>() : nullptr) {
-            std::string text = *found;
-            record.props.erase("html");
-            record.props.set("page", static_cast<std::int64_t>(std::hash<std::string>{}(text) & 0x7fffffffffffffLL));
-            snapshot.pages[id] = std::move(text);
-        }
-    }
+    if (info.isWebView) keepPage(id, record.props, snapshot);
     leaveOutNotDrawn(record.props);
     if (rootView) {
         // A controller is a node of its own; its root view is drawn where the view sits, so the view is not
