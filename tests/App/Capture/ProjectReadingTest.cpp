@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,16 @@ Array& entriesList(Object& stored) {
     return *stored.find("history")->get<Object>()->find("entries")->get<Array>();
 }
 
-Object& entryAt(Object& stored, std::size_t index) { return *entriesList(stored)[2 * index + 1].get<Object>(); }
+// The i-th of variedEntries() wherever the list put it (the list is ordered by the entries' random identifiers).
+Object& entryAt(Object& stored, std::size_t index) {
+    const std::int64_t number = index == 0 ? -3 : static_cast<std::int64_t>(index);
+    Array& list = entriesList(stored);
+    for (std::size_t at = 1; at < list.size(); at += 2) {
+        Object& entry = *list[at].get<Object>();
+        if (const Value* n = entry.find("number"); n && n->get<std::int64_t>() && *n->get<std::int64_t>() == number) return entry;
+    }
+    throw std::logic_error("no entry numbered " + std::to_string(number));
+}
 Object& transactionAt(Object& stored, std::size_t index) {
     return *entryAt(stored, index).find("transaction")->get<Object>();
 }
