@@ -121,9 +121,14 @@ describe('texts take the room the app measured for them', () => {
       const measured = measuredWidths(controls);
       const cases = controls.map((c, i) => ({ text: c.text, font: measured[i].font }));
       if (BROWSER === 'chromium') {
-        // The font is there for the browser: the families of the machine take its boxes.
-        const fallback = await drawnWidths(widePage, cases.map((c) => ({ ...c, family: '"DejaVu Sans", sans-serif' })));
-        assert.ok(fallback[0].width > measured[0].width + 1, `the wide boxes in the system's families: ${fallback[0].width}`);
+        // The font is there for the browser: named, it draws a whole em for each control. (Which family of the
+        // machine falls back to it depends on what else the machine has, so the check names it.)
+        const family = '"Wide Box Glyph", monospace';
+        const named = await drawnWidths(widePage, cases.map((c) => ({ ...c, family })));
+        const without = await drawnWidths(widePage, cases.map((c) => ({ ...c, family, text: c.text.replace(/[\u0001\u000b\u001b\u007f\u0085]/g, '') })));
+        const boxes = [...controls[0].text].filter((ch) => /[\u0001\u000b\u001b\u007f\u0085]/.test(ch)).length;
+        assert.ok(named[0].width - without[0].width > 0.9 * boxes * controls[0].size,
+                  `the wide boxes drawn: ${named[0].width} with ${boxes} controls, ${without[0].width} without`);
       }
       assertFits(controls, measured, await drawnWidths(widePage, cases));
     } finally {

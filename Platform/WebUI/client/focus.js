@@ -348,11 +348,12 @@ export class Focus {
         if (stop && stop !== active && (!active || active === document.body || list.contains(active))) stop.focus({ preventScroll: true });
       }
       if (!stop) {
-        const stops = items.filter((item) => item.tabIndex >= 0);
-        if (stops.length === 1) continue;
-        // A table's selected row takes Tab (as it is drawn); else the selected item, else the first.
-        stop = items.find((item) => item === active) ?? stops.sort(byPlace)[0] ??
-          items.filter((item) => item.getAttribute('aria-selected') === 'true').sort(byPlace)[0] ?? [...items].sort(byPlace)[0];
+        // The focused item; else the first selected one, wherever the stop was (a selection the app made while
+        // the keyboard was elsewhere moves it: a new editor selected after its sheet); else the stop as it is,
+        // else the first item.
+        const selected = (item) => item.classList.contains('selected') || item.getAttribute('aria-selected') === 'true';
+        stop = items.find((item) => item === active) ?? items.filter(selected).sort(byPlace)[0] ??
+          items.filter((item) => item.tabIndex >= 0).sort(byPlace)[0] ?? [...items].sort(byPlace)[0];
       }
       rove(items, stop);
     }
