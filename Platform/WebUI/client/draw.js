@@ -13,6 +13,7 @@
 
 import { element, FIXED_SIZES, frameOf, ROW_ROLES, setBox, SYSTEM_ITEMS, VIEWS } from './dom.js';
 import { columnScroller } from './kinds-tables.js';
+import { setHidden } from './focus.js';
 import { kindPart } from './kinds.js';
 import { displaySelection } from './largetext.js';
 import { tableDrawn } from './rows.js';
@@ -257,7 +258,8 @@ export class Renderer {
   place(entry, node, ctx) {
     const s = entry.el.style;
     const p = node.props;
-    entry.el.hidden = !!p.hidden || !!entry.concealed;
+    const hidden = !!p.hidden || !!entry.concealed;
+    setHidden(entry.el, hidden);
     const mode = ctx.mode;
     if (entry.mode !== mode || entry.frame !== p.frame) {
       entry.mode = mode;

@@ -11,6 +11,15 @@
 // else the control now drawn where it was (the Cancel a Send became, the row after a deleted one), the next
 // stop after it, the one before it, and at last the first stop of the topmost layer.
 //
+// The focus moves first: while a drawing removes, hides, disables or makes inert the element that has the focus
+// (or what holds it), the taking away waits (takeAway); once the drawing is done the focus goes to the successor,
+// and only a moment later (RELEASE_MS, once the browser has told assistive technology of the new focus) does the
+// old element leave the page or turn inert. A screen reader that finds the element it was on already gone when
+// it hears of the new focus moves on silently (and stays in browse mode, where typed letters are its commands).
+// Until then the element counts as gone for the focus (no Tab stop, no successor). A control that is busy (a
+// switch while what it turned on is starting) keeps the focus: it is marked aria-disabled and does nothing
+// (setBusy).
+//
 // Composite widgets are one Tab stop each (a roving tabindex): the rows of a plain list whose focus the app
 // does not follow (the row that has the focus, else the selected one, else the first one), the items of a list
 // or tree (the arrows walk them; in a tree Right and Left open and close a group), and the menu bar (Left and
@@ -29,8 +38,17 @@ const TABBABLE = 'a[href], button, input, textarea, select, iframe, [tabindex]';
 const LISTS = '.table:not(.grouped):not(.takesfocus), .list:not(.columns)';
 const SCROLLS = '.scroll:not(.noscroll)';
 
+// What is taken away once the focus has left it (see takeAway): for each element, its changes by kind
+// ("remove", "inert", "hidden", "disabled"); and whether a drawing is under way.
+const RELEASE_MS = 250;
+const held = new Map();
+let doomed = [];
+let drawing = false;
+let releaseTimer = 0;
+
 export function shown(e) {
   if (e.closest('[hidden], [inert], [aria-hidden="true"]')) return false;
+  if (doomed.length && doomed.some((d) => d.contains(e))) return false;
   if (!e.getClientRects().length) return false;
   return getComputedStyle(e).visibility !== 'hidden';
 }
@@ -43,6 +61,74 @@ function usable(e) {
 // The elements Tab stops at inside a scope, in the order it visits them.
 export function tabStops(scope) {
   return [...scope.querySelectorAll(TABBABLE)].filter((e) => e.tabIndex >= 0 && !e.disabled && shown(e));
+}
+
+// Takes an element away (`apply` removes, hides, disables or makes it inert): at once, unless a drawing is under
+// way and the element has the focus or holds what has it; then after the drawing, once the focus has moved on.
+export function takeAway(e, kind, apply) {
+  const active = document.activeElement;
+  if (held.has(e) || (drawing && active && active !== document.body && e.contains(active))) {
+    if (!held.has(e)) held.set(e, new Map());
+    held.get(e).set(kind, apply);
+    if (!doomed.includes(e)) doomed.push(e);
+    return;
+  }
+  apply();
+}
+
+// A drawing that keeps (or puts back) an element: a change of that kind held back for it is dropped.
+export function keep(e, kind) {
+  const changes = held.get(e);
+  if (!changes?.delete(kind) || changes.size) return;
+  held.delete(e);
+  doomed = doomed.filter((d) => d !== e);
+}
+
+// Applies what was held back.
+function release() {
+  clearTimeout(releaseTimer);
+  releaseTimer = 0;
+  const changes = [...held.values()];
+  held.clear();
+  doomed = [];
+  for (const kinds of changes) for (const apply of kinds.values()) apply();
+}
+
+// An element made inert, or disabled, by the same rule.
+export function setInert(e, on) {
+  if (on && !e.inert) takeAway(e, 'inert', () => { e.inert = true; });
+  else if (!on) {
+    keep(e, 'inert');
+    e.inert = false;
+  }
+}
+
+export function setDisabled(e, off) {
+  if (off && !e.disabled) takeAway(e, 'disabled', () => { e.disabled = true; });
+  else if (!off) {
+    keep(e, 'disabled');
+    e.disabled = false;
+  }
+}
+
+export function setHidden(e, hidden) {
+  if (hidden && !e.hidden) takeAway(e, 'hidden', () => { e.hidden = true; });
+  else if (!hidden) {
+    keep(e, 'hidden');
+    e.hidden = false;
+  }
+}
+
+// A control disabled while it has the focus (busy while what it started is under way) keeps it: aria-disabled
+// says it does nothing now, and its clicks and keys are dropped (see the Focus constructor). Elsewhere disabled.
+export function setBusy(e, busy) {
+  if (busy && (e.getAttribute('aria-disabled') === 'true' || document.activeElement === e)) {
+    e.disabled = false;
+    e.setAttribute('aria-disabled', 'true');
+    return;
+  }
+  e.removeAttribute('aria-disabled');
+  e.disabled = busy;
 }
 
 // Whether the focus the page is getting now comes from the pointer (a click or a touch) rather than the keyboard
@@ -83,6 +169,12 @@ export class Focus {
       addEventListener(type, () => setTimeout(() => { pointerPressed = false; }), true);
     }
     addEventListener('keydown', () => { pointerPressed = false; }, true);
+    // A busy control (setBusy) does nothing.
+    addEventListener('click', (event) => {
+      if (!event.target?.closest?.('[aria-disabled="true"]:is(input, button)')) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    }, true);
     // The row of a page-kept list the keyboard is on, by its place: the app draws rows in whichever elements
     // it recycles, so the focus follows the place, not the element, until it goes elsewhere.
     const follow = (event) => {
@@ -120,7 +212,7 @@ export class Focus {
   // The layers of the window, bottom first (their backdrops left out).
   layers() {
     const window = this.window;
-    return window ? [...window.children].filter((e) => e.classList.contains('presented') || e === window.firstElementChild) : [];
+    return window ? [...window.children].filter((e) => (e.classList.contains('presented') || e === window.firstElementChild) && !doomed.includes(e)) : [];
   }
 
   layerOf(e) {
@@ -251,6 +343,39 @@ export class Focus {
   beforeDraw() {
     this.before = document.activeElement;
     this.measure(this.last);
+    drawing = true;
+  }
+
+  // After a drawing that took away what has the focus (takeAway): the focus moves to its successor (into a
+  // presentation that came, back to the opener of one that went, else by the rule at the top), then what was
+  // held back is taken away. `came` is the presentation that came with the drawing, `previous` the topmost
+  // layer before it.
+  handOver(came, previous) {
+    drawing = false;
+    if (!held.size) return;
+    try {
+      const active = document.activeElement;
+      if (active && active !== document.body && doomed.some((d) => d.contains(active))) {
+        const gone = previous && doomed.some((d) => d.contains(previous));
+        if (came) this.enter(came);
+        else if (gone) this.leave(previous);
+        else this.restore(this.last);
+      }
+    } finally {
+      // Released once the new focus has been shown; at once if the focus found nowhere to go.
+      const active = document.activeElement;
+      if (!active || active === document.body || doomed.some((d) => d.contains(active))) release();
+      else if (!releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
+    }
+  }
+
+  // The focus back from a presentation that went: a document that closed (a screen that was no dialog, leaving
+  // the launch screen) to its entry there, else to what opened it.
+  leave(previous) {
+    const closed = !previous.matches('[role=dialog], [role=alertdialog]') && !this.top ? this.openedDocument : null;
+    const listed = closed ? [...this.app.stage.querySelectorAll('.documents > li')].find((li) => li.dataset.name === closed) : null;
+    if (usable(listed?.firstChild)) listed.firstChild.focus();
+    else this.restore(this.openers.get(previous));
   }
 
   // Whether the focus fell: the element that had it is gone, hidden, disabled or inert, or a drawing took it
@@ -298,7 +423,12 @@ export class Focus {
     this.scrollStopsSoon(elements);
     const layers = this.layers();
     const top = layers.length > 1 ? layers.at(-1) : null;
-    if (top === this.top) {
+    const previous = this.top;
+    const fresh = !!top && top !== previous && !this.openers.has(top);
+    if (fresh) this.noteOpener(top, previous);
+    this.top = top;
+    this.handOver(fresh ? top : null, previous);
+    if (top === previous) {
       // Rows the app focuses take the focus in the next frame (they may not be in the page yet): after them.
       const record = this.last;
       if (record) {
@@ -308,12 +438,7 @@ export class Focus {
       }
       return;
     }
-    const previous = this.top;
-    this.top = top;
-    if (top && !this.openers.has(top)) {
-      const active = document.activeElement;
-      const opener = active && active !== document.body && !top.contains(active) && this.app.stage.contains(active) ? active : null;
-      this.openers.set(top, opener ? (this.last?.el === opener ? this.last : { el: opener, screens: [], roots: new Set(), after: [], before: [], rect: opener.getBoundingClientRect(), measured: true }) : this.openers.get(previous) ?? this.last);
+    if (fresh) {
       // The app may give a field of the new layer the keyboard in this same drawing; otherwise the layer
       // takes it itself once it is in the page.
       requestAnimationFrame(() => {
@@ -326,13 +451,17 @@ export class Focus {
       requestAnimationFrame(() => {
         const active = document.activeElement;
         if (active && active !== document.body && active.isConnected && !active.closest('[inert]')) return;
-        // A document that closed (a screen that was no dialog, leaving the launch screen): its entry there.
-        const closed = !previous.matches('[role=dialog], [role=alertdialog]') && !this.top ? this.openedDocument : null;
-        const listed = closed ? [...this.app.stage.querySelectorAll('.documents > li')].find((li) => li.dataset.name === closed) : null;
-        if (usable(listed?.firstChild)) listed.firstChild.focus();
-        else this.restore(opener);
+        this.leave(previous);
       });
     }
+  }
+
+  // What had the focus when a presentation came (where it goes back when that goes): the element that has it,
+  // else what opened the one below.
+  noteOpener(top, previous) {
+    const active = document.activeElement;
+    const opener = active && active !== document.body && !top.contains(active) && this.app.stage.contains(active) ? active : null;
+    this.openers.set(top, opener ? (this.last?.el === opener ? this.last : { el: opener, screens: [], roots: new Set(), after: [], before: [], rect: opener.getBoundingClientRect(), measured: true }) : this.openers.get(previous) ?? this.last);
   }
 
   // Lists whose focus the page keeps have one Tab stop: the row that has the focus (refocused at its place when

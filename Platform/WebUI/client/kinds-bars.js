@@ -2,7 +2,7 @@
 // its bar gave it, in the order Tab visits them.
 
 import { element, setAttr, setBox, setGlyph, setText, SYSTEM_GLYPHS, SYSTEM_ITEMS, titledButton } from './dom.js';
-import { bindLongPress } from './focus.js';
+import { bindLongPress, setDisabled } from './focus.js';
 import { VIEW_KINDS } from './kinds-views.js';
 import { syncChildren } from './shared.js';
 import { symbolMeaning } from './text.js';
@@ -149,7 +149,7 @@ export const BAR_KINDS = {
       setAttr(entry.el, 'aria-label', title && !p.accessibilityLabel ? null : name);
       // An item that shows only its image shows its name when hovered, the name a screen reader says.
       setAttr(entry.el, 'title', title || space ? null : name);
-      entry.el.disabled = p.enabled === false;
+      setDisabled(entry.el, p.enabled === false);
       entry.el.classList.toggle('done', p.style === 'done');
       setAttr(entry.el, 'aria-haspopup', p.hasMenu ? 'menu' : null);
       setAttr(entry.el, 'aria-pressed', p.selected ? 'true' : null);
