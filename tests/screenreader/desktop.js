@@ -4,7 +4,7 @@
 // Keys go through the real window (xdotool), one at a time; a journey waits for what Orca says, never for time.
 // Every program is started in a process group of its own, and stop() ends each group, also after a failure.
 
-import { spawn, execFile } from 'node:child_process';
+import { execFile, execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { WAIT_SCALE, scratch } from '../browser/support.js';
@@ -44,6 +44,20 @@ export function checkTools(browser) {
   }
   if (!pyatspi) missing.push('pyatspi (python3-pyatspi)');
   if (missing.length) throw new Error(`this machine lacks what the screen-reader journeys need: ${missing.join(', ')}; make setup installs them`);
+}
+
+// The unshare flags that give a program a process namespace of its own (with its own /proc), or null when this
+// machine allows none (then Orca runs beside the others and fails if another one runs).
+function pidNamespace() {
+  for (const flags of [['--pid', '--fork', '--mount-proc'], ['-r', '--pid', '--fork', '--mount-proc']]) {
+    try {
+      execFileSync('unshare', [...flags, 'true'], { stdio: 'ignore' });
+      return flags;
+    } catch {
+      // the next, or none
+    }
+  }
+  return null;
 }
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -179,7 +193,10 @@ export class Desktop {
       pronunciations: {},
       profiles: { default: { profile: ['Default', 'default'] } },
     }, null, 2));
-    this.start('orca', 'orca', ['--debug-file', this.debugFile], {
+    // Orca will not start while another Orca of the same user runs (journeys run side by side): each one runs in
+    // a process namespace of its own, where it is alone.
+    const alone = pidNamespace();
+    this.start('orca', alone ? 'unshare' : 'orca', [...(alone ? [...alone, 'orca'] : []), '--debug-file', this.debugFile], {
       env: { TARNWICK_SPEECH_FILE: this.speechFile, PYTHONPATH: [import.meta.dirname, process.env.PYTHONPATH].filter(Boolean).join(':') },
     });
     // Orca greets once its speech is up.
@@ -269,8 +286,14 @@ export class Desktop {
     return since;
   }
 
+  // Something with a stop() of its own (an origin) stopped with the desktop.
+  stopLater(thing) {
+    (this.others ??= []).push(thing);
+  }
+
   // Ends every program it started, each by its process group: politely, then for good.
   async stop() {
+    for (const thing of this.others ?? []) thing.stop();
     const alive = (child) => child.exitCode === null && child.signalCode === null;
     for (const { child } of [...this.groups].reverse()) {
       if (!alive(child)) continue;
