@@ -103,11 +103,16 @@ export function setInert(e, on) {
   }
 }
 
+// A control disabled while it has the focus says so at once (aria-disabled) and is disabled once the focus has
+// moved on.
 export function setDisabled(e, off) {
-  if (off && !e.disabled) takeAway(e, 'disabled', () => { e.disabled = true; });
-  else if (!off) {
+  if (off && !e.disabled) {
+    takeAway(e, 'disabled', () => { e.disabled = true; });
+    if (held.has(e)) e.setAttribute('aria-disabled', 'true');
+  } else if (!off) {
     keep(e, 'disabled');
     e.disabled = false;
+    e.removeAttribute('aria-disabled');
   }
 }
 
@@ -119,16 +124,13 @@ export function setHidden(e, hidden) {
   }
 }
 
-// A control disabled while it has the focus (busy while what it started is under way) keeps it: aria-disabled
-// says it does nothing now, and its clicks and keys are dropped (see the Focus constructor). Elsewhere disabled.
+// A control that is busy while what it started is under way (a switch turning the proxy on or off) stays
+// focusable, so that the focus stays on it or comes back to it: aria-disabled says it does nothing now, and its
+// clicks and keys are dropped (see the Focus constructor).
 export function setBusy(e, busy) {
-  if (busy && (e.getAttribute('aria-disabled') === 'true' || document.activeElement === e)) {
-    e.disabled = false;
-    e.setAttribute('aria-disabled', 'true');
-    return;
-  }
-  e.removeAttribute('aria-disabled');
-  e.disabled = busy;
+  e.disabled = false;
+  if (busy) e.setAttribute('aria-disabled', 'true');
+  else e.removeAttribute('aria-disabled');
 }
 
 // Whether the focus the page is getting now comes from the pointer (a click or a touch) rather than the keyboard
@@ -212,7 +214,8 @@ export class Focus {
   // The layers of the window, bottom first (their backdrops left out).
   layers() {
     const window = this.window;
-    return window ? [...window.children].filter((e) => (e.classList.contains('presented') || e === window.firstElementChild) && !doomed.includes(e)) : [];
+    // A presentation on its way out is none (the window's own screen stays the bottom layer even then).
+    return window ? [...window.children].filter((e) => e === window.firstElementChild || (e.classList.contains('presented') && !doomed.includes(e))) : [];
   }
 
   layerOf(e) {
@@ -286,9 +289,11 @@ export class Focus {
   // The element a record names now: itself, or the same node (or the same row of the same list) drawn anew.
   resolve(record) {
     if (!record) return null;
-    if (usable(record.el)) return record.el;
+    // A row's element may have been given another row since (the app recycles them): a row is known by its place.
+    const moved = record.place && (record.el.dataset.section !== record.place.section || record.el.dataset.row !== record.place.row);
+    if (!moved && usable(record.el)) return record.el;
     const stage = this.app.stage;
-    if (record.node) {
+    if (record.node && !moved) {
       for (const e of stage.querySelectorAll(`[data-node="${record.node}"]`)) {
         if (usable(e) && e.tabIndex >= -1 && e.matches(TABBABLE)) return e;
       }
@@ -352,21 +357,26 @@ export class Focus {
   // layer before it.
   handOver(came, previous) {
     drawing = false;
-    if (!held.size) return;
-    try {
-      const active = document.activeElement;
-      if (active && active !== document.body && doomed.some((d) => d.contains(active))) {
-        const gone = previous && doomed.some((d) => d.contains(previous));
-        if (came) this.enter(came);
-        else if (gone) this.leave(previous);
-        else this.restore(this.last);
+    if (!held.size || this.handing) return;
+    // In the next frame, as the focus that falls is put back (the app may give it somewhere meanwhile).
+    this.handing = true;
+    requestAnimationFrame(() => {
+      this.handing = false;
+      try {
+        const active = document.activeElement;
+        if (active && active !== document.body && doomed.some((d) => d.contains(active))) {
+          const gone = previous && doomed.some((d) => d.contains(previous));
+          if (came?.isConnected && !doomed.includes(came)) this.enter(came);
+          else if (gone) this.leave(previous);
+          else this.restore(this.last);
+        }
+      } finally {
+        // Released once the new focus has been told; at once if the focus found nowhere to go.
+        const active = document.activeElement;
+        if (!active || active === document.body || doomed.some((d) => d.contains(active))) release();
+        else if (!releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
       }
-    } finally {
-      // Released once the new focus has been shown; at once if the focus found nowhere to go.
-      const active = document.activeElement;
-      if (!active || active === document.body || doomed.some((d) => d.contains(active))) release();
-      else if (!releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
-    }
+    });
   }
 
   // The focus back from a presentation that went: a document that closed (a screen that was no dialog, leaving
@@ -460,7 +470,9 @@ export class Focus {
   // else what opened the one below.
   noteOpener(top, previous) {
     const active = document.activeElement;
-    const opener = active && active !== document.body && !top.contains(active) && this.app.stage.contains(active) ? active : null;
+    // What a drawing takes away (a screen drawn anew in another layer) is no opener: the one it had is.
+    const opener = active && active !== document.body && !top.contains(active) && this.app.stage.contains(active) &&
+      !doomed.some((d) => d.contains(active)) ? active : null;
     this.openers.set(top, opener ? (this.last?.el === opener ? this.last : { el: opener, screens: [], roots: new Set(), after: [], before: [], rect: opener.getBoundingClientRect(), measured: true }) : this.openers.get(previous) ?? this.last);
   }
 
