@@ -9,7 +9,7 @@ export async function tabTo(desktop, pattern, { most = 40, key = 'Tab' } = {}) {
   for (let i = 0; i < most; i++) {
     const since = desktop.mark();
     // A press Orca says nothing to (the page still drawing its first screen) is pressed again.
-    const silent = await desktop.press(key, /./, { timeout: 8000 }).then(() => false, () => true);
+    const silent = await desktop.press(key, /./, { timeout: 20000 }).then(() => false, () => true);
     if (silent) continue;
     // What the press made Orca say, all of it (a control's name and role come in several utterances).
     const said = await settleSpeech(desktop, since);

@@ -67,14 +67,24 @@ export function tabStops(scope) {
 // way and the element has the focus or holds what has it; then after the drawing, once the focus has moved on.
 export function takeAway(e, kind, apply) {
   const active = document.activeElement;
-  if (held.has(e) || (drawing && active && active !== document.body && e.contains(active))) {
+  const focused = drawing && active && active !== document.body && e.contains(active);
+  // What the focus has only just left waits too: a screen reader still asks it about the move.
+  const left = !!recent && performance.now() - recent.at < RELEASE_MS && e.contains(recent.el);
+  if (held.has(e) || focused || left) {
     if (!held.has(e)) held.set(e, new Map());
     held.get(e).set(kind, apply);
     if (!doomed.includes(e)) doomed.push(e);
+    if (!focused && !releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
     return;
   }
   apply();
 }
+
+// The element the focus last left, and when.
+let recent = null;
+addEventListener('focusout', (event) => {
+  if (event.target instanceof Element) recent = { el: event.target, at: performance.now() };
+}, true);
 
 // A drawing that keeps (or puts back) an element: a change of that kind held back for it is dropped.
 export function keep(e, kind) {
@@ -373,6 +383,7 @@ export class Focus {
       } finally {
         // Released once the new focus has been told; at once if the focus found nowhere to go.
         const active = document.activeElement;
+        if (this.leaving) return;
         if (!active || active === document.body || doomed.some((d) => d.contains(active))) release();
         else if (!releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
       }
@@ -381,7 +392,18 @@ export class Focus {
 
   // The focus back from a presentation that went: a document that closed (a screen that was no dialog, leaving
   // the launch screen) to its entry there, else to what opened it.
-  leave(previous) {
+  leave(previous, frames = 0) {
+    // The screen behind may take input again only with the app's next drawing: the opener waits for it a while.
+    const opener = this.openers.get(previous);
+    if (opener?.el?.isConnected && opener.el.closest('[inert]') && frames < 30) {
+      this.leaving = true;
+      requestAnimationFrame(() => this.leave(previous, frames + 1));
+      return;
+    }
+    if (this.leaving) {
+      this.leaving = false;
+      if (!releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
+    }
     const closed = !previous.matches('[role=dialog], [role=alertdialog]') && !this.top ? this.openedDocument : null;
     const listed = closed ? [...this.app.stage.querySelectorAll('.documents > li')].find((li) => li.dataset.name === closed) : null;
     if (usable(listed?.firstChild)) listed.firstChild.focus();
@@ -472,7 +494,7 @@ export class Focus {
     const active = document.activeElement;
     // What a drawing takes away (a screen drawn anew in another layer) is no opener: the one it had is.
     const opener = active && active !== document.body && !top.contains(active) && this.app.stage.contains(active) &&
-      !doomed.some((d) => d.contains(active)) ? active : null;
+      !doomed.some((d) => d.contains(active) && held.get(d)?.has('remove')) ? active : null;
     this.openers.set(top, opener ? (this.last?.el === opener ? this.last : { el: opener, screens: [], roots: new Set(), after: [], before: [], rect: opener.getBoundingClientRect(), measured: true }) : this.openers.get(previous) ?? this.last);
   }
 
