@@ -367,27 +367,23 @@ export class Focus {
   // layer before it.
   handOver(came, previous) {
     drawing = false;
-    if (!held.size || this.handing) return;
-    // In the next frame, as the focus that falls is put back (the app may give it somewhere meanwhile).
-    this.handing = true;
-    requestAnimationFrame(() => {
-      this.handing = false;
-      try {
-        const active = document.activeElement;
-        if (active && active !== document.body && doomed.some((d) => d.contains(active))) {
-          const gone = previous && doomed.some((d) => d.contains(previous));
-          if (came?.isConnected && !doomed.includes(came)) this.enter(came);
-          else if (gone) this.leave(previous);
-          else this.restore(this.last);
-        }
-      } finally {
-        // Released once the new focus has been told; at once if the focus found nowhere to go.
-        const active = document.activeElement;
-        if (this.leaving) return;
+    if (!held.size) return;
+    try {
+      const active = document.activeElement;
+      if (active && active !== document.body && doomed.some((d) => d.contains(active))) {
+        const gone = previous && doomed.some((d) => d.contains(previous));
+        if (came?.isConnected && !doomed.includes(came)) this.enter(came);
+        else if (gone) this.leave(previous);
+        else this.restore(this.last);
+      }
+    } finally {
+      // Released once the new focus has been told; at once if the focus found nowhere to go.
+      const active = document.activeElement;
+      if (!this.leaving) {
         if (!active || active === document.body || doomed.some((d) => d.contains(active))) release();
         else if (!releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
       }
-    });
+    }
   }
 
   // The focus back from a presentation that went: a document that closed (a screen that was no dialog, leaving
