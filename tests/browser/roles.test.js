@@ -173,12 +173,22 @@ describe('roles, names and states', () => {
     await page.keyboard.type('Rewrite host');
     await press('Enter');
     await prompt.waitFor({ state: 'detached' });
-    const rules = list.getByRole('group', { name: 'Rules' });
-    const rule = rules.getByRole('checkbox', { name: /^Rewrite host/ });
+    // The list is named for its rules; their section is a group named by its heading, described by its footer,
+    // that holds the rule.
+    await list.getByRole('group', { name: 'Rules' }).first().waitFor();
+    const rule = list.getByRole('checkbox', { name: /^Rewrite host/ });
     await rule.waitFor();
     const before = await rule.getAttribute('aria-checked');
     assert.match(before, /^(true|false)$/);
-    assert.match(await rules.evaluate((g) => document.getElementById(g.getAttribute('aria-describedby'))?.textContent ?? ''), /^Enable rules/);
+    const section = await list.evaluate((l, id) => {
+      const group = [...l.querySelectorAll('.sectiongroup')].find((g) => g.getAttribute('aria-owns').split(' ').includes(id));
+      return group && {
+        heading: document.getElementById(group.getAttribute('aria-labelledby'))?.textContent,
+        footer: document.getElementById(group.getAttribute('aria-describedby'))?.textContent ?? '',
+      };
+    }, await rule.getAttribute('id'));
+    assert.equal(section?.heading, 'Rules');
+    assert.match(section.footer, /^Enable rules/);
     await rule.focus();
     await press('Space');
     await holdsIn(rule, (e, was) => e.getAttribute('aria-checked') === String(was !== 'true'), before);

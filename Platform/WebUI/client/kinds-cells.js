@@ -3,7 +3,7 @@
 
 import { element, frameOf, labelText, setAttr, setBox, setGlyph, setText } from './dom.js';
 import { isForm } from './kinds-tables.js';
-import { bindReorder, bindRow, bindRowFocus, columnTitle, nameCell } from './rows.js';
+import { bindReorder, bindRow, bindRowFocus, columnTitle, nameCell, placeBeside } from './rows.js';
 import { hasTrait, placeRowFocus, samePath } from './shared.js';
 import { colorsKey, cssFont, symbolMeaning } from './text.js';
 
@@ -119,8 +119,17 @@ export const CELL_KINDS = {
       if (p.reorderFrame) setBox(entry.reorder, p.reorderFrame);
       setAttr(entry.el, 'aria-keyshortcuts', p.reorderFrame ? 'Alt+ArrowUp Alt+ArrowDown' : null);
       drawAccessory(this, entry, p.accessoryType ?? 0, at);
-      entry.accessory.hidden = !p.accessoryFrame;
+      entry.accessory.hidden = !p.accessoryFrame || !!p.hidden;
       if (p.accessoryFrame) setBox(entry.accessory, p.accessoryFrame);
+      // In a form the row is one control (a check box, a button): a detail button at its end is a control of its
+      // own, drawn over the row but no part of it (placed beside it once the row is in its table, tableDrawn).
+      const beside = form && (p.accessoryType === 2 || p.accessoryType === 4);
+      entry.accessory.besideRow = beside ? { row: entry.el, at: p.frame ?? [0, 0, 0, 0] } : null;
+      if (!beside && entry.accessory.parentNode !== entry.box) {
+        entry.box.insertBefore(entry.accessory, entry.reorder);
+        entry.accessory.style.translate = '';
+      }
+      placeBeside(entry.accessory);
       const content = this.node(p.contentView);
       drawConfiguration(this, entry.config, p, ctx, content ? frameOf(content) : { x: 0, y: 0 });
       entry.el.classList.toggle(`style-${p.cellStyle ?? 'default'}`, true);

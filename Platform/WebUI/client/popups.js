@@ -42,7 +42,7 @@ function menuName(opener) {
   // A row's menu is named by its row: its text, or the first of its columns' values.
   const row = opener?.closest?.('.cell, .item:not(.column)');
   if (row) {
-    const cells = [...row.querySelectorAll('.item.column')].map((c) => c.textContent.trim()).filter(Boolean);
+    const cells = [...row.querySelectorAll('.item.column')].map((c) => c.dataset.mark ?? [...c.querySelectorAll('.label')].map((l) => l.textContent.trim()).join(' ').trim()).filter(Boolean);
     const named = cells.length ? cells.slice(0, 4).join(' ') : row.querySelector('.primary')?.textContent || row.textContent;
     return named?.trim().replace(/\s+/g, ' ') ?? '';
   }

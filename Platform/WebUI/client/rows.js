@@ -153,6 +153,15 @@ export function tableDrawn(renderer, entry) {
   tableRole(entry);
   sectionGroups(renderer, entry);
   nameCells(entry);
+  // A form row's detail button beside its row (kinds-cells.js), gone with it.
+  for (const box of entry.content.querySelectorAll(':scope > .accessory')) {
+    if (box.besideRow?.row.parentNode === entry.content) placeBeside(box);
+    else box.remove();
+  }
+  for (const row of entry.content.querySelectorAll(':scope > .cell')) {
+    const box = renderer.entries.get(Number(row.dataset.node))?.accessory;
+    if (box?.besideRow) placeBeside(box);
+  }
   for (const header of entry.content.querySelectorAll(':scope > .sectionheader')) {
     const columns = header.querySelectorAll('[role=columnheader]');
     for (const band of header.querySelectorAll('.scroll')) band.style.overflowX = columns.length ? 'hidden' : '';
@@ -174,7 +183,7 @@ export function tableDrawn(renderer, entry) {
   }
   // A row of columns has a cell per column, not one for the whole row.
   for (const box of entry.content.querySelectorAll(':scope > .cell > .cellbox')) {
-    setAttr(box, 'role', box.querySelector('[role=gridcell]') ? 'none' : 'gridcell');
+    setAttr(box, 'role', entry.form ? null : box.querySelector('[role=gridcell]') ? 'none' : 'gridcell');
   }
   const active = document.activeElement;
   if (entry.headerItem !== null && entry.headerItem !== undefined && (!active || active === document.body || !active.isConnected)) {
@@ -191,6 +200,15 @@ export function tableDrawn(renderer, entry) {
       if (now !== row && (!now || now === document.body || !now.isConnected)) row.focus();
     }
   }
+}
+
+// A form row's detail button beside its row in the table (right after it, in Tab order), at the row's place.
+export function placeBeside(box) {
+  const beside = box.besideRow;
+  const parent = beside?.row.parentNode;
+  if (!parent) return;
+  if (box.parentNode !== parent || box.previousSibling !== beside.row) parent.insertBefore(box, beside.row.nextSibling);
+  box.style.translate = `${beside.at[0]}px ${beside.at[1]}px`;
 }
 
 // A form's sections as groups: each section's header (a heading) names the group its rows are read in, and its
@@ -611,9 +629,14 @@ export function pressedRowClick(renderer, table, event) {
 
 // A row's name for its menu: its text, or the first of its columns' values.
 export function rowName(row) {
-  const cells = [...row.querySelectorAll('.item.column')].map((c) => c.textContent.trim()).filter(Boolean);
+  const cells = [...row.querySelectorAll('.item.column')].map((c) => cellValue(c)).filter(Boolean);
   const named = cells.length ? cells.slice(0, 4).join(' ') : row.querySelector('.primary')?.textContent || row.textContent;
   return named?.trim().replace(/\s+/g, ' ') ?? '';
+}
+
+// What a column's cell shows: the words for its mark, else its texts.
+function cellValue(cell) {
+  return cell.dataset.mark ?? [...cell.querySelectorAll('.label')].map((l) => l.textContent.trim()).filter(Boolean).join(' ');
 }
 
 // The cells of a row of columns, left to right.
@@ -643,7 +666,7 @@ export function nameCells(entry) {
 
 export function nameCell(cell, title, text = null) {
   if (!title) return;
-  const value = cell.dataset.mark ?? (text ?? cell.textContent).trim();
+  const value = cell.dataset.mark ?? (text ?? cellValue(cell)).trim();
   setAttr(cell, 'aria-label', value ? `${title}: ${value}` : null);
   setAttr(cell, 'aria-description', value ? null : title);
 }
