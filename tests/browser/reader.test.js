@@ -124,7 +124,7 @@ describe('what a screen reader is told', () => {
     await filterButton.click();
     const filter = page.getByRole('dialog', { name: 'Filter' });
     await filter.waitFor();
-    const status = (code) => filter.getByRole('row', { name: new RegExp(`^${code} `) });
+    const status = (code) => filter.getByRole('checkbox', { name: new RegExp(`^${code} `) });
     assert.equal(await status(200).getAttribute('aria-selected'), 'false');
     await status(200).click();
     await holdsIn(status(200), (row) => row.getAttribute('aria-selected') === 'true');
@@ -156,7 +156,7 @@ describe('what a screen reader is told', () => {
     await prompt.getByRole('button', { name: 'OK' }).click();
     await prompt.waitFor({ state: 'detached' });
     // A new rule is off: its row is not a chosen entry; tapped, it is.
-    const rule = list.getByRole('row', { name: /Everything/ });
+    const rule = list.getByRole('checkbox', { name: /Everything/ });
     assert.equal(await rule.getAttribute('aria-selected'), 'false');
     await checkAxe(page, 'the rule list');
     await rule.getByRole('button', { name: 'More Info' }).click();
@@ -165,7 +165,7 @@ describe('what a screen reader is told', () => {
     await editor.getByRole('button', { name: 'Method: Any', exact: true }).waitFor();
     await editor.getByRole('button', { name: 'Protocol: Any', exact: true }).waitFor();
     // The chosen action is the selected one of its list.
-    const chosen = await editor.getByRole('row', { selected: true }).allInnerTexts();
+    const chosen = await editor.getByRole('radio', { checked: true }).allInnerTexts();
     assert.ok(chosen.length >= 1, 'a request action and a response action are chosen');
     await checkAxe(page, 'the rule editor');
     await closeSheets();
@@ -180,16 +180,16 @@ describe('what a screen reader is told', () => {
     assert.ok(headings.includes('Proxy settings'), headings.join(' | '));
     const order = await settings.evaluate((dialog) => {
       const grid = dialog.querySelector('[role=grid]');
-      const all = [...grid.querySelectorAll('[role=heading], [role=row]:not(:has([role=heading]))')];
+      const all = [...grid.querySelectorAll('[role=heading], .cell')];
       return all.map((e) => (e.getAttribute('role') === 'heading' ? `# ${e.textContent.trim()}` : 'row')).slice(0, 2);
     });
     assert.deepEqual(order, ['# Proxy settings', 'row'], 'a section is read from its header on');
-    await settings.getByRole('row', { name: /^Editor/ }).click();
+    await settings.getByRole('button', { name: /^Editor/ }).click();
     const editor = page.getByRole('dialog', { name: 'Editor' });
     await editor.waitFor();
-    const theme = editor.getByRole('row', { name: 'Xcode' });
+    const theme = editor.getByRole('radio', { name: 'Xcode' });
     assert.equal(await theme.getAttribute('aria-selected'), 'true');
-    assert.equal(await editor.getByRole('row', { name: 'Solarized' }).getAttribute('aria-selected'), 'false');
+    assert.equal(await editor.getByRole('radio', { name: 'Solarized' }).getAttribute('aria-checked'), 'false');
     // The font size: one stop for the keyboard, its value told, the arrows step it.
     const size = editor.getByRole('spinbutton', { name: 'Font Size' });
     assert.equal(await size.getAttribute('aria-valuenow'), '14');
@@ -224,11 +224,11 @@ describe('what a screen reader is told', () => {
 
   test('a notification banner is said through the live region and keeps clear of the focused control', async (t) => {
     await bar().getByRole('button', { name: 'Settings' }).first().click();
-    await page.getByRole('dialog', { name: 'Settings' }).getByRole('row', { name: /^Notifications/ }).click();
+    await page.getByRole('dialog', { name: 'Settings' }).getByRole('button', { name: /^Notifications/ }).click();
     const notifications = page.getByRole('dialog', { name: 'Notifications' });
     await notifications.getByRole('switch', { name: 'Status Changes' }).click();
     await settle(page);
-    await notifications.getByRole('row', { name: 'Open Notification Settings' }).click();
+    await notifications.getByRole('button', { name: 'Open Notification Settings' }).click();
     const permission = page.getByRole('dialog', { name: 'Notification Settings' });
     await permission.getByRole('switch', { name: 'Allow Notifications' }).click();
     await permission.getByText('Tarnwick may send notifications.').waitFor();

@@ -139,6 +139,38 @@ describe('roles, names and states', () => {
     assert.equal((await focused()).role, 'row');
   });
 
+  test('a flag set from the row\'s menu is in the row\'s name while the row keeps the focus', async () => {
+    const row = grid().locator('[role=row][aria-rowindex="3"]');
+    await row.click();
+    await holds(page, () => document.activeElement?.getAttribute('aria-rowindex') === '3');
+    const flagCell = row.locator('[role=gridcell][aria-colindex="2"]');
+    assert.equal(await flagCell.getAttribute('aria-label'), null);
+    await press('Shift+F10');
+    const menu = page.getByRole('menu').first();
+    await menu.getByRole('menuitem', { name: 'Flag' }).click();
+    await page.getByRole('menu', { name: 'Flag' }).getByRole('menuitem', { name: 'Red' }).click();
+    await page.getByRole('menu').first().waitFor({ state: 'detached' });
+    await holdsIn(flagCell, (e) => e.getAttribute('aria-label') === 'Flag: Red');
+    assert.equal(await page.evaluate(() => document.activeElement?.closest('[role=row]')?.getAttribute('aria-rowindex')), '3');
+    assert.match(await row.evaluate((r) => [...r.querySelectorAll('[role=gridcell]')].map((c) => c.getAttribute('aria-label')).join(' ')), /Flag: Red/);
+  });
+
+  test('a filter\'s values are check boxes', async () => {
+    await bar().getByRole('button', { name: 'Filter' }).click();
+    const filter = page.getByRole('dialog', { name: 'Filter' });
+    const clientErrors = filter.getByRole('checkbox', { name: /^400 Client error/ });
+    await clientErrors.waitFor();
+    assert.equal(await clientErrors.getAttribute('aria-checked'), 'false');
+    assert.equal(await filter.locator('.cell[aria-selected]').count(), 0);
+    await clientErrors.focus();
+    await press('Space');
+    await holdsIn(clientErrors, (e) => e.getAttribute('aria-checked') === 'true');
+    await press('Space');
+    await holdsIn(clientErrors, (e) => e.getAttribute('aria-checked') === 'false');
+    await press('Escape');
+    await filter.waitFor({ state: 'detached' });
+  });
+
   test('settings are a form: rows that open a screen are buttons, sections groups; a pushed screen says its title', async () => {
     const gear = bar().getByRole('button', { name: 'Settings' });
     // A button that shows only a symbol is no toggle.

@@ -468,7 +468,7 @@ describe('settings', () => {
     const checked = (title) => row(page, title).evaluate((r) => r.querySelector('.imageview')?.textContent === '✓');
     await row(page, 'Solarized').click();
     await settingsWhere(home.dir, (s) => s.appearanceEditorTheme === 'solarized');
-    await until(page, () => [...document.querySelectorAll('[role=dialog] [role=row]')].some((r) => r.textContent.endsWith('Solarized') && r.querySelector('.imageview')?.textContent === '✓'));
+    await until(page, () => [...document.querySelectorAll('[role=dialog] .cell')].some((r) => r.textContent.endsWith('Solarized') && r.querySelector('.imageview')?.textContent === '✓'));
     assert.equal(await checked('Xcode'), false);
     await look('settings-editor');
     // The font rows lie below: scrolled to as a person does.
@@ -476,7 +476,7 @@ describe('settings', () => {
     await page.mouse.wheel(0, 2000);
     await row(page, 'Menlo').click();
     await settingsWhere(home.dir, (s) => s.appearanceSystemFont === false && s.appearanceFont === 'menlo');
-    await until(page, () => [...document.querySelectorAll('[role=dialog] [role=row]')].some((r) => r.textContent.endsWith('Menlo') && r.querySelector('.imageview')?.textContent === '✓'));
+    await until(page, () => [...document.querySelectorAll('[role=dialog] .cell')].some((r) => r.textContent.endsWith('Menlo') && r.querySelector('.imageview')?.textContent === '✓'));
     await look('settings-editor-fonts');
     await back(page, 'Settings');
     assert.deepEqual((await rowTexts(page))[6], ['Editor', 'Solarized']);
@@ -561,7 +561,7 @@ describe('settings', () => {
     try {
       const clipped = async () => row(page, 'Compact').page().evaluate(() => {
         const sheet = [...document.querySelectorAll('[role=dialog]')].pop();
-        const preview = [...sheet.querySelectorAll('[role=row][data-row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0];
+        const preview = [...sheet.querySelectorAll('.cell[data-row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0];
         const box = preview.getBoundingClientRect();
         return [...preview.querySelectorAll('.label')].filter((label) => {
           const r = label.getBoundingClientRect();
@@ -573,7 +573,7 @@ describe('settings', () => {
       // The preview row as drawn now.
       const preview = () => page.evaluate(() => {
         const sheet = [...document.querySelectorAll('[role=dialog]')].pop();
-        return [...sheet.querySelectorAll('[role=row][data-row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0].outerHTML;
+        return [...sheet.querySelectorAll('.cell[data-row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0].outerHTML;
       });
       for (const style of ['Terminal', 'Compact']) {
         const was = (readSettings(home.dir).appearanceHistoryStyle ?? 'terminal') === style.toLowerCase() ? null : await preview();
@@ -581,7 +581,7 @@ describe('settings', () => {
         await settingsWhere(home.dir, (s) => (s.appearanceHistoryStyle ?? 'terminal') === style.toLowerCase());
         // A style it did not have yet changes the preview: what is checked is its new drawing.
         if (was !== null) {
-          await holds(page, (was) => [...[...document.querySelectorAll('[role=dialog]')].pop().querySelectorAll('[role=row][data-row]')]
+          await holds(page, (was) => [...[...document.querySelectorAll('[role=dialog]')].pop().querySelectorAll('.cell[data-row]')]
             .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0].outerHTML !== was, was);
         }
         await settle(page);

@@ -49,7 +49,7 @@ export const CELL_KINDS = {
       const chosen = !!p.selected || hasTrait(p, 'selected') || p.accessoryType === 3;
       // A grouped table the keyboard goes through row by row is a form, not a grid: each row is what it does.
       const form = isForm(table);
-      setAttr(entry.el, 'role', form ? formRowRole(entry.el, p) : 'row');
+      setAttr(entry.el, 'role', form ? formRowRole(entry.el, p, holdsControl(this, node.id)) : 'row');
       setAttr(entry.box, 'role', form ? null : 'gridcell');
       const role = entry.el.getAttribute('role');
       const checks = role === 'checkbox' || role === 'radio';
@@ -128,6 +128,7 @@ export const CELL_KINDS = {
       if (!beside && entry.accessory.parentNode !== entry.box) {
         entry.box.insertBefore(entry.accessory, entry.reorder);
         entry.accessory.style.translate = '';
+        entry.accessory.querySelector(':scope > .info')?.removeAttribute('aria-describedby');
       }
       placeBeside(entry.accessory);
       const content = this.node(p.contentView);
@@ -203,11 +204,22 @@ export const CELL_KINDS = {
 // does something (opens a screen, runs a command); a row that only holds controls (a switch, a field) is none
 // of these, its controls are. A row once a choice stays one while it is drawn, so that the choices of a
 // section stay radio buttons when the mark moves (tableDrawn makes its section's other rows radio buttons).
-function formRowRole(el, p) {
+function formRowRole(el, p, controls) {
+  // A row that shows controls of its own (while editing: its delete and reorder controls) is none of these.
+  if (controls || (p.editingControl && p.controlFrame) || p.reorderFrame || p.deleteConfirmation) return null;
   if (hasTrait(p, 'toggleButton')) return 'checkbox';
   if (p.accessoryType === 3 || hasTrait(p, 'selected') || el.getAttribute('role') === 'radio') return 'radio';
   if (p.accessoryType === 1 || p.accessoryType === 2 || p.selectionStyle !== 'none') return 'button';
   return null;
+}
+
+// Whether a view holds a control a person operates (a button, a switch, a field) among the views under it.
+function holdsControl(renderer, id, depth = 0) {
+  const node = renderer.node(id);
+  if (!node || node.props.hidden || depth > 8) return false;
+  if (depth > 0 && ['Button', 'Switch', 'TextField', 'Stepper', 'SearchBar'].includes(node.draw)) return true;
+  if (depth > 0 && node.draw === 'TextView' && node.props.editable) return true;
+  return renderer.viewChildren(node).some((child) => holdsControl(renderer, child, depth + 1));
 }
 
 // Whether a row (or button) names itself by a text of its own: its configuration's or a label's.

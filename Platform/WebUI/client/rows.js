@@ -209,6 +209,8 @@ export function placeBeside(box) {
   if (!parent) return;
   if (box.parentNode !== parent || box.previousSibling !== beside.row) parent.insertBefore(box, beside.row.nextSibling);
   box.style.translate = `${beside.at[0]}px ${beside.at[1]}px`;
+  // Read after its name: the row it tells more of.
+  setAttr(box.querySelector(':scope > .info'), 'aria-describedby', beside.row.id);
 }
 
 // A form's sections as groups: each section's header (a heading) names the group its rows are read in, and its
