@@ -94,7 +94,7 @@ describe('filter, notes and console', () => {
     assert.equal(await filter().getByRole('button', { name: 'Close' }).count(), 0);
     assert.equal(await filter().getByRole('button', { name: 'Show All' }).isDisabled(), true);
     // The table makes rows as they scroll into view: read through to its end.
-    const whole = await readWholeTable(page, filter().getByRole('grid'));
+    const whole = await readWholeTable(page, filter().locator('.table').first());
     assert.deepEqual(whole.filter((item) => item.kind === 'heading').map((item) => item.text), ['Host', 'Flag', 'MIME type', 'Status', 'Other']);
     await checkShown(page, 'filter-popover', { allow: [LIST_BUTTON] });
     await closeFilter();
@@ -112,11 +112,11 @@ describe('filter, notes and console', () => {
   test('the Status and Other sections are reachable, the MIME rows readable; a status applies to the rows and to new traffic', async (t) => {
     t.after(closeFilter);
     await openFilter();
-    const grid = filter().getByRole('grid');
+    const grid = filter().locator('.table').first();
     const lines = (await readWholeTable(page, grid)).filter((item) => item.kind === 'row').map((item) => item.text);
     assert.deepEqual(lines.slice(3), [...MIME_ROWS, ...STATUS_ROWS, 'Unencrypted HTTP'], 'the rows after the hosts and the flags');
     // Each MIME row: its circle at the leading edge, level with the title, the title and subtitle whole.
-    const shapes = await grid.getByRole('row').evaluateAll((rows, names) => rows.filter((r) => names.includes(
+    const shapes = await grid.locator('.cell').evaluateAll((rows, names) => rows.filter((r) => names.includes(
       [...r.querySelectorAll('.label')].map((l) => l.textContent).filter(Boolean).join(' '))).map((r) => {
       const mark = r.querySelector('.glyph, [role=img]')?.getBoundingClientRect();
       const [title, subtitle] = [...r.querySelectorAll('.label')].filter((l) => l.textContent);
@@ -199,7 +199,7 @@ describe('filter, notes and console', () => {
     await until(page, () => ![...document.querySelectorAll('[role=alertdialog] button')].find((b) => b.textContent.trim() === 'OK')?.disabled);
     await checkShown(page, 'filter-add-host', { allow: [LIST_BUTTON] });
     await prompt.getByRole('button', { name: 'OK' }).click();
-    await filter().getByRole('row', { name: /local\*/ }).waitFor();
+    await filter().locator('.cell').filter({ hasText: /local\*/ }).waitFor();
     // No recorded host matches: an empty table, without the empty history's texts.
     await until(page, () => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === '0');
     assert.equal(await page.getByText('No Messages').count(), 0);
@@ -207,7 +207,7 @@ describe('filter, notes and console', () => {
     await checkShown(page, 'filter-host', { allow: [LIST_BUTTON] });
     await filter().getByRole('button', { name: 'Show All' }).click();
     await until(page, () => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === '6');
-    assert.equal(await filter().getByRole('row', { name: /local\*/ }).count(), 0);
+    assert.equal(await filter().locator('.cell').filter({ hasText: /local\*/ }).count(), 0);
 
     // A flag: no entry has one yet.
     await filter().getByRole('button', { name: 'Red' }).click();
@@ -243,7 +243,7 @@ describe('filter, notes and console', () => {
 
   test("the flags row shows each flag's name under its circle", async (t) => {
     await inFilter(async () => {
-      const flags = filter().getByRole('row').filter({ has: page.getByRole('button', { name: 'Orange' }) });
+      const flags = filter().locator('.cell').filter({ has: page.getByRole('button', { name: 'Orange' }) });
       const cut = await flags.evaluate((r) => {
         const box = r.getBoundingClientRect();
         return [...r.querySelectorAll('.label, button')].filter((e) => {

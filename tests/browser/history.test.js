@@ -689,10 +689,10 @@ describe('HTTP history', () => {
     await bar.getByRole('button', { name: 'Filter (1)' }).click();
     await bar.waitFor({ state: 'detached' });
     const filter = page.getByRole('dialog', { name: 'Filter' });
-    await filter.getByRole('row', { name: /127\.0\.0\.1/ }).waitFor();
+    await filter.locator('.cell').filter({ hasText: /127\.0\.0\.1/ }).waitFor();
     assert.deepEqual(readSettings(home.dir).filter?.hosts?.map((h) => [h.name, h.isEnabled]), [['127.0.0.1', true]]);
     await filter.getByRole('button', { name: 'Show All' }).click();
-    await filter.getByRole('row', { name: /127\.0\.0\.1/ }).waitFor({ state: 'detached' });
+    await filter.locator('.cell').filter({ hasText: /127\.0\.0\.1/ }).waitFor({ state: 'detached' });
     await filter.getByRole('button', { name: 'Close' }).click();
     await filter.waitFor({ state: 'detached' });
     await resize(page, 1280, 800);

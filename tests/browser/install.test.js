@@ -158,7 +158,7 @@ describe('the install guide without the internet', () => {
     const settings = page.getByRole('dialog', { name: 'Settings' });
     await settings.getByRole('button', { name: /Document Storage/ }).click();
     const storage = page.getByRole('dialog', { name: 'Document Storage' });
-    await storage.getByRole('row', { name: join(home.dir, 'Documents') }).waitFor();
+    await storage.getByText(join(home.dir, 'Documents'), { exact: true }).waitFor();
     await storage.getByText('This session has no desktop to open the folder on (neither DISPLAY nor WAYLAND_DISPLAY is set).').waitFor();
     await checkLayout(page, 'install-document-storage');
     await storage.getByRole('button', { name: 'Settings' }).click();
@@ -169,7 +169,7 @@ describe('the install guide without the internet', () => {
     await permission.getByText('Tarnwick has not asked to send notifications yet.').waitFor();
     await permission.getByRole('switch', { name: 'Allow Notifications' }).click();
     await permission.getByText('Tarnwick may send notifications.').waitFor();
-    await permission.getByRole('row', { name: /Badges\s*On/ }).waitFor();
+    await permission.locator('.cell').filter({ hasText: /Badges\s*On/ }).waitFor();
     await checkLayout(page, 'install-notification-settings');
     await permission.getByRole('button', { name: 'Close' }).click();
     await permission.waitFor({ state: 'detached' });

@@ -289,7 +289,7 @@ describe('layout', () => {
         await prompt.waitFor({ state: 'detached' });
       }
       const row = list.getByRole('checkbox', { name: /Detail Rule/ });
-      const info = row.getByRole('button', { name: 'More Info' });
+      const info = list.getByRole('button', { name: 'More Info', description: /Detail Rule/ });
       const box = await info.boundingBox();
       const accessory = await info.evaluate((b) => {
         const r = b.parentElement.getBoundingClientRect();

@@ -125,10 +125,10 @@ describe('what a screen reader is told', () => {
     const filter = page.getByRole('dialog', { name: 'Filter' });
     await filter.waitFor();
     const status = (code) => filter.getByRole('checkbox', { name: new RegExp(`^${code} `) });
-    assert.equal(await status(200).getAttribute('aria-selected'), 'false');
+    assert.equal(await status(200).getAttribute('aria-checked'), 'false');
     await status(200).click();
-    await holdsIn(status(200), (row) => row.getAttribute('aria-selected') === 'true');
-    assert.equal(await status(400).getAttribute('aria-selected'), 'false');
+    await holdsIn(status(200), (row) => row.getAttribute('aria-checked') === 'true');
+    assert.equal(await status(400).getAttribute('aria-checked'), 'false');
     await saysSoon(/^\d+ of \d+ exchanges shown$/);
     await holds(page, () => [...document.querySelectorAll('[aria-label=Filter]')].some((b) => b.getAttribute('aria-description') === 'On'));
     await checkAxe(page, 'the filter');
@@ -155,11 +155,11 @@ describe('what a screen reader is told', () => {
     await until(page, () => [...document.querySelectorAll('[role=alertdialog] button')].some((b) => b.textContent.trim() === 'OK' && !b.disabled));
     await prompt.getByRole('button', { name: 'OK' }).click();
     await prompt.waitFor({ state: 'detached' });
-    // A new rule is off: its row is not a chosen entry; tapped, it is.
+    // A new rule is off: its check box is not checked.
     const rule = list.getByRole('checkbox', { name: /Everything/ });
-    assert.equal(await rule.getAttribute('aria-selected'), 'false');
+    assert.equal(await rule.getAttribute('aria-checked'), 'false');
     await checkAxe(page, 'the rule list');
-    await rule.getByRole('button', { name: 'More Info' }).click();
+    await list.getByRole('button', { name: 'More Info', description: /Everything/ }).click();
     const editor = page.getByRole('dialog', { name: 'Everything' });
     // Named by its label, with the value it shows.
     await editor.getByRole('button', { name: 'Method: Any', exact: true }).waitFor();
@@ -179,8 +179,8 @@ describe('what a screen reader is told', () => {
     const headings = await settings.getByRole('heading').allInnerTexts();
     assert.ok(headings.includes('Proxy settings'), headings.join(' | '));
     const order = await settings.evaluate((dialog) => {
-      const grid = dialog.querySelector('[role=grid]');
-      const all = [...grid.querySelectorAll('[role=heading], .cell')];
+      const table = dialog.querySelector('.table');
+      const all = [...table.querySelectorAll('[role=heading], .cell')];
       return all.map((e) => (e.getAttribute('role') === 'heading' ? `# ${e.textContent.trim()}` : 'row')).slice(0, 2);
     });
     assert.deepEqual(order, ['# Proxy settings', 'row'], 'a section is read from its header on');
@@ -188,7 +188,7 @@ describe('what a screen reader is told', () => {
     const editor = page.getByRole('dialog', { name: 'Editor' });
     await editor.waitFor();
     const theme = editor.getByRole('radio', { name: 'Xcode' });
-    assert.equal(await theme.getAttribute('aria-selected'), 'true');
+    assert.equal(await theme.getAttribute('aria-checked'), 'true');
     assert.equal(await editor.getByRole('radio', { name: 'Solarized' }).getAttribute('aria-checked'), 'false');
     // The font size: one stop for the keyboard, its value told, the arrows step it.
     const size = editor.getByRole('spinbutton', { name: 'Font Size' });

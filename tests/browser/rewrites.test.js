@@ -197,7 +197,7 @@ describe('match and replace', () => {
     await actionRow(editor, 3, 'Respond').click();
     await editor.getByText('Response Action', { exact: true }).waitFor({ state: 'detached' });
 
-    await actionRow(editor, 3, 'Respond').getByRole('button', { name: 'More Info' }).click();
+    await editor.getByRole('button', { name: 'More Info', description: /^Respond/ }).click();
     const respond = page.getByRole('dialog', { name: 'Respond' });
     await respond.getByText('Set response status code.', { exact: true }).waitFor();
     await enter(respond.getByRole('textbox', { name: 'Status' }), '203');
@@ -235,7 +235,7 @@ describe('match and replace', () => {
     await editor.getByRole('button', { name: 'Red' }).click();
     await until(page, () => [...document.querySelectorAll('[role=dialog] button[aria-label=Red]')].some((b) => b.getAttribute('aria-pressed') === 'true'));
     await actionRow(editor, 3, 'Edit').click();
-    await actionRow(editor, 3, 'Edit').getByRole('button', { name: 'More Info' }).click();
+    await editor.getByRole('button', { name: 'More Info', description: /^Edit/ }).click();
     const edit = page.getByRole('dialog', { name: 'Edit Request' });
     await edit.getByText('Add new and replace existing header values. Set to an empty value to remove a header.', { exact: true }).waitFor();
     await addHeader(edit, 'X-Rule', 'tagged');

@@ -150,15 +150,15 @@ describe('roles, names and states', () => {
     await menu.getByRole('menuitem', { name: 'Flag' }).click();
     await page.getByRole('menu', { name: 'Flag' }).getByRole('menuitem', { name: 'Red' }).click();
     await page.getByRole('menu').first().waitFor({ state: 'detached' });
-    await holdsIn(flagCell, (e) => e.getAttribute('aria-label') === 'Flag: Red');
+    await holdsIn(flagCell, (e) => /^Flag: Red\b/.test(e.getAttribute('aria-label')));
     assert.equal(await page.evaluate(() => document.activeElement?.closest('[role=row]')?.getAttribute('aria-rowindex')), '3');
-    assert.match(await row.evaluate((r) => [...r.querySelectorAll('[role=gridcell]')].map((c) => c.getAttribute('aria-label')).join(' ')), /Flag: Red/);
+    assert.match(await row.evaluate((r) => [...r.querySelectorAll('[role=gridcell]')].map((c) => c.getAttribute('aria-label')).join(' ')), /Flag: Red\b/);
   });
 
   test('a filter\'s values are check boxes', async () => {
     await bar().getByRole('button', { name: 'Filter' }).click();
     const filter = page.getByRole('dialog', { name: 'Filter' });
-    const clientErrors = filter.getByRole('checkbox', { name: /^400 Client error/ });
+    const clientErrors = filter.getByRole('checkbox', { name: /^200 Successful/ });
     await clientErrors.waitFor();
     assert.equal(await clientErrors.getAttribute('aria-checked'), 'false');
     assert.equal(await filter.locator('.cell[aria-selected]').count(), 0);

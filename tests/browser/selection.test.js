@@ -237,7 +237,7 @@ describe('selections and the keyboard', () => {
     await holds(page, () => [...document.querySelectorAll('[role=alertdialog] button')].find((b) => b.textContent.trim() === 'OK')?.disabled === false);
     await prompt.getByRole('button', { name: 'OK' }).click();
     await prompt.waitFor({ state: 'detached' });
-    await ruleRow(title).getByRole('button', { name: 'More Info' }).click();
+    await rules().getByRole('button', { name: 'More Info', description: new RegExp(title) }).click();
     const editor = page.getByRole('dialog', { name: title });
     await editor.getByRole('switch', { name: 'Enable' }).click();
     await enter(editor.getByRole('textbox', { name: 'Host' }), '127.0.0.1*');

@@ -472,7 +472,7 @@ describe('settings', () => {
     assert.equal(await checked('Xcode'), false);
     await look('settings-editor');
     // The font rows lie below: scrolled to as a person does.
-    await sheet(page).getByRole('grid').hover();
+    await sheet(page).locator('.table').first().hover();
     await page.mouse.wheel(0, 2000);
     await row(page, 'Menlo').click();
     await settingsWhere(home.dir, (s) => s.appearanceSystemFont === false && s.appearanceFont === 'menlo');
@@ -507,7 +507,7 @@ describe('settings', () => {
     const first = await rowTexts(page);
     assert.ok(first.length > 5);
     await look('settings-licenses');
-    await sheet(page).getByRole('grid').hover();
+    await sheet(page).locator('.table').first().hover();
     await page.mouse.wheel(0, 5000);
     await until(page, () => [...document.querySelectorAll('[role=dialog] .label')].some((l) => l.textContent === 'Visual Studio Code'));
     const rows = await rowTexts(page);

@@ -49,7 +49,7 @@ export const CELL_KINDS = {
       const chosen = !!p.selected || hasTrait(p, 'selected') || p.accessoryType === 3;
       // A grouped table the keyboard goes through row by row is a form, not a grid: each row is what it does.
       const form = isForm(table);
-      setAttr(entry.el, 'role', form ? formRowRole(entry.el, p, holdsControl(this, node.id)) : 'row');
+      setAttr(entry.el, 'role', form ? formRowRole(entry.el, p, holdsControl(this, node.id), `${entry.list}:${section}`) : 'row');
       setAttr(entry.box, 'role', form ? null : 'gridcell');
       const role = entry.el.getAttribute('role');
       const checks = role === 'checkbox' || role === 'radio';
@@ -84,6 +84,9 @@ export const CELL_KINDS = {
         else requestAnimationFrame(take);
       }
       entry.control.hidden = !p.editingControl || !p.controlFrame;
+      // The insert control of a form's row does what tapping the row does (a button itself): it is only drawn,
+      // and a click on it is the row's.
+      entry.control.inert = form && p.editingControl === 'insert';
       if (p.controlFrame) setBox(entry.control, p.controlFrame);
       const selecting = p.editingControl === 'select';
       entry.control.classList.toggle('insert', p.editingControl === 'insert');
@@ -204,11 +207,14 @@ export const CELL_KINDS = {
 // does something (opens a screen, runs a command); a row that only holds controls (a switch, a field) is none
 // of these, its controls are. A row once a choice stays one while it is drawn, so that the choices of a
 // section stay radio buttons when the mark moves (tableDrawn makes its section's other rows radio buttons).
-function formRowRole(el, p, controls) {
+function formRowRole(el, p, controls, section) {
   // A row that shows controls of its own (while editing: its delete and reorder controls) is none of these.
-  if (controls || (p.editingControl && p.controlFrame) || p.reorderFrame || p.deleteConfirmation) return null;
+  if (controls || (p.editingControl && p.controlFrame && p.editingControl !== 'insert') || p.reorderFrame || p.deleteConfirmation) return null;
   if (hasTrait(p, 'toggleButton')) return 'checkbox';
-  if (p.accessoryType === 3 || hasTrait(p, 'selected') || el.getAttribute('role') === 'radio') return 'radio';
+  if (p.accessoryType === 3 || hasTrait(p, 'selected') || (el.getAttribute('role') === 'radio' && el.dataset.choices === section)) {
+    el.dataset.choices = section;
+    return 'radio';
+  }
   if (p.accessoryType === 1 || p.accessoryType === 2 || p.selectionStyle !== 'none') return 'button';
   return null;
 }

@@ -245,6 +245,7 @@ function sectionGroups(renderer, entry) {
       if (e.getAttribute('role') !== 'button' || e.querySelector(':scope > .cellbox > .accessory .chevron, :scope > .cellbox > .accessory .info')) continue;
       e.setAttribute('role', 'radio');
       e.setAttribute('aria-checked', 'false');
+      e.dataset.choices = `${table}:${e.dataset.section}`;
     }
   }
   for (const [key, { owned, header, footer }] of sections) {

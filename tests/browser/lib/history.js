@@ -175,7 +175,7 @@ export async function readWholeTable(page, grid) {
         .map((l) => l.textContent).join(' '));
       return {
         items: [...g.querySelectorAll('[role=heading], .cell')]
-          .map((e) => ({ kind: e.getAttribute('role'), text: text(e), at: Math.round(e.getBoundingClientRect().top - origin) })),
+          .map((e) => ({ kind: e.classList.contains('cell') ? 'row' : e.getAttribute('role'), text: text(e), at: Math.round(e.getBoundingClientRect().top - origin) })),
         top: g.scrollTop,
         height: g.clientHeight,
         end: g.scrollTop + g.clientHeight >= g.scrollHeight - 1,
