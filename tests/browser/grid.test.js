@@ -269,13 +269,13 @@ describe('the history as a grid', () => {
     // Tab to the first one's row, then down one place by keys.
     for (let i = 0; i < 40 && !(await focus()).name.includes('one.example'); i++) await press('Tab');
     const row = await focus();
-    assert.equal(row.role, 'row');
+    assert.equal(row.role, 'button');
     await press('Alt+ArrowDown');
     await settingsWhere(home.dir, (s) => records(s.hostResolutions)[1]?.host === 'one.example');
     assert.deepEqual(await hosts(), ['two.example', 'one.example', 'three.example']);
     await until(page, () => /^Moved to position 2 of \d+$/.test(document.querySelector('[role=status][aria-live=polite]')?.textContent ?? ''));
     const moved = await focus();
-    assert.ok(moved.role === 'row' && moved.name.includes('one.example'), JSON.stringify(moved));
+    assert.ok(moved.role === 'button' && moved.name.includes('one.example'), JSON.stringify(moved));
     await press('Alt+ArrowUp');
     await settingsWhere(home.dir, (s) => records(s.hostResolutions)[0]?.host === 'one.example');
     await until(page, () => /^Moved to position 1 of \d+$/.test(document.querySelector('[role=status][aria-live=polite]')?.textContent ?? ''));

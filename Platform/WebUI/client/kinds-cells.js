@@ -119,6 +119,10 @@ export const CELL_KINDS = {
         this.act(entry.list, 'deleteConfirmation', { ...at });
       };
       entry.reorder.hidden = !p.reorderFrame;
+      // A form's row is one control, moved by Alt with the arrows: its handle is for the pointer only.
+      setAttr(entry.reorder, 'role', form ? null : 'button');
+      setAttr(entry.reorder, 'tabindex', form ? null : '-1');
+      setAttr(entry.reorder, 'aria-hidden', form ? 'true' : null);
       if (p.reorderFrame) setBox(entry.reorder, p.reorderFrame);
       setAttr(entry.el, 'aria-keyshortcuts', p.reorderFrame ? 'Alt+ArrowUp Alt+ArrowDown' : null);
       drawAccessory(this, entry, p.accessoryType ?? 0, at);
@@ -208,8 +212,8 @@ export const CELL_KINDS = {
 // of these, its controls are. A row once a choice stays one while it is drawn, so that the choices of a
 // section stay radio buttons when the mark moves (tableDrawn makes its section's other rows radio buttons).
 function formRowRole(el, p, controls, section) {
-  // A row that shows controls of its own (while editing: its delete and reorder controls) is none of these.
-  if (controls || (p.editingControl && p.controlFrame && p.editingControl !== 'insert') || p.reorderFrame || p.deleteConfirmation) return null;
+  // A row that shows controls of its own (while editing: its delete control) is none of these.
+  if (controls || (p.editingControl && p.controlFrame && p.editingControl !== 'insert') || p.deleteConfirmation) return null;
   if (hasTrait(p, 'toggleButton')) return 'checkbox';
   if (p.accessoryType === 3 || hasTrait(p, 'selected') || (el.getAttribute('role') === 'radio' && el.dataset.choices === section)) {
     el.dataset.choices = section;

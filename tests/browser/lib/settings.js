@@ -117,7 +117,7 @@ export function textsOutsideTheirRows(page) {
 
 // Drags a row by its reorder handle onto the row `onto` (a locator), as a person does with the mouse.
 export async function dragRow(page, from, onto) {
-  const handle = await from.getByRole('button', { name: 'Reorder' }).boundingBox();
+  const handle = await from.locator('.reorder').boundingBox();
   const target = await onto.boundingBox();
   const x = handle.x + handle.width / 2;
   await page.mouse.move(x, handle.y + handle.height / 2);
