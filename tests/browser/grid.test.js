@@ -268,14 +268,15 @@ describe('the history as a grid', () => {
     await settingsWhere(home.dir, (s) => records(s.hostResolutions).length === 3);
     // Tab to the first one's row, then down one place by keys.
     for (let i = 0; i < 40 && !(await focus()).name.includes('one.example'); i++) await press('Tab');
+    // The row holds its switch: it is no button itself, the switch is a control of its own.
     const row = await focus();
-    assert.equal(row.role, 'button');
+    assert.equal(row.role, 'div');
     await press('Alt+ArrowDown');
     await settingsWhere(home.dir, (s) => records(s.hostResolutions)[1]?.host === 'one.example');
     assert.deepEqual(await hosts(), ['two.example', 'one.example', 'three.example']);
     await until(page, () => /^Moved to position 2 of \d+$/.test(document.querySelector('[role=status][aria-live=polite]')?.textContent ?? ''));
     const moved = await focus();
-    assert.ok(moved.role === 'button' && moved.name.includes('one.example'), JSON.stringify(moved));
+    assert.ok(moved.role === 'div' && moved.name.includes('one.example'), JSON.stringify(moved));
     await press('Alt+ArrowUp');
     await settingsWhere(home.dir, (s) => records(s.hostResolutions)[0]?.host === 'one.example');
     await until(page, () => /^Moved to position 1 of \d+$/.test(document.querySelector('[role=status][aria-live=polite]')?.textContent ?? ''));

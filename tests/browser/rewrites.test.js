@@ -93,7 +93,7 @@ describe('match and replace', () => {
     await typeInto(prompt.getByRole('textbox', { name: 'Value' }), value);
     await prompt.getByRole('button', { name: 'OK' }).click();
     await prompt.waitFor({ state: 'detached' });
-    await screen.getByRole('button', { name: new RegExp(`${name}\\b`) }).waitFor();
+    await screen.locator('.cell:visible', { hasText: new RegExp(`${name}\\b`) }).first().waitFor();
   }
 
   // A text field of the rule editor (and its action editors) is taken when its editing ends: Return ends it.
@@ -243,8 +243,8 @@ describe('match and replace', () => {
     await shot(page, 'rewrites-edit-request');
     actionEditorProblems['Edit Request'] = await layoutProblems(page);
     // X-Second dragged by its reorder handle above X-Rule.
-    const handle = edit.getByRole('button', { name: /X-Second/ }).locator('.reorder');
-    const above = await edit.getByRole('button', { name: /X-Rule/ }).boundingBox();
+    const handle = edit.locator('.cell:visible', { hasText: /X-Second/ }).locator('.reorder');
+    const above = await edit.locator('.cell:visible', { hasText: /X-Rule/ }).boundingBox();
     const box = await handle.boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();

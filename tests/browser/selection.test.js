@@ -442,6 +442,6 @@ describe('selections and the keyboard', () => {
     await page.keyboard.press('Enter');
     await settingsWhere(home.dir, (s) => JSON.stringify(s.tlsHostsInclude) === '[]');
     await any.waitFor({ state: 'detached' });
-    assert.equal(await sheet(page).getByRole('row', { name: 'Include Host' }).count(), 1);
+    assert.equal(await sheet(page).getByRole('button', { name: /Include Host$/ }).count(), 1);
   });
 });
