@@ -93,7 +93,7 @@ describe('match and replace', () => {
     await typeInto(prompt.getByRole('textbox', { name: 'Value' }), value);
     await prompt.getByRole('button', { name: 'OK' }).click();
     await prompt.waitFor({ state: 'detached' });
-    await screen.locator('.cell:visible', { hasText: new RegExp(`${name}\\b`) }).first().waitFor();
+    await screen.locator('.cell:visible').filter({ has: page.getByText(name, { exact: true }) }).first().waitFor();
   }
 
   // A text field of the rule editor (and its action editors) is taken when its editing ends: Return ends it.
@@ -235,7 +235,7 @@ describe('match and replace', () => {
     await editor.getByRole('button', { name: 'Red' }).click();
     await until(page, () => [...document.querySelectorAll('[role=dialog] button[aria-label=Red]')].some((b) => b.getAttribute('aria-pressed') === 'true'));
     await actionRow(editor, 3, 'Edit').click();
-    await editor.getByRole('button', { name: 'More Info', description: /^Edit/ }).click();
+    await editor.getByRole('button', { name: 'More Info', description: /^Edit Edit request/ }).click();
     const edit = page.getByRole('dialog', { name: 'Edit Request' });
     await edit.getByText('Add new and replace existing header values. Set to an empty value to remove a header.', { exact: true }).waitFor();
     await addHeader(edit, 'X-Rule', 'tagged');
@@ -243,8 +243,8 @@ describe('match and replace', () => {
     await shot(page, 'rewrites-edit-request');
     actionEditorProblems['Edit Request'] = await layoutProblems(page);
     // X-Second dragged by its reorder handle above X-Rule.
-    const handle = edit.locator('.cell:visible', { hasText: /X-Second/ }).locator('.reorder');
-    const above = await edit.locator('.cell:visible', { hasText: /X-Rule/ }).boundingBox();
+    const handle = edit.locator('.cell:visible').filter({ has: page.getByText('X-Second', { exact: true }) }).locator('.reorder');
+    const above = await edit.locator('.cell:visible').filter({ has: page.getByText('X-Rule', { exact: true }) }).boundingBox();
     const box = await handle.boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
