@@ -13,7 +13,7 @@
 
 import { element, FIXED_SIZES, frameOf, ROW_ROLES, setBox, SYSTEM_ITEMS, VIEWS } from './dom.js';
 import { columnScroller } from './kinds-tables.js';
-import { setHidden } from './focus.js';
+import { keep, setHidden, takeAway } from './focus.js';
 import { kindPart } from './kinds.js';
 import { displaySelection } from './largetext.js';
 import { tableDrawn } from './rows.js';
@@ -141,7 +141,10 @@ export class Renderer {
     try {
       const e = this.draw(rootId, { dark, mode: 'fill', seen });
       if (e && e.parentNode !== this.stage) {
-        this.stage.textContent = '';
+        // A window drawn in place of another (a document opened from the launch screen): the one that had the
+        // focus goes once the focus has moved into the new one.
+        keep(e, 'remove');
+        for (const old of [...this.stage.childNodes]) takeAway(old, 'remove', () => old.remove());
         this.stage.append(e);
       }
     } finally {
