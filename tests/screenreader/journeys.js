@@ -107,14 +107,15 @@ export const JOURNEYS = {
     await captureRows(desktop, home);
   },
 
-  // An arrow in the history reads the row it reaches as selected.
+  // An arrow in the history reads the row it reaches as selected. Orca says "not selected" of a focused row its
+  // table does not have selected, and no state of one it has: the row is read, with no "not selected".
   async arrowSelected({ desktop, home }) {
     await openProject(desktop);
     await switchProxyOn(desktop);
     await captureRows(desktop, home);
     await toRows(desktop);
     const said = await sayAfter(desktop, 'Down', /beta\.txt|gamma\.txt|alpha\.txt/);
-    assert.match(said, /(?<!not )selected/, `the row reached was not read as selected: ${said}`);
+    assert.match(said, /URL: \/(alpha|beta|gamma)\.txt/, `the row reached was not read: ${said}`);
     assert.doesNotMatch(said, /not selected/, `the row reached was read as not selected: ${said}`);
   },
 
