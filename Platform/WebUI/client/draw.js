@@ -13,6 +13,7 @@
 
 import { element, FIXED_SIZES, frameOf, ROW_ROLES, setBox, SYSTEM_ITEMS, VIEWS } from './dom.js';
 import { columnScroller } from './kinds-tables.js';
+import { keep, setHidden, takeAway } from './focus.js';
 import { kindPart } from './kinds.js';
 import { displaySelection } from './largetext.js';
 import { tableDrawn } from './rows.js';
@@ -140,7 +141,10 @@ export class Renderer {
     try {
       const e = this.draw(rootId, { dark, mode: 'fill', seen });
       if (e && e.parentNode !== this.stage) {
-        this.stage.textContent = '';
+        // A window drawn in place of another (a document opened from the launch screen): the one that had the
+        // focus goes once the focus has moved into the new one.
+        keep(e, 'remove');
+        for (const old of [...this.stage.childNodes]) takeAway(old, 'remove', () => old.remove());
         this.stage.append(e);
       }
     } finally {
@@ -257,7 +261,8 @@ export class Renderer {
   place(entry, node, ctx) {
     const s = entry.el.style;
     const p = node.props;
-    entry.el.hidden = !!p.hidden || !!entry.concealed;
+    const hidden = !!p.hidden || !!entry.concealed;
+    setHidden(entry.el, hidden);
     const mode = ctx.mode;
     if (entry.mode !== mode || entry.frame !== p.frame) {
       entry.mode = mode;
@@ -436,6 +441,14 @@ export class Renderer {
     // A group of buttons; in a grid's row, inside a cell of its own (a row holds cells only).
     const panel = element('div', `swipe keep ${message.leading ? 'leading' : 'trailing'}`);
     if (row.getAttribute('role') === 'row') panel.setAttribute('role', 'gridcell');
+    // A form's row that is one control (a check box, a button) holds no controls: while its actions show, it is
+    // their container only.
+    else if (row.hasAttribute('role')) {
+      panel.dataset.rowRole = row.getAttribute('role');
+      panel.dataset.rowChecked = row.getAttribute('aria-checked') ?? '';
+      row.removeAttribute('role');
+      row.removeAttribute('aria-checked');
+    }
     const group = element('div', 'swipegroup', { role: 'group', 'aria-label': 'Row actions' });
     panel.append(group);
     for (const action of message.actions) {
@@ -481,6 +494,10 @@ export class Renderer {
     const focused = panel.contains(document.activeElement);
     panel.remove();
     this.swipe = null;
+    if (panel.dataset.rowRole && row && !row.hasAttribute('role')) {
+      row.setAttribute('role', panel.dataset.rowRole);
+      if (panel.dataset.rowChecked) row.setAttribute('aria-checked', panel.dataset.rowChecked);
+    }
     for (const [type, listener] of this.swipeListeners ?? []) document.removeEventListener(type, listener, true);
     this.swipeListeners = null;
     if (refocus && focused && row?.isConnected) row.focus();

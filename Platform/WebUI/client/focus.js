@@ -11,6 +11,15 @@
 // else the control now drawn where it was (the Cancel a Send became, the row after a deleted one), the next
 // stop after it, the one before it, and at last the first stop of the topmost layer.
 //
+// The focus moves first: while a drawing removes, hides, disables or makes inert the element that has the focus
+// (or what holds it), the taking away waits (takeAway); once the drawing is done the focus goes to the successor,
+// and only a moment later (RELEASE_MS, once the browser has told assistive technology of the new focus) does the
+// old element leave the page or turn inert. A screen reader that finds the element it was on already gone when
+// it hears of the new focus moves on silently (and stays in browse mode, where typed letters are its commands).
+// Until then the element counts as gone for the focus (no Tab stop, no successor). A control that is busy (a
+// switch while what it turned on is starting) keeps the focus: it is marked aria-disabled and does nothing
+// (setBusy).
+//
 // Composite widgets are one Tab stop each (a roving tabindex): the rows of a plain list whose focus the app
 // does not follow (the row that has the focus, else the selected one, else the first one), the items of a list
 // or tree (the arrows walk them; in a tree Right and Left open and close a group), and the menu bar (Left and
@@ -29,8 +38,17 @@ const TABBABLE = 'a[href], button, input, textarea, select, iframe, [tabindex]';
 const LISTS = '.table:not(.grouped):not(.takesfocus), .list:not(.columns)';
 const SCROLLS = '.scroll:not(.noscroll)';
 
+// What is taken away once the focus has left it (see takeAway): for each element, its changes by kind
+// ("remove", "inert", "hidden", "disabled"); and whether a drawing is under way.
+const RELEASE_MS = 250;
+const held = new Map();
+let doomed = [];
+let drawing = false;
+let releaseTimer = 0;
+
 export function shown(e) {
   if (e.closest('[hidden], [inert], [aria-hidden="true"]')) return false;
+  if (doomed.length && doomed.some((d) => d.contains(e))) return false;
   if (!e.getClientRects().length) return false;
   return getComputedStyle(e).visibility !== 'hidden';
 }
@@ -43,6 +61,86 @@ function usable(e) {
 // The elements Tab stops at inside a scope, in the order it visits them.
 export function tabStops(scope) {
   return [...scope.querySelectorAll(TABBABLE)].filter((e) => e.tabIndex >= 0 && !e.disabled && shown(e));
+}
+
+// Takes an element away (`apply` removes, hides, disables or makes it inert): at once, unless a drawing is under
+// way and the element has the focus or holds what has it; then after the drawing, once the focus has moved on.
+export function takeAway(e, kind, apply) {
+  const active = document.activeElement;
+  const focused = drawing && active && active !== document.body && e.contains(active);
+  // What the focus has only just left waits too: a screen reader still asks it about the move.
+  const left = !!recent && performance.now() - recent.at < RELEASE_MS && e.contains(recent.el);
+  if (held.has(e) || focused || left) {
+    if (!held.has(e)) held.set(e, new Map());
+    held.get(e).set(kind, apply);
+    if (!doomed.includes(e)) doomed.push(e);
+    if (!focused && !releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
+    return;
+  }
+  apply();
+}
+
+// The element the focus last left, and when.
+let recent = null;
+addEventListener('focusout', (event) => {
+  if (event.target instanceof Element) recent = { el: event.target, at: performance.now() };
+}, true);
+
+// A drawing that keeps (or puts back) an element: a change of that kind held back for it is dropped.
+export function keep(e, kind) {
+  const changes = held.get(e);
+  if (!changes?.delete(kind) || changes.size) return;
+  held.delete(e);
+  doomed = doomed.filter((d) => d !== e);
+}
+
+// Applies what was held back.
+function release() {
+  clearTimeout(releaseTimer);
+  releaseTimer = 0;
+  const changes = [...held.values()];
+  held.clear();
+  doomed = [];
+  for (const kinds of changes) for (const apply of kinds.values()) apply();
+}
+
+// An element made inert, or disabled, by the same rule.
+export function setInert(e, on) {
+  if (on && !e.inert) takeAway(e, 'inert', () => { e.inert = true; });
+  else if (!on) {
+    keep(e, 'inert');
+    e.inert = false;
+  }
+}
+
+// A control disabled while it has the focus says so at once (aria-disabled) and is disabled once the focus has
+// moved on.
+export function setDisabled(e, off) {
+  if (off && !e.disabled) {
+    takeAway(e, 'disabled', () => { e.disabled = true; });
+    if (held.has(e)) e.setAttribute('aria-disabled', 'true');
+  } else if (!off) {
+    keep(e, 'disabled');
+    e.disabled = false;
+    e.removeAttribute('aria-disabled');
+  }
+}
+
+export function setHidden(e, hidden) {
+  if (hidden && !e.hidden) takeAway(e, 'hidden', () => { e.hidden = true; });
+  else if (!hidden) {
+    keep(e, 'hidden');
+    e.hidden = false;
+  }
+}
+
+// A control that is busy while what it started is under way (a switch turning the proxy on or off) stays
+// focusable, so that the focus stays on it or comes back to it: aria-disabled says it does nothing now, and its
+// clicks and keys are dropped (see the Focus constructor).
+export function setBusy(e, busy) {
+  e.disabled = false;
+  if (busy) e.setAttribute('aria-disabled', 'true');
+  else e.removeAttribute('aria-disabled');
 }
 
 // Whether the focus the page is getting now comes from the pointer (a click or a touch) rather than the keyboard
@@ -83,6 +181,12 @@ export class Focus {
       addEventListener(type, () => setTimeout(() => { pointerPressed = false; }), true);
     }
     addEventListener('keydown', () => { pointerPressed = false; }, true);
+    // A busy control (setBusy) does nothing.
+    addEventListener('click', (event) => {
+      if (!event.target?.closest?.('[aria-disabled="true"]:is(input, button)')) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    }, true);
     // The row of a page-kept list the keyboard is on, by its place: the app draws rows in whichever elements
     // it recycles, so the focus follows the place, not the element, until it goes elsewhere.
     const follow = (event) => {
@@ -120,7 +224,8 @@ export class Focus {
   // The layers of the window, bottom first (their backdrops left out).
   layers() {
     const window = this.window;
-    return window ? [...window.children].filter((e) => e.classList.contains('presented') || e === window.firstElementChild) : [];
+    // A presentation on its way out is none (the window's own screen stays the bottom layer even then).
+    return window ? [...window.children].filter((e) => e === window.firstElementChild || (e.classList.contains('presented') && !doomed.includes(e))) : [];
   }
 
   layerOf(e) {
@@ -194,9 +299,11 @@ export class Focus {
   // The element a record names now: itself, or the same node (or the same row of the same list) drawn anew.
   resolve(record) {
     if (!record) return null;
-    if (usable(record.el)) return record.el;
+    // A row's element may have been given another row since (the app recycles them): a row is known by its place.
+    const moved = record.place && (record.el.dataset.section !== record.place.section || record.el.dataset.row !== record.place.row);
+    if (!moved && usable(record.el)) return record.el;
     const stage = this.app.stage;
-    if (record.node) {
+    if (record.node && !moved) {
       for (const e of stage.querySelectorAll(`[data-node="${record.node}"]`)) {
         if (usable(e) && e.tabIndex >= -1 && e.matches(TABBABLE)) return e;
       }
@@ -251,6 +358,52 @@ export class Focus {
   beforeDraw() {
     this.before = document.activeElement;
     this.measure(this.last);
+    drawing = true;
+  }
+
+  // After a drawing that took away what has the focus (takeAway): the focus moves to its successor (into a
+  // presentation that came, back to the opener of one that went, else by the rule at the top), then what was
+  // held back is taken away. `came` is the presentation that came with the drawing, `previous` the topmost
+  // layer before it.
+  handOver(came, previous) {
+    drawing = false;
+    if (!held.size) return;
+    try {
+      const active = document.activeElement;
+      if (active && active !== document.body && doomed.some((d) => d.contains(active))) {
+        const gone = previous && doomed.some((d) => d.contains(previous));
+        if (came?.isConnected && !doomed.includes(came)) this.enter(came);
+        else if (gone) this.leave(previous);
+        else this.restore(this.last);
+      }
+    } finally {
+      // Released once the new focus has been told; at once if the focus found nowhere to go.
+      const active = document.activeElement;
+      if (!this.leaving) {
+        if (!active || active === document.body || doomed.some((d) => d.contains(active))) release();
+        else if (!releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
+      }
+    }
+  }
+
+  // The focus back from a presentation that went: a document that closed (a screen that was no dialog, leaving
+  // the launch screen) to its entry there, else to what opened it.
+  leave(previous, frames = 0) {
+    // The screen behind may take input again only with the app's next drawing: the opener waits for it a while.
+    const opener = this.openers.get(previous);
+    if (opener?.el?.isConnected && opener.el.closest('[inert]') && frames < 30) {
+      this.leaving = true;
+      requestAnimationFrame(() => this.leave(previous, frames + 1));
+      return;
+    }
+    if (this.leaving) {
+      this.leaving = false;
+      if (!releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
+    }
+    const closed = !previous.matches('[role=dialog], [role=alertdialog]') && !this.top ? this.openedDocument : null;
+    const listed = closed ? [...this.app.stage.querySelectorAll('.documents > li')].find((li) => li.dataset.name === closed) : null;
+    if (usable(listed?.firstChild)) listed.firstChild.focus();
+    else this.restore(this.openers.get(previous));
   }
 
   // Whether the focus fell: the element that had it is gone, hidden, disabled or inert, or a drawing took it
@@ -298,7 +451,12 @@ export class Focus {
     this.scrollStopsSoon(elements);
     const layers = this.layers();
     const top = layers.length > 1 ? layers.at(-1) : null;
-    if (top === this.top) {
+    const previous = this.top;
+    const fresh = !!top && top !== previous && !this.openers.has(top);
+    if (fresh) this.noteOpener(top, previous);
+    this.top = top;
+    this.handOver(fresh ? top : null, previous);
+    if (top === previous) {
       // Rows the app focuses take the focus in the next frame (they may not be in the page yet): after them.
       const record = this.last;
       if (record) {
@@ -308,12 +466,7 @@ export class Focus {
       }
       return;
     }
-    const previous = this.top;
-    this.top = top;
-    if (top && !this.openers.has(top)) {
-      const active = document.activeElement;
-      const opener = active && active !== document.body && !top.contains(active) && this.app.stage.contains(active) ? active : null;
-      this.openers.set(top, opener ? (this.last?.el === opener ? this.last : { el: opener, screens: [], roots: new Set(), after: [], before: [], rect: opener.getBoundingClientRect(), measured: true }) : this.openers.get(previous) ?? this.last);
+    if (fresh) {
       // The app may give a field of the new layer the keyboard in this same drawing; otherwise the layer
       // takes it itself once it is in the page.
       requestAnimationFrame(() => {
@@ -326,13 +479,19 @@ export class Focus {
       requestAnimationFrame(() => {
         const active = document.activeElement;
         if (active && active !== document.body && active.isConnected && !active.closest('[inert]')) return;
-        // A document that closed (a screen that was no dialog, leaving the launch screen): its entry there.
-        const closed = !previous.matches('[role=dialog], [role=alertdialog]') && !this.top ? this.openedDocument : null;
-        const listed = closed ? [...this.app.stage.querySelectorAll('.documents > li')].find((li) => li.dataset.name === closed) : null;
-        if (usable(listed?.firstChild)) listed.firstChild.focus();
-        else this.restore(opener);
+        this.leave(previous);
       });
     }
+  }
+
+  // What had the focus when a presentation came (where it goes back when that goes): the element that has it,
+  // else what opened the one below.
+  noteOpener(top, previous) {
+    const active = document.activeElement;
+    // What a drawing takes away (a screen drawn anew in another layer) is no opener: the one it had is.
+    const opener = active && active !== document.body && !top.contains(active) && this.app.stage.contains(active) &&
+      !doomed.some((d) => d.contains(active) && held.get(d)?.has('remove')) ? active : null;
+    this.openers.set(top, opener ? (this.last?.el === opener ? this.last : { el: opener, screens: [], roots: new Set(), after: [], before: [], rect: opener.getBoundingClientRect(), measured: true }) : this.openers.get(previous) ?? this.last);
   }
 
   // Lists whose focus the page keeps have one Tab stop: the row that has the focus (refocused at its place when

@@ -2,7 +2,7 @@
 // its bar gave it, in the order Tab visits them.
 
 import { element, setAttr, setBox, setGlyph, setText, SYSTEM_GLYPHS, SYSTEM_ITEMS, titledButton } from './dom.js';
-import { bindLongPress } from './focus.js';
+import { bindLongPress, setDisabled } from './focus.js';
 import { VIEW_KINDS } from './kinds-views.js';
 import { syncChildren } from './shared.js';
 import { symbolMeaning } from './text.js';
@@ -36,6 +36,14 @@ export const BAR_KINDS = {
       overflowButton(this, entry, p);
       // A bar is named by its screen's title; an untitled one stays an unnamed landmark.
       setAttr(entry.el, 'aria-label', p.title || null);
+      // A screen pushed or popped in the bar's stack (its title and its way back change together) says its
+      // title: the focus goes to its first control, which says nothing of the screen it is on.
+      const shown = { title: p.title ?? '', back: p.showsBackButton ? p.backTitle ?? 'Back' : null };
+      const was = entry.shown;
+      entry.shown = shown;
+      if (was && shown.title && shown.title !== was.title && shown.back !== was.back && entry.el.isConnected && !entry.el.closest('[inert]')) {
+        this.app.announcer.say(shown.title);
+      }
       void ctx;
     },
     layout(entry, node, ctx) {
@@ -149,7 +157,7 @@ export const BAR_KINDS = {
       setAttr(entry.el, 'aria-label', title && !p.accessibilityLabel ? null : name);
       // An item that shows only its image shows its name when hovered, the name a screen reader says.
       setAttr(entry.el, 'title', title || space ? null : name);
-      entry.el.disabled = p.enabled === false;
+      setDisabled(entry.el, p.enabled === false);
       entry.el.classList.toggle('done', p.style === 'done');
       setAttr(entry.el, 'aria-haspopup', p.hasMenu ? 'menu' : null);
       setAttr(entry.el, 'aria-pressed', p.selected ? 'true' : null);

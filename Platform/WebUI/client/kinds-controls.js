@@ -2,7 +2,7 @@
 // activity indicators.
 
 import { element, labelText, setAttr, setGlyph, titledButton } from './dom.js';
-import { bindLongPress } from './focus.js';
+import { bindLongPress, setBusy, setDisabled } from './focus.js';
 import { drawText } from './kinds-text.js';
 import { columnEdge } from './rows.js';
 import { hasTrait } from './shared.js';
@@ -53,7 +53,7 @@ export const CONTROL_KINDS = {
       // A button that shows only its image shows its name when hovered, the name a screen reader says.
       setAttr(entry.el, 'title', named ? null : name);
       columnEdge(this, entry, node);
-      entry.el.disabled = p.enabled === false;
+      setDisabled(entry.el, p.enabled === false);
       setAttr(entry.el, 'aria-haspopup', p.hasMenu ? 'menu' : null);
       // One of a few buttons that pick a mode says whether its mode is on.
       const toggled = hasTrait(p, 'toggleButton') ? hasTrait(p, 'selected') : p.selected ? true : togglesBySymbol(this, node, p);
@@ -89,7 +89,8 @@ export const CONTROL_KINDS = {
     update(entry, node) {
       const p = node.props;
       entry.el.checked = !!p.on;
-      entry.el.disabled = p.enabled === false;
+      // Busy while what it turned on starts: it keeps the focus and does nothing.
+      setBusy(entry.el, p.enabled === false);
       setAttr(entry.el, 'aria-label', p.accessibilityLabel ?? switchName(this, node));
       // A switch named by the app rather than by a label beside it (one in a bar) shows its name when hovered.
       setAttr(entry.el, 'title', p.accessibilityLabel ?? null);
@@ -178,15 +179,19 @@ export function besideText(renderer, node) {
   return null;
 }
 
-// Buttons of one symbol shown filled or not (a row of flags): the filled ones are pressed.
+// Buttons of one symbol shown filled or not (a row of flags): the filled ones are pressed. A button is such a
+// toggle only when a button beside it (in its superview) shows the same symbol in the other form; any other
+// button that shows only a symbol is a plain button.
 export function togglesBySymbol(renderer, node, p) {
   if (!p.image || (p.title ?? '').trim()) return null;
   const base = p.image.replace(/\.fill$/, '');
-  const filled = p.image.endsWith('.fill');
-  // Among buttons of the same symbol near it (its row's), at least one shows the other form.
+  const filled = p.image !== base;
   for (const [, candidate] of renderer.nodes) {
     if (!candidate.children.includes(node.id)) continue;
-    return filled || base !== p.image ? filled : false;
+    const other = filled ? base : `${base}.fill`;
+    const paired = candidate.children.some((id) => id !== node.id && renderer.nodes.get(id)?.props.image === other &&
+      !(renderer.nodes.get(id)?.props.title ?? '').trim());
+    return paired ? filled : null;
   }
   return null;
 }

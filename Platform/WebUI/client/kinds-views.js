@@ -4,6 +4,7 @@
 import { controllerOf, decorate, dims, navigationTitle, presentationOf } from './controllers.js';
 import { element, frameOf, setAttr, setGlyph } from './dom.js';
 import { bindScroll, columnHeader, syncScroll } from './rows.js';
+import { setInert } from './focus.js';
 import { syncChildren } from './shared.js';
 import { base64Type, symbolMeaning } from './text.js';
 
@@ -63,15 +64,15 @@ export const VIEW_KINDS = {
           }
           backdrop.controller = controller.id;
           backdrop.classList.toggle('clear', presentation.props.presentationStyle === 'popover');
-          backdrop.inert = index < floor;
+          setInert(backdrop, index < floor);
           wanted.push(backdrop);
         }
         // Set before the layer is drawn: a field the app gives the keyboard there takes the focus at once.
         const drawn = this.entries.get(id);
-        if (drawn) drawn.el.inert = index < floor;
+        if (drawn) setInert(drawn.el, index < floor);
         const e = this.draw(id, { ...ctx, mode: 'frame' });
         if (!e) return;
-        e.inert = index < floor;
+        setInert(e, index < floor);
         e.classList.toggle('presented', !!presentation);
         const style = presentation?.props.presentationStyle ?? 'sheet';
         // Full-screen presentations replace the screen; sheets and popovers are dialogs over it.

@@ -3,6 +3,7 @@
 // modules (dom.js, text.js), so every other module can import it without a circle.
 
 import { element, setText } from './dom.js';
+import { keep, takeAway } from './focus.js';
 import { colorsKey, cssFont } from './text.js';
 
 // Whether two index paths ([section, row]) name the same row.
@@ -39,6 +40,7 @@ export function syncChildren(container, wanted, entry) {
   let reference = container.firstChild;
   while (reference && reference.classList?.contains('keep')) reference = reference.nextSibling;
   for (const e of list) {
+    keep(e, 'remove');
     if (e === reference) {
       reference = reference.nextSibling;
       while (reference && reference.classList?.contains('keep')) reference = reference.nextSibling;
@@ -48,7 +50,10 @@ export function syncChildren(container, wanted, entry) {
   }
   while (reference) {
     const next = reference.nextSibling;
-    if (!reference.classList?.contains('keep')) reference.remove();
+    if (!reference.classList?.contains('keep')) {
+      const gone = reference;
+      takeAway(gone, 'remove', () => gone.remove());
+    }
     reference = next;
   }
   // Given back by the renderer, as the app drew it: not news for the app (see placeRowFocus).

@@ -1,0 +1,175 @@
+// What a person using Orca does and hears, journey by journey: each presses keys in the browser's window and
+// asserts what Orca says to them (desktop.js).
+
+import assert from 'node:assert/strict';
+import { PROXY_PORT, curl, startOrigin, waitForPort } from '../browser/tarnwick.js';
+
+// Tab until Orca names the control `pattern` matches (at most `most` presses); resolves with what it said.
+export async function tabTo(desktop, pattern, { most = 40, key = 'Tab' } = {}) {
+  for (let i = 0; i < most; i++) {
+    const since = desktop.mark();
+    // A press Orca says nothing to (the page still drawing its first screen) is pressed again.
+    const silent = await desktop.press(key, /./, { timeout: 20000 }).then(() => false, () => true);
+    if (silent) continue;
+    // What the press made Orca say, all of it (a control's name and role come in several utterances).
+    const said = await settleSpeech(desktop, since);
+    if (pattern.test(said)) return said;
+  }
+  throw new Error(`${most} presses of ${key} never reached ${pattern}; Orca said:\n  ${desktop.spoken().slice(-30).join('\n  ')}`);
+}
+
+// Everything said since `since`, once Orca has said something and then nothing more for a moment (Orca speaks
+// a focus change in several utterances within a few milliseconds of each other).
+export async function settleSpeech(desktop, since) {
+  let count = -1;
+  const end = Date.now() + 20000;
+  for (;;) {
+    const now = desktop.spoken().length;
+    if ((now > since || Date.now() > end) && now === count) break;
+    count = now;
+    await new Promise((done) => setTimeout(done, 300));
+  }
+  return desktop.spoken().slice(since).join(' ');
+}
+
+// The app's page loaded and read: Orca has said so, and the focus is in the page.
+async function pageRead(desktop) {
+  await desktop.heard(/Finished loading Tarnwick|Tarnwick document web/, { since: 0, timeout: 90000 });
+}
+
+// What Orca says after a key, all of it, once it says something `expect` matches.
+async function sayAfter(desktop, key, expect, options) {
+  const since = desktop.mark();
+  await desktop.press(key, expect, options);
+  return settleSpeech(desktop, since);
+}
+
+// A project opened by keys from the launch screen; resolves with what Orca said to Return.
+async function openProject(desktop) {
+  await pageRead(desktop);
+  await tabTo(desktop, /New Document push button/);
+  const said = await sayAfter(desktop, 'Return', /push button|tree|switch|toggle/);
+  // The project's sidebar is there: its History tool (resolves with what Orca said of it).
+  return tabTo(desktop, /History/);
+}
+
+// The proxy switched on by keys, the first time through its install guide: Space on the switch opens the
+// guide, Return on its rows installs and activates, Escape closes it (which stops the tunnel it started) and the
+// focus is back on the switch, which Space turns on. Resolves with what Orca said to each step.
+async function switchProxyOn(desktop) {
+  await tabTo(desktop, /Proxy switch/);
+  const guide = await sayAfter(desktop, 'space', /Install Proxy/);
+  await tabTo(desktop, /Install VPN Extension/);
+  await sayAfter(desktop, 'Return', /Installed|Activate/);
+  await tabTo(desktop, /Activate VPN/);
+  await desktop.press('Return');
+  await waitForPort(PROXY_PORT, 60000);
+  const escaped = await sayAfter(desktop, 'Escape', /Proxy switch/);
+  const on = await sayAfter(desktop, 'space', /\bon\b|checked|pressed/);
+  await waitForPort(PROXY_PORT, 60000);
+  return { guide, escaped, on };
+}
+
+// A few exchanges through the proxy from a Python origin; resolves once Orca has said they were captured.
+async function captureRows(desktop, home, paths = ['/alpha.txt', '/beta.txt', '/gamma.txt']) {
+  const origin = await startOrigin(home, Object.fromEntries(paths.map((path) => [path.slice(1), `${path}\n`])));
+  desktop.stopLater(origin);
+  const since = desktop.mark();
+  for (const path of paths) await curl(['-x', `http://127.0.0.1:${PROXY_PORT}`, '-o', '/dev/null', `http://127.0.0.1:${origin.port}${path}`]);
+  return desktop.heard(/\d+ exchanges? captured/, { since, timeout: 60000 });
+}
+
+// The history's rows, reached by Tab: resolves with what Orca said for the first.
+async function toRows(desktop) {
+  return tabTo(desktop, /alpha\.txt|beta\.txt|gamma\.txt/, { most: 30 });
+}
+
+export const JOURNEYS = {
+  // Return on New Document: the project opens and Orca says where the focus went.
+  async newDocument({ desktop }) {
+    await openProject(desktop);
+  },
+
+  // The proxy switched on by keys: the guide is said, Escape out of it says the switch again, Space turns it on
+  // and the switch keeps the focus (the next Space turns it off, not something else).
+  async proxySwitch({ desktop }) {
+    await openProject(desktop);
+    const { on } = await switchProxyOn(desktop);
+    assert.doesNotMatch(on, /Console/, `the focus left the switch: ${on}`);
+    const off = await sayAfter(desktop, 'space', /\boff\b|not checked|not pressed/);
+    assert.doesNotMatch(off, /Console/, `Space reached something else than the switch: ${off}`);
+  },
+
+  // Exchanges taken in are said, wherever the person is.
+  async rowsArriving({ desktop, home }) {
+    await openProject(desktop);
+    await switchProxyOn(desktop);
+    await captureRows(desktop, home);
+  },
+
+  // An arrow in the history reads the row it reaches as selected. Orca says "not selected" of a focused row its
+  // table does not have selected, and no state of one it has: the row is read, with no "not selected".
+  async arrowSelected({ desktop, home }) {
+    await openProject(desktop);
+    await switchProxyOn(desktop);
+    await captureRows(desktop, home);
+    await toRows(desktop);
+    const said = await sayAfter(desktop, 'Down', /beta\.txt|gamma\.txt|alpha\.txt/);
+    assert.match(said, /URL: \/(alpha|beta|gamma)\.txt/, `the row reached was not read: ${said}`);
+    assert.doesNotMatch(said, /not selected/, `the row reached was read as not selected: ${said}`);
+  },
+
+  // Match and Replace > Add: the prompt takes the typing, Return saves a rule with the typed name.
+  async ruleNamed({ desktop }) {
+    await openProject(desktop);
+    await tabTo(desktop, /Match and Replace push button/);
+    await sayAfter(desktop, 'Return', /Match and Replace/);
+    await tabTo(desktop, /\bAdd push button/);
+    const prompt = await sayAfter(desktop, 'Return', /entry|text/i);
+    assert.match(prompt, /Add Rule/, `the prompt was not said: ${prompt}`);
+    await desktop.type('Rewrite host');
+    await desktop.heard(/Rewrite host|t$/i, { timeout: 30000 }).catch(() => null);
+    await sayAfter(desktop, 'Return', /./);
+    // The list holds a rule of that name.
+    await tabTo(desktop, /Rewrite host/, { most: 20 });
+  },
+
+  // A flag set from the row's menu, and by its key, is said with the row.
+  async flagConfirmed({ desktop, home }) {
+    await openProject(desktop);
+    await switchProxyOn(desktop);
+    await captureRows(desktop, home);
+    await toRows(desktop);
+    await sayAfter(desktop, 'shift+F10', /Copy URL/);
+    for (let i = 0; i < 20; i++) {
+      const said = await sayAfter(desktop, 'Down', /./);
+      if (/\bFlag\b/.test(said) && !/Flag (Orange|Red|Purple|Blue)/.test(said)) break;
+    }
+    await sayAfter(desktop, 'Right', /Orange|Red|Purple|Blue/);
+    await tabTo(desktop, /Red/, { key: 'Down', most: 8 });
+    const flagged = await sayAfter(desktop, 'Return', /./);
+    assert.match(flagged, /Red/, `setting the flag was not said: ${flagged}`);
+    const byKey = await sayAfter(desktop, 'ctrl+1', /./, { timeout: 30000 });
+    assert.match(byKey, /Orange/, `Ctrl+1 did not say the flag: ${byKey}`);
+  },
+
+  // The sidebar says which tool is shown: Return on another tool makes it the current one.
+  async sidebarTool({ desktop }) {
+    const history = await openProject(desktop);
+    assert.match(history, /current/, `the tool shown was not said as current: ${history}`);
+    await sayAfter(desktop, 'Down', /Sockets/);
+    const shown = await sayAfter(desktop, 'Return', /Sockets|current/);
+    assert.match(shown, /current/, `the tool now shown was not said: ${shown}`);
+  },
+
+  // For looking: KEYS (xdotool's names, space-separated) pressed one by one, what Orca said to each printed.
+  async explore({ desktop }) {
+    await pageRead(desktop);
+    for (const key of (process.env.KEYS ?? 'Tab Tab Tab').split(' ')) {
+      const since = desktop.mark();
+      await desktop.xdotool(['key', '--clearmodifiers', key]);
+      await settleSpeech(desktop, since).catch(() => '');
+      console.log(`[${key}] ${desktop.spoken().slice(since).join(' | ')}`);
+    }
+  },
+};
