@@ -150,6 +150,42 @@ describe('keys', () => {
     await press('Delete');
     await storedAre(['Second']);
     await until(page, () => document.activeElement?.textContent.includes('Second'));
+  });
+
+  test("back from a rule's editor, the focus is on the row that opened it", async () => {
+    await until(page, () => document.activeElement?.textContent.includes('Second'));
+    await tabTo((f) => f.name === 'More Info');
+    await press('Enter');
+    const editor = page.getByRole('dialog', { name: 'Second' });
+    await editor.getByRole('switch', { name: 'Enable' }).waitFor();
+    await until(page, () => document.activeElement?.closest('[role=dialog]')?.getAttribute('aria-label') === 'Second');
+    await tabTo((f) => f.name === 'Match and Replace' && f.role === 'button');
+    await press('Enter');
+    await rules().getByRole('row', { name: 'Use Rules Saved in Project' }).waitFor();
+    await until(page, () => !!document.activeElement?.closest('[role=row]')?.textContent.includes('Second'));
+  });
+
+  test('Tab into a filled field selects its text, so typing replaces it', async () => {
+    await until(page, () => !!document.activeElement?.closest('[role=row]')?.textContent.includes('Second'));
+    // Rename, from the row's menu: the prompt's field holds the title.
+    await tabTo((f) => f.dialog === 'Match and Replace' && f.name.includes('Second') && f.role === 'row');
+    await press('Shift+F10');
+    await page.getByRole('menu').waitFor();
+    await page.getByRole('menuitem', { name: 'Rename' }).click();
+    const prompt = page.getByRole('alertdialog', { name: 'Rename Rule' });
+    await prompt.waitFor();
+    await until(page, () => document.activeElement?.tagName === 'INPUT' && document.activeElement.value === 'Second');
+    // Out to the buttons and back in by Tab.
+    await press('Tab');
+    assert.notEqual((await focus()).role, 'input');
+    for (let i = 0; i < 4 && (await focus()).role !== 'input'; i++) await press('Shift+Tab');
+    await until(page, () => document.activeElement?.tagName === 'INPUT');
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.selectionStart, document.activeElement.selectionEnd]), [0, 'Second'.length]);
+    await page.keyboard.type('Renamed');
+    await holds(page, () => document.activeElement?.value === 'Renamed');
+    await press('Enter');
+    await prompt.waitFor({ state: 'detached' });
+    await storedAre(['Renamed']);
     await press('Escape');
     await rules().waitFor({ state: 'detached' });
   });
