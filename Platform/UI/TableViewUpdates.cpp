@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "Platform/UI/MainQueue.h"
 #include "Platform/UI/TableViewInternal.h"
 
 namespace ui {
@@ -295,17 +294,10 @@ void TableView::applyUpdate(const PendingUpdate& update, bool countsFromMoves) {
         if (rows > 0) {
             const IndexPath replacement =
                 focusSuccessor ? *focusSuccessor : IndexPath{focusedBefore->section, std::min(focusedBefore->row, rows - 1)};
+            // The row in its place takes the focus alone, also where the selection follows the focus: a deleted
+            // selected row leaves no row selected.
             focused_ = replacement;
             if (TableViewCell* cell = cellForRowAt(replacement)) cell->updateFocus(true, {});
-            // Where the selection follows the focus and went with the row, the row in its place is selected as
-            // the focus moving there would select it, once the update is over.
-            if (selectionFollowsFocus && selected_.empty() && allowsSelection) {
-                MainQueue::shared().async([weak = Weak<TableView>(this), replacement] {
-                    TableView* self = weak.get();
-                    if (!self || self->focused_ != replacement || !self->selected_.empty() || !self->isValid(replacement)) return;
-                    self->selectAsTap(replacement);
-                });
-            }
         } else {
             setFocusedTable(nullptr);
         }
