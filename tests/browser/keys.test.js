@@ -4,13 +4,13 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, scratch, settle, shot, until } from './support.js';
-import { newDocument, startApp } from './tarnwick.js';
+import { launchBrowser, openPage, resize, scratch, settle, shot, until } from './support.js';
+import { captureHistory, newDocument, startApp, startOrigin } from './tarnwick.js';
 import { holds } from './lib/page.js';
 import { readSettings } from './lib/plist.js';
 
 describe('keys', () => {
-  let home, app, browser, page;
+  let home, app, browser, page, origin;
 
   before(async () => {
     home = scratch('tarnwick-keys-');
@@ -24,6 +24,7 @@ describe('keys', () => {
   after(async () => {
     await browser?.close();
     await app?.stop();
+    origin?.stop();
     home?.remove();
   });
 
@@ -188,5 +189,55 @@ describe('keys', () => {
     await storedAre(['Renamed']);
     await press('Escape');
     await rules().waitFor({ state: 'detached' });
+  });
+
+  test('"Share ›" on an exchange without a body keeps the focus in the menu, on Share', async () => {
+    origin = await startOrigin(home.dir, { 'empty.txt': '' });
+    const table = await captureHistory(page, origin, ['/empty.txt']);
+    await table.getByRole('row', { name: /empty\.txt/ }).first().click();
+    await settle(page);
+    await press('Shift+F10');
+    const menu = page.getByRole('menu');
+    await menu.waitFor();
+    const item = () => page.evaluate(() => document.activeElement?.closest('[role=menuitem]')?.querySelector('.title')?.textContent ?? null);
+    for (let i = 0; i < 12 && (await item()) !== 'Share'; i++) await press('ArrowDown');
+    assert.equal(await item(), 'Share');
+    await press('ArrowRight');
+    // The submenu comes out empty: the focus stays on Share, which now says it holds nothing.
+    await until(page, () => {
+      const share = [...document.querySelectorAll('[role=menuitem]')].find((e) => e.querySelector('.title')?.textContent === 'Share');
+      return share?.getAttribute('aria-disabled') === 'true' && share.getAttribute('aria-expanded') === 'false';
+    });
+    assert.equal(await item(), 'Share');
+    await press('Escape');
+    await menu.waitFor({ state: 'detached' });
+    assert.equal(await page.evaluate(() => document.activeElement === document.body), false, 'the focus stays off the page');
+  });
+
+  test('at compact width the tabs are one Tab stop: the arrows go between them, Return shows one', async () => {
+    await resize(page, 600, 900);
+    const tabs = () => page.evaluate(() => [...document.querySelectorAll('[role=tab]')].map((t) => ({
+      name: t.textContent.trim(), stop: t.tabIndex >= 0, selected: t.getAttribute('aria-selected') === 'true', focused: t === document.activeElement })));
+    await tabTo((f) => f.role === 'tab');
+    let now = await tabs();
+    assert.equal(now.filter((t) => t.stop).length, 1, JSON.stringify(now));
+    const shown = now.findIndex((t) => t.selected);
+    assert.ok(now[shown].focused, 'Tab comes to the tab shown');
+    await press('ArrowRight');
+    now = await tabs();
+    const next = (shown + 1) % now.length;
+    assert.ok(now[next].focused && !now[next].selected, JSON.stringify(now));
+    await press('Enter');
+    await holds(page, (i) => document.querySelectorAll('[role=tab]')[i]?.getAttribute('aria-selected') === 'true', next);
+    // Tab leaves the tabs at once, Shift+Tab comes back to the one shown.
+    await press('Tab');
+    assert.notEqual((await focus()).role, 'tab');
+    await press('Shift+Tab');
+    now = await tabs();
+    assert.ok(now[next].focused, JSON.stringify(now));
+    await press('ArrowLeft');
+    await press('Enter');
+    await holds(page, (i) => document.querySelectorAll('[role=tab]')[i]?.getAttribute('aria-selected') === 'true', shown);
+    await resize(page, 1280, 800);
   });
 });
