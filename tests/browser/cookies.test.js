@@ -282,14 +282,18 @@ describe('the cookie jar', () => {
     await openJar();
     await expectCookies([{ domain: '127.0.0.1', cookies: ['lang = en', 'session = abc', 'theme = dark'] }]);
     const focusedRow = () => page.evaluate(() => document.activeElement?.closest('[role=row]')?.textContent ?? null);
-    for (let i = 0; i < 30 && !(await focusedRow())?.includes('lang'); i++) await page.keyboard.press('Tab');
-    assert.match(await focusedRow(), /lang/);
+    const seen = [];
+    for (let i = 0; i < 30 && !(await focusedRow())?.includes('lang'); i++) {
+      await page.keyboard.press('Tab');
+      seen.push(await page.evaluate(() => `${document.activeElement?.tagName}:${document.activeElement?.textContent.slice(0, 30)}`));
+    }
+    assert.match(await focusedRow() ?? '', /lang/, seen.join(' | '));
     await page.keyboard.press('Delete');
     await expectCookies([{ domain: '127.0.0.1', cookies: ['session = abc', 'theme = dark'] }]);
     await until(page, () => !!document.activeElement?.closest('[role=row]')?.textContent.includes('session'));
-    // The last row: the one above takes the focus.
-    for (let i = 0; i < 5 && !(await focusedRow())?.includes('theme'); i++) await page.keyboard.press('Tab');
-    assert.match(await focusedRow(), /theme/);
+    // The last row (the arrows walk the list): the one above takes the focus.
+    await page.keyboard.press('ArrowDown');
+    await until(page, () => !!document.activeElement?.closest('[role=row]')?.textContent.includes('theme'));
     await page.keyboard.press('Delete');
     await expectCookies([{ domain: '127.0.0.1', cookies: ['session = abc'] }]);
     await until(page, () => !!document.activeElement?.closest('[role=row]')?.textContent.includes('session'));

@@ -176,7 +176,8 @@ export const VIEW_KINDS = {
         const src = `/${this.app.token}/frame/${node.id}?v=${p.page}`;
         if (entry.src !== src) {
           entry.src = src;
-          const frame = element('iframe', '', { sandbox: '', title: 'Web page', referrerpolicy: 'no-referrer' });
+          // A Tab stop in every browser (Firefox leaves a frame out of the order otherwise).
+          const frame = element('iframe', '', { sandbox: '', title: 'Web page', referrerpolicy: 'no-referrer', tabindex: '0' });
           frame.src = src;
           entry.el.replaceChildren(frame);
         }
