@@ -132,6 +132,7 @@ describe('the install guide without the internet', () => {
     assert.equal(seen.at(-1), 'the page', `Tab went to: ${seen.join(', ')}`);
     assert.ok(!seen.includes('Reload'), `no stop on Reload before the page: ${seen.join(', ')}`);
     // Its frame draws the focus.
+    await until(page, () => getComputedStyle(document.activeElement.closest('.webview')).outlineStyle !== 'none');
     const ring = await page.evaluate(() => {
       const box = document.activeElement.closest('.webview');
       const style = getComputedStyle(box);

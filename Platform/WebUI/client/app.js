@@ -471,8 +471,10 @@ class App {
       // presentation Tab goes round its controls.
       if (editing && target.type !== 'checkbox' && target.dataset.node) this.act(Number(target.dataset.node), 'blur');
       this.focus.tab(event);
-      // A filled text box Tab goes into has its text selected, so that typing replaces it.
+      // A filled text box Tab goes into has its text selected, so that typing replaces it; a frame's box shows
+      // that its page has the keyboard.
       const now = document.activeElement;
+      for (const box of document.querySelectorAll('.webview')) box.classList.toggle('framefocus', box.contains(now));
       if (now !== target && now instanceof HTMLInputElement && now.type !== 'checkbox' && now.value) now.select();
       return;
     }
