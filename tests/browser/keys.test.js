@@ -214,6 +214,23 @@ describe('keys', () => {
     assert.equal(await page.evaluate(() => document.activeElement === document.body), false, 'the focus stays off the page');
   });
 
+  test('back from Notifications, the focus is on the Settings row that pushed it', async () => {
+    await tabTo((f) => f.name === 'Settings' && f.role !== 'row');
+    await press('Enter');
+    const settings = page.getByRole('dialog', { name: 'Settings' });
+    await settings.waitFor();
+    await tabTo((f) => f.dialog === 'Settings' && f.role === 'row' && f.name.includes('Notifications'));
+    await press('Enter');
+    await page.getByRole('dialog', { name: 'Notifications' }).waitFor();
+    await until(page, () => document.activeElement?.closest('[role=dialog]')?.getAttribute('aria-label') === 'Notifications');
+    await tabTo((f) => f.role === 'button' && f.name === 'Settings');
+    await press('Enter');
+    await page.getByRole('dialog', { name: 'Settings' }).waitFor();
+    await until(page, () => !!document.activeElement?.closest('[role=row]')?.textContent.includes('Notifications'));
+    await press('Escape');
+    await settings.waitFor({ state: 'detached' });
+  });
+
   test('at compact width the tabs are one Tab stop: the arrows go between them, Return shows one', async () => {
     await resize(page, 600, 900);
     const tabs = () => page.evaluate(() => [...document.querySelectorAll('[role=tab]')].map((t) => ({
