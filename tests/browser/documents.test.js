@@ -12,6 +12,7 @@ import { checkLayout, launchBrowser, openPage, scratch, settle, until } from './
 import { PROXY_PORT, TARNWICK, startApp, waitForPort } from './tarnwick.js';
 import { resize } from './lib/history.js';
 import { UNDER_MENU, menuLines } from './lib/menus.js';
+import { holds } from './lib/page.js';
 
 function writePackage(folder, name, plist) {
   mkdirSync(join(folder, name, 'cache'), { recursive: true });
@@ -190,10 +191,11 @@ describe('managing documents', () => {
     assert.equal(await focusedDocument(), names[0], 'round to the first');
     await page.keyboard.press('ArrowLeft');
     assert.equal(await focusedDocument(), names.at(-1));
-    await page.keyboard.press('Tab');
-    assert.equal(await inList(), false, 'Tab leaves the list at once');
     await page.keyboard.press('Shift+Tab');
-    assert.equal(await focusedDocument(), names.at(-1), 'back at the document left');
+    await until(page, () => !document.activeElement?.closest('.documents'));
+    assert.notEqual(await page.evaluate(() => document.activeElement?.tagName), 'BODY', 'Shift+Tab leaves the list for the control before it');
+    await page.keyboard.press('Tab');
+    await holds(page, (name) => document.activeElement?.closest('.documents') && document.activeElement.querySelector('.docname')?.textContent === name, names.at(-1));
     await page.keyboard.press('Home');
     assert.equal(await focusedDocument(), names[0]);
   });
