@@ -205,7 +205,7 @@ bool isSelected(const TableView& table, const IndexPath& row) {
     return std::find(selected.begin(), selected.end(), row) != selected.end();
 }
 
-// The keyboard's focus moved alone (Ctrl with a key that moves it): the selection stays, so that rows apart from
+// The keyboard's focus moved alone (Alt with Up or Down): the selection stays, so that rows apart from
 // each other can be added to it.
 bool moveFocusOnly(TableView& table, TableView::FocusMove move) {
     const bool follows = table.selectionFollowsFocus;
@@ -298,15 +298,16 @@ bool Window::pressKey(const std::string& input, unsigned modifiers) {
         {&KeyInput::home, TableView::FocusMove::first},       {&KeyInput::end, TableView::FocusMove::last},
     };
     // A table that has the focus and selects several rows (or does in editing mode) takes the keys that select
-    // them before any command: Shift with a move extends the selection, Ctrl with Up or Down moves the focus
-    // alone (Home and End go to the first and last row), Ctrl+A selects every row.
+    // them before any command: Shift with a move extends the selection, Alt with Up or Down moves the focus
+    // alone (Ctrl with them stays Go to Top and Go to Bottom; Home and End go to the first and last row), and
+    // Ctrl+A selects every row.
     if (TableView* table = TableView::focusedTable(); table && table->window() == this && keysSelectSeveral(*table)) {
         if (modifiers == KeyModifier::shift) {
             for (const auto& [key, move] : moves)
                 if (*key == input) return extendSelection(*table, move);
         }
-        if (modifiers == KeyModifier::command && input == KeyInput::upArrow) return moveFocusOnly(*table, TableView::FocusMove::previous);
-        if (modifiers == KeyModifier::command && input == KeyInput::downArrow) return moveFocusOnly(*table, TableView::FocusMove::next);
+        if (modifiers == KeyModifier::alternate && input == KeyInput::upArrow) return moveFocusOnly(*table, TableView::FocusMove::previous);
+        if (modifiers == KeyModifier::alternate && input == KeyInput::downArrow) return moveFocusOnly(*table, TableView::FocusMove::next);
         if (modifiers == KeyModifier::command && input == "a") return selectEveryRow(*table);
     }
     std::shared_ptr<KeyCommand> command = keyCommandFor(input, modifiers);

@@ -127,10 +127,10 @@ describe('the history as a grid', () => {
     await selectionIs([6, 7]);
     const toggled = await focus();
     assert.ok(toggled.row === 8 && !toggled.selected, JSON.stringify(toggled));
-    // Rows apart from each other: Ctrl with the arrows moves the focus alone, Shift+Space adds the row, Shift
+    // Rows apart from each other: Alt with the arrows moves the focus alone, Shift+Space adds the row, Shift
     // with an arrow extends from the focused row.
-    await press('Control+ArrowDown');
-    await press('Control+ArrowDown');
+    await press('Alt+ArrowDown');
+    await press('Alt+ArrowDown');
     await focusOn({ row: 10 });
     await selectionIs([6, 7]);
     await press('Shift+Space');
@@ -138,7 +138,7 @@ describe('the history as a grid', () => {
     await press('Shift+ArrowDown');
     await focusOn({ row: 11 });
     await selectionIs([6, 7, 10, 11]);
-    await press('Control+ArrowUp');
+    await press('Alt+ArrowUp');
     await press('Shift+Space');
     await selectionIs([6, 7, 11]);
     await press('Control+a');
@@ -345,9 +345,9 @@ describe('the history as a grid', () => {
     await page.getByRole('button', { name: 'Delete (2)' }).waitFor();
     await pickedAre([2, 3]);
     await holdsIn(list, (g) => Number(document.activeElement?.closest('[role=row]')?.getAttribute('aria-rowindex')) === 3 && g.contains(document.activeElement));
-    // In editing mode: the focus moves alone with Ctrl, Ctrl+Space adds the row it is on.
-    await press('Control+ArrowDown');
-    await press('Control+ArrowDown');
+    // In editing mode: the focus moves alone with Alt, Ctrl+Space adds the row it is on.
+    await press('Alt+ArrowDown');
+    await press('Alt+ArrowDown');
     await press('Control+Space');
     await pickedAre([2, 3, 5]);
     await page.getByRole('button', { name: 'Delete (3)' }).waitFor();

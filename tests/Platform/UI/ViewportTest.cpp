@@ -349,11 +349,14 @@ TEST_F(ViewportTest, TheKeyboardSelectsSeveralRows) {
     EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 4}));
     table.allowsMultipleSelection = true;
 
-    // Rows apart: the focus moves alone with Command, Shift extends from where it is.
+    // Rows apart: the focus moves alone with Alt, Shift extends from where it is. Command with the arrows stays
+    // the window's (Go to Top, Go to Bottom): the table does not take it.
+    EXPECT_FALSE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::command));
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 4}));
     log->calls.clear();
-    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::command));
-    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::command));
-    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::command));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::alternate));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::alternate));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::alternate));
     EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 7}));
     EXPECT_EQ(selection(), (std::vector<int>{4}));
     EXPECT_TRUE(log->calls.empty());
@@ -361,12 +364,12 @@ TEST_F(ViewportTest, TheKeyboardSelectsSeveralRows) {
     EXPECT_EQ(selection(), (std::vector<int>{4, 7, 8}));
     EXPECT_EQ(log->calls.back(), "select 8") << "the row reached is the one meant";
     // The focused row added or taken out as a Ctrl-click (Ctrl+Space, Shift+Space) does, the others kept.
-    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow, ui::KeyModifier::command));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow, ui::KeyModifier::alternate));
     EXPECT_TRUE(table.userClickRow(*table.focusedIndexPath(), ui::TableView::ClickModifier::toggle));
     EXPECT_EQ(selection(), (std::vector<int>{4, 8}));
-    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow, ui::KeyModifier::command));
-    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow, ui::KeyModifier::command));
-    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow, ui::KeyModifier::command));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow, ui::KeyModifier::alternate));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow, ui::KeyModifier::alternate));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow, ui::KeyModifier::alternate));
 
     controller->counts[0] = 49;
     table.deleteRows({{0, 4}}, ui::TableViewRowAnimation::automatic);
