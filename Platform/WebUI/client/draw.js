@@ -13,7 +13,7 @@
 
 import { element, FIXED_SIZES, frameOf, ROW_ROLES, setBox, SYSTEM_ITEMS, VIEWS } from './dom.js';
 import { columnScroller } from './kinds-tables.js';
-import { keep, setHidden, takeAway } from './focus.js';
+import { keep, setHidden, takeAway } from './takeaway.js';
 import { kindPart } from './kinds.js';
 import { displaySelection } from './largetext.js';
 import { tableDrawn } from './rows.js';

@@ -11,13 +11,9 @@
 // else the control now drawn where it was (the Cancel a Send became, the row after a deleted one), the next
 // stop after it, the one before it, and at last the first stop of the topmost layer.
 //
-// The focus moves first: while a drawing removes, hides, disables or makes inert the element that has the focus
-// (or what holds it), the taking away waits (takeAway); once the drawing is done the focus goes to the successor,
-// and only a moment later (RELEASE_MS, once the browser has told assistive technology of the new focus) does the
-// old element leave the page or turn inert. A screen reader that finds the element it was on already gone when
-// it hears of the new focus moves on silently (and stays in browse mode, where typed letters are its commands).
-// Until then the element counts as gone for the focus (no Tab stop, no successor). A control that is busy (a
-// switch while what it turned on is starting) keeps the focus: it is marked aria-disabled and does nothing
+// The focus moves first: while a drawing takes away the element that has the focus, the taking away waits
+// (takeaway.js) and the focus goes to the successor once the drawing is done (handOver). A control that is busy
+// (a switch while what it turned on is starting) keeps the focus: it is marked aria-disabled and does nothing
 // (setBusy).
 //
 // Composite widgets are one Tab stop each (a roving tabindex): the rows of a plain list whose focus the app
@@ -31,6 +27,8 @@
 // Whether a focus came from the pointer is a flag set on pointer down (and cleared by the next key), and a
 // long press is one thing for every control that has a menu (bindLongPress).
 
+import { doomedItself, doomedToGo, drawingEnds, drawingStarts, holding, isDoomed, release, releaseSoon, watchFocusLeaving } from './takeaway.js';
+
 const SCROLL_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', ' ']);
 
 const TABBABLE = 'a[href], button, input, textarea, select, iframe, [tabindex]';
@@ -38,17 +36,9 @@ const TABBABLE = 'a[href], button, input, textarea, select, iframe, [tabindex]';
 const LISTS = '.table:not(.grouped):not(.takesfocus), .list:not(.columns)';
 const SCROLLS = '.scroll:not(.noscroll)';
 
-// What is taken away once the focus has left it (see takeAway): for each element, its changes by kind
-// ("remove", "inert", "hidden", "disabled"); and whether a drawing is under way.
-const RELEASE_MS = 250;
-const held = new Map();
-let doomed = [];
-let drawing = false;
-let releaseTimer = 0;
-
 export function shown(e) {
   if (e.closest('[hidden], [inert], [aria-hidden="true"]')) return false;
-  if (doomed.length && doomed.some((d) => d.contains(e))) return false;
+  if (isDoomed(e)) return false;
   if (!e.getClientRects().length) return false;
   return getComputedStyle(e).visibility !== 'hidden';
 }
@@ -61,86 +51,6 @@ function usable(e) {
 // The elements Tab stops at inside a scope, in the order it visits them.
 export function tabStops(scope) {
   return [...scope.querySelectorAll(TABBABLE)].filter((e) => e.tabIndex >= 0 && !e.disabled && shown(e));
-}
-
-// Takes an element away (`apply` removes, hides, disables or makes it inert): at once, unless a drawing is under
-// way and the element has the focus or holds what has it; then after the drawing, once the focus has moved on.
-export function takeAway(e, kind, apply) {
-  const active = document.activeElement;
-  const focused = drawing && active && active !== document.body && e.contains(active);
-  // What the focus has only just left waits too: a screen reader still asks it about the move.
-  const left = !!recent && performance.now() - recent.at < RELEASE_MS && e.contains(recent.el);
-  if (held.has(e) || focused || left) {
-    if (!held.has(e)) held.set(e, new Map());
-    held.get(e).set(kind, apply);
-    if (!doomed.includes(e)) doomed.push(e);
-    if (!focused && !releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
-    return;
-  }
-  apply();
-}
-
-// The element the focus last left, and when.
-let recent = null;
-addEventListener('focusout', (event) => {
-  if (event.target instanceof Element) recent = { el: event.target, at: performance.now() };
-}, true);
-
-// A drawing that keeps (or puts back) an element: a change of that kind held back for it is dropped.
-export function keep(e, kind) {
-  const changes = held.get(e);
-  if (!changes?.delete(kind) || changes.size) return;
-  held.delete(e);
-  doomed = doomed.filter((d) => d !== e);
-}
-
-// Applies what was held back.
-function release() {
-  clearTimeout(releaseTimer);
-  releaseTimer = 0;
-  const changes = [...held.values()];
-  held.clear();
-  doomed = [];
-  for (const kinds of changes) for (const apply of kinds.values()) apply();
-}
-
-// An element made inert, or disabled, by the same rule.
-export function setInert(e, on) {
-  if (on && !e.inert) takeAway(e, 'inert', () => { e.inert = true; });
-  else if (!on) {
-    keep(e, 'inert');
-    e.inert = false;
-  }
-}
-
-// A control disabled while it has the focus says so at once (aria-disabled) and is disabled once the focus has
-// moved on.
-export function setDisabled(e, off) {
-  if (off && !e.disabled) {
-    takeAway(e, 'disabled', () => { e.disabled = true; });
-    if (held.has(e)) e.setAttribute('aria-disabled', 'true');
-  } else if (!off) {
-    keep(e, 'disabled');
-    e.disabled = false;
-    e.removeAttribute('aria-disabled');
-  }
-}
-
-export function setHidden(e, hidden) {
-  if (hidden && !e.hidden) takeAway(e, 'hidden', () => { e.hidden = true; });
-  else if (!hidden) {
-    keep(e, 'hidden');
-    e.hidden = false;
-  }
-}
-
-// A control that is busy while what it started is under way (a switch turning the proxy on or off) stays
-// focusable, so that the focus stays on it or comes back to it: aria-disabled says it does nothing now, and its
-// clicks and keys are dropped (see the Focus constructor).
-export function setBusy(e, busy) {
-  e.disabled = false;
-  if (busy) e.setAttribute('aria-disabled', 'true');
-  else e.removeAttribute('aria-disabled');
 }
 
 // Whether the focus the page is getting now comes from the pointer (a click or a touch) rather than the keyboard
@@ -163,6 +73,7 @@ function rove(items, item) {
 
 export class Focus {
   constructor(app) {
+    watchFocusLeaving();
     this.app = app;
     // The topmost presented layer as last drawn, and what had the focus before each layer came.
     this.top = null;
@@ -225,7 +136,7 @@ export class Focus {
   layers() {
     const window = this.window;
     // A presentation on its way out is none (the window's own screen stays the bottom layer even then).
-    return window ? [...window.children].filter((e) => e === window.firstElementChild || (e.classList.contains('presented') && !doomed.includes(e))) : [];
+    return window ? [...window.children].filter((e) => e === window.firstElementChild || (e.classList.contains('presented') && !doomedItself(e))) : [];
   }
 
   layerOf(e) {
@@ -360,7 +271,7 @@ export class Focus {
   beforeDraw() {
     this.before = document.activeElement;
     this.measure(this.last);
-    drawing = true;
+    drawingStarts();
   }
 
   // After a drawing that took away what has the focus (takeAway): the focus moves to its successor (into a
@@ -368,13 +279,13 @@ export class Focus {
   // held back is taken away. `came` is the presentation that came with the drawing, `previous` the topmost
   // layer before it.
   handOver(came, previous) {
-    drawing = false;
-    if (!held.size) return;
+    drawingEnds();
+    if (!holding()) return;
     try {
       const active = document.activeElement;
-      if (active && active !== document.body && doomed.some((d) => d.contains(active))) {
-        const gone = previous && doomed.some((d) => d.contains(previous));
-        if (came?.isConnected && !doomed.includes(came)) this.enter(came);
+      if (active && active !== document.body && isDoomed(active)) {
+        const gone = previous && isDoomed(previous);
+        if (came?.isConnected && !doomedItself(came)) this.enter(came);
         else if (gone) this.leave(previous);
         else this.restore(this.last);
       }
@@ -382,8 +293,8 @@ export class Focus {
       // Released once the new focus has been told; at once if the focus found nowhere to go.
       const active = document.activeElement;
       if (!this.leaving) {
-        if (!active || active === document.body || doomed.some((d) => d.contains(active))) release();
-        else if (!releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
+        if (!active || active === document.body || isDoomed(active)) release();
+        else releaseSoon();
       }
     }
   }
@@ -400,7 +311,7 @@ export class Focus {
     }
     if (this.leaving) {
       this.leaving = false;
-      if (!releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
+      releaseSoon();
     }
     const closed = !previous.matches('[role=dialog], [role=alertdialog]') && !this.top ? this.openedDocument : null;
     const listed = closed ? [...this.app.stage.querySelectorAll('.documents > li')].find((li) => li.dataset.name === closed) : null;
@@ -492,7 +403,7 @@ export class Focus {
     const active = document.activeElement;
     // What a drawing takes away (a screen drawn anew in another layer) is no opener: the one it had is.
     const opener = active && active !== document.body && !top.contains(active) && this.app.stage.contains(active) &&
-      !doomed.some((d) => d.contains(active) && held.get(d)?.has('remove')) ? active : null;
+      !doomedToGo(active) ? active : null;
     this.openers.set(top, opener ? (this.last?.el === opener ? this.last : { el: opener, screens: [], roots: new Set(), after: [], before: [], rect: opener.getBoundingClientRect(), measured: true }) : this.openers.get(previous) ?? this.last);
   }
 

@@ -2,7 +2,8 @@
 // its bar gave it, in the order Tab visits them.
 
 import { element, roving, setAttr, setBox, setGlyph, setText, SYSTEM_GLYPHS, SYSTEM_ITEMS, titledButton } from './dom.js';
-import { bindLongPress, setDisabled } from './focus.js';
+import { bindLongPress } from './focus.js';
+import { setDisabled } from './takeaway.js';
 import { VIEW_KINDS } from './kinds-views.js';
 import { syncChildren } from './shared.js';
 import { symbolMeaning } from './text.js';

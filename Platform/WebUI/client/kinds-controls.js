@@ -2,7 +2,8 @@
 // activity indicators.
 
 import { element, labelText, setAttr, setGlyph, titledButton } from './dom.js';
-import { bindLongPress, setBusy, setDisabled } from './focus.js';
+import { bindLongPress } from './focus.js';
+import { setBusy, setDisabled } from './takeaway.js';
 import { drawText } from './kinds-text.js';
 import { columnEdge } from './rows.js';
 import { hasTrait } from './shared.js';

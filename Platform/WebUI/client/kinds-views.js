@@ -4,7 +4,7 @@
 import { controllerOf, decorate, dims, navigationTitle, presentationOf } from './controllers.js';
 import { element, frameOf, setAttr, setGlyph } from './dom.js';
 import { bindScroll, columnHeader, syncScroll } from './rows.js';
-import { setInert } from './focus.js';
+import { setInert } from './takeaway.js';
 import { syncChildren } from './shared.js';
 import { base64Type, symbolMeaning } from './text.js';
 

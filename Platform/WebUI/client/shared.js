@@ -3,7 +3,7 @@
 // modules (dom.js, text.js), so every other module can import it without a circle.
 
 import { element, setText } from './dom.js';
-import { keep, takeAway } from './focus.js';
+import { keep, takeAway } from './takeaway.js';
 import { colorsKey, cssFont } from './text.js';
 
 // Whether two index paths ([section, row]) name the same row.

@@ -53,8 +53,8 @@ test('the modules import each other without a circle, each name from a module th
   }
   assert.deepEqual(circles(graph), []);
   // The bottom: shared helpers import only the leaf modules.
-  for (const bottom of ['shared.js', 'dom.js', 'text.js']) {
-    for (const from of graph.get(bottom)) assert.ok(['dom.js', 'text.js'].includes(from), `${bottom} imports ${from}`);
+  for (const bottom of ['shared.js', 'dom.js', 'text.js', 'takeaway.js']) {
+    for (const from of graph.get(bottom)) assert.ok(['dom.js', 'text.js', 'takeaway.js'].includes(from), `${bottom} imports ${from}`);
   }
   // Every module is reached from the page's entry point, so none is dead or served alone.
   const reached = new Set();
