@@ -90,7 +90,7 @@ describe('the focus moves before what had it goes', () => {
     await tabTo(page, 'Match and Replace');
     await press(page, 'Enter');
     const list = page.getByRole('dialog', { name: 'Match and Replace' });
-    await list.getByRole('row', { name: 'Use Rules Saved in Project' }).waitFor();
+    await list.getByRole('switch', { name: 'Use Rules Saved in Project' }).waitFor();
     await tabTo(page, 'Add');
     await noted();
     await press(page, 'Enter');
@@ -98,7 +98,7 @@ describe('the focus moves before what had it goes', () => {
     assert.deepEqual(await noted(), []);
     await page.keyboard.type('Rewrite host');
     await press(page, 'Enter');
-    await list.getByRole('row', { name: /Rewrite host/ }).waitFor();
+    await list.getByRole('checkbox', { name: /Rewrite host/ }).waitFor();
     await checkFocus(page, 'saving the rule');
     assert.deepEqual(await noted(), []);
     // Closed again by Escape: the focus goes back to the bar before the list goes.
@@ -120,7 +120,7 @@ describe('the focus moves before what had it goes', () => {
     await install.waitFor();
     await tabTo(page, /Install VPN Extension/);
     await press(page, 'Enter');
-    await install.getByRole('row', { name: /VPN Extension Installed/ }).waitFor();
+    await install.getByText(/VPN Extension Installed/).waitFor();
     await tabTo(page, /Activate VPN/);
     await press(page, 'Enter');
     await waitForPort(PROXY_PORT);

@@ -173,7 +173,7 @@ describe('settings', () => {
     assert.ok(choices.includes('Include Host') && choices.includes('Exclude Host'), choices.join(', '));
     await shot(page, 'settings-tls-add-choice');
     await choice.getByRole('button', { name: 'Exclude Host' }).click();
-    const exclude = page.getByRole('alertdialog', { name: 'Exclude Host' });
+    const exclude = page.getByRole('alertdialog', { name: 'Exclude Host', exact: true });
     await exclude.waitFor();
     assert.deepEqual(await alertState(page), { placeholders: ['Accepts wildcards * and ?'], ok: false });
     await typeInAlert('cdn.example.net');

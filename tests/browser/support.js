@@ -448,8 +448,16 @@ export function layoutProblems(page) {
 // Axe runs at the state reached, if the screen is one it did not run at before.
 export async function settle(page, timeout = 10000) {
   await waitUntil(page, () => !document.body.classList.contains('pending'), timeout);
+  await leavingGone(page, timeout);
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   await axeAtState(page);
+}
+
+// Waits until what the page takes away only once the focus has moved on (an element of the class "leaving":
+// not seen, not clickable, still told to a screen reader for a few frames) has gone: a query for what came in
+// its place then finds that alone.
+export async function leavingGone(page, timeout = 10000) {
+  await waitUntil(page, () => !document.querySelector('.leaving'), timeout);
 }
 
 // Types as a person does: with the page's keyboard only, at whatever element the page gave the focus (nothing

@@ -1,18 +1,32 @@
 // Taking away what has the focus, after the focus has moved on. While a drawing removes, hides, disables or
-// makes inert the element that has the focus (or what holds it), the change waits; once the drawing is done the
-// focus keeping (focus.js) gives the focus to the successor, and only a moment later (RELEASE_MS, once the
-// browser has told assistive technology of the new focus) does the old element leave the page or turn inert. A
-// screen reader that finds the element it was on already gone when it hears of the new focus moves on silently.
-// Until then the element counts as gone for the focus (no Tab stop, no successor). This module imports nothing,
-// so the drawing helpers at the bottom of the page's modules can use it.
+// makes inert the element that has the focus (or what holds it), the change waits: the element is gone for the
+// eye and the pointer at once (the class "leaving": not seen, not clickable), and for the focus (no Tab stop, no
+// successor), but it stays in the accessibility tree. Once the drawing is done the focus keeping (focus.js)
+// gives the focus to the successor, and a few frames later (RELEASE_FRAMES, once the browser has told assistive
+// technology of the new focus, which it does with its next update) the change is made. A screen reader that
+// finds the element it was on already gone when it hears of the new focus moves on silently. This module
+// imports nothing, so the drawing helpers at the bottom of the page's modules can use it.
 
 // What is taken away once the focus has left it: for each element, its changes by kind ("remove", "inert",
 // "hidden", "disabled"); the elements that have such changes waiting; and whether a drawing is under way.
-const RELEASE_MS = 250;
+const RELEASE_FRAMES = 3;
+// A page the browser does not draw (a tab in the background) has no frames: its changes are made after this.
+const RELEASE_FALLBACK_MS = 1000;
 const held = new Map();
 let doomed = [];
 let drawing = false;
-let releaseTimer = 0;
+let releasing = null;
+
+// Runs `then` once `frames` frames have been drawn; returns a function that cancels it.
+function afterFrames(frames, then) {
+  let id = 0;
+  const tick = () => {
+    if (--frames > 0) id = requestAnimationFrame(tick);
+    else then();
+  };
+  id = requestAnimationFrame(tick);
+  return () => cancelAnimationFrame(id);
+}
 
 // Whether `e` is, or lies in, an element whose taking away waits.
 export function isDoomed(e) {
@@ -41,9 +55,26 @@ export function drawingEnds() {
   drawing = false;
 }
 
-// What waits is taken away in a moment (once the new focus has been told).
+// What waits is taken away in a few frames (once the new focus has been told).
 export function releaseSoon() {
-  if (!releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
+  if (releasing || !held.size) return;
+  const cancel = afterFrames(RELEASE_FRAMES, release);
+  const fallback = setTimeout(release, RELEASE_FALLBACK_MS);
+  releasing = () => {
+    cancel();
+    clearTimeout(fallback);
+  };
+}
+
+// Marks an element whose taking away waits: gone for the eye (removed or hidden) and for the pointer.
+function mark(e) {
+  e.classList.add('leaving');
+  e.dataset.leaving = [...held.get(e).keys()].join(' ');
+}
+
+function unmark(e) {
+  e.classList.remove('leaving');
+  delete e.dataset.leaving;
 }
 
 // Takes an element away (`apply` removes, hides, disables or makes it inert): at once, unless a drawing is under
@@ -51,42 +82,56 @@ export function releaseSoon() {
 export function takeAway(e, kind, apply) {
   const active = document.activeElement;
   const focused = drawing && active && active !== document.body && e.contains(active);
-  // What the focus has only just left waits too: a screen reader still asks it about the move.
-  const left = !!recent && performance.now() - recent.at < RELEASE_MS && e.contains(recent.el);
+  // What the focus has only just left waits too: a screen reader may not have heard of the move yet.
+  const left = !!recent && e.contains(recent);
   if (held.has(e) || focused || left) {
     if (!held.has(e)) held.set(e, new Map());
     held.get(e).set(kind, apply);
     if (!doomed.includes(e)) doomed.push(e);
-    if (!focused && !releaseTimer) releaseTimer = setTimeout(release, RELEASE_MS);
+    mark(e);
+    if (!focused) releaseSoon();
     return;
   }
   apply();
 }
 
-// The element the focus last left, and when (noted once the page's focus keeping starts: watchFocusLeaving).
+// The element the focus last left, for a few frames after (noted once the page's focus keeping starts:
+// watchFocusLeaving).
 let recent = null;
 export function watchFocusLeaving() {
   addEventListener('focusout', (event) => {
-    if (event.target instanceof Element) recent = { el: event.target, at: performance.now() };
+    if (!(event.target instanceof Element)) return;
+    const left = recent = event.target;
+    afterFrames(RELEASE_FRAMES, () => {
+      if (recent === left) recent = null;
+    });
   }, true);
 }
 
 // A drawing that keeps (or puts back) an element: a change of that kind held back for it is dropped.
 export function keep(e, kind) {
   const changes = held.get(e);
-  if (!changes?.delete(kind) || changes.size) return;
+  if (!changes?.delete(kind)) return;
+  if (changes.size) {
+    mark(e);
+    return;
+  }
   held.delete(e);
   doomed = doomed.filter((d) => d !== e);
+  unmark(e);
 }
 
 // Applies what was held back.
 export function release() {
-  clearTimeout(releaseTimer);
-  releaseTimer = 0;
-  const changes = [...held.values()];
+  releasing?.();
+  releasing = null;
+  const changes = [...held];
   held.clear();
   doomed = [];
-  for (const kinds of changes) for (const apply of kinds.values()) apply();
+  for (const [e, kinds] of changes) {
+    unmark(e);
+    for (const apply of kinds.values()) apply();
+  }
 }
 
 // An element made inert, or disabled, by the same rule.
