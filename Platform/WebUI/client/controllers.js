@@ -4,6 +4,7 @@
 import { element, roving, setAttr, setText } from './dom.js';
 import { bindLongPress } from './focus.js';
 import { syncChildren } from './shared.js';
+import { focusFell } from './takeaway.js';
 
 export function controllerOf(renderer, node) {
   return node.ctrl ? renderer.node(node.ctrl) : null;
@@ -207,11 +208,11 @@ function drawDocuments(renderer, entry, controller, items) {
     const next = added.length === 1 ? known.get(added[0].name) : wanted[Math.min(last.index, wanted.length - 1)];
     entry.lastDocument = null;
     const focusNext = () => {
-      if (next?.isConnected && (document.activeElement === document.body || !document.activeElement)) next.firstChild.focus();
+      if (next?.isConnected && focusFell()) next.firstChild.focus();
     };
     focusNext();
     requestAnimationFrame(focusNext);
-  } else if (focused && document.activeElement === document.body) {
+  } else if (focused && focusFell()) {
     known.get(focused)?.firstChild.focus();
   }
   return list;

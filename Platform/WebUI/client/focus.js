@@ -280,10 +280,18 @@ export class Focus {
   // layer before it.
   handOver(came, previous) {
     drawingEnds();
-    if (!holding()) return;
+    if (!holding() || this.awaiting) return;
     try {
       const active = document.activeElement;
       if (active && active !== document.body && isDoomed(active)) {
+        // A row of a table whose focus the app keeps (scrolled out of the rows drawn, deleted): the row the app
+        // focuses takes the focus as soon as it is in the page (kinds-cells.js, confirmRows), at latest in the
+        // next frame; the old row waits for that.
+        const table = !came && !(previous && isDoomed(previous)) ? active.closest('.table.takesfocus') : null;
+        if (table && !isDoomed(table)) {
+          this.awaitRow();
+          return;
+        }
         const gone = previous && isDoomed(previous);
         if (came?.isConnected && !doomedItself(came)) this.enter(came);
         else if (gone) this.leave(previous);
@@ -297,6 +305,25 @@ export class Focus {
         else releaseSoon();
       }
     }
+  }
+
+  // The focus on a row going away in a table whose focus the app keeps: for two frames the row the app focuses
+  // may take it; else it goes to the successor. Then what was held back goes.
+  awaitRow(frames = 0) {
+    this.awaiting = true;
+    requestAnimationFrame(() => {
+      const active = document.activeElement;
+      const waits = active && active !== document.body && isDoomed(active);
+      if (waits && frames < 1) {
+        this.awaitRow(frames + 1);
+        return;
+      }
+      this.awaiting = false;
+      if (waits) this.restore(this.last);
+      const now = document.activeElement;
+      if (!now || now === document.body || isDoomed(now)) release();
+      else releaseSoon();
+    });
   }
 
   // The focus back from a presentation that went: a document that closed (a screen that was no dialog, leaving

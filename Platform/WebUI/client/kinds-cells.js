@@ -5,6 +5,7 @@ import { element, frameOf, labelText, setAttr, setBox, setGlyph, setText } from 
 import { isForm } from './kinds-tables.js';
 import { bindReorder, bindRow, bindRowFocus, columnTitle, nameCell, placeBeside } from './rows.js';
 import { hasTrait, placeRowFocus, samePath } from './shared.js';
+import { focusFell } from './takeaway.js';
 import { colorsKey, cssFont, symbolMeaning } from './text.js';
 
 export const CELL_KINDS = {
@@ -77,7 +78,7 @@ export const CELL_KINDS = {
         const take = () => {
           const tableElement = this.entries.get(entry.list)?.el;
           const active = document.activeElement;
-          const kept = tableElement?.contains(active) || ((!active || active === document.body) && this.focusedTable === entry.list);
+          const kept = tableElement?.contains(active) || (focusFell() && this.focusedTable === entry.list);
           if (kept && !entry.el.contains(active) && entry.el.isConnected && this.nodes.get(node.id)?.props.focused) placeRowFocus(entry.el);
         };
         if (entry.el.isConnected) take();

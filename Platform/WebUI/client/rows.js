@@ -4,6 +4,7 @@
 import { element, setAttr } from './dom.js';
 import { focusFromPointer } from './focus.js';
 import { hasTrait, placeRowFocus, placingRowFocus, samePath } from './shared.js';
+import { focusFell, isDoomed } from './takeaway.js';
 
 // The keyboard's way through a table: Tab reaches it once, at the row the focus enters at (the table's own
 // element stands in while that row has none, and passes the focus on); the arrows, Page Up and Down, Home and
@@ -33,9 +34,9 @@ export function bindTableFocus(renderer, entry, id) {
     if (!next || entry.el.contains(next)) return;
     entry.headerItem = null;
     if (renderer.focusedTable === id) renderer.focusedTable = null;
-    // Behind a presentation that took the focus the table takes no action: it keeps its row for when the
-    // focus comes back.
-    if (renderer.node(id)?.props.focusedIndexPath && !entry.el.closest('[inert]')) renderer.act(id, 'leaveFocus');
+    // Behind a presentation that took the focus (or on its way out) the table takes no action: it keeps its row
+    // for when the focus comes back.
+    if (renderer.node(id)?.props.focusedIndexPath && !entry.el.closest('[inert]') && !isDoomed(entry.el)) renderer.act(id, 'leaveFocus');
   });
   entry.el.addEventListener('keydown', (event) => headerKey(renderer, entry, event));
   // A sideways wheel or trackpad over a row's columns or the header's band scrolls them (they are no scroll
@@ -185,8 +186,7 @@ export function tableDrawn(renderer, entry) {
   for (const box of entry.content.querySelectorAll(':scope > .cell > .cellbox')) {
     setAttr(box, 'role', entry.form ? null : box.querySelector('[role=gridcell]') ? 'none' : 'gridcell');
   }
-  const active = document.activeElement;
-  if (entry.headerItem !== null && entry.headerItem !== undefined && (!active || active === document.body || !active.isConnected)) {
+  if (entry.headerItem !== null && entry.headerItem !== undefined && focusFell()) {
     const items = headerItems(entry);
     items[Math.min(entry.headerItem, items.length - 1)]?.focus({ preventScroll: true });
   }
@@ -194,8 +194,7 @@ export function tableDrawn(renderer, entry) {
   const deleted = entry.deleted;
   if (deleted && renderer.app.acked >= deleted.seq) {
     entry.deleted = null;
-    const active = document.activeElement;
-    if (!active || active === document.body || !active.isConnected) {
+    if (focusFell()) {
       const rows = [...entry.content.querySelectorAll(`:scope > .cell[data-section="${deleted.section}"]`)];
       const row = rows.find((r) => Number(r.dataset.row) === deleted.row) ?? rows.find((r) => Number(r.dataset.row) === deleted.row - 1);
       row?.focus({ preventScroll: true });
@@ -375,8 +374,7 @@ function moveRowFocus(list, from, step) {
     if (list.awaitedRow !== index) return;
     const row = find();
     if (row) take(row);
-    else if (performance.now() < deadline && (!document.activeElement || document.activeElement === document.body ||
-      list.contains(document.activeElement))) requestAnimationFrame(wait);
+    else if (performance.now() < deadline && (focusFell() || list.contains(document.activeElement))) requestAnimationFrame(wait);
     else list.awaitedRow = null;
   };
   requestAnimationFrame(wait);

@@ -33,6 +33,13 @@ export function isDoomed(e) {
   return doomed.length > 0 && doomed.some((d) => d.contains(e));
 }
 
+// Whether the focus has fallen or is about to: it is nowhere, or on what waits to be taken away (the focus
+// keeping moves it once the drawing is done, unless a drawing helper gives it a better place first).
+export function focusFell() {
+  const active = document.activeElement;
+  return !active || active === document.body || !active.isConnected || isDoomed(active);
+}
+
 // Whether `e` itself waits to be taken away.
 export function doomedItself(e) {
   return doomed.includes(e);
