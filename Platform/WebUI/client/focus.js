@@ -274,56 +274,51 @@ export class Focus {
     drawingStarts();
   }
 
-  // After a drawing that took away what has the focus (takeAway): the focus moves to its successor (into a
-  // presentation that came, back to the opener of one that went, else by the rule at the top), then what was
-  // held back is taken away. `came` is the presentation that came with the drawing, `previous` the topmost
-  // layer before it.
+  // After a drawing that took away what has the focus (takeAway): the focus moves to its successor, then what was
+  // held back is taken away. Into a presentation that came with the drawing (`came`; `previous` is the topmost
+  // layer before it) at once; otherwise in the next frame, after what the drawing's own helpers do then (a row
+  // the app focuses takes the focus once it is in the page, a deleted document's place takes it), back to the
+  // opener of a presentation that went, else by the rule at the top. A row of a table whose focus the app keeps
+  // (scrolled out of the rows drawn) waits a frame more for the app's row.
   handOver(came, previous) {
     drawingEnds();
     if (!holding() || this.awaiting) return;
-    try {
-      const active = document.activeElement;
-      if (active && active !== document.body && isDoomed(active)) {
-        // A row of a table whose focus the app keeps (scrolled out of the rows drawn, deleted): the row the app
-        // focuses takes the focus as soon as it is in the page (kinds-cells.js, confirmRows), at latest in the
-        // next frame; the old row waits for that.
-        const table = !came && !(previous && isDoomed(previous)) ? active.closest('.table.takesfocus') : null;
-        if (table && !isDoomed(table)) {
-          this.awaitRow();
-          return;
-        }
-        const gone = previous && isDoomed(previous);
-        if (came?.isConnected && !doomedItself(came)) this.enter(came);
-        else if (gone) this.leave(previous);
-        else this.restore(this.last);
+    const active = document.activeElement;
+    if (active && active !== document.body && isDoomed(active)) {
+      if (!came?.isConnected || doomedItself(came)) {
+        const table = active.closest('.table.takesfocus');
+        this.awaitSuccessor(previous && isDoomed(previous) ? previous : null, table && !isDoomed(table) ? 2 : 1);
+        return;
       }
-    } finally {
-      // Released once the new focus has been told; at once if the focus found nowhere to go.
-      const active = document.activeElement;
-      if (!this.leaving) {
-        if (!active || active === document.body || isDoomed(active)) release();
-        else releaseSoon();
-      }
+      this.enter(came);
     }
+    this.releaseAfterMove();
   }
 
-  // The focus on a row going away in a table whose focus the app keeps: for two frames the row the app focuses
-  // may take it; else it goes to the successor. Then what was held back goes.
-  awaitRow(frames = 0) {
+  // The focus still on what a drawing took away, `frames` frames on: to its successor (back to the opener of
+  // `gone`, the presentation that went, if any).
+  awaitSuccessor(gone, frames) {
     this.awaiting = true;
     requestAnimationFrame(() => {
       const active = document.activeElement;
       const waits = active && active !== document.body && isDoomed(active);
-      if (waits && frames < 1) {
-        this.awaitRow(frames + 1);
+      if (waits && frames > 1) {
+        this.awaitSuccessor(gone, frames - 1);
         return;
       }
       this.awaiting = false;
-      if (waits) this.restore(this.last);
-      const now = document.activeElement;
-      if (!now || now === document.body || isDoomed(now)) release();
-      else releaseSoon();
+      if (waits && gone) this.leave(gone);
+      else if (waits) this.restore(this.last);
+      this.releaseAfterMove();
     });
+  }
+
+  // What was held back goes once the new focus has been told; at once if the focus found nowhere to go.
+  releaseAfterMove() {
+    if (this.leaving) return;
+    const active = document.activeElement;
+    if (!active || active === document.body || isDoomed(active)) release();
+    else releaseSoon();
   }
 
   // The focus back from a presentation that went: a document that closed (a screen that was no dialog, leaving
@@ -349,6 +344,8 @@ export class Focus {
   // Whether the focus fell: the element that had it is gone, hidden, disabled or inert, or a drawing took it
   // away, and nothing else took it.
   lost() {
+    // The focus on what a drawing took away moves in a moment (awaitSuccessor).
+    if (this.awaiting) return false;
     const active = document.activeElement;
     const last = this.last;
     if (!last) return false;
