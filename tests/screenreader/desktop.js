@@ -212,6 +212,12 @@ export class Desktop {
       writeFileSync(join(profile, 'user.js'), [
         'user_pref("browser.shell.checkDefaultBrowser", false);',
         'user_pref("browser.aboutwelcome.enabled", false);',
+        // No privacy notice or welcome page opening in a tab of its own a few seconds in (it takes the focus).
+        'user_pref("datareporting.policy.firstRunURL", "");',
+        'user_pref("datareporting.policy.dataSubmissionPolicyBypassNotification", true);',
+        'user_pref("startup.homepage_welcome_url", "");',
+        'user_pref("startup.homepage_welcome_url.additional", "");',
+        'user_pref("browser.startup.firstrunSkipsHomepage", true);',
         'user_pref("datareporting.policy.dataSubmissionEnabled", false);',
         'user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);',
         'user_pref("browser.startup.homepage_override.mstone", "ignore");',

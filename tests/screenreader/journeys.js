@@ -4,6 +4,9 @@
 import assert from 'node:assert/strict';
 import { PROXY_PORT, curl, startOrigin, waitForPort } from '../browser/tarnwick.js';
 
+// What Orca says of a control the focus reaches: its role.
+const CONTROL = /\b(push button|toggle button|switch|check box|radio button|menu item|tree item|entry|link)\b/;
+
 // Tab until Orca names the control `pattern` matches (at most `most` presses); resolves with what it said.
 export async function tabTo(desktop, pattern, { most = 40, key = 'Tab' } = {}) {
   for (let i = 0; i < most; i++) {
@@ -13,7 +16,12 @@ export async function tabTo(desktop, pattern, { most = 40, key = 'Tab' } = {}) {
     if (silent) continue;
     // What the press made Orca say, all of it (a control's name and role come in several utterances).
     const said = await settleSpeech(desktop, since);
-    if (pattern.test(said)) return said;
+    if (!pattern.test(said)) continue;
+    // Where the focus is now: a slow first answer may come together with the next press's, and a control said
+    // after the one wanted means the focus went on past it.
+    const lines = desktop.spoken().slice(since);
+    const at = lines.findLastIndex((line) => pattern.test(line));
+    if (at < 0 || !lines.slice(at + 1).some((line) => CONTROL.test(line))) return said;
   }
   throw new Error(`${most} presses of ${key} never reached ${pattern}; Orca said:\n  ${desktop.spoken().slice(-30).join('\n  ')}`);
 }
