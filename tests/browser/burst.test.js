@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
-import { until } from './support.js';
+import { leavingGone, until } from './support.js';
 import { capturedHistory } from './lib/history.js';
 import { PROXY_PORT } from './tarnwick.js';
 
@@ -115,6 +115,8 @@ describe('rows chosen during a burst', () => {
         const path = request?.split(' ')[1];
         return path === want || (path && path !== before);
       }, [chosen, previous]);
+      // A row the focus just left and the app drew away stays in the page a few frames, unseen.
+      await leavingGone(page);
       const now = await shown();
       assert.equal(now.request, chosen, `click ${click + 1}: the exchange shown is the one pressed`);
       assert.ok(now.selected.every((url) => url === chosen), `click ${click + 1}: only ${chosen} is selected, not ${now.selected}`);
