@@ -2,14 +2,16 @@
 // makes inert the element that has the focus (or what holds it), the change waits: the element is gone for the
 // eye and the pointer at once (the class "leaving": not seen, not clickable), and for the focus (no Tab stop, no
 // successor), but it stays in the accessibility tree. Once the drawing is done the focus keeping (focus.js)
-// gives the focus to the successor, and a few frames later (RELEASE_FRAMES, once the browser has told assistive
-// technology of the new focus, which it does with its next update) the change is made. A screen reader that
-// finds the element it was on already gone when it hears of the new focus moves on silently. This module
-// imports nothing, so the drawing helpers at the bottom of the page's modules can use it.
+// gives the focus to the successor, and the change is made a moment later: after a few frames (the browser
+// tells assistive technology of the new focus with its next update) and RELEASE_MS, since a screen reader
+// handles the events it is told one after the other, a busy one some hundred milliseconds late, and asks the
+// element it was on about the move then. Found gone, it moves on silently. This module imports nothing, so the
+// drawing helpers at the bottom of the page's modules can use it.
 
 // What is taken away once the focus has left it: for each element, its changes by kind ("remove", "inert",
 // "hidden", "disabled"); the elements that have such changes waiting; and whether a drawing is under way.
 const RELEASE_FRAMES = 3;
+const RELEASE_MS = 300;
 // A page the browser does not draw (a tab in the background) has no frames: its changes are made after this.
 const RELEASE_FALLBACK_MS = 1000;
 const held = new Map();
@@ -62,14 +64,29 @@ export function drawingEnds() {
   drawing = false;
 }
 
-// What waits is taken away in a few frames (once the new focus has been told).
+// What waits is taken away in a moment (once the new focus has been told and heard).
 export function releaseSoon() {
   if (releasing || !held.size) return;
-  const cancel = afterFrames(RELEASE_FRAMES, release);
+  const cancel = afterEarliest(release);
   const fallback = setTimeout(release, RELEASE_FALLBACK_MS);
   releasing = () => {
     cancel();
     clearTimeout(fallback);
+  };
+}
+
+// Runs `then` once RELEASE_FRAMES frames have been drawn and RELEASE_MS have passed; returns a function that
+// cancels it.
+function afterEarliest(then) {
+  let waiting = 2, timer = 0;
+  const one = () => {
+    if (--waiting === 0) then();
+  };
+  const cancelFrames = afterFrames(RELEASE_FRAMES, one);
+  timer = setTimeout(one, RELEASE_MS);
+  return () => {
+    cancelFrames();
+    clearTimeout(timer);
   };
 }
 
@@ -102,14 +119,14 @@ export function takeAway(e, kind, apply) {
   apply();
 }
 
-// The element the focus last left, for a few frames after (noted once the page's focus keeping starts:
+// The element the focus last left, for a moment after (noted once the page's focus keeping starts:
 // watchFocusLeaving).
 let recent = null;
 export function watchFocusLeaving() {
   addEventListener('focusout', (event) => {
     if (!(event.target instanceof Element)) return;
     const left = recent = event.target;
-    afterFrames(RELEASE_FRAMES, () => {
+    afterEarliest(() => {
       if (recent === left) recent = null;
     });
   }, true);
