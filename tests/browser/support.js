@@ -498,4 +498,6 @@ export async function resize(page, width, height) {
     const layers = [...document.querySelectorAll('.window > .root')];
     return layers.length > 0 && layers.every((e) => Math.abs(e.getBoundingClientRect().width - innerWidth) < 1);
   });
+  // What the new size drew in place of what had the focus (a compact screen's own table) is there alone.
+  await leavingGone(page);
 }

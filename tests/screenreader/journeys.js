@@ -35,7 +35,8 @@ export async function settleSpeech(desktop, since) {
     const now = desktop.spoken().length;
     if ((now > since || Date.now() > end) && now === count) break;
     count = now;
-    await new Promise((done) => setTimeout(done, 300));
+    // Orca may answer a key in parts some hundred milliseconds apart while the page is busy.
+    await new Promise((done) => setTimeout(done, 700));
   }
   return desktop.spoken().slice(since).join(' ');
 }
@@ -43,6 +44,8 @@ export async function settleSpeech(desktop, since) {
 // The app's page loaded and read: Orca has said so, and the focus is in the page.
 async function pageRead(desktop) {
   await desktop.heard(/Finished loading Tarnwick|Tarnwick document web/, { since: 0, timeout: 90000 });
+  // What Orca says of the page's first focus is said before the first key.
+  await settleSpeech(desktop, 0);
 }
 
 // What Orca says after a key, all of it, once it says something `expect` matches.
