@@ -8,7 +8,7 @@ import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, openPage, scratch, settle, until } from './support.js';
+import { checkLayout, launchBrowser, openPage, scratch, leavingGone, settle, until } from './support.js';
 import { PROXY_PORT, TARNWICK, startApp, waitForPort } from './tarnwick.js';
 import { resize } from './lib/history.js';
 import { UNDER_MENU, menuLines } from './lib/menus.js';
@@ -135,6 +135,8 @@ describe('managing documents', () => {
     ]) {
       await documentButton('Old Notes').click({ button: 'right' });
       await page.getByRole('menu', { name: 'Old Notes' }).getByRole('menuitem', { name: 'Rename' }).click();
+      // The prompt before has gone (it stays a moment, unseen, after the focus left it).
+      await leavingGone(page);
       await prompt.waitFor();
       await prompt.getByRole('textbox').click();
       await page.keyboard.press('Control+A');
