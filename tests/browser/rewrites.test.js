@@ -30,9 +30,9 @@ describe('match and replace', () => {
   after(() => run?.stop());
 
   const historyBar = () => page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
-  // The rows of the rule list, top to bottom, as their title and detail texts.
+  // The rows of the rule list a person sees, top to bottom, as their title and detail texts.
   const ruleRows = () => page.getByRole('dialog', { name: 'Match and Replace' }).evaluate((dialog) => [...dialog.querySelectorAll('.cell[data-section="1"]')]
-    .filter((row) => row.checkVisibility())
+    .filter((row) => row.checkVisibility({ checkOpacity: true }))
     .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
     .map((row) => [...row.querySelectorAll('.label')].map((l) => l.textContent).filter(Boolean).join(' | ')));
   // The proxy on, switched by the first test that needs it.
