@@ -218,6 +218,10 @@ export class Desktop {
         'user_pref("startup.homepage_welcome_url", "");',
         'user_pref("startup.homepage_welcome_url.additional", "");',
         'user_pref("browser.startup.firstrunSkipsHomepage", true);',
+        // Nor a new tab's page loaded ahead in the background: Orca takes a document that loads for the one
+        // the person is in, and then passes over the focus changes of the page.
+        'user_pref("browser.newtab.preload", false);',
+        'user_pref("browser.newtabpage.enabled", false);',
         'user_pref("datareporting.policy.dataSubmissionEnabled", false);',
         'user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);',
         'user_pref("browser.startup.homepage_override.mstone", "ignore");',
