@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, dragOnto, driverCannot, launchBrowser, openPage, scratch, settle } from './support.js';
+import { checkLayout, dragOnto, driverCannot, launchBrowser, leavingGone, openPage, scratch, settle } from './support.js';
 import { PROXY_PORT, curl, newDocument, startApp } from './tarnwick.js';
 import { holds, holdsIn } from './lib/page.js';
 import { startEchoOrigin as startHTTPOrigin } from './lib/origin.js';
@@ -107,6 +107,7 @@ describe('selections and the keyboard', () => {
 
     await page.keyboard.press('Delete');
     await holdsIn(sockets(), (grid) => Number(grid.getAttribute('aria-rowcount')) === 1);
+    await leavingGone(page);
     assert.deepEqual(await sockets().evaluate((grid) => [...grid.querySelectorAll('.cell[data-row]')]
       .map((row) => row.querySelector('.column .label')?.textContent)), ['#6']);
     // The keyboard's row went with them: the row now in its place takes it, unselected, and the pane is blank.
@@ -126,8 +127,12 @@ describe('selections and the keyboard', () => {
     await holdsIn(sockets(), (grid, rows) => Number(grid.getAttribute('aria-rowcount')) === rows, total);
     const grid = sockets();
     // The focused row: its position among all rows, whether it is the only one selected and drawn whole in the
-    // table, and what the pane shows.
-    const focused = () => grid.evaluate((e) => {
+    // table, and what the pane shows, once the rows the app drew away from under the focus have gone.
+    const focused = async () => {
+      await leavingGone(page);
+      return focusedNow();
+    };
+    const focusedNow = () => grid.evaluate((e) => {
       const row = document.activeElement?.closest('[role=row]');
       if (!row || !e.contains(row)) return null;
       const box = row.getBoundingClientRect(), table = e.getBoundingClientRect();

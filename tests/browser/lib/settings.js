@@ -2,6 +2,7 @@
 // a settings screen (its rows, footers shown whole, form controls at the rows' trailing edge, rows dragged by
 // their reorder handles).
 
+import { leavingGone } from '../support.js';
 import { readSettings } from './plist.js';
 
 export { readSettings, settingsFile } from './plist.js';
@@ -48,12 +49,15 @@ export function sectionTexts(page) {
 export async function push(page, rowTitle, screenTitle = rowTitle) {
   await row(page, rowTitle).click();
   await page.getByRole('dialog', { name: screenTitle }).waitFor();
+  // The screen below, which the row that pushed kept a moment after the focus left it, has gone.
+  await leavingGone(page);
 }
 
 // Back to the screen below, by the bar's back button.
 export async function back(page, to) {
   await sheet(page).getByRole('navigation').locator('.back').click();
   await page.getByRole('dialog', { name: to }).waitFor();
+  await leavingGone(page);
 }
 
 // Section footers and headers that a person cannot read whole: a line cut with "…" or cut off at its side.
