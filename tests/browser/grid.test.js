@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { BUILD, launchBrowser, leavingGone, openPage, scratch, settle, shot, until } from './support.js';
+import { BUILD, launchBrowser, openPage, scratch, settle, shot, until } from './support.js';
 import { startApp } from './tarnwick.js';
 import { holdsIn } from './lib/page.js';
 import { readSettings, records, settingsWhere } from './lib/settings.js';
@@ -315,8 +315,12 @@ describe('the history as a grid', () => {
 
   test('at compact width Delete takes the row the keyboard is on and the focus stays in the list', async () => {
     await page.setViewportSize({ width: 600, height: 900 });
-    // The compact screen's own table is there alone (the one that had the focus leaves a moment later).
-    await leavingGone(page);
+    // The compact screen's own table (no column headers) is there alone: the wide one, which had the focus,
+    // leaves a moment after the focus left it.
+    await until(page, () => {
+      const grids = [...document.querySelectorAll('[role=grid]')].filter((g) => g.querySelector('[role=row]'));
+      return grids.length === 1 && !grids[0].querySelector('[role=columnheader]');
+    });
     const list = page.getByRole('grid').filter({ has: page.getByRole('row', { name: /\/v1\/items\// }) });
     await holdsIn(list, (g) => !g.querySelector('[role=columnheader]') && !!g.querySelector('[role=row]'));
     await settle(page);
