@@ -397,6 +397,7 @@ describe('settings', () => {
     await typeInAlert('image/png');
     await add.getByRole('button', { name: 'OK' }).click();
     await row(page, 'image/png').waitFor();
+    await add.waitFor({ state: 'detached' });
     assert.deepEqual((await rowTexts(page)).map((r) => r[0]).slice(3, 6), ['application/xml', 'image/png', 'text/css']);
     // A name already there is refused.
     await row(page, 'Add content type').click();
