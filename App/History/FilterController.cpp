@@ -40,7 +40,9 @@ void showMark(ui::TableViewCell& cell, bool isIn) {
                                              ui::SymbolConfiguration::preferringMulticolor());
         image->tintColor = isIn ? ui::Color::link() : ui::Color::tertiaryLabel();
     }
-    cell.accessibilityTraits = ui::withTrait(cell.accessibilityTraits, ui::AccessibilityTraits::selected, isIn);
+    // Each value is in the filter or not, independently of the others: a toggle, read as checked or not.
+    cell.accessibilityTraits = ui::withTrait(cell.accessibilityTraits, ui::AccessibilityTraits::selected, isIn) |
+                               ui::AccessibilityTraits::toggleButton;
 }
 
 template <class Set, class Value> void toggleMember(Set& set, const Value& value) {

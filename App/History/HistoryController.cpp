@@ -100,6 +100,7 @@ void HistoryController::loadView() {
         table, [this](ui::TableView& t, const ui::IndexPath& indexPath, const Row& row) { return cell(t, indexPath, row); });
     dataSource->defaultRowAnimation = ui::TableViewRowAnimation::fade;
     table.allowsMultipleSelectionDuringEditing = true;
+    table.accessibilityLabel = "HTTP History";
     // The keyboard walks the rows with the app knowing where it is (Delete takes that row); a row is selected
     // only when opened.
     table.allowsFocus = true;

@@ -60,6 +60,8 @@ HistoryStackController::HistoryStackController(std::shared_ptr<Document> documen
       proxyItem(std::make_shared<SwitchItem>()),
       tableController(std::make_shared<Table>(visibleOf(settings.columns()), std::vector<EntryRow>{}, initialSorting(settings), 10, 40)),
       transactionController(std::make_shared<TransactionStackController>(document, settings)) {
+    // The table is named for what it holds, as a screen reader says it on entering it.
+    tableController->tableView().accessibilityLabel = "HTTP History";
     auto pane = transactionController->viewShared();
     pane->isHidden = settings.messagesIsCollapsed();
     items = {{tableController->viewShared(), StackItem::Size::none()},

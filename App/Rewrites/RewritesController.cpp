@@ -15,6 +15,7 @@ namespace tarn {
 
 namespace {
 const std::string copyWord = "copy";
+constexpr std::string_view rulesSectionTitle = "Rules";
 }  // namespace
 
 RewritesController::RewritesController(std::shared_ptr<Document> documentValue, Settings& settingsValue)
@@ -50,6 +51,7 @@ void RewritesController::viewDidLoad() {
     table.dropDelegate = this;
     table.registerClass<ui::TableViewCell>(defaultCell);
     table.registerClass<SubtitleCell>(subtitleCell);
+    table.accessibilityLabel = std::string(rulesSectionTitle);
     reloadFromStore();
     updateBackgroundView();
 }
@@ -230,7 +232,7 @@ int RewritesController::numberOfRowsInSection(ui::TableView&, int section) {
 }
 
 std::optional<std::string> RewritesController::titleForHeaderInSection(ui::TableView&, int section) {
-    if (section == 1 && !rewrites.empty()) return "Rules";
+    if (section == 1 && !rewrites.empty()) return std::string(rulesSectionTitle);
     return std::nullopt;
 }
 
@@ -256,7 +258,7 @@ std::shared_ptr<ui::TableViewCell> RewritesController::cellForRowAt(ui::TableVie
     detail.textColor = ui::Color::secondaryLabel();
     detail.textAlignment = ui::TextAlignment::left;
     detail.numberOfLines = 1;
-    showChecked(*cell, rule.isEnabled);
+    showSwitchedOn(*cell, rule.isEnabled);
     cell->accessoryType = ui::TableViewCellAccessoryType::detailDisclosureButton;
     return cell;
 }
@@ -275,7 +277,7 @@ void RewritesController::didSelectRowAt(ui::TableView& table, const ui::IndexPat
     rule.isEnabled = !rule.isEnabled;
     saveRewrites();
     post({updatedSettings, updatedRewrites, updatedProxyOptions});
-    if (ui::TableViewCell* cell = table.cellForRowAt(indexPath)) showChecked(*cell, rewrites.at(index).isEnabled);
+    if (ui::TableViewCell* cell = table.cellForRowAt(indexPath)) showSwitchedOn(*cell, rewrites.at(index).isEnabled);
 }
 
 std::optional<ui::SwipeActionsConfiguration> RewritesController::leadingSwipeActionsConfigurationForRowAt(

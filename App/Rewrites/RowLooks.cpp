@@ -28,6 +28,12 @@ void showChecked(ui::TableViewCell& cell, bool checked) {
     cell.accessibilityTraits = ui::withTrait(cell.accessibilityTraits, ui::AccessibilityTraits::selected, checked);
 }
 
+void showSwitchedOn(ui::TableViewCell& cell, bool isOn) {
+    showChecked(cell, isOn);
+    // A row that switches its item on and off is a toggle: read as checked or not, not as a choice.
+    cell.accessibilityTraits = ui::withTrait(cell.accessibilityTraits, ui::AccessibilityTraits::toggleButton, true);
+}
+
 void addEndEditingTap(ui::ViewController& screen) {
     auto tap = std::make_shared<ui::TapGestureRecognizer>(&screen, "tapped:");
     tap->cancelsTouchesInView = false;

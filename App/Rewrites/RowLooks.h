@@ -15,6 +15,8 @@ void configureSwitchRow(ui::TableViewCell& cell, const std::string& title, bool 
                         const ui::Selector& action);
 // The filled check mark of a chosen or enabled row, or the empty circle.
 void showChecked(ui::TableViewCell& cell, bool checked);
+// The same mark on a row that switches its item on and off (a rule): read as a toggle, checked or not.
+void showSwitchedOn(ui::TableViewCell& cell, bool isOn);
 // A tap anywhere on the screen's view that ends editing (the action `tapped:`) and leaves the touch to the view,
 // so that a tap outside a field commits it.
 void addEndEditingTap(ui::ViewController& screen);

@@ -54,6 +54,7 @@ void Sidebar::loadView() {
     ui::CollectionViewController::loadView();
     ui::CollectionView& list = collectionView();
     list.listConfiguration.appearance = ui::ListConfiguration::Appearance::sidebar;
+    list.accessibilityLabel = sectionTitle(Section::tools);
     ui::Weak<Sidebar> weak(this);
     list.listConfiguration.leadingSwipeActionsConfigurationProvider = [weak](const ui::IndexPath& indexPath) {
         Sidebar* self = weak.get();

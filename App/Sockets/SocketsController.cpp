@@ -72,6 +72,7 @@ void SocketsController::viewDidLoad() {
     proxyItem->tapping = [weak] {
         if (weak) weak->showConsole();
     };
+    tableView().accessibilityLabel = "Sockets";
     tableView().registerClass<TerminalChannelEntryCell>(terminalCell);
     tableView().registerClass<CompactChannelEntryCell>(compactCell);
     updateBarItems(false, false);

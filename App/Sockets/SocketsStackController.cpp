@@ -48,6 +48,7 @@ SocketsStackController::SocketsStackController(std::shared_ptr<Table> table, std
       tableController(std::move(table)),
       messageController(std::move(viewer)) {
     messageController->setAccessibilityName("Message");
+    tableController->tableView().accessibilityLabel = "Sockets";
     addChild(tableController);
     tableController->didMoveToParent(this);
     addChild(messageController);

@@ -1,5 +1,7 @@
 #include "App/Views/FlagsCell.h"
 
+#include "App/Views/SharedViews.h"
+
 namespace tarn {
 
 FlagsCell::FlagsCell(ui::TableViewCellStyle, std::optional<std::string> reuseIdentifier)
@@ -20,6 +22,7 @@ FlagsCell::FlagsCell(ui::TableViewCellStyle, std::optional<std::string> reuseIde
                           ui::ControlEvent::touchUpInside);
         button->tintColor = ui::Color(color(flag));
         button->tag = static_cast<int>(index);
+        markToggle(*button, false);
         buttons.push_back(button);
         auto label = std::make_shared<ui::Label>();
         label->font = ui::Font::preferredFont(ui::TextStyle::caption2);
@@ -49,6 +52,8 @@ void FlagsCell::configure(const std::set<Flag>& newFlags, bool multiple) {
     allowMultipleSelection = multiple;
     for (std::size_t index = 0; index < buttons.size(); ++index) {
         buttons[index]->setImage(flags.contains(allFlags[index]) ? filledCircle : circle, ui::ControlState::normal);
+        // Each flag is on or off: a toggle button, pressed while chosen.
+        markToggle(*buttons[index], flags.contains(allFlags[index]));
     }
 }
 
@@ -60,10 +65,13 @@ void FlagsCell::buttonAction(ui::Button& button) {
     if (chosen) flags.insert(flag);
     else flags.erase(flag);
     button.setImage(chosen ? filledCircle : circle, ui::ControlState::normal);
+    markToggle(button, chosen);
     if (!allowMultipleSelection) {
         flags = chosen ? std::set<Flag>{flag} : std::set<Flag>{};
         for (const auto& other : buttons) {
-            if (other.get() != &button) other->setImage(circle, ui::ControlState::normal);
+            if (other.get() == &button) continue;
+            other->setImage(circle, ui::ControlState::normal);
+            markToggle(*other, false);
         }
     }
     if (updating) updating(flags);

@@ -12,7 +12,8 @@
 
 namespace ui {
 
-// A view's traits, combined with |. A toggle button is pressed while it is selected.
+// A view's traits, combined with |. A toggle button is pressed while it is selected; a table's row with the
+// toggle trait switches its item on and off, and is checked while it is selected.
 enum class AccessibilityTraits : unsigned {
     none = 0,
     selected = 1u << 0,

@@ -129,6 +129,8 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
         }
         if (table->dropDelegate) p.set("takesDrops", true);
         if (table->allowsMultipleSelection) p.set("multipleSelection", true);
+        // The keys' move selects the row at once in the page (the app's frame confirms it).
+        if (table->selectionFollowsFocus) p.set("selectionFollowsFocus", true);
         return;
     }
     if (auto* collection = branch == Derived::collection ? dynamic_cast<const ui::CollectionView*>(&n) : nullptr) {

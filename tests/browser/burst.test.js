@@ -50,7 +50,7 @@ describe('rows chosen during a burst', () => {
     return page.evaluate((index) => {
       const grid = document.querySelector('[role=grid]');
       const top = grid.getBoundingClientRect().top;
-      const rows = [...grid.querySelectorAll('[role=row][data-row]')].map((r) => r.getBoundingClientRect())
+      const rows = [...grid.querySelectorAll('.cell[data-row]')].map((r) => r.getBoundingClientRect())
         .filter((r) => r.top >= top - 1 && r.height > 0).sort((a, b) => a.top - b.top);
       const row = rows[index];
       return row ? { x: row.left + Math.min(300, row.width / 2), y: row.top + row.height / 2 } : null;
@@ -131,7 +131,7 @@ describe('rows chosen during a burst', () => {
     await filter.getByRole('button', { name: 'Red' }).click();
     await untilWith((count) => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === String(count),
       new Set(flagged).size);
-    const urls = await table.locator('[role=row][data-row]').evaluateAll((rows) => rows.map((r) => r.querySelectorAll('.item.column .label')[4]?.textContent));
+    const urls = await table.locator('.cell[data-row]').evaluateAll((rows) => rows.map((r) => r.querySelectorAll('.item.column .label')[4]?.textContent));
     assert.deepEqual(urls.sort(), [...new Set(flagged)].sort());
     await filter.getByRole('button', { name: 'Show All' }).click();
     await page.keyboard.press('Escape');

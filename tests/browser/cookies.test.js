@@ -37,7 +37,7 @@ describe('the cookie jar', () => {
   // The jar as shown: each section's heading and its rows' name and value.
   function shownCookies() {
     return jar().evaluate((dialog) => {
-      const items = [...dialog.querySelectorAll('[role=heading], [role=row]:not(.sectionheader)')].filter((e) => e.checkVisibility())
+      const items = [...dialog.querySelectorAll('[role=heading], .cell')].filter((e) => e.checkVisibility())
         .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top);
       const sections = [];
       for (const item of items) {

@@ -36,7 +36,7 @@ describe('filter, notes and console', () => {
 
   const row = (path) => rowOf(table, path);
   // The URL column of every row, top to bottom.
-  const urls = () => table.locator('[role=row][data-row]').evaluateAll((rows) => rows.map((r) => r.querySelectorAll('.item.column .label')[4]?.textContent));
+  const urls = () => table.locator('.cell[data-row]').evaluateAll((rows) => rows.map((r) => r.querySelectorAll('.item.column .label')[4]?.textContent));
   const filter = () => page.getByRole('dialog', { name: 'Filter' });
   const bar = () => page.getByRole('navigation').filter({ has: page.getByRole('switch', { name: 'Proxy' }) });
   // The filter button's symbol, and the glyph the page draws for it.
@@ -94,7 +94,7 @@ describe('filter, notes and console', () => {
     assert.equal(await filter().getByRole('button', { name: 'Close' }).count(), 0);
     assert.equal(await filter().getByRole('button', { name: 'Show All' }).isDisabled(), true);
     // The table makes rows as they scroll into view: read through to its end.
-    const whole = await readWholeTable(page, filter().getByRole('grid'));
+    const whole = await readWholeTable(page, filter().locator('.table').first());
     assert.deepEqual(whole.filter((item) => item.kind === 'heading').map((item) => item.text), ['Host', 'Flag', 'MIME type', 'Status', 'Other']);
     await checkShown(page, 'filter-popover', { allow: [LIST_BUTTON] });
     await closeFilter();
@@ -112,11 +112,11 @@ describe('filter, notes and console', () => {
   test('the Status and Other sections are reachable, the MIME rows readable; a status applies to the rows and to new traffic', async (t) => {
     t.after(closeFilter);
     await openFilter();
-    const grid = filter().getByRole('grid');
+    const grid = filter().locator('.table').first();
     const lines = (await readWholeTable(page, grid)).filter((item) => item.kind === 'row').map((item) => item.text);
     assert.deepEqual(lines.slice(3), [...MIME_ROWS, ...STATUS_ROWS, 'Unencrypted HTTP'], 'the rows after the hosts and the flags');
     // Each MIME row: its circle at the leading edge, level with the title, the title and subtitle whole.
-    const shapes = await grid.getByRole('row').evaluateAll((rows, names) => rows.filter((r) => names.includes(
+    const shapes = await grid.locator('.cell').evaluateAll((rows, names) => rows.filter((r) => names.includes(
       [...r.querySelectorAll('.label')].map((l) => l.textContent).filter(Boolean).join(' '))).map((r) => {
       const mark = r.querySelector('.glyph, [role=img]')?.getBoundingClientRect();
       const [title, subtitle] = [...r.querySelectorAll('.label')].filter((l) => l.textContent);
@@ -133,20 +133,20 @@ describe('filter, notes and console', () => {
       assert.equal(s.cut, false, `${s.name}: title and subtitle whole or ending in "…"`);
     }
     // Status and Other, scrolled to inside the popover.
-    const other = grid.getByRole('row', { name: /^Unencrypted HTTP/ });
+    const other = grid.getByRole('checkbox', { name: /^Unencrypted HTTP/ });
     const gridBox = await grid.boundingBox();
     await page.mouse.move(gridBox.x + gridBox.width / 2, gridBox.y + gridBox.height / 2);
     await page.mouse.wheel(0, 2000);
     await other.waitFor();
     await until(page, () => {
       const dialog = [...document.querySelectorAll('[role=dialog]')].pop().getBoundingClientRect();
-      const last = [...document.querySelectorAll('[role=dialog] [role=row]')].find((r) => r.textContent.includes('Unencrypted HTTP'))?.getBoundingClientRect();
+      const last = [...document.querySelectorAll('[role=dialog] .cell')].find((r) => r.textContent.includes('Unencrypted HTTP'))?.getBoundingClientRect();
       return last && last.bottom <= dialog.bottom + 1;
     });
     const popover = await filter().boundingBox();
     const otherBox = await other.boundingBox();
     assert.ok(otherBox.y >= popover.y && otherBox.y + otherBox.height <= popover.y + popover.height + 1, 'Other within the popover');
-    const clientErrors = grid.getByRole('row', { name: '400 Client error' });
+    const clientErrors = grid.getByRole('checkbox', { name: '400 Client error' });
     await checkShown(page, 'filter-status-other', { allow: [LIST_BUTTON] });
 
     // 400: only the client errors stay, now and for traffic that comes later.
@@ -189,7 +189,7 @@ describe('filter, notes and console', () => {
     await until(page, () => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === '6');
 
     // A host pattern through "Add Host": OK only with text.
-    await filter().getByRole('row', { name: /Add Host/ }).click();
+    await filter().getByRole('button', { name: /Add Host/ }).click();
     const prompt = page.getByRole('alertdialog', { name: 'Add Host' });
     await prompt.waitFor();
     const field = prompt.getByRole('textbox');
@@ -199,7 +199,7 @@ describe('filter, notes and console', () => {
     await until(page, () => ![...document.querySelectorAll('[role=alertdialog] button')].find((b) => b.textContent.trim() === 'OK')?.disabled);
     await checkShown(page, 'filter-add-host', { allow: [LIST_BUTTON] });
     await prompt.getByRole('button', { name: 'OK' }).click();
-    await filter().getByRole('row', { name: /local\*/ }).waitFor();
+    await filter().locator('.cell').filter({ hasText: /local\*/ }).waitFor();
     // No recorded host matches: an empty table, without the empty history's texts.
     await until(page, () => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === '0');
     assert.equal(await page.getByText('No Messages').count(), 0);
@@ -207,7 +207,7 @@ describe('filter, notes and console', () => {
     await checkShown(page, 'filter-host', { allow: [LIST_BUTTON] });
     await filter().getByRole('button', { name: 'Show All' }).click();
     await until(page, () => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === '6');
-    assert.equal(await filter().getByRole('row', { name: /local\*/ }).count(), 0);
+    assert.equal(await filter().locator('.cell').filter({ hasText: /local\*/ }).count(), 0);
 
     // A flag: no entry has one yet.
     await filter().getByRole('button', { name: 'Red' }).click();
@@ -230,7 +230,7 @@ describe('filter, notes and console', () => {
         await filter().getByRole('heading', { name: 'Flag' }).click();
         // Only the text file's rows stay.
         await until(page, () => {
-          const rows = [...document.querySelector('[role=grid]').querySelectorAll('[role=row][data-row]')];
+          const rows = [...document.querySelector('[role=grid]').querySelectorAll('.cell[data-row]')];
           return rows.length > 0 && rows.every((r) => r.textContent.includes('/hello.txt'));
         }, 3000);
       } finally {
@@ -243,7 +243,7 @@ describe('filter, notes and console', () => {
 
   test("the flags row shows each flag's name under its circle", async (t) => {
     await inFilter(async () => {
-      const flags = filter().getByRole('row').filter({ has: page.getByRole('button', { name: 'Orange' }) });
+      const flags = filter().locator('.cell').filter({ has: page.getByRole('button', { name: 'Orange' }) });
       const cut = await flags.evaluate((r) => {
         const box = r.getBoundingClientRect();
         return [...r.querySelectorAll('.label, button')].filter((e) => {
@@ -316,8 +316,8 @@ describe('filter, notes and console', () => {
     const log = page.getByRole('dialog').filter({ has: page.getByRole('button', { name: 'Debug' }) });
     await log.waitFor();
     try {
-      await until(page, () => [...document.querySelectorAll('[role=dialog] [role=row]')].length >= 5);
-      const rows = await rowLines(log.locator('[role=row][data-row]'));
+      await until(page, () => [...document.querySelectorAll('[role=dialog] .cell')].length >= 5);
+      const rows = await rowLines(log.locator('.cell[data-row]'));
       assert.match(rows.at(-1), /^Proxy enabled \[IPv4\]127\.0\.0\.1:8080 \d{2}:\d{2}:\d{2}$/);
       assert.match(rows[0], /^Started proxying HTTP channel 127\.0\.0\.1 \d{2}:\d{2}:\d{2}$/);
       await checkShown(page, 'filter-console', { allow: [LIST_BUTTON, UNNAMED_SHEET] });

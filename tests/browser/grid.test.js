@@ -30,7 +30,7 @@ describe('the history as a grid', () => {
     page = await openPage(browser, app.url, { width: 1280, height: 800 });
     page.setDefaultTimeout(10000);
     await page.getByRole('list', { name: 'Documents' }).getByRole('button', { name: 'Traffic' }).click();
-    await grid().locator('[role=row][data-row]').first().waitFor();
+    await grid().locator('.cell[data-row]').first().waitFor();
     await settle(page);
   });
 
@@ -175,7 +175,7 @@ describe('the history as a grid', () => {
       // Every column's texts start as far from its header's start as the first column's do.
       const misplaced = [];
       let inset = null;
-      for (const row of g.querySelectorAll('[role=row][data-row]')) {
+      for (const row of g.querySelectorAll('.cell[data-row]')) {
         for (const cell of row.querySelectorAll('[role=gridcell][aria-colindex]')) {
           const header = headers[Number(cell.getAttribute('aria-colindex')) - 1];
           const label = cell.querySelector('.label');
@@ -188,7 +188,7 @@ describe('the history as a grid', () => {
       return misplaced;
     });
     assert.deepEqual(await aligned(), []);
-    const scrolled = await grid().evaluate((g) => g.querySelector('[role=row][data-row] .list.columns').scrollLeft);
+    const scrolled = await grid().evaluate((g) => g.querySelector('.cell[data-row] .list.columns').scrollLeft);
     assert.ok(scrolled > 0, 'the rows follow the header sideways');
     await shot(page, 'grid-sorted-far-end');
     // Down goes back to the rows; Tab leaves the table without stopping at a header.
@@ -250,11 +250,11 @@ describe('the history as a grid', () => {
     const bar = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Match and Replace' }) });
     await bar.getByRole('button', { name: 'Settings' }).click();
     const settings = page.getByRole('dialog', { name: 'Settings' });
-    await settings.getByRole('row', { name: /^Hostname Resolution/ }).click();
+    await settings.getByRole('button', { name: /^Hostname Resolution/ }).click();
     const screen = page.getByRole('dialog', { name: 'Host Resolutions' });
     await screen.waitFor();
     for (const host of ['one.example', 'two.example', 'three.example']) {
-      await screen.getByRole('row', { name: /Add Resolution$/ }).click();
+      await screen.getByRole('button', { name: /Add Resolution$/ }).click();
       const add = page.getByRole('alertdialog', { name: 'Add Resolution' });
       await add.waitFor();
       await until(page, () => document.activeElement?.closest('[role=alertdialog]') && document.activeElement.tagName === 'INPUT');
@@ -268,14 +268,15 @@ describe('the history as a grid', () => {
     await settingsWhere(home.dir, (s) => records(s.hostResolutions).length === 3);
     // Tab to the first one's row, then down one place by keys.
     for (let i = 0; i < 40 && !(await focus()).name.includes('one.example'); i++) await press('Tab');
+    // The row holds its switch: it is no button itself, the switch is a control of its own.
     const row = await focus();
-    assert.equal(row.role, 'row');
+    assert.equal(row.role, 'div');
     await press('Alt+ArrowDown');
     await settingsWhere(home.dir, (s) => records(s.hostResolutions)[1]?.host === 'one.example');
     assert.deepEqual(await hosts(), ['two.example', 'one.example', 'three.example']);
     await until(page, () => /^Moved to position 2 of \d+$/.test(document.querySelector('[role=status][aria-live=polite]')?.textContent ?? ''));
     const moved = await focus();
-    assert.ok(moved.role === 'row' && moved.name.includes('one.example'), JSON.stringify(moved));
+    assert.ok(moved.role === 'div' && moved.name.includes('one.example'), JSON.stringify(moved));
     await press('Alt+ArrowUp');
     await settingsWhere(home.dir, (s) => records(s.hostResolutions)[0]?.host === 'one.example');
     await until(page, () => /^Moved to position 1 of \d+$/.test(document.querySelector('[role=status][aria-live=polite]')?.textContent ?? ''));

@@ -62,7 +62,7 @@ describe('HTTP history', () => {
     await resize(page, 1280, 800);
     await until(page, () => document.querySelector('[role=grid]')?.getAttribute('aria-rowcount') === '7');
     const rows = [];
-    for (const r of await table.locator('[role=row][data-row]').all()) rows.push(await columnTexts(r));
+    for (const r of await table.locator('.cell[data-row]').all()) rows.push(await columnTexts(r));
     const port = String(origin.port);
     const size = (name) => String(Buffer.byteLength(FILES[name]));
     const font = FONT_FILE ? String(statSync(FONT_FILE).size) : null;
@@ -144,7 +144,7 @@ describe('HTTP history', () => {
     // Each title starts where its column's texts start, in every row.
     const aligned = await page.evaluate((names) => {
       const header = [...document.querySelectorAll('[role=grid] .sectionheader button')];
-      const rows = [...document.querySelectorAll('[role=grid] [role=row][data-row]')];
+      const rows = [...document.querySelectorAll('[role=grid] .cell[data-row]')];
       const kinds = ['ID', 'Flag', 'Host', 'Method', 'URL', 'Status', 'Length', 'MIME', 'Parameters', 'Time', 'IP', 'Port', 'TLS', 'Duration', 'HTTP', 'Notes'];
       return names.map((name) => {
         const title = header.find((b) => b.textContent.trim() === name).getBoundingClientRect().left;
@@ -362,7 +362,7 @@ describe('HTTP history', () => {
     assert.deepEqual(rows.slice(5), [`Host 127.0.0.1:${origin.port}`, 'User-Agent curl/' + (await curlVersion()), 'Accept */*']);
     assert.ok(await marked(modeButton('List', 'request')));
     // Row positions: each section's rows below its header, above the next.
-    const order = await list.evaluate((e) => [...e.querySelectorAll('[role=heading], [role=row]:not(.sectionheader)')]
+    const order = await list.evaluate((e) => [...e.querySelectorAll('[role=heading], .cell')]
       .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
       .map((x) => [...x.querySelectorAll('.label')].map((l) => l.textContent).filter(Boolean).join(' ') || x.textContent));
     assert.deepEqual(order.slice(0, 7), ['Request', 'Method GET', `Host 127.0.0.1:${origin.port}`, 'Path /data.json', 'Query Items', 'page 2', 'q ada']);
@@ -371,7 +371,7 @@ describe('HTTP history', () => {
     const response = page.getByRole('grid').filter({ has: page.getByRole('heading', { name: 'Response' }) });
     await response.waitFor();
     assert.deepEqual(await response.getByRole('heading').allTextContents(), ['Response', 'Headers']);
-    assert.equal((await rowLines(response.locator('[role=row][data-row]')))[0], 'Status 200 OK');
+    assert.equal((await rowLines(response.locator('.cell[data-row]')))[0], 'Status 200 OK');
     await barsInPlace('list mode');
     await checkShown(page, 'history-pane-list', { allow: [LIST_BUTTON] });
 
@@ -689,10 +689,10 @@ describe('HTTP history', () => {
     await bar.getByRole('button', { name: 'Filter (1)' }).click();
     await bar.waitFor({ state: 'detached' });
     const filter = page.getByRole('dialog', { name: 'Filter' });
-    await filter.getByRole('row', { name: /127\.0\.0\.1/ }).waitFor();
+    await filter.locator('.cell').filter({ hasText: /127\.0\.0\.1/ }).waitFor();
     assert.deepEqual(readSettings(home.dir).filter?.hosts?.map((h) => [h.name, h.isEnabled]), [['127.0.0.1', true]]);
     await filter.getByRole('button', { name: 'Show All' }).click();
-    await filter.getByRole('row', { name: /127\.0\.0\.1/ }).waitFor({ state: 'detached' });
+    await filter.locator('.cell').filter({ hasText: /127\.0\.0\.1/ }).waitFor({ state: 'detached' });
     await filter.getByRole('button', { name: 'Close' }).click();
     await filter.waitFor({ state: 'detached' });
     await resize(page, 1280, 800);

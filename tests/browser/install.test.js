@@ -61,13 +61,13 @@ describe('the install guide without the internet', () => {
     const history = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
     await history.getByRole('switch').click();
     install = page.getByRole('dialog', { name: 'Install Proxy' });
-    await install.getByRole('row', { name: /Install VPN Extension/ }).click();
-    await install.getByRole('row', { name: /Activate VPN/ }).click();
+    await install.getByRole('button', { name: /Install VPN Extension/ }).click();
+    await install.getByRole('button', { name: /Activate VPN/ }).click();
     await waitForPort(PROXY_PORT);
     await eventually(() => app.errors.includes("the proxy's certificate authority is not trusted yet"), 'the console to say why');
     assert.match(app.errors, /tarnwick: the proxy's certificate authority is not trusted yet: This system does not trust the proxy's certificate authority "Tarnwick CA": it is in none of the trusted certificates \(read from .*trusted\.pem, .*no-certificates and .*tarnwick\/trusted\)\./);
-    await install.getByRole('row', { name: 'Install Configuration Profile', exact: true }).waitFor();
-    assert.equal(await install.getByRole('row', { name: /Tarnwick CA Trusted/ }).count(), 0);
+    await install.getByRole('button', { name: 'Install Configuration Profile', exact: true }).waitFor();
+    assert.equal(await install.getByText(/Tarnwick CA Trusted/).count(), 0);
     // The guide says why under the profile's step.
     await install.getByText(/Not trusted yet: This system does not trust the proxy's certificate authority "Tarnwick CA": it is in none of the trusted certificates/).waitFor();
     await checkLayout(page, 'install-untrusted');
@@ -76,7 +76,7 @@ describe('the install guide without the internet', () => {
   test('"Install Configuration Profile" offers the proxy\'s authority as a download, in DER and PEM, with how to trust it', async (t) => {
     // The guide goes on from where the test before left it.
     assert.ok(install, 'the guide the test before opened');
-    await install.getByRole('row', { name: 'Install Configuration Profile', exact: true }).click();
+    await install.getByRole('button', { name: 'Install Configuration Profile', exact: true }).click();
     const sheet = page.getByRole('dialog', { name: 'wirepath.internal' });
     const saveDER = sheet.getByRole('button', { name: 'Save ca.der' });
     await saveDER.waitFor();
@@ -106,7 +106,7 @@ describe('the install guide without the internet', () => {
     await sheet.getByRole('button', { name: 'Done' }).click();
     await sheet.waitFor({ state: 'detached' });
     // Still not trusted: what was saved is not yet in the store.
-    assert.equal(await install.getByRole('row', { name: /Tarnwick CA Trusted/ }).count(), 0);
+    assert.equal(await install.getByText(/Tarnwick CA Trusted/).count(), 0);
     writeFileSync(join(home.dir, 'ca.pem'), readFileSync(pemPath));
   });
 
@@ -118,7 +118,7 @@ describe('the install guide without the internet', () => {
       window.dispatchEvent(new Event('blur'));
       window.dispatchEvent(new Event('focus'));
     });
-    await install.getByRole('row', { name: /Tarnwick CA Trusted/ }).waitFor();
+    await install.getByText(/Tarnwick CA Trusted/).waitFor();
     await checkLayout(page, 'install-trusted');
     // The proxy captures meanwhile; closing the guide then stops it.
     assert.equal(fetchThroughProxy(`http://127.0.0.1:${origin.port}/hello.json`).toString(), '{"hello": "from the origin"}\n');
@@ -156,20 +156,20 @@ describe('the install guide without the internet', () => {
     await page.getByRole('menubar').getByRole('menuitem', { name: 'Tarnwick' }).click();
     await page.getByRole('menu', { name: 'Tarnwick' }).getByRole('menuitem', { name: 'Show Settings' }).click();
     const settings = page.getByRole('dialog', { name: 'Settings' });
-    await settings.getByRole('row', { name: /Document Storage/ }).click();
+    await settings.getByRole('button', { name: /Document Storage/ }).click();
     const storage = page.getByRole('dialog', { name: 'Document Storage' });
-    await storage.getByRole('row', { name: join(home.dir, 'Documents') }).waitFor();
+    await storage.getByText(join(home.dir, 'Documents'), { exact: true }).waitFor();
     await storage.getByText('This session has no desktop to open the folder on (neither DISPLAY nor WAYLAND_DISPLAY is set).').waitFor();
     await checkLayout(page, 'install-document-storage');
     await storage.getByRole('button', { name: 'Settings' }).click();
 
-    await settings.getByRole('row', { name: /^Notifications/ }).click();
-    await page.getByRole('dialog', { name: 'Notifications' }).getByRole('row', { name: 'Open Notification Settings' }).click();
+    await settings.getByRole('button', { name: /^Notifications/ }).click();
+    await page.getByRole('dialog', { name: 'Notifications' }).getByRole('button', { name: 'Open Notification Settings' }).click();
     const permission = page.getByRole('dialog', { name: 'Notification Settings' });
     await permission.getByText('Tarnwick has not asked to send notifications yet.').waitFor();
     await permission.getByRole('switch', { name: 'Allow Notifications' }).click();
     await permission.getByText('Tarnwick may send notifications.').waitFor();
-    await permission.getByRole('row', { name: /Badges\s*On/ }).waitFor();
+    await permission.locator('.cell').filter({ hasText: /Badges\s*On/ }).waitFor();
     await checkLayout(page, 'install-notification-settings');
     await permission.getByRole('button', { name: 'Close' }).click();
     await permission.waitFor({ state: 'detached' });
@@ -180,9 +180,9 @@ describe('the install guide without the internet', () => {
     await page.getByRole('menubar').getByRole('menuitem', { name: 'Tarnwick' }).click();
     await page.getByRole('menu', { name: 'Tarnwick' }).getByRole('menuitem', { name: 'Show Settings' }).click();
     const settings = page.getByRole('dialog', { name: 'Settings' });
-    await settings.getByRole('row', { name: /Licenses/ }).click();
+    await settings.getByRole('button', { name: /Licenses/ }).click();
     // The first licence's row (a section's header is a row of the grid too).
-    await page.getByRole('dialog', { name: 'Licenses' }).getByRole('row', { name: /^libxml2/ }).click();
+    await page.getByRole('dialog', { name: 'Licenses' }).getByRole('button', { name: /^libxml2/ }).click();
     const failure = page.getByText('Cannot Open the Page');
     await failure.waitFor();
     // The guide stopped the proxy when it closed.

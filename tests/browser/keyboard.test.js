@@ -98,7 +98,7 @@ describe('the keyboard', () => {
     await focusInTop();
     await tabTo(/^Install VPN Extension/);
     await page.keyboard.press('Enter');
-    await install.getByRole('row', { name: /VPN Extension Installed/ }).waitFor();
+    await install.getByText(/VPN Extension Installed/).waitFor();
     await shot(page, 'keyboard-install-guide');
     await tabTo('Close');
     await page.keyboard.press('Enter');

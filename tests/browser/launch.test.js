@@ -136,7 +136,7 @@ describe('launch and documents', () => {
     const table = columnTable(page);
     await table.getByRole('row', { name: /\/hello\.txt/ }).waitFor();
     const rows = [];
-    for (const row of await table.locator('[role=row][data-row]').all()) rows.push((await columnTexts(row)).slice(0, 9));
+    for (const row of await table.locator('.cell[data-row]').all()) rows.push((await columnTexts(row)).slice(0, 9));
     assert.deepEqual(rows, [
       ['#2', '', '127.0.0.1', 'GET', '/data.json?page=2', '200', '77', 'json', '✔︎'],
       ['#1', '', '127.0.0.1', 'GET', '/hello.txt', '200', '22', 'text', ''],
@@ -161,7 +161,7 @@ describe('launch and documents', () => {
     const list = page.getByRole('grid').filter({ hasNot: page.getByRole('button', { name: 'Host', exact: true }) })
       .filter({ has: page.getByRole('row', { name: /\/hello\.txt/ }) });
     await list.waitFor();
-    const lines = await rowLines(list.locator('[role=row][data-row]'));
+    const lines = await rowLines(list.locator('.cell[data-row]'));
     assert.equal(lines.length, 2);
     assert.match(lines[0], /^GET \/data\.json\?page=2 127\.0\.0\.1 \d{2}:\d{2}:\d{2} 200 OK 77 bytes json #2$/);
     assert.match(lines[1], /^GET \/hello\.txt 127\.0\.0\.1 \d{2}:\d{2}:\d{2} 200 OK 22 bytes text #1$/);

@@ -36,7 +36,7 @@ describe('layout', () => {
         const band = grid.querySelector(':scope .sectionheader');
         if (!band || Math.abs(band.getBoundingClientRect().top - grid.getBoundingClientRect().top) > 1) continue;
         const bottom = band.getBoundingClientRect().bottom;
-        for (const row of grid.querySelectorAll('[role=row][data-row]')) {
+        for (const row of grid.querySelectorAll('.cell[data-row]')) {
           if (row.getBoundingClientRect().top >= bottom - 0.5) continue;
           for (const label of row.querySelectorAll('.label[data-node]')) ids.push(label.dataset.node);
         }
@@ -61,7 +61,7 @@ describe('layout', () => {
     const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.querySelector('.sectionheader button') && g.checkVisibility());
     const header = grid.querySelector('.sectionheader');
     const top = grid.getBoundingClientRect().top, below = header.getBoundingClientRect().bottom + 2;
-    const rows = [...grid.querySelectorAll('[role=row][data-row]')].map((r) => r.getBoundingClientRect());
+    const rows = [...grid.querySelectorAll('.cell[data-row]')].map((r) => r.getBoundingClientRect());
     return {
       offset: Math.round(header.getBoundingClientRect().top - top),
       rowBelow: rows.some((r) => r.top <= below && r.bottom > below),
@@ -181,7 +181,7 @@ describe('layout', () => {
     for (const [width, height] of REGULAR) {
       await resize(page, width, height);
       await page.getByRole('tree').getByRole('treeitem', { name: 'Sockets', exact: true }).click();
-      const grid = page.getByRole('grid').filter({ has: page.getByRole('button', { name: 'Notes', exact: true }), hasNot: page.locator('[role=row][data-row]') });
+      const grid = page.getByRole('grid').filter({ has: page.getByRole('button', { name: 'Notes', exact: true }), hasNot: page.locator('.cell[data-row]') });
       await grid.waitFor();
       assert.equal(await grid.getAttribute('aria-rowcount'), '0');
       const notes = grid.getByRole('button', { name: 'Notes', exact: true });
@@ -192,13 +192,13 @@ describe('layout', () => {
       assert.equal(await inView(), false, 'the far column starts out of sight');
       // The columns' widths may come a frame after the table: wheel once it reaches past its edge.
       await until(page, () => {
-        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row][data-row]'));
+        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('.cell[data-row]'));
         const bar = grid?.querySelector('.hscroll');
         return bar && bar.scrollWidth > bar.clientWidth + 1;
       });
       await wheel(grid.locator('.sectionheader'), 3000, 0);
       await until(page, () => {
-        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row][data-row]'));
+        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('.cell[data-row]'));
         const button = [...grid.querySelectorAll('.sectionheader button')].find((b) => b.textContent.trim() === 'Notes');
         const r = button.getBoundingClientRect(), g = grid.getBoundingClientRect();
         return r.left >= g.left - 1 && r.right <= Math.min(g.right, innerWidth) + 1;
@@ -208,7 +208,7 @@ describe('layout', () => {
       // The bar along its bottom reaches them too, back to the first column.
       await grid.locator('.hscroll').evaluate((bar) => { bar.scrollLeft = 0; });
       await until(page, () => {
-        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('[role=row][data-row]'));
+        const grid = [...document.querySelectorAll('[role=grid]')].find((g) => g.checkVisibility() && !g.querySelector('.cell[data-row]'));
         const button = [...grid.querySelectorAll('.sectionheader button')].find((b) => b.textContent.trim() === 'ID');
         return button.getBoundingClientRect().left >= grid.getBoundingClientRect().left - 1;
       });
@@ -241,7 +241,7 @@ describe('layout', () => {
       await resize(page, width, height);
       await historyBar().getByRole('button', { name: 'Settings' }).click();
       const settings = page.getByRole('dialog', { name: 'Settings' });
-      await settings.getByRole('row').filter({ hasText: 'Advanced' }).click();
+      await settings.getByRole('button', { name: /^Advanced/ }).click();
       await page.getByRole('dialog', { name: 'Advanced' }).waitFor();
       await settle(page);
       // The texts with a blank line between others (a paragraph break), by the heights of their lines.
@@ -268,7 +268,7 @@ describe('layout', () => {
       if (width < 700) {
         // The document's options hold the rules at compact width.
         await historyBar().getByRole('button', { name: 'Options' }).click();
-        await page.getByRole('dialog').getByRole('row', { name: /Match and Replace/ }).click();
+        await page.getByRole('dialog').getByRole('button', { name: /Match and Replace/ }).click();
       } else if (await direct.count()) {
         await direct.click();
       } else {
@@ -276,8 +276,8 @@ describe('layout', () => {
         await page.getByRole('menu').getByRole('menuitem', { name: 'Match and Replace' }).click();
       }
       const list = page.getByRole('dialog', { name: 'Match and Replace' });
-      await list.getByRole('row', { name: 'Use Rules Saved in Project' }).waitFor();
-      if (!(await list.getByRole('row', { name: /Detail Rule/ }).count())) {
+      await list.getByRole('switch', { name: 'Use Rules Saved in Project' }).waitFor();
+      if (!(await list.getByRole('checkbox', { name: /Detail Rule/ }).count())) {
         await list.getByRole('button', { name: 'Add' }).click();
         const prompt = page.getByRole('alertdialog', { name: 'Add Rule' });
         const field = prompt.getByRole('textbox');
@@ -288,8 +288,8 @@ describe('layout', () => {
         await prompt.getByRole('button', { name: 'OK' }).click();
         await prompt.waitFor({ state: 'detached' });
       }
-      const row = list.getByRole('row', { name: /Detail Rule/ });
-      const info = row.getByRole('button', { name: 'More Info' });
+      const row = list.getByRole('checkbox', { name: /Detail Rule/ });
+      const info = list.getByRole('button', { name: 'More Info', description: /Detail Rule/ });
       const box = await info.boundingBox();
       const accessory = await info.evaluate((b) => {
         const r = b.parentElement.getBoundingClientRect();

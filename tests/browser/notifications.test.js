@@ -14,7 +14,7 @@ import { resize, switchProxyOn } from './lib/history.js';
 async function turnOnNotifications(page, switches, { allow = true } = {}) {
   await page.getByRole('toolbar', { name: 'Documents' }).getByRole('button', { name: 'Settings' }).click();
   const settings = page.getByRole('dialog', { name: 'Settings' });
-  await settings.getByRole('row', { name: /^Notifications/ }).click();
+  await settings.getByRole('button', { name: /^Notifications/ }).click();
   const notifications = page.getByRole('dialog', { name: 'Notifications' });
   for (const name of switches) {
     await notifications.getByRole('switch', { name }).click();
@@ -22,7 +22,7 @@ async function turnOnNotifications(page, switches, { allow = true } = {}) {
   }
   await settle(page);
   if (allow) {
-    await notifications.getByRole('row', { name: 'Open Notification Settings' }).click();
+    await notifications.getByRole('button', { name: 'Open Notification Settings' }).click();
     const permission = page.getByRole('dialog', { name: 'Notification Settings' });
     await permission.getByRole('switch', { name: 'Allow Notifications' }).click();
     await permission.getByText('Tarnwick may send notifications.').waitFor();

@@ -193,9 +193,9 @@ describe('pairing with a receiver', () => {
     const install = page.getByRole('dialog', { name: 'Install Proxy' });
     await install.waitFor();
     assert.deepEqual((await receiverLayout()).texts.slice(-2), ['Error', 'VPN extension not installed.']);
-    await install.getByRole('row', { name: /Install VPN Extension/ }).click();
-    await install.getByRole('row', { name: /VPN Extension Installed/ }).waitFor();
-    await install.getByRole('row', { name: /Activate VPN/ }).click();
+    await install.getByRole('button', { name: /Install VPN Extension/ }).click();
+    await install.getByText(/VPN Extension Installed/).waitFor();
+    await install.getByRole('button', { name: /Activate VPN/ }).click();
     // The status the tunnel the guide started reports, polled twice a second while the guide is still open.
     await until(page, () => [...document.querySelectorAll('[role=dialog] .label')].some((l) => l.textContent.startsWith('Sending to a Mac is not available here')));
     assert.ok(await listening(PROXY_PORT), 'the tunnel runs the proxy');

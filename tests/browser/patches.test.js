@@ -55,7 +55,7 @@ function observe(ids) {
   const barItems = (bar) => [...bar.querySelectorAll('.baritem')].filter((b) => shown(b) && !b.classList.contains('more'))
     .map((b) => ({ name: name(b), disabled: b.disabled, pressed: b.getAttribute('aria-pressed'), weight: css(b).fontWeight }));
   // The table's rows of data (a section's header is a row of the grid too, with no data-row).
-  const rowsOf = (grid) => [...grid.querySelectorAll('[role=row][data-row]')].filter(shown).sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
+  const rowsOf = (grid) => [...grid.querySelectorAll('.cell[data-row]')].filter(shown).sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
     .map((r) => ({
       text: [...r.querySelectorAll('.config .part.label')].map((l) => l.innerText).join(' | '),
       image: r.querySelector('.config .glyph')?.dataset.image ?? null,
@@ -100,7 +100,7 @@ function observe(ids) {
     spinner: { shown: shown(byNode('spinner')), name: byNode('spinner').getAttribute('aria-label') },
     table: {
       rowCount: table.getAttribute('aria-rowcount'), editing: table.classList.contains('editing'), rows: rowsOf(table),
-      headings: [...table.querySelectorAll('.label')].filter((l) => shown(l) && !l.closest('[role=row][data-row]')).map((l) => l.innerText),
+      headings: [...table.querySelectorAll('.label')].filter((l) => shown(l) && !l.closest('.cell[data-row]')).map((l) => l.innerText),
     },
     list: {
       items: [...list.querySelectorAll('[role=treeitem], [role=option]')].filter(shown).sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)

@@ -124,11 +124,11 @@ describe('what a screen reader is told', () => {
     await filterButton.click();
     const filter = page.getByRole('dialog', { name: 'Filter' });
     await filter.waitFor();
-    const status = (code) => filter.getByRole('row', { name: new RegExp(`^${code} `) });
-    assert.equal(await status(200).getAttribute('aria-selected'), 'false');
+    const status = (code) => filter.getByRole('checkbox', { name: new RegExp(`^${code} `) });
+    assert.equal(await status(200).getAttribute('aria-checked'), 'false');
     await status(200).click();
-    await holdsIn(status(200), (row) => row.getAttribute('aria-selected') === 'true');
-    assert.equal(await status(400).getAttribute('aria-selected'), 'false');
+    await holdsIn(status(200), (row) => row.getAttribute('aria-checked') === 'true');
+    assert.equal(await status(400).getAttribute('aria-checked'), 'false');
     await saysSoon(/^\d+ of \d+ exchanges shown$/);
     await holds(page, () => [...document.querySelectorAll('[aria-label=Filter]')].some((b) => b.getAttribute('aria-description') === 'On'));
     await checkAxe(page, 'the filter');
@@ -155,17 +155,17 @@ describe('what a screen reader is told', () => {
     await until(page, () => [...document.querySelectorAll('[role=alertdialog] button')].some((b) => b.textContent.trim() === 'OK' && !b.disabled));
     await prompt.getByRole('button', { name: 'OK' }).click();
     await prompt.waitFor({ state: 'detached' });
-    // A new rule is off: its row is not a chosen entry; tapped, it is.
-    const rule = list.getByRole('row', { name: /Everything/ });
-    assert.equal(await rule.getAttribute('aria-selected'), 'false');
+    // A new rule is off: its check box is not checked.
+    const rule = list.getByRole('checkbox', { name: /Everything/ });
+    assert.equal(await rule.getAttribute('aria-checked'), 'false');
     await checkAxe(page, 'the rule list');
-    await rule.getByRole('button', { name: 'More Info' }).click();
+    await list.getByRole('button', { name: 'More Info', description: /Everything/ }).click();
     const editor = page.getByRole('dialog', { name: 'Everything' });
     // Named by its label, with the value it shows.
     await editor.getByRole('button', { name: 'Method: Any', exact: true }).waitFor();
     await editor.getByRole('button', { name: 'Protocol: Any', exact: true }).waitFor();
     // The chosen action is the selected one of its list.
-    const chosen = await editor.getByRole('row', { selected: true }).allInnerTexts();
+    const chosen = await editor.getByRole('radio', { checked: true }).allInnerTexts();
     assert.ok(chosen.length >= 1, 'a request action and a response action are chosen');
     await checkAxe(page, 'the rule editor');
     await closeSheets();
@@ -179,17 +179,17 @@ describe('what a screen reader is told', () => {
     const headings = await settings.getByRole('heading').allInnerTexts();
     assert.ok(headings.includes('Proxy settings'), headings.join(' | '));
     const order = await settings.evaluate((dialog) => {
-      const grid = dialog.querySelector('[role=grid]');
-      const all = [...grid.querySelectorAll('[role=heading], [role=row]:not(:has([role=heading]))')];
+      const table = dialog.querySelector('.table');
+      const all = [...table.querySelectorAll('[role=heading], .cell')];
       return all.map((e) => (e.getAttribute('role') === 'heading' ? `# ${e.textContent.trim()}` : 'row')).slice(0, 2);
     });
     assert.deepEqual(order, ['# Proxy settings', 'row'], 'a section is read from its header on');
-    await settings.getByRole('row', { name: /^Editor/ }).click();
+    await settings.getByRole('button', { name: /^Editor/ }).click();
     const editor = page.getByRole('dialog', { name: 'Editor' });
     await editor.waitFor();
-    const theme = editor.getByRole('row', { name: 'Xcode' });
-    assert.equal(await theme.getAttribute('aria-selected'), 'true');
-    assert.equal(await editor.getByRole('row', { name: 'Solarized' }).getAttribute('aria-selected'), 'false');
+    const theme = editor.getByRole('radio', { name: 'Xcode' });
+    assert.equal(await theme.getAttribute('aria-checked'), 'true');
+    assert.equal(await editor.getByRole('radio', { name: 'Solarized' }).getAttribute('aria-checked'), 'false');
     // The font size: one stop for the keyboard, its value told, the arrows step it.
     const size = editor.getByRole('spinbutton', { name: 'Font Size' });
     assert.equal(await size.getAttribute('aria-valuenow'), '14');
@@ -224,11 +224,11 @@ describe('what a screen reader is told', () => {
 
   test('a notification banner is said through the live region and keeps clear of the focused control', async (t) => {
     await bar().getByRole('button', { name: 'Settings' }).first().click();
-    await page.getByRole('dialog', { name: 'Settings' }).getByRole('row', { name: /^Notifications/ }).click();
+    await page.getByRole('dialog', { name: 'Settings' }).getByRole('button', { name: /^Notifications/ }).click();
     const notifications = page.getByRole('dialog', { name: 'Notifications' });
     await notifications.getByRole('switch', { name: 'Status Changes' }).click();
     await settle(page);
-    await notifications.getByRole('row', { name: 'Open Notification Settings' }).click();
+    await notifications.getByRole('button', { name: 'Open Notification Settings' }).click();
     const permission = page.getByRole('dialog', { name: 'Notification Settings' });
     await permission.getByRole('switch', { name: 'Allow Notifications' }).click();
     await permission.getByText('Tarnwick may send notifications.').waitFor();

@@ -31,7 +31,7 @@ describe('match and replace', () => {
 
   const historyBar = () => page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
   // The rows of the rule list, top to bottom, as their title and detail texts.
-  const ruleRows = () => page.getByRole('dialog', { name: 'Match and Replace' }).evaluate((dialog) => [...dialog.querySelectorAll('[role=row][data-section="1"]')]
+  const ruleRows = () => page.getByRole('dialog', { name: 'Match and Replace' }).evaluate((dialog) => [...dialog.querySelectorAll('.cell[data-section="1"]')]
     .filter((row) => row.checkVisibility())
     .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
     .map((row) => [...row.querySelectorAll('.label')].map((l) => l.textContent).filter(Boolean).join(' | ')));
@@ -49,7 +49,7 @@ describe('match and replace', () => {
 
   async function openList() {
     await historyBar().getByRole('button', { name: 'Match and Replace' }).click();
-    await page.getByRole('dialog', { name: 'Match and Replace' }).getByRole('row', { name: 'Use Rules Saved in Project' }).waitFor();
+    await page.getByRole('dialog', { name: 'Match and Replace' }).getByRole('switch', { name: 'Use Rules Saved in Project' }).waitFor();
   }
 
   async function addRule(title) {
@@ -65,7 +65,7 @@ describe('match and replace', () => {
     await holds(page, (text) => [...document.querySelectorAll('[role=alertdialog] button')].find((b) => b.textContent.trim() === 'OK')?.disabled === false, title);
     await ok.click();
     await prompt.waitFor({ state: 'detached' });
-    await list.getByRole('row', { name: new RegExp(title) }).waitFor();
+    await list.getByRole('checkbox', { name: new RegExp(title) }).waitFor();
   }
 
   // Types into a prompt's field once the field has the keyboard (a click into a prompt still settling may land
@@ -86,14 +86,14 @@ describe('match and replace', () => {
   }
 
   async function addHeader(screen, name, value) {
-    await screen.locator('[role=row][data-row]').filter({ hasText: 'Add Header' }).click();
+    await screen.locator('.cell[data-row]').filter({ hasText: 'Add Header' }).click();
     const prompt = page.getByRole('alertdialog', { name: 'Add Header' });
     await prompt.waitFor();
     await typeInto(prompt.getByRole('textbox', { name: 'Name' }), name);
     await typeInto(prompt.getByRole('textbox', { name: 'Value' }), value);
     await prompt.getByRole('button', { name: 'OK' }).click();
     await prompt.waitFor({ state: 'detached' });
-    await screen.getByRole('row', { name: new RegExp(`${name}\\b`) }).waitFor();
+    await screen.locator('.cell:visible').filter({ has: page.getByText(name, { exact: true }) }).first().waitFor();
   }
 
   // A text field of the rule editor (and its action editors) is taken when its editing ends: Return ends it.
@@ -110,17 +110,18 @@ describe('match and replace', () => {
   // Back from a rule's editor to the list.
   async function backToList(title) {
     await page.getByRole('dialog', { name: title }).getByRole('button', { name: 'Match and Replace' }).click();
-    await page.getByRole('dialog', { name: 'Match and Replace' }).getByRole('row', { name: 'Use Rules Saved in Project' }).waitFor();
+    await page.getByRole('dialog', { name: 'Match and Replace' }).getByRole('switch', { name: 'Use Rules Saved in Project' }).waitFor();
   }
 
   // Opens a rule's editor by its detail button, from the list.
   async function openRule(title) {
-    await page.getByRole('dialog', { name: 'Match and Replace' }).getByRole('row', { name: new RegExp(title) }).getByRole('button', { name: 'More Info' }).click();
+    // The detail button stands beside its rule's check box, which describes it.
+    await page.getByRole('dialog', { name: 'Match and Replace' }).getByRole('button', { name: 'More Info', description: new RegExp(title) }).click();
     await page.getByRole('dialog', { name: title }).getByRole('switch', { name: 'Enable' }).waitFor();
     return page.getByRole('dialog', { name: title });
   }
 
-  const actionRow = (editor, section, title) => editor.locator(`[role=row][data-section="${section}"]`).filter({ has: page.getByText(title, { exact: true }) });
+  const actionRow = (editor, section, title) => editor.locator(`.cell[data-section="${section}"]`).filter({ has: page.getByText(title, { exact: true }) });
 
   test('an empty list: the switch row, and the empty state below it', async () => {
     await openList();
@@ -129,7 +130,7 @@ describe('match and replace', () => {
     const title = list.getByText('No match and replace rules', { exact: true });
     await title.waitFor();
     await list.getByText('Add new rules to match to specific proxied traffic and replace message contents.', { exact: true }).waitFor();
-    const row = await list.getByRole('row', { name: 'Use Rules Saved in Project' }).boundingBox();
+    const row = await list.getByRole('switch', { name: 'Use Rules Saved in Project' }).boundingBox();
     const empty = await title.boundingBox();
     assert.ok(empty.y >= row.y + row.height, `the empty state (${JSON.stringify(empty)}) lies below the switch row (${JSON.stringify(row)})`);
     assert.equal(await list.getByText('Rules', { exact: true }).count(), 0);
@@ -143,7 +144,7 @@ describe('match and replace', () => {
     const list = page.getByRole('dialog', { name: 'Match and Replace' });
     await list.getByText('Rules', { exact: true }).waitFor();
     // Disabled rules show an empty circle.
-    const images = await page.evaluate(() => [...document.querySelectorAll('[role=dialog] [role=row][data-section="1"] .imageview')].map((e) => e.dataset.image ?? e.querySelector('[data-image]')?.dataset.image));
+    const images = await page.evaluate(() => [...document.querySelectorAll('[role=dialog] .cell[data-section="1"] .imageview')].map((e) => e.dataset.image ?? e.querySelector('[data-image]')?.dataset.image));
     assert.ok(images.every((image) => /circle$/.test(image ?? '') && !/checkmark/.test(image)), JSON.stringify(images));
     await waitForStored(['Answer locally', 'Tag requests']);
     footer = await page.evaluate(() => {
@@ -162,7 +163,7 @@ describe('match and replace', () => {
   // Rules can be dragged; a sideways move still shows the row's actions, in a browser that starts the drag before
   // it reports any move (Firefox) too.
   test('a rule moved sideways shows its actions rather than starting a drag', async () => {
-    const rule = page.getByRole('dialog', { name: 'Match and Replace' }).getByRole('row', { name: /Tag requests/ });
+    const rule = page.getByRole('dialog', { name: 'Match and Replace' }).getByRole('checkbox', { name: /Tag requests/ });
     const box = await rule.boundingBox();
     const y = box.y + box.height / 2;
     await page.mouse.move(box.x + box.width * 0.15, y);
@@ -196,7 +197,7 @@ describe('match and replace', () => {
     await actionRow(editor, 3, 'Respond').click();
     await editor.getByText('Response Action', { exact: true }).waitFor({ state: 'detached' });
 
-    await actionRow(editor, 3, 'Respond').getByRole('button', { name: 'More Info' }).click();
+    await editor.getByRole('button', { name: 'More Info', description: /^Respond/ }).click();
     const respond = page.getByRole('dialog', { name: 'Respond' });
     await respond.getByText('Set response status code.', { exact: true }).waitFor();
     await enter(respond.getByRole('textbox', { name: 'Status' }), '203');
@@ -234,7 +235,7 @@ describe('match and replace', () => {
     await editor.getByRole('button', { name: 'Red' }).click();
     await until(page, () => [...document.querySelectorAll('[role=dialog] button[aria-label=Red]')].some((b) => b.getAttribute('aria-pressed') === 'true'));
     await actionRow(editor, 3, 'Edit').click();
-    await actionRow(editor, 3, 'Edit').getByRole('button', { name: 'More Info' }).click();
+    await editor.getByRole('button', { name: 'More Info', description: /^Edit Edit request/ }).click();
     const edit = page.getByRole('dialog', { name: 'Edit Request' });
     await edit.getByText('Add new and replace existing header values. Set to an empty value to remove a header.', { exact: true }).waitFor();
     await addHeader(edit, 'X-Rule', 'tagged');
@@ -242,15 +243,15 @@ describe('match and replace', () => {
     await shot(page, 'rewrites-edit-request');
     actionEditorProblems['Edit Request'] = await layoutProblems(page);
     // X-Second dragged by its reorder handle above X-Rule.
-    const handle = edit.getByRole('row', { name: /X-Second/ }).getByRole('button', { name: 'Reorder' });
-    const above = await edit.getByRole('row', { name: /X-Rule/ }).boundingBox();
+    const handle = edit.locator('.cell:visible').filter({ has: page.getByText('X-Second', { exact: true }) }).locator('.reorder');
+    const above = await edit.locator('.cell:visible').filter({ has: page.getByText('X-Rule', { exact: true }) }).boundingBox();
     const box = await handle.boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
     await page.mouse.move(box.x + box.width / 2, above.y + above.height / 2, { steps: 8 });
     await page.mouse.up();
     await until(page, () => {
-      const rows = [...document.querySelectorAll('[role=dialog] [role=row]')].filter((r) => /^X-(Rule|Second)/.test(r.textContent.replace(/^[^X]*/, '')));
+      const rows = [...document.querySelectorAll('[role=dialog] .cell')].filter((r) => /^X-(Rule|Second)/.test(r.textContent.replace(/^[^X]*/, '')));
       const tops = rows.map((r) => [r.textContent.includes('X-Second') ? 'second' : 'rule', r.getBoundingClientRect().top]).sort((a, b) => a[1] - b[1]);
       return tops.length === 2 && tops[0][0] === 'second';
     });
@@ -300,7 +301,7 @@ describe('match and replace', () => {
 
     // Dragged below the others, it is used only when none of them matches.
     const list = page.getByRole('dialog', { name: 'Match and Replace' });
-    await dragOnto(page, list.getByRole('row', { name: /Drop everything/ }), list.getByRole('row', { name: /Tag requests/ }));
+    await dragOnto(page, list.getByRole('checkbox', { name: /Drop everything/ }), list.getByRole('checkbox', { name: /Tag requests/ }));
     await waitForStored(['Answer locally', 'Tag requests', 'Drop everything']);
     assert.deepEqual((await ruleRows()).map((row) => row.split(' | ')[0]), ['Answer locally', 'Tag requests', 'Drop everything']);
     await checkLayout(page, 'rewrites-reordered');
@@ -318,7 +319,7 @@ describe('match and replace', () => {
     await list.getByRole('switch', { name: 'Use Rules Saved in Project' }).click();
     const title = list.getByText('No match and replace rules', { exact: true });
     await title.waitFor();
-    const row = await list.getByRole('row', { name: 'Use Rules Saved in Project' }).boundingBox();
+    const row = await list.getByRole('switch', { name: 'Use Rules Saved in Project' }).boundingBox();
     const empty = await title.boundingBox();
     assert.ok(empty.y >= row.y + row.height, `the empty state (${JSON.stringify(empty)}) lies below the switch row (${JSON.stringify(row)})`);
     assert.deepEqual(await ruleRows(), []);
@@ -328,7 +329,7 @@ describe('match and replace', () => {
     assert.match(await through('/local'), /\r\n\r\norigin: \d+\nGET \/local\n/);
     // Back to the rules of the settings, unchanged.
     await list.getByRole('switch', { name: 'Use Rules Saved in Project' }).click();
-    await list.getByRole('row', { name: /Answer locally/ }).waitFor();
+    await list.getByRole('checkbox', { name: /Answer locally/ }).waitFor();
     assert.deepEqual((await ruleRows()).map((r) => r.split(' | ')[0]), own);
     assert.equal(readSettings(home.dir).rewritesUseProject, false);
     await list.getByRole('button', { name: 'Close' }).click();

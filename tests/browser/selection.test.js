@@ -107,7 +107,7 @@ describe('selections and the keyboard', () => {
 
     await page.keyboard.press('Delete');
     await holdsIn(sockets(), (grid) => Number(grid.getAttribute('aria-rowcount')) === 1);
-    assert.deepEqual(await sockets().evaluate((grid) => [...grid.querySelectorAll('[role=row][data-row]')]
+    assert.deepEqual(await sockets().evaluate((grid) => [...grid.querySelectorAll('.cell[data-row]')]
       .map((row) => row.querySelector('.column .label')?.textContent)), ['#6']);
     // The keyboard's row went with them: the row now in its place takes it, selected, and the pane shows it.
     await holdsIn(sockets(), (grid) => grid.querySelectorAll('[role=row][aria-selected=true]').length === 1);
@@ -209,11 +209,11 @@ describe('selections and the keyboard', () => {
   const through = (path, headers = []) => curl(['-s', '-o', '/dev/null', '-x', `http://127.0.0.1:${PROXY_PORT}`,
     ...headers.flatMap((header) => ['-H', header]), `http://127.0.0.1:${origin.port}${path}`]);
   const rules = () => page.getByRole('dialog', { name: 'Match and Replace' });
-  const ruleRow = (title) => rules().getByRole('row', { name: new RegExp(title) });
+  const ruleRow = (title) => rules().getByRole('checkbox', { name: new RegExp(title) });
 
   async function openRules() {
     await historyBar().getByRole('button', { name: 'Match and Replace' }).click();
-    await rules().getByRole('row', { name: 'Use Rules Saved in Project' }).waitFor();
+    await rules().getByRole('switch', { name: 'Use Rules Saved in Project' }).waitFor();
   }
   async function closeRules() {
     await rules().getByRole('button', { name: 'Close' }).click();
@@ -237,7 +237,7 @@ describe('selections and the keyboard', () => {
     await holds(page, () => [...document.querySelectorAll('[role=alertdialog] button')].find((b) => b.textContent.trim() === 'OK')?.disabled === false);
     await prompt.getByRole('button', { name: 'OK' }).click();
     await prompt.waitFor({ state: 'detached' });
-    await ruleRow(title).getByRole('button', { name: 'More Info' }).click();
+    await rules().getByRole('button', { name: 'More Info', description: new RegExp(title) }).click();
     const editor = page.getByRole('dialog', { name: title });
     await editor.getByRole('switch', { name: 'Enable' }).click();
     await enter(editor.getByRole('textbox', { name: 'Host' }), '127.0.0.1*');
@@ -245,7 +245,7 @@ describe('selections and the keyboard', () => {
     await editor.getByRole('button', { name: flag }).click();
     await holds(page, (name) => [...document.querySelectorAll(`[role=dialog] button[aria-label=${name}]`)].some((b) => b.getAttribute('aria-pressed') === 'true'), flag);
     await editor.getByRole('navigation').getByRole('button', { name: 'Match and Replace' }).click();
-    await rules().getByRole('row', { name: 'Use Rules Saved in Project' }).waitFor();
+    await rules().getByRole('switch', { name: 'Use Rules Saved in Project' }).waitFor();
   }
   async function expectFlag(path, color) {
     await through(path);
@@ -268,7 +268,7 @@ describe('selections and the keyboard', () => {
     await openRules();
     await dragOnto(page, ruleRow('Orange rule'), ruleRow('Red rule'));
     await holds(page, () => {
-      const rows = [...document.querySelectorAll('[role=dialog] [role=row][data-section="1"]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top);
+      const rows = [...document.querySelectorAll('[role=dialog] .cell[data-section="1"]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top);
       return rows[0]?.textContent.includes('Orange rule');
     });
     await closeRules();
@@ -442,6 +442,6 @@ describe('selections and the keyboard', () => {
     await page.keyboard.press('Enter');
     await settingsWhere(home.dir, (s) => JSON.stringify(s.tlsHostsInclude) === '[]');
     await any.waitFor({ state: 'detached' });
-    assert.equal(await sheet(page).getByRole('row', { name: 'Include Host' }).count(), 1);
+    assert.equal(await sheet(page).getByRole('button', { name: /Include Host$/ }).count(), 1);
   });
 });

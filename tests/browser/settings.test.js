@@ -468,15 +468,15 @@ describe('settings', () => {
     const checked = (title) => row(page, title).evaluate((r) => r.querySelector('.imageview')?.textContent === '✓');
     await row(page, 'Solarized').click();
     await settingsWhere(home.dir, (s) => s.appearanceEditorTheme === 'solarized');
-    await until(page, () => [...document.querySelectorAll('[role=dialog] [role=row]')].some((r) => r.textContent.endsWith('Solarized') && r.querySelector('.imageview')?.textContent === '✓'));
+    await until(page, () => [...document.querySelectorAll('[role=dialog] .cell')].some((r) => r.textContent.endsWith('Solarized') && r.querySelector('.imageview')?.textContent === '✓'));
     assert.equal(await checked('Xcode'), false);
     await look('settings-editor');
     // The font rows lie below: scrolled to as a person does.
-    await sheet(page).getByRole('grid').hover();
+    await sheet(page).locator('.table').first().hover();
     await page.mouse.wheel(0, 2000);
     await row(page, 'Menlo').click();
     await settingsWhere(home.dir, (s) => s.appearanceSystemFont === false && s.appearanceFont === 'menlo');
-    await until(page, () => [...document.querySelectorAll('[role=dialog] [role=row]')].some((r) => r.textContent.endsWith('Menlo') && r.querySelector('.imageview')?.textContent === '✓'));
+    await until(page, () => [...document.querySelectorAll('[role=dialog] .cell')].some((r) => r.textContent.endsWith('Menlo') && r.querySelector('.imageview')?.textContent === '✓'));
     await look('settings-editor-fonts');
     await back(page, 'Settings');
     assert.deepEqual((await rowTexts(page))[6], ['Editor', 'Solarized']);
@@ -507,7 +507,7 @@ describe('settings', () => {
     const first = await rowTexts(page);
     assert.ok(first.length > 5);
     await look('settings-licenses');
-    await sheet(page).getByRole('grid').hover();
+    await sheet(page).locator('.table').first().hover();
     await page.mouse.wheel(0, 5000);
     await until(page, () => [...document.querySelectorAll('[role=dialog] .label')].some((l) => l.textContent === 'Visual Studio Code'));
     const rows = await rowTexts(page);
@@ -561,7 +561,7 @@ describe('settings', () => {
     try {
       const clipped = async () => row(page, 'Compact').page().evaluate(() => {
         const sheet = [...document.querySelectorAll('[role=dialog]')].pop();
-        const preview = [...sheet.querySelectorAll('[role=row][data-row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0];
+        const preview = [...sheet.querySelectorAll('.cell[data-row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0];
         const box = preview.getBoundingClientRect();
         return [...preview.querySelectorAll('.label')].filter((label) => {
           const r = label.getBoundingClientRect();
@@ -573,7 +573,7 @@ describe('settings', () => {
       // The preview row as drawn now.
       const preview = () => page.evaluate(() => {
         const sheet = [...document.querySelectorAll('[role=dialog]')].pop();
-        return [...sheet.querySelectorAll('[role=row][data-row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0].outerHTML;
+        return [...sheet.querySelectorAll('.cell[data-row]')].sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0].outerHTML;
       });
       for (const style of ['Terminal', 'Compact']) {
         const was = (readSettings(home.dir).appearanceHistoryStyle ?? 'terminal') === style.toLowerCase() ? null : await preview();
@@ -581,7 +581,7 @@ describe('settings', () => {
         await settingsWhere(home.dir, (s) => (s.appearanceHistoryStyle ?? 'terminal') === style.toLowerCase());
         // A style it did not have yet changes the preview: what is checked is its new drawing.
         if (was !== null) {
-          await holds(page, (was) => [...[...document.querySelectorAll('[role=dialog]')].pop().querySelectorAll('[role=row][data-row]')]
+          await holds(page, (was) => [...[...document.querySelectorAll('[role=dialog]')].pop().querySelectorAll('.cell[data-row]')]
             .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)[0].outerHTML !== was, was);
         }
         await settle(page);

@@ -21,7 +21,7 @@ const COLUMNS = ['ID', 'Flag', 'Host', '→ / ←', 'Message', 'Length', 'Time',
 function drawnRows(table) {
   return table.evaluate((grid) => {
     const left = (a, b) => a.getBoundingClientRect().left - b.getBoundingClientRect().left;
-    return [...grid.querySelectorAll('[role=row][data-row]')]
+    return [...grid.querySelectorAll('.cell[data-row]')]
       .filter((row) => row.getBoundingClientRect().height > 0)
       .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
       .map((row) => ({
@@ -87,7 +87,7 @@ describe('the WebSocket history with a live channel', () => {
 
   test('an empty history: the columns of a fresh installation and the empty state in the body', async () => {
     const header = await table.evaluate((grid) => [...grid.querySelectorAll('button')]
-      .filter((b) => !b.closest('[role=row][data-row]') && b.textContent.trim() && !b.getAttribute('aria-label'))
+      .filter((b) => !b.closest('.cell[data-row]') && b.textContent.trim() && !b.getAttribute('aria-label'))
       .sort((a, b) => a.getBoundingClientRect().left - b.getBoundingClientRect().left)
       .map((b) => b.textContent.trim()));
     assert.deepEqual(header, COLUMNS);
@@ -184,7 +184,7 @@ describe('the WebSocket history with a live channel', () => {
 
   // The compact list's rows, top to bottom: their boxes and the boxes of the texts they show.
   function compactRows(list) {
-    return list.evaluate((grid) => [...grid.querySelectorAll('[role=row][data-row]')].map((row) => {
+    return list.evaluate((grid) => [...grid.querySelectorAll('.cell[data-row]')].map((row) => {
       const r = row.getBoundingClientRect();
       const labels = [...row.querySelectorAll('.label')].filter((l) => l.textContent.trim() && l.checkVisibility())
         .map((l) => ({ text: l.textContent, box: l.getBoundingClientRect().toJSON() })).filter((l) => l.box.width > 0 && l.box.height > 0);

@@ -415,7 +415,7 @@ function findLayoutProblems() {
     if (!name && control.getAttribute('aria-labelledby')) {
       name = control.getAttribute('aria-labelledby').split(' ').map((id) => document.getElementById(id)?.textContent ?? '').join(' ').trim();
     }
-    if (!name && control.matches('[role=row], [role=option], [role=treeitem], button, [role=tab], [role=menuitem]')) name = control.innerText.trim();
+    if (!name && control.matches('.cell, [role=row], [role=option], [role=treeitem], button, [role=tab], [role=menuitem]')) name = control.innerText.trim();
     if (!name && control.matches('input, textarea')) name = (control.getAttribute('placeholder') ?? '').trim();
     const lone = [...name].length === 1 && !/\p{L}|\p{N}/u.test(name);
     // A generic word is a proper name where it is the title the control shows ("List" of a mode switch).

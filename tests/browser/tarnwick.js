@@ -113,9 +113,9 @@ export async function captureHistory(page, origin, paths) {
   const history = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
   await history.getByRole('switch').click();
   const install = page.getByRole('dialog', { name: 'Install Proxy' });
-  await install.getByRole('row', { name: /Install VPN Extension/ }).click();
-  await install.getByRole('row', { name: /VPN Extension Installed/ }).waitFor();
-  await install.getByRole('row', { name: /Activate VPN/ }).click();
+  await install.getByRole('button', { name: /Install VPN Extension/ }).click();
+  await install.getByText(/VPN Extension Installed/).waitFor();
+  await install.getByRole('button', { name: /Activate VPN/ }).click();
   await until(page, () => [...document.querySelectorAll('[role=switch]')].some((e) => e.checked));
   await waitForPort(PROXY_PORT);
   for (const path of paths) {

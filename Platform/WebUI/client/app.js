@@ -16,6 +16,7 @@ import { Focus } from './focus.js';
 import { textDisplayKey } from './largetext.js';
 import { Notifications } from './notifications.js';
 import { Popups } from './popups.js';
+import { confirmRows, gridKey } from './rows.js';
 import { useMoreContrast } from './text.js';
 
 const COMMAND = 1 << 20, ALTERNATE = 1 << 19, SHIFT = 1 << 17;
@@ -277,6 +278,7 @@ class App {
     this.focus.beforeDraw();
     this.renderer.render(this.root, changed);
     this.focus.drawn(this.renderer.touched);
+    confirmRows(this.renderer, this.renderer.touched);
     this.drawMenubar(window?.props.mainMenu ?? []);
     // The app sends the next patch once this one is on screen.
     requestAnimationFrame(() => this.send({ type: 'ack' }));
@@ -440,7 +442,7 @@ class App {
   }
 
   keyDown(event) {
-    if (event.isComposing || !this.holding || this.focus.key(event) || this.popups.handlesKey(event)) return;
+    if (event.isComposing || !this.holding || this.focus.key(event) || this.popups.handlesKey(event) || gridKey(this.renderer, event)) return;
     // Escape closes a row's revealed swipe actions before anything else.
     if (event.key === 'Escape' && this.renderer.closeSwipe(true)) {
       event.preventDefault();
@@ -499,7 +501,7 @@ class App {
         input = 'z';
         shift = true;
       }
-    } else if ((input === '\r' || input === ' ') && !command && target.closest?.('button, [role=row], [role=option], [role=treeitem], [role=menuitem]')) {
+    } else if ((input === '\r' || input === ' ') && !command && target.closest?.('button, .cell, [role=row], [role=option], [role=treeitem], [role=menuitem]')) {
       // Return presses the focused button here rather than by the browser's default, which a browser may skip
       // (Firefox, for a while after Escape closed a sheet over the button).
       if (input === '\r' && target instanceof HTMLButtonElement && !event.altKey) {

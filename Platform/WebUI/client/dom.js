@@ -9,7 +9,7 @@ export const VIEWS = new Set([
   'TableView', 'TableViewCell', 'TableViewHeaderFooterView', 'CollectionView', 'CollectionViewCell', 'ScrollView',
   'WebView',
 ]);
-export const ROW_ROLES = 'button, input, textarea, [role=row]:not(.sectionheader), [role=option], [role=treeitem]';
+export const ROW_ROLES = 'button, input, textarea, .cell, [role=row]:not(.sectionheader), [role=option], [role=treeitem]';
 export const SYSTEM_ITEMS = {
   done: 'Done', cancel: 'Cancel', edit: 'Edit', save: 'Save', add: 'Add', compose: 'Compose', reply: 'Reply',
   action: 'Share', organize: 'Organize', bookmarks: 'Bookmarks', search: 'Search', refresh: 'Refresh', stop: 'Stop',

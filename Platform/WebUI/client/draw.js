@@ -436,6 +436,14 @@ export class Renderer {
     // A group of buttons; in a grid's row, inside a cell of its own (a row holds cells only).
     const panel = element('div', `swipe keep ${message.leading ? 'leading' : 'trailing'}`);
     if (row.getAttribute('role') === 'row') panel.setAttribute('role', 'gridcell');
+    // A form's row that is one control (a check box, a button) holds no controls: while its actions show, it is
+    // their container only.
+    else if (row.hasAttribute('role')) {
+      panel.dataset.rowRole = row.getAttribute('role');
+      panel.dataset.rowChecked = row.getAttribute('aria-checked') ?? '';
+      row.removeAttribute('role');
+      row.removeAttribute('aria-checked');
+    }
     const group = element('div', 'swipegroup', { role: 'group', 'aria-label': 'Row actions' });
     panel.append(group);
     for (const action of message.actions) {
@@ -481,6 +489,10 @@ export class Renderer {
     const focused = panel.contains(document.activeElement);
     panel.remove();
     this.swipe = null;
+    if (panel.dataset.rowRole && row && !row.hasAttribute('role')) {
+      row.setAttribute('role', panel.dataset.rowRole);
+      if (panel.dataset.rowChecked) row.setAttribute('aria-checked', panel.dataset.rowChecked);
+    }
     for (const [type, listener] of this.swipeListeners ?? []) document.removeEventListener(type, listener, true);
     this.swipeListeners = null;
     if (refocus && focused && row?.isConnected) row.focus();

@@ -36,6 +36,14 @@ export const BAR_KINDS = {
       overflowButton(this, entry, p);
       // A bar is named by its screen's title; an untitled one stays an unnamed landmark.
       setAttr(entry.el, 'aria-label', p.title || null);
+      // A screen pushed or popped in the bar's stack (its title and its way back change together) says its
+      // title: the focus goes to its first control, which says nothing of the screen it is on.
+      const shown = { title: p.title ?? '', back: p.showsBackButton ? p.backTitle ?? 'Back' : null };
+      const was = entry.shown;
+      entry.shown = shown;
+      if (was && shown.title && shown.title !== was.title && shown.back !== was.back && entry.el.isConnected && !entry.el.closest('[inert]')) {
+        this.app.announcer.say(shown.title);
+      }
       void ctx;
     },
     layout(entry, node, ctx) {

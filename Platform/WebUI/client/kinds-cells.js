@@ -2,8 +2,8 @@
 // editing parts.
 
 import { element, frameOf, labelText, setAttr, setBox, setGlyph, setText } from './dom.js';
-import { sectionViewId } from './kinds-tables.js';
-import { bindReorder, bindRow, bindRowFocus } from './rows.js';
+import { isForm } from './kinds-tables.js';
+import { bindReorder, bindRow, bindRowFocus, columnTitle, nameCell, placeBeside } from './rows.js';
 import { hasTrait, placeRowFocus, samePath } from './shared.js';
 import { colorsKey, cssFont, symbolMeaning } from './text.js';
 
@@ -41,18 +41,24 @@ export const CELL_KINDS = {
       if (p.item === undefined) delete entry.el.dataset.item;
       else entry.el.dataset.item = p.item;
       const before = (table?.props.rowCounts ?? []).slice(0, section).reduce((a, b) => a + b, 0);
-      setAttr(entry.el, 'aria-rowindex', before + row + 1);
       // An inset grouped table rounds each section's first and last rows.
       const inset = table?.props.style === 2;
       entry.el.classList.toggle('first', inset && row === 0);
       entry.el.classList.toggle('last', inset && row === (table?.props.rowCounts?.[section] ?? 0) - 1);
       // Selected, or the chosen entry of a list that marks its choices (a checkmark, a filled circle).
       const chosen = !!p.selected || hasTrait(p, 'selected') || p.accessoryType === 3;
-      setAttr(entry.el, 'aria-selected', chosen ? 'true' : 'false');
+      // A grouped table the keyboard goes through row by row is a form, not a grid: each row is what it does.
+      const form = isForm(table);
+      setAttr(entry.el, 'role', form ? formRowRole(entry.el, p, holdsControl(this, node.id), `${entry.list}:${section}`) : 'row');
+      setAttr(entry.box, 'role', form ? null : 'gridcell');
+      const role = entry.el.getAttribute('role');
+      const checks = role === 'checkbox' || role === 'radio';
+      setAttr(entry.el, 'aria-checked', checks ? String(chosen) : null);
+      setAttr(entry.el, 'aria-selected', role === 'row' ? (chosen ? 'true' : 'false') : null);
       setAttr(entry.el, 'aria-disabled', hasTrait(p, 'notEnabled') ? 'true' : null);
-      // In a grouped table the section's footer tells about its rows.
-      const footer = (table?.props.style ?? 0) !== 0 && table?.props.sectionViews?.some((v) => v[1] === section && v[2] === 'footer');
-      setAttr(entry.el, 'aria-describedby', footer ? sectionViewId(entry.list, section, 'footer') : null);
+      // A form's sections are groups (see sectionGroups); its rows are read in them, no rows of a grid.
+      setAttr(entry.el, 'aria-rowindex', form ? null : before + row + 1);
+      entry.el.id = `cell-${node.id}`;
       entry.el.classList.toggle('selected', !!p.selected);
       entry.el.classList.toggle('noselection', p.selectionStyle === 'none');
       // A focused selected row is drawn on its own selected background (its texts may be drawn for that colour).
@@ -72,12 +78,15 @@ export const CELL_KINDS = {
           const tableElement = this.entries.get(entry.list)?.el;
           const active = document.activeElement;
           const kept = tableElement?.contains(active) || ((!active || active === document.body) && this.focusedTable === entry.list);
-          if (kept && active !== entry.el && entry.el.isConnected && this.nodes.get(node.id)?.props.focused) placeRowFocus(entry.el);
+          if (kept && !entry.el.contains(active) && entry.el.isConnected && this.nodes.get(node.id)?.props.focused) placeRowFocus(entry.el);
         };
         if (entry.el.isConnected) take();
         else requestAnimationFrame(take);
       }
       entry.control.hidden = !p.editingControl || !p.controlFrame;
+      // The insert control of a form's row does what tapping the row does (a button itself): it is only drawn,
+      // and a click on it is the row's.
+      entry.control.inert = form && p.editingControl === 'insert';
       if (p.controlFrame) setBox(entry.control, p.controlFrame);
       const selecting = p.editingControl === 'select';
       entry.control.classList.toggle('insert', p.editingControl === 'insert');
@@ -110,11 +119,25 @@ export const CELL_KINDS = {
         this.act(entry.list, 'deleteConfirmation', { ...at });
       };
       entry.reorder.hidden = !p.reorderFrame;
+      // A form's row is one control, moved by Alt with the arrows: its handle is for the pointer only.
+      setAttr(entry.reorder, 'role', form ? null : 'button');
+      setAttr(entry.reorder, 'tabindex', form ? null : '-1');
+      setAttr(entry.reorder, 'aria-hidden', form ? 'true' : null);
       if (p.reorderFrame) setBox(entry.reorder, p.reorderFrame);
       setAttr(entry.el, 'aria-keyshortcuts', p.reorderFrame ? 'Alt+ArrowUp Alt+ArrowDown' : null);
       drawAccessory(this, entry, p.accessoryType ?? 0, at);
-      entry.accessory.hidden = !p.accessoryFrame;
+      entry.accessory.hidden = !p.accessoryFrame || !!p.hidden;
       if (p.accessoryFrame) setBox(entry.accessory, p.accessoryFrame);
+      // In a form the row is one control (a check box, a button): a detail button at its end is a control of its
+      // own, drawn over the row but no part of it (placed beside it once the row is in its table, tableDrawn).
+      const beside = form && (p.accessoryType === 2 || p.accessoryType === 4);
+      entry.accessory.besideRow = beside ? { row: entry.el, at: p.frame ?? [0, 0, 0, 0] } : null;
+      if (!beside && entry.accessory.parentNode !== entry.box) {
+        entry.box.insertBefore(entry.accessory, entry.reorder);
+        entry.accessory.style.translate = '';
+        entry.accessory.querySelector(':scope > .info')?.removeAttribute('aria-describedby');
+      }
+      placeBeside(entry.accessory);
       const content = this.node(p.contentView);
       drawConfiguration(this, entry.config, p, ctx, content ? frameOf(content) : { x: 0, y: 0 });
       entry.el.classList.toggle(`style-${p.cellStyle ?? 'default'}`, true);
@@ -142,7 +165,8 @@ export const CELL_KINDS = {
       const p = node.props;
       entry.inert = !!ctx.columns;
       entry.el.classList.toggle('column', entry.inert);
-      setAttr(entry.el, 'tabindex', entry.inert ? null : '-1');
+      // A column's cell takes the focus only while the keys put it there (gridKey).
+      setAttr(entry.el, 'tabindex', entry.inert ? (document.activeElement === entry.el ? '-1' : null) : '-1');
       const tree = !entry.inert && !!this.entries.get(entry.list)?.outline;
       // A table row's columns are its cells, each read under its column's header.
       setAttr(entry.el, 'role', entry.inert ? 'gridcell' : tree ? 'treeitem' : 'option');
@@ -153,13 +177,20 @@ export const CELL_KINDS = {
       };
       const { section, row } = entry.where();
       setAttr(entry.el, 'aria-colindex', entry.inert ? row + 1 : null);
-      // A mark in a column (a flag's dot, a tick) is read as the words the app gives it.
+      // A mark in a column (a flag's dot, a tick) is read as the words the app gives it, each column's value
+      // after its column's title (nameCell).
+      if (entry.inert && p.accessibilityLabel) entry.el.dataset.mark = p.accessibilityLabel;
+      else delete entry.el.dataset.mark;
       setAttr(entry.el, 'aria-label', entry.inert ? p.accessibilityLabel ?? null : null);
+      if (entry.inert) nameCell(entry.el, columnTitle(entry.el, row + 1), p.text ?? null);
       entry.el.dataset.section = section;
       entry.el.dataset.row = row;
       const depth = p.indentationLevel ?? 0;
       setAttr(entry.el, 'aria-level', tree ? (depth > 0 || p.outlineDisclosure ? depth + 1 : row > 0 ? 2 : 1) : null);
       setAttr(entry.el, 'aria-selected', entry.inert ? null : p.selected ? 'true' : 'false');
+      // A sidebar's selected item is where the person is: the tool shown beside it.
+      const appearance = this.node(entry.list)?.props.appearance;
+      setAttr(entry.el, 'aria-current', !entry.inert && p.selected && (appearance === 3 || appearance === 4) ? 'page' : null);
       entry.el.classList.toggle('selected', !!p.selected);
       entry.outline.hidden = !p.outlineDisclosure;
       setAttr(entry.el, 'aria-expanded', p.outlineDisclosure ? String(!!p.expanded) : null);
@@ -174,6 +205,32 @@ export const CELL_KINDS = {
     },
   },
 };
+
+// What a row of a form is: a check box when it switches something on and off (a rule, a filter's value), a
+// radio button when it is one of the choices its section marks (a checkmark), else a button when tapping it
+// does something (opens a screen, runs a command); a row that only holds controls (a switch, a field) is none
+// of these, its controls are. A row once a choice stays one while it is drawn, so that the choices of a
+// section stay radio buttons when the mark moves (tableDrawn makes its section's other rows radio buttons).
+function formRowRole(el, p, controls, section) {
+  // A row that shows controls of its own (while editing: its delete control) is none of these.
+  if (controls || (p.editingControl && p.controlFrame && p.editingControl !== 'insert') || p.deleteConfirmation) return null;
+  if (hasTrait(p, 'toggleButton')) return 'checkbox';
+  if (p.accessoryType === 3 || hasTrait(p, 'selected') || (el.getAttribute('role') === 'radio' && el.dataset.choices === section)) {
+    el.dataset.choices = section;
+    return 'radio';
+  }
+  if (p.accessoryType === 1 || p.accessoryType === 2 || p.selectionStyle !== 'none') return 'button';
+  return null;
+}
+
+// Whether a view holds a control a person operates (a button, a switch, a field) among the views under it.
+function holdsControl(renderer, id, depth = 0) {
+  const node = renderer.node(id);
+  if (!node || node.props.hidden || depth > 8) return false;
+  if (depth > 0 && ['Button', 'Switch', 'TextField', 'Stepper', 'SearchBar'].includes(node.draw)) return true;
+  if (depth > 0 && node.draw === 'TextView' && node.props.editable) return true;
+  return renderer.viewChildren(node).some((child) => holdsControl(renderer, child, depth + 1));
+}
 
 // Whether a row (or button) names itself by a text of its own: its configuration's or a label's.
 export function rowHasText(renderer, node, ids) {

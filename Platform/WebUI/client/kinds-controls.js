@@ -178,15 +178,19 @@ export function besideText(renderer, node) {
   return null;
 }
 
-// Buttons of one symbol shown filled or not (a row of flags): the filled ones are pressed.
+// Buttons of one symbol shown filled or not (a row of flags): the filled ones are pressed. A button is such a
+// toggle only when a button beside it (in its superview) shows the same symbol in the other form; any other
+// button that shows only a symbol is a plain button.
 export function togglesBySymbol(renderer, node, p) {
   if (!p.image || (p.title ?? '').trim()) return null;
   const base = p.image.replace(/\.fill$/, '');
-  const filled = p.image.endsWith('.fill');
-  // Among buttons of the same symbol near it (its row's), at least one shows the other form.
+  const filled = p.image !== base;
   for (const [, candidate] of renderer.nodes) {
     if (!candidate.children.includes(node.id)) continue;
-    return filled || base !== p.image ? filled : false;
+    const other = filled ? base : `${base}.fill`;
+    const paired = candidate.children.some((id) => id !== node.id && renderer.nodes.get(id)?.props.image === other &&
+      !(renderer.nodes.get(id)?.props.title ?? '').trim());
+    return paired ? filled : null;
   }
   return null;
 }

@@ -21,7 +21,7 @@ export const TABLE_KINDS = {
       entry.el.addEventListener('click', (event) => {
         if (event.defaultPrevented || event.target.closest('.table') !== entry.el) return;
         if (pressedRowClick(this, node.id, event)) return;
-        if (event.target.closest('button, input, textarea, select, a, [role=row]:not(.sectionheader), [role=switch]')) return;
+        if (event.target.closest('button, input, textarea, select, a, .cell, [role=row]:not(.sectionheader), [role=switch]')) return;
         const tappable = event.target.closest('.tappable');
         if (tappable && tappable !== entry.el) return;
         this.act(node.id, 'tapBackground');
@@ -40,7 +40,8 @@ export const TABLE_KINDS = {
       entry.content.style.width = `${width}px`;
       const total = (p.rowCounts ?? []).reduce((a, b) => a + b, 0);
       entry.gridAttributes = { 'aria-rowcount': total, 'aria-multiselectable': p.multipleSelection ? 'true' : null };
-      setAttr(entry.el, 'aria-label', p.accessibilityLabel ?? 'Table');
+      entry.form = isForm(node);
+      setAttr(entry.el, 'aria-label', p.accessibilityLabel ?? (entry.form ? null : 'Table'));
       tableRole(entry);
       entry.el.classList.toggle('grouped', (p.style ?? 0) !== 0);
       entry.el.classList.toggle('editing', !!p.editing);
@@ -85,6 +86,10 @@ export const TABLE_KINDS = {
       const footer = place?.kind === 'footer';
       entry.heading.id = place ? sectionViewId(entry.list, place.section, place.kind) : '';
       entry.el.classList.toggle('sectionfooter', footer);
+      // In a form the header and footer are parts of their section's group, no rows of a grid.
+      const form = isForm(this.node(entry.list));
+      setAttr(entry.el, 'role', form ? null : 'row');
+      setAttr(entry.cell, 'role', form ? null : 'gridcell');
       setAttr(entry.heading, 'role', footer ? null : 'heading');
       setAttr(entry.heading, 'aria-level', footer ? null : '2');
     },
@@ -125,6 +130,12 @@ export const TABLE_KINDS = {
     },
   },
 };
+
+// Whether a table is a form: a grouped table (settings, editors) whose rows are Tab stops of their own and act
+// as buttons, check boxes and choices; other tables are grids of rows the keyboard moves through.
+export function isForm(table) {
+  return !!table && (table.props.style ?? 0) !== 0 && !table.props.focusEntry;
+}
 
 // Where a table's header or footer view stands: {section, kind} ("header" or "footer"), as the table says.
 export function sectionPlace(renderer, table, id) {

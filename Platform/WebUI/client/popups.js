@@ -39,6 +39,13 @@ function ariaShortcut({ input, modifiers }) {
 
 // A menu is named after what opened it: its button or menu item (by its own name), never by a row or the page.
 function menuName(opener) {
+  // A row's menu is named by its row: its text, or the first of its columns' values.
+  const row = opener?.closest?.('.cell, .item:not(.column)');
+  if (row) {
+    const cells = [...row.querySelectorAll('.item.column')].map((c) => c.dataset.mark ?? [...c.querySelectorAll('.label')].map((l) => l.textContent.trim()).join(' ').trim()).filter(Boolean);
+    const named = cells.length ? cells.slice(0, 4).join(' ') : row.querySelector('.primary')?.textContent || row.textContent;
+    return named?.trim().replace(/\s+/g, ' ') ?? '';
+  }
   if (!opener?.matches?.('button, [role=menuitem], [role=button]')) return '';
   const named = opener.getAttribute('aria-label') || opener.querySelector?.('.title, .menutitle')?.textContent || opener.textContent;
   return named?.trim().replace(/\s+/g, ' ') ?? '';

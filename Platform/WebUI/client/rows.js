@@ -3,7 +3,7 @@
 
 import { element, setAttr } from './dom.js';
 import { focusFromPointer } from './focus.js';
-import { placingRowFocus, samePath } from './shared.js';
+import { hasTrait, placeRowFocus, placingRowFocus, samePath } from './shared.js';
 
 // The keyboard's way through a table: Tab reaches it once, at the row the focus enters at (the table's own
 // element stands in while that row has none, and passes the focus on); the arrows, Page Up and Down, Home and
@@ -136,6 +136,13 @@ export function columnEdge(renderer, entry, node) {
 // A table is a grid of its rows; one with no rows drawn (an empty list showing its empty state, or the
 // progress of a search) is a group named as the table, since a grid holds rows and that state is not one.
 export function tableRole(entry) {
+  if (entry.form) {
+    // A form is a group of its sections' groups (see sectionGroups).
+    setAttr(entry.el, 'role', 'group');
+    setAttr(entry.content, 'role', null);
+    for (const name of Object.keys(entry.gridAttributes ?? {})) setAttr(entry.el, name, null);
+    return;
+  }
   const rows = !!entry.content.querySelector(':scope > [role=row]');
   setAttr(entry.el, 'role', rows ? 'grid' : 'group');
   setAttr(entry.content, 'role', rows ? 'rowgroup' : null);
@@ -144,12 +151,26 @@ export function tableRole(entry) {
 
 export function tableDrawn(renderer, entry) {
   tableRole(entry);
+  sectionGroups(renderer, entry);
+  nameCells(entry);
+  // A form row's detail button beside its row (kinds-cells.js), gone with it.
+  for (const box of entry.content.querySelectorAll(':scope > .accessory')) {
+    if (box.besideRow?.row.parentNode === entry.content) placeBeside(box);
+    else box.remove();
+  }
+  for (const row of entry.content.querySelectorAll(':scope > .cell')) {
+    const box = renderer.entries.get(Number(row.dataset.node))?.accessory;
+    if (box?.besideRow) placeBeside(box);
+  }
   for (const header of entry.content.querySelectorAll(':scope > .sectionheader')) {
     const columns = header.querySelectorAll('[role=columnheader]');
     for (const band of header.querySelectorAll('.scroll')) band.style.overflowX = columns.length ? 'hidden' : '';
-    setAttr(header.querySelector(':scope > .headercell'), 'role', columns.length ? 'none' : 'gridcell');
-    setAttr(header.querySelector(':scope > .headercell > .headertitle'), 'role', columns.length ? 'none' : 'heading');
-    setAttr(header.querySelector(':scope > .headercell > .headertitle'), 'aria-level', columns.length ? null : '2');
+    const footer = header.classList.contains('sectionfooter');
+    setAttr(header, 'role', entry.form ? null : 'row');
+    setAttr(header.querySelector(':scope > .headercell'), 'role', entry.form ? null : columns.length ? 'none' : 'gridcell');
+    // A footer tells about its section's rows: it describes them, it heads nothing.
+    setAttr(header.querySelector(':scope > .headercell > .headertitle'), 'role', columns.length ? 'none' : footer ? null : 'heading');
+    setAttr(header.querySelector(':scope > .headercell > .headertitle'), 'aria-level', columns.length || footer ? null : '2');
     columns.forEach((column, index) => {
       setAttr(column, 'aria-colindex', index + 1);
       const buttons = [...column.querySelectorAll('button:not([role=separator])')];
@@ -162,7 +183,7 @@ export function tableDrawn(renderer, entry) {
   }
   // A row of columns has a cell per column, not one for the whole row.
   for (const box of entry.content.querySelectorAll(':scope > .cell > .cellbox')) {
-    setAttr(box, 'role', box.querySelector('[role=gridcell]') ? 'none' : 'gridcell');
+    setAttr(box, 'role', entry.form ? null : box.querySelector('[role=gridcell]') ? 'none' : 'gridcell');
   }
   const active = document.activeElement;
   if (entry.headerItem !== null && entry.headerItem !== undefined && (!active || active === document.body || !active.isConnected)) {
@@ -179,6 +200,72 @@ export function tableDrawn(renderer, entry) {
       if (now !== row && (!now || now === document.body || !now.isConnected)) row.focus();
     }
   }
+}
+
+// A form row's detail button beside its row in the table (right after it, in Tab order), at the row's place.
+export function placeBeside(box) {
+  const beside = box.besideRow;
+  const parent = beside?.row.parentNode;
+  if (!parent) return;
+  if (box.parentNode !== parent || box.previousSibling !== beside.row) parent.insertBefore(box, beside.row.nextSibling);
+  box.style.translate = `${beside.at[0]}px ${beside.at[1]}px`;
+  // Read after its name: the row it tells more of.
+  setAttr(box.querySelector(':scope > .info'), 'aria-describedby', beside.row.id);
+}
+
+// A form's sections as groups: each section's header (a heading) names the group its rows are read in, and its
+// footer describes them. The elements stay where they are drawn; the group owns them.
+function sectionGroups(renderer, entry) {
+  const old = new Map([...entry.content.querySelectorAll(':scope > .sectiongroup')].map((g) => [g.dataset.section, g]));
+  if (!entry.form) {
+    for (const group of old.values()) group.remove();
+    return;
+  }
+  const table = entry.el.dataset.node;
+  const sections = new Map();
+  const of = (key) => {
+    if (!sections.has(key)) sections.set(key, { owned: [], header: null, footer: null });
+    return sections.get(key);
+  };
+  for (const e of entry.content.children) {
+    if (e.classList.contains('cell')) of(e.dataset.section).owned.push(e);
+    if (!e.classList.contains('sectionheader')) continue;
+    const title = e.querySelector('.headertitle');
+    const found = /^section-(header|footer)-\d+-(\d+)$/.exec(title?.id ?? '');
+    if (!found || !title.textContent.trim()) continue;
+    const section = of(found[2]);
+    section[found[1]] = title.id;
+    section.owned.push(e);
+  }
+  // The choices of a section are radio buttons, the chosen one and the others (buttons that open a screen stay
+  // buttons).
+  for (const { owned } of sections.values()) {
+    if (!owned.some((e) => e.getAttribute('role') === 'radio')) continue;
+    for (const e of owned) {
+      if (e.getAttribute('role') !== 'button' || e.querySelector(':scope > .cellbox > .accessory .chevron, :scope > .cellbox > .accessory .info')) continue;
+      e.setAttribute('role', 'radio');
+      e.setAttribute('aria-checked', 'false');
+      e.dataset.choices = `${table}:${e.dataset.section}`;
+    }
+  }
+  for (const [key, { owned, header, footer }] of sections) {
+    if (!header && !footer) {
+      old.get(key)?.remove();
+      continue;
+    }
+    let group = old.get(key);
+    old.delete(key);
+    if (!group) {
+      group = element('div', 'sectiongroup keep', { role: 'group' });
+      group.dataset.section = key;
+      entry.content.append(group);
+    }
+    for (const e of owned) if (!e.id) e.id = `section-part-${table}-${key}-${owned.indexOf(e)}`;
+    setAttr(group, 'aria-owns', owned.map((e) => e.id).join(' '));
+    setAttr(group, 'aria-labelledby', header);
+    setAttr(group, 'aria-describedby', footer);
+  }
+  for (const group of old.values()) group.remove();
 }
 
 // Says what changed out of sight to a screen reader, politely (after what it is reading).
@@ -227,7 +314,7 @@ export function bindReorder(renderer, entry) {
       entry.el.classList.remove('lifted');
       if (e.type === 'pointercancel') return;
       const table = entry.el.closest('.table');
-      const rows = [...(table?.querySelectorAll('[role=row][data-row]') ?? [])].filter((r) => r.closest('.table') === table);
+      const rows = [...(table?.querySelectorAll('.cell[data-row]') ?? [])].filter((r) => r.closest('.table') === table);
       // The row under the pointer, or the first or last row when the pointer is beyond them.
       let target = null;
       for (const r of rows) {
@@ -403,7 +490,7 @@ export function bindRow(renderer, entry) {
         if (--pending > 0 || !actions.length) return;
         renderer.app.popups.showLocal(actions, { x, y }, (entry) => {
           renderer.act(table, 'swipeAction', { ...at, leading: entry.leading, title: entry.title });
-        }, 'Row Actions');
+        }, rowName(e) || 'Row Actions');
       };
       for (const leading of [false, true]) {
         const seq = renderer.act(table, 'swipe', { ...at, leading });
@@ -537,8 +624,149 @@ export function bindDrops(renderer, entry, id) {
 export function pressedRowClick(renderer, table, event) {
   const press = renderer.rowPress;
   renderer.rowPress = null;
-  if (!press || press.list !== table || event.target.closest?.('[role=row]:not(.sectionheader)')) return false;
+  if (!press || press.list !== table || event.target.closest?.('.cell, [role=row]:not(.sectionheader)')) return false;
   if (Math.hypot(event.clientX - press.x, event.clientY - press.y) > 8) return false;
   press.tap(event);
   return true;
+}
+
+// A row's name for its menu: its text, or the first of its columns' values.
+export function rowName(row) {
+  const cells = [...row.querySelectorAll('.item.column')].map((c) => cellValue(c)).filter(Boolean);
+  const named = cells.length ? cells.slice(0, 4).join(' ') : row.querySelector('.primary')?.textContent || row.textContent;
+  return named?.trim().replace(/\s+/g, ' ') ?? '';
+}
+
+// What a column's cell shows: the words for its mark, else its texts.
+function cellValue(cell) {
+  return cell.dataset.mark ?? [...cell.querySelectorAll('.label')].map((l) => l.textContent.trim()).filter(Boolean).join(' ');
+}
+
+// The cells of a row of columns, left to right.
+function rowCells(row) {
+  return [...row.querySelectorAll('.item.column[aria-colindex]')]
+    .sort((a, b) => Number(a.getAttribute('aria-colindex')) - Number(b.getAttribute('aria-colindex')));
+}
+
+// The page's focus on a cell of a row (a roving focus: the cell takes it only while it has it).
+function focusCell(cell) {
+  cell.tabIndex = -1;
+  cell.addEventListener('blur', () => { if (document.activeElement !== cell) cell.removeAttribute('tabindex'); }, { once: true });
+  placeRowFocus(cell);
+  cell.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+}
+
+// Each column's cell is read with its column's title ("Method: GET"): the row, read as a whole, says its
+// columns too. A cell with no value says its column alone.
+export function nameCells(entry) {
+  const titles = new Map();
+  for (const header of entry.content.querySelectorAll(':scope > .sectionheader [role=columnheader]')) {
+    titles.set(header.getAttribute('aria-colindex'), header.getAttribute('aria-label') ?? header.textContent.trim());
+  }
+  if (!titles.size) return;
+  for (const cell of entry.content.querySelectorAll(':scope > .cell .item.column[aria-colindex]')) nameCell(cell, titles.get(cell.getAttribute('aria-colindex')));
+}
+
+export function nameCell(cell, title, text = null) {
+  if (!title) return;
+  const value = cell.dataset.mark ?? (text ?? cellValue(cell)).trim();
+  setAttr(cell, 'aria-label', value ? `${title}: ${value}` : null);
+  setAttr(cell, 'aria-description', value ? null : title);
+}
+
+// The title of the column a row's cell is in (by its place), once the cell is in its table.
+export function columnTitle(cell, index) {
+  const header = cell.closest('.table')?.querySelector(`:scope > .content > .sectionheader [role=columnheader][aria-colindex="${index}"]`);
+  return header ? header.getAttribute('aria-label') ?? header.textContent.trim() : null;
+}
+
+// The keys of a grid of rows whose focus the app follows, taken before they go to the app: Left and Right move
+// cell by cell in the focused row (Left from its first cell back to the row, Right from the row to its first
+// cell), Home and End to its first and last cell; Up and Down go to the row above or below (in the column the
+// focus was in) at once, and selected at once where the selection follows the focus, before the app confirms
+// it. The app hears Up and Down as ever and its next frame corrects what it did otherwise (confirmRows).
+// Returns whether the key was the page's alone.
+export function gridKey(renderer, event) {
+  if (event.ctrlKey || event.metaKey || event.altKey || event.isComposing) return false;
+  const target = event.target;
+  const row = target?.closest?.('.table.takesfocus > .content > .cell');
+  if (!row) return false;
+  const table = row.closest('.table');
+  const cells = rowCells(row);
+  const at = cells.indexOf(target);
+  const key = event.key;
+  const take = () => {
+    event.preventDefault();
+    event.stopPropagation();
+    return true;
+  };
+  if (!event.shiftKey && (key === 'ArrowLeft' || key === 'ArrowRight') && (at >= 0 || target === row) && cells.length) {
+    if (key === 'ArrowRight') {
+      const next = cells[at + 1];
+      if (next) focusCell(next);
+    } else if (at > 0) {
+      focusCell(cells[at - 1]);
+    } else if (at === 0) {
+      placeRowFocus(row);
+    }
+    return take();
+  }
+  if (!event.shiftKey && (key === 'Home' || key === 'End') && at >= 0) {
+    focusCell(key === 'Home' ? cells[0] : cells.at(-1));
+    return take();
+  }
+  if ((key === 'ArrowUp' || key === 'ArrowDown') && !event.shiftKey && (at >= 0 || target === row)) {
+    const index = Number(row.getAttribute('aria-rowindex')) + (key === 'ArrowDown' ? 1 : -1);
+    const next = table.querySelector(`:scope > .content > .cell[aria-rowindex="${index}"]`);
+    if (!next) return false;
+    const id = Number(table.dataset.node);
+    const props = renderer.node(id)?.props;
+    const entry = renderer.entries.get(id);
+    if (props?.selectionFollowsFocus) {
+      for (const other of table.querySelectorAll(':scope > .content > .cell[aria-selected=true]')) other.setAttribute('aria-selected', 'false');
+      next.setAttribute('aria-selected', 'true');
+    }
+    for (const other of table.querySelectorAll(':scope > .content > .cell[tabindex="0"]')) other.tabIndex = -1;
+    next.tabIndex = 0;
+    const column = at >= 0 ? target.getAttribute('aria-colindex') : null;
+    const cell = column ? next.querySelector(`.item.column[aria-colindex="${column}"]`) : null;
+    if (cell) focusCell(cell);
+    else placeRowFocus(next);
+    next.scrollIntoView({ block: 'nearest' });
+    // The key the app is sent next: its frame confirms or corrects the row.
+    if (entry) entry.predicted = renderer.app.seq + 1;
+    event.stopPropagation();
+    return false;
+  }
+  return false;
+}
+
+// After the app's frame that answered a key the page acted on at once (gridKey): each row says whether the app
+// selected it, and the focus is on the row the app focused (in the column it was in).
+export function confirmRows(renderer, touched) {
+  // A column's cell drawn again (a flag set) says its new value with its column's title.
+  for (const entry of touched) {
+    const cell = entry.el?.isConnected ? entry.el.closest('.item.column') : null;
+    if (cell) nameCell(cell, columnTitle(cell, Number(cell.getAttribute('aria-colindex'))));
+  }
+  for (const table of document.querySelectorAll('.table.takesfocus')) {
+    const entry = renderer.entries.get(Number(table.dataset.node));
+    if (!entry?.predicted || renderer.app.acked < entry.predicted) continue;
+    entry.predicted = null;
+    let focused = null;
+    for (const row of table.querySelectorAll(':scope > .content > .cell')) {
+      const p = renderer.node(Number(row.dataset.node))?.props;
+      if (!p) continue;
+      const chosen = !!p.selected || hasTrait(p, 'selected') || p.accessoryType === 3;
+      setAttr(row, 'aria-selected', row.getAttribute('role') === 'row' ? String(chosen) : null);
+      if (p.focused) focused = row;
+    }
+    const active = document.activeElement;
+    if (focused && table.contains(active) && !focused.contains(active)) {
+      const column = active.closest('.item.column')?.getAttribute('aria-colindex');
+      const cell = column ? focused.querySelector(`.item.column[aria-colindex="${column}"]`) : null;
+      if (cell) focusCell(cell);
+      else placeRowFocus(focused);
+    }
+  }
 }

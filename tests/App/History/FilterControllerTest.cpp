@@ -83,10 +83,14 @@ TEST_F(FilterControllerTest, EveryToggleReportsTheWholeFilter) {
     table().userTapRow({3, 1});
     EXPECT_TRUE(showAllEnabled());
     EXPECT_EQ(table().cellForRowAt({3, 1})->imageView()->image->name(), "checkmark.circle.fill");
-    // The statuses in the filter are its chosen entries, for a screen reader too.
+    // The statuses in the filter are its chosen entries, for a screen reader too: each a toggle of its own,
+    // checked or not.
     auto chosen = [&](ui::IndexPath at) { return ui::contains(table().cellForRowAt(at)->accessibilityTraits, ui::AccessibilityTraits::selected); };
+    auto toggles = [&](ui::IndexPath at) { return ui::contains(table().cellForRowAt(at)->accessibilityTraits, ui::AccessibilityTraits::toggleButton); };
     EXPECT_TRUE(chosen({3, 1}));
     EXPECT_FALSE(chosen({3, 0}));
+    EXPECT_TRUE(toggles({3, 1}));
+    EXPECT_TRUE(toggles({3, 0}));
     table().userTapRow({3, 1});
     table().userTapRow({2, 3});  // JSON
     table().scrollToRow({4, 0}, ui::TableViewScrollPosition::middle, false);

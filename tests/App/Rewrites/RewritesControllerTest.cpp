@@ -93,6 +93,12 @@ TEST_F(RewritesControllerTest, RowActionsWriteTheListAndAnnounceIt) {
     EXPECT_TRUE(settingsRules().at(1).isEnabled);
     EXPECT_EQ(rows.cellForRowAt({1, 1})->imageView()->image->name(), "checkmark.circle.fill");
     EXPECT_EQ(rows.indexPathForSelectedRow(), std::nullopt);
+    // A rule switches on and off: a toggle, on while enabled (a screen reader reads it checked).
+    for (const auto& [at, on] : {std::pair{ui::IndexPath{1, 1}, true}, std::pair{ui::IndexPath{1, 0}, false}}) {
+        const auto traits = rows.cellForRowAt(at)->accessibilityTraits;
+        EXPECT_TRUE(ui::contains(traits, ui::AccessibilityTraits::toggleButton)) << at.row;
+        EXPECT_EQ(ui::contains(traits, ui::AccessibilityTraits::selected), on) << at.row;
+    }
 
     // Renaming to the same title still saves and announces.
     EXPECT_EQ(rows.userPerformSwipeAction({1, 0}, true, "Rename"), true);

@@ -124,8 +124,8 @@ export async function switchProxyOn(page) {
   const proxy = page.getByRole('switch', { name: 'Proxy' });
   await proxy.click();
   const install = page.getByRole('dialog', { name: 'Install Proxy' });
-  await install.getByRole('row', { name: /Install VPN Extension/ }).click();
-  await install.getByRole('row', { name: /Activate VPN/ }).waitFor();
+  await install.getByRole('button', { name: /Install VPN Extension/ }).click();
+  await install.getByRole('button', { name: /Activate VPN/ }).waitFor();
   await install.getByRole('button', { name: 'Close' }).click();
   await install.waitFor({ state: 'detached' });
   await proxy.click();
@@ -174,8 +174,8 @@ export async function readWholeTable(page, grid) {
         })
         .map((l) => l.textContent).join(' '));
       return {
-        items: [...g.querySelectorAll('[role=heading], [role=row]:not(.sectionheader)')]
-          .map((e) => ({ kind: e.getAttribute('role'), text: text(e), at: Math.round(e.getBoundingClientRect().top - origin) })),
+        items: [...g.querySelectorAll('[role=heading], .cell')]
+          .map((e) => ({ kind: e.classList.contains('cell') ? 'row' : e.getAttribute('role'), text: text(e), at: Math.round(e.getBoundingClientRect().top - origin) })),
         top: g.scrollTop,
         height: g.clientHeight,
         end: g.scrollTop + g.clientHeight >= g.scrollHeight - 1,
@@ -268,5 +268,5 @@ export async function capturedHistory(prefix, requests, { permissions = [] } = {
 
 // The column table's row of a request, by its method and path.
 export function rowOf(table, path) {
-  return table.getByRole('row', { name: new RegExp(`^#\\d+ .*?\\b[A-Z]+ ${literal(path)} `) });
+  return table.getByRole('row', { name: new RegExp(`^ID: #\\d+ .*?\\bMethod: [A-Z]+ URL: ${literal(path)} `) });
 }

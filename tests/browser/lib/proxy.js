@@ -11,8 +11,8 @@ export async function switchProxyOn(page, bar) {
   await proxy.click();
   const install = page.getByRole('dialog', { name: 'Install Proxy' });
   await install.waitFor();
-  await install.getByRole('row', { name: /Install VPN Extension/ }).click();
-  await install.getByRole('row', { name: /Activate VPN/ }).click();
+  await install.getByRole('button', { name: /Install VPN Extension/ }).click();
+  await install.getByRole('button', { name: /Activate VPN/ }).click();
   await waitForPort(PROXY_PORT);
   await install.getByRole('button', { name: 'Close' }).click();
   await install.waitFor({ state: 'detached' });

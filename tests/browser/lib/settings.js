@@ -26,12 +26,12 @@ export const sheet = (page) => page.getByRole('dialog').last();
 
 // The row of the topmost sheet whose title label reads `title` exactly.
 export function row(page, title) {
-  return sheet(page).locator('[role=row][data-row]').filter({ has: page.locator('.label').getByText(title, { exact: true }) });
+  return sheet(page).locator('.cell[data-row]').filter({ has: page.locator('.label').getByText(title, { exact: true }) });
 }
 
 // The title and detail texts of every row of the topmost sheet, in order (["TLS Proxy", "Enabled"], ...).
 export function rowTexts(page) {
-  return sheet(page).locator('[role=row][data-row]').evaluateAll((rows) => rows
+  return sheet(page).locator('.cell[data-row]').evaluateAll((rows) => rows
     .filter((r) => r.getBoundingClientRect().height > 0)
     .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
     .map((r) => [...r.querySelectorAll('.label')].map((label) => label.textContent).filter(Boolean)));
@@ -78,7 +78,7 @@ export function formControlsOffTheTrailingEdge(page) {
     const sheets = [...document.querySelectorAll('.stage [role=dialog]')];
     const top = sheets.at(-1);
     if (!top) return problems;
-    for (const r of top.querySelectorAll('[role=row][data-row]')) {
+    for (const r of top.querySelectorAll('.cell[data-row]')) {
       const box = r.getBoundingClientRect();
       if (box.height < 1) continue;
       const title = [...r.querySelectorAll('.label')].find((label) => label.textContent && label.getBoundingClientRect().width > 0);
@@ -103,7 +103,7 @@ export function textsOutsideTheirRows(page) {
   return page.evaluate(() => {
     const top = [...document.querySelectorAll('.stage [role=dialog]')].pop();
     const outside = [];
-    for (const r of top?.querySelectorAll('[role=row][data-row]') ?? []) {
+    for (const r of top?.querySelectorAll('.cell[data-row]') ?? []) {
       const box = r.getBoundingClientRect();
       if (box.height < 1) continue;
       for (const label of r.querySelectorAll('.label')) {
@@ -117,7 +117,7 @@ export function textsOutsideTheirRows(page) {
 
 // Drags a row by its reorder handle onto the row `onto` (a locator), as a person does with the mouse.
 export async function dragRow(page, from, onto) {
-  const handle = await from.getByRole('button', { name: 'Reorder' }).boundingBox();
+  const handle = await from.locator('.reorder').boundingBox();
   const target = await onto.boundingBox();
   const x = handle.x + handle.width / 2;
   await page.mouse.move(x, handle.y + handle.height / 2);
