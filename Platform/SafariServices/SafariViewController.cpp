@@ -346,9 +346,12 @@ void SafariViewController::loadView() {
     outcomeLabel_->font = ui::Font::preferredFont(ui::TextStyle::footnote);
     bar_->addSubview(doneButton_);
     bar_->addSubview(addressLabel_);
-    bar_->addSubview(reloadButton_);
+    // The keyboard goes through the content in the order it reads (the buttons above the page, then the page)
+    // before Reload: Reload lies on the bar (the bar sits at the view's origin, so its frame is the same in
+    // either), but comes last.
     for (const std::shared_ptr<ui::View>& subview : std::vector<std::shared_ptr<ui::View>>{
-             bar_, separator_, spinner_, titleLabel_, messageLabel_, webView_, saveButton_, savePEMButton_, outcomeLabel_}) {
+             bar_, separator_, spinner_, titleLabel_, messageLabel_, saveButton_, savePEMButton_, outcomeLabel_, webView_,
+             reloadButton_}) {
         view->addSubview(subview);
     }
     setView(view);

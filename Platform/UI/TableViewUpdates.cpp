@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "Platform/UI/MainQueue.h"
 #include "Platform/UI/TableViewInternal.h"
 
 namespace ui {
@@ -346,7 +345,9 @@ void TableView::reconfigureCells(const std::set<IndexPath>& rows) {
     }
 }
 
-// The focus of a row that went moves to the row in its place, or leaves an emptied section's table.
+// The focus of a row that went moves to the row in its place, or leaves an emptied section's table. The row in its
+// place takes the focus alone, also where the selection follows the focus: a deleted selected row leaves no row
+// selected.
 void TableView::refocusDepartedRow(const UpdatePlan& plan) {
     const auto& focusedBefore = plan.focusedBefore;
     if (!focusedBefore || focused_ || focusedBefore->section >= static_cast<int>(sections_.size())) return;
@@ -359,15 +360,6 @@ void TableView::refocusDepartedRow(const UpdatePlan& plan) {
         plan.focusSuccessor ? *plan.focusSuccessor : IndexPath{focusedBefore->section, std::min(focusedBefore->row, rows - 1)};
     focused_ = replacement;
     if (TableViewCell* cell = cellForRowAt(replacement)) cell->updateFocus(true, {});
-    // Where the selection follows the focus and went with the row, the row in its place is selected as the focus
-    // moving there would select it, once the update is over.
-    if (selectionFollowsFocus && selected_.empty() && allowsSelection) {
-        MainQueue::shared().async([weak = Weak<TableView>(this), replacement] {
-            TableView* self = weak.get();
-            if (!self || self->focused_ != replacement || !self->selected_.empty() || !self->isValid(replacement)) return;
-            self->selectAsTap(replacement);
-        });
-    }
 }
 
 }  // namespace ui

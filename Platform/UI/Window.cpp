@@ -194,25 +194,56 @@ bool selectsSeveral(const TableView& table) {
     return table.allowsSelection && (table.isEditing() ? table.allowsMultipleSelectionDuringEditing : table.allowsMultipleSelection);
 }
 
-// Shift with a key that moves the focus: the focus moves (the selection staying), and every row from the row
-// the keyboard last moved to or was clicked (the anchor) through the focused one is selected, as a Shift-click
-// there selects them.
+// Whether the keys select several rows of a table: it takes several now, or it does in editing mode only, which
+// the keys then begin as the two-finger pan does.
+bool keysSelectSeveral(const TableView& table) {
+    return selectsSeveral(table) || (table.allowsSelection && !table.isEditing() && table.allowsMultipleSelectionDuringEditing);
+}
+
+bool isSelected(const TableView& table, const IndexPath& row) {
+    const auto selected = table.indexPathsForSelectedRows();
+    return std::find(selected.begin(), selected.end(), row) != selected.end();
+}
+
+// The keyboard's focus moved alone (Alt with Up or Down): the selection stays, so that rows apart from
+// each other can be added to it.
+bool moveFocusOnly(TableView& table, TableView::FocusMove move) {
+    const bool follows = table.selectionFollowsFocus;
+    table.selectionFollowsFocus = false;
+    table.userMoveFocus(move);
+    table.selectionFollowsFocus = follows;
+    return true;
+}
+
+// Shift with a key that moves the focus: the row the focus leaves and the one it reaches are selected, and every
+// row between them and the anchor, as a Shift-click there selects them. The row left is the anchor when it was
+// not selected (the focus came to it alone, or took a deleted row's place), so the selection grows from where
+// the focus is. A table that takes several rows in editing mode only begins it with the row left.
 bool extendSelection(TableView& table, TableView::FocusMove move) {
     const auto before = table.focusedIndexPath();
     if (!before) return false;
-    const bool follows = table.selectionFollowsFocus;
-    table.selectionFollowsFocus = false;
-    // The anchor stays where it was: moving the focus here must not move it.
-    table.userMoveFocus(move);
-    table.selectionFollowsFocus = follows;
+    if (!selectsSeveral(table) || !isSelected(table, *before)) table.userClickRow(*before, TableView::ClickModifier::toggle);
+    if (!table.isEditing() && !selectsSeveral(table)) return true;
+    moveFocusOnly(table, move);
     const auto after = table.focusedIndexPath();
     if (!after || after == before) return true;
+    // In editing mode a click takes one row; the rows between are selected already.
+    if (table.isEditing()) {
+        if (!isSelected(table, *after)) table.userClickRow(*after, TableView::ClickModifier::toggle);
+        return true;
+    }
     table.userClickRow(*after, TableView::ClickModifier::extend);
     return true;
 }
 
-// Command-A: every row selected, the delegate told of the focused one (the one the person means).
+// Command-A: every row selected, the delegate told of the focused one (the one the person means). A table that
+// takes several rows in editing mode only begins it first.
 bool selectEveryRow(TableView& table) {
+    if (!selectsSeveral(table)) {
+        auto start = table.focusedIndexPath();
+        if (!start && table.numberOfSections() > 0 && table.numberOfRowsInSection(0) > 0) start = IndexPath{0, 0};
+        if (!start || !table.userClickRow(*start, TableView::ClickModifier::toggle) || !table.isEditing()) return true;
+    }
     const int sections = table.numberOfSections();
     for (int section = 0; section < sections; ++section) {
         const int rows = table.numberOfRowsInSection(section);
@@ -266,12 +297,17 @@ bool Window::pressKey(const std::string& input, unsigned modifiers) {
         {&KeyInput::pageUp, TableView::FocusMove::pageUp},    {&KeyInput::pageDown, TableView::FocusMove::pageDown},
         {&KeyInput::home, TableView::FocusMove::first},       {&KeyInput::end, TableView::FocusMove::last},
     };
-    // A table that has the focus and selects several rows takes the keys that select them before any command.
-    if (TableView* table = TableView::focusedTable(); table && table->window() == this && selectsSeveral(*table)) {
+    // A table that has the focus and selects several rows (or does in editing mode) takes the keys that select
+    // them before any command: Shift with a move extends the selection, Alt with Up or Down moves the focus
+    // alone (Ctrl with them stays Go to Top and Go to Bottom; Home and End go to the first and last row), and
+    // Ctrl+A selects every row.
+    if (TableView* table = TableView::focusedTable(); table && table->window() == this && keysSelectSeveral(*table)) {
         if (modifiers == KeyModifier::shift) {
             for (const auto& [key, move] : moves)
                 if (*key == input) return extendSelection(*table, move);
         }
+        if (modifiers == KeyModifier::alternate && input == KeyInput::upArrow) return moveFocusOnly(*table, TableView::FocusMove::previous);
+        if (modifiers == KeyModifier::alternate && input == KeyInput::downArrow) return moveFocusOnly(*table, TableView::FocusMove::next);
         if (modifiers == KeyModifier::command && input == "a") return selectEveryRow(*table);
     }
     std::shared_ptr<KeyCommand> command = keyCommandFor(input, modifiers);

@@ -70,10 +70,20 @@ std::string pagePolicy() {
            "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 
-// Rendered HTML runs nothing and loads nothing: no scripts, no fetches, its own opaque origin.
-constexpr const char* framePolicy =
-    "default-src 'none'; style-src 'unsafe-inline'; img-src data:; font-src data:; base-uri 'none'; "
-    "form-action 'none'; frame-ancestors 'self'; sandbox";
+// A key the window around a frame takes (Escape closes the screen showing the page), which the frame's document
+// would keep: handed to the window by message, with nothing more than its name.
+constexpr std::string_view frameKeyScript =
+    "addEventListener('keydown',function(e){if(e.key==='Escape'&&!e.ctrlKey&&!e.metaKey&&!e.altKey){e.preventDefault();"
+    "parent.postMessage({frameKey:'Escape'},'*');}},true);";
+
+// Rendered HTML runs nothing of its own and loads nothing: no scripts but the key script above (by its hash),
+// no fetches, its own opaque origin.
+const std::string& framePolicy() {
+    static const std::string policy =
+        "default-src 'none'; style-src 'unsafe-inline'; img-src data:; font-src data:; script-src 'sha256-" +
+        scriptHash(frameKeyScript) + "'; base-uri 'none'; form-action 'none'; frame-ancestors 'self'; sandbox allow-scripts";
+    return policy;
+}
 
 bool sameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -382,8 +392,8 @@ private:
                     }
                     response.result(http::status::ok);
                     response.set(http::field::content_type, "text/html; charset=utf-8");
-                    response.set("Content-Security-Policy", framePolicy);
-                    response.body() = std::move(*html);
+                    response.set("Content-Security-Policy", framePolicy());
+                    response.body() = std::move(*html) + "<script>" + std::string(frameKeyScript) + "</script>";
                     break;
                 }
                 case Verdict::download: {

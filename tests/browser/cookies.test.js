@@ -151,7 +151,10 @@ describe('the cookie jar', () => {
     const alert = page.getByRole('alertdialog', { name: 'Invalid cookie' });
     await alert.getByText('Cookie must have a non empty domain, name and value.', { exact: true }).waitFor();
     await checkLayout(page, 'cookies-invalid');
-    await alert.getByRole('button', { name: 'OK' }).click();
+    // Return takes the alert's OK, also while the alert holds the focus itself.
+    await until(page, () => !!document.activeElement?.closest('[role=alertdialog]'));
+    await page.evaluate(() => document.activeElement.closest('[role=alertdialog]').closest('[tabindex="-1"]')?.focus());
+    await page.keyboard.press('Enter');
     await alert.waitFor({ state: 'detached' });
     assert.equal(await form().getByRole('textbox', { name: 'Domain' }).inputValue(), '127.0.0.1');
 
@@ -273,5 +276,28 @@ describe('the cookie jar', () => {
     await jar().getByRole('button', { name: 'Close' }).click();
     await jar().waitFor({ state: 'detached' });
     assert.deepEqual(page.problems, []);
+  });
+
+  test("Delete on a cookie's row removes it and leaves the focus on the row in its place, not on Close", async () => {
+    await openJar();
+    await expectCookies([{ domain: '127.0.0.1', cookies: ['lang = en', 'session = abc', 'theme = dark'] }]);
+    const focusedRow = () => page.evaluate(() => document.activeElement?.closest('[role=row]')?.textContent ?? null);
+    const seen = [];
+    for (let i = 0; i < 30 && !(await focusedRow())?.includes('lang'); i++) {
+      await page.keyboard.press('Tab');
+      seen.push(await page.evaluate(() => `${document.activeElement?.tagName}:${document.activeElement?.textContent.slice(0, 30)}`));
+    }
+    assert.match(await focusedRow() ?? '', /lang/, seen.join(' | '));
+    await page.keyboard.press('Delete');
+    await expectCookies([{ domain: '127.0.0.1', cookies: ['session = abc', 'theme = dark'] }]);
+    await until(page, () => !!document.activeElement?.closest('[role=row]')?.textContent.includes('session'));
+    // The last row (the arrows walk the list): the one above takes the focus.
+    await page.keyboard.press('ArrowDown');
+    await until(page, () => !!document.activeElement?.closest('[role=row]')?.textContent.includes('theme'));
+    await page.keyboard.press('Delete');
+    await expectCookies([{ domain: '127.0.0.1', cookies: ['session = abc'] }]);
+    await until(page, () => !!document.activeElement?.closest('[role=row]')?.textContent.includes('session'));
+    await jar().getByRole('button', { name: 'Close' }).click();
+    await jar().waitFor({ state: 'detached' });
   });
 });

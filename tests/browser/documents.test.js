@@ -12,6 +12,7 @@ import { checkLayout, launchBrowser, openPage, scratch, settle, until } from './
 import { PROXY_PORT, TARNWICK, startApp, waitForPort } from './tarnwick.js';
 import { resize } from './lib/history.js';
 import { UNDER_MENU, menuLines } from './lib/menus.js';
+import { holds } from './lib/page.js';
 
 function writePackage(folder, name, plist) {
   mkdirSync(join(folder, name, 'cache'), { recursive: true });
@@ -66,12 +67,15 @@ describe('managing documents', () => {
   }
 
   // Tab moves through the page until the focus is on the named document.
+  // The documents are one Tab stop: Tab goes to the list, the arrows to the document.
+  const inList = () => page.evaluate(() => !!document.activeElement?.closest('.documents'));
   async function tabTo(name) {
-    for (let i = 0; i < 30; i++) {
+    for (let i = 0; i < 30 && !(await inList()); i++) await page.keyboard.press('Tab');
+    for (let i = 0; i < 10; i++) {
       if (await focusedDocument() === name) return;
-      await page.keyboard.press('Tab');
+      await page.keyboard.press('ArrowRight');
     }
-    assert.fail(`Tab never reached the document "${name}"`);
+    assert.fail(`the arrows never reached the document "${name}"`);
   }
 
   // Tab moves through the alert until the focus is on its named button, which Enter presses.
@@ -170,6 +174,30 @@ describe('managing documents', () => {
     await page.getByRole('menu', { name: 'Beta' }).waitFor({ state: 'detached' });
     assert.equal(await page.getByRole('button', { name: 'Toggle Messages' }).count(), 0, 'no document opened');
     assert.deepEqual(page.problems, []);
+  });
+
+  test('the documents are one Tab stop: the arrows go from one to the next, Tab leaves and comes back to the one left', async () => {
+    for (let i = 0; i < 30 && !(await inList()); i++) await page.keyboard.press('Tab');
+    const names = await list().evaluate((l) => [...l.querySelectorAll('.docname')].map((e) => e.textContent));
+    assert.ok(names.length >= 3, JSON.stringify(names));
+    assert.equal(await list().evaluate((l) => [...l.querySelectorAll('button')].filter((b) => b.tabIndex >= 0).length), 1);
+    await page.keyboard.press('Home');
+    assert.equal(await focusedDocument(), names[0]);
+    await page.keyboard.press('ArrowRight');
+    await until(page, () => document.activeElement?.closest('.documents') && document.activeElement.closest('li') === document.querySelector('.documents > li:nth-child(2)'));
+    await page.keyboard.press('End');
+    assert.equal(await focusedDocument(), names.at(-1));
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await focusedDocument(), names[0], 'round to the first');
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await focusedDocument(), names.at(-1));
+    await page.keyboard.press('Shift+Tab');
+    await until(page, () => !document.activeElement?.closest('.documents'));
+    assert.notEqual(await page.evaluate(() => document.activeElement?.tagName), 'BODY', 'Shift+Tab leaves the list for the control before it');
+    await page.keyboard.press('Tab');
+    await holds(page, (name) => document.activeElement?.closest('.documents') && document.activeElement.querySelector('.docname')?.textContent === name, names.at(-1));
+    await page.keyboard.press('Home');
+    assert.equal(await focusedDocument(), names[0]);
   });
 
   test('by keyboard: F2 renames and Delete deletes the focused document, the focus follows', async () => {

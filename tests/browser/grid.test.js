@@ -2,7 +2,7 @@
 // that say how the table is sorted; the person's selection kept when Tab comes back into the table; Shift with
 // the arrows, Ctrl+A and Ctrl+Space selecting several rows; the column headers and their edges inside the
 // table's one Tab stop (an edge resizes with the arrows, sorting keeps the focus on its header); Delete handing
-// the focus to the next row, selected and readable; Go to Bottom leaving it on the row shown; at compact width
+// the focus to the next row, unselected and readable; Go to Bottom leaving it on the row shown; at compact width
 // Delete taking the focused row; a row of a list that reorders moved by Alt with the arrows, saying where it
 // went. After every key the focus is checked not to have fallen to the page.
 
@@ -127,6 +127,20 @@ describe('the history as a grid', () => {
     await selectionIs([6, 7]);
     const toggled = await focus();
     assert.ok(toggled.row === 8 && !toggled.selected, JSON.stringify(toggled));
+    // Rows apart from each other: Alt with the arrows moves the focus alone, Shift+Space adds the row, Shift
+    // with an arrow extends from the focused row.
+    await press('Alt+ArrowDown');
+    await press('Alt+ArrowDown');
+    await focusOn({ row: 10 });
+    await selectionIs([6, 7]);
+    await press('Shift+Space');
+    await selectionIs([6, 7, 10]);
+    await press('Shift+ArrowDown');
+    await focusOn({ row: 11 });
+    await selectionIs([6, 7, 10, 11]);
+    await press('Alt+ArrowUp');
+    await press('Shift+Space');
+    await selectionIs([6, 7, 11]);
     await press('Control+a');
     await holdsIn(grid(), (g) => {
       const rows = [...g.querySelectorAll('[role=row][aria-rowindex]')];
@@ -134,7 +148,7 @@ describe('the history as a grid', () => {
     });
     await shot(page, 'grid-all-selected');
     await press('ArrowUp');
-    await selectionIs([7]);
+    await selectionIs([9]);
   });
 
   test('the column headers are inside the Tab stop: an edge resizes with the arrows, a sort keeps the focus', async () => {
@@ -208,7 +222,7 @@ describe('the history as a grid', () => {
     await press('ArrowDown');
   });
 
-  test('Delete hands the focus to the next row, selected and readable; Go to Bottom leaves it on the row shown', async () => {
+  test('Delete hands the focus to the next row, unselected and readable; Go to Bottom leaves it on the row shown', async () => {
     await press('Home');
     await press('ArrowDown');
     await press('ArrowDown');
@@ -218,7 +232,9 @@ describe('the history as a grid', () => {
     await holdsIn(grid(), (g, count) => Number(g.getAttribute('aria-rowcount')) === count, COUNT - 1);
     await focusOn({ row: 3 });
     assert.equal(await cellText(3, 'ID'), next);
-    await selectionIs([3]);
+    // No row is selected: the deleted one was, and the one in its place has the focus alone.
+    await selectionIs([]);
+    assert.equal((await focus()).selected, false);
     // Its texts stand out from its background (the row in a deleted one's place was drawn white on white).
     const colours = await rowAt(3).evaluate((row) => ({
       text: getComputedStyle(row.querySelector('[role=gridcell] .label')).color,
@@ -234,8 +250,19 @@ describe('the history as a grid', () => {
     const [light, dark] = [luminance(colours.text), luminance(colours.background)].sort((a, b) => b - a);
     assert.ok((light + 0.05) / (dark + 0.05) >= 3, `its texts read on its background: ${JSON.stringify(colours)}`);
     await shot(page, 'grid-after-delete');
+    // Shift with an arrow extends from the row in the deleted one's place.
+    await press('Shift+ArrowDown');
+    await focusOn({ row: 4 });
+    await selectionIs([3, 4]);
 
-    await press('Control+ArrowDown');
+    // Go to Bottom from the menu bar's History menu: the focus comes back to the table and goes with it.
+    await press('F10');
+    for (let i = 0; i < 8 && (await focus()).name !== 'History'; i++) await press('ArrowRight');
+    await press('Enter');
+    await page.getByRole('menu', { name: 'History' }).waitFor();
+    const item = () => page.evaluate(() => document.activeElement.closest('[role=menuitem]')?.querySelector('.title')?.textContent);
+    for (let i = 0; i < 12 && (await item()) !== 'Go to Bottom'; i++) await press('ArrowDown');
+    await press('Enter');
     await focusOn({ row: COUNT - 1 });
     await selectionIs([COUNT - 1]);
     const shown = await grid().evaluate((g) => {
@@ -303,6 +330,34 @@ describe('the history as a grid', () => {
       && document.activeElement.textContent !== gone, text);
     assert.equal((await focus()).row, 2);
     await shot(page, 'grid-compact-after-delete');
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('at compact width the keys stand in for the two-finger pan: Shift with an arrow, Ctrl+Space and Ctrl+A begin editing mode and pick rows', async () => {
+    const list = page.getByRole('grid').filter({ has: page.getByRole('row', { name: /\/v1\/items\// }) });
+    const picked = () => list.evaluate((g) => [...g.querySelectorAll('[role=row][aria-selected=true]')]
+      .map((r) => Number(r.getAttribute('aria-rowindex'))).sort((a, b) => a - b));
+    const pickedAre = (rows) => holdsIn(list, (g, wanted) => JSON.stringify([...g.querySelectorAll('[role=row][aria-selected=true]')]
+      .map((r) => Number(r.getAttribute('aria-rowindex'))).sort((a, b) => a - b)) === JSON.stringify(wanted), rows);
+    await holdsIn(list, (g) => g.contains(document.activeElement) && !!document.activeElement.closest('[role=row]'));
+    assert.equal((await focus()).row, 2);
+    assert.deepEqual(await picked(), []);
+    await press('Shift+ArrowDown');
+    await page.getByRole('button', { name: 'Delete (2)' }).waitFor();
+    await pickedAre([2, 3]);
+    await holdsIn(list, (g) => Number(document.activeElement?.closest('[role=row]')?.getAttribute('aria-rowindex')) === 3 && g.contains(document.activeElement));
+    // In editing mode: the focus moves alone with Alt, Ctrl+Space adds the row it is on.
+    await press('Alt+ArrowDown');
+    await press('Alt+ArrowDown');
+    await press('Control+Space');
+    await pickedAre([2, 3, 5]);
+    await page.getByRole('button', { name: 'Delete (3)' }).waitFor();
+    await press('Control+a');
+    const count = await list.evaluate((g) => Number(g.getAttribute('aria-rowcount')));
+    await page.getByRole('button', { name: `Delete (${count})` }).waitFor();
+    await shot(page, 'grid-compact-all-picked');
+    await page.getByRole('button', { name: 'Done' }).click();
+    await until(page, () => ![...document.querySelectorAll('button')].some((b) => /^Delete \(/.test(b.textContent.trim())));
     assert.deepEqual(page.problems, []);
   });
 });

@@ -12,7 +12,7 @@ import { execFileSync } from 'node:child_process';
 import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { Program, checkLayout, launchBrowser, openPage, scratch, appEnvironment } from './support.js';
+import { Program, checkLayout, launchBrowser, openPage, scratch, appEnvironment, until } from './support.js';
 import { PROXY_PORT, TARNWICK, newDocument, startOrigin, waitForPort } from './tarnwick.js';
 
 // Waits until `holds` does, polling.
@@ -108,6 +108,50 @@ describe('the install guide without the internet', () => {
     // Still not trusted: what was saved is not yet in the store.
     assert.equal(await install.getByText(/Tarnwick CA Trusted/).count(), 0);
     writeFileSync(join(home.dir, 'ca.pem'), readFileSync(pemPath));
+  });
+
+  test('the certificate page by keys: Tab reaches the page (not Reload first), which shows the focus and scrolls; Escape leaves', async () => {
+    assert.ok(install, 'the guide the tests before opened');
+    await page.setViewportSize({ width: 1200, height: 520 });
+    const row = install.getByRole('row', { name: 'Install Configuration Profile', exact: true });
+    await row.focus();
+    await page.keyboard.press('Enter');
+    const sheet = page.getByRole('dialog', { name: 'wirepath.internal' });
+    await sheet.getByRole('button', { name: 'Save ca.der' }).waitFor();
+    const frame = page.frameLocator('iframe[title="Web page"]');
+    await frame.getByText('sudo update-ca-certificates').waitFor();
+    await until(page, () => !!document.activeElement?.closest('[role=dialog]'));
+    // Tab from where the sheet put the focus until the page has it.
+    const seen = [];
+    for (let i = 0; i < 12; i++) {
+      const now = await page.evaluate(() => document.activeElement?.tagName === 'IFRAME' ? 'the page' : document.activeElement?.textContent.trim());
+      seen.push(now);
+      if (now === 'the page') break;
+      await page.keyboard.press('Tab');
+    }
+    assert.equal(seen.at(-1), 'the page', `Tab went to: ${seen.join(', ')}`);
+    assert.ok(!seen.includes('Reload'), `no stop on Reload before the page: ${seen.join(', ')}`);
+    // Its frame draws the focus.
+    await until(page, () => getComputedStyle(document.activeElement.closest('.webview')).outlineStyle !== 'none');
+    const ring = await page.evaluate(() => {
+      const box = document.activeElement.closest('.webview');
+      const style = getComputedStyle(box);
+      return { style: style.outlineStyle, width: parseFloat(style.outlineWidth) };
+    });
+    assert.ok(ring.style !== 'none' && ring.width >= 2, JSON.stringify(ring));
+    // The keys scroll it.
+    const inner = page.frames().find((f) => f.url().includes('/frame/'));
+    assert.ok(inner, 'the page is a frame of the window');
+    assert.equal(await inner.evaluate(() => document.scrollingElement.scrollTop), 0);
+    for (let i = 0; i < 3; i++) await page.keyboard.press('PageDown');
+    const end = Date.now() + 5000;
+    while (await inner.evaluate(() => document.scrollingElement.scrollTop) === 0 && Date.now() < end) await new Promise((done) => setTimeout(done, 50));
+    assert.ok(await inner.evaluate(() => document.scrollingElement.scrollTop) > 0, 'the page scrolled');
+    // Escape leaves it, back in the guide.
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached' });
+    await until(page, () => document.activeElement?.closest('[role=dialog]')?.getAttribute('aria-label') === 'Install Proxy');
+    await page.setViewportSize({ width: 1200, height: 800 });
   });
 
   test('once the authority is in the trust store and the page has the focus again, the guide shows it trusted', async (t) => {

@@ -109,11 +109,9 @@ describe('selections and the keyboard', () => {
     await holdsIn(sockets(), (grid) => Number(grid.getAttribute('aria-rowcount')) === 1);
     assert.deepEqual(await sockets().evaluate((grid) => [...grid.querySelectorAll('.cell[data-row]')]
       .map((row) => row.querySelector('.column .label')?.textContent)), ['#6']);
-    // The keyboard's row went with them: the row now in its place takes it, selected, and the pane shows it.
-    await holdsIn(sockets(), (grid) => grid.querySelectorAll('[role=row][aria-selected=true]').length === 1);
-    assert.deepEqual(await selectedIds(sockets()), ['#6']);
-    await paneShows('message 3');
-    await socketRow('#6').click({ modifiers: ['Control'] });
+    // The keyboard's row went with them: the row now in its place takes it, unselected, and the pane is blank.
+    await holdsIn(sockets(), (grid) => grid.contains(document.activeElement) && document.activeElement.closest('[role=row]')?.textContent.includes('#6'));
+    assert.deepEqual(await selectedIds(sockets()), []);
     await paneShows('');
     // A row clicked afterwards shows its message.
     await socketRow('#6').click();

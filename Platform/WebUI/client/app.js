@@ -461,6 +461,11 @@ class App {
     }
     // A listed document takes F2 and Delete itself.
     if ((event.key === 'F2' || event.key === 'Delete') && target.closest?.('.documents')) return;
+    // The arrows, Home and End of a group that is one Tab stop (the documents, the tabs) are the page's.
+    if (['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End'].includes(event.key) &&
+        target.closest?.('.documents, [role=tablist]')) return;
+    // So does a row of a list the page walks (its own Delete swipe action, see rows.js).
+    if ((event.key === 'Delete' || event.key === 'Backspace') && target.matches?.('.table:not(.takesfocus) > .content > .cell')) return;
     const editing = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
     const command = event.ctrlKey || event.metaKey;
     if (event.key === 'Tab' && !command && !event.altKey) {
@@ -468,6 +473,11 @@ class App {
       // presentation Tab goes round its controls.
       if (editing && target.type !== 'checkbox' && target.dataset.node) this.act(Number(target.dataset.node), 'blur');
       this.focus.tab(event);
+      // A filled text box Tab goes into has its text selected, so that typing replaces it; a frame's box shows
+      // that its page has the keyboard.
+      const now = document.activeElement;
+      for (const box of document.querySelectorAll('.webview')) box.classList.toggle('framefocus', box.contains(now));
+      if (now !== target && now instanceof HTMLInputElement && now.type !== 'checkbox' && now.value) now.select();
       return;
     }
     // Find is the browser's unless a key command of the window takes it; selectable text keeps its own keys.

@@ -1,7 +1,7 @@
 // What controllers draw around their root views: alerts, sheets and popovers with what they dim, the titles
 // screens are named by, and the document browser's documents.
 
-import { element, setAttr, setText } from './dom.js';
+import { element, roving, setAttr, setText } from './dom.js';
 import { bindLongPress } from './focus.js';
 import { syncChildren } from './shared.js';
 
@@ -198,6 +198,8 @@ function drawDocuments(renderer, entry, controller, items) {
   if (entry.documentsListed && created.length === 1) renderer.app.focus.openedDocument = created[0].name;
   entry.documentsListed = true;
   syncChildren(list, wanted, {});
+  // The documents are one Tab stop; the arrows go from one to the next.
+  roving(list, () => [...list.children].map((li) => li.firstChild), () => known.get(focused)?.firstChild);
   const last = entry.lastDocument;
   if (last && !names.has(last.name) && before.includes(last.name)) {
     // The document that had the focus is gone: its new name (the one name that came), else its place.

@@ -96,3 +96,35 @@ export function titledButton(entry, className) {
   entry.inner.append(entry.glyph, entry.title);
   entry.el.append(entry.inner);
 }
+
+// A group of buttons that is one Tab stop (a roving tabindex): `stops()` gives them in order, the one that had
+// the focus last (else `current()`, else the first) takes Tab, and the arrows, Home and End move the focus
+// between them. Called again after each drawing of the group, to place its stop.
+export function roving(container, stops, current) {
+  const place = () => {
+    const items = stops();
+    const active = items.includes(document.activeElement) ? document.activeElement : null;
+    const stop = active ?? current?.() ?? items.find((e) => e === container.lastStop) ?? items[0];
+    for (const e of items) e.tabIndex = e === stop ? 0 : -1;
+  };
+  if (!container.rovingBound) {
+    container.rovingBound = true;
+    container.addEventListener('focusin', (event) => {
+      if (!stops().includes(event.target)) return;
+      container.lastStop = event.target;
+      place();
+    });
+    container.addEventListener('keydown', (event) => {
+      if (event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
+      const items = stops();
+      const index = items.indexOf(event.target);
+      if (index < 0) return;
+      const to = { ArrowLeft: index - 1, ArrowUp: index - 1, ArrowRight: index + 1, ArrowDown: index + 1, Home: 0, End: items.length - 1 }[event.key];
+      if (to === undefined) return;
+      event.preventDefault();
+      event.stopPropagation();
+      items[(to + items.length) % items.length]?.focus();
+    });
+  }
+  place();
+}

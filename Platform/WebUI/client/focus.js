@@ -158,8 +158,9 @@ export class Focus {
     for (let a = e.parentElement; a && a !== layer.parentElement; a = a.parentElement) {
       if (a.hasAttribute('data-screen')) screens.push(a);
     }
-    // A row is known by its place too (the app may draw it in another element).
-    const row = e.matches('[data-row]') ? e : null;
+    // A row is known by its place too (the app may draw it in another element), and so is a control in a row
+    // (its row stands in for it when it is gone).
+    const row = e.closest('[data-row]');
     const table = row?.closest('[data-node]:is(.table, .list)');
     const record = {
       el: e,
@@ -185,7 +186,8 @@ export class Focus {
     let index = stops.indexOf(e);
     if (index < 0) index = stops.findIndex((s) => e.compareDocumentPosition(s) & Node.DOCUMENT_POSITION_FOLLOWING) - 1;
     if (index < -1) index = stops.length - 1;
-    record.roots = new Set([...record.layer.querySelectorAll('[data-screen]')].map((r) => r.dataset.node));
+    // The screens shown: one hidden under a pushed screen is shown again when that pops.
+    record.roots = new Set([...record.layer.querySelectorAll('[data-screen]')].filter(shown).map((r) => r.dataset.node));
     record.rect = e.getBoundingClientRect();
     record.after = stops.slice(index + 1, index + 6);
     record.before = stops.slice(Math.max(0, index - 4), Math.max(0, index)).reverse();

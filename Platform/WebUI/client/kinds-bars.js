@@ -1,7 +1,7 @@
 // The kinds of bars: navigation bars, toolbars and tab bars, and the items placed in them, each at the place
 // its bar gave it, in the order Tab visits them.
 
-import { element, setAttr, setBox, setGlyph, setText, SYSTEM_GLYPHS, SYSTEM_ITEMS, titledButton } from './dom.js';
+import { element, roving, setAttr, setBox, setGlyph, setText, SYSTEM_GLYPHS, SYSTEM_ITEMS, titledButton } from './dom.js';
 import { bindLongPress } from './focus.js';
 import { VIEW_KINDS } from './kinds-views.js';
 import { syncChildren } from './shared.js';
@@ -117,6 +117,9 @@ export const BAR_KINDS = {
         return tab.el;
       });
       syncChildren(entry.el, tabs.filter(Boolean), {});
+      // The tabs are one Tab stop (the one shown, else the one last focused); the arrows go between them and
+      // Return or Space shows one.
+      roving(entry.el, () => [...entry.el.querySelectorAll(':scope > .tab')], () => tabs[selected] ?? null);
       return null;
     },
   },

@@ -176,7 +176,11 @@ export const VIEW_KINDS = {
         const src = `/${this.app.token}/frame/${node.id}?v=${p.page}`;
         if (entry.src !== src) {
           entry.src = src;
-          const frame = element('iframe', '', { sandbox: '', title: 'Web page', referrerpolicy: 'no-referrer' });
+          // A Tab stop in every browser (Firefox leaves a frame out of the order otherwise). Its page runs no
+          // script of its own (the server's policy allows only the one that hands Escape to the window) and
+          // stays in an origin of its own.
+          const frame = element('iframe', '', { sandbox: 'allow-scripts', title: 'Web page', referrerpolicy: 'no-referrer', tabindex: '0' });
+          bindFrameKeys();
           frame.src = src;
           entry.el.replaceChildren(frame);
         }
@@ -193,6 +197,28 @@ export const VIEW_KINDS = {
     create(entry) { entry.el = element('div', 'view control'); },
   },
 };
+
+// Escape typed in a frame's page comes by message (the page keeps its keys): it is typed at the frame, as if
+// the window had it, so that the screen showing the page closes.
+let frameKeysBound = false;
+function bindFrameKeys() {
+  if (frameKeysBound) return;
+  frameKeysBound = true;
+  // A frame's box draws the ring while its page has the keyboard (Firefox matches no :focus-within then, nor
+  // tells the frame of its focus: the window loses it).
+  const mark = () => {
+    for (const box of document.querySelectorAll('.webview')) box.classList.toggle('framefocus', box.contains(document.activeElement));
+  };
+  addEventListener('focusin', mark, true);
+  addEventListener('blur', () => requestAnimationFrame(mark));
+  addEventListener('focus', mark);
+  addEventListener('message', (event) => {
+    if (event.data?.frameKey !== 'Escape') return;
+    const frame = [...document.querySelectorAll('.webview iframe')].find((f) => f.contentWindow === event.source);
+    if (!frame) return;
+    frame.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true, cancelable: true }));
+  });
+}
 
 // A plain view the app names is read as one thing under that name: what it holds as a group, or, holding
 // nothing, an image of what it shows (a colour swatch). A name alone on an element without a role is read by

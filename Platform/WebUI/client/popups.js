@@ -106,10 +106,12 @@ export class Popups {
     this.focusFirst(level);
   }
 
-  // A menu that opens takes the focus at its first item (its first enabled one, else its first, else itself).
+  // A menu that opens takes the focus at its first item that is safe to press by a stray Return (its first enabled
+  // one that destroys nothing, else its first enabled, else its first, else itself); the items keep their order.
   focusFirst(level) {
     const element = level.element;
-    const target = element.querySelector('.menuitem:not([aria-disabled])') ?? element.querySelector('.menuitem') ?? element;
+    const target = element.querySelector('.menuitem:not([aria-disabled]):not(.destructive)') ??
+      element.querySelector('.menuitem:not([aria-disabled])') ?? element.querySelector('.menuitem') ?? element;
     if (target === element) element.tabIndex = -1;
     target.focus();
   }
@@ -150,7 +152,24 @@ export class Popups {
     const index = this.stack.findIndex((level) => level.handle === answer.handle && level.menu === answer.menu);
     if (index < 0) return;
     if (!answer.entries?.length) {
+      // A menu that came out empty goes, giving the focus back to what opened it.
+      if (index === 0) {
+        this.closeAll(false);
+        return;
+      }
+      // A submenu that came out empty (Share on an exchange without a body) goes, and the item that opened it
+      // takes the focus back before it does, showing that it holds nothing.
+      const held = this.stack.slice(index).some((l) => l.element.contains(document.activeElement));
+      const parent = index > 0 ? this.stack[index - 1] : null;
+      const item = parent?.element.querySelector('.menuitem[aria-expanded=true]');
+      if (item) {
+        item.setAttribute('aria-expanded', 'false');
+        item.setAttribute('aria-disabled', 'true');
+        item.style.color = 'var(--secondary-label)';
+        if (held) item.focus();
+      }
       while (this.stack.length > index) this.stack.pop().element.remove();
+      if (held && !item && this.stack.length) this.focusFirst(this.stack.at(-1));
       return;
     }
     const level = this.stack[index];
@@ -300,6 +319,18 @@ export class Popups {
     while (this.stack.length) this.stack.pop().element.remove();
     if (!outer) return;
     if (cancelled && !outer.local) this.app.act(outer.handle, 'closeMenu');
+    // A command chosen in the menu bar's menus gives the focus back to where it was before the menu bar (the
+    // menu bar is no part of the screens: the focus last recorded there is that place).
+    if (!cancelled && outer.opener && this.app.menubar.contains(outer.opener)) {
+      const focus = this.app.focus;
+      const record = focus.beforeMenubar ?? focus.last;
+      focus.beforeMenubar = null;
+      const back = record ? focus.resolve(record) ?? focus.successor(record) : null;
+      if (back) {
+        back.focus({ preventScroll: true });
+        return;
+      }
+    }
     if (document.activeElement !== document.body && document.activeElement) return;
     // Back to what opened the menu, or, when that went meanwhile, to its successor.
     if (outer.opener?.isConnected && outer.opener !== document.body) outer.opener.focus?.({ preventScroll: true });

@@ -190,6 +190,17 @@ export function tableDrawn(renderer, entry) {
     const items = headerItems(entry);
     items[Math.min(entry.headerItem, items.length - 1)]?.focus({ preventScroll: true });
   }
+  // The row in a deleted one's place keeps the focus given it before (or takes it, drawn anew).
+  const deleted = entry.deleted;
+  if (deleted && renderer.app.acked >= deleted.seq) {
+    entry.deleted = null;
+    const active = document.activeElement;
+    if (!active || active === document.body || !active.isConnected) {
+      const rows = [...entry.content.querySelectorAll(`:scope > .cell[data-section="${deleted.section}"]`)];
+      const row = rows.find((r) => Number(r.dataset.row) === deleted.row) ?? rows.find((r) => Number(r.dataset.row) === deleted.row - 1);
+      row?.focus({ preventScroll: true });
+    }
+  }
   const moved = entry.moved;
   if (moved && renderer.app.acked >= moved.seq) {
     entry.moved = null;
@@ -431,8 +442,10 @@ export function bindRow(renderer, entry) {
     const { table, ...fields } = event?.type === 'click' && pressed ? pressed : where();
     pressed = null;
     renderer.closeSwipe();
-    if (event?.ctrlKey || event?.metaKey) fields.toggle = true;
-    if (event?.shiftKey) fields.extend = true;
+    // By keys, Ctrl+Space and Shift+Space both add the focused row to the selection or take it out (the focus
+    // moves alone with Ctrl and the arrows, and Shift with them extends the selection).
+    if (event?.ctrlKey || event?.metaKey || (event?.type === 'keydown' && event.shiftKey && event.key === ' ')) fields.toggle = true;
+    else if (event?.shiftKey) fields.extend = true;
     renderer.act(table, 'row', fields);
   };
   e.addEventListener('click', (event) => {
@@ -447,9 +460,13 @@ export function bindRow(renderer, entry) {
     tap(event);
   });
   e.addEventListener('keydown', (event) => {
-    // Alt with Up or Down moves a row that can be reordered (it shows its handle) one place, within its section.
+    // Alt with Up or Down moves a row that can be reordered one place, within its section: one that shows its
+    // handle, or one of a table whose rows are reordered by dragging them onto it (dropped on the row above or
+    // below, as the pointer would).
+    const handled = entry.reorder && !entry.reorder.hidden;
+    const dropped = !handled && e.draggable && !!renderer.node(entry.list)?.props.takesDrops;
     if (event.altKey && !event.ctrlKey && !event.metaKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown') &&
-        event.target === e && entry.reorder && !entry.reorder.hidden) {
+        event.target === e && !entry.inert && (handled || dropped)) {
       event.preventDefault();
       event.stopPropagation();
       const { table, section, row } = where();
@@ -459,10 +476,35 @@ export function bindRow(renderer, entry) {
         announce(`Position ${row + 1} of ${count}`);
         return;
       }
-      const seq = renderer.act(table, 'moveRow', { section, row, toSection: section, toRow: to, target: table });
+      const fields = { section, row, toSection: section, toRow: to, target: table };
+      const seq = renderer.act(table, handled ? 'moveRow' : 'dragRow', fields);
       const tableEntry = renderer.entries.get(table);
       if (tableEntry) tableEntry.moved = { seq, section, to, count, text: e.textContent };
       return;
+    }
+    // Delete on a row of a list the keyboard walks in the page performs the row's own Delete swipe action (the
+    // rules, the cookie jar). The focus goes first to the row that takes its place (the one below, else the one
+    // above), so that it never falls out of the list.
+    if ((event.key === 'Delete' || event.key === 'Backspace') && !event.altKey && !event.ctrlKey && !event.metaKey &&
+        !event.shiftKey && event.target === e && !entry.inert && !entry.list?.classList?.contains('takesfocus')) {
+      const { table, ...at } = where();
+      if (renderer.node(table)?.draw !== 'TableView') return;
+      event.preventDefault();
+      event.stopPropagation();
+      const seq = renderer.act(table, 'swipe', { ...at, leading: false });
+      renderer.app.expect(seq, (answer) => {
+        const action = (answer.actions ?? []).find((a) => a.title === 'Delete');
+        if (!action || !e.isConnected) return;
+        const near = (step) => e.parentElement?.querySelector(`:scope > .cell[data-section="${at.section}"][data-row="${at.row + step}"]`);
+        const successor = near(1) ?? near(-1);
+        if (successor) {
+          successor.tabIndex = 0;
+          successor.focus({ preventScroll: true });
+        }
+        const done = renderer.act(table, 'swipeAction', { ...at, leading: false, title: 'Delete' });
+        const tableEntry = renderer.entries.get(table);
+        if (tableEntry && successor) tableEntry.deleted = { seq: done, section: at.section, row: at.row };
+      });
     }
     if ((event.key === 'Enter' || event.key === ' ') && event.target === e && !entry.inert) {
       event.preventDefault();

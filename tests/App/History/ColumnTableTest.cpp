@@ -315,8 +315,9 @@ TEST_F(ColumnTableTest, FocusTurnsDefaultTextsWhiteWhileRowColoursStay) {
     EXPECT_EQ(selected, std::vector<int>{0}) << "selection follows focus";
 }
 
-// The keyboard on a row that is deleted goes to the row in its place, which is selected (the owner told) and
-// drawn in white on its blue, never white on white; Go to Bottom takes the keyboard along to the row it shows.
+// The keyboard on a row that is deleted goes to the row in its place, which is not selected (a deleted selected
+// row leaves no row selected, the owner hears of no new one) and is drawn in the label's colour on no blue,
+// never white on white; Go to Bottom takes the keyboard along to the row it shows.
 TEST_F(ColumnTableTest, TheKeyboardFollowsADeleteAndGoToBottom) {
     showRows(30);
     ui::TableView& view = table->tableView();
@@ -327,13 +328,13 @@ TEST_F(ColumnTableTest, TheKeyboardFollowsADeleteAndGoToBottom) {
     table->rows.erase(table->rows.begin() + 2);
     table->apply(false);
     EXPECT_EQ(view.focusedIndexPath(), (IndexPath{0, 2}));
-    EXPECT_EQ(text(2), ui::Color::label()) << "not selected yet: no blue behind it";
+    const std::size_t told = selected.size();
     drain();
-    EXPECT_EQ(selectedRows(), std::vector<int>{2});
-    EXPECT_EQ(selected.back(), 2);
-    EXPECT_EQ(table->selectedRow()->name, "row 3");
-    EXPECT_EQ(text(2), ui::Color::white());
-    EXPECT_EQ(cell(2).selectedBackgroundView->backgroundColor, ui::Color::systemBlue()) << "white on the focused row's blue";
+    EXPECT_EQ(view.focusedIndexPath(), (IndexPath{0, 2}));
+    EXPECT_EQ(selectedRows(), std::vector<int>{});
+    EXPECT_EQ(selected.size(), told) << "no row chosen for the person";
+    EXPECT_EQ(table->selectedRow(), std::nullopt);
+    EXPECT_EQ(text(2), ui::Color::label()) << "not selected: no blue behind it, its texts in the label's colour";
 
     table->goToBottom();
     EXPECT_EQ(view.focusedIndexPath(), (IndexPath{0, 28}));

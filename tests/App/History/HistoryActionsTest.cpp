@@ -351,6 +351,24 @@ TEST_F(HistoryCommandsTest, FlagsAndDeleteTakeEverySelectedRow) {
     EXPECT_EQ(screen->transactionController->responseController->optionsView->label->text().value_or(""), "");
 }
 
+// The keyboard on the selected row, Delete: both viewers are cleared and stay so, no row is selected, and the
+// row now in its place has the keyboard (Shift with an arrow extends from it).
+TEST_F(HistoryCommandsTest, DeleteByKeyLeavesNoRowSelectedAndTheFocusInItsPlace) {
+    ui::TableView& view = screen->tableController->tableView();
+    ASSERT_TRUE(view.userFocusRow({0, 0}));
+    settle();
+    ASSERT_EQ(shownURI(), "/api/users.json?page=2");
+    press(ui::KeyInput::deleteBackward, 0);
+    EXPECT_EQ(rows(), std::vector<std::string>{"#1 | a.test | /older"});
+    settle();
+    EXPECT_TRUE(view.indexPathsForSelectedRows().empty());
+    EXPECT_EQ(view.focusedIndexPath(), (ui::IndexPath{0, 0}));
+    EXPECT_EQ(ui::TableView::focusedTable(), &view);
+    EXPECT_EQ(screen->transactionController->requestController->state.kind, MessageModeController::State::Kind::text);
+    EXPECT_EQ(screen->transactionController->responseController->optionsView->label->text().value_or(""), "");
+    EXPECT_NE(shownURI(), "/older") << "the row in its place is not shown";
+}
+
 TEST_F(HistoryCommandsTest, CommandsWithoutASelection) {
     using ui::KeyModifier::command;
     using ui::KeyModifier::shift;

@@ -299,9 +299,11 @@ TEST_F(SocketsStackControllerTest, CommandsTakeTheWholeSelectionAndThePaneFollow
     press(ui::KeyInput::deleteBackward, 0);
     EXPECT_EQ(column(Column::Kind::message), (std::vector<std::string>{"two", "one"}));
     EXPECT_EQ(column(Column::Kind::flag), (std::vector<std::string>{"●", ""}));
-    // The keyboard's row ("five", clicked last) went with them: the row now in its place has it, selected.
-    EXPECT_EQ(table().indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 0}}));
-    EXPECT_EQ(shownText(), "two");
+    // The keyboard's row ("five", clicked last) went with them: the row now in its place has it, not selected,
+    // and the pane is blank.
+    EXPECT_EQ(table().focusedIndexPath(), (ui::IndexPath{0, 0}));
+    EXPECT_FALSE(selectedRow()) << "no row stays drawn selected";
+    EXPECT_EQ(shownText(), "");
 
     // A click on any row shows it again; taking the only selected row out blanks the pane.
     click(1, Click::none);

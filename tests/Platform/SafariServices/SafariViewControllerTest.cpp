@@ -130,7 +130,7 @@ TEST_F(SafariViewControllerTest, ShowsItsAddressWhileLoadingAndTellsItsDelegateO
     EXPECT_EQ(browser->content(), Content::loading);
     const std::string proxy = "127.0.0.1:" + std::to_string(SafariViewController::fetchOptions().proxy.port);
     EXPECT_EQ(ui::visibleTexts(browser->view()),
-              (std::vector<std::string>{"Done", "http://wirepath.internal/ca.der", "Reload", "Loading through the proxy at " + proxy + "…"}));
+              (std::vector<std::string>{"Done", "http://wirepath.internal/ca.der", "Loading through the proxy at " + proxy + "…", "Reload"}));
 
     const std::string json = ui::serializeToJSON(*window);
     EXPECT_NE(json.find("\"kind\":\"SafariViewController\""), std::string::npos);
@@ -140,8 +140,9 @@ TEST_F(SafariViewControllerTest, ShowsItsAddressWhileLoadingAndTellsItsDelegateO
     EXPECT_EQ(browser->content(), Content::failure);
     EXPECT_EQ(browser->failure()->kind, FetchFailure::Kind::proxyNotRunning);
     EXPECT_EQ(ui::visibleTexts(browser->view()),
-              (std::vector<std::string>{"Done", "http://wirepath.internal/ca.der", "Reload", "Cannot Open the Page",
-                                        "Nothing answers at " + proxy + ": the proxy is not running. Start it, then reload."}));
+              (std::vector<std::string>{"Done", "http://wirepath.internal/ca.der", "Cannot Open the Page",
+                                        "Nothing answers at " + proxy + ": the proxy is not running. Start it, then reload.",
+                                        "Reload"}));
     // The bar's parts and the message lie side by side, within the view.
     window->layoutIfNeeded();
     const ui::View& view = browser->view();
@@ -198,7 +199,7 @@ TEST_F(SafariViewControllerTest, ShowsPagesTextFilesAndFailuresAsTheyCameThrough
                 ASSERT_TRUE(browser->download());
                 EXPECT_EQ(browser->download()->name, c.shown);
                 EXPECT_FALSE(browser->download()->isCertificate);
-                EXPECT_EQ(ui::visibleTexts(browser->view())[3], "Save " + c.shown);
+                EXPECT_EQ(ui::visibleTexts(browser->view())[2], "Save " + c.shown) << "read before Reload, which comes last";
                 break;
             case Content::loading: break;
         }
@@ -237,7 +238,7 @@ TEST_F(SafariViewControllerTest, ACertificateIsOfferedInDERAndPEMWithHowToTrustI
         EXPECT_NE(page.find(step), std::string::npos) << step << "\n" << page;
     }
     const auto texts = ui::visibleTexts(browser->view());
-    EXPECT_EQ(std::vector(texts.begin() + 3, texts.end()), (std::vector<std::string>{"Save ca.der", "Save ca.pem"}));
+    EXPECT_EQ(std::vector(texts.begin() + 2, texts.end()), (std::vector<std::string>{"Save ca.der", "Save ca.pem", "Reload"}));
 
     // Nobody receives files: the save says so, and nothing is reported as saved.
     browser->userSave();

@@ -310,8 +310,9 @@ struct SelectionLog : ui::View, ui::TableViewDelegate {
 
 // The keys that select several rows where a table that takes the focus allows several: Shift with a move selects
 // from the row the keyboard selected last through the row it moves to; Command-A selects every row, telling the
-// delegate of the focused one; a plain move selects the focused row alone again. The row taking a deleted focused
-// row's place is selected once the update is over, as moving there would select it.
+// delegate of the focused one; a plain move selects the focused row alone again; Command with Up or Down moves the
+// focus alone, and Shift then extends from the focused row, so rows apart from each other are picked. The row
+// taking a deleted focused row's place takes the focus, not the selection, and Shift extends from it.
 TEST_F(ViewportTest, TheKeyboardSelectsSeveralRows) {
     auto controller = showNumbers({50});
     ui::TableView& table = controller->tableView();
@@ -348,12 +349,69 @@ TEST_F(ViewportTest, TheKeyboardSelectsSeveralRows) {
     EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 4}));
     table.allowsMultipleSelection = true;
 
+    // Rows apart: the focus moves alone with Alt, Shift extends from where it is. Command with the arrows stays
+    // the window's (Go to Top, Go to Bottom): the table does not take it.
+    EXPECT_FALSE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::command));
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 4}));
+    log->calls.clear();
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::alternate));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::alternate));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::alternate));
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 7}));
+    EXPECT_EQ(selection(), (std::vector<int>{4}));
+    EXPECT_TRUE(log->calls.empty());
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::shift));
+    EXPECT_EQ(selection(), (std::vector<int>{4, 7, 8}));
+    EXPECT_EQ(log->calls.back(), "select 8") << "the row reached is the one meant";
+    // The focused row added or taken out as a Ctrl-click (Ctrl+Space, Shift+Space) does, the others kept.
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow, ui::KeyModifier::alternate));
+    EXPECT_TRUE(table.userClickRow(*table.focusedIndexPath(), ui::TableView::ClickModifier::toggle));
+    EXPECT_EQ(selection(), (std::vector<int>{4, 8}));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow, ui::KeyModifier::alternate));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow, ui::KeyModifier::alternate));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::upArrow, ui::KeyModifier::alternate));
+
     controller->counts[0] = 49;
     table.deleteRows({{0, 4}}, ui::TableViewRowAnimation::automatic);
     EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 4}));
-    EXPECT_TRUE(selection().empty());
+    EXPECT_EQ(selection(), (std::vector<int>{7}));
     drain();
-    EXPECT_EQ(selection(), (std::vector<int>{4}));
+    EXPECT_EQ(selection(), (std::vector<int>{7})) << "the row in the deleted one's place is not selected";
+    EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 4}));
+    EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::shift));
+    EXPECT_EQ(selection(), (std::vector<int>{4, 5, 7})) << "extended from the row in the deleted one's place";
+}
+
+// A table that takes several rows in editing mode only (the compact history): the keys stand in for the
+// two-finger pan, beginning editing mode as it does. Shift with a move picks the focused row and the next,
+// Command-A every row.
+TEST_F(ViewportTest, TheKeysBeginEditingModeWhereOnlyThatTakesSeveralRows) {
+    struct PanLog : SelectionLog {
+        int began = 0;
+        bool shouldBeginMultipleSelectionInteractionAt(ui::TableView&, const IndexPath&) override { return true; }
+        void didBeginMultipleSelectionInteractionAt(ui::TableView&, const IndexPath&) override { ++began; }
+    };
+    for (const bool all : {false, true}) {
+        auto controller = showNumbers({20});
+        ui::TableView& table = controller->tableView();
+        auto log = std::make_shared<PanLog>();
+        table.delegate = log.get();
+        table.allowsFocus = true;
+        table.allowsMultipleSelectionDuringEditing = true;
+        ASSERT_TRUE(table.userFocusRow({0, 2}));
+        EXPECT_TRUE(table.indexPathsForSelectedRows().empty());
+        if (all) {
+            EXPECT_TRUE(window->pressKey("a", ui::KeyModifier::command));
+            EXPECT_EQ(table.indexPathsForSelectedRows().size(), 20u);
+        } else {
+            EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::shift));
+            EXPECT_TRUE(window->pressKey(ui::KeyInput::downArrow, ui::KeyModifier::shift));
+            EXPECT_EQ(table.indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 2}, {0, 3}, {0, 4}}));
+            EXPECT_EQ(table.focusedIndexPath(), (IndexPath{0, 4}));
+        }
+        EXPECT_TRUE(table.isEditing());
+        EXPECT_EQ(log->began, 1);
+    }
 }
 
 // A table that takes the focus is walked by the keyboard: the arrows, Page Up and Down, Home and End move the
