@@ -19,6 +19,9 @@ import { tableDrawn } from './rows.js';
 import { syncChildren } from './shared.js';
 import { base64Bytes, cssColor, symbolMeaning } from './text.js';
 
+// The roles a form's row takes when it is one control.
+const FORM_ROW_ROLES = new Set(['button', 'checkbox', 'radio', 'switch', 'link']);
+
 export class Renderer {
   constructor(app, stage) {
     this.app = app;
@@ -437,8 +440,8 @@ export class Renderer {
     const panel = element('div', `swipe keep ${message.leading ? 'leading' : 'trailing'}`);
     if (row.getAttribute('role') === 'row') panel.setAttribute('role', 'gridcell');
     // A form's row that is one control (a check box, a button) holds no controls: while its actions show, it is
-    // their container only.
-    else if (row.hasAttribute('role')) {
+    // their container only. (An item of a list or tree stays one: its actions show beside its texts.)
+    else if (FORM_ROW_ROLES.has(row.getAttribute('role'))) {
       panel.dataset.rowRole = row.getAttribute('role');
       panel.dataset.rowChecked = row.getAttribute('aria-checked') ?? '';
       row.removeAttribute('role');
