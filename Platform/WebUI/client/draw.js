@@ -455,7 +455,9 @@ export class Renderer {
       if (action.color) button.style.backgroundColor = cssColor(action.color, this.app.palette, false);
       button.addEventListener('click', (event) => {
         event.stopPropagation();
-        this.closeSwipe();
+        // The focus goes back to the row before the actions go and before the app hears of the action (later,
+        // the row could be gone: a Delete).
+        this.closeSwipe(true);
         this.act(message.node, 'swipeAction', { section: message.section, row: message.row, ...at, leading: message.leading, title: action.title });
       });
       group.append(button);
