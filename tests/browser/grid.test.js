@@ -254,6 +254,16 @@ describe('the history as a grid', () => {
     await press('Shift+ArrowDown');
     await focusOn({ row: 4 });
     await selectionIs([3, 4]);
+    // Delete takes the rows selected, not the row the focus went to alone.
+    await press('Alt+ArrowDown');
+    await press('Alt+ArrowDown');
+    await focusOn({ row: 6 });
+    const kept = await cellText(6, 'ID');
+    await press('Delete');
+    await holdsIn(grid(), (g, count) => Number(g.getAttribute('aria-rowcount')) === count, COUNT - 3);
+    await settle(page);
+    assert.equal(Number(await grid().getAttribute('aria-rowcount')), COUNT - 3);
+    assert.equal(await cellText(4, 'ID'), kept);
 
     // Go to Bottom from the menu bar's History menu: the focus comes back to the table and goes with it.
     await press('F10');
@@ -263,8 +273,8 @@ describe('the history as a grid', () => {
     const item = () => page.evaluate(() => document.activeElement.closest('[role=menuitem]')?.querySelector('.title')?.textContent);
     for (let i = 0; i < 12 && (await item()) !== 'Go to Bottom'; i++) await press('ArrowDown');
     await press('Enter');
-    await focusOn({ row: COUNT - 1 });
-    await selectionIs([COUNT - 1]);
+    await focusOn({ row: COUNT - 3 });
+    await selectionIs([COUNT - 3]);
     const shown = await grid().evaluate((g) => {
       const box = document.activeElement.getBoundingClientRect(), table = g.getBoundingClientRect();
       return box.top >= table.top - 0.5 && box.bottom <= table.bottom + 0.5;

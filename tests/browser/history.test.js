@@ -415,12 +415,12 @@ describe('HTTP history', () => {
     await barsInPlace('JSON');
     await checkShown(page, 'history-pane-json', { allow: [LIST_BUTTON] });
 
-    // The web page, in a frame that runs nothing.
+    // The web page, in a frame of its own origin whose policy runs none of the page's scripts.
     await select('/page.html');
     await page.getByRole('button', { name: 'Web', exact: true }).click();
     const frame = page.frameLocator('iframe[title="Web page"]');
     await frame.getByRole('heading', { name: 'Hello page' }).waitFor();
-    assert.equal(await page.locator('iframe[title="Web page"]').getAttribute('sandbox'), '');
+    assert.equal(await page.locator('iframe[title="Web page"]').getAttribute('sandbox'), 'allow-scripts');
     await barsInPlace('web');
     await checkShown(page, 'history-pane-web', { allow: [LIST_BUTTON] });
 

@@ -113,7 +113,7 @@ describe('the install guide without the internet', () => {
   test('the certificate page by keys: Tab reaches the page (not Reload first), which shows the focus and scrolls; Escape leaves', async () => {
     assert.ok(install, 'the guide the tests before opened');
     await page.setViewportSize({ width: 1200, height: 520 });
-    const row = install.getByRole('row', { name: 'Install Configuration Profile', exact: true });
+    const row = install.getByRole('button', { name: 'Install Configuration Profile', exact: true });
     await row.focus();
     await page.keyboard.press('Enter');
     const sheet = page.getByRole('dialog', { name: 'wirepath.internal' });

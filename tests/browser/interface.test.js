@@ -126,7 +126,7 @@ describe('the page draws the interface layer', () => {
     assert.equal(await text.locator('span').first().evaluate((e) => getComputedStyle(e).color), 'rgb(175, 82, 222)');
     const frame = page.frameLocator('iframe[title="Web page"]');
     await frame.getByRole('heading', { name: 'Rendered page' }).waitFor();
-    assert.equal(await page.locator('iframe').getAttribute('sandbox'), '');
+    assert.equal(await page.locator('iframe').getAttribute('sandbox'), 'allow-scripts');
     // The frame's policy refuses the page's remote image before it is fetched.
     assert.ok(!responses.some((url) => url.includes('127.0.0.1:9/')), responses.join('\n'));
     assert.equal(await frame.getByText('Script ran').count(), 0);
@@ -152,7 +152,7 @@ describe('the page draws the interface layer', () => {
   test("the browser says what the rendered page's policy refused: its script, its remote image", async (t) => {
     if (driverCannot(t, ['firefox'], "report what a frame's content-security policy refused")) return;
     assert.ok(blocked.some((line) => line.startsWith('http://127.0.0.1:9/pixel.png') && /csp/i.test(line)), blocked.join('\n'));
-    assert.ok(refusals.some((p) => /Blocked script execution .*frame\/.*sandboxed/.test(p)), refusals.join('\n'));
+    assert.ok(refusals.some((p) => /inline script violates .*script-src 'sha256-/.test(p)), refusals.join('\n'));
     assert.ok(refusals.some((p) => /Loading the image 'http:\/\/127\.0\.0\.1:9\/pixel\.png' violates/.test(p)), refusals.join('\n'));
   });
 

@@ -91,10 +91,22 @@ describe('keys', () => {
     assert.deepEqual(await storedTitles(), titles);
   }
   const news = () => page.evaluate(() => document.querySelector('#tablenews')?.textContent ?? '');
+  // The focus on a row whose text holds `title`, or on the detail button its row describes.
+  const onRow = async (title) => {
+    try {
+      await holds(page, (t) => {
+        const e = document.activeElement;
+        const row = e?.closest('[data-row]') ?? document.getElementById(e?.getAttribute('aria-describedby') ?? '');
+        return !!row?.textContent.includes(t);
+      }, title);
+    } catch (error) {
+      throw new Error(`the focus is not on the row of ${title}: ${JSON.stringify(await focus())}`, { cause: error });
+    }
+  };
 
   test('rules move by Alt with the arrows, keep the focus and say where they went', async () => {
     await historyBar().getByRole('button', { name: 'Match and Replace' }).click();
-    await rules().getByRole('row', { name: 'Use Rules Saved in Project' }).waitFor();
+    await rules().getByRole('switch', { name: 'Use Rules Saved in Project' }).waitFor();
     // Each new rule goes to the top: the list reads Third, Second, First.
     for (const title of ['First', 'Second', 'Third']) {
       await rules().getByRole('button', { name: 'Add' }).click();
@@ -107,7 +119,7 @@ describe('keys', () => {
       await holds(page, (t) => document.activeElement?.value === t, title);
       await prompt.getByRole('button', { name: 'OK' }).click();
       await prompt.waitFor({ state: 'detached' });
-      await rules().getByRole('row', { name: new RegExp(title) }).waitFor();
+      await rules().getByRole('checkbox', { name: new RegExp(title) }).waitFor();
     }
     await storedAre(['Third', 'Second', 'First']);
     await tabTo((f) => f.dialog === 'Match and Replace' && f.name.includes('Third'));
@@ -162,14 +174,14 @@ describe('keys', () => {
     await until(page, () => document.activeElement?.closest('[role=dialog]')?.getAttribute('aria-label') === 'Second');
     await tabTo((f) => f.name === 'Match and Replace' && f.role === 'button');
     await press('Enter');
-    await rules().getByRole('row', { name: 'Use Rules Saved in Project' }).waitFor();
-    await until(page, () => !!document.activeElement?.closest('[role=row]')?.textContent.includes('Second'));
+    await rules().getByRole('switch', { name: 'Use Rules Saved in Project' }).waitFor();
+    await onRow('Second');
   });
 
   test('Tab into a filled field selects its text, so typing replaces it', async () => {
-    await until(page, () => !!document.activeElement?.closest('[role=row]')?.textContent.includes('Second'));
+    await onRow('Second');
     // Rename, from the row's menu: the prompt's field holds the title.
-    await tabTo((f) => f.dialog === 'Match and Replace' && f.name.includes('Second') && f.role === 'row');
+    await tabTo((f) => f.dialog === 'Match and Replace' && f.name.includes('Second') && f.role === 'checkbox');
     await press('Shift+F10');
     await page.getByRole('menu').waitFor();
     await page.getByRole('menuitem', { name: 'Rename' }).click();
@@ -215,18 +227,18 @@ describe('keys', () => {
   });
 
   test('back from Notifications, the focus is on the Settings row that pushed it', async () => {
-    await tabTo((f) => f.name === 'Settings' && f.role !== 'row');
+    await tabTo((f) => f.name === 'Settings' && f.role === 'button');
     await press('Enter');
     const settings = page.getByRole('dialog', { name: 'Settings' });
     await settings.waitFor();
-    await tabTo((f) => f.dialog === 'Settings' && f.role === 'row' && f.name.includes('Notifications'));
+    await tabTo((f) => f.dialog === 'Settings' && f.role === 'button' && f.name.includes('Notifications'));
     await press('Enter');
     await page.getByRole('dialog', { name: 'Notifications' }).waitFor();
     await until(page, () => document.activeElement?.closest('[role=dialog]')?.getAttribute('aria-label') === 'Notifications');
     await tabTo((f) => f.role === 'button' && f.name === 'Settings');
     await press('Enter');
     await page.getByRole('dialog', { name: 'Settings' }).waitFor();
-    await until(page, () => !!document.activeElement?.closest('[role=row]')?.textContent.includes('Notifications'));
+    await until(page, () => !!document.activeElement?.closest('[data-row]')?.textContent.includes('Notifications'));
     await press('Escape');
     await settings.waitFor({ state: 'detached' });
   });

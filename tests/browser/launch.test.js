@@ -226,9 +226,9 @@ describe('launch and documents', () => {
     await page.getByRole('navigation', { name: 'Editor 1' }).waitFor();
     await checkShown(page, 'launch-sidebar-editor', { allow: [LIST_BUTTON] });
 
-    // Its row actions, by a right click: Rename asks for the new title.
+    // Its row actions, by a right click (a menu named by its row): Rename asks for the new title.
     await item('Editor 1').click({ button: 'right' });
-    const actions = page.getByRole('menu', { name: 'Row Actions' });
+    const actions = page.getByRole('menu', { name: 'Editor 1' });
     await actions.getByRole('menuitem').first().waitFor();
     assert.deepEqual((await actions.getByRole('menuitem').allTextContents()).sort(), ['Delete', 'Rename']);
     await actions.getByRole('menuitem', { name: 'Rename' }).click();
@@ -265,7 +265,7 @@ describe('launch and documents', () => {
 
     // Delete removes the editor at once; with none left the history is shown.
     await item('Login').click({ button: 'right' });
-    await page.getByRole('menu', { name: 'Row Actions' }).getByRole('menuitem', { name: 'Delete' }).click();
+    await page.getByRole('menu', { name: 'Login' }).getByRole('menuitem', { name: 'Delete' }).click();
     await item('Login').waitFor({ state: 'detached' });
     await until(page, () => document.querySelector('[role=tree] [role=treeitem][aria-selected=true]')?.textContent.includes('History'));
     await page.getByRole('button', { name: 'Toggle Messages' }).waitFor();

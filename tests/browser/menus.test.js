@@ -114,7 +114,7 @@ describe('menus', () => {
 
     // "Flag" holds the flags (deferred) and "Clear Flag": the flags show once delivered.
     await menu.getByRole('menuitem', { name: 'Flag' }).click();
-    const flag = page.getByRole('menu', { name: 'Flag' });
+    const flag = page.getByRole('menu', { name: 'Flag', exact: true });
     await flag.getByRole('menuitem', { name: 'Red' }).waitFor();
     assert.equal(await share.count(), 0, 'opening a sibling submenu closes the one before');
     assert.deepEqual(await menuLines(flag), ['Orange', 'Red', 'Purple', 'Blue', 'Yellow', 'Green', '---', 'Clear Flag']);
@@ -125,13 +125,13 @@ describe('menus', () => {
     // The flag is checked the next time the menu opens.
     await table.getByRole('row', { name: /\/hello\.txt/ }).click({ button: 'right' });
     await page.getByRole('menu').first().getByRole('menuitem', { name: 'Flag' }).click();
-    const checked = page.getByRole('menu', { name: 'Flag' }).getByRole('menuitemcheckbox', { name: 'Red' });
+    const checked = page.getByRole('menu', { name: 'Flag', exact: true }).getByRole('menuitemcheckbox', { name: 'Red' });
     await checked.waitFor();
     assert.equal(await checked.getAttribute('aria-checked'), 'true');
     assert.equal(await checked.locator('.mark').textContent(), '✓');
     // Escape closes one level at a time.
     await page.keyboard.press('Escape');
-    await page.getByRole('menu', { name: 'Flag' }).waitFor({ state: 'detached' });
+    await page.getByRole('menu', { name: 'Flag', exact: true }).waitFor({ state: 'detached' });
     assert.equal(await page.getByRole('menu').count(), 1);
     await page.keyboard.press('Escape');
     await until(page, () => !document.querySelector('[role=menu]'));

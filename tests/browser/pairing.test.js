@@ -31,7 +31,7 @@ describe('pairing with a receiver', () => {
 
   const pairScreen = () => page.getByRole('dialog', { name: 'Pair a Mac' });
   const receiverScreen = () => page.getByRole('dialog', { name: 'Send to Mac' });
-  const receiverRow = () => pairScreen().getByRole('row').filter({ hasText: 'Studio' });
+  const receiverRow = () => pairScreen().getByRole('button', { name: /Studio/ });
 
   // The receiver's screen as drawn: the boxes of its parts and the texts of its status.
   function receiverLayout() {

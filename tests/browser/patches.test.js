@@ -55,13 +55,15 @@ function observe(ids) {
   const barItems = (bar) => [...bar.querySelectorAll('.baritem')].filter((b) => shown(b) && !b.classList.contains('more'))
     .map((b) => ({ name: name(b), disabled: b.disabled, pressed: b.getAttribute('aria-pressed'), weight: css(b).fontWeight }));
   // The table's rows of data (a section's header is a row of the grid too, with no data-row).
+  // A row's accessory: in the row, or (a form row's detail button) beside it.
+  const accessoryOf = (r) => r.querySelector('.accessory') ?? (r.nextElementSibling?.matches('.accessory') ? r.nextElementSibling : document.createElement('span'));
   const rowsOf = (grid) => [...grid.querySelectorAll('.cell[data-row]')].filter(shown).sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
     .map((r) => ({
       text: [...r.querySelectorAll('.config .part.label')].map((l) => l.innerText).join(' | '),
       image: r.querySelector('.config .glyph')?.dataset.image ?? null,
-      selected: r.getAttribute('aria-selected'),
-      accessory: [...r.querySelector('.accessory').querySelectorAll('*')].map((a) => a.getAttribute('aria-label') ?? a.textContent).join(' ')
-        || r.querySelector('.accessory').getAttribute('aria-label') || '',
+      selected: r.classList.contains('selected'),
+      accessory: [...accessoryOf(r).querySelectorAll('*')].map((a) => a.getAttribute('aria-label') ?? a.textContent).join(' ')
+        || accessoryOf(r).getAttribute('aria-label') || '',
       control: shown(r.querySelector('.editingcontrol')) ? r.querySelector('.editingcontrol').getAttribute('aria-label') : null,
       noSelection: r.classList.contains('noselection'),
     }));
@@ -99,7 +101,7 @@ function observe(ids) {
     image: { name: image.getAttribute('aria-label'), glyph: image.querySelector('.glyph')?.dataset.image ?? null, color: css(image).color },
     spinner: { shown: shown(byNode('spinner')), name: byNode('spinner').getAttribute('aria-label') },
     table: {
-      rowCount: table.getAttribute('aria-rowcount'), editing: table.classList.contains('editing'), rows: rowsOf(table),
+      rowCount: rowsOf(table).length, editing: table.classList.contains('editing'), rows: rowsOf(table),
       headings: [...table.querySelectorAll('.label')].filter((l) => shown(l) && !l.closest('.cell[data-row]')).map((l) => l.innerText),
     },
     list: {
@@ -157,12 +159,12 @@ const CHANGED = {
   image: { name: 'Flag', glyph: 'symbol:flag.fill', color: ORANGE },
   spinner: { shown: false, name: 'Hosts Loaded' },
   table: {
-    rowCount: '4', editing: true,
+    rowCount: 4, editing: true,
     rows: [
-      { text: 'alpha.example | Blocked', image: 'symbol:lock', selected: 'false', accessory: 'More Info', control: 'Delete', noSelection: false },
-      { text: 'beta.test | Added later', image: null, selected: 'false', accessory: '', control: 'Insert', noSelection: true },
-      { text: 'gamma.test', image: null, selected: 'true', accessory: '', control: 'Delete', noSelection: false },
-      { text: 'Rule One', image: null, selected: 'false', accessory: '', control: 'Delete', noSelection: false },
+      { text: 'alpha.example | Blocked', image: 'symbol:lock', selected: false, accessory: 'More Info', control: 'Delete', noSelection: false },
+      { text: 'beta.test | Added later', image: null, selected: false, accessory: '', control: 'Insert', noSelection: true },
+      { text: 'gamma.test', image: null, selected: true, accessory: '', control: 'Delete', noSelection: false },
+      { text: 'Rule One', image: null, selected: false, accessory: '', control: 'Delete', noSelection: false },
     ],
     headings: ['Servers', 'Rules'],
   },
@@ -244,7 +246,7 @@ describe('a patch carries every property that changed, for every node kind', () 
         send: node(named('button.button', 'Send')), options: node(named('button.button', 'Options')),
         capture: node(named('[role=switch]', 'Capture')), count: node(named('.stepper', 'Count')), retries: node(named('.stepper', 'Retries')),
         host: node(named('input', 'Host')), password: node(named('input', 'Password')), search: node(one('[role=search]')),
-        table: node(named('[role=grid]', 'Hosts')), list: node(named('[role=tree]', 'Tools')),
+        table: node(named('.table', 'Hosts')), list: node(named('[role=tree]', 'Tools')),
         sheet: node(named('[role=dialog]', 'Details')), notes: node(named('.textdisplay', 'Notes')), code: node(named('.textdisplay', 'Request')),
         navigationBar: node(named('[role=navigation]', 'Gallery')), toolbar: node(one('[role=toolbar]')), tabBar: node(one('[role=tablist]')),
       };

@@ -464,8 +464,9 @@ class App {
     // The arrows, Home and End of a group that is one Tab stop (the documents, the tabs) are the page's.
     if (['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End'].includes(event.key) &&
         target.closest?.('.documents, [role=tablist]')) return;
-    // So does a row of a list the page walks (its own Delete swipe action, see rows.js).
-    if ((event.key === 'Delete' || event.key === 'Backspace') && target.matches?.('.table:not(.takesfocus) > .content > .cell')) return;
+    // So does a row of a list the page walks (its own Delete swipe action, see rows.js); in a table that selects
+    // several rows Delete is the app's, for the rows selected.
+    if ((event.key === 'Delete' || event.key === 'Backspace') && target.matches?.('.table:not(.takesfocus):not(.multiple) > .content > .cell')) return;
     const editing = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
     const command = event.ctrlKey || event.metaKey;
     if (event.key === 'Tab' && !command && !event.altKey) {

@@ -20,6 +20,9 @@ import { tableDrawn } from './rows.js';
 import { syncChildren } from './shared.js';
 import { base64Bytes, cssColor, symbolMeaning } from './text.js';
 
+// The roles a form's row takes when it is one control.
+const FORM_ROW_ROLES = new Set(['button', 'checkbox', 'radio', 'switch', 'link']);
+
 export class Renderer {
   constructor(app, stage) {
     this.app = app;
@@ -442,8 +445,8 @@ export class Renderer {
     const panel = element('div', `swipe keep ${message.leading ? 'leading' : 'trailing'}`);
     if (row.getAttribute('role') === 'row') panel.setAttribute('role', 'gridcell');
     // A form's row that is one control (a check box, a button) holds no controls: while its actions show, it is
-    // their container only.
-    else if (row.hasAttribute('role')) {
+    // their container only. (An item of a list or tree stays one: its actions show beside its texts.)
+    else if (FORM_ROW_ROLES.has(row.getAttribute('role'))) {
       panel.dataset.rowRole = row.getAttribute('role');
       panel.dataset.rowChecked = row.getAttribute('aria-checked') ?? '';
       row.removeAttribute('role');
@@ -457,7 +460,9 @@ export class Renderer {
       if (action.color) button.style.backgroundColor = cssColor(action.color, this.app.palette, false);
       button.addEventListener('click', (event) => {
         event.stopPropagation();
-        this.closeSwipe();
+        // The focus goes back to the row before the actions go and before the app hears of the action (later,
+        // the row could be gone: a Delete).
+        this.closeSwipe(true);
         this.act(message.node, 'swipeAction', { section: message.section, row: message.row, ...at, leading: message.leading, title: action.title });
       });
       group.append(button);

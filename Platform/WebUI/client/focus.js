@@ -176,12 +176,14 @@ export class Focus {
     }
     // A row is known by its place too (the app may draw it in another element), and so is a control in a row
     // (its row stands in for it when it is gone).
-    const row = e.closest('[data-row]');
+    // A form row's detail button stands beside its row: it is known by that row's place.
+    const beside = e.closest('.accessory')?.besideRow?.row ?? null;
+    const row = e.closest('[data-row]') ?? beside;
     const table = row?.closest('[data-node]:is(.table, .list)');
     const record = {
       el: e,
       node: e.dataset.node ?? null,
-      place: row && table ? { table: table.dataset.node, section: row.dataset.section, row: row.dataset.row } : null,
+      place: row && table ? { table: table.dataset.node, section: row.dataset.section, row: row.dataset.row, beside: !!beside } : null,
       layer,
       screens,
       group: e.parentElement?.closest('[role=group], [role=toolbar], [role=radiogroup]') ?? null,
@@ -222,8 +224,11 @@ export class Focus {
       }
     }
     if (record.place) {
-      const { table, section, row } = record.place;
+      const { table, section, row, beside } = record.place;
       const e = stage.querySelector(`[data-node="${table}"] [data-section="${section}"][data-row="${row}"]`);
+      const next = beside ? e?.nextElementSibling : null;
+      const button = next?.classList.contains('accessory') ? (next.matches(TABBABLE) ? next : next.querySelector(TABBABLE)) : null;
+      if (usable(button)) return button;
       if (usable(e) && e.matches(TABBABLE)) return e;
     }
     return null;

@@ -46,6 +46,7 @@ export const TABLE_KINDS = {
       entry.el.classList.toggle('grouped', (p.style ?? 0) !== 0);
       entry.el.classList.toggle('editing', !!p.editing);
       entry.multiple = !!p.multipleSelection;
+      entry.el.classList.toggle('multiple', entry.multiple);
       // One Tab stop: the row the focus enters at (see the rows), or the table itself while that row has no
       // element; focused, the table hands the focus to that row.
       const entryRow = p.focusEntry;

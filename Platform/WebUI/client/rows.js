@@ -484,9 +484,10 @@ export function bindRow(renderer, entry) {
     // rules, the cookie jar). The focus goes first to the row that takes its place (the one below, else the one
     // above), so that it never falls out of the list.
     if ((event.key === 'Delete' || event.key === 'Backspace') && !event.altKey && !event.ctrlKey && !event.metaKey &&
-        !event.shiftKey && event.target === e && !entry.inert && !entry.list?.classList?.contains('takesfocus')) {
+        !event.shiftKey && event.target === e && !entry.inert && !e.closest('.table')?.classList.contains('takesfocus')) {
       const { table, ...at } = where();
-      if (renderer.node(table)?.draw !== 'TableView') return;
+      // In a table that selects several rows Delete is the app's command, for the rows selected.
+      if (renderer.node(table)?.draw !== 'TableView' || renderer.node(table)?.props.multipleSelection) return;
       event.preventDefault();
       event.stopPropagation();
       const seq = renderer.act(table, 'swipe', { ...at, leading: false });
