@@ -196,6 +196,9 @@ describe('the WebSocket history with a live channel', () => {
     await live();
     await page.setViewportSize({ width: 600, height: 900 });
     await page.getByRole('tab', { name: 'Sockets' }).click();
+    // The compact list alone: the wide one, which had the focus, leaves a moment after the focus left it.
+    await until(page, () => [...document.querySelectorAll('[role=grid]')].filter((g) => g.textContent.includes('message 1')).length === 1 &&
+      !document.querySelector('.leaving'));
     const list = page.getByRole('grid').filter({ has: page.getByRole('row', { name: /message 1/ }) });
     await list.waitFor();
     // A message sent now arrives in the list while it is open, newest first.
