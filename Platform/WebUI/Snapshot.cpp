@@ -201,12 +201,12 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
     }
     if (auto* item = branch == Derived::barButtonItem ? dynamic_cast<const ui::BarButtonItem*>(&n) : nullptr) {
         if (item->accessibilityLabel) p.set("accessibilityLabel", *item->accessibilityLabel);
-        if (item->customView) p.set("customView", idOf(item->customView.get()));
+        if (item->customView) p.set("customView", idOf(item->customView.get().get()));
         if (item->tintColor) p.set("tintColor", item->tintColor->encoded());
         return;
     }
     if (auto* navigationItem = branch == Derived::navigationItem ? dynamic_cast<const ui::NavigationItem*>(&n) : nullptr) {
-        if (navigationItem->titleView) p.set("titleView", idOf(navigationItem->titleView.get()));
+        if (navigationItem->titleView) p.set("titleView", idOf(navigationItem->titleView.get().get()));
         if (navigationItem->searchController) {
             p.set("searchBar", idOf(&navigationItem->searchController->searchBar()));
         }
@@ -389,7 +389,7 @@ NodeRecord recordOf(const ui::Node& n, const ClassInfo& info, const ui::View* ro
         }
     }
     if (info.derived == Derived::barButtonItem) {
-        if (auto* item = dynamic_cast<const ui::BarButtonItem*>(&n); item && item->menu) children.push_back(item->menu.get());
+        if (auto* item = dynamic_cast<const ui::BarButtonItem*>(&n); item && item->menu) children.push_back(item->menu.get().get());
     }
     for (const ui::Node* child : children) {
         if (!child) continue;
