@@ -183,7 +183,7 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
     if (auto* field = branch == Derived::textField ? dynamic_cast<const ui::TextField*>(&n) : nullptr) {
         if (field->isFirstResponder()) selection(*field, field->text().value_or(""), field->isSecureTextEntry);
         if (field->textColor) p.set("textColor", field->textColor->encoded());
-        switch (field->clearButtonMode) {
+        switch (field->clearButtonMode.get()) {
             case ui::TextFieldViewMode::never: break;
             case ui::TextFieldViewMode::whileEditing: p.set("clearButton", "whileEditing"); break;
             case ui::TextFieldViewMode::unlessEditing: p.set("clearButton", "unlessEditing"); break;
