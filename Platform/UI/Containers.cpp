@@ -333,10 +333,10 @@ void NavigationController::layoutTop() {
     if (ViewController* top = topViewController()) {
         install(container, *top,
                 CGRect::make(0, barHeight, bounds.size.width, bounds.size.height - barHeight - toolbarHeight));
-        // Views shown in the bars take the size their content needs.
+        // Views shown in the bars take the size their content needs; the bars place them where they keep them, so
+        // that laying out again changes (and marks) nothing.
         auto fit = [](const std::shared_ptr<View>& view) {
             if (!view) return;
-            view->frame = CGRect{{}, view->frame.size};
             layout::fitContent(*view, layout::compressedSize, layout::fittingSizeLevel, layout::fittingSizeLevel);
         };
         NavigationItem& item = top->navigationItem();

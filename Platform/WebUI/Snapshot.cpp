@@ -609,7 +609,13 @@ std::optional<foundation::Value> TrackedTree::frame() {
     } else if (log.pending(reader_) || untracked_ > 0 || window->needsLayout()) {
         patch = update(*window);
     }
-    if (frameCheck()) compareSnapshots(snapshot_, *takeSnapshot(*window));
+    if (frameCheck()) {
+        compareSnapshots(snapshot_, *takeSnapshot(*window));
+        // The whole walk lays the whole window out, which a frame without the check would not: what it marks on
+        // the way (a frame set and set back) is not a change of the app's, and a change it did make shows as a
+        // difference on the next frame's check.
+        log.take(reader_);
+    }
     return patch;
 }
 
