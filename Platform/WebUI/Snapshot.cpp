@@ -621,6 +621,9 @@ std::optional<foundation::Value> TrackedTree::frame() {
 
 std::optional<foundation::Value> TrackedTree::update(ui::Window& window) {
     auto& log = ui::ChangeLog::shared();
+    // What the derived kinds read follows from other objects' changes: without a mark or a layout asked for,
+    // only the classes that do not mark are encoded again.
+    const bool marked = log.pending(reader_) || window.needsLayout();
     // Views of classes that do not mark their changes may have changed what their layout depends on too: marked,
     // they ask for layout (and so does the view that places them, where they are no subview of it).
     for (NodeID id : everyFrame_) {
@@ -635,7 +638,11 @@ std::optional<foundation::Value> TrackedTree::update(ui::Window& window) {
         const NodeID id = node->identity();
         if (auto found = snapshot_.nodes.find(id); found != snapshot_.nodes.end() && !found->second.everyFrame) todo.push_back(id);
     }
-    todo.insert(todo.end(), everyFrame_.begin(), everyFrame_.end());
+    for (NodeID id : everyFrame_) {
+        const NodeRecord& record = snapshot_.nodes.at(id);
+        const ui::Node* node = record.node.get();
+        if (marked || (node && classInfo(*node).untracked)) todo.push_back(id);
+    }
 
     foundation::Array set, children;
     std::vector<Edge> next, fresh;

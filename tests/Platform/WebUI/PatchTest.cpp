@@ -200,11 +200,14 @@ TEST_F(PatchTest, TheTabBarsSelectionFollowsItsController) {
 
 }  // namespace
 
-// A frame encodes the nodes marked since the last one and the kinds encoded on every frame, not the others;
-// a subtree added goes whole and one taken away is dropped from the tree.
+// A frame encodes the nodes marked since the last one and the kinds encoded on every frame that marks anything,
+// not the others; a subtree added goes whole and one taken away is dropped from the tree.
 TEST_F(PatchTest, AFrameEncodesTheMarkedNodesTakesNewSubtreesWholeAndDropsRemovedOnes) {
     webui::TrackedTree tree(*gallery.window);
     tree.frame();
+    tree.frame();
+    // The window is of a kind encoded on every frame that marks anything: marking it counts those.
+    gallery.window->markChanged();
     tree.frame();
     const std::size_t everyFrame = tree.lastEncoded();
     ASSERT_LT(everyFrame, tree.snapshot().nodes.size());
