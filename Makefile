@@ -1,6 +1,7 @@
 # make        set up (install missing Debian packages) and build everything
 # make run    ... and run the app, drawn in a browser on loopback (UI_PORT=N picks its port)
 # make test   ... and run every test through CTest
+# make test-screenreader  ... and run the screen-reader journeys (Orca; the build then keeps them in make test)
 # make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (FUZZERS: some of them)
 # make sanitize  run the tests under AddressSanitizer, UndefinedBehaviorSanitizer and ThreadSanitizer
 # make grammars  regenerate GrammarDeck's parsers from their grammar.js (needs no build)
@@ -9,7 +10,7 @@ BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench fuzz sanitize clean grammars
+.PHONY: all setup configure build run test test-screenreader bench fuzz sanitize clean grammars
 
 all: build
 
@@ -29,6 +30,10 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS) --no-tests=error
+
+test-screenreader: build
+	@cmake -S . -B $(BUILD_DIR) -DTARNWICK_SCREENREADER=ON >/dev/null
+	@ctest --test-dir $(BUILD_DIR) -L ScreenReader --output-on-failure --parallel $(JOBS) --no-tests=error
 
 bench: build
 	@scripts/bench $(BUILD_DIR)

@@ -662,7 +662,7 @@ describe('HTTP history', () => {
     await compactRow('/image.png').waitFor();
     const bar = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Done' }) });
     const titles = () => bar.getByRole('button').evaluateAll((buttons) => buttons.filter((b) => b.getBoundingClientRect().width > 0)
-      .map((b) => `${b.textContent.trim()}${b.disabled ? ' (disabled)' : ''}`));
+      .map((b) => `${b.textContent.trim()}${b.disabled || b.getAttribute('aria-disabled') === 'true' ? ' (disabled)' : ''}`));
 
     await compactRow('/image.png').click({ modifiers: ['Control'] });
     await bar.waitFor();

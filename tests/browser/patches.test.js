@@ -87,7 +87,8 @@ function observe(ids) {
       optionsName: name(options), optionsLook: options.dataset.look, optionsBase: options.style.getPropertyValue('--base'),
       optionsColor: css(options).color, optionsMenu: options.getAttribute('aria-haspopup'),
     },
-    toggle: { on: capture.checked, disabled: capture.disabled },
+    // A switch is never disabled, only aria-disabled (it keeps the focus while it cannot be used).
+    toggle: { on: capture.checked, disabled: capture.getAttribute('aria-disabled') === 'true' },
     stepper: {
       value: count.getAttribute('aria-valuenow'), decrement: count.querySelector('[aria-label=Decrement]').disabled,
       increment: count.querySelector('[aria-label=Increment]').disabled,

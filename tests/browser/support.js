@@ -433,6 +433,8 @@ function findLayoutProblems() {
 
 // The layout check at a state a test reached, with a screenshot of it: fails the test with what is wrong.
 export async function checkLayout(page, name, { allow = [] } = {}) {
+  // What the page takes away once the focus has moved on is invisible and takes no clicks: looked at once it is gone.
+  await leavingGone(page);
   await shot(page, name);
   const problems = (await page.evaluate(findLayoutProblems)).filter((p) => !allow.some((pattern) => pattern.test(p)));
   if (problems.length) throw new Error(`layout problems at "${name}":\n  ${problems.join('\n  ')}`);

@@ -183,7 +183,7 @@ export class Focus {
     const record = {
       el: e,
       node: e.dataset.node ?? null,
-      place: row && table ? { table: table.dataset.node, section: row.dataset.section, row: row.dataset.row, beside: !!beside } : null,
+      place: row && table ? { table: table.dataset.node, section: row.dataset.section, row: row.dataset.row, beside: !!beside, el: row } : null,
       layer,
       screens,
       group: e.parentElement?.closest('[role=group], [role=toolbar], [role=radiogroup]') ?? null,
@@ -215,7 +215,9 @@ export class Focus {
   resolve(record) {
     if (!record) return null;
     // A row's element may have been given another row since (the app recycles them): a row is known by its place.
-    const moved = record.place && (record.el.dataset.section !== record.place.section || record.el.dataset.row !== record.place.row);
+    // (A control in a row, or a row's detail button beside it, goes with its row's element.)
+    const drawnRow = record.place?.el;
+    const moved = !!drawnRow && (drawnRow.dataset.section !== record.place.section || drawnRow.dataset.row !== record.place.row);
     if (!moved && usable(record.el)) return record.el;
     const stage = this.app.stage;
     if (record.node && !moved) {
