@@ -9,7 +9,9 @@
 //   page showing the app's answer), and the main loop's longest turn and turns over 50 ms (the app's
 //   "stats" lines, TARNWICK_STATISTICS);
 // - frame cost: the time to take a snapshot and encode one patch while one exchange a tenth of a second arrives,
-//   with about 10 rows in the table and with more than 10,000 (their ratio).
+//   with about 10 rows in the table and with more than 10,000 (their ratio);
+// - a quiet moment: 3 s with nothing arriving, the frames the app takes meanwhile, the nodes they encode and the
+//   bytes they send.
 //
 //   node bench/PageIntake.mjs [BUILD_DIR]       (needs nginx and hey; uses the proxy's port 8080)
 import { execFile, spawn } from 'node:child_process';
@@ -180,12 +182,24 @@ try {
     return { perFrame: (1000 * (after.snapshotSeconds - before.snapshotSeconds)) / Math.max(frames, 1), frames };
   }
 
+  // A quiet moment: nothing arrives for 3 s. What the app's frames encode and send meanwhile (a frame with
+  // nothing changed should encode and send nothing).
+  async function quiet() {
+    await sleep(1000);
+    const before = statsSince(0).at(-1);
+    await sleep(3000);
+    const after = statsSince(0).at(-1);
+    const delta = (key) => (after[key] ?? 0) - (before[key] ?? 0);
+    return { frames: delta('frames'), nodes: delta('encodedNodes'), patches: delta('patches'), bytes: delta('patchBytes') };
+  }
+
   // Frame cost with a few rows.
   const first = await rowCount();
   await hey(['-n', '10', '-c', '1'], url);
   if (!(await shown(first + 10, 10000))) throw new Error(`the first 10 exchanges were not drawn:\n${app.errors}`);
   const smallRows = await rowCount();
   const smallTable = await frameCost();
+  const smallQuiet = await quiet();
   await shot(page, 'bench-page-10-rows');
 
   // PAGE_BENCH_PERF=FILE records the app's profile with perf from the bursts to the end of the paced load.
@@ -255,6 +269,7 @@ try {
   // Frame cost with more than 10,000 rows.
   const rowsNow = await rowCount();
   const largeTable = await frameCost();
+  const largeQuiet = await quiet();
   await shot(page, 'bench-page-many-rows');
 
   for (const { size, burst, lag, cpu } of bursts) {
@@ -274,6 +289,9 @@ try {
   console.log(`clicks on a row during paced intake: ${clickFigures(clicks)}`);
   console.log(`frame cost: ${ms(smallTable.perFrame)} with ${smallRows} rows (${smallTable.frames} frames), ${ms(largeTable.perFrame)} with` +
     ` ${rowsNow.toLocaleString('en')} rows (${largeTable.frames} frames), ratio ${(largeTable.perFrame / smallTable.perFrame).toFixed(2)}`);
+  const quietFigures = ({ frames, nodes, patches, bytes }) => `${frames} frames, ${nodes} nodes encoded, ${patches} patches, ${bytes} bytes sent`;
+  console.log(`3 s with nothing arriving: ${quietFigures(smallQuiet)} with ${smallRows} rows; ${quietFigures(largeQuiet)} with` +
+    ` ${rowsNow.toLocaleString('en')} rows (aim: nothing encoded, nothing sent)`);
   if (page.problems.length) console.log(`page problems: ${page.problems.slice(0, 5).join('; ')}`);
 } finally {
   await cleanup();

@@ -268,7 +268,7 @@ void RewriteController::commitTitle(const std::optional<std::string>& text) {
 
 void RewriteController::commitHost(const std::optional<std::string>& text) {
     if (!text || text->empty()) {
-        rewrite.match.host = "*";
+        rewrite.match.host = std::string(1, '*');
         if (auto* cell = dynamic_cast<TextFieldCell*>(tableView().cellForRowAt({match, 2}))) cell->textField->setText("*");
     } else {
         rewrite.match.host = *text;

@@ -95,6 +95,8 @@ public:
     explicit DocumentBrowserViewController(std::vector<std::string> fileExtensions);
     std::string kind() const override { return "DocumentBrowserViewController"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     std::vector<const ui::Node*> childNodes() const override;
     void loadView() override;
 

@@ -33,6 +33,8 @@ public:
     explicit DocumentViewController(std::shared_ptr<OpenableDocument> document = nullptr);
     std::string kind() const override { return "DocumentViewController"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     std::vector<const ui::Node*> childNodes() const override;
     void loadView() override;
     void viewWillAppear(bool animated) override;

@@ -43,6 +43,8 @@ public:
     ~SafariViewController() override;
     std::string kind() const override { return "SafariViewController"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     void loadView() override;
     void viewDidLoad() override;
 

@@ -42,6 +42,8 @@ public:
     }
     std::string kind() const override { return "AlertController"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     std::vector<const Node*> childNodes() const override;
 
     std::optional<std::string> message;
@@ -138,6 +140,8 @@ public:
     }
     std::string kind() const override { return "ActivityViewController"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: not all of what it draws marks it yet.
+    bool tracksChanges() const override { return false; }
     std::vector<const Node*> childNodes() const override;
     const std::vector<Item> activityItems;
     const std::vector<std::shared_ptr<Activity>> applicationActivities;

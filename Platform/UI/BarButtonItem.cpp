@@ -177,7 +177,7 @@ void BarButtonItem::encodeProperties(foundation::Object& p) const {
     if (!isEnabled) p.set("enabled", false);
     if (isSelected) p.set("selected", true);
     if (isHidden) p.set("hidden", true);
-    if (width != 0) p.set("width", width);
+    if (width != 0) p.set("width", width.get());
     if (menu) p.set("hasMenu", true);
     if (accessibilityValue) p.set("accessibilityValue", *accessibilityValue);
     if (placedIn.get()) {
@@ -188,24 +188,26 @@ void BarButtonItem::encodeProperties(foundation::Object& p) const {
 
 std::vector<const Node*> BarButtonItem::childNodes() const {
     std::vector<const Node*> nodes;
-    appendNode(nodes, customView.get());
+    appendNode(nodes, customView.get().get());
     return nodes;
 }
 
 void NavigationItem::setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item) {
-    leftBarButtonItems.clear();
-    if (item) leftBarButtonItems.push_back(std::move(item));
+    std::vector<std::shared_ptr<BarButtonItem>> items;
+    if (item) items.push_back(std::move(item));
+    leftBarButtonItems = std::move(items);
 }
 
 void NavigationItem::setRightBarButtonItem(std::shared_ptr<BarButtonItem> item) {
-    rightBarButtonItems.clear();
-    if (item) rightBarButtonItems.push_back(std::move(item));
+    std::vector<std::shared_ptr<BarButtonItem>> items;
+    if (item) items.push_back(std::move(item));
+    rightBarButtonItems = std::move(items);
 }
 
 void NavigationItem::encodeProperties(foundation::Object& p) const {
     if (title) p.set("title", *title);
     if (prompt) p.set("prompt", *prompt);
-    p.set("largeTitleDisplayMode", static_cast<int>(largeTitleDisplayMode));
+    p.set("largeTitleDisplayMode", static_cast<int>(largeTitleDisplayMode.get()));
     foundation::Array left, right;
     for (const auto& item : leftBarButtonItems) left.emplace_back(static_cast<std::int64_t>(item->identity()));
     for (const auto& item : rightBarButtonItems) right.emplace_back(static_cast<std::int64_t>(item->identity()));
@@ -217,7 +219,7 @@ std::vector<const Node*> NavigationItem::childNodes() const {
     std::vector<const Node*> nodes;
     for (const auto& item : leftBarButtonItems) nodes.push_back(item.get());
     for (const auto& item : rightBarButtonItems) nodes.push_back(item.get());
-    appendNode(nodes, titleView.get());
+    appendNode(nodes, titleView.get().get());
     if (searchController) nodes.push_back(&searchController->searchBar());
     return nodes;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/UI/Controls.h"
+#include "Platform/UI/Tracked.h"
 
 namespace ui {
 
@@ -35,30 +36,40 @@ public:
     void encodeProperties(foundation::Object& properties) const override;
     std::vector<const Node*> childNodes() const override;
 
-    std::optional<std::string> title;
-    std::optional<Image> image;
-    Style style = Style::plain;
-    std::optional<SystemItem> systemItem;
+    bool tracksChanges() const override { return true; }
+
+    // What the item shows marks it, and the bar that shows it (which lays its items out again).
+    Tracked<std::optional<std::string>> title{this};
+    Tracked<std::optional<Image>> image{this};
+    Tracked<Style> style{this, Style::plain};
+    Tracked<std::optional<SystemItem>> systemItem{this};
     Weak<Responder> target;
     std::optional<Selector> action;
     std::shared_ptr<Action> primaryAction;
-    std::shared_ptr<Menu> menu;
-    std::shared_ptr<View> customView;
-    bool isEnabled = true;
-    bool isSelected = false;
-    bool isHidden = false;
-    CGFloat width = 0;
-    std::optional<Color> tintColor;
-    std::optional<std::string> accessibilityLabel;
-    std::optional<std::string> accessibilityValue;
+    Tracked<std::shared_ptr<Menu>> menu{this};
+    Tracked<std::shared_ptr<View>> customView{this};
+    Tracked<bool> isEnabled{this, true};
+    Tracked<bool> isSelected{this, false};
+    Tracked<bool> isHidden{this, false};
+    Tracked<CGFloat> width{this, 0};
+    Tracked<std::optional<Color>> tintColor{this};
+    Tracked<std::optional<std::string>> accessibilityLabel{this};
+    Tracked<std::optional<std::string>> accessibilityValue{this};
 
     // The title a user reads: the own title, else a system item's standard one.
     std::optional<std::string> displayedTitle() const;
     // Where the bar showing the item placed it, in the bar's coordinates; an item that did not fit is shown in
     // the bar's overflow menu and placed at that menu's button.
-    CGRect placedFrame;
-    Weak<View> placedIn;
-    bool isOverflowed = false;
+    Tracked<CGRect> placedFrame{this};
+    Weak<View> placedIn;  // set with placeIn
+    Tracked<bool> isOverflowed{this, false};
+    void placeIn(View& bar, CGRect frame) {
+        if (placedIn.get() != &bar) {
+            placedIn = &bar;
+            markChanged();
+        }
+        placedFrame = frame;
+    }
     // The width the item takes in a bar (0 for a flexible space, which takes what is left).
     CGFloat barWidth() const;
     // A tap: disabled items ignore it; an item with a menu and no action opens the menu (returned); otherwise the
@@ -84,23 +95,25 @@ public:
     std::string kind() const override { return "NavigationItem"; }
     void encodeProperties(foundation::Object& properties) const override;
     std::vector<const Node*> childNodes() const override;
+    bool tracksChanges() const override { return true; }
 
-    std::optional<std::string> title;
-    std::optional<std::string> prompt;
-    std::optional<std::string> backButtonTitle;
-    LargeTitleDisplayMode largeTitleDisplayMode = LargeTitleDisplayMode::automatic;
-    ItemStyle style = ItemStyle::navigator;
-    std::vector<std::shared_ptr<BarButtonItem>> leftBarButtonItems;
+    // Each marks the item and the navigation bar showing it (as the top item or the one below it).
+    Tracked<std::optional<std::string>> title{this};
+    Tracked<std::optional<std::string>> prompt{this};
+    Tracked<std::optional<std::string>> backButtonTitle{this};
+    Tracked<LargeTitleDisplayMode> largeTitleDisplayMode{this, LargeTitleDisplayMode::automatic};
+    Tracked<ItemStyle> style{this, ItemStyle::navigator};
+    Tracked<std::vector<std::shared_ptr<BarButtonItem>>> leftBarButtonItems{this};
     // The first item sits at the trailing edge.
-    std::vector<std::shared_ptr<BarButtonItem>> rightBarButtonItems;
-    bool leftItemsSupplementBackButton = false;
-    bool hidesBackButton = false;
-    std::shared_ptr<SearchController> searchController;
-    bool hidesSearchBarWhenScrolling = true;
-    SearchBarPlacement preferredSearchBarPlacement = SearchBarPlacement::automatic;
-    std::optional<NavigationBarAppearance> standardAppearance;
-    std::optional<NavigationBarAppearance> scrollEdgeAppearance;
-    std::shared_ptr<View> titleView;
+    Tracked<std::vector<std::shared_ptr<BarButtonItem>>> rightBarButtonItems{this};
+    Tracked<bool> leftItemsSupplementBackButton{this, false};
+    Tracked<bool> hidesBackButton{this, false};
+    Tracked<std::shared_ptr<SearchController>> searchController{this};
+    Tracked<bool> hidesSearchBarWhenScrolling{this, true};
+    Tracked<SearchBarPlacement> preferredSearchBarPlacement{this, SearchBarPlacement::automatic};
+    Tracked<std::optional<NavigationBarAppearance>> standardAppearance{this};
+    Tracked<std::optional<NavigationBarAppearance>> scrollEdgeAppearance{this};
+    Tracked<std::shared_ptr<View>> titleView{this};
 
     std::shared_ptr<BarButtonItem> leftBarButtonItem() const {
         return leftBarButtonItems.empty() ? nullptr : leftBarButtonItems.front();

@@ -71,7 +71,7 @@ bool CollectionViewListCell::hasOutlineDisclosure() const {
 
 void CollectionViewListCell::encodeProperties(foundation::Object& p) const {
     CollectionViewCell::encodeProperties(p);
-    if (indentationLevel > 0) p.set("indentationLevel", indentationLevel);
+    if (indentationLevel > 0) p.set("indentationLevel", indentationLevel.get());
     if (isExpanded) p.set("expanded", *isExpanded);
     if (hasOutlineDisclosure()) p.set("outlineDisclosure", true);
 }

@@ -28,21 +28,21 @@ struct CellAccessory {
     static CellAccessory outlineDisclosure(DisplayedState displayed = DisplayedState::always) {
         return {Kind::outlineDisclosure, displayed};
     }
+    friend bool operator==(const CellAccessory&, const CellAccessory&) = default;
 };
 
 class CollectionViewCell : public View {
 public:
     std::string kind() const override { return "CollectionViewCell"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    bool tracksChanges() const override { return true; }
     void collectTexts(std::vector<std::string>& texts) const override;
     // The content view fills the cell; its subviews follow their constraints.
     bool laysOutSubviewsItself() const override { return true; }
     void layoutSubviews() override;
     View& contentView() { return *contentView_; }
-    bool isSelected = false;
-    std::optional<ListContentConfiguration> contentConfiguration;
+    Tracked<bool> isSelected{this, false};
+    Tracked<std::optional<ListContentConfiguration>> contentConfiguration{this};
 
 protected:
     CollectionViewCell();
@@ -56,13 +56,11 @@ public:
     CollectionViewListCell() = default;
     std::string kind() const override { return "CollectionViewListCell"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
-    std::vector<CellAccessory> accessories;
+    Tracked<std::vector<CellAccessory>> accessories{this};
     bool hasOutlineDisclosure() const;
-    int indentationLevel = 0;
+    Tracked<int> indentationLevel{this, 0};
     // Set by the list for rows that have children: whether those children show.
-    std::optional<bool> isExpanded;
+    Tracked<std::optional<bool>> isExpanded{this};
 };
 
 // The list layout's configuration.
@@ -141,8 +139,9 @@ public:
     CollectionView() = default;
     std::string kind() const override { return "CollectionView"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // Its cells and scrolling mark it; which cell shows which item, its layout and appearance are encoded again
+    // on every frame that marks anything.
+    bool tracksChanges() const override { return true; }
     void layoutSubviews() override;
     bool laysOutSubviewsItself() const override { return true; }
 

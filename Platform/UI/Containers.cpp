@@ -56,6 +56,12 @@ BarLayout layOutBar(View& bar, std::vector<std::shared_ptr<BarButtonItem>> leadi
     auto visible = [](std::vector<std::shared_ptr<BarButtonItem>>& items) {
         std::erase_if(items, [](const auto& item) { return !item || item->isHidden; });
     };
+    // Every item the bar holds, shown or not, asks it to lay out again when it changes.
+    for (const auto* items : {&leading, &trailing}) {
+        for (const auto& item : *items) {
+            if (item) item->setDrawnBy(&bar);
+        }
+    }
     visible(leading);
     visible(trailing);
     for (const auto& item : leading) item->isOverflowed = false;
@@ -94,8 +100,7 @@ BarLayout layOutBar(View& bar, std::vector<std::shared_ptr<BarButtonItem>> leadi
         x += backWidth + barItemGap;
     }
     auto place = [&](BarButtonItem& item, CGFloat at, CGFloat itemWidth) {
-        item.placedFrame = CGRect::make(at, top, itemWidth, barItemHeight);
-        item.placedIn = &bar;
+        item.placeIn(bar, CGRect::make(at, top, itemWidth, barItemHeight));
         if (item.customView) {
             const CGSize size = item.customView->frame.size;
             item.customView->frame = CGRect::make(at, std::round((height - size.height) / 2), size.width, size.height);
@@ -132,8 +137,7 @@ BarLayout layOutBar(View& bar, std::vector<std::shared_ptr<BarButtonItem>> leadi
         end -= barItemGap;
         for (const auto& item : layout.overflowed) {
             item->isOverflowed = true;
-            item->placedFrame = layout.overflow;
-            item->placedIn = &bar;
+            item->placeIn(bar, layout.overflow);
         }
     }
     // The title centred in the bar when it fits there, else in the room between the items.
@@ -158,11 +162,18 @@ void NavigationBar::layoutSubviews() {
     NavigationController* owner = owner_.get();
     ViewController* top = owner ? owner->topViewController() : nullptr;
     if (!top) {
-        layout_ = {};
+        layout_ = BarLayout{};
         return;
     }
     NavigationItem& item = top->navigationItem();
+    // The bar draws the top item, and the title of the one below on its back button: both ask it to lay out
+    // again when they change.
+    item.setDrawnBy(this);
     std::optional<std::string> back;
+    if (owner->viewControllers().size() > 1) {
+        auto stack = owner->viewControllers();
+        stack[stack.size() - 2]->navigationItem().setDrawnBy(this);
+    }
     if (owner->viewControllers().size() > 1 && !item.hidesBackButton) {
         auto stack = owner->viewControllers();
         auto& below = *stack[stack.size() - 2];
@@ -188,7 +199,7 @@ void NavigationBar::layoutSubviews() {
         for (const auto& barItem : item.rightBarButtonItems) {
             if (barItem->placedIn.get() == this && !barItem->isOverflowed) end = std::min(end, barItem->placedFrame.minX() - barItemGap);
         }
-        if (!layout_.overflowed.empty()) end = std::min(end, layout_.overflow.minX() - barItemGap);
+        if (!layout_->overflowed.empty()) end = std::min(end, layout_->overflow.minX() - barItemGap);
         search.frame = CGRect::make(std::max<CGFloat>(0, end - w), std::round((frame.size.height - 44) / 2), w, 44);
         search.setDrawnBy(this);
         search.layoutSubviews();
@@ -209,12 +220,12 @@ void NavigationBar::layoutSubviews() {
 
 void NavigationBar::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
-    if (layout_.back.size.width > 0) p.set("backFrame", rectValue(layout_.back));
-    if (layout_.title.size.width > 0) p.set("titleFrame", rectValue(layout_.title));
-    if (!layout_.overflowed.empty()) {
-        p.set("overflowFrame", rectValue(layout_.overflow));
+    if (layout_->back.size.width > 0) p.set("backFrame", rectValue(layout_->back));
+    if (layout_->title.size.width > 0) p.set("titleFrame", rectValue(layout_->title));
+    if (!layout_->overflowed.empty()) {
+        p.set("overflowFrame", rectValue(layout_->overflow));
         foundation::Array ids;
-        for (const auto& item : layout_.overflowed) ids.emplace_back(static_cast<std::int64_t>(item->identity()));
+        for (const auto& item : layout_->overflowed) ids.emplace_back(static_cast<std::int64_t>(item->identity()));
         p.set("overflow", std::move(ids));
     }
     if (NavigationController* owner = owner_.get()) {
@@ -249,10 +260,10 @@ void Toolbar::layoutSubviews() {
 
 void Toolbar::encodeProperties(foundation::Object& p) const {
     View::encodeProperties(p);
-    if (!layout_.overflowed.empty()) {
-        p.set("overflowFrame", rectValue(layout_.overflow));
+    if (!layout_->overflowed.empty()) {
+        p.set("overflowFrame", rectValue(layout_->overflow));
         foundation::Array ids;
-        for (const auto& item : layout_.overflowed) ids.emplace_back(static_cast<std::int64_t>(item->identity()));
+        for (const auto& item : layout_->overflowed) ids.emplace_back(static_cast<std::int64_t>(item->identity()));
         p.set("overflow", std::move(ids));
     }
 }
@@ -322,10 +333,10 @@ void NavigationController::layoutTop() {
     if (ViewController* top = topViewController()) {
         install(container, *top,
                 CGRect::make(0, barHeight, bounds.size.width, bounds.size.height - barHeight - toolbarHeight));
-        // Views shown in the bars take the size their content needs.
+        // Views shown in the bars take the size their content needs; the bars place them where they keep them, so
+        // that laying out again changes (and marks) nothing.
         auto fit = [](const std::shared_ptr<View>& view) {
             if (!view) return;
-            view->frame = CGRect{{}, view->frame.size};
             layout::fitContent(*view, layout::compressedSize, layout::fittingSizeLevel, layout::fittingSizeLevel);
         };
         NavigationItem& item = top->navigationItem();
@@ -336,8 +347,14 @@ void NavigationController::layoutTop() {
     }
 }
 
+void NavigationController::barsChanged() const {
+    if (navigationBar_) navigationBar_->markChanged();
+    if (toolbar_) toolbar_->markChanged();
+}
+
 void NavigationController::showTop(ViewController* previous, bool animated) {
     auto keep = weak_from_this().lock();
+    barsChanged();
     ViewController* top = topViewController();
     const bool visible = isOnScreen(*this) || isBeingPresented();
     if (previous && previous != top) {
@@ -373,6 +390,7 @@ std::shared_ptr<ViewController> NavigationController::popViewController(bool ani
     auto popped = children().back();
     popped->willMoveToParent(nullptr);
     popped->removeFromParent();
+    barsChanged();
     ViewController* top = topViewController();
     const bool visible = isOnScreen(*this);
     if (visible) popped->beginAppearanceTransition(false, animated);
@@ -578,6 +596,7 @@ void SplitViewController::layoutColumns() {
         }
     }
     const bool collapsed = isCollapsed();
+    if (!wasCollapsed_ || *wasCollapsed_ != collapsed) markChanged();
     if (wasCollapsed_ && *wasCollapsed_ != collapsed) {
         if (auto* d = delegate.get()) {
             if (collapsed) d->splitViewControllerDidCollapse(*this);

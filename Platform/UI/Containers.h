@@ -36,6 +36,7 @@ class NavigationController;
 struct BarLayout {
     CGRect back, title, overflow;
     std::vector<std::shared_ptr<BarButtonItem>> overflowed;
+    friend bool operator==(const BarLayout&, const BarLayout&) = default;
 };
 
 class NavigationBar : public View {
@@ -43,8 +44,7 @@ public:
     explicit NavigationBar(NavigationController* owner) : owner_(owner) {}
     std::string kind() const override { return "NavigationBar"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    bool tracksChanges() const override { return true; }
     std::vector<const Node*> childNodes() const override;
     void layoutSubviews() override;
     bool laysOutSubviewsItself() const override { return true; }
@@ -53,7 +53,7 @@ public:
 
 private:
     Weak<NavigationController> owner_;
-    BarLayout layout_;
+    Tracked<BarLayout> layout_{this};
 };
 
 // The bar at the bottom of a navigation controller: shows the top controller's toolbar items.
@@ -62,15 +62,14 @@ public:
     explicit Toolbar(NavigationController* owner) : owner_(owner) {}
     std::string kind() const override { return "Toolbar"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    bool tracksChanges() const override { return true; }
     std::vector<const Node*> childNodes() const override;
     void layoutSubviews() override;
     bool laysOutSubviewsItself() const override { return true; }
 
 private:
     Weak<NavigationController> owner_;
-    BarLayout layout_;
+    Tracked<BarLayout> layout_{this};
 };
 
 class NavigationController : public ViewController {
@@ -93,7 +92,10 @@ public:
     // The height the navigation bar takes above the top screen: its title line, and the line of a stacked
     // search field under it.
     CGFloat navigationBarHeight() const;
-    void setNavigationBarHidden(bool hidden, bool) { isNavigationBarHidden = hidden; }
+    void setNavigationBarHidden(bool hidden, bool) {
+        isNavigationBarHidden = hidden;
+        layoutTop();
+    }
     Toolbar& toolbar();
     bool isToolbarHidden = true;
     void setToolbarHidden(bool hidden, bool) {
@@ -105,6 +107,8 @@ public:
     std::vector<ViewController*> appearanceChildren() const override;
     void viewWillLayoutSubviews() override { layoutTop(); }
     void layoutTop();
+    // The bars draw the top controllers' items: a change of the stack or of one of them marks both.
+    void barsChanged() const;
 
 private:
     void showTop(ViewController* previous, bool animated);
@@ -181,8 +185,6 @@ public:
     std::string kind() const override { return "SplitViewController"; }
     void loadView() override;
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
 
     const Style style;
     DisplayMode preferredDisplayMode = DisplayMode::automatic;

@@ -100,14 +100,17 @@ TextRange TextInput::selectedRange() const {
 }
 
 void TextInput::setSelectedRange(TextRange range) {
+    const TextRange before = selectedRange();
     knownSize_ = editableText().size();
     selection_ = range;
     selection_ = selectedRange();
     typingRun_.reset();
+    if (selection_ != before) textOwner().markChanged();
 }
 
 void TextInput::adoptOutsideChange() {
     if (editableText().size() == knownSize_) return;
+    textOwner().markChanged();
     knownSize_ = editableText().size();
     selection_ = {knownSize_, 0};
     typingRun_.reset();
@@ -138,6 +141,7 @@ void TextInput::replace(TextRange range, const std::string& replacement, bool ty
     text.replace(range.location, range.length, replacement);
     selection_ = {range.location + replacement.size(), 0};
     knownSize_ = text.size();
+    textOwner().markChanged();
 }
 
 void TextInput::insertText(const std::string& typed) {
@@ -623,9 +627,9 @@ void TextField::encodeProperties(foundation::Object& p) const {
         p.set("selectedRange", foundation::Array{static_cast<std::int64_t>(range.location), static_cast<std::int64_t>(range.length)});
     }
     if (placeholder) p.set("placeholder", *placeholder);
-    p.set("font", font.description());
-    if (textAlignment != TextAlignment::natural) p.set("textAlignment", static_cast<int>(textAlignment));
-    p.set("keyboardType", static_cast<int>(keyboardType));
+    p.set("font", font->description());
+    if (textAlignment != TextAlignment::natural) p.set("textAlignment", static_cast<int>(textAlignment.get()));
+    p.set("keyboardType", static_cast<int>(keyboardType.get()));
     if (isFirstResponder()) p.set("editing", true);
 }
 
@@ -780,7 +784,7 @@ void TextView::collectTexts(std::vector<std::string>& texts) const {
     if (!text.empty()) texts.push_back(text);
 }
 
-SearchBar::SearchBar() : searchTextField_(std::make_shared<TextField>()) {
+SearchBar::SearchBar() : TextInputTraits(this), searchTextField_(std::make_shared<TextField>()) {
     addSubview(searchTextField_);
     // The bar reports its field's edits to its own delegate; the field lives no longer than the bar.
     searchTextField_->addAction(Action::make("", std::nullopt,

@@ -15,6 +15,7 @@
 
 #include "Platform/UI/Menu.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/Tracked.h"
 #include "Platform/UI/View.h"
 
 namespace ui {
@@ -202,8 +203,31 @@ enum class TextFieldViewMode { never, whileEditing, unlessEditing, always };
 enum class TextFieldBorderStyle { none, line, bezel, roundedRect };
 
 // The keyboard and typing settings shared by text fields, text views and search bars.
+// A text input's keyboard settings. Those a renderer draws (the keyboard's type, secure entry) mark the node
+// that holds them; assigning the settings of another input copies their values.
 struct TextInputTraits {
-    KeyboardType keyboardType = KeyboardType::standard;
+    explicit TextInputTraits(const Node* owner) : owner_(owner) {}
+    TextInputTraits(const TextInputTraits&) = default;
+    TextInputTraits& operator=(const TextInputTraits& other) {
+        keyboardType = other.keyboardType;
+        autocapitalizationType = other.autocapitalizationType;
+        autocorrectionType = other.autocorrectionType;
+        spellCheckingType = other.spellCheckingType;
+        smartQuotesType = other.smartQuotesType;
+        smartDashesType = other.smartDashesType;
+        smartInsertDeleteType = other.smartInsertDeleteType;
+        returnKeyType = other.returnKeyType;
+        enablesReturnKeyAutomatically = other.enablesReturnKeyAutomatically;
+        isSecureTextEntry = other.isSecureTextEntry;
+        textContentType = other.textContentType;
+        return *this;
+    }
+
+private:
+    const Node* owner_;
+
+public:
+    Tracked<KeyboardType> keyboardType{owner_, KeyboardType::standard};
     TextAutocapitalizationType autocapitalizationType = TextAutocapitalizationType::sentences;
     TextTriState autocorrectionType = TextTriState::standard;
     TextTriState spellCheckingType = TextTriState::standard;
@@ -212,7 +236,7 @@ struct TextInputTraits {
     TextTriState smartInsertDeleteType = TextTriState::standard;
     ReturnKeyType returnKeyType = ReturnKeyType::standard;
     bool enablesReturnKeyAutomatically = false;
-    bool isSecureTextEntry = false;
+    Tracked<bool> isSecureTextEntry{owner_, false};
     std::optional<std::string> textContentType;
 };
 
@@ -303,7 +327,7 @@ private:
 
 class TextField : public Control, public TextInputTraits, public TextInput {
 public:
-    TextField() {
+    TextField() : TextInputTraits(this) {
         autocapitalizationType = TextAutocapitalizationType::sentences;
         defineEditActions(*this);
     }
@@ -312,8 +336,9 @@ public:
     }
     std::string kind() const override { return "TextField"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // Its text, selection and settings mark it (edits through TextInput, the first responder as it changes);
+    // where the caret is in the page's units is encoded again on every frame that marks anything.
+    bool tracksChanges() const override { return true; }
     void collectTexts(std::vector<std::string>& texts) const override;
     // Room around the text: a rounded field draws its box with padding, others have none.
     EdgeInsets textInsets() const;
@@ -321,13 +346,18 @@ public:
 
     // Like the toolkit's, a field's text is never absent: setting none makes it empty.
     std::optional<std::string> text() const { return text_; }
-    void setText(std::optional<std::string> text) { text_ = text.value_or(""); }
-    std::optional<std::string> placeholder;
-    Font font = Font::preferredFont(TextStyle::body);
-    std::optional<Color> textColor;
-    TextAlignment textAlignment = TextAlignment::natural;
-    TextFieldViewMode clearButtonMode = TextFieldViewMode::never;
-    TextFieldBorderStyle borderStyle = TextFieldBorderStyle::none;
+    void setText(std::optional<std::string> text) {
+        std::string next = text.value_or("");
+        if (next == text_) return;
+        text_ = std::move(next);
+        markChanged();
+    }
+    Tracked<std::optional<std::string>> placeholder{this};
+    Tracked<Font> font{this, Font::preferredFont(TextStyle::body)};
+    Tracked<std::optional<Color>> textColor{this};
+    Tracked<TextAlignment> textAlignment{this, TextAlignment::natural};
+    Tracked<TextFieldViewMode> clearButtonMode{this, TextFieldViewMode::never};
+    Tracked<TextFieldBorderStyle> borderStyle{this, TextFieldBorderStyle::none};
     WeakDelegate<TextFieldDelegate> delegate;
     std::shared_ptr<View> inputAccessoryView;
     bool isEditing() const { return isFirstResponder(); }
@@ -367,7 +397,7 @@ public:
 
 class TextView : public ScrollView, public TextInputTraits, public TextInput {
 public:
-    TextView() { defineEditActions(*this); }
+    TextView() : TextInputTraits(this) { defineEditActions(*this); }
     bool canPerformAction(const Selector& action, Sender sender) const override {
         return isEditAction(action) ? canPerformEditAction(action) : ScrollView::canPerformAction(action, sender);
     }

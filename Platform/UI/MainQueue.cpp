@@ -12,20 +12,25 @@ MainQueue& MainQueue::shared() {
 
 void MainQueue::async(std::function<void()> work) { asyncAfter(0, std::move(work)); }
 
+// The items are kept as a heap with the next due (the earliest, then the first queued) at the front: a burst of
+// queued work runs in time linear in its length, not quadratic.
 void MainQueue::asyncAfter(TimeInterval delay, std::function<void()> work) {
     items_.push_back(Item{now_ + std::max(0.0, delay), sequence_++, std::move(work)});
+    std::push_heap(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        return a.due > b.due || (a.due == b.due && a.sequence > b.sequence);
+    });
 }
 
 bool MainQueue::runNextDue(TimeInterval limit) {
-    auto next = std::min_element(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        return a.due < b.due || (a.due == b.due && a.sequence < b.sequence);
+    if (items_.empty() || items_.front().due > limit) return false;
+    std::pop_heap(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        return a.due > b.due || (a.due == b.due && a.sequence > b.sequence);
     });
-    if (next == items_.end() || next->due > limit) return false;
-    now_ = std::max(now_, next->due);
-    auto work = std::move(next->work);
-    items_.erase(next);
+    Item next = std::move(items_.back());
+    items_.pop_back();
+    now_ = std::max(now_, next.due);
     ++executed_;
-    work();
+    next.work();
     return true;
 }
 

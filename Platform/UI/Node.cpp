@@ -1,5 +1,7 @@
 #include "Platform/UI/Node.h"
 
+#include "Platform/UI/View.h"
+
 #include <algorithm>
 #include <iostream>
 
@@ -19,7 +21,17 @@ void Node::encodeProperties(foundation::Object&) const {}
 void Node::markChanged() const {
     ChangeLog::shared().mark(*this);
     didMark();
-    if (const Node* owner = drawnBy_.get()) {
+    const Node* owner = drawnBy_.get();
+    if (!owner) {
+        // A view inside one that another places (a bar item's custom view): that one places it again, with the
+        // size its content now needs.
+        if (const auto* view = dynamic_cast<const View*>(this)) {
+            const View* root = view;
+            while (const View* up = root->superview()) root = up;
+            if (root != view) owner = root->drawnBy_.get();
+        }
+    }
+    if (owner) {
         ChangeLog::shared().mark(*owner);
         owner->didMark();
     }

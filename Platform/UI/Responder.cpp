@@ -26,6 +26,9 @@ bool Responder::becomeFirstResponder() {
         if (!resigned) return false;
     }
     currentFirstResponder = this;
+    // What a responder draws follows whether it is the first one (a field's caret): the one leaving marks as
+    // it resigns, this one here.
+    markChanged();
     detail::firstResponderChanged(previous, this);
     return true;
 }
@@ -33,6 +36,7 @@ bool Responder::becomeFirstResponder() {
 bool Responder::resignFirstResponder() {
     if (!isFirstResponder()) return true;
     currentFirstResponder = nullptr;
+    markChanged();
     if (!switchingFirstResponder) detail::firstResponderChanged(this, nullptr);
     return true;
 }

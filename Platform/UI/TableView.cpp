@@ -25,7 +25,7 @@ void TableView::encodeProperties(foundation::Object& p) const {
     ScrollView::encodeProperties(p);
     p.set("style", static_cast<int>(style));
     if (isEditing_) p.set("editing", true);
-    p.set("rowHeight", rowHeight);
+    p.set("rowHeight", rowHeight.get());
     foundation::Array counts, headers, footers;
     for (const SectionState& section : sections_) {
         counts.emplace_back(section.rows);

@@ -261,8 +261,9 @@ public:
     explicit TableView(TableViewStyle style = TableViewStyle::plain);
     std::string kind() const override { return "TableView"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // What it draws of its own marks it; what it reads from its delegates (whether rows swipe) and its focus
+    // entry are encoded again on every frame that marks anything.
+    bool tracksChanges() const override { return true; }
     void layoutSubviews() override;
     bool laysOutSubviewsItself() const override { return true; }
     CGSize contentSize() const override;
@@ -281,9 +282,9 @@ public:
     WeakDelegate<TableViewDelegate> delegate;
     WeakDelegate<TableViewDragDelegate> dragDelegate;
     WeakDelegate<TableViewDropDelegate> dropDelegate;
-    bool dragInteractionEnabled = false;
+    Tracked<bool> dragInteractionEnabled{this, false};
     // Rows size themselves by default (their cells' content), as the toolkit's tables do.
-    CGFloat rowHeight = automaticDimension;
+    Tracked<CGFloat> rowHeight{this, automaticDimension};
     CGFloat estimatedRowHeight = 44;
     // Automatic: a section's title takes the height of its text, wrapped at the table's width; header views
     // their content's fitting height.
@@ -293,11 +294,11 @@ public:
     TableViewSeparatorStyle separatorStyle = TableViewSeparatorStyle::singleLine;
     EdgeInsets separatorInset;
     bool allowsSelection = true;
-    bool allowsMultipleSelection = false;
+    Tracked<bool> allowsMultipleSelection{this, false};
     bool allowsSelectionDuringEditing = false;
     bool allowsMultipleSelectionDuringEditing = false;
     bool cellLayoutMarginsFollowReadableWidth = false;
-    bool allowsFocus = false;
+    Tracked<bool> allowsFocus{this, false};
     bool selectionFollowsFocus = false;
     bool remembersLastFocusedIndexPath = false;
     std::shared_ptr<View> backgroundView() const { return backgroundView_; }
@@ -535,7 +536,8 @@ private:
     std::vector<SectionState> sections_;
     CGFloat contentHeight_ = 0;
     std::set<IndexPath> selected_;
-    std::optional<IndexPath> focused_, lastFocused_;
+    Tracked<std::optional<IndexPath>> focused_{this};
+    std::optional<IndexPath> lastFocused_;
     std::optional<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> reconfiguring_;
     std::optional<PendingUpdate> batch_;
     std::shared_ptr<View> backgroundView_;
@@ -551,7 +553,7 @@ private:
     void setClickAnchor(const IndexPath& indexPath);
     std::optional<std::uint64_t> clickAnchorItem_, focusedItem_;
     bool hasLoaded_ = false;
-    bool isEditing_ = false;
+    Tracked<bool> isEditing_{this, false};
     bool isUpdatingDisplay_ = false;
 };
 

@@ -48,6 +48,7 @@ void TableView::readSections() {
         readSectionTitles(s, section);
     }
     sections_ = std::move(sections);
+    markChanged();
 }
 
 // A section's titles, and the heights of its header and footer at the table's width.

@@ -325,6 +325,7 @@ void TableView::installUpdate(UpdatePlan& plan, std::vector<SectionState> sectio
     selected_ = std::move(plan.selection);
     for (auto& [ip, cell] : cells_) cell->setSelected(selected_.contains(ip), false);
     sections_ = std::move(sections);
+    markChanged();
     for (int s = 0; s < plan.newSections; ++s) readSectionTitles(s, sections_[static_cast<std::size_t>(s)]);
     computeGeometry();
     const CGPoint offset = contentOffset(), limit = maximumContentOffset();

@@ -7,6 +7,8 @@
 // A copy is a value of its own that marks nothing.
 
 #include <concepts>
+#include <initializer_list>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -25,6 +27,17 @@ template <class T>
 struct IsShared : std::false_type {};
 template <class T>
 struct IsShared<std::shared_ptr<T>> : std::true_type {};
+
+// The element type of a list made from a braced list (`items = {a, b}`); a type of its own for other values.
+template <class T, class = void>
+struct BracedElement {
+    struct None {};
+    using type = None;
+};
+template <class T>
+struct BracedElement<T, std::void_t<typename T::value_type, decltype(T(std::initializer_list<typename T::value_type>{}))>> {
+    using type = typename T::value_type;
+};
 
 template <class T>
 class Tracked {
@@ -48,6 +61,8 @@ public:
             return assign(T(std::forward<U>(value)));
         }
     }
+
+    Tracked& operator=(std::initializer_list<typename BracedElement<T>::type> list) { return assign(T(list)); }
 
     operator const T&() const { return value_; }
     const T& get() const { return value_; }
@@ -87,6 +102,43 @@ public:
         if constexpr (IsOptional<T>::value) return value_.operator->();
         else if constexpr (IsShared<T>::value) return value_.get();
         else return &value_;
+    }
+
+    // Lists read as they do: `for (const auto& item : navigationItem.rightBarButtonItems)`.
+    auto begin() const
+        requires requires(const T& v) { v.begin(); }
+    {
+        return value_.begin();
+    }
+    auto end() const
+        requires requires(const T& v) { v.end(); }
+    {
+        return value_.end();
+    }
+    auto size() const
+        requires requires(const T& v) { v.size(); }
+    {
+        return value_.size();
+    }
+    bool empty() const
+        requires requires(const T& v) { v.empty(); }
+    {
+        return value_.empty();
+    }
+    decltype(auto) front() const
+        requires requires(const T& v) { v.front(); }
+    {
+        return value_.front();
+    }
+    decltype(auto) back() const
+        requires requires(const T& v) { v.back(); }
+    {
+        return value_.back();
+    }
+    decltype(auto) operator[](std::size_t index) const
+        requires requires(const T& v) { v[std::size_t{}]; }
+    {
+        return value_[index];
     }
 
     template <class U>

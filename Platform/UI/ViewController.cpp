@@ -209,10 +209,26 @@ ViewController::~ViewController() {
     if (view_) view_->setOwningController(nullptr);
 }
 
+void ViewController::setTitle(std::optional<std::string> title) {
+    if (title_ == title) return;
+    title_ = std::move(title);
+    // A bar shows the controller's title where its navigation item has none.
+    if (navigationItem_) navigationItem_->markChanged();
+}
+
+void ViewController::didMark() const {
+    for (const ViewController* up = parent_.get(); up; up = up->parent_.get()) {
+        if (auto* navigation = dynamic_cast<const NavigationController*>(up)) {
+            navigation->barsChanged();
+            return;
+        }
+    }
+}
+
 void ViewController::encodeProperties(foundation::Object& p) const {
     if (title_) p.set("title", *title_);
     if (isEditing_) p.set("editing", true);
-    if (presentationController_) p.set("presentationStyle", static_cast<int>(modalPresentationStyle));
+    if (presentationController_) p.set("presentationStyle", static_cast<int>(modalPresentationStyle.get()));
 }
 
 std::vector<const Node*> ViewController::childNodes() const {
@@ -240,12 +256,16 @@ void ViewController::setView(std::shared_ptr<View> view) {
     if (view_) view_->setOwningController(nullptr);
     view_ = std::move(view);
     if (view_) view_->setOwningController(this);
+    markChanged();
 }
 
 void ViewController::loadView() { setView(std::make_shared<View>()); }
 
 NavigationItem& ViewController::navigationItem() {
-    if (!navigationItem_) navigationItem_ = std::make_shared<NavigationItem>();
+    if (!navigationItem_) {
+        navigationItem_ = std::make_shared<NavigationItem>();
+        markChanged();
+    }
     return *navigationItem_;
 }
 
@@ -368,6 +388,7 @@ void ViewController::ensurePresentationController() {
         default:
             presentationController_ = std::make_shared<PresentationController>(this);
     }
+    markChanged();
 }
 
 SheetPresentationController* ViewController::sheetPresentationController() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Tracked.h"
 #include "Platform/UI/View.h"
 
 namespace ui {
@@ -128,6 +129,11 @@ public:
     std::string kind() const override { return "ViewController"; }
     void encodeProperties(foundation::Object& properties) const override;
     std::vector<const Node*> childNodes() const override;
+    // What a controller draws marks it (its title, editing state, presentation, view, navigation item and
+    // toolbar items); a class that encodes more says whether it marks that too.
+    bool tracksChanges() const override { return true; }
+    // A navigation controller's bars draw its top controllers' titles and items: they are marked too.
+    void didMark() const override;
 
     // View
     View& view();
@@ -137,12 +143,12 @@ public:
     void loadViewIfNeeded() { view(); }
 
     std::optional<std::string> title() const { return title_; }
-    virtual void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+    virtual void setTitle(std::optional<std::string> title);
     NavigationItem& navigationItem();
     std::shared_ptr<TabBarItem> tabBarItem;
     CGSize preferredContentSize;
     // Shown in the navigation controller's toolbar while this controller is on top and the toolbar is shown.
-    std::vector<std::shared_ptr<BarButtonItem>> toolbarItems;
+    Tracked<std::vector<std::shared_ptr<BarButtonItem>>> toolbarItems{this};
     void setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool) { toolbarItems = std::move(items); }
 
     // Lifecycle, overridden by screens (call the base first).
@@ -179,8 +185,8 @@ public:
     ViewController* presentingViewController() const;
     bool isBeingPresented() const { return isBeingPresented_; }
     bool isBeingDismissed() const { return isBeingDismissed_; }
-    ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::automatic;
-    bool isModalInPresentation = false;
+    Tracked<ModalPresentationStyle> modalPresentationStyle{this, ModalPresentationStyle::automatic};
+    Tracked<bool> isModalInPresentation{this, false};
     // Set for page and form sheets (and automatic), while the controller is set up or presented.
     SheetPresentationController* sheetPresentationController();
     // Set only for the popover style.
@@ -216,7 +222,7 @@ private:
     void ensurePresentationController();
 
     std::shared_ptr<View> view_;
-    std::optional<std::string> title_;
+    Tracked<std::optional<std::string>> title_{this};
     std::shared_ptr<NavigationItem> navigationItem_;
     std::vector<std::shared_ptr<ViewController>> children_;
     Weak<ViewController> parent_;
@@ -226,7 +232,7 @@ private:
     bool isBeingPresented_ = false;
     bool isBeingDismissed_ = false;
     std::vector<std::function<void()>> afterDismissal_;
-    bool isEditing_ = false;
+    Tracked<bool> isEditing_{this, false};
     bool isLoadingView_ = false;
     std::shared_ptr<BarButtonItem> editButtonItem_;
     Appearance appearance_ = Appearance::disappeared;

@@ -116,6 +116,7 @@ void Window::userSwitchAppearance(UserInterfaceStyle style) {
 
 void Window::traitsChanged(const TraitCollection& previous) {
     auto keepAlive = weak_from_this().lock();
+    markChanged();
     tellPresentationChain([&](ViewController& controller) { controller.traitCollectionDidChange(previous); });
     // Then every view in the window, parents before children; a view's previous traits carry its own override.
     auto overridesStyle = [](const View& view) {

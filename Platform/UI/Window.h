@@ -32,8 +32,9 @@ public:
     explicit Window(CGRect frame = CGRect::make(0, 0, 1024, 768));
     std::string kind() const override { return "Window"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // Its traits mark it; what it reads from other objects (the modal layers, the key commands of the
+    // responder chain, the scene's title, the main menu) is encoded again on every frame that marks anything.
+    bool tracksChanges() const override { return true; }
 
     ViewController* rootViewController() const { return root_.get(); }
     void setRootViewController(std::shared_ptr<ViewController> controller);

@@ -438,7 +438,10 @@ const std::string& Host::token() const {
 void Host::frame() { impl_->frame(); }
 void Host::setNeedsFrame() { impl_->dirty_ = true; }
 std::size_t Host::clientCount() const { return impl_->clientCount(); }
-const Host::Statistics& Host::statistics() const { return impl_->statistics_; }
+const Host::Statistics& Host::statistics() const {
+    impl_->statistics_.patchBytes = impl_->encodedBytes_->load(std::memory_order_relaxed);
+    return impl_->statistics_;
+}
 double Host::takeLongestTurn() { return std::exchange(impl_->recentLongestTurn_, 0.0); }
 
 namespace {

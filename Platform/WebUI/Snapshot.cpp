@@ -185,7 +185,7 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
     if (auto* field = branch == Derived::textField ? dynamic_cast<const ui::TextField*>(&n) : nullptr) {
         if (field->isFirstResponder()) selection(*field, field->text().value_or(""), field->isSecureTextEntry);
         if (field->textColor) p.set("textColor", field->textColor->encoded());
-        switch (field->clearButtonMode) {
+        switch (field->clearButtonMode.get()) {
             case ui::TextFieldViewMode::never: break;
             case ui::TextFieldViewMode::whileEditing: p.set("clearButton", "whileEditing"); break;
             case ui::TextFieldViewMode::unlessEditing: p.set("clearButton", "unlessEditing"); break;
@@ -203,12 +203,12 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
     }
     if (auto* item = branch == Derived::barButtonItem ? dynamic_cast<const ui::BarButtonItem*>(&n) : nullptr) {
         if (item->accessibilityLabel) p.set("accessibilityLabel", *item->accessibilityLabel);
-        if (item->customView) p.set("customView", idOf(item->customView.get()));
+        if (item->customView) p.set("customView", idOf(item->customView.get().get()));
         if (item->tintColor) p.set("tintColor", item->tintColor->encoded());
         return;
     }
     if (auto* navigationItem = branch == Derived::navigationItem ? dynamic_cast<const ui::NavigationItem*>(&n) : nullptr) {
-        if (navigationItem->titleView) p.set("titleView", idOf(navigationItem->titleView.get()));
+        if (navigationItem->titleView) p.set("titleView", idOf(navigationItem->titleView.get().get()));
         if (navigationItem->searchController) {
             p.set("searchBar", idOf(&navigationItem->searchController->searchBar()));
         }
@@ -391,7 +391,7 @@ NodeRecord recordOf(const ui::Node& n, const ClassInfo& info, const ui::View* ro
         }
     }
     if (info.derived == Derived::barButtonItem) {
-        if (auto* item = dynamic_cast<const ui::BarButtonItem*>(&n); item && item->menu) children.push_back(item->menu.get());
+        if (auto* item = dynamic_cast<const ui::BarButtonItem*>(&n); item && item->menu) children.push_back(item->menu.get().get());
     }
     for (const ui::Node* child : children) {
         if (!child) continue;
@@ -611,12 +611,21 @@ std::optional<foundation::Value> TrackedTree::frame() {
     } else if (log.pending(reader_) || untracked_ > 0 || window->needsLayout()) {
         patch = update(*window);
     }
-    if (frameCheck()) compareSnapshots(snapshot_, *takeSnapshot(*window));
+    if (frameCheck()) {
+        compareSnapshots(snapshot_, *takeSnapshot(*window));
+        // The whole walk lays the whole window out, which a frame without the check would not: what it marks on
+        // the way (a frame set and set back) is not a change of the app's, and a change it did make shows as a
+        // difference on the next frame's check.
+        log.take(reader_);
+    }
     return patch;
 }
 
 std::optional<foundation::Value> TrackedTree::update(ui::Window& window) {
     auto& log = ui::ChangeLog::shared();
+    // What the derived kinds read follows from other objects' changes: without a mark or a layout asked for,
+    // only the classes that do not mark are encoded again.
+    const bool marked = log.pending(reader_) || window.needsLayout();
     // Views of classes that do not mark their changes may have changed what their layout depends on too: marked,
     // they ask for layout (and so does the view that places them, where they are no subview of it).
     for (NodeID id : everyFrame_) {
@@ -631,7 +640,11 @@ std::optional<foundation::Value> TrackedTree::update(ui::Window& window) {
         const NodeID id = node->identity();
         if (auto found = snapshot_.nodes.find(id); found != snapshot_.nodes.end() && !found->second.everyFrame) todo.push_back(id);
     }
-    todo.insert(todo.end(), everyFrame_.begin(), everyFrame_.end());
+    for (NodeID id : everyFrame_) {
+        const NodeRecord& record = snapshot_.nodes.at(id);
+        const ui::Node* node = record.node.get();
+        if (marked || (node && classInfo(*node).untracked)) todo.push_back(id);
+    }
 
     foundation::Array set, children;
     std::vector<Edge> next, fresh;

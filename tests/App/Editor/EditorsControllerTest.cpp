@@ -32,7 +32,7 @@ protected:
     }
 
     static std::shared_ptr<ui::Menu> addMenu(EditorsController& list) {
-        return list.navigationItem().leftBarButtonItems.at(1)->userTap();
+        return list.navigationItem().leftBarButtonItems->at(1)->userTap();
     }
 
     // The request editor the list opened, popped off again.
@@ -122,7 +122,7 @@ TEST_F(EditorsControllerTest, ChangesLandInTheSavedProject) {
     EXPECT_EQ(list->tableView().rowTexts(),
               (Rows{{"Editor 3", "GET / HTTP/1.1", "example.net:443", "51 bytes"},
                     {"Zeta", "GET /a%20b/%0D%0A?q=%26x HTTP/1.1", "Example.test:8080", "71 bytes"}}));
-    const auto title = [&]() -> ui::Button& { return dynamic_cast<ui::Button&>(*list->navigationItem().titleView); };
+    const auto title = [&]() -> ui::Button& { return dynamic_cast<ui::Button&>(*list->navigationItem().titleView.get()); };
     EXPECT_EQ(title().configuration->image, ui::Image::systemName("chevron.up"));
     ASSERT_TRUE(ui::chooseMenuPath(*title().userTap(), {"Sort by Name"}));
     EXPECT_EQ(list->sortedEditors.front().title, "Zeta");

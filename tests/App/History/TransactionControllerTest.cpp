@@ -29,7 +29,7 @@ protected:
         return detail;
     }
     static std::shared_ptr<ui::Menu> moreMenu(TransactionController& detail) {
-        return detail.navigationItem().rightBarButtonItems.at(1)->userTap();
+        return detail.navigationItem().rightBarButtonItems->at(1)->userTap();
     }
     static HTTP::Transaction exchange(HTTP::Body requestBody, std::optional<HTTP::Response> response) {
         HTTP::Transaction transaction;

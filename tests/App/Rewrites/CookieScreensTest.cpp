@@ -56,7 +56,7 @@ protected:
     CookieController* editor() { return dynamic_cast<CookieController*>(window->visibleViewController()); }
     ui::TextField& field(CookieController& form, ui::IndexPath indexPath) { return *cellAt<TextFieldCell>(form, indexPath).textField; }
     void chooseFromMenu(CookieJarController& screen, const std::string& title) {
-        auto menu = screen.navigationItem().rightBarButtonItems.at(1)->userTap();
+        auto menu = screen.navigationItem().rightBarButtonItems->at(1)->userTap();
         ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(ui::chooseMenuPath(*menu, {title}));
         drain();

@@ -93,7 +93,7 @@ TEST_F(RewriteRoadTest, RulesMadeOnTheScreensRewriteLiveTraffic) {
     const std::string host = "127.0.0.1:" + std::to_string(originPort);
 
     // A GET answered by the rule itself.
-    list->navigationItem().rightBarButtonItems.at(1)->userTap();
+    list->navigationItem().rightBarButtonItems->at(1)->userTap();
     answer({"Mock"});
     auto& mock = openFrom<RewriteController>(*list, {1, 0});
     enter(field(mock, {1, 2}), host);
@@ -116,7 +116,7 @@ TEST_F(RewriteRoadTest, RulesMadeOnTheScreensRewriteLiveTraffic) {
     EXPECT_NE(mocked.find("\r\n\r\nmocked body"), std::string::npos);
 
     // A POST whose request and response are both edited.
-    list->navigationItem().rightBarButtonItems.at(1)->userTap();
+    list->navigationItem().rightBarButtonItems->at(1)->userTap();
     answer({"Edit"});
     auto& edit = openFrom<RewriteController>(*list, {1, 0});
     enter(field(edit, {1, 2}), host);

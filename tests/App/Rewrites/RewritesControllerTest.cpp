@@ -46,7 +46,7 @@ protected:
         return result;
     }
     void addRule(RewritesController& list, const std::string& title) {
-        list.navigationItem().rightBarButtonItems.at(1)->userTap();
+        list.navigationItem().rightBarButtonItems->at(1)->userTap();
         answer({title});
     }
     void toggleStore(RewritesController& list) {

@@ -93,7 +93,7 @@ TEST_F(ConsoleControllerTest, TrashRowsCloseAndTheRatingPrompt) {
     EXPECT_EQ(chosen, (std::vector<foundation::UUID>{item.uuid}));
     EXPECT_FALSE(console->tableView().indexPathForSelectedRow());
 
-    auto* trash = console->navigationItem().rightBarButtonItems.at(1).get();
+    auto* trash = console->navigationItem().rightBarButtonItems->at(1).get();
     EXPECT_EQ(trash->accessibilityLabel, "Delete");
     trash->userTap();
     settle();

@@ -361,7 +361,7 @@ TEST_F(SplitControllerTest, TheEditorsListOpensTheSettingsWhichEscapeCloses) {
     settle();
     for (const bool pushed : {false, true}) {
         SCOPED_TRACE(pushed ? "licences" : "root");
-        split->tabBar->editorsController->navigationItem().leftBarButtonItems.at(0)->userTap();
+        split->tabBar->editorsController->navigationItem().leftBarButtonItems->at(0)->userTap();
         settle();
         auto* navigation = dynamic_cast<ui::NavigationController*>(split->presentedViewController());
         ASSERT_NE(navigation, nullptr);

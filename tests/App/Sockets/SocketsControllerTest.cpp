@@ -152,14 +152,14 @@ TEST_F(SocketsControllerTest, TheDetailMenuCopiesSharesAndFilters) {
     showList();
     feedThree();
     tapRow(0);
-    auto menu = detail()->navigationItem().rightBarButtonItems.at(1)->userTap();
+    auto menu = detail()->navigationItem().rightBarButtonItems->at(1)->userTap();
     ASSERT_TRUE(menu);
-    EXPECT_EQ(detail()->navigationItem().rightBarButtonItems.at(0)->systemItem, ui::BarButtonItem::SystemItem::close);
+    EXPECT_EQ(detail()->navigationItem().rightBarButtonItems->at(0)->systemItem, ui::BarButtonItem::SystemItem::close);
     EXPECT_TRUE(window->pressKey(ui::KeyInput::escape));
     settle();
     EXPECT_FALSE(detail()) << "Escape closes the sheet like its Close item";
     tapRow(0);
-    menu = detail()->navigationItem().rightBarButtonItems.at(1)->userTap();
+    menu = detail()->navigationItem().rightBarButtonItems->at(1)->userTap();
     EXPECT_EQ(ui::menuTitles(*menu), (std::vector<std::string>{"Copy URL", "Copy Message", "Share Message", "Filter by Host",
                                                               "Wrap Lines", "Show Line Numbers", "Show Invisibles"}));
     choose(menu, {"Copy URL"});
@@ -179,7 +179,7 @@ TEST_F(SocketsControllerTest, TheDetailMenuCopiesSharesAndFilters) {
     settle();
 
     tapRow(0);
-    choose(detail()->navigationItem().rightBarButtonItems.at(1)->userTap(), {"Filter by Host"});
+    choose(detail()->navigationItem().rightBarButtonItems->at(1)->userTap(), {"Filter by Host"});
     ASSERT_TRUE(presented<FilterController>());
     EXPECT_EQ(settings.websocketFilter().hosts.at(0).name, "chat.example");
     EXPECT_EQ(messages(), (std::vector<std::string>{"three", "one"}));
@@ -334,7 +334,7 @@ TEST_F(SocketsControllerTest, SheetsSwitchAndScrolling) {
     // The bar behind the guide is out of reach until the guide is swiped away.
     ASSERT_TRUE(ui::userDismissSheet(*window->presentationChain().back()));
     settle();
-    list->navigationItem().rightBarButtonItems.at(0)->userTap();
+    list->navigationItem().rightBarButtonItems->at(0)->userTap();
     settle();
     EXPECT_EQ(closings, 1);
     EXPECT_EQ(window->presentationChain().size(), 1u);

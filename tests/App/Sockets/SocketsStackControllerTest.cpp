@@ -93,7 +93,7 @@ protected:
         }
         return nullptr;
     }
-    ui::BarButtonItem& rightItem(std::size_t index) { return *screen->navigationItem().rightBarButtonItems.at(index); }
+    ui::BarButtonItem& rightItem(std::size_t index) { return *screen->navigationItem().rightBarButtonItems->at(index); }
     bool showsEmptyState() {
         auto* background = dynamic_cast<TableBackgroundView*>(table().backgroundView().get());
         return background && ui::visibleTexts(*background).front() == "No WebSocket Messages";

@@ -51,14 +51,16 @@ public:
 
     ui::CellRegistration<ui::CollectionViewListCell, std::string> header{
         [](ui::CollectionViewListCell& cell, const IndexPath&, const std::string& item) {
-            cell.contentConfiguration = ui::ListContentConfiguration::sidebarHeader();
-            cell.contentConfiguration->text = item;
+            auto content = ui::ListContentConfiguration::sidebarHeader();
+            content.text = item;
+            cell.contentConfiguration = content;
             cell.accessories = {ui::CellAccessory::outlineDisclosure()};
         }};
     ui::CellRegistration<ui::CollectionViewListCell, std::string> row{
         [](ui::CollectionViewListCell& cell, const IndexPath&, const std::string& item) {
-            cell.contentConfiguration = ui::ListContentConfiguration::sidebarCell();
-            cell.contentConfiguration->text = item;
+            auto content = ui::ListContentConfiguration::sidebarCell();
+            content.text = item;
+            cell.contentConfiguration = content;
         }};
     std::shared_ptr<DataSource> dataSource;
     std::vector<std::string> selected, deleted;

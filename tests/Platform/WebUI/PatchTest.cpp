@@ -8,6 +8,7 @@
 #include "Gallery.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/CollectionView.h"
+#include "Platform/UI/Containers.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/WebUI/Snapshot.h"
 
@@ -199,11 +200,14 @@ TEST_F(PatchTest, TheTabBarsSelectionFollowsItsController) {
 
 }  // namespace
 
-// A frame encodes the nodes marked since the last one and the kinds encoded on every frame, not the others;
-// a subtree added goes whole and one taken away is dropped from the tree.
+// A frame encodes the nodes marked since the last one and the kinds encoded on every frame that marks anything,
+// not the others; a subtree added goes whole and one taken away is dropped from the tree.
 TEST_F(PatchTest, AFrameEncodesTheMarkedNodesTakesNewSubtreesWholeAndDropsRemovedOnes) {
     webui::TrackedTree tree(*gallery.window);
     tree.frame();
+    tree.frame();
+    // The window is of a kind encoded on every frame that marks anything: marking it counts those.
+    gallery.window->markChanged();
     tree.frame();
     const std::size_t everyFrame = tree.lastEncoded();
     ASSERT_LT(everyFrame, tree.snapshot().nodes.size());
@@ -238,4 +242,87 @@ TEST_F(PatchTest, AFrameEncodesTheMarkedNodesTakesNewSubtreesWholeAndDropsRemove
     ASSERT_TRUE(removed);
     EXPECT_EQ(removed->get<Array>()->size(), 2u);
     EXPECT_FALSE(tree.snapshot().find(label->identity()));
+}
+
+namespace {
+
+class ThreeRows : public ui::TableViewController {
+public:
+    void viewDidLoad() override {
+        ui::TableViewController::viewDidLoad();
+        tableView().registerClass<ui::TableViewCell>("cell");
+    }
+    int numberOfRowsInSection(ui::TableView&, int) override { return 3; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& table, const ui::IndexPath& ip) override {
+        auto cell = table.dequeueReusableCell("cell", ip);
+        cell->textLabel()->setText("Row " + std::to_string(ip.row));
+        return cell;
+    }
+};
+
+}  // namespace
+
+// Controllers, navigation and bar items, bars, tables, text fields and windows mark what they draw: a frame with
+// nothing marked encodes nothing, lays nothing out and sends nothing, and each change below is drawn by the
+// frame that follows it; with the frame check (which compares every frame with the whole walk) and without it.
+TEST_F(PatchTest, AFrameWithNothingMarkedEncodesNothingAndEachChangeIsDrawnByTheNext) {
+  for (const bool check : {true, false}) {
+    SCOPED_TRACE(check ? "with the frame check" : "without the frame check");
+    webui::setFrameCheck(check);
+    auto window = std::make_shared<ui::Window>(ui::CGRect::make(0, 0, 1024, 768));
+    auto below = std::make_shared<ui::ViewController>();
+    below->setTitle("Below");
+    auto top = std::make_shared<ThreeRows>();
+    auto navigation = std::make_shared<ui::NavigationController>(below);
+    navigation->pushViewController(top, false);
+    auto send = ui::BarButtonItem::withTitle("Go", ui::BarButtonItem::Style::plain, nullptr, "go:");
+    top->navigationItem().rightBarButtonItems = {send};
+    auto field = std::make_shared<ui::TextField>();
+    field->frame = ui::CGRect::make(0, 0, 200, 30);
+    top->navigationItem().titleView = field;
+    top->toolbarItems = {ui::BarButtonItem::withTitle("Stop", ui::BarButtonItem::Style::plain, nullptr, "stop:")};
+    navigation->setToolbarHidden(false, false);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    ui::MainQueue::shared().drain();
+
+    webui::TrackedTree tree(*window);
+    tree.frame();
+    auto quiet = [&] {
+        EXPECT_FALSE(tree.frame());
+        EXPECT_EQ(tree.lastEncoded(), 0u);
+        EXPECT_FALSE(tree.lastLaidOut());
+    };
+    // What the first frame's layout marked is looked at once more and sends nothing; then nothing is encoded.
+    EXPECT_FALSE(tree.frame());
+    quiet();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"the title of the controller below (the back button)", [&] { below->setTitle("Earlier"); }},
+        {"the top item's title", [&] { top->navigationItem().title = "Rows"; }},
+        {"a bar item's title", [&] { send->title = "Send"; }},
+        {"a bar item hidden", [&] { send->isHidden = true; }},
+        {"the toolbar's items", [&] { top->toolbarItems = {ui::BarButtonItem::withTitle("Resume", ui::BarButtonItem::Style::plain, nullptr, "resume:")}; }},
+        {"a field's text", [&] { field->setText("typed"); }},
+        {"the first responder", [&] { field->becomeFirstResponder(); }},
+        {"typing", [&] { field->insertText("!"); }},
+        {"the caret", [&] { field->setSelectedRange({0, 2}); }},
+        {"a field's placeholder", [&] { field->placeholder = "Search"; }},
+        {"secure entry", [&] { field->isSecureTextEntry = true; }},
+        {"the table's row height", [&] { top->tableView().rowHeight = 30; }},
+        {"the table's editing", [&] { top->setEditing(true, false); }},
+        {"the window's appearance", [&] { window->userSwitchAppearance(ui::UserInterfaceStyle::dark); }},
+        {"a push", [&] { navigation->pushViewController(std::make_shared<ui::ViewController>(), false); }},
+        {"a pop", [&] { navigation->popViewController(false); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        ui::MainQueue::shared().drain();
+        EXPECT_TRUE(tree.frame());
+        EXPECT_FALSE(tree.frame());
+        quiet();
+    }
+    window->setRootViewController(nullptr);
+  }
+    webui::setFrameCheck(true);
 }
