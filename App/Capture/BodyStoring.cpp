@@ -21,8 +21,8 @@ template <class Message> Message decodeMessage(Message message, const FileCache&
                                                std::optional<std::int64_t> textSizeLimit, std::size_t outputCap) {
     auto& body = message.body;
     if (!Encoding::needsDecoding(message.headers)) {
-        if (const auto* inlined = body.inlineBody())
-            body = storeBody(inlined->bytes, inlined->family, inlined->size, fileCache, textSizeLimit);
+        if (auto* inlined = std::get_if<HTTP::Body::Inline>(&body.value))
+            body = storeBody(std::move(inlined->bytes), inlined->family, inlined->size, fileCache, textSizeLimit);
         else if (const auto* file = body.fileBody())
             body = loadBody(file->uuid, file->family, file->size, fileCache, textSizeLimit);
         return message;
@@ -30,8 +30,8 @@ template <class Message> Message decodeMessage(Message message, const FileCache&
     if (body.isNone()) return message;
     if (body.inlineBody()) {
         Message decoded = Encoding::decode(std::move(message), Encoding::allKinds, outputCap);
-        const auto* result = decoded.body.inlineBody();
-        decoded.body = storeBody(result->bytes, result->family, result->size, fileCache, textSizeLimit);
+        auto* result = std::get_if<HTTP::Body::Inline>(&decoded.body.value);
+        decoded.body = storeBody(std::move(result->bytes), result->family, result->size, fileCache, textSizeLimit);
         return decoded;
     }
     const auto file = *body.fileBody();

@@ -256,6 +256,15 @@ Document::~Document() {
     if (cacheFD_ >= 0) ::close(cacheFD_);
     if (packageFD_ >= 0) ::close(packageFD_);
     if (lockFD_ >= 0) ::close(lockFD_);
+    // A large project is let go on a thread of its own: freeing 100,000 entries one by one holds the main queue
+    // for a long turn at every close. Nothing else refers to them by then (the stores share entries, never
+    // change them, and free what they hold themselves).
+    constexpr std::size_t largeHistory = 10000;
+    if (project && project->history.entries.size() >= largeHistory) {
+        static auto* releasing = new dispatch::SerialQueue;
+        auto held = std::make_shared<std::pair<std::optional<Project>, EntryMap::Storage>>(std::move(project), std::move(history_));
+        releasing->async([held = std::move(held)]() mutable { held.reset(); });
+    }
 }
 
 bool Document::isBodyName(const std::string& name) {

@@ -20,7 +20,7 @@ struct DocumentCapture::Batch {
     std::size_t next = 0;
     std::size_t entriesAdded = 0;
     bool socketsChanged = false;
-    std::vector<Entry> updatedEntries;
+    std::vector<EntryMap::Pointer> updatedEntries;
     std::vector<Cookie> batchCookies;
     std::vector<LogItem> batchLogItems;
     bool proxyStopped = false;
@@ -355,7 +355,8 @@ struct DocumentCapture::Exchange {
     HTTP::Request request;
     HTTP::Response response;
     HTTP::Metrics metrics;
-    std::optional<Entry> entry;
+    // The stored version, shared by the store and the project.
+    EntryMap::Pointer entry;
 };
 
 // Takes the batch's next events; each event finishes (store, then document) before the next starts. A run of
@@ -377,23 +378,29 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
         const auto started = std::chrono::steady_clock::now();
         while (batch->next < batch->events.size() && run.size() < kExchangeRun && isExchange(batch->events[batch->next]) &&
                (run.size() < kShortestRun || std::chrono::steady_clock::now() - started < runSlice)) {
+            // The event is read once: its message moves on, unless the decoding may fail (a body that
+            // arrived as a file) and the message is then kept as it came.
             auto& next = batch->events[batch->next++];
             if (auto* request = std::get_if<Event::Request>(&next.value)) {
                 Exchange& exchange = run.emplace_back(true, request->uuid);
-                exchange.target = request->target;
-                exchange.metrics = request->metrics;
+                exchange.target = std::move(request->target);
+                exchange.metrics = std::move(request->metrics);
                 try {
-                    exchange.request = BodyStoring::decodeRequestBody(request->request, fileCache_, textSizeLimit_);
+                    exchange.request = BodyStoring::decodeRequestBody(
+                        request->request.body.fileBody() ? HTTP::Request(request->request) : std::move(request->request),
+                        fileCache_, textSizeLimit_);
                 } catch (const std::exception&) {
-                    exchange.request = request->request;
+                    exchange.request = std::move(request->request);
                 }
             } else if (auto* response = std::get_if<Event::Response>(&next.value)) {
                 Exchange& exchange = run.emplace_back(false, response->uuid);
-                exchange.metrics = response->metrics;
+                exchange.metrics = std::move(response->metrics);
                 try {
-                    exchange.response = BodyStoring::decodeResponseBody(response->response, fileCache_, textSizeLimit_);
+                    exchange.response = BodyStoring::decodeResponseBody(
+                        response->response.body.fileBody() ? HTTP::Response(response->response) : std::move(response->response),
+                        fileCache_, textSizeLimit_);
                 } catch (const std::exception&) {
-                    exchange.response = response->response;
+                    exchange.response = std::move(response->response);
                 }
             }
         }
@@ -402,12 +409,13 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
                 for (Exchange& exchange : run) {
                     if (exchange.isRequest) {
                         try {
-                            exchange.entry = store.addRequest(exchange.uuid, exchange.target, exchange.request, exchange.metrics);
+                            exchange.entry = store.record(exchange.uuid, exchange.target, std::move(exchange.request),
+                                                          exchange.metrics);
                         } catch (const EntryStore::OutOfOrder&) {
                             exchange.entry.reset();
                         }
                     } else {
-                        exchange.entry = store.update(exchange.uuid, exchange.response, exchange.metrics);
+                        exchange.entry = store.complete(exchange.uuid, std::move(exchange.response), exchange.metrics);
                     }
                 }
                 return std::move(run);
@@ -472,23 +480,24 @@ void DocumentCapture::takeRun(const std::shared_ptr<Batch>& batch, const std::sh
             return;
         }
         Exchange& exchange = (*taken)[next];
-        const HTTP::Body& body = exchange.isRequest ? exchange.request.body : exchange.response.body;
         if (!exchange.entry) {
-            discardBodyFile(body);
+            // Not stored: the store left the message as it was.
+            discardBodyFile(exchange.isRequest ? exchange.request.body : exchange.response.body);
             continue;
         }
-        Entry& entry = *exchange.entry;
-        if (auto* owner = project()) owner->history.entries.insert_or_assign(entry.uuid, entry);
+        const Entry& entry = *exchange.entry;
+        if (auto* owner = project()) owner->history.entries.insert_or_assign(entry.uuid, exchange.entry);
         document_->updateChangeCount();
         if (exchange.isRequest) {
             importBodyFile(entry.transaction.request.body);
             ++batch->entriesAdded;
         } else {
-            importBodyFile(body);
-            auto cookies = CookieJar::cookies(entry.transaction.request, exchange.response);
+            const HTTP::Response& response = *entry.transaction.response;
+            importBodyFile(response.body);
+            auto cookies = CookieJar::cookies(entry.transaction.request, response);
             batch->batchCookies.insert(batch->batchCookies.end(), cookies.begin(), cookies.end());
             // A completed entry is redrawn in place (`reconfigure`); only new entries reload the history.
-            batch->updatedEntries.push_back(std::move(entry));
+            batch->updatedEntries.push_back(std::move(exchange.entry));
         }
     }
     if (std::chrono::steady_clock::now() - started > runSlice) {
@@ -520,7 +529,12 @@ void DocumentCapture::recordInProject(const foundation::UUID& channelUUID, WebSo
 void DocumentCapture::finish(const std::shared_ptr<Batch>& batch) {
     if (batch->entriesAdded && listener.reloadHistory) listener.reloadHistory();
     if (batch->entriesAdded && listener.tookIn) listener.tookIn(batch->entriesAdded);
-    if (!batch->updatedEntries.empty() && listener.reconfigure) listener.reconfigure(batch->updatedEntries);
+    if (!batch->updatedEntries.empty() && listener.reconfigure) {
+        std::vector<Entry> updated;
+        updated.reserve(batch->updatedEntries.size());
+        for (const auto& entry : batch->updatedEntries) updated.push_back(*entry);
+        listener.reconfigure(updated);
+    }
     if (batch->socketsChanged && listener.reloadSockets) listener.reloadSockets();
     auto self = shared_from_this();
     if (batch->proxyStopped) {

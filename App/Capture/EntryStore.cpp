@@ -72,6 +72,11 @@ void EntryStore::retire(Stored entry) {
 
 Entry EntryStore::addRequest(const foundation::UUID& uuid, const HTTP::Target& target, HTTP::Request request,
                              const HTTP::Metrics& metrics) {
+    return *record(uuid, target, std::move(request), metrics);
+}
+
+std::shared_ptr<const Entry> EntryStore::record(const foundation::UUID& uuid, const HTTP::Target& target,
+                                                HTTP::Request&& request, const HTTP::Metrics& metrics) {
     if (entries_.contains(uuid)) throw OutOfOrder();
     ++counter_;
     Entry entry;
@@ -87,7 +92,7 @@ Entry EntryStore::addRequest(const foundation::UUID& uuid, const HTTP::Target& t
     auto& stored = entries_[uuid] = std::make_shared<const Entry>(std::move(entry));
     if (passes(*stored)) rows_.push_back({uuid, stored.get()});
     boundUnsortedRows();
-    return *stored;
+    return stored;
 }
 
 void EntryStore::boundUnsortedRows() {
@@ -141,12 +146,20 @@ const Entry& EntryStore::replace(Stored& slot, Entry changed) {
 
 std::optional<Entry> EntryStore::update(const foundation::UUID& uuid, HTTP::Response response,
                                         const HTTP::Metrics& metrics) {
+    auto stored = complete(uuid, std::move(response), metrics);
+    if (!stored) return std::nullopt;
+    return *stored;
+}
+
+std::shared_ptr<const Entry> EntryStore::complete(const foundation::UUID& uuid, HTTP::Response&& response,
+                                                  const HTTP::Metrics& metrics) {
     auto found = entries_.find(uuid);
-    if (found == entries_.end()) return std::nullopt;
+    if (found == entries_.end()) return nullptr;
     Entry changed = *found->second;
     changed.transaction.response = std::move(response);
     changed.transaction.metrics = metrics;
-    return replace(found->second, std::move(changed));
+    replace(found->second, std::move(changed));
+    return found->second;
 }
 
 void EntryStore::refilter() {

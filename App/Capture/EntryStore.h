@@ -60,6 +60,12 @@ public:
     Entry addRequest(const foundation::UUID& uuid, const HTTP::Target& target, HTTP::Request request,
                      const HTTP::Metrics& metrics);
     std::optional<Entry> update(const foundation::UUID& uuid, HTTP::Response response, const HTTP::Metrics& metrics);
+    // The same two, answering the stored version itself, which the project's history can share as it is: the
+    // intake copies no entry. The message is taken only when it is stored; otherwise it is left as it was.
+    std::shared_ptr<const Entry> record(const foundation::UUID& uuid, const HTTP::Target& target, HTTP::Request&& request,
+                                        const HTTP::Metrics& metrics);
+    std::shared_ptr<const Entry> complete(const foundation::UUID& uuid, HTTP::Response&& response,
+                                          const HTTP::Metrics& metrics);
     void refilter();
     void setFilter(Filter filter);
     void setSortOrders(std::vector<Column::SortOrder> sortOrders);

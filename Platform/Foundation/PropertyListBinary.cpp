@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -159,6 +160,107 @@ struct TextHash {
     }
 };
 
+// The short strings written so far and their references, for sharing: a table of slots with the texts in one
+// run of bytes. Cleared and filled again piece after piece, it keeps its room, so that a piece's strings cost
+// no allocation of their own.
+class SharedTexts {
+public:
+    std::optional<std::uint32_t> find(std::string_view text) const {
+        if (slots_.empty()) return std::nullopt;
+        const std::uint64_t hash = TextHash{}(text);
+        for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+            const Slot& slot = slots_[at];
+            if (slot.size == empty) return std::nullopt;
+            if (slot.hash == hash && slot.size == text.size() && std::memcmp(bytes_.data() + slot.at, text.data(), text.size()) == 0)
+                return slot.ref;
+        }
+    }
+    // A text not in the table yet.
+    void insert(std::string_view text, std::uint32_t ref) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        const std::uint64_t hash = TextHash{}(text);
+        place({hash, static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(text.size()), ref});
+        bytes_.append(text);
+        ++count_;
+    }
+    void clear() {
+        if (count_ == 0) return;
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        bytes_.clear();
+        count_ = 0;
+    }
+
+private:
+    static constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t at = 0, size = empty, ref = 0;
+    };
+    std::size_t mask() const { return slots_.size() - 1; }
+    void place(const Slot& slot) {
+        std::size_t at = slot.hash & mask();
+        while (slots_[at].size != empty) at = (at + 1) & mask();
+        slots_[at] = slot;
+    }
+    void grow() {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, 2 * slots_.size())));
+        for (const Slot& slot : old)
+            if (slot.size != empty) place(slot);
+    }
+    std::vector<Slot> slots_;
+    std::string bytes_;
+    std::size_t count_ = 0;
+};
+
+// The integers written so far and their references, for sharing, as SharedTexts keeps the strings.
+class SharedIntegers {
+public:
+    std::optional<std::uint32_t> find(std::int64_t value) const {
+        if (slots_.empty()) return std::nullopt;
+        for (std::size_t at = spread(value) & mask(); slots_[at].used; at = (at + 1) & mask())
+            if (slots_[at].value == value) return slots_[at].ref;
+        return std::nullopt;
+    }
+    // A value not in the table yet.
+    void insert(std::int64_t value, std::uint32_t ref) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        std::size_t at = spread(value) & mask();
+        while (slots_[at].used) at = (at + 1) & mask();
+        slots_[at] = {value, ref, true};
+        ++count_;
+    }
+    void clear() {
+        if (count_ == 0) return;
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        count_ = 0;
+    }
+
+private:
+    struct Slot {
+        std::int64_t value = 0;
+        std::uint32_t ref = 0;
+        bool used = false;
+    };
+    static std::uint64_t spread(std::int64_t value) {
+        std::uint64_t x = static_cast<std::uint64_t>(value) * 0x9E3779B97F4A7C15ull;
+        return x ^ (x >> 32);
+    }
+    std::size_t mask() const { return slots_.size() - 1; }
+    void grow() {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(32, 2 * slots_.size())));
+        count_ = 0;
+        for (const Slot& slot : old) {
+            if (!slot.used) continue;
+            std::size_t at = spread(slot.value) & mask();
+            while (slots_[at].used) at = (at + 1) & mask();
+            slots_[at] = slot;
+            ++count_;
+        }
+    }
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
 // Where each object begins: four bytes each while the list stays under 4 GB, eight past that.
 class Offsets {
 public:
@@ -211,8 +313,8 @@ private:
 struct Writer::State {
     Data out;
     Offsets offsets;
-    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> strings;
-    std::unordered_map<std::int64_t, std::uint32_t> integers;
+    SharedTexts strings;
+    SharedIntegers integers;
     std::optional<std::uint32_t> nullRef, trueRef, falseRef;
     std::vector<char16_t> units;
     std::vector<std::uint32_t> scratch;
@@ -334,7 +436,7 @@ std::uint32_t Writer::begin() {
 std::uint32_t Writer::addString(std::string_view text) {
     const bool shared = text.size() <= sharedStringLimit;
     if (shared) {
-        if (auto found = state_->strings.find(text); found != state_->strings.end()) return found->second;
+        if (const auto found = state_->strings.find(text)) return *found;
         if (state_->prelude)
             if (const auto number = state_->prelude->find(text)) return *number | preludeTag;
     }
@@ -350,7 +452,7 @@ std::uint32_t Writer::addString(std::string_view text) {
         marker(out, 0x6, units.size());
         for (const char16_t unit : units) bigEndian(out, unit, 2);
     }
-    if (shared) state_->strings.emplace(std::string(text), ref);
+    if (shared) state_->strings.insert(text, ref);
     return ref;
 }
 
@@ -438,12 +540,11 @@ std::uint32_t Writer::addBoolean(bool value) {
 }
 
 std::uint32_t Writer::addInteger(std::int64_t value) {
-    const auto [found, inserted] = state_->integers.try_emplace(value, 0);
-    if (inserted) {
-        found->second = begin();
-        integerBody(state_->out, value);
-    }
-    return found->second;
+    if (const auto found = state_->integers.find(value)) return *found;
+    const std::uint32_t ref = begin();
+    integerBody(state_->out, value);
+    state_->integers.insert(value, ref);
+    return ref;
 }
 
 std::uint32_t Writer::addReal(double value) {
@@ -524,14 +625,36 @@ std::uint32_t Writer::addDictionary(std::span<const std::uint32_t> keys, std::sp
 
 std::size_t Writer::objectCount() const { return state_->offsets.size(); }
 
+namespace {
+struct FreeBytes {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
+using BlockBytes = std::unique_ptr<std::uint8_t[], FreeBytes>;
+
+// A block's memory: whole large pages, where it can be, for a block of a large page or more.
+BlockBytes blockBytes(std::size_t size) {
+    constexpr std::size_t large = std::size_t{2} << 20;
+    if (size >= large) {
+        const std::size_t rounded = (size + large - 1) & ~(large - 1);
+        if (void* bytes = std::aligned_alloc(large, rounded)) {
+            ::madvise(bytes, rounded, MADV_HUGEPAGE);
+            return BlockBytes(static_cast<std::uint8_t*>(bytes));
+        }
+    }
+    auto* bytes = static_cast<std::uint8_t*>(std::malloc(size));
+    if (!bytes) throw std::bad_alloc();
+    return BlockBytes(bytes);
+}
+}  // namespace
+
 struct PieceStore::Spares {
     std::size_t blockSize = 0;
     std::size_t most = 0;
-    std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+    std::vector<BlockBytes> blocks;
 };
 
 struct Piece::Block {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    BlockBytes bytes;
     std::size_t capacity = 0;
     std::size_t used = 0;
     std::size_t live = 0;  // what the pieces still in it take
@@ -557,7 +680,7 @@ std::shared_ptr<Piece::Block> PieceStore::newBlock(std::size_t size) {
         block->bytes = std::move(spares_->blocks.back());
         spares_->blocks.pop_back();
     } else {
-        block->bytes.reset(new std::uint8_t[size]);
+        block->bytes = blockBytes(size);
     }
     block->capacity = size;
     block->spares = spares_;

@@ -444,23 +444,43 @@ private:
 
     // The sorted hashes of a snapshot's items; throws when an item is there twice.
     static std::vector<std::size_t> uniqueHashes(const Snapshot& snapshot) {
-        std::vector<std::pair<std::size_t, const Item*>> hashed;
-        for (int s = 0; s < snapshot.numberOfSections(); ++s)
-            for (const Item& item : snapshot.itemsInSection(s)) hashed.push_back({Hash{}(item), &item});
-        std::sort(hashed.begin(), hashed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 0; i < hashed.size();) {
-            std::size_t end = i + 1;
-            while (end < hashed.size() && hashed[end].first == hashed[i].first) ++end;
-            for (std::size_t a = i; a < end; ++a)
-                for (std::size_t b = a + 1; b < end; ++b)
-                    if (*hashed[a].second == *hashed[b].second)
-                        throw InternalInconsistency("Fatal: supplied item identifiers are not unique.");
-            i = end;
-        }
+        // The hashes alone, sorted by their bits; only items whose hashes meet are compared themselves.
         std::vector<std::size_t> hashes;
-        hashes.reserve(hashed.size());
-        for (const auto& [hash, item] : hashed) hashes.push_back(hash);
+        hashes.reserve(static_cast<std::size_t>(snapshot.numberOfItems()));
+        for (int s = 0; s < snapshot.numberOfSections(); ++s)
+            for (const Item& item : snapshot.itemsInSection(s)) hashes.push_back(Hash{}(item));
+        sortHashes(hashes);
+        std::vector<std::size_t> met;
+        for (std::size_t i = 1; i < hashes.size(); ++i)
+            if (hashes[i] == hashes[i - 1] && (met.empty() || met.back() != hashes[i])) met.push_back(hashes[i]);
+        if (met.empty()) return hashes;
+        std::unordered_map<std::size_t, std::vector<const Item*>> meeting;
+        for (int s = 0; s < snapshot.numberOfSections(); ++s)
+            for (const Item& item : snapshot.itemsInSection(s)) {
+                const std::size_t hash = Hash{}(item);
+                if (!std::binary_search(met.begin(), met.end(), hash)) continue;
+                auto& others = meeting[hash];
+                for (const Item* other : others)
+                    if (*other == item) throw InternalInconsistency("Fatal: supplied item identifiers are not unique.");
+                others.push_back(&item);
+            }
         return hashes;
+    }
+    // In increasing order, eleven bits at a time: a long list's hashes in a few passes over them.
+    static void sortHashes(std::vector<std::size_t>& hashes) {
+        if (hashes.size() < 4096) return std::sort(hashes.begin(), hashes.end());
+        constexpr unsigned bits = 11;
+        constexpr std::size_t radix = std::size_t{1} << bits;
+        std::vector<std::size_t> other(hashes.size());
+        std::vector<std::size_t> counts(radix);
+        for (unsigned shift = 0; shift < 8 * sizeof(std::size_t); shift += bits) {
+            std::fill(counts.begin(), counts.end(), 0);
+            for (const std::size_t hash : hashes) ++counts[(hash >> shift) & (radix - 1)];
+            std::size_t at = 0;
+            for (std::size_t& count : counts) at += std::exchange(count, at);
+            for (const std::size_t hash : hashes) other[counts[(hash >> shift) & (radix - 1)]++] = hash;
+            hashes.swap(other);
+        }
     }
 
     // Whether the old snapshot holds the item in a part that did not change (its hash says when it cannot).

@@ -57,6 +57,33 @@ TEST(EntryStoreTest, ResponsesCompleteKnownEntriesOnly) {
     EXPECT_EQ(updated->transaction.metrics.countOfResponseBodyBytesReceived, 9);
 }
 
+// The intake's road: the store answers the version it holds (the project shares it, nothing is copied), and a
+// message it refuses is left whole, so that the intake can still discard the body file it names.
+TEST(EntryStoreTest, RecordAndCompleteAnswerTheStoredVersionAndLeaveARefusedMessage) {
+    EntryStore store({}, Filter{}, {}, {});
+    const UUID uuid;
+    auto request = test::getRequest("/a");
+    const auto recorded = store.record(uuid, test::target(), std::move(request), {});
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->transaction.request.uri, "/a");
+
+    auto again = test::getRequest("/again");
+    EXPECT_THROW(store.record(uuid, test::target(), std::move(again), {}), EntryStore::OutOfOrder);
+    EXPECT_EQ(again.uri, "/again") << "a refused request is not taken";
+
+    auto stray = test::okResponse();
+    stray.body = HTTP::Body::file(UUID(), Family::text, 12);
+    const auto strayBody = stray.body;
+    EXPECT_EQ(store.complete(UUID(), std::move(stray), {}), nullptr);
+    EXPECT_EQ(stray.body, strayBody) << "a response without its request keeps its body";
+
+    const auto completed = store.complete(uuid, test::okResponse(), {});
+    ASSERT_TRUE(completed);
+    EXPECT_NE(completed, recorded) << "a response makes a new version";
+    EXPECT_EQ(store.sortedRows().rows.at(0).entry, completed.get()) << "the row shows the version answered";
+    EXPECT_EQ(recorded->transaction.response, std::nullopt) << "the version answered before is unchanged";
+}
+
 // The flag marks exactly the exchanges the engine's rule matched: the same tests, on the request as recorded
 // (its Host header with the port, the method and URI as sent). A rule for 127.0.0.1 used to flag an exchange
 // to 127.0.0.1:8000 that the engine left alone, and one for 127.0.0.1:* to leave unflagged one it changed.
