@@ -7,12 +7,9 @@
 // went. After every key the focus is checked not to have fallen to the page.
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { BUILD, launchBrowser, openPage, scratch, settle, shot, until } from './support.js';
-import { startApp } from './tarnwick.js';
+import { settle, shot, until } from './support.js';
+import { openTrafficProject } from './tarnwick.js';
 import { holdsIn } from './lib/page.js';
 import { readSettings, records, settingsWhere } from './lib/settings.js';
 
@@ -22,15 +19,7 @@ describe('the history as a grid', () => {
   let home, app, browser, page;
 
   before(async () => {
-    home = scratch('tarnwick-grid-');
-    mkdirSync(join(home.dir, 'Documents'));
-    execFileSync(join(BUILD, 'bench', 'fixtures', 'HistoryProject'), [join(home.dir, 'Documents', 'Traffic.tarn'), String(COUNT)]);
-    app = await startApp(home.dir);
-    browser = await launchBrowser();
-    page = await openPage(browser, app.url, { width: 1280, height: 800 });
-    page.setDefaultTimeout(10000);
-    await page.getByRole('list', { name: 'Documents' }).getByRole('button', { name: 'Traffic' }).click();
-    await grid().locator('.cell[data-row]').first().waitFor();
+    ({ home, app, browser, page } = await openTrafficProject('tarnwick-grid-', COUNT));
     await settle(page);
   });
 

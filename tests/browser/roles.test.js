@@ -6,12 +6,9 @@
 // said; and buttons that show only a symbol are toggles only where the symbol toggles.
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { BUILD, launchBrowser, openPage, scratch, settle, until } from './support.js';
-import { startApp } from './tarnwick.js';
+import { settle, until } from './support.js';
+import { openTrafficProject } from './tarnwick.js';
 import { holds, holdsIn } from './lib/page.js';
 
 const COUNT = 8;
@@ -20,15 +17,7 @@ describe('roles, names and states', () => {
   let home, app, browser, page;
 
   before(async () => {
-    home = scratch('tarnwick-roles-');
-    mkdirSync(join(home.dir, 'Documents'));
-    execFileSync(join(BUILD, 'bench', 'fixtures', 'HistoryProject'), [join(home.dir, 'Documents', 'Traffic.tarn'), String(COUNT)]);
-    app = await startApp(home.dir);
-    browser = await launchBrowser();
-    page = await openPage(browser, app.url, { width: 1280, height: 800 });
-    page.setDefaultTimeout(10000);
-    await page.getByRole('list', { name: 'Documents' }).getByRole('button', { name: 'Traffic' }).click();
-    await grid().locator('[role=row][data-row]').first().waitFor();
+    ({ home, app, browser, page } = await openTrafficProject('tarnwick-roles-', COUNT));
     await settle(page);
   });
 

@@ -1,7 +1,7 @@
 // What the browser tests of the real app share: the app in a home of its own, a Python origin, curl through
 // the app's proxy, and a document whose history holds a few exchanges.
 
-import { execFile, spawn } from 'node:child_process';
+import { execFile, execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
@@ -12,6 +12,21 @@ export const TARNWICK = join(BUILD, 'tools', 'tarnwick');
 export const PROXY_PORT = 8080;
 
 // The app in a scratch home (the caller removes `home`); it prints the page's address.
+// A scratch home whose Documents hold "Traffic", a project of `count` exchanges, the app on it and a page at
+// 1280x800 with that project opened from the launch screen (its table's first row drawn).
+export async function openTrafficProject(prefix, count) {
+  const home = scratch(prefix);
+  mkdirSync(join(home.dir, 'Documents'));
+  execFileSync(join(BUILD, 'bench', 'fixtures', 'HistoryProject'), [join(home.dir, 'Documents', 'Traffic.tarn'), String(count)]);
+  const app = await startApp(home.dir);
+  const browser = await launchBrowser();
+  const page = await openPage(browser, app.url, { width: 1280, height: 800 });
+  page.setDefaultTimeout(10000);
+  await page.getByRole('list', { name: 'Documents' }).getByRole('button', { name: 'Traffic' }).click();
+  await page.getByRole('grid').locator('.cell[data-row]').first().waitFor();
+  return { home, app, browser, page };
+}
+
 export function startApp(home) {
   return Program.start(TARNWICK, ['--no-browser'], {
     env: {
