@@ -209,6 +209,15 @@ export async function openPage(browser, url, { width = 1200, height = 800, color
   page.setDefaultTimeout = (timeout) => setDefaultTimeout(timeout * WAIT_SCALE);
   page.setDefaultTimeout(30000);
   watchWaits(page);
+  // A new size is reached once the window's layers are laid out for it and what it drew in place of what had
+  // the focus (a compact screen's own bar or table) is there alone.
+  const setViewportSize = page.setViewportSize.bind(page);
+  page.setViewportSize = async (size) => {
+    await setViewportSize(size);
+    await waitUntil(page, () => [...document.querySelectorAll('.window > .root')]
+      .every((e) => Math.abs(e.getBoundingClientRect().width - innerWidth) < 1), 10000);
+    await leavingGone(page);
+  };
   page.ungranted = permissions.filter((p) => !granted.includes(p));
   page.problems = [];
   page.on('console', (message) => {
@@ -437,11 +446,18 @@ export async function checkLayout(page, name, { allow = [] } = {}) {
   await leavingGone(page);
   await shot(page, name);
   const problems = (await page.evaluate(findLayoutProblems)).filter((p) => !allow.some((pattern) => pattern.test(p)));
-  if (problems.length) throw new Error(`layout problems at "${name}":\n  ${problems.join('\n  ')}`);
+  if (problems.length) {
+    // The window's layers as they were, to tell a layer drawn out of order from one left behind.
+    const layers = await page.evaluate(() => [...document.querySelectorAll('.window > *')].map((e) =>
+      `${e.tagName.toLowerCase()}.${[...e.classList].join('.')}${e.getAttribute('role') ? ` role=${e.getAttribute('role')}` : ''}` +
+      ` opacity=${getComputedStyle(e).opacity}${e.inert ? ' inert' : ''}${e.dataset.leaving ? ` leaving=${e.dataset.leaving}` : ''}`));
+    throw new Error(`layout problems at "${name}":\n  ${problems.join('\n  ')}\n layers:\n  ${layers.join('\n  ')}`);
+  }
 }
 
-// The same, returning the problems instead of failing (for looking).
-export function layoutProblems(page) {
+// The same, returning the problems instead of failing (for looking), once what leaves has gone.
+export async function layoutProblems(page) {
+  await leavingGone(page);
   return page.evaluate(findLayoutProblems);
 }
 
@@ -496,10 +512,5 @@ export async function dragOnto(page, source, target) {
 // The page at a new size, once the window's layers are laid out for it.
 export async function resize(page, width, height) {
   await page.setViewportSize({ width, height });
-  await until(page, () => {
-    const layers = [...document.querySelectorAll('.window > .root')];
-    return layers.length > 0 && layers.every((e) => Math.abs(e.getBoundingClientRect().width - innerWidth) < 1);
-  });
-  // What the new size drew in place of what had the focus (a compact screen's own table) is there alone.
-  await leavingGone(page);
+  await until(page, () => document.querySelectorAll('.window > .root').length > 0);
 }

@@ -6,7 +6,7 @@ import { spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
-import { layoutProblems, settle, shot, until } from '../support.js';
+import { layoutProblems, leavingGone, settle, shot, until } from '../support.js';
 import { PROXY_PORT, appWithDocument, curl, waitForPort } from '../tarnwick.js';
 
 // A font the machine has (Debian's fonts-dejavu-core, which the browser tests install with chromium).
@@ -208,6 +208,8 @@ export { readSettings, readPlist as readPropertyList } from './plist.js';
 // its neighbours only with the part its scroll area hides. Overlaps of elements the page names by node are
 // measured again with each element's box cut to its clipping ancestors.
 export async function checkShown(page, name, { allow = [] } = {}) {
+  // What the page takes away once the focus has moved on is invisible and takes no clicks: looked at once it is gone.
+  await leavingGone(page);
   await shot(page, name);
   const found = (await layoutProblems(page)).filter((p) => !allow.some((pattern) => pattern.test(p)));
   const pairs = found.map((p) => /^overlap: \S*#(\d+) .* and \S*#(\d+) "/.exec(p)?.slice(1, 3) ?? null);
