@@ -214,8 +214,10 @@ export async function openPage(browser, url, { width = 1200, height = 800, color
   const setViewportSize = page.setViewportSize.bind(page);
   page.setViewportSize = async (size) => {
     await setViewportSize(size);
-    await waitUntil(page, () => [...document.querySelectorAll('.window > .root')]
-      .every((e) => Math.abs(e.getBoundingClientRect().width - innerWidth) < 1), 10000);
+    await waitUntil(page, () => {
+      const window = document.querySelector('.window');
+      return !window || Math.abs(window.getBoundingClientRect().width - window.parentElement.clientWidth) < 1;
+    }, 10000);
     await leavingGone(page);
   };
   page.ungranted = permissions.filter((p) => !granted.includes(p));
