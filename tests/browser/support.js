@@ -209,14 +209,15 @@ export async function openPage(browser, url, { width = 1200, height = 800, color
   page.setDefaultTimeout = (timeout) => setDefaultTimeout(timeout * WAIT_SCALE);
   page.setDefaultTimeout(30000);
   watchWaits(page);
-  // A new size is reached once the window's layers are laid out for it and what it drew in place of what had
-  // the focus (a compact screen's own bar or table) is there alone.
+  // A new size is reached once the window is laid out for it and what it drew in place of what had the focus
+  // (a compact screen's own bar or table) is there alone.
   const setViewportSize = page.setViewportSize.bind(page);
   page.setViewportSize = async (size) => {
     await setViewportSize(size);
+    // The window's bottom layer (its root screen) is drawn at the frame the app gave it for the new size.
     await waitUntil(page, () => {
-      const window = document.querySelector('.window');
-      return !window || Math.abs(window.getBoundingClientRect().width - window.parentElement.clientWidth) < 1;
+      const root = document.querySelector('.window > .root');
+      return !root || Math.abs(root.getBoundingClientRect().width - root.parentElement.clientWidth) < 1;
     }, 10000);
     await leavingGone(page);
   };
