@@ -214,10 +214,11 @@ export async function openPage(browser, url, { width = 1200, height = 800, color
   const setViewportSize = page.setViewportSize.bind(page);
   page.setViewportSize = async (size) => {
     await setViewportSize(size);
-    // The window's bottom layer (its root screen) is drawn at the frame the app gave it for the new size.
+    // The window's bottom layer (its root screen) is drawn at the frame the app gave it for the new size (a page
+    // that another tab took the window from keeps that tab's size).
     await waitUntil(page, () => {
       const root = document.querySelector('.window > .root');
-      return !root || Math.abs(root.getBoundingClientRect().width - root.parentElement.clientWidth) < 1;
+      return !root || !!document.querySelector('.elsewhere') || Math.abs(root.getBoundingClientRect().width - root.parentElement.clientWidth) < 1;
     }, 10000);
     await leavingGone(page);
   };
