@@ -637,8 +637,10 @@ TEST_F(FailedExchangesTest, RequestsAbandonedBeforeAnyAnswerAreRecordedAsFarAsTh
         {"a small upload given up while its origin is being reached", "/silent?small",
          head("POST", "/silent?small", "Content-Length: 1000\r\nContent-Type: text/plain\r\n") + std::string(100, 's'),
          "close", 100, false, false},
-        {"a request followed at once by a half-close", "/?half-close", head("GET", "/?half-close", ""), "half-close", 0, true,
-         false},
+        // To an origin that never answers: one that answered at once could reach the proxy before the client's
+        // half-close does, and that answer would rightly be passed on.
+        {"a request followed at once by a half-close", "/silent?half-close", head("GET", "/silent?half-close", ""),
+         "half-close", 0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
