@@ -103,6 +103,7 @@ struct Project::Encodings {
         foundation::UUID uuid;
         EntryMap::Pointer entry;  // held, so that its address names no other entry while it is kept
         binary_plist::Piece piece;
+        std::uint32_t uuidText = 0;  // the record's UUID among the piece's objects, which the list names too
     };
     std::vector<Kept> entries;
 
@@ -161,8 +162,12 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
                 continue;
             }
             // An exchange still under way is replaced when it completes: it is written straight into the list.
-            if (!entry->transaction.response) next.push_back({uuid, entry, {}});
-            else next.push_back({uuid, entry, pieceWriter.finishPiece(entryWriter.write(*entry), kept.store)});
+            if (!entry->transaction.response) {
+                next.push_back({uuid, entry, {}});
+            } else {
+                const std::uint32_t record = entryWriter.write(*entry);
+                next.push_back({uuid, entry, pieceWriter.finishPiece(record, kept.store), entryWriter.lastUUID()});
+            }
         }
     } catch (...) {
         kept.entries.clear();
@@ -207,9 +212,21 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
         std::vector<std::uint32_t> list;
         list.reserve(storage.size() * 2);
         EntryWriter straight(writer);
+        // The list's UUID of an entry is the text its record holds (the same string, written once), unless the
+        // record has another UUID than the one it is listed under.
         for (const Encodings::Kept& entry : kept.entries) {
-            list.push_back(addUUID(writer, entry.uuid));
-            list.push_back(entry.piece.empty() ? straight.write(*entry.entry) : writer.addPiece(entry.piece));
+            const bool same = entry.entry->uuid == entry.uuid;
+            if (entry.piece.empty()) {
+                const std::uint32_t listed = same ? 0 : addUUID(writer, entry.uuid);
+                const std::uint32_t record = straight.write(*entry.entry);
+                list.push_back(same ? straight.lastUUID() : listed);
+                list.push_back(record);
+            } else {
+                const std::uint32_t listed = same ? 0 : addUUID(writer, entry.uuid);
+                const std::uint32_t record = writer.addPiece(entry.piece);
+                list.push_back(same ? record - entry.piece.top() + entry.uuidText : listed);
+                list.push_back(record);
+            }
         }
         const std::uint32_t keys[] = {writer.addString("entries")};
         const std::uint32_t entries[] = {writer.addArray(list)};
