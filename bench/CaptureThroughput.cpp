@@ -234,11 +234,14 @@ tarn::Entry capturedLike(std::int64_t number, const foundation::Data& body) {
 struct DocumentFigures {
     double save = 0, open = 0, stores = 0, plistlibLoad = 0, plistlibWrite = 0;
     std::uintmax_t bytes = 0;
+    // The process's resident memory before the project was made, and with the reopened project and its stores.
+    long residentBefore = 0, residentOpen = 0;
 };
 
 // Each figure is the best of `repeats` runs, ours and plistlib's alike: the machine is shared.
 DocumentFigures measureDocument(const fs::path& directory, tarn::Settings& settings, int entries, int repeats) {
     DocumentFigures figures;
+    figures.residentBefore = memoryMiB();
     const fs::path package = directory / ("Project " + std::to_string(entries) + ".tarn");
     const auto best = [](double& figure, double value) { figure = figure == 0 ? value : std::min(figure, value); };
     tarn::Document::createEmpty(package);
@@ -276,6 +279,7 @@ DocumentFigures measureDocument(const fs::path& directory, tarn::Settings& setti
         capture->entryStore()->runAndWait([](tarn::EntryStore& store) { return store.entry(std::int64_t{0}).has_value(); });
         const double stores = seconds(start);
         if (figures.open == 0 || open + stores < figures.open + figures.stores) figures.open = open, figures.stores = stores;
+        figures.residentOpen = std::max(figures.residentOpen, memoryMiB());
         capture->close();
     }
     // plistlib on the same file, timed inside Python.
@@ -385,6 +389,10 @@ int main(int argc, char** argv) {
                         "stores %.3f), plistlib load %.3f s (%.2f)\n",
                         size, double(f.bytes) / 1e6, f.save, f.plistlibWrite, f.save / f.plistlibWrite, f.open + f.stores,
                         f.open, f.stores, f.plistlibLoad, (f.open + f.stores) / f.plistlibLoad);
+            std::printf("         resident with the reopened project and its stores: %ld MiB, %ld MiB more than before it was "
+                        "made: %.2f times project.plist (aim at most 2.5)\n",
+                        f.residentOpen, f.residentOpen - f.residentBefore,
+                        double(f.residentOpen - f.residentBefore) * 1048576.0 / double(f.bytes));
             if (first)
                 std::printf("         growth against %d entries (x%.1f): save x%.2f, reopen x%.2f\n", sizes.front(),
                             double(size) / sizes.front(), f.save / first->save,

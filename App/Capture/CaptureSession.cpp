@@ -16,9 +16,9 @@ CaptureSession::CaptureSession(Settings& settings, const std::filesystem::path& 
     capture_->listener.writeFailed = [this](LogEvent, const std::string& why) {
         if (telling) telling(document_->fileURL().filename().string() + ": " + why);
     };
-    capture_->listener.reconfigure = [this](const std::vector<Entry>& entries) {
+    capture_->listener.completed = [this](const std::vector<std::shared_ptr<const Entry>>& entries) {
         if (!printing) return;
-        for (const auto& entry : entries) printing(line(entry));
+        for (const auto& entry : entries) printing(line(*entry));
     };
     // Log items at the levels the console shows.
     capture_->listener.appendedLog = [this, &settings](const std::vector<LogItem>& items) {
@@ -37,6 +37,7 @@ CaptureSession::CaptureSession(Settings& settings, const std::filesystem::path& 
 }
 
 CaptureSession::~CaptureSession() { stop(); }
+
 
 std::optional<std::string> CaptureSession::start(std::chrono::milliseconds limit) {
     // The category of the tunnel's notifications, and their presentation while capturing.

@@ -73,7 +73,8 @@ std::string failureText(const std::exception& error) {
 
 // Gives the records of the bodies of those names no body, marked as cut short (no end date), as the engine
 // records a body that broke off; answers how many bodies it gave up.
-std::size_t markNotKept(Project& project, const std::set<std::string>& names) {
+std::size_t markNotKept(Project& project, const std::set<std::string>& names,
+                        std::vector<std::pair<foundation::UUID, EntryMap::Pointer>>* replaced = nullptr) {
     const auto named = [&names](const HTTP::Body& body) {
         const auto* file = body.fileBody();
         return file && names.contains(file->uuid.uuidString());
@@ -100,6 +101,8 @@ std::size_t markNotKept(Project& project, const std::set<std::string>& names) {
         }
         marked.emplace_back(uuid, std::move(entry));
     }
+    if (replaced)
+        for (const auto& [uuid, entry] : marked) replaced->emplace_back(uuid, project.history.entries.find(uuid).shared());
     for (auto& [uuid, entry] : marked) project.history.entries.insert_or_assign(uuid, std::move(entry));
     return count;
 }
@@ -575,7 +578,7 @@ void Document::write(std::function<void(std::optional<std::string>)> completion)
         SaveProblem problem = SaveProblem::none;
         try {
             self->completeSnapshot(*snapshot);
-            const auto [left, why] = self->writeSnapshot(*snapshot->project);
+            const auto [left, why] = self->writeSnapshot(*snapshot);
             wrote = true;
             notKept = left;
             // Written, but not whole: the records say so, and the person is told; the next save tries again.
@@ -586,6 +589,7 @@ void Document::write(std::function<void(std::optional<std::string>)> completion)
             reason = failureText(error);
             failure = saveFailureText(problem, reason);
         }
+        self->returnHistory(*snapshot);
         snapshot.reset();
         // A package renamed while open is written where it is now: the document takes its new name.
         std::optional<fs::path> moved;
@@ -645,21 +649,33 @@ void Document::completeSnapshot(Snapshot& snapshot) {
             else if (!known) unsavedExchanges_.insert(uuid);
         }
         snapshot.changes.applyTo(history_);
-        historyBroken_ = false;
-        snapshot.project->history.entries = EntryMap(history_);
+        // Lent, not copied: a copy of a large history's map cost as much as encoding what changed in it.
+        snapshot.project->history.entries = EntryMap(std::move(history_));
+        snapshot.holdsHistory = true;
     } catch (...) {
         snapshot.project.reset();
         throw;
     }
 }
 
-std::pair<std::size_t, std::string> Document::writeSnapshot(Project& snapshot) {
+void Document::returnHistory(Snapshot& snapshot) noexcept {
+    if (!snapshot.holdsHistory) return;
+    snapshot.holdsHistory = false;
+    if (!snapshot.project) return;
+    history_ = snapshot.project->history.entries.takeStorage();
+    for (auto& [uuid, entry] : snapshot.replaced) history_.insert_or_assign(uuid, std::move(entry));
+    snapshot.replaced.clear();
+    historyBroken_ = false;
+}
+
+std::pair<std::size_t, std::string> Document::writeSnapshot(Snapshot& taken) {
+    Project& snapshot = *taken.project;
     std::set<std::string> named = namedBodyFiles(snapshot);
     std::string why;
     // Bodies that could not come in are tried again: room may have been made since.
     bodyFiles_.retryFailed(named, [this](const fs::path& source, const std::string& name) { return takeIn(source, name); }, why);
     const std::set<std::string> missing = bodyFiles_.notKept(named, why);
-    const std::size_t notKept = missing.empty() ? 0 : markNotKept(snapshot, missing);
+    const std::size_t notKept = missing.empty() ? 0 : markNotKept(snapshot, missing, &taken.replaced);
     // Through the folder the document holds, wherever it is now; a "project.plist" gone from it is written anew.
     if (packageFD_ < 0) throw DocumentError();
     if (isRemoved(packageFD_)) throw PackageRemoved();
@@ -860,7 +876,7 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
                 if (error) throw fs::filesystem_error("copy", target, std::error_code(error, std::generic_category()));
             }
             ::fsync(into);
-            markNotKept(*snapshot, missing);
+            markNotKept(*snapshot, missing, &taken->replaced);
             foundation::DurableReplacement replacement(target / "project.plist");
             writeProject(*snapshot, replacement);
             replacement.commit();
@@ -870,6 +886,7 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
             if (made) fs::remove_all(target, ignored);
             result = failureText(error);
         }
+        self->returnHistory(*taken);
         if (into >= 0) ::close(into);
         dispatch::asyncOnMain([self, finish, result, resync = self->historyBroken_] {
             if (resync) self->historyFollows_ = 0;

@@ -252,18 +252,26 @@ private:
     // Inside file access: encodes and writes the snapshot; tries failed imports again first and writes the
     // records of bodies still missing as not kept. Throws when "project.plist" cannot be written; answers the
     // number of bodies left out and why the first of them was.
-    std::pair<std::size_t, std::string> writeSnapshot(Project& snapshot);
+    struct Snapshot;
+    std::pair<std::size_t, std::string> writeSnapshot(Snapshot& snapshot);
     // What a save or a copy writes: the project but its history, taken on the main thread, and the history's
     // changes since the last snapshot, which the file-access queue brings its copy of the history up to date
-    // with (`completeSnapshot`) before it gives that copy to `project`.
+    // with (`completeSnapshot`) before it lends that copy to `project` (`returnHistory` takes it back).
     struct Snapshot {
         std::shared_ptr<Project> project;
         EntryMap::Changes changes;
+        // Whether `project` holds the queue's copy of the history, and the entries of it that the write put
+        // other versions in place of (records of bodies not kept), as they were.
+        bool holdsHistory = false;
+        std::vector<std::pair<foundation::UUID, EntryMap::Pointer>> replaced;
     };
     std::shared_ptr<Snapshot> takeSnapshot();
     // Inside file access; throws when the queue's copy of the history cannot be brought up to date (the next
     // snapshot then hands it the whole history).
     void completeSnapshot(Snapshot& snapshot);
+    // Inside file access: the queue's copy of the history back from the snapshot, as it was lent. Until then the
+    // copy counts as broken, so that a snapshot lost on the way hands the next save the whole history.
+    void returnHistory(Snapshot& snapshot) noexcept;
     // Main thread: the identity of the history the queue's copy follows (none after a copy that failed).
     std::uint64_t historyFollows_ = 0;
     // Inside file access: the history as of the last snapshot, its entries shared with the project's; whether

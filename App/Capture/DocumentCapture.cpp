@@ -529,6 +529,7 @@ void DocumentCapture::recordInProject(const foundation::UUID& channelUUID, WebSo
 void DocumentCapture::finish(const std::shared_ptr<Batch>& batch) {
     if (batch->entriesAdded && listener.reloadHistory) listener.reloadHistory();
     if (batch->entriesAdded && listener.tookIn) listener.tookIn(batch->entriesAdded);
+    if (!batch->updatedEntries.empty() && listener.completed) listener.completed(batch->updatedEntries);
     if (!batch->updatedEntries.empty() && listener.reconfigure) {
         std::vector<Entry> updated;
         updated.reserve(batch->updatedEntries.size());

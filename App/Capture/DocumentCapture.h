@@ -41,6 +41,8 @@ public:
         // With it, how many exchanges the batch took in.
         std::function<void(std::size_t)> tookIn;
         std::function<void(const std::vector<Entry>&)> reconfigure;
+        // The same entries as they are held, without a copy each, for a listener that only reads them.
+        std::function<void(const std::vector<std::shared_ptr<const Entry>>&)> completed;
         std::function<void()> reloadSockets;
         std::function<void(const std::vector<LogItem>&)> appendedLog;
         // A write of the document failed as it happened: an autosave, or a body's copy into the project. Its

@@ -87,7 +87,8 @@ std::uint32_t EntryWriter::write(const Entry& entry) {
     r.key(Key::uuid).key(Key::number).key(Key::transaction);
     if (entry.flag) r.key(Key::flag);
     if (entry.notes) r.key(Key::notes);
-    r.value(uuid(entry.uuid));
+    lastUUID_ = uuid(entry.uuid);
+    r.value(lastUUID_);
     r.value(writer_.addInteger(entry.number));
     r.value(transaction(entry.transaction));
     if (entry.flag) r.value(writer_.addString(rawValue(*entry.flag)));

@@ -20,6 +20,8 @@ public:
     explicit EntryWriter(foundation::binary_plist::Writer& writer);
     // The reference to the entry's record.
     std::uint32_t write(const Entry& entry);
+    // The reference to the text of the UUID of the record written last (a list keyed by UUIDs names it too).
+    std::uint32_t lastUUID() const { return lastUUID_; }
 
     // The record's keys, named once per writer.
     enum class Key : std::uint8_t;
@@ -40,6 +42,7 @@ private:
     static constexpr std::size_t keyCount = 39;
     std::array<std::uint32_t, keyCount> keys_;
     std::vector<std::uint32_t> scratch_;
+    std::uint32_t lastUUID_ = 0;
 };
 
 }  // namespace tarn

@@ -103,6 +103,10 @@ struct Project::Encodings {
         foundation::UUID uuid;
         EntryMap::Pointer entry;  // held, so that its address names no other entry while it is kept
         binary_plist::Piece piece;
+        // The record's UUID among the piece's objects, which the list names too; `listedApart` for a record
+        // listed under another UUID than its own.
+        std::uint32_t uuidText = listedApart;
+        static constexpr std::uint32_t listedApart = 0xFFFFFFFFu;
     };
     std::vector<Kept> entries;
 
@@ -161,8 +165,13 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
                 continue;
             }
             // An exchange still under way is replaced when it completes: it is written straight into the list.
-            if (!entry->transaction.response) next.push_back({uuid, entry, {}});
-            else next.push_back({uuid, entry, pieceWriter.finishPiece(entryWriter.write(*entry), kept.store)});
+            if (!entry->transaction.response) {
+                next.push_back({uuid, entry, {}});
+            } else {
+                const std::uint32_t record = entryWriter.write(*entry);
+                next.push_back({uuid, entry, pieceWriter.finishPiece(record, kept.store),
+                                entry->uuid == uuid ? entryWriter.lastUUID() : Encodings::Kept::listedApart});
+            }
         }
     } catch (...) {
         kept.entries.clear();
@@ -207,9 +216,23 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
         std::vector<std::uint32_t> list;
         list.reserve(storage.size() * 2);
         EntryWriter straight(writer);
+        // The list's UUID of an entry is the text its record holds (the same string, written once), unless the
+        // record has another UUID than the one it is listed under.
+        // A kept entry's record is not looked at again: which UUID it holds was noted when it was encoded.
         for (const Encodings::Kept& entry : kept.entries) {
-            list.push_back(addUUID(writer, entry.uuid));
-            list.push_back(entry.piece.empty() ? straight.write(*entry.entry) : writer.addPiece(entry.piece));
+            if (entry.piece.empty()) {
+                const bool same = entry.entry->uuid == entry.uuid;
+                const std::uint32_t listed = same ? 0 : addUUID(writer, entry.uuid);
+                const std::uint32_t record = straight.write(*entry.entry);
+                list.push_back(same ? straight.lastUUID() : listed);
+                list.push_back(record);
+            } else {
+                const bool same = entry.uuidText != Encodings::Kept::listedApart;
+                const std::uint32_t listed = same ? 0 : addUUID(writer, entry.uuid);
+                const std::uint32_t record = writer.addPiece(entry.piece);
+                list.push_back(same ? record - entry.piece.top() + entry.uuidText : listed);
+                list.push_back(record);
+            }
         }
         const std::uint32_t keys[] = {writer.addString("entries")};
         const std::uint32_t entries[] = {writer.addArray(list)};

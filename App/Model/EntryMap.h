@@ -113,6 +113,12 @@ public:
     // Throws std::out_of_range for a UUID the map does not hold.
     const Entry& at(const foundation::UUID& uuid) const { return *entries_.at(uuid); }
     const Storage& storage() const { return entries_; }
+    // The entries themselves, taken out: the map is left empty, its changes forgotten.
+    Storage takeStorage() {
+        changed_.clear();
+        cleared_ = false;
+        return std::exchange(entries_, {});
+    }
 
     // Changes: each puts a new entry in place of the old one, never changing an entry held.
     std::pair<const_iterator, bool> insert_or_assign(const foundation::UUID& uuid, Entry entry) {

@@ -352,6 +352,36 @@ TEST_F(DocumentTest, RemovedBodiesLeaveThePackageOnlyAtTheNextSave) {
     EXPECT_FALSE(fs::exists(package / "cache" / body.uuidString()));
 }
 
+// A save writes the record of a body that could not come in as not kept, on its own copy of the record: once
+// the body comes in, the next save writes the record as it was captured, naming the body, and keeps the file.
+TEST_F(DocumentTest, ARecordSavedWithoutItsBodyIsWholeAgainOnceTheBodyComesIn) {
+    auto document = openNew();
+    const fs::path data = directory / "data";
+    const foundation::UUID body;
+    fs::create_directories(data / body.uuidString());  // not a file: the import fails
+    const auto entry = entryWithFileResponse(body);
+    document->project->history.entries.insert_or_assign(entry.uuid, entry);
+    document->performAsynchronousFileAccess([document, source = data / body.uuidString()] { document->importCacheFile(source); });
+    document->waitForFileAccess();
+    document->updateChangeCount();
+    EXPECT_EQ(document->saveAndWait(), "the project was saved without 1 body that could not be kept: not a regular file");
+
+    fs::remove(data / body.uuidString());
+    writeFile(data / body.uuidString(), "bytes");
+    const auto other = entryWithFileResponse(foundation::UUID());
+    document->project->history.entries.insert_or_assign(other.uuid, other);
+    document->updateChangeCount();
+    document->saveAndWait();
+    document->close();
+
+    auto reopened = Document::make(package);
+    reopened->open();
+    const auto* file = reopened->project->history.entries.at(entry.uuid).transaction.response->body.fileBody();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->uuid, body);
+    EXPECT_EQ(readFile(package / "cache" / body.uuidString()), "bytes");
+}
+
 TEST_F(DocumentTest, UnreadableImportLeavesSourceAndCacheAlone) {
     auto document = openNew();
     const fs::path missing = directory / foundation::UUID().uuidString();

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "App/Capture/EntryWriter.h"
 #include "CaptureTesting.h"
@@ -211,6 +212,24 @@ TEST(ProjectTest, UndecodableEditorsAndTestGroupsStayInTheirListsUnchanged) {
     EXPECT_EQ(*rewritten.find("editors"), Value(Array{unreadable}));
     EXPECT_EQ(*rewritten.find("testGroups"), Value(Array{unreadable, readableGroup}));
     EXPECT_EQ(foundation::parsePropertyList(project.binaryPropertyList()), foundation::encode(project));
+}
+
+// The list names each entry by the text of its record's UUID, written once; an entry listed under another UUID
+// than its record's (as a file may hold it) keeps both, saved from kept objects and afresh alike.
+TEST(ProjectTest, AnEntryListedUnderAnotherUUIDKeepsBoth) {
+    Project project = Project::makeDefault();
+    const auto same = entry(1), other = entry(2);
+    const foundation::UUID listed;
+    project.history.entries.insert_or_assign(same.uuid, same);
+    project.history.entries.insert_or_assign(listed, other);
+    for (int save = 0; save < 2; ++save) {
+        const auto parsed = foundation::parsePropertyList(project.binaryPropertyList());
+        ASSERT_EQ(parsed, foundation::encode(project)) << "save " << save;
+        const auto& list = *parsed.get<Object>()->find("history")->get<Object>()->find("entries")->get<Array>();
+        std::set<std::string> names;
+        for (std::size_t i = 0; i < list.size(); i += 2) names.insert(*list[i].get<std::string>());
+        EXPECT_EQ(names, (std::set<std::string>{same.uuid.uuidString(), listed.uuidString()}));
+    }
 }
 
 TEST(ProjectTest, PythonPlistlibReadsTheProjectFile) {
