@@ -99,6 +99,13 @@ void HistoryController::loadView() {
     dataSource = std::make_shared<DataSource>(
         table, [this](ui::TableView& t, const ui::IndexPath& indexPath, const Row& row) { return cell(t, indexPath, row); });
     dataSource->defaultRowAnimation = ui::TableViewRowAnimation::fade;
+    // A replaced snapshot holds a reference for each row of the history: released where the rows are read, not on
+    // the main queue.
+    dataSource->releasingSnapshot = [store = std::weak_ptr<Actor<EntryStore>>(entryStore)](DataSource::Snapshot&& replaced) {
+        if (auto strong = store.lock())
+            strong->run([replaced = std::make_shared<DataSource::Snapshot>(std::move(replaced))](EntryStore&) mutable { replaced.reset(); },
+                        [] {});
+    };
     table.allowsMultipleSelectionDuringEditing = true;
     table.accessibilityLabel = "HTTP History";
     // The keyboard walks the rows with the app knowing where it is (Delete takes that row); a row is selected

@@ -21,6 +21,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Platform/UI/TableView.h"
@@ -185,6 +186,9 @@ public:
     // The number of items of the current snapshot, without copying it.
     int numberOfItems() const { return snapshot_.numberOfItems(); }
     TableViewRowAnimation defaultRowAnimation = TableViewRowAnimation::automatic;
+    // Takes each snapshot that a newer one replaced, to release it; without it the snapshot is released at
+    // once. Items that are costly to release (a long list of shared pointers) can be handed to another queue.
+    std::function<void(Snapshot&&)> releasingSnapshot;
 
     // Throws InternalInconsistency when the snapshot holds an item twice.
     void apply(Snapshot snapshot, bool animatingDifferences = true, std::function<void()> completion = {}) {
@@ -208,7 +212,7 @@ public:
         }
         Difference difference = describeDifference(snapshot_, snapshot, hashes_, layout);
         updateHashes(difference);
-        snapshot_ = std::move(snapshot);
+        release(std::exchange(snapshot_, std::move(snapshot)));
         table->performBatchUpdates([&] { difference.applyTo(*table); });
         snapshot_.clearMarks();
         redrawChangedRows(*table);
@@ -233,7 +237,7 @@ public:
 
     void applySnapshotUsingReloadData(Snapshot snapshot, std::function<void()> completion = {}) {
         hashes_ = uniqueHashes(snapshot);
-        snapshot_ = std::move(snapshot);
+        release(std::exchange(snapshot_, std::move(snapshot)));
         snapshot_.clearMarks();
         TableView* table = tableView_.get();
         if (!table) return;
@@ -276,6 +280,9 @@ public:
     }
 
 private:
+    void release(Snapshot&& replaced) {
+        if (releasingSnapshot) releasingSnapshot(std::move(replaced));
+    }
     static std::uint64_t keyOf(const Item& item) {
         return static_cast<std::uint64_t>(Hash{}(item)) & ((std::uint64_t{1} << 53) - 1);
     }
