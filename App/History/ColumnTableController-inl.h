@@ -61,6 +61,11 @@ template <ColumnListable Row> void ColumnTableController<Row>::applyReconfigurin
     dataSource().apply(std::move(snapshot), false);
 }
 
+template <ColumnListable Row>
+void ColumnTableController<Row>::applySnapshot(typename DataSource::Snapshot snapshot, bool animatingDifferences) {
+    dataSource().apply(std::move(snapshot), animatingDifferences);
+}
+
 template <ColumnListable Row> std::optional<Row> ColumnTableController<Row>::selectedRow() {
     const auto selected = selectedIndexPath();
     if (!selected || !dataSource_) return std::nullopt;

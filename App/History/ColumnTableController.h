@@ -131,6 +131,9 @@ public:
     virtual void apply(bool animatingDifferences);
     // The same snapshot with these rows drawn again in place (their new values reach their cells), unanimated.
     void applyReconfiguring(const std::vector<Row>& reconfigured);
+    // A snapshot of `rows` under the columns' section made elsewhere (off the main queue, with any rows to draw
+    // again marked), diffed as `apply` does: the main queue does not copy a long list of rows again.
+    void applySnapshot(typename DataSource::Snapshot snapshot, bool animatingDifferences);
     // The row at the selected index path: with several selected, the one selected last (see selectedIndexPath).
     std::optional<Row> selectedRow();
     // Every selected row, in table order.

@@ -99,6 +99,13 @@ void HistoryController::loadView() {
     dataSource = std::make_shared<DataSource>(
         table, [this](ui::TableView& t, const ui::IndexPath& indexPath, const Row& row) { return cell(t, indexPath, row); });
     dataSource->defaultRowAnimation = ui::TableViewRowAnimation::fade;
+    // A replaced snapshot holds a reference for each row of the history: released where the rows are read, not on
+    // the main queue.
+    dataSource->releasingSnapshot = [store = std::weak_ptr<Actor<EntryStore>>(entryStore)](DataSource::Snapshot&& replaced) {
+        if (auto strong = store.lock())
+            strong->run([replaced = std::make_shared<DataSource::Snapshot>(std::move(replaced))](EntryStore&) mutable { replaced.reset(); },
+                        [] {});
+    };
     table.allowsMultipleSelectionDuringEditing = true;
     table.accessibilityLabel = "HTTP History";
     // The keyboard walks the rows with the app knowing where it is (Delete takes that row); a row is selected
@@ -173,24 +180,29 @@ std::shared_ptr<ui::TableViewCell> HistoryController::cell(ui::TableView& table,
 // Refreshes
 
 void HistoryController::reloadData(bool animatingDifferences, std::function<void()> completion) {
-    entryStore->run([](EntryStore& store) { return std::make_pair(store.sortedRows(), store.count()); },
-                    [weak = ui::Weak<HistoryController>(this), animatingDifferences,
-                     completion = std::move(completion)](std::pair<EntryStore::Rows, std::size_t> read) {
-                        HistoryController* self = weak.get();
-                        if (!self) return;
-                        self->loadViewIfNeeded();
-                        const auto& [stored, count] = read;
-                        std::vector<Row> rows;
-                        rows.reserve(stored.rows.size());
-                        // Each row keeps the read's versions readable without copying them.
-                        for (const auto& row : stored.rows) rows.push_back({std::shared_ptr<const Entry>(stored.keepAlive, row.entry)});
-                        DataSource::Snapshot snapshot;
-                        snapshot.appendSections({0});
-                        snapshot.appendItems(rows);
-                        self->dataSource->apply(std::move(snapshot), animatingDifferences);
-                        self->updateEmptyState(count);
-                        if (completion) completion();
-                    });
+    // The snapshot is made where the rows are read, so the main queue only diffs it: a row per stored entry is
+    // work in proportion to the history, and a refresh during a capture should cost what changed.
+    entryStore->run(
+        [](EntryStore& store) {
+            EntryStore::Rows stored = store.sortedRows();
+            std::vector<Row> rows;
+            rows.reserve(stored.rows.size());
+            // Each row keeps the read's versions readable without copying them.
+            for (const auto& row : stored.rows) rows.push_back({std::shared_ptr<const Entry>(stored.keepAlive, row.entry)});
+            DataSource::Snapshot snapshot;
+            snapshot.appendSections({0});
+            snapshot.appendItems(std::move(rows));
+            return std::make_pair(std::move(snapshot), store.count());
+        },
+        [weak = ui::Weak<HistoryController>(this), animatingDifferences,
+         completion = std::move(completion)](std::pair<DataSource::Snapshot, std::size_t> read) {
+            HistoryController* self = weak.get();
+            if (!self) return;
+            self->loadViewIfNeeded();
+            self->dataSource->apply(std::move(read.first), animatingDifferences);
+            self->updateEmptyState(read.second);
+            if (completion) completion();
+        });
 }
 
 void HistoryController::reconfigure(const std::vector<Entry>& entries, std::function<void()> completion) {
@@ -223,7 +235,7 @@ void HistoryController::reconfigure(const std::vector<Entry>& entries, std::func
                 }
                 DataSource::Snapshot snapshot;
                 snapshot.appendSections({0});
-                snapshot.appendItems(items);
+                snapshot.appendItems(std::move(items));
                 snapshot.reconfigureItems(changed);
                 self->dataSource->apply(std::move(snapshot), false);
             }

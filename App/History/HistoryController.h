@@ -37,7 +37,9 @@ public:
     // alike, by the entry's UUID alone, so an entry that gains its response or a flag stays the same row.
     struct Row {
         std::shared_ptr<const Entry> entry;
-        friend bool operator==(const Row& a, const Row& b) { return a.entry->uuid == b.entry->uuid; }
+        // The same version is the same row, without reading the entries (a long list's refresh compares
+        // mostly rows that did not change).
+        friend bool operator==(const Row& a, const Row& b) { return a.entry == b.entry || a.entry->uuid == b.entry->uuid; }
     };
     struct RowHash {
         std::size_t operator()(const Row& row) const { return std::hash<foundation::UUID>{}(row.entry->uuid); }

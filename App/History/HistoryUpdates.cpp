@@ -14,22 +14,30 @@ struct HistoryStackController::Read {
     EntryStore::Rows rows;
     std::vector<EntryRow> marked;
     bool isEmpty = true;
+    // The table's next snapshot of the rows, made with the read so that the main queue only diffs it.
+    Table::DataSource::Snapshot snapshot;
 };
 
 void HistoryStackController::refresh(Refresh kind, bool animating, std::vector<foundation::UUID> reconfigured,
                                      std::function<void(const std::vector<EntryRow>&)> shown) {
     auto columns = visibleColumns();
+    Table::Section section{columns};
     ui::Weak<HistoryStackController> weak(this);
     // Reads come back to the main queue in the order they were made, and each is shown when it arrives: an
     // older read never replaces the table a newer one made.
     entryStore->run(
-        [reconfigured = std::move(reconfigured)](EntryStore& store) {
+        [reconfigured = std::move(reconfigured), section = std::move(section), kind](EntryStore& store) {
             Read read;
             read.rows = store.sortedRows();
             read.isEmpty = store.count() == 0;
             // Entries that have no row (filtered out) are skipped.
             for (const auto& uuid : reconfigured)
                 if (const auto index = store.index(uuid)) read.marked.push_back(read.rows.rows[*index]);
+            if (kind == Refresh::diff) {
+                read.snapshot.appendSections({section});
+                read.snapshot.appendItems(read.rows.rows);
+                if (!read.marked.empty()) read.snapshot.reconfigureItems(read.marked);
+            }
             return read;
         },
         [weak, columns = std::move(columns), kind, animating, shown = std::move(shown)](Read read) {
@@ -39,8 +47,7 @@ void HistoryStackController::refresh(Refresh kind, bool animating, std::vector<f
             table.columns = columns;
             table.rows = std::move(read.rows.rows);
             if (kind == Refresh::reload) table.reloadData();
-            else if (!read.marked.empty()) table.applyReconfiguring(read.marked);
-            else table.apply(animating);
+            else table.applySnapshot(std::move(read.snapshot), read.marked.empty() && animating);
             // The entries the table shows now stay readable until the next refresh replaces them.
             self->shownRows_ = std::move(read.rows.keepAlive);
             self->showEmptyState(read.isEmpty);

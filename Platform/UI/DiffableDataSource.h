@@ -21,6 +21,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Platform/UI/TableView.h"
@@ -38,6 +39,13 @@ public:
         if (sections_.empty()) throw InternalInconsistency("There are currently no sections in the data source");
         auto& target = section ? sectionNamed(*section) : sections_.back();
         target.items.insert(target.items.end(), items.begin(), items.end());
+    }
+    // The same, taking the items over: a long list goes into an empty section without a copy.
+    void appendItems(std::vector<Item>&& items, std::optional<Section> section = std::nullopt) {
+        if (sections_.empty()) throw InternalInconsistency("There are currently no sections in the data source");
+        auto& target = section ? sectionNamed(*section) : sections_.back();
+        if (target.items.empty()) target.items = std::move(items);
+        else target.items.insert(target.items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     }
     void insertItemsBefore(const std::vector<Item>& items, const Item& before) { insertItems(items, before, 0); }
     void insertItemsAfter(const std::vector<Item>& items, const Item& after) { insertItems(items, after, 1); }
@@ -178,6 +186,9 @@ public:
     // The number of items of the current snapshot, without copying it.
     int numberOfItems() const { return snapshot_.numberOfItems(); }
     TableViewRowAnimation defaultRowAnimation = TableViewRowAnimation::automatic;
+    // Takes each snapshot that a newer one replaced, to release it; without it the snapshot is released at
+    // once. Items that are costly to release (a long list of shared pointers) can be handed to another queue.
+    std::function<void(Snapshot&&)> releasingSnapshot;
 
     // Throws InternalInconsistency when the snapshot holds an item twice.
     void apply(Snapshot snapshot, bool animatingDifferences = true, std::function<void()> completion = {}) {
@@ -201,7 +212,7 @@ public:
         }
         Difference difference = describeDifference(snapshot_, snapshot, hashes_, layout);
         updateHashes(difference);
-        snapshot_ = std::move(snapshot);
+        release(std::exchange(snapshot_, std::move(snapshot)));
         table->performBatchUpdates([&] { difference.applyTo(*table); });
         snapshot_.clearMarks();
         redrawChangedRows(*table);
@@ -210,9 +221,23 @@ public:
     // Differences touching more rows than this are applied as a reload.
     static constexpr std::size_t wholesaleChange = 2000;
 
+    // The updates `apply` hands the table to turn one snapshot into another (when it does not reload). With
+    // `wholeSections`, every item of a kept section is diffed, not only the part between the runs that are the
+    // same at its head and tail: the same updates, at the cost of the whole list. Throws as `apply` does.
+    struct Updates {
+        std::vector<int> insertedSections, deletedSections, reloadedSections;
+        std::vector<IndexPath> deleted, inserted, reloaded, reconfigured;
+    };
+    static Updates updatesBetween(const Snapshot& old, const Snapshot& now, bool wholeSections = false) {
+        Difference d = describeDifference(old, now, uniqueHashes(old), lay(old, now, !wholeSections));
+        return {std::move(d.insertedSections), std::move(d.deletedSections), std::move(d.reloadedSections),
+                std::move(d.deleted),          std::move(d.inserted),        std::move(d.reloaded),
+                std::move(d.reconfigured)};
+    }
+
     void applySnapshotUsingReloadData(Snapshot snapshot, std::function<void()> completion = {}) {
         hashes_ = uniqueHashes(snapshot);
-        snapshot_ = std::move(snapshot);
+        release(std::exchange(snapshot_, std::move(snapshot)));
         snapshot_.clearMarks();
         TableView* table = tableView_.get();
         if (!table) return;
@@ -255,6 +280,9 @@ public:
     }
 
 private:
+    void release(Snapshot&& replaced) {
+        if (releasingSnapshot) releasingSnapshot(std::move(replaced));
+    }
     static std::uint64_t keyOf(const Item& item) {
         return static_cast<std::uint64_t>(Hash{}(item)) & ((std::uint64_t{1} << 53) - 1);
     }
@@ -302,7 +330,7 @@ private:
         // Every section kept, and in each the changed part only in the old snapshot or only in the new one.
         bool onlyArrivingOrLeaving = true;
     };
-    static Layout lay(const Snapshot& old, const Snapshot& now) {
+    static Layout lay(const Snapshot& old, const Snapshot& now, bool trimEnds = true) {
         Layout layout;
         const int oldSections = old.numberOfSections(), newSections = now.numberOfSections();
         const int all = std::max(oldSections, newSections);
@@ -314,7 +342,7 @@ private:
             Part& p = layout.parts[static_cast<std::size_t>(s)];
             p.oldEnd = s < oldSections ? old.itemsInSection(s).size() : 0;
             p.newEnd = s < newSections ? now.itemsInSection(s).size() : 0;
-            if (kept) {
+            if (kept && trimEnds) {
                 const auto& o = old.itemsInSection(s);
                 const auto& n = now.itemsInSection(s);
                 while (p.oldBegin < p.oldEnd && p.newBegin < p.newEnd && o[p.oldBegin] == n[p.newBegin]) {
@@ -499,19 +527,45 @@ private:
         return false;
     }
 
-    // The hashes of the items that left go, those of the items that came join, in one pass.
+    // The hashes of the items that left go, those of the items that came join, in place: a few of either move
+    // the hashes after the first place they touch, and allocate nothing.
     void updateHashes(const Difference& difference) {
         if (difference.leaving.empty() && difference.arriving.empty()) return;
         std::vector<std::size_t> leaving, arriving;
+        leaving.reserve(difference.leaving.size());
+        arriving.reserve(difference.arriving.size());
         for (const Item& item : difference.leaving) leaving.push_back(Hash{}(item));
         for (const Item& item : difference.arriving) arriving.push_back(Hash{}(item));
         std::sort(leaving.begin(), leaving.end());
         std::sort(arriving.begin(), arriving.end());
-        std::vector<std::size_t> kept;
-        kept.reserve(hashes_.size() - std::min(hashes_.size(), leaving.size()));
-        std::set_difference(hashes_.begin(), hashes_.end(), leaving.begin(), leaving.end(), std::back_inserter(kept));
-        hashes_.clear();
-        std::merge(kept.begin(), kept.end(), arriving.begin(), arriving.end(), std::back_inserter(hashes_));
+        if (!leaving.empty()) {
+            // One hash goes for each item that left; the runs between them close up.
+            auto write = std::lower_bound(hashes_.begin(), hashes_.end(), leaving.front());
+            auto read = write;
+            for (const std::size_t gone : leaving) {
+                const auto next = std::lower_bound(read, hashes_.end(), gone);
+                write = write == read ? next : std::copy(read, next, write);
+                read = next;
+                if (read != hashes_.end() && *read == gone) ++read;
+            }
+            write = write == read ? hashes_.end() : std::copy(read, hashes_.end(), write);
+            hashes_.erase(write, hashes_.end());
+        }
+        if (!arriving.empty()) {
+            // From the back: each new hash goes in after the run of greater ones moved up to make room.
+            std::size_t end = hashes_.size();
+            hashes_.resize(end + arriving.size());
+            std::size_t out = hashes_.size();
+            for (std::size_t j = arriving.size(); j-- > 0;) {
+                const auto at = static_cast<std::size_t>(
+                    std::upper_bound(hashes_.begin(), hashes_.begin() + static_cast<std::ptrdiff_t>(end), arriving[j]) - hashes_.begin());
+                std::copy_backward(hashes_.begin() + static_cast<std::ptrdiff_t>(at), hashes_.begin() + static_cast<std::ptrdiff_t>(end),
+                                   hashes_.begin() + static_cast<std::ptrdiff_t>(out));
+                out -= end - at;
+                hashes_[--out] = arriving[j];
+                end = at;
+            }
+        }
     }
 
     static std::unordered_set<std::size_t> longestIncreasingRun(const std::vector<std::pair<IndexPath, IndexPath>>& kept) {

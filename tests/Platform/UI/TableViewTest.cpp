@@ -140,6 +140,107 @@ TEST_F(TableViewTest, ChangesAtTheEndsOfALongListFindMarkedAndDuplicatedRows) {
     EXPECT_THROW(controller->dataSource->apply(snapshot), ui::InternalInconsistency) << "1050 is in the unchanged tail";
 }
 
+// Diffing only what lies between the unchanged head and tail of a section gives the updates a diff of every
+// item gives, and those updates turn the old rows into the new; the hashes the data source keeps up to date
+// between differences still find every duplicate.
+TEST_F(TableViewTest, DiffableUpdatesOfTheChangedMiddleAreThoseOfAWholeDiff) {
+    using DataSource = RowsController::DataSource;
+    const std::vector<int> base = idsFrom(1, 300);
+    auto with = [&](const std::function<void(std::vector<int>&)>& change) {
+        std::vector<int> ids = base;
+        change(ids);
+        return ids;
+    };
+    const struct {
+        const char* name;
+        std::vector<int> old, now;
+        std::vector<int> reconfigured, reloaded;
+    } cases[] = {
+        {"append at the end", base, with([](auto& ids) { ids.insert(ids.end(), {1001, 1002}); }), {}, {}},
+        {"insert at the start", base, with([](auto& ids) { ids.insert(ids.begin(), 1001); }), {}, {}},
+        {"insert at both ends", base, with([](auto& ids) { ids.insert(ids.begin(), 1001); ids.push_back(1002); }), {}, {}},
+        {"delete in the middle", base, with([](auto& ids) { ids.erase(ids.begin() + 150, ids.begin() + 153); }), {}, {}},
+        {"delete the first and the last", base, with([](auto& ids) { ids.erase(ids.begin()); ids.pop_back(); }), {}, {}},
+        {"replace one in the middle", base, with([](auto& ids) { ids[120] = 1001; }), {}, {}},
+        {"swap two", base, with([](auto& ids) { std::swap(ids[100], ids[200]); }), {}, {}},
+        {"move one down", base, with([](auto& ids) { std::rotate(ids.begin() + 10, ids.begin() + 11, ids.begin() + 250); }), {}, {}},
+        {"move one up", base, with([](auto& ids) { std::rotate(ids.begin() + 10, ids.begin() + 249, ids.begin() + 250); }), {}, {}},
+        {"reverse a run", base, with([](auto& ids) { std::reverse(ids.begin() + 40, ids.begin() + 60); }), {}, {}},
+        {"reconfigure in the head, middle and tail", base,
+         with([](auto& ids) { ids.insert(ids.begin() + 150, 1001); }), {5, 150, 299, 1001}, {}},
+        {"reconfigure and reload, nothing moved", base, base, {1, 300}, {2, 299}},
+        {"reload a moved row and a kept one", base,
+         with([](auto& ids) { std::swap(ids[100], ids[200]); ids.push_back(1001); }), {}, {101, 150}},
+        {"from empty", {}, base, {}, {}},
+        {"to empty", base, {}, {}, {}},
+    };
+    auto snapshotOf = [](const std::vector<int>& ids, const std::vector<int>& reconfigured, const std::vector<int>& reloaded) {
+        DataSource::Snapshot snapshot;
+        snapshot.appendSections({0});
+        snapshot.appendItems(ids);
+        snapshot.reconfigureItems(reconfigured);
+        snapshot.reloadItems(reloaded);
+        return snapshot;
+    };
+    auto sorted = [](std::vector<IndexPath> paths) {
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataSource::Snapshot old = snapshotOf(c.old, {}, {});
+        const DataSource::Snapshot now = snapshotOf(c.now, c.reconfigured, c.reloaded);
+        const auto middle = DataSource::updatesBetween(old, now);
+        const auto whole = DataSource::updatesBetween(old, now, true);
+        EXPECT_EQ(sorted(middle.deleted), sorted(whole.deleted));
+        EXPECT_EQ(sorted(middle.inserted), sorted(whole.inserted));
+        EXPECT_EQ(sorted(middle.reloaded), sorted(whole.reloaded));
+        EXPECT_EQ(sorted(middle.reconfigured), sorted(whole.reconfigured));
+        EXPECT_TRUE(middle.insertedSections.empty() && middle.deletedSections.empty() && middle.reloadedSections.empty());
+
+        // The deletions (old places, from the back) then the insertions (new places, from the front) make the
+        // new list; every marked row is named once, a reload by its old place and a reconfigure by its new one.
+        std::vector<int> rows = c.old;
+        const auto deleted = sorted(middle.deleted);
+        for (auto it = deleted.rbegin(); it != deleted.rend(); ++it) rows.erase(rows.begin() + it->row);
+        for (const IndexPath& at : sorted(middle.inserted)) rows.insert(rows.begin() + at.row, c.now[static_cast<std::size_t>(at.row)]);
+        EXPECT_EQ(rows, c.now);
+        std::vector<int> reconfigured, reloaded;
+        for (const IndexPath& at : middle.reconfigured) reconfigured.push_back(c.now[static_cast<std::size_t>(at.row)]);
+        for (const IndexPath& at : middle.reloaded) reloaded.push_back(c.old[static_cast<std::size_t>(at.row)]);
+        std::sort(reconfigured.begin(), reconfigured.end());
+        std::sort(reloaded.begin(), reloaded.end());
+        std::vector<int> expectedReconfigured = c.reconfigured, expectedReloaded = c.reloaded;
+        std::sort(expectedReconfigured.begin(), expectedReconfigured.end());
+        std::sort(expectedReloaded.begin(), expectedReloaded.end());
+        // A marked row that moved is deleted and inserted, which draws it anew: it is not also marked.
+        for (const IndexPath& at : middle.inserted) {
+            std::erase(expectedReconfigured, c.now[static_cast<std::size_t>(at.row)]);
+            std::erase(expectedReloaded, c.now[static_cast<std::size_t>(at.row)]);
+        }
+        EXPECT_EQ(reconfigured, expectedReconfigured);
+        EXPECT_EQ(reloaded, expectedReloaded);
+
+        // Applied to a table one after the other: each row of the new list is known, so adding it again fails,
+        // while a row that left can come back.
+        controller->show(c.old);
+        controller->dataSource->apply(now);
+        ASSERT_EQ(controller->dataSource->numberOfItems(), static_cast<int>(c.now.size()));
+        for (const int id : c.now) {
+            std::vector<int> twice = c.now;
+            twice.push_back(id);
+            EXPECT_THROW(controller->show(twice), ui::InternalInconsistency) << id << " is there already";
+        }
+        for (const int id : c.old) {
+            if (std::find(c.now.begin(), c.now.end(), id) != c.now.end()) continue;
+            std::vector<int> back = c.now;
+            back.push_back(id);
+            EXPECT_NO_THROW(controller->show(back)) << id << " left and comes back";
+            controller->show(c.now);
+        }
+    }
+}
+
 // A difference over most of a long list (a new order) reloads the table instead of diffing it; the selected
 // row stays selected where it went.
 TEST_F(TableViewTest, AWholesaleChangeReloadsAndKeepsTheSelection) {
