@@ -239,8 +239,13 @@ void DocumentBrowserViewController::watchFolder() {
     const int descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (descriptor < 0) return;
     constexpr std::uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
-    if (::inotify_add_watch(descriptor, directory_.c_str(), changes) < 0) {
-        // No folder yet (or none the system reports on): what the browser does itself still shows.
+    // No folder yet: the nearest folder above it that exists is watched, and its report of a new entry makes the
+    // browser look (and watch) again.
+    fs::path watched = directory_;
+    std::error_code missing;
+    while (!fs::is_directory(watched, missing) && watched.has_relative_path()) watched = watched.parent_path();
+    if (::inotify_add_watch(descriptor, watched.c_str(), watched == directory_ ? changes : IN_CREATE | IN_MOVED_TO) < 0) {
+        // None the system reports on: what the browser does itself still shows.
         ::close(descriptor);
         return;
     }
@@ -251,7 +256,7 @@ void DocumentBrowserViewController::watchFolder() {
         ::close(descriptor);
         return;
     }
-    watch->directory = directory_;
+    watch->directory = watched;
     watch_ = watch;
     readReports(watch, ui::Weak<DocumentBrowserViewController>(this));
 }

@@ -238,6 +238,21 @@ TEST_F(DocumentBrowserTest, ADocumentShowsAsLoadingWhileItsTransitionCarriesAPro
     EXPECT_FALSE(browser->items().at(0).isLoading);
 }
 
+// What another program does in the folder shows as the system reports it, also when the folder is made after
+// the browser: the browser watches the folder above it until then.
+TEST_F(DocumentBrowserTest, DocumentsAnotherProgramAddsShowAsTheSystemReportsThem) {
+    const fs::path later = root / "Later" / "Documents";
+    setUserDocumentsDirectory(later);
+    auto watching = std::make_shared<DocumentBrowserViewController>();
+    show(watching);
+    const auto listed = [&] { return ui::serializeToJSON(*window).find(R"("items":[{"name":"Project"}])") != std::string::npos; };
+    EXPECT_FALSE(listed());
+    writePackage(later / "Project.tarn");
+    EXPECT_TRUE(dispatch::runMainUntil(listed, std::chrono::seconds(10)));
+    fs::remove_all(later / "Project.tarn");
+    EXPECT_TRUE(dispatch::runMainUntil([&] { return !listed(); }, std::chrono::seconds(10)));
+}
+
 TEST_F(DocumentBrowserTest, CreationCanBeTurnedOffWithItsKeyCommand) {
     show(browser);
     ASSERT_EQ(browser->keyCommands().size(), 1u);
