@@ -344,7 +344,7 @@ std::vector<std::string> DocumentBrowserViewController::itemNames() const {
 std::shared_ptr<DocumentBrowserTransitionController>
 DocumentBrowserViewController::transitionController(const fs::path& documentURL) {
     auto& controller = transitions_[documentURL];
-    if (!controller) controller = std::make_shared<DocumentBrowserTransitionController>(documentURL);
+    if (!controller) controller = std::make_shared<DocumentBrowserTransitionController>(documentURL, this);
     return controller;
 }
 

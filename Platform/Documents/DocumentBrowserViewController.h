@@ -45,9 +45,29 @@ struct Progress {
 // document as loading; the target view is the view the opened document grows from.
 class DocumentBrowserTransitionController {
 public:
-    explicit DocumentBrowserTransitionController(std::filesystem::path documentURL) : url_(std::move(documentURL)) {}
+    explicit DocumentBrowserTransitionController(std::filesystem::path documentURL, ui::Node* browser = nullptr)
+        : loadingProgress(browser), url_(std::move(documentURL)) {}
     const std::filesystem::path& documentURL() const { return url_; }
-    std::shared_ptr<Progress> loadingProgress;
+    // While set, the browser shows the document as loading: setting or clearing it marks the browser.
+    class LoadingProgress {
+    public:
+        explicit LoadingProgress(ui::Node* browser) : browser_(browser) {}
+        LoadingProgress& operator=(std::shared_ptr<Progress> progress) {
+            if (progress == progress_) return *this;
+            progress_ = std::move(progress);
+            if (ui::Node* browser = browser_.get()) browser->markChanged();
+            return *this;
+        }
+        explicit operator bool() const { return progress_ != nullptr; }
+        bool operator==(std::nullptr_t) const { return progress_ == nullptr; }
+        Progress* operator->() const { return progress_.get(); }
+        const std::shared_ptr<Progress>& get() const { return progress_; }
+
+    private:
+        std::shared_ptr<Progress> progress_;
+        ui::Weak<ui::Node> browser_;
+    };
+    LoadingProgress loadingProgress;
     ui::Weak<ui::View> targetView;
 
 private:

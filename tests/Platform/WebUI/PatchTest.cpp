@@ -406,6 +406,9 @@ TEST_F(PatchTest, AWindowOfMenusRecognizersAndTheDocumentBrowserEncodesNothingOn
              std::ofstream(std::filesystem::path(folder) / "Second.tarn") << "x";
              browser.refreshItems();
          }},
+        {"a document loading", [&] {
+             browser.transitionController(std::filesystem::path(folder) / "Second.tarn")->loadingProgress = std::make_shared<documents::Progress>();
+         }},
         {"the document closed", [&] { launch->dismiss(false); }},
     };
     for (const auto& [what, change] : changes) {
@@ -416,7 +419,7 @@ TEST_F(PatchTest, AWindowOfMenusRecognizersAndTheDocumentBrowserEncodesNothingOn
         EXPECT_FALSE(tree.frame());
         quiet();
     }
-    EXPECT_EQ(browserItems(), R"([{"name":"First"},{"name":"First 2"},{"name":"Second"}])");
+    EXPECT_EQ(browserItems(), R"([{"name":"First"},{"name":"First 2"},{"name":"Second","loading":true}])");
     window->setRootViewController(nullptr);
     std::filesystem::remove(std::filesystem::path(folder) / "First 2.tarn");
     std::filesystem::remove(std::filesystem::path(folder) / "Second.tarn");
