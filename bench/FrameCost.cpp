@@ -13,6 +13,8 @@
 
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/Containers.h"
+#include "Platform/UI/Gesture.h"
+#include "Platform/UI/Menu.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
@@ -61,7 +63,14 @@ double median(std::vector<double> values) {
 Figures measure(int rows) {
     auto window = std::make_shared<ui::Window>(ui::CGRect::make(0, 0, 1280, 800));
     auto controller = std::make_shared<Rows>(rows);
+    // As the history has them: a bar item's menu (a submenu and an element built when it opens among its
+    // actions) and a long press on the rows.
+    auto more = ui::Menu::make("More", {ui::Action::make("Export", std::nullopt, [](ui::Action&) {}),
+                                        ui::DeferredMenuElement::uncached([](auto completion) { completion({}); })});
+    auto menu = ui::Menu::make("", {ui::Action::make("Copy URL", std::nullopt, [](ui::Action&) {}), more});
+    controller->navigationItem().rightBarButtonItems = {ui::BarButtonItem::withMenu("Actions", std::nullopt, menu)};
     window->setRootViewController(std::make_shared<ui::NavigationController>(controller));
+    controller->tableView().addGestureRecognizer(std::make_shared<ui::LongPressGestureRecognizer>([](ui::GestureRecognizer&) {}));
     window->makeKeyAndVisible();
     ui::MainQueue::shared().drain();
     ui::TableView& table = controller->tableView();

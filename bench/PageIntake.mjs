@@ -24,6 +24,7 @@ process.env.TARNWICK_BUILD = build;
 process.env.TARNWICK_STATISTICS = '1';
 const { launchBrowser, openPage, scratch, shot, until } = await import('../tests/browser/support.js');
 const { PROXY_PORT, newDocument, portIsFree, startApp, waitForPort } = await import('../tests/browser/tarnwick.js');
+const { switchProxyOn } = await import('../tests/browser/lib/proxy.js');
 
 const nginxProgram = ['/usr/sbin/nginx', '/usr/bin/nginx'].find((p) => existsSync(p));
 const heyProgram = ['/usr/bin/hey', '/usr/local/bin/hey'].find((p) => existsSync(p));
@@ -112,32 +113,9 @@ async function cleanup() {
 
 try {
   await newDocument(page);
-  // The proxy on, from the history's bar through its install guide. Closing the guide before its last step
-  // leaves the proxy off: the switch turns it on again.
+  // The proxy on, from the history's bar through its install guide, as a person does it the first time.
   const history = page.getByRole('navigation').filter({ has: page.getByRole('button', { name: 'Toggle Messages' }) });
-  const proxySwitch = history.getByRole('switch');
-  await proxySwitch.click();
-  const install = page.getByRole('dialog', { name: 'Install Proxy' });
-  await install.getByRole('row', { name: /Install VPN Extension/ }).click();
-  await install.getByRole('row', { name: /VPN Extension Installed/ }).waitFor();
-  await install.getByRole('row', { name: /Activate VPN/ }).click();
-  await until(page, () => [...document.querySelectorAll('[role=switch]')].some((e) => e.checked));
-  await install.getByRole('button', { name: 'Close' }).click();
-  await install.waitFor({ state: 'detached' });
-  for (let attempt = 0; ; attempt++) {
-    await sleep(500);
-    if (!(await proxySwitch.isChecked())) {
-      await proxySwitch.click();
-      await until(page, () => [...document.querySelectorAll('[role=switch]')].some((e) => e.checked));
-    }
-    try {
-      await waitForPort(PROXY_PORT, 5000);
-      await sleep(300);
-      if (await proxySwitch.isChecked()) break;
-    } catch (error) {
-      if (attempt === 3) throw error;
-    }
-  }
+  await switchProxyOn(page, history);
 
   // The page keeps, with their times, the history's row counts as it draws them, and the time from each press
   // to the page showing that the app performed it.

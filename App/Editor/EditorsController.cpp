@@ -320,11 +320,11 @@ std::optional<ui::ContextMenuConfiguration> EditorsController::contextMenuConfig
         auto deleteAll = ui::Action::make("Delete All...", std::nullopt, [weak](ui::Action&) {
             if (EditorsController* self = weak.get()) self->confirmDeleteAll();
         });
-        deleteAll->attributes.destructive = true;
+        deleteAll->attributes = ui::MenuElementAttributes{.destructive = true};
         auto remove = ui::Action::make("Delete", ui::Image::systemName("trash"), [weak, id](ui::Action&) {
             if (EditorsController* self = weak.get()) self->deleteEditor(id);
         });
-        remove->attributes.destructive = true;
+        remove->attributes = ui::MenuElementAttributes{.destructive = true};
         auto rename = ui::Action::make("Rename", ui::Image::systemName("pencil"), [weak, id](ui::Action&) {
             if (EditorsController* self = weak.get()) self->renameEditor(id);
         });

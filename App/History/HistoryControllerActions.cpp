@@ -64,11 +64,11 @@ std::shared_ptr<ui::Menu> HistoryController::contextMenu(const Row& row) {
     })}));
 
     auto remove = act("Delete Message", "trash", &HistoryController::deleteEntry);
-    remove->attributes.destructive = true;
+    remove->attributes = ui::MenuElementAttributes{.destructive = true};
     auto clear = ui::Action::make("Clear History...", std::nullopt, [weak](ui::Action&) {
         if (HistoryController* self = weak.get()) self->confirmClearHistory();
     });
-    clear->attributes.destructive = true;
+    clear->attributes = ui::MenuElementAttributes{.destructive = true};
     return ui::Menu::make(
         "", {inlineSection({ui::Action::make("Copy URL", ui::Image::systemName("doc.on.doc"), [entry](ui::Action&) { copyURL(entry); })}),
              ui::Menu::make("Share", std::move(shares), {}, ui::Image::systemName("square.and.arrow.up")),

@@ -74,11 +74,11 @@ std::optional<ui::ContextMenuConfiguration> HistoryStackController::contextMenu(
             if (auto* self = weak.get()) self->clearFlag();
         })});
         auto remove = ui::Action::make("Delete Message", ui::Image::systemName("trash"), act(&HistoryStackController::deleteEntry));
-        remove->attributes.destructive = true;
+        remove->attributes = ui::MenuElementAttributes{.destructive = true};
         auto clearHistory = ui::Action::make("Clear History...", std::nullopt, [weak](ui::Action&) {
             if (auto* self = weak.get()) self->confirmClearHistory();
         });
-        clearHistory->attributes.destructive = true;
+        clearHistory->attributes = ui::MenuElementAttributes{.destructive = true};
         return ui::Menu::make(
             "", {inlineMenu({ui::Action::make("Copy URL", ui::Image::systemName("doc.on.doc"), act(&HistoryStackController::copyURL))}),
                  share,

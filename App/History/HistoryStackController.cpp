@@ -186,7 +186,7 @@ void HistoryStackController::setupNavigationBar() {
     auto clear = ui::Action::make("Clear History...", std::nullopt, [weak](ui::Action&) {
         if (auto* self = weak.get()) self->confirmClearHistory();
     });
-    clear->attributes.destructive = true;
+    clear->attributes = ui::MenuElementAttributes{.destructive = true};
     trash->menu = ui::Menu::make("", {clear});
     auto edit = imageItem("square.and.pencil", "Edit Request", [weak] {
         if (auto* self = weak.get())

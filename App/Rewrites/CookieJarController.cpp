@@ -79,7 +79,7 @@ void CookieJarController::viewDidLoad() {
     auto deleteAll = ui::Action::make("Delete All", ui::Image::systemName("trash"), [weak](ui::Action&) {
         if (weak) weak->confirmDeleteAll();
     });
-    deleteAll->attributes.destructive = true;
+    deleteAll->attributes = ui::MenuElementAttributes{.destructive = true};
     const ui::MenuOptions inlined{.displayInline = true};
     auto menu = ui::Menu::make("", {ui::Menu::make("", {add}, inlined), ui::Menu::make("", {restore}, inlined),
                                     ui::Menu::make("", {deleteAll}, inlined)});

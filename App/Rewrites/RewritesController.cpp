@@ -212,11 +212,11 @@ std::shared_ptr<ui::Menu> RewritesController::contextMenu(Identity identity) {
     auto deleteAll = ui::Action::make("Delete All...", std::nullopt, [weak](ui::Action&) {
         if (weak) weak->confirmDeleteAll();
     });
-    deleteAll->attributes.destructive = true;
+    deleteAll->attributes = ui::MenuElementAttributes{.destructive = true};
     auto remove = ui::Action::make("Delete", ui::Image::systemName("trash"), [weak, identity](ui::Action&) {
         if (weak) weak->deleteRewrite(identity);
     });
-    remove->attributes.destructive = true;
+    remove->attributes = ui::MenuElementAttributes{.destructive = true};
     auto duplicate = ui::Action::make("Duplicate", ui::Image::systemName("plus.square.on.square"), [weak, identity](ui::Action&) {
         if (weak) weak->duplicateRewrite(identity);
     });

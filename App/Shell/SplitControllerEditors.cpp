@@ -45,7 +45,7 @@ void SplitController::updateEditorsMenu() {
     if (document()->project && !document()->project->editors.empty()) {
         auto deleteAll = Action::make("Delete All Editors...", ui::Image::systemName("trash"),
                                       run(&SplitController::confirmDeleteAllEditors));
-        deleteAll->attributes.destructive = true;
+        deleteAll->attributes = ui::MenuElementAttributes{.destructive = true};
         sections.push_back(ui::Menu::make("", {deleteAll}, {.displayInline = true}));
     }
     sections.push_back(ui::Menu::make(

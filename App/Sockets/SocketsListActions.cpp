@@ -72,11 +72,11 @@ std::shared_ptr<ui::Menu> SocketsController::contextMenu(const Row& row) {
                                              [](SocketsController& self, const WebSocket::ChannelEntry& e) { self.setFlag(std::nullopt, e); })},
                                    {.displayInline = true}));
     auto deleteItem = item("Delete Message", "trash", [](SocketsController& self, const WebSocket::ChannelEntry& e) { self.removeEntry(e); });
-    deleteItem->attributes.destructive = true;
+    deleteItem->attributes = ui::MenuElementAttributes{.destructive = true};
     auto clearItem = item("Clear History...", std::nullopt, [](SocketsController& self, const WebSocket::ChannelEntry&) {
         self.confirmClearHistory();
     });
-    clearItem->attributes.destructive = true;
+    clearItem->attributes = ui::MenuElementAttributes{.destructive = true};
 
     const ui::MenuOptions inlined{.displayInline = true};
     return ui::Menu::make(

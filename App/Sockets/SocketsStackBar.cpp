@@ -72,7 +72,7 @@ void SocketsStackController::setupNavigationBar() {
     auto clearHistoryItem = ui::Action::make("Clear History...", std::nullopt, [weak](ui::Action&) {
         if (weak) weak->confirmClearHistory();
     });
-    clearHistoryItem->attributes.destructive = true;
+    clearHistoryItem->attributes = ui::MenuElementAttributes{.destructive = true};
     trashItem->menu = ui::Menu::make("", {clearHistoryItem});
 
     navigationItem().rightBarButtonItems = {

@@ -217,11 +217,11 @@ std::shared_ptr<ui::Menu> SocketsStackController::contextMenu(const WebSocket::C
         if (SocketsStackController* self = weak.get()) self->setFlag(std::nullopt, row);
     });
     auto deleteItem = item("Delete Message", "trash", &SocketsStackController::deleteEntry);
-    deleteItem->attributes.destructive = true;
+    deleteItem->attributes = ui::MenuElementAttributes{.destructive = true};
     auto clearHistoryItem = ui::Action::make("Clear History...", std::nullopt, [weak](ui::Action&) {
         if (SocketsStackController* self = weak.get()) self->confirmClearHistory();
     });
-    clearHistoryItem->attributes.destructive = true;
+    clearHistoryItem->attributes = ui::MenuElementAttributes{.destructive = true};
 
     const ui::MenuOptions inlined{.displayInline = true};
     return ui::Menu::make(

@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <stdio.h>
 #include <unistd.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +18,7 @@
 
 #include "Platform/Documents/FileNames.h"
 #include "Platform/Documents/Trash.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/AlertController.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Modality.h"
@@ -199,13 +205,80 @@ DocumentBrowserViewController::DocumentBrowserViewController(std::vector<std::st
     defineAction("createDocument:", [this](ui::Sender) {
         if (allowsDocumentCreation) requestDocumentCreation();
     });
+    shown_ = listFolder();
+}
+
+DocumentBrowserViewController::~DocumentBrowserViewController() = default;
+
+// The system's reports of changes in the folder being browsed (inotify), read on the main loop.
+struct DocumentBrowserViewController::FolderWatch {
+    explicit FolderWatch(boost::asio::io_context& context) : stream(context) {}
+    boost::asio::posix::stream_descriptor stream;
+    fs::path directory;
+    std::array<char, 4096> buffer{};
+};
+
+namespace {
+template <class Watch, class Browser>
+void readReports(const std::shared_ptr<Watch>& watch, ui::Weak<Browser> browser) {
+    watch->stream.async_read_some(boost::asio::buffer(watch->buffer),
+                                  [weak = std::weak_ptr<Watch>(watch), browser](boost::system::error_code error, std::size_t) {
+                                      auto held = weak.lock();
+                                      Browser* shown = browser.get();
+                                      if (error || !held || !shown) return;
+                                      shown->refreshItems();
+                                      readReports(held, browser);
+                                  });
+}
+}  // namespace
+
+void DocumentBrowserViewController::watchFolder() {
+    if (watch_ && watch_->directory == directory_) return;
+    // Closing the stream ends the wait on the folder watched before.
+    watch_.reset();
+    const int descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (descriptor < 0) return;
+    constexpr std::uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    // No folder yet: the nearest folder above it that exists is watched, and its report of a new entry makes the
+    // browser look (and watch) again.
+    fs::path watched = directory_;
+    std::error_code missing;
+    while (!fs::is_directory(watched, missing) && watched.has_relative_path()) watched = watched.parent_path();
+    if (::inotify_add_watch(descriptor, watched.c_str(), watched == directory_ ? changes : IN_CREATE | IN_MOVED_TO) < 0) {
+        // None the system reports on: what the browser does itself still shows.
+        ::close(descriptor);
+        return;
+    }
+    auto watch = std::make_shared<FolderWatch>(dispatch::mainContext());
+    boost::system::error_code error;
+    watch->stream.assign(descriptor, error);
+    if (error) {
+        ::close(descriptor);
+        return;
+    }
+    watch->directory = watched;
+    watch_ = watch;
+    readReports(watch, ui::Weak<DocumentBrowserViewController>(this));
+}
+
+void DocumentBrowserViewController::refreshItems() {
+    watchFolder();
+    auto listed = listFolder();
+    if (listed == shown_) return;
+    shown_ = std::move(listed);
+    markChanged();
+}
+
+void DocumentBrowserViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    refreshItems();
 }
 
 void DocumentBrowserViewController::encodeProperties(foundation::Object& p) const {
     ViewController::encodeProperties(p);
     p.set("directory", directory_.string());
     foundation::Array listed;
-    for (const Item& item : items()) {
+    for (const Item& item : itemsOf(shown_)) {
         foundation::Object entry{{"name", item.name}};
         if (item.isLoading) entry.set("loading", true);
         listed.emplace_back(std::move(entry));
@@ -233,23 +306,34 @@ bool DocumentBrowserViewController::opens(const fs::path& url) const {
                        [&](const std::string& e) { return lowercased(e) == wanted; });
 }
 
-std::vector<DocumentBrowserViewController::Item> DocumentBrowserViewController::items() const {
-    std::vector<Item> listed;
+std::vector<fs::path> DocumentBrowserViewController::listFolder() const {
+    std::vector<fs::path> listed;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(directory_, error)) {
         const fs::path& url = entry.path();
         if (url.filename().string().starts_with(".") || !opens(url)) continue;
+        listed.push_back(url);
+    }
+    std::sort(listed.begin(), listed.end(), [](const fs::path& a, const fs::path& b) {
+        const std::string stemA = a.stem().string(), stemB = b.stem().string();
+        if (stemA != stemB) return namesInOrder(stemA, stemB);
+        return a.extension() < b.extension();
+    });
+    return listed;
+}
+
+std::vector<DocumentBrowserViewController::Item> DocumentBrowserViewController::itemsOf(const std::vector<fs::path>& urls) const {
+    std::vector<Item> listed;
+    listed.reserve(urls.size());
+    for (const fs::path& url : urls) {
         Item item{shouldShowFileExtensions ? url.filename().string() : url.stem().string(), url, false};
         if (auto found = transitions_.find(url); found != transitions_.end()) item.isLoading = found->second->loadingProgress != nullptr;
         listed.push_back(std::move(item));
     }
-    std::sort(listed.begin(), listed.end(), [](const Item& a, const Item& b) {
-        const std::string stemA = a.url.stem().string(), stemB = b.url.stem().string();
-        if (stemA != stemB) return namesInOrder(stemA, stemB);
-        return a.url.extension() < b.url.extension();
-    });
     return listed;
 }
+
+std::vector<DocumentBrowserViewController::Item> DocumentBrowserViewController::items() const { return itemsOf(listFolder()); }
 
 std::vector<std::string> DocumentBrowserViewController::itemNames() const {
     std::vector<std::string> names;
@@ -260,7 +344,7 @@ std::vector<std::string> DocumentBrowserViewController::itemNames() const {
 std::shared_ptr<DocumentBrowserTransitionController>
 DocumentBrowserViewController::transitionController(const fs::path& documentURL) {
     auto& controller = transitions_[documentURL];
-    if (!controller) controller = std::make_shared<DocumentBrowserTransitionController>(documentURL);
+    if (!controller) controller = std::make_shared<DocumentBrowserTransitionController>(documentURL, this);
     return controller;
 }
 
@@ -282,6 +366,7 @@ void DocumentBrowserViewController::revealDocument(const fs::path& url, bool imp
         failure = "The document \"" + url.filename().string() + "\" is not in the documents folder.";
     }
     if (revealed) directory_ = revealed->parent_path();
+    refreshItems();
     ui::MainQueue::shared().async([completion = std::move(completion), revealed, failure] {
         if (completion) completion(revealed, failure);
     });
@@ -311,6 +396,7 @@ void DocumentBrowserViewController::importDocument(const fs::path& source, Impor
     } catch (const ImportError& e) {
         failure = e.what();
     }
+    refreshItems();
     ui::MainQueue::shared().async([self = ui::Weak<DocumentBrowserViewController>(this), source, destination, failure] {
         DocumentBrowserViewController* browser = self.get();
         if (!browser) return;
@@ -363,10 +449,17 @@ std::string DocumentBrowserViewController::shownName(const fs::path& url) const 
     return shouldShowFileExtensions ? url.filename().string() : url.stem().string();
 }
 
+// What the browser lists is read again after its own file work, whichever way the work ends.
+struct DocumentBrowserViewController::RefreshAfter {
+    DocumentBrowserViewController* browser;
+    ~RefreshAfter() { browser->refreshItems(); }
+};
+
 bool DocumentBrowserViewController::isDocumentOpen(const fs::path& url) { return DocumentLock(url).busy; }
 
 DocumentBrowserViewController::FileResult DocumentBrowserViewController::renameDocument(const fs::path& url,
                                                                                         const std::string& name) {
+    const RefreshAfter refresh{this};
     if (std::string refused = refusedName(name); !refused.empty()) return {std::nullopt, refused};
     const std::string extension = url.extension().string();
     std::string stem = name;
@@ -387,6 +480,7 @@ DocumentBrowserViewController::FileResult DocumentBrowserViewController::renameD
 }
 
 DocumentBrowserViewController::FileResult DocumentBrowserViewController::duplicateDocument(const fs::path& url) {
+    const RefreshAfter refresh{this};
     const std::string shown = "\"" + shownName(url) + "\"";
     std::error_code error;
     const fs::file_status status = fs::symlink_status(url, error);
@@ -420,6 +514,7 @@ DocumentBrowserViewController::FileResult DocumentBrowserViewController::duplica
 }
 
 DocumentBrowserViewController::FileResult DocumentBrowserViewController::trashDocument(const fs::path& url) {
+    const RefreshAfter refresh{this};
     const std::string shown = "\"" + shownName(url) + "\"";
     if (auto found = transitions_.find(url); found != transitions_.end() && found->second->loadingProgress)
         return {std::nullopt, shown + " is opening, so it cannot be deleted."};
@@ -450,7 +545,7 @@ std::shared_ptr<ui::Menu> DocumentBrowserViewController::userOpenDocumentMenu(co
     auto remove = ui::Action::make("Delete", ui::Image::systemName("trash"), [self, name](ui::Action&) {
         if (auto* browser = self.get()) browser->userDeleteDocument(name);
     });
-    remove->attributes.destructive = true;
+    remove->attributes = ui::MenuElementAttributes{.destructive = true};
     return ui::Menu::make(name, {ui::Menu::make("", {rename, duplicate}, {.displayInline = true}),
                                  ui::Menu::make("", {remove}, {.displayInline = true})});
 }

@@ -45,9 +45,29 @@ struct Progress {
 // document as loading; the target view is the view the opened document grows from.
 class DocumentBrowserTransitionController {
 public:
-    explicit DocumentBrowserTransitionController(std::filesystem::path documentURL) : url_(std::move(documentURL)) {}
+    explicit DocumentBrowserTransitionController(std::filesystem::path documentURL, ui::Node* browser = nullptr)
+        : loadingProgress(browser), url_(std::move(documentURL)) {}
     const std::filesystem::path& documentURL() const { return url_; }
-    std::shared_ptr<Progress> loadingProgress;
+    // While set, the browser shows the document as loading: setting or clearing it marks the browser.
+    class LoadingProgress {
+    public:
+        explicit LoadingProgress(ui::Node* browser) : browser_(browser) {}
+        LoadingProgress& operator=(std::shared_ptr<Progress> progress) {
+            if (progress == progress_) return *this;
+            progress_ = std::move(progress);
+            if (ui::Node* browser = browser_.get()) browser->markChanged();
+            return *this;
+        }
+        explicit operator bool() const { return progress_ != nullptr; }
+        bool operator==(std::nullptr_t) const { return progress_ == nullptr; }
+        Progress* operator->() const { return progress_.get(); }
+        const std::shared_ptr<Progress>& get() const { return progress_; }
+
+    private:
+        std::shared_ptr<Progress> progress_;
+        ui::Weak<ui::Node> browser_;
+    };
+    LoadingProgress loadingProgress;
     ui::Weak<ui::View> targetView;
 
 private:
@@ -93,12 +113,17 @@ public:
     // Opens the declared document types.
     DocumentBrowserViewController();
     explicit DocumentBrowserViewController(std::vector<std::string> fileExtensions);
+    ~DocumentBrowserViewController() override;
     std::string kind() const override { return "DocumentBrowserViewController"; }
+    // What it lists is the folder as last read: when the browser is made, when it appears, after its own file
+    // work, when the system reports a change of the folder, and on `refreshItems`; never on each frame.
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    bool tracksChanges() const override { return true; }
     std::vector<const ui::Node*> childNodes() const override;
     void loadView() override;
+    void viewWillAppear(bool animated) override;
+    // Reads the folder being browsed again, and marks the browser when what it lists changed.
+    void refreshItems();
 
     ui::WeakDelegate<DocumentBrowserDelegate> delegate;
     bool allowsDocumentCreation = true;
@@ -184,9 +209,18 @@ private:
     void showFailure(const std::string& title, const std::string& message);
     void importDocument(const std::filesystem::path& source, ImportMode mode);
 
+    // The documents it opens in the folder, in the order listed.
+    std::vector<std::filesystem::path> listFolder() const;
+    std::vector<Item> itemsOf(const std::vector<std::filesystem::path>& urls) const;
+    void watchFolder();
+
     std::vector<std::string> extensions_;
     std::filesystem::path root_;  // the documents folder when the browser was made
     std::filesystem::path directory_;
+    std::vector<std::filesystem::path> shown_;  // the folder's documents as last read
+    struct FolderWatch;
+    std::shared_ptr<FolderWatch> watch_;
+    struct RefreshAfter;
     std::map<std::filesystem::path, std::shared_ptr<DocumentBrowserTransitionController>> transitions_;
 };
 

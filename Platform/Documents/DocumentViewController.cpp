@@ -97,6 +97,7 @@ void DocumentViewController::viewWillAppear(bool animated) {
         DocumentViewController* controller = self.get();
         if (!controller) return;
         controller->isOpening_ = false;
+        controller->markChanged();
         if (success) controller->documentDidOpen();
     });
 }

@@ -33,14 +33,18 @@ public:
     explicit DocumentViewController(std::shared_ptr<OpenableDocument> document = nullptr);
     std::string kind() const override { return "DocumentViewController"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // Whether the launch screen shows follows its document's state, which the document holds: a renderer encodes
+    // it again on each frame that marks anything, and its document opening here marks it.
+    bool tracksChanges() const override { return true; }
     std::vector<const ui::Node*> childNodes() const override;
     void loadView() override;
     void viewWillAppear(bool animated) override;
 
     const std::shared_ptr<OpenableDocument>& document() const { return document_; }
-    void setDocument(std::shared_ptr<OpenableDocument> document) { document_ = std::move(document); }
+    void setDocument(std::shared_ptr<OpenableDocument> document) {
+        document_ = std::move(document);
+        markChanged();
+    }
     // After the controller's own document has opened.
     virtual void documentDidOpen() {}
 

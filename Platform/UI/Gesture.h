@@ -12,6 +12,7 @@
 
 #include "Platform/UI/DragDrop.h"
 #include "Platform/UI/Responder.h"
+#include "Platform/UI/Tracked.h"
 #include "Platform/UI/View.h"
 
 namespace ui {
@@ -26,10 +27,12 @@ public:
     explicit GestureRecognizer(Handler handler);
     std::string kind() const override { return "GestureRecognizer"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // What a renderer draws of it (whether it is enabled) marks it; its state and location are the app's alone.
+    bool tracksChanges() const override { return true; }
 
     View* view() const { return view_.get(); }
     State state() const { return state_; }
-    bool isEnabled = true;
+    Tracked<bool> isEnabled{this, true};
     bool cancelsTouchesInView = true;
     void addTarget(Responder* target, Selector action);
     // Where the touch is, in a view's coordinates (the recognizer's view when none is given).
@@ -92,8 +95,9 @@ public:
     explicit DragInteraction(T* delegateNode) : delegate(delegateNode) {}
     std::string kind() const override { return "DragInteraction"; }
     void encodeProperties(foundation::Object& properties) const override;
+    bool tracksChanges() const override { return true; }
     WeakDelegate<DragInteractionDelegate> delegate;
-    bool isEnabled = true;
+    Tracked<bool> isEnabled{this, true};
 };
 
 // Offers a touch at a point of a view to the recognizers of the view and its ancestors; returns whether the

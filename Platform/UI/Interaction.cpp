@@ -3,13 +3,13 @@
 namespace ui {
 
 bool isCommandAvailable(Command& command) {
-    if (command.attributes.disabled) return false;
+    if (command.attributes->disabled) return false;
     Responder* start = firstResponder();
     if (Window* window = Application::shared().keyWindow(); !start && window) start = window->visibleViewController();
     Responder* target = start ? start->targetForAction(command.action, &command) : nullptr;
     if (!target) return false;
     target->validateCommand(command);
-    return !command.attributes.disabled;
+    return !command.attributes->disabled;
 }
 
 namespace {
@@ -20,11 +20,11 @@ void appendEntries(const Menu& menu, std::vector<MenuEntry>& entries) {
             if (submenu->options.displayInline) appendEntries(*submenu, entries);
             else entries.push_back(MenuEntry{submenu->title, MenuElementState::off, false, submenu->options.destructive, true});
         } else if (auto action = std::dynamic_pointer_cast<Action>(element)) {
-            entries.push_back(MenuEntry{action->title, action->state, action->attributes.disabled,
-                                        action->attributes.destructive, false});
+            entries.push_back(MenuEntry{action->title, action->state, action->attributes->disabled,
+                                        action->attributes->destructive, false});
         } else if (auto command = std::dynamic_pointer_cast<Command>(element)) {
             const bool available = isCommandAvailable(*command);
-            entries.push_back(MenuEntry{command->title, command->state, !available, command->attributes.destructive, false});
+            entries.push_back(MenuEntry{command->title, command->state, !available, command->attributes->destructive, false});
         }
     }
 }
@@ -75,12 +75,12 @@ bool chooseMenuPath(const Menu& menu, const std::vector<std::string>& path, Node
 bool performMenuElement(MenuElement& element, Node* sender) {
     auto keep = element.weak_from_this().lock();
     if (auto* action = dynamic_cast<Action*>(&element)) {
-        if (action->attributes.disabled || action->attributes.hidden) return false;
+        if (action->attributes->disabled || action->attributes->hidden) return false;
         action->performWithSender(sender);
         return true;
     }
     if (auto* command = dynamic_cast<Command*>(&element)) {
-        if (command->attributes.hidden || !isCommandAvailable(*command)) return false;
+        if (command->attributes->hidden || !isCommandAvailable(*command)) return false;
         return Application::shared().sendAction(command->action, nullptr, command);
     }
     return false;

@@ -23,15 +23,13 @@ void encodeAttributes(foundation::Object& p, const MenuElementAttributes& a, Men
 }  // namespace
 
 void MenuElement::encodeProperties(foundation::Object& p) const {
-    p.set("title", title);
+    p.set("title", title.get());
     if (subtitle) p.set("subtitle", *subtitle);
     if (image) p.set("image", image->description());
 }
 
-Action::Action(std::string titleValue, std::optional<Image> imageValue, Handler handler) : handler_(std::move(handler)) {
-    title = std::move(titleValue);
-    image = std::move(imageValue);
-}
+Action::Action(std::string titleValue, std::optional<Image> imageValue, Handler handler)
+    : MenuElement(std::move(titleValue), std::move(imageValue)), handler_(std::move(handler)) {}
 
 void Action::performWithSender(Node* senderNode) {
     sender = senderNode;
@@ -57,10 +55,7 @@ void Action::encodeProperties(foundation::Object& p) const {
 }
 
 Command::Command(std::string titleValue, std::optional<Image> imageValue, Selector actionValue)
-    : action(std::move(actionValue)) {
-    title = std::move(titleValue);
-    image = std::move(imageValue);
-}
+    : MenuElement(std::move(titleValue), std::move(imageValue)), action(std::move(actionValue)) {}
 
 void Command::encodeProperties(foundation::Object& p) const {
     MenuElement::encodeProperties(p);
@@ -82,10 +77,10 @@ void KeyCommand::encodeProperties(foundation::Object& p) const {
 
 Menu::Menu(std::string titleValue, std::optional<Image> imageValue, std::optional<std::string> identifierValue,
            MenuOptions optionsValue, std::vector<std::shared_ptr<MenuElement>> childrenValue)
-    : identifier(std::move(identifierValue)), options(optionsValue), children(std::move(childrenValue)) {
-    title = std::move(titleValue);
-    image = std::move(imageValue);
-}
+    : MenuElement(std::move(titleValue), std::move(imageValue)),
+      identifier(std::move(identifierValue)),
+      options(optionsValue),
+      children(this, std::move(childrenValue)) {}
 
 std::shared_ptr<Menu> Menu::replacingChildren(std::vector<std::shared_ptr<MenuElement>> newChildren) const {
     auto menu = std::make_shared<Menu>(title, image, identifier, options, std::move(newChildren));
@@ -154,14 +149,14 @@ std::vector<std::shared_ptr<MenuElement>> visibleElements(const Menu& menu) {
             for (auto& element : deferred->resolve()) result.push_back(element);
             continue;
         }
-        if (auto action = std::dynamic_pointer_cast<Action>(child); action && action->attributes.hidden) continue;
-        if (auto command = std::dynamic_pointer_cast<Command>(child); command && command->attributes.hidden) continue;
+        if (auto action = std::dynamic_pointer_cast<Action>(child); action && action->attributes->hidden) continue;
+        if (auto command = std::dynamic_pointer_cast<Command>(child); command && command->attributes->hidden) continue;
         result.push_back(child);
     }
     // Hidden elements delivered by deferred providers are dropped too.
     std::erase_if(result, [](const auto& element) {
         auto action = std::dynamic_pointer_cast<Action>(element);
-        return action && action->attributes.hidden;
+        return action && action->attributes->hidden;
     });
     return result;
 }
@@ -184,12 +179,12 @@ std::shared_ptr<Menu> rewrite(const Menu& menu, const std::string& identifier,
         auto child = std::dynamic_pointer_cast<Menu>(menu.children[i]);
         if (!child) continue;
         if (child->identifier == identifier) {
-            auto children = menu.children;
+            std::vector<std::shared_ptr<MenuElement>> children = menu.children;
             edit(children, i);
             return menu.replacingChildren(std::move(children));
         }
         if (auto changed = rewrite(*child, identifier, edit)) {
-            auto children = menu.children;
+            std::vector<std::shared_ptr<MenuElement>> children = menu.children;
             children[i] = changed;
             return menu.replacingChildren(std::move(children));
         }
@@ -253,7 +248,7 @@ bool MenuBuilder::insertChildAtEnd(std::shared_ptr<MenuElement> element, const s
 bool MenuBuilder::insertChild(std::shared_ptr<MenuElement> element, const std::string& identifier, bool atStart) {
     auto changed = rewrite(*root_, identifier, [&](auto& children, std::size_t i) {
         auto target = std::static_pointer_cast<Menu>(children[i]);
-        auto inner = target->children;
+        std::vector<std::shared_ptr<MenuElement>> inner = target->children;
         inner.insert(atStart ? inner.begin() : inner.end(), element);
         children[i] = target->replacingChildren(std::move(inner));
     });

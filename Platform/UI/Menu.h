@@ -12,6 +12,7 @@
 
 #include "Platform/UI/Appearance.h"
 #include "Platform/UI/Responder.h"
+#include "Platform/UI/Tracked.h"
 
 namespace ui {
 
@@ -29,10 +30,16 @@ struct MenuElementAttributes {
 
 class MenuElement : public Node {
 public:
-    std::string title;
-    std::optional<std::string> subtitle;
-    std::optional<Image> image;
+    MenuElement() = default;
+    // A new element marks nothing: no renderer has drawn it yet.
+    MenuElement(std::string titleValue, std::optional<Image> imageValue)
+        : title(this, std::move(titleValue)), image(this, std::move(imageValue)) {}
+    Tracked<std::string> title{this};
+    Tracked<std::optional<std::string>> subtitle{this};
+    Tracked<std::optional<Image>> image{this};
     void encodeProperties(foundation::Object& properties) const override;
+    // What a renderer draws of a menu element marks it; a menu's children mark the menu.
+    bool tracksChanges() const override { return true; }
 };
 
 class Action : public MenuElement {
@@ -47,10 +54,10 @@ public:
 
     std::optional<std::string> identifier;
     std::optional<std::string> discoverabilityTitle;
-    MenuElementAttributes attributes;
-    MenuElementState state = MenuElementState::off;
+    Tracked<MenuElementAttributes> attributes{this};
+    Tracked<MenuElementState> state{this, MenuElementState::off};
     // Shown instead of `image` while the state is on.
-    std::optional<Image> selectedImage;
+    Tracked<std::optional<Image>> selectedImage{this};
     std::optional<Image> displayedImage() const {
         return state == MenuElementState::on && selectedImage ? selectedImage : image;
     }
@@ -71,8 +78,8 @@ public:
     void encodeProperties(foundation::Object& properties) const override;
     Selector action;
     std::optional<std::string> discoverabilityTitle;
-    MenuElementAttributes attributes;
-    MenuElementState state = MenuElementState::off;
+    Tracked<MenuElementAttributes> attributes{this};
+    Tracked<MenuElementState> state{this, MenuElementState::off};
 };
 
 namespace KeyInput {
@@ -139,7 +146,7 @@ public:
 
     std::optional<std::string> identifier;
     MenuOptions options;
-    std::vector<std::shared_ptr<MenuElement>> children;
+    Tracked<std::vector<std::shared_ptr<MenuElement>>> children{this};
 };
 
 // Menu content built when the menu opens. An uncached element asks its provider every time; a cached one once.

@@ -467,6 +467,8 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
             presentation.style_ = ModalPresentationStyle::pageSheet;
         }
     }
+    // The style it shows in is what a renderer draws of it.
+    presentation.markChanged();
     if (auto* popover = dynamic_cast<PopoverPresentationController*>(&presentation)) popover->chooseArrow(window->bounds());
     context->presented_ = controller;
     controller->presenter_ = context;

@@ -47,6 +47,8 @@ public:
     explicit PresentationController(ViewController* presented) : presentedViewController(presented) {}
     std::string kind() const override { return "PresentationController"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // The style it shows in marks it as it is chosen, at each presentation.
+    bool tracksChanges() const override { return true; }
     Weak<ViewController> presentedViewController;
     WeakDelegate<AdaptivePresentationControllerDelegate> delegate;
     // The style the controller shows in, after adapting to the traits it was presented in.
@@ -69,6 +71,8 @@ public:
     using PresentationController::PresentationController;
     std::string kind() const override { return "SheetPresentationController"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: its detents do not mark it yet.
+    bool tracksChanges() const override { return false; }
     CGRect frameOfPresentedView(CGRect container) const override;
     std::vector<Detent> detents{Detent::large};
     std::optional<Detent> selectedDetentIdentifier;
@@ -100,6 +104,8 @@ public:
     using PresentationController::PresentationController;
     std::string kind() const override { return "PopoverPresentationController"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Encoded again on every frame: its source and arrow do not mark it yet.
+    bool tracksChanges() const override { return false; }
     CGRect frameOfPresentedView(CGRect container) const override;
     Weak<View> sourceView;
     std::optional<CGRect> sourceRect;

@@ -57,7 +57,7 @@ void Window::encodeProperties(foundation::Object& p) const {
     if (const std::size_t floor = inputFloor(*this); floor > 0) p.set("inputFloor", static_cast<std::int64_t>(floor));
     // A renderer leaves Command-F to its own find unless a key command of the window takes it.
     const auto find = keyCommandFor("f", KeyModifier::command);
-    if (find && !find->attributes.disabled) p.set("claimsFind", true);
+    if (find && !find->attributes->disabled) p.set("claimsFind", true);
     if (const WindowScene* scene = windowScene(); scene && !scene->title.empty()) p.set("title", scene->title);
 }
 
@@ -312,7 +312,7 @@ bool Window::pressKey(const std::string& input, unsigned modifiers) {
         if (modifiers == KeyModifier::command && input == "a") return selectEveryRow(*table);
     }
     std::shared_ptr<KeyCommand> command = keyCommandFor(input, modifiers);
-    if (!command || command->attributes.disabled) {
+    if (!command || command->attributes->disabled) {
         // Unclaimed arrows, Page Up and Down, Home and End move the focus of a table that has it.
         TableView* table = TableView::focusedTable();
         if (!table || table->window() != this || modifiers != 0) return false;

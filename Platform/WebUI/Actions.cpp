@@ -276,8 +276,8 @@ const char* stateName(ui::MenuElementState state) {
 // ---- Menus
 
 bool isHidden(const ui::MenuElement& element) {
-    if (auto* action = dynamic_cast<const ui::Action*>(&element)) return action->attributes.hidden;
-    if (auto* command = dynamic_cast<const ui::Command*>(&element)) return command->attributes.hidden;
+    if (auto* action = dynamic_cast<const ui::Action*>(&element)) return action->attributes->hidden;
+    if (auto* command = dynamic_cast<const ui::Command*>(&element)) return command->attributes->hidden;
     return false;
 }
 
@@ -326,7 +326,7 @@ private:
 
     foundation::Object base(const std::shared_ptr<ui::MenuElement>& element, const std::optional<ui::Image>& image) {
         level_.elements[element->identity()] = element;
-        foundation::Object entry{{"id", static_cast<std::int64_t>(element->identity())}, {"title", element->title}};
+        foundation::Object entry{{"id", static_cast<std::int64_t>(element->identity())}, {"title", element->title.get()}};
         if (element->subtitle) entry.set("subtitle", *element->subtitle);
         if (image) entry.set("image", image->description());
         return entry;
@@ -338,7 +338,7 @@ private:
             if (menu->options.displayInline) {
                 separate_ = true;
                 const std::size_t before = entries_.size();
-                if (!menu->title.empty()) push(foundation::Object{{"header", menu->title}});
+                if (!menu->title.empty()) push(foundation::Object{{"header", menu->title.get()}});
                 const std::size_t headed = entries_.size();
                 elements(*menu);
                 // A group left without entries shows no header either.
@@ -356,8 +356,8 @@ private:
         if (auto action = std::dynamic_pointer_cast<ui::Action>(element)) {
             foundation::Object entry = base(element, action->displayedImage());
             if (action->state != ui::MenuElementState::off) entry.set("state", stateName(action->state));
-            if (action->attributes.disabled) entry.set("disabled", true);
-            if (action->attributes.destructive) entry.set("destructive", true);
+            if (action->attributes->disabled) entry.set("disabled", true);
+            if (action->attributes->destructive) entry.set("destructive", true);
             push(std::move(entry));
             return;
         }
@@ -365,7 +365,7 @@ private:
             foundation::Object entry = base(element, command->image);
             if (command->state != ui::MenuElementState::off) entry.set("state", stateName(command->state));
             if (!ui::isCommandAvailable(*command)) entry.set("disabled", true);
-            if (command->attributes.destructive) entry.set("destructive", true);
+            if (command->attributes->destructive) entry.set("destructive", true);
             if (auto key = std::dynamic_pointer_cast<ui::KeyCommand>(command)) {
                 entry.set("key", foundation::Object{{"input", key->input},
                                                     {"modifiers", static_cast<std::int64_t>(key->modifierFlags)}});
@@ -385,7 +385,7 @@ foundation::Value levelAnswer(NodeID handle, ShownMenu::Level& level, const Show
     return foundation::Object{{"type", "menu"},
                               {"handle", static_cast<std::int64_t>(handle)},
                               {"menu", static_cast<std::int64_t>(level.menu->identity())},
-                              {"title", level.menu->title},
+                              {"title", level.menu->title.get()},
                               {"entries", std::move(entries)}};
 }
 

@@ -148,8 +148,12 @@ public:
             tree_.reset();
             for (auto& [other, state] : clients_) state.drawn = false;
         }
-        if (!dirty_ && tree_) {
-            // Nothing ran: only a page that joined (or took the window back) since needs its first tree.
+        // A task that ran without marking anything (a timer that found nothing new, a status set to the value it
+        // had) leaves nothing to draw: no frame is taken for it.
+        const bool due = tree_ && (tree_->due() || answerOwed || ui::ColorCatalog::shared().changeCount() != client.palette);
+        if (tree_ && (!dirty_ || !due)) {
+            dirty_ = false;
+            // Only a page that joined (or took the window back) since needs its first tree.
             if (!client.drawn) sendReset(id, client);
             return;
         }

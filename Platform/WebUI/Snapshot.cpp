@@ -341,6 +341,9 @@ const ClassInfo& classInfo(const ui::Node& n) {
                 break;
             default: info.everyFrame = info.untracked;
         }
+        // A document's controller shows its launch screen while its document (another object) is not open; the
+        // browser shows which of its documents are loading, which their transitions hold.
+        if (is<documents::DocumentViewController>(n) || is<documents::DocumentBrowserViewController>(n)) info.everyFrame = true;
     }
     return found->second;
 }
@@ -586,6 +589,12 @@ TrackedTree::~TrackedTree() { ui::ChangeLog::shared().close(reader_); }
 const Snapshot& TrackedTree::snapshot() {
     if (!taken_) frame();
     return snapshot_;
+}
+
+bool TrackedTree::due() const {
+    ui::Window* window = window_.get();
+    if (!window) return false;
+    return !taken_ || ui::ChangeLog::shared().pending(reader_) || untracked_ > 0 || window->needsLayout();
 }
 
 std::optional<foundation::Value> TrackedTree::frame() {

@@ -74,6 +74,9 @@ public:
     // Brings the tree up to date; what changed since the last frame ({"type": "patch", ...} as encodePatch gives
     // it), none when nothing did. The first frame takes the whole tree and returns none: send it as a reset.
     std::optional<foundation::Value> frame();
+    // Whether the next frame has anything to look at: a node marked, layout asked for, a node on screen of a class
+    // that does not mark, or the first tree still to take. A frame when it has not encodes nothing.
+    bool due() const;
     // The tree as of the last frame (taken on first use).
     const Snapshot& snapshot();
     // Nodes encoded by the last frame, and whether it laid the window out, for benchmarks and tests.

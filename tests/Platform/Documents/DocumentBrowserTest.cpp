@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Documents/DocumentViewController.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Interaction.h"
@@ -229,9 +230,27 @@ TEST_F(DocumentBrowserTest, ADocumentShowsAsLoadingWhileItsTransitionCarriesAPro
     transition->loadingProgress = std::make_shared<Progress>();
     EXPECT_TRUE(transition->loadingProgress->isIndeterminate());
     EXPECT_TRUE(browser->items().at(0).isLoading);
-    EXPECT_NE(ui::serializeToJSON(*window).find(R"({"name":"Project","loading":true})"), std::string::npos);
+    // What the browser shows follows the system's report of the new document, read on the main loop.
+    EXPECT_TRUE(dispatch::runMainUntil(
+        [&] { return ui::serializeToJSON(*window).find(R"({"name":"Project","loading":true})") != std::string::npos; },
+        std::chrono::seconds(10)));
     transition->loadingProgress = nullptr;
     EXPECT_FALSE(browser->items().at(0).isLoading);
+}
+
+// What another program does in the folder shows as the system reports it, also when the folder is made after
+// the browser: the browser watches the folder above it until then.
+TEST_F(DocumentBrowserTest, DocumentsAnotherProgramAddsShowAsTheSystemReportsThem) {
+    const fs::path later = root / "Later" / "Documents";
+    setUserDocumentsDirectory(later);
+    auto watching = std::make_shared<DocumentBrowserViewController>();
+    show(watching);
+    const auto listed = [&] { return ui::serializeToJSON(*window).find(R"("items":[{"name":"Project"}])") != std::string::npos; };
+    EXPECT_FALSE(listed());
+    writePackage(later / "Project.tarn");
+    EXPECT_TRUE(dispatch::runMainUntil(listed, std::chrono::seconds(10)));
+    fs::remove_all(later / "Project.tarn");
+    EXPECT_TRUE(dispatch::runMainUntil([&] { return !listed(); }, std::chrono::seconds(10)));
 }
 
 TEST_F(DocumentBrowserTest, CreationCanBeTurnedOffWithItsKeyCommand) {
@@ -255,6 +274,8 @@ TEST_F(DocumentBrowserTest, SerialisesItsItemsAndBarButtonsWithStableIdentities)
         ui::BarButtonItem::withImage(ui::Image::systemName("gear"), ui::BarButtonItem::Style::plain, browser.get(), "settingsAction")};
     show(browser);
     writePackage(documents / "Project.tarn");
+    // Another program's document shows once the system reports it (or the browser is told to look again).
+    browser->refreshItems();
     const std::string json = ui::serializeToJSON(*window);
     EXPECT_EQ(json, ui::serializeToJSON(*window));
     EXPECT_NE(json.find("\"kind\":\"DocumentBrowserViewController\""), std::string::npos);

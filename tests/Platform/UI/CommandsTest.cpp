@@ -60,9 +60,9 @@ TEST_F(CommandsTest, ChoosingAPathFollowsSubmenusAndInlineSections) {
         return Action::make(title, std::nullopt, [&chosen](Action& action) { chosen.push_back(action.title); });
     };
     auto disabled = record("Delete");
-    disabled->attributes.disabled = true;
+    disabled->attributes = ui::MenuElementAttributes{.disabled = true};
     auto hidden = record("Secret");
-    hidden->attributes.hidden = true;
+    hidden->attributes = ui::MenuElementAttributes{.hidden = true};
     auto flags = Menu::make("Flag", {record("Red"), record("Blue")});
     auto section = Menu::make("", {record("Copy URL"), disabled, hidden}, {.displayInline = true});
     auto menu = Menu::make("", {section, flags});

@@ -311,7 +311,7 @@ public:
             auto red = ui::Action::make("Red", std::nullopt, [this, title](ui::Action&) { events.push_back("flag red " + title); });
             auto copy = ui::Action::make("Copy URL", std::nullopt, [this, title](ui::Action&) { events.push_back("copy " + title); });
             auto remove = ui::Action::make("Delete", std::nullopt, [this, title](ui::Action&) { events.push_back("delete " + title); });
-            remove->attributes.destructive = true;
+            remove->attributes = ui::MenuElementAttributes{.destructive = true};
             return ui::Menu::make("", {copy, ui::Menu::make("Flag", {red}), remove});
         };
         return configuration;

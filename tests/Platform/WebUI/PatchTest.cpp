@@ -3,12 +3,18 @@
 // node's new value or listed as unset, and the tab bar's selection follows its controller.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "Gallery.h"
+#include "Platform/Documents/DocumentViewController.h"
 #include "Platform/Foundation/JSON.h"
 #include "Platform/UI/CollectionView.h"
 #include "Platform/UI/Containers.h"
+#include "Platform/UI/Gesture.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/WebUI/Snapshot.h"
 
@@ -324,5 +330,101 @@ TEST_F(PatchTest, AFrameWithNothingMarkedEncodesNothingAndEachChangeIsDrawnByThe
     }
     window->setRootViewController(nullptr);
   }
+    webui::setFrameCheck(true);
+}
+
+// Menus and their elements, gesture recognizers, drag interactions, a presentation and the document browser mark
+// what they draw, as the app's window has them (a document presented over its launch screen, a bar item's menu
+// with a submenu and an element built when it opens, a long press and a drag on a view): once the window settled
+// a frame encodes nothing, and each change below is drawn by the frame that follows it.
+TEST_F(PatchTest, AWindowOfMenusRecognizersAndTheDocumentBrowserEncodesNothingOnceSettled) {
+    char folder[] = "/tmp/patch-documents-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    documents::setUserDocumentsDirectory(std::filesystem::path(folder));
+    documents::setDeclaredDocumentTypes({"tarn"});
+    std::ofstream(std::filesystem::path(folder) / "First.tarn") << "x";
+  for (const bool check : {true, false}) {
+    SCOPED_TRACE(check ? "with the frame check" : "without the frame check");
+    webui::setFrameCheck(check);
+    auto window = std::make_shared<ui::Window>(ui::CGRect::make(0, 0, 1024, 768));
+    auto launch = std::make_shared<documents::DocumentViewController>();
+    launch->launchOptions().title = "Projects";
+    window->setRootViewController(launch);
+    window->makeKeyAndVisible();
+    ui::MainQueue::shared().drain();
+    auto& browser = *launch->launchOptions().browserViewController();
+
+    auto top = std::make_shared<ThreeRows>();
+    auto open = ui::Action::make("Open", std::nullopt, [](ui::Action&) {});
+    auto remove = ui::Action::make("Delete", std::nullopt, [](ui::Action&) {});
+    auto sort = std::make_shared<ui::Command>("Sort", std::nullopt, "sort:");
+    auto later = ui::DeferredMenuElement::uncached([](auto completion) { completion({}); });
+    auto more = ui::Menu::make("More", {sort, later});
+    auto menu = ui::Menu::make("", {open, remove, more});
+    top->navigationItem().rightBarButtonItems = {ui::BarButtonItem::withMenu("Actions", std::nullopt, menu)};
+    auto press = std::make_shared<ui::LongPressGestureRecognizer>([](ui::GestureRecognizer&) {});
+    top->tableView().addGestureRecognizer(press);
+    struct NoItems : ui::Node, ui::DragInteractionDelegate {
+        std::string kind() const override { return "NoItems"; }
+        std::vector<ui::DragItem> itemsForBeginningSession(ui::DragInteraction&, const ui::DragSession&) override { return {}; }
+    };
+    auto source = std::make_shared<NoItems>();
+    auto drag = std::make_shared<ui::DragInteraction>(source.get());
+    top->tableView().addInteraction(drag);
+    auto navigation = std::make_shared<ui::NavigationController>(top);
+    navigation->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+    launch->present(navigation, false);
+    ui::MainQueue::shared().drain();
+
+    webui::TrackedTree tree(*window);
+    tree.frame();
+    auto quiet = [&] {
+        EXPECT_FALSE(tree.due());
+        EXPECT_FALSE(tree.frame());
+        EXPECT_EQ(tree.lastEncoded(), 0u);
+        EXPECT_FALSE(tree.lastLaidOut());
+    };
+    EXPECT_FALSE(tree.frame());
+    quiet();
+    const auto browserItems = [&] { return foundation::toJSON(*tree.snapshot().find(browser.identity())->props.find("items")); };
+    EXPECT_EQ(browserItems(), R"([{"name":"First"}])");
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"an action's title", [&] { open->title = "Open Again"; }},
+        {"an action disabled", [&] { open->attributes = ui::MenuElementAttributes{.disabled = true}; }},
+        {"an action checked, with its image for that", [&] {
+             remove->state = ui::MenuElementState::on;
+             remove->selectedImage = ui::Image::systemName("checkmark");
+         }},
+        {"a command's image", [&] { sort->image = ui::Image::systemName("arrow.up.arrow.down"); }},
+        {"a deferred element's title", [&] { later->title = "Loading"; }},
+        {"a submenu's children", [&] { more->children = {sort}; }},
+        {"a menu's image", [&] { menu->image = ui::Image::systemName("ellipsis"); }},
+        {"the long press disabled", [&] { press->isEnabled = false; }},
+        {"the drag disabled", [&] { drag->isEnabled = false; }},
+        {"a document the browser made", [&] { browser.duplicateDocument(std::filesystem::path(folder) / "First.tarn"); }},
+        {"a document another program made, read again", [&] {
+             std::ofstream(std::filesystem::path(folder) / "Second.tarn") << "x";
+             browser.refreshItems();
+         }},
+        {"a document loading", [&] {
+             browser.transitionController(std::filesystem::path(folder) / "Second.tarn")->loadingProgress = std::make_shared<documents::Progress>();
+         }},
+        {"the document closed", [&] { launch->dismiss(false); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        ui::MainQueue::shared().drain();
+        EXPECT_TRUE(tree.frame());
+        EXPECT_FALSE(tree.frame());
+        quiet();
+    }
+    EXPECT_EQ(browserItems(), R"([{"name":"First"},{"name":"First 2"},{"name":"Second","loading":true}])");
+    window->setRootViewController(nullptr);
+    std::filesystem::remove(std::filesystem::path(folder) / "First 2.tarn");
+    std::filesystem::remove(std::filesystem::path(folder) / "Second.tarn");
+  }
+    std::filesystem::remove_all(folder);
+    documents::setUserDocumentsDirectory(std::nullopt);
     webui::setFrameCheck(true);
 }

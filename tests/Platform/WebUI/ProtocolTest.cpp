@@ -262,7 +262,7 @@ TEST_F(ProtocolTest, TheMainMenuOpensByIdentityAndShowsShortcutsStatesImagesAndG
     auto checked = ui::Action::make("By Name", ui::Image::systemName("chevron.up"), [](ui::Action&) {});
     checked->state = ui::MenuElementState::on;
     auto remove = ui::Action::make("Delete All", ui::Image::systemName("trash"), [](ui::Action&) {});
-    remove->attributes.destructive = true;
+    remove->attributes = ui::MenuElementAttributes{.destructive = true};
     auto unavailable = ui::KeyCommand::make("Nobody", "nobody:", "n", ui::KeyModifier::command);
     ui::Application::shared().mainMenu = ui::Menu::make(
         "", {ui::Menu::make("Tarnwick", {}),
