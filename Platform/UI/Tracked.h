@@ -140,6 +140,11 @@ public:
     {
         return value_[index];
     }
+    decltype(auto) at(std::size_t index) const
+        requires requires(const T& v) { v.at(std::size_t{}); }
+    {
+        return value_.at(index);
+    }
 
     template <class U>
         requires(!std::is_same_v<std::remove_cvref_t<U>, Tracked>) && requires(const T& a, const U& b) { a == b; }
