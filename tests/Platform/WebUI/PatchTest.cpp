@@ -266,6 +266,28 @@ public:
     }
 };
 
+using Changes = std::vector<std::pair<const char*, std::function<void()>>>;
+
+// A settled tree: nothing is due, and a frame sends nothing, encodes nothing and lays nothing out.
+void expectSettled(webui::TrackedTree& tree) {
+    EXPECT_FALSE(tree.due());
+    EXPECT_FALSE(tree.frame());
+    EXPECT_EQ(tree.lastEncoded(), 0u);
+    EXPECT_FALSE(tree.lastLaidOut());
+}
+
+// Each change is drawn by the frame that follows it, and the tree is settled again after that frame.
+void expectEachDrawnByTheNextFrame(webui::TrackedTree& tree, const Changes& changes) {
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        ui::MainQueue::shared().drain();
+        EXPECT_TRUE(tree.frame());
+        EXPECT_FALSE(tree.frame());
+        expectSettled(tree);
+    }
+}
+
 }  // namespace
 
 // Controllers, navigation and bar items, bars, tables, text fields and windows mark what they draw: a frame with
@@ -294,15 +316,10 @@ TEST_F(PatchTest, AFrameWithNothingMarkedEncodesNothingAndEachChangeIsDrawnByThe
 
     webui::TrackedTree tree(*window);
     tree.frame();
-    auto quiet = [&] {
-        EXPECT_FALSE(tree.frame());
-        EXPECT_EQ(tree.lastEncoded(), 0u);
-        EXPECT_FALSE(tree.lastLaidOut());
-    };
     // What the first frame's layout marked is looked at once more and sends nothing; then nothing is encoded.
     EXPECT_FALSE(tree.frame());
-    quiet();
-    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+    expectSettled(tree);
+    const Changes changes{
         {"the title of the controller below (the back button)", [&] { below->setTitle("Earlier"); }},
         {"the top item's title", [&] { top->navigationItem().title = "Rows"; }},
         {"a bar item's title", [&] { send->title = "Send"; }},
@@ -320,14 +337,7 @@ TEST_F(PatchTest, AFrameWithNothingMarkedEncodesNothingAndEachChangeIsDrawnByThe
         {"a push", [&] { navigation->pushViewController(std::make_shared<ui::ViewController>(), false); }},
         {"a pop", [&] { navigation->popViewController(false); }},
     };
-    for (const auto& [what, change] : changes) {
-        SCOPED_TRACE(what);
-        change();
-        ui::MainQueue::shared().drain();
-        EXPECT_TRUE(tree.frame());
-        EXPECT_FALSE(tree.frame());
-        quiet();
-    }
+    expectEachDrawnByTheNextFrame(tree, changes);
     window->setRootViewController(nullptr);
   }
     webui::setFrameCheck(true);
@@ -378,17 +388,11 @@ TEST_F(PatchTest, AWindowOfMenusRecognizersAndTheDocumentBrowserEncodesNothingOn
 
     webui::TrackedTree tree(*window);
     tree.frame();
-    auto quiet = [&] {
-        EXPECT_FALSE(tree.due());
-        EXPECT_FALSE(tree.frame());
-        EXPECT_EQ(tree.lastEncoded(), 0u);
-        EXPECT_FALSE(tree.lastLaidOut());
-    };
     EXPECT_FALSE(tree.frame());
-    quiet();
+    expectSettled(tree);
     const auto browserItems = [&] { return foundation::toJSON(*tree.snapshot().find(browser.identity())->props.find("items")); };
     EXPECT_EQ(browserItems(), R"([{"name":"First"}])");
-    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+    const Changes changes{
         {"an action's title", [&] { open->title = "Open Again"; }},
         {"an action disabled", [&] { open->attributes = ui::MenuElementAttributes{.disabled = true}; }},
         {"an action checked, with its image for that", [&] {
@@ -411,14 +415,7 @@ TEST_F(PatchTest, AWindowOfMenusRecognizersAndTheDocumentBrowserEncodesNothingOn
          }},
         {"the document closed", [&] { launch->dismiss(false); }},
     };
-    for (const auto& [what, change] : changes) {
-        SCOPED_TRACE(what);
-        change();
-        ui::MainQueue::shared().drain();
-        EXPECT_TRUE(tree.frame());
-        EXPECT_FALSE(tree.frame());
-        quiet();
-    }
+    expectEachDrawnByTheNextFrame(tree, changes);
     EXPECT_EQ(browserItems(), R"([{"name":"First"},{"name":"First 2"},{"name":"Second","loading":true}])");
     window->setRootViewController(nullptr);
     std::filesystem::remove(std::filesystem::path(folder) / "First 2.tarn");
