@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <unordered_map>
 
 #include "App/Capture/BodyStoring.h"
 #include "App/Capture/TunnelMessage.h"
@@ -357,7 +358,26 @@ struct DocumentCapture::Exchange {
     HTTP::Metrics metrics;
     // The stored version, shared by the store and the project.
     EntryMap::Pointer entry;
+    // A response stored together with its request, earlier in the same run.
+    bool storedWithRequest = false;
 };
+
+// For each request of a run, the position of the first response to it later in the run (0 for none): each
+// response answers at most one request, the first one before it.
+std::vector<std::size_t> DocumentCapture::responsesInRun(const std::vector<Exchange>& run) {
+    std::vector<std::size_t> partners(run.size(), 0);
+    std::unordered_map<foundation::UUID, std::size_t> waiting;
+    waiting.reserve(run.size());
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        if (run[i].isRequest) {
+            waiting.try_emplace(run[i].uuid, i);
+        } else if (auto found = waiting.find(run[i].uuid); found != waiting.end()) {
+            partners[found->second] = i;
+            waiting.erase(found);
+        }
+    }
+    return partners;
+}
 
 // Takes the batch's next events; each event finishes (store, then document) before the next starts. A run of
 // requests and responses goes to the store in one trip (at most kExchangeRun of them), in order, and comes
@@ -406,15 +426,28 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
         }
         entryStore_->run(
             [run = std::move(run)](EntryStore& store) mutable {
-                for (Exchange& exchange : run) {
+                // Most exchanges come whole within one reply: a request whose response follows it in the run is
+                // stored completed at once, and both of them answer that one version.
+                const auto partners = responsesInRun(run);
+                for (std::size_t i = 0; i < run.size(); ++i) {
+                    Exchange& exchange = run[i];
                     if (exchange.isRequest) {
                         try {
-                            exchange.entry = store.record(exchange.uuid, exchange.target, std::move(exchange.request),
-                                                          exchange.metrics);
+                            if (const std::size_t partner = partners[i]; partner != 0) {
+                                Exchange& completion = run[partner];
+                                exchange.entry = store.recordCompleted(exchange.uuid, exchange.target,
+                                                                       std::move(exchange.request),
+                                                                       std::move(completion.response), completion.metrics);
+                                completion.entry = exchange.entry;
+                                completion.storedWithRequest = true;
+                            } else {
+                                exchange.entry = store.record(exchange.uuid, exchange.target, std::move(exchange.request),
+                                                              exchange.metrics);
+                            }
                         } catch (const EntryStore::OutOfOrder&) {
                             exchange.entry.reset();
                         }
-                    } else {
+                    } else if (!exchange.storedWithRequest) {
                         exchange.entry = store.complete(exchange.uuid, std::move(exchange.response), exchange.metrics);
                     }
                 }

@@ -144,6 +144,7 @@ private:
     void writeFailed(LogEvent event, const std::string& why);
     void step(const std::shared_ptr<Batch>& batch);
     void takeRun(const std::shared_ptr<Batch>& batch, const std::shared_ptr<std::vector<Exchange>>& taken, std::size_t from);
+    static std::vector<std::size_t> responsesInRun(const std::vector<Exchange>& run);
     void finish(const std::shared_ptr<Batch>& batch);
     void importBodyFile(const HTTP::Body& body);
     void discardBodyFile(const HTTP::Body& body);

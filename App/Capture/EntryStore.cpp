@@ -78,17 +78,28 @@ Entry EntryStore::addRequest(const foundation::UUID& uuid, const HTTP::Target& t
 std::shared_ptr<const Entry> EntryStore::record(const foundation::UUID& uuid, const HTTP::Target& target,
                                                 HTTP::Request&& request, const HTTP::Metrics& metrics) {
     if (entries_.contains(uuid)) throw OutOfOrder();
+    return insertNew(uuid, HTTP::Transaction{std::move(request), std::nullopt, target, metrics});
+}
+
+std::shared_ptr<const Entry> EntryStore::recordCompleted(const foundation::UUID& uuid, const HTTP::Target& target,
+                                                         HTTP::Request&& request, HTTP::Response&& response,
+                                                         const HTTP::Metrics& metrics) {
+    if (entries_.contains(uuid)) throw OutOfOrder();
+    return insertNew(uuid, HTTP::Transaction{std::move(request), std::move(response), target, metrics});
+}
+
+const EntryStore::Stored& EntryStore::insertNew(const foundation::UUID& uuid, HTTP::Transaction transaction) {
     ++counter_;
     Entry entry;
     entry.uuid = uuid;
     entry.number = counter_;
     for (const auto& rewrite : enabledRewrites_) {
-        if (accepts(rewrite.match, target, request)) {
+        if (accepts(rewrite.match, transaction.target, transaction.request)) {
             entry.flag = rewrite.flag;
             break;
         }
     }
-    entry.transaction = HTTP::Transaction{std::move(request), std::nullopt, target, metrics};
+    entry.transaction = std::move(transaction);
     auto& stored = entries_[uuid] = std::make_shared<const Entry>(std::move(entry));
     if (passes(*stored)) rows_.push_back({uuid, stored.get()});
     boundUnsortedRows();

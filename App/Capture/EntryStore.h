@@ -66,6 +66,12 @@ public:
                                         const HTTP::Metrics& metrics);
     std::shared_ptr<const Entry> complete(const foundation::UUID& uuid, HTTP::Response&& response,
                                           const HTTP::Metrics& metrics);
+    // A request whose response came with it: stored at once as `record` then `complete` would leave it (the
+    // response's metrics), without the request-only version in between. Throws OutOfOrder, changing nothing and
+    // taking neither message, when the UUID is already stored.
+    std::shared_ptr<const Entry> recordCompleted(const foundation::UUID& uuid, const HTTP::Target& target,
+                                                 HTTP::Request&& request, HTTP::Response&& response,
+                                                 const HTTP::Metrics& metrics);
     void refilter();
     void setFilter(Filter filter);
     void setSortOrders(std::vector<Column::SortOrder> sortOrders);
@@ -110,6 +116,8 @@ private:
     std::vector<Row>::iterator findRow(const Entry& stored);
     // Stores a new version of an entry and updates its row.
     const Entry& replace(Stored& slot, Entry changed);
+    // A new entry under the next number, flagged by the first rewrite whose match takes its request.
+    const Stored& insertNew(const foundation::UUID& uuid, HTTP::Transaction transaction);
     void retire(Stored entry);
 
     std::int64_t counter_ = 0;

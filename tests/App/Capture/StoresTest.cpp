@@ -84,6 +84,45 @@ TEST(EntryStoreTest, RecordAndCompleteAnswerTheStoredVersionAndLeaveARefusedMess
     EXPECT_EQ(recorded->transaction.response, std::nullopt) << "the version answered before is unchanged";
 }
 
+// The intake stores an exchange that came whole in one reply at once: the entry is the one a record and then a
+// complete leave (number, flag by the request, the response's metrics, its row), and a refused pair is left whole.
+TEST(EntryStoreTest, ARequestStoredWithItsResponseIsWhatRecordThenCompleteLeave) {
+    Rewrite rule = Rewrite::newRule("api");
+    rule.isEnabled = true;
+    rule.match = {Rewrite::Scheme::any, "*", "/api", Rewrite::Method::any};
+    rule.flag = Flag::green;
+    const auto earlier = storedEntries({5});
+    EntryStore stepwise(earlier, Filter{}, {rule}, byNumberAscending());
+    EntryStore atOnce(earlier, Filter{}, {rule}, byNumberAscending());
+    HTTP::Metrics requestMetrics, responseMetrics;
+    requestMetrics.localPort = 1;
+    responseMetrics.localPort = 2;
+    responseMetrics.countOfResponseBodyBytesReceived = 7;
+    const UUID uuid;
+    auto request = test::getRequest("/api/items");
+    request.headers = {{"Host", "example.test"}};
+    auto response = test::okResponse(HTTP::Body::inlineData(foundation::Data{'o', 'k'}, Family::text, 2));
+    stepwise.record(uuid, test::target(), HTTP::Request(request), requestMetrics);
+    const auto expected = stepwise.complete(uuid, HTTP::Response(response), responseMetrics);
+    const auto stored = atOnce.recordCompleted(uuid, test::target(), HTTP::Request(request), HTTP::Response(response),
+                                               responseMetrics);
+    ASSERT_TRUE(expected && stored);
+    EXPECT_EQ(stored->number, 6);
+    EXPECT_EQ(stored->flag, Flag::green);
+    EXPECT_EQ(foundation::encode(*stored), foundation::encode(*expected));
+    ASSERT_EQ(atOnce.sortedRows().rows.size(), 2u);
+    EXPECT_EQ(atOnce.sortedRows().rows.at(1).entry, stored.get());
+
+    auto again = test::getRequest("/again");
+    auto answer = test::okResponse(HTTP::Body::file(UUID(), Family::text, 12));
+    const auto answerBody = answer.body;
+    EXPECT_THROW(atOnce.recordCompleted(uuid, test::target(), std::move(again), std::move(answer), {}),
+                 EntryStore::OutOfOrder);
+    EXPECT_EQ(again.uri, "/again") << "a refused request is not taken";
+    EXPECT_EQ(answer.body, answerBody) << "nor its response, whose body file the intake still discards";
+    EXPECT_EQ(atOnce.entry(uuid)->transaction.request.uri, "/api/items");
+}
+
 // The flag marks exactly the exchanges the engine's rule matched: the same tests, on the request as recorded
 // (its Host header with the port, the method and URI as sent). A rule for 127.0.0.1 used to flag an exchange
 // to 127.0.0.1:8000 that the engine left alone, and one for 127.0.0.1:* to leave unflagged one it changed.
