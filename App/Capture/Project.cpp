@@ -109,9 +109,11 @@ struct Project::Encodings {
         static constexpr std::uint32_t listedApart = 0xFFFFFFFFu;
     };
     std::vector<Kept> entries;
+    // The last list's buffers, filled again by the next: a save then writes into memory already touched.
+    binary_plist::Writer::Room room;
 
     std::size_t memory() const {
-        std::size_t total = sizeof(Encodings) + entries.capacity() * sizeof(Kept);
+        std::size_t total = sizeof(Encodings) + entries.capacity() * sizeof(Kept) + room.memory();
         for (const auto& text : prelude.strings()) total += sizeof(std::string) + text.capacity();
         std::vector<const binary_plist::Piece*> pieces;
         for (const Kept& kept : entries) pieces.push_back(&kept.piece);
@@ -191,6 +193,7 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
     objects += storage.size() + (1 << 12);
     bytes += objects * 4 + 32;  // the offset table
     binary_plist::Writer writer;
+    writer.useRoom(std::move(kept.room));
     std::size_t streamed = 0;
     if (sink)
         writer.streamTo([&](std::span<const std::uint8_t> part) {
@@ -252,6 +255,7 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
     kept.lastObjects = writer.objectCount();
     foundation::Data data = writer.finish(top);
     kept.lastSize = sink ? streamed : data.size();
+    kept.room = writer.spareRoom();
     return data;
 }
 

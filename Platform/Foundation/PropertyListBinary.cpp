@@ -298,6 +298,17 @@ public:
         wideOffsets_.clear();
         wide_ = false;
     }
+    // The four-byte offsets' buffer, emptied, to fill again; given before any offset is added.
+    void adopt(std::vector<std::uint32_t> buffer) {
+        buffer.clear();
+        if (!wide_ && narrow_.empty()) narrow_ = std::move(buffer);
+    }
+    std::vector<std::uint32_t> release() {
+        std::vector<std::uint32_t> buffer = wide_ ? std::vector<std::uint32_t>{} : std::move(narrow_);
+        clear();
+        buffer.clear();
+        return buffer;
+    }
 
 private:
     void widen() {
@@ -328,6 +339,8 @@ struct Writer::State {
     Writer::Sink sink;
     std::size_t chunk = 0;
     std::uint64_t handedOut = 0;
+    // What a finished list's writer leaves to be used again.
+    Writer::Room spare;
 };
 
 namespace {
@@ -467,6 +480,16 @@ template <class T> void preferLargePages(const std::vector<T>& buffer) {
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 }  // namespace
+
+void Writer::useRoom(Room room) {
+    if (state_->prelude || !state_->offsets.empty() || state_->out.size() != magic.size())
+        throw std::logic_error("Only an empty list's writer takes room.");
+    room.bytes.assign(magic.begin(), magic.end());
+    state_->out = std::move(room.bytes);
+    state_->offsets.adopt(std::move(room.offsets));
+}
+
+Writer::Room Writer::spareRoom() { return std::move(state_->spare); }
 
 void Writer::reserve(std::size_t bytes, std::size_t objects) {
     // A streamed list holds a part at a time (and the largest object past it).
@@ -800,11 +823,15 @@ Data Writer::finish(std::uint32_t top) {
     bigEndian(out, top, 8);
     bigEndian(out, tableOffset, 8);
     const std::size_t refSize = state_->refSize;
+    std::vector<std::uint32_t> usedOffsets = state_->offsets.release();
     state_ = std::make_unique<State>();
     state_->refSize = refSize;
     state_->out.assign(magic.begin(), magic.end());
+    state_->spare.offsets = std::move(usedOffsets);
     if (sink) {
         sink(out);
+        out.clear();
+        state_->spare.bytes = std::move(out);
         return {};
     }
     return out;

@@ -128,6 +128,16 @@ public:
     void streamTo(Sink sink, std::size_t chunk = std::size_t{4} << 20);
     // Room for this many bytes of objects (and this many objects), when the writer can tell beforehand.
     void reserve(std::size_t bytes, std::size_t objects = 0);
+    // The memory a list's writer filled before: its bytes' and its offsets' buffers, emptied. A writer given
+    // it (before anything is added) writes into memory already touched instead of new pages; `finish` leaves
+    // the writer's own in `spareRoom`.
+    struct Room {
+        Data bytes;
+        std::vector<std::uint32_t> offsets;
+        std::size_t memory() const { return bytes.capacity() + offsets.capacity() * sizeof(std::uint32_t); }
+    };
+    void useRoom(Room room);
+    Room spareRoom();
     // The prelude's strings, at object numbers 0, 1, ...: first, before any other object.
     void addPrelude(const Prelude& prelude);
     // A copy of the piece's objects, encoded with the prelude added first; the reference to its root. Needs

@@ -167,16 +167,27 @@ TEST(PropertyListTest, StreamedListsAndCopiedPiecesReadAsTheListWrittenWhole) {
     std::vector<std::uint32_t> refs;
     for (const Value& record : records) refs.push_back(whole.add(record));
     const Data wholeBytes = whole.finish(whole.addArray(refs));
-    for (const std::size_t chunk : {1, 100, 4096}) {
+    // Each list after the first is written into the room the one before left: the same bytes, in the same memory.
+    binary_plist::Writer::Room room;
+    for (const std::size_t chunk : {1, 100, 4096, 4096}) {
         std::size_t parts = 0;
         binary_plist::Writer writer;
+        const std::uint32_t* offsetsBefore = room.offsets.data();
+        writer.useRoom(std::move(room));
         const auto out = streamed(writer, chunk, parts);
         refs.clear();
         for (const Value& record : records) refs.push_back(writer.add(record));
         EXPECT_TRUE(writer.finish(writer.addArray(refs)).empty());
         EXPECT_EQ(*out, wholeBytes) << "parts of " << chunk;
         EXPECT_GT(parts, 10u);
+        room = writer.spareRoom();
+        EXPECT_TRUE(room.bytes.empty() && room.offsets.empty());
+        EXPECT_GE(room.offsets.capacity(), records.size());
+        if (offsetsBefore) {
+            EXPECT_EQ(room.offsets.data(), offsetsBefore) << "the offsets fit the room they were given";
+        }
     }
+    EXPECT_GT(room.bytes.capacity(), 0u);
 
     binary_plist::Prelude prelude;
     binary_plist::PieceStore store(8192, 0);  // some records take a block of their own
