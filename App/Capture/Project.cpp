@@ -193,6 +193,10 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
     objects += storage.size() + (1 << 12);
     bytes += objects * 4 + 32;  // the offset table
     binary_plist::Writer writer;
+    // A history that grows between saves would outgrow the offsets' room at every save: room made anew is made
+    // with half as much again to spare, so that the next saves fill it instead of new memory.
+    std::size_t objectRoom = std::max(objects, kept.lastObjects + kept.lastObjects / 16);
+    if (objectRoom > kept.room.offsets.capacity()) objectRoom += objectRoom / 2;
     writer.useRoom(std::move(kept.room));
     std::size_t streamed = 0;
     if (sink)
@@ -200,7 +204,7 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
             (*sink)(part);
             streamed += part.size();
         });
-    writer.reserve(std::max(bytes, kept.lastSize + kept.lastSize / 16), std::max(objects, kept.lastObjects + kept.lastObjects / 16));
+    writer.reserve(std::max(bytes, kept.lastSize + kept.lastSize / 16), objectRoom);
     writer.addPrelude(kept.prelude);
     // {key: [uuid, record, uuid, record, ...]}, the form of History and WebsocketHistory.
     const auto wrapped = [&writer](std::string_view key, const auto& map) {
