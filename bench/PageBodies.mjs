@@ -338,7 +338,7 @@ try {
   const residentAfter = await residentMemory();
   const mb = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
   console.log(`the app's resident memory: ${mb(residentBefore)} before the first large body, ${mb(residentLarge)} showing the` +
-    ` 10 MB text, ${mb(residentAfter)} after a small exchange (${mb(residentAfter - residentBefore)} above before)`);
+    ` 10 MB text, ${mb(residentAfter)} after a small exchange (${mb(residentAfter - residentBefore)} above before, aim within 50 MB)`);
 } finally {
   await browser.close();
   await app.stop();

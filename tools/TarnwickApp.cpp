@@ -19,6 +19,7 @@
 #include "App/Rules/Settings.h"
 #include "App/Shell/AppDelegate.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Foundation/Memory.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/MainQueue.h"
@@ -198,6 +199,8 @@ void printStatistics(webui::Host& host) {
 }  // namespace
 
 int runApp(int argc, char** argv) {
+    // Bodies and texts of megabytes come and go as exchanges are shown: what they took goes back when freed.
+    foundation::keepLargeAllocationsMapped();
     webui::Host::Options options;
     bool openBrowser = true;
     for (int i = 1; i < argc; ++i) {

@@ -3,7 +3,22 @@
 // thread that allocated) for later allocations, in the middle of a heap as well as at its top; after a large
 // structure is let go (a project closed or read, a large text replaced) that would stay resident for good.
 
+#include <cstddef>
+
 namespace foundation {
+
+// Blocks of this size and more are mapped on their own and unmapped when freed.
+inline constexpr std::size_t kMappedAllocationSize = std::size_t{512} << 10;
+// An arena's free top above this size goes back to the system when a block next to it is freed.
+inline constexpr std::size_t kHeapTrimSize = std::size_t{1} << 20;
+
+// Fixes the heap's thresholds at the sizes above, for a process that holds large buffers for a while and then
+// lets them go (bodies, texts, project files); call it once at startup, before other threads run. Left to
+// itself the C library raises both thresholds each time a mapped block is freed (up to 32 MB and 64 MB): blocks
+// of several megabytes then come from the arenas, and a thread's arena keeps a free top of up to that size,
+// which releaseFreedMemory does not reach (of the tops, it trims the main heap's only). Returns false if the
+// library refused a setting.
+bool keepLargeAllocationsMapped();
 
 // Returns the free pages of every arena to the system. It takes each arena's lock in turn and walks its free
 // chunks: call it after letting go of something large, not in a loop.

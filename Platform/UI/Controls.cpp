@@ -727,13 +727,20 @@ std::shared_ptr<const TextView::TextBlocks> TextView::makeTextBlocks(std::string
 }
 
 void TextView::setTextBlocks(std::shared_ptr<const TextBlocks> blocks) {
-    if (!blocks || blocks->wraps != wrapsLines() || blocks->text != text) return;
+    // No blocks, or blocks of another text: those of an earlier text (and their copy of it) go.
+    if (!blocks || blocks->wraps != wrapsLines() || blocks->text != text) {
+        blocks_.reset();
+        return;
+    }
     blocks_ = std::move(blocks);
     rendered_ = {0, kFirstBlocks};
 }
 
 std::shared_ptr<const TextView::TextBlocks> TextView::largeTextBlocks() const {
-    if (isEditable || text.size() <= kLargeTextSize) return nullptr;
+    if (isEditable || text.size() <= kLargeTextSize) {
+        blocks_.reset();
+        return nullptr;
+    }
     const bool wraps = wrapsLines();
     if (blocks_ && blocks_->wraps == wraps && blocks_->text == text) return blocks_;
     blocks_ = makeTextBlocks(text, wraps);

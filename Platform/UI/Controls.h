@@ -452,9 +452,10 @@ public:
     };
     // The blocks of a text (in time linear in its size, for a preparation away from the main queue).
     static std::shared_ptr<const TextBlocks> makeTextBlocks(std::string_view text, bool wraps);
-    // Blocks made in advance for this text (else the first encoding makes them).
+    // Blocks made in advance for this text (else the first encoding makes them). Null, or blocks of another
+    // text, let go of the blocks kept so far.
     void setTextBlocks(std::shared_ptr<const TextBlocks> blocks);
-    // The blocks of the text while it is large and read-only; null otherwise.
+    // The blocks of the text while it is large and read-only; null otherwise, letting go of an earlier text's.
     std::shared_ptr<const TextBlocks> largeTextBlocks() const;
     // The blocks [from, to) of the text `identity` names are what the renderer draws (at most
     // kMostRenderedBlocks from `from`); a request for another text is ignored.

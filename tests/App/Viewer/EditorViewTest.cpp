@@ -80,7 +80,6 @@ TEST_F(EditorViewTest, WhatThePersonTypesWinsOverATextOnItsWay) {
     EXPECT_TRUE(view.undo()) << "the undo history stays";
 }
 
-// A view released while its text is prepared stops the preparation and installs nothing.
 // A large read-only text is sent in parts: the runs sent are those of the part, from its start.
 TEST_F(EditorViewTest, ALargeTextsRunsAreSentForThePartSent) {
     auto editor = makeEditor();
@@ -126,6 +125,27 @@ TEST_F(EditorViewTest, ALargeTextsRunsAreSentForThePartSent) {
     EXPECT_EQ(later[1].second, first[1].second);
 }
 
+// What a large text built for the view (its blocks, holding a copy of the text) goes when another text is
+// installed, so that none of it stays with the viewer once another exchange is shown.
+TEST_F(EditorViewTest, WhatALargeTextBuiltGoesWhenAnotherTextIsInstalled) {
+    auto editor = makeEditor();
+    editor->setInteraction(EditorView::Interaction::selectable);
+    std::string large;
+    for (int i = 0; large.size() <= ui::TextView::kLargeTextSize; ++i) large += "{\"id\": " + std::to_string(i) + "}\n";
+    editor->setText(large, EditorView::Language::json);
+    settleEditor(*editor);
+    HighlightedTextView& view = *editor->textView;
+    ASSERT_EQ(view.text, large);
+    const std::weak_ptr<const ui::TextView::TextBlocks> blocks = view.largeTextBlocks();
+    ASSERT_FALSE(blocks.expired());
+
+    editor->setText("{\"id\": 1}", EditorView::Language::json);
+    settleEditor(*editor);
+    EXPECT_EQ(view.text, "{\"id\": 1}");
+    EXPECT_TRUE(blocks.expired());
+}
+
+// A view released while its text is prepared stops the preparation and installs nothing.
 TEST_F(EditorViewTest, AReleasedViewInstallsNothing) {
     auto editor = makeEditor();
     std::string large = "[";

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <functional>
+#include <memory>
 
 #include "Platform/UI/Controls.h"
 
@@ -100,6 +102,38 @@ TEST(LargeTextTest, AReadOnlyTextAboveTheBoundIsSentInTheBlocksTheRendererDraws)
     EXPECT_FALSE(view.largeTextBlocks());
     EXPECT_EQ(*p.find("text")->get<std::string>(), view.text);
     EXPECT_FALSE(p.contains("blocks"));
+}
+
+// The blocks a view keeps of a large text, with their copy of it, go once the text is no longer sent in parts.
+TEST(LargeTextTest, BlocksOfATextNoLongerSentInPartsAreLetGo) {
+    std::string large;
+    for (int i = 0; large.size() <= ui::TextView::kLargeTextSize; ++i) large += "line " + std::to_string(i) + "\n";
+    const auto draw = [](ui::TextView& view) {
+        foundation::Object p;
+        view.encodeProperties(p);
+    };
+    const struct {
+        const char* name;
+        std::function<void(ui::TextView&)> change;
+    } cases[] = {
+        {"a small text drawn", [&](ui::TextView& view) { view.text = "small"; draw(view); }},
+        {"made editable and drawn", [&](ui::TextView& view) { view.isEditable = true; draw(view); }},
+        {"a small text set without blocks", [](ui::TextView& view) { view.text = "small"; view.setTextBlocks(nullptr); }},
+        {"blocks of another text set", [&](ui::TextView& view) {
+             view.text = large + "more\n";
+             view.setTextBlocks(ui::TextView::makeTextBlocks(large, view.wrapsLines()));
+         }},
+    };
+    for (const auto& c : cases) {
+        ui::TextView view;
+        view.isEditable = false;
+        view.text = large;
+        view.setTextBlocks(ui::TextView::makeTextBlocks(large, view.wrapsLines()));
+        const std::weak_ptr<const ui::TextView::TextBlocks> blocks = view.largeTextBlocks();
+        ASSERT_FALSE(blocks.expired()) << c.name;
+        c.change(view);
+        EXPECT_TRUE(blocks.expired()) << c.name;
+    }
 }
 
 }  // namespace
