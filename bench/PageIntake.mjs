@@ -11,9 +11,15 @@
 // - frame cost: the time to take a snapshot and encode one patch while one exchange a tenth of a second arrives,
 //   with about 10 rows in the table and with more than 10,000 (their ratio);
 // - a quiet moment: 3 s with nothing arriving, the frames the app takes meanwhile, the nodes they encode and the
-//   bytes they send.
+//   bytes they send;
+// - more clicks: the full rate again for 10 s, the mouse clicking the rows' places, each click 100 ms after the
+//   last one's answer, so that the 95th percentile rests on some 40 clicks rather than the slowest one or two.
+//
+// Each phase's clicks also go to the frame that shows the answer painted, and are followed through the app (its
+// "action" lines): where a click's time went, as the median and for the three slowest.
 //
 //   node bench/PageIntake.mjs [BUILD_DIR]       (needs nginx and hey; uses the proxy's port 8080)
+//   PAGE_BENCH_PROFILE=FILE also records the page's JavaScript profile during the first full-rate load.
 import { execFile, spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
