@@ -279,9 +279,11 @@ try {
     if (pace !== null) {
       const rows = page.getByRole('grid').getByRole('row');
       for (let i = 0; i < 4; i++) {
-        const box = await rows.nth(2 + i).boundingBox();
-        places.push([box.x + box.width / 2, box.y + box.height / 2]);
+        const box = await rows.nth(2 + i).boundingBox({ timeout: 2000 }).catch(() => null);
+        if (box) places.push([box.x + box.width / 2, box.y + box.height / 2]);
       }
+      // Rows not in view yet: the driver's clicks, as in the other phases.
+      if (!places.length) pace = null;
     }
     await sleep(1000);
     for (let i = 0; !done; i++) {
