@@ -288,7 +288,7 @@ try {
     await sleep(1000);
     for (let i = 0; !done; i++) {
       if (pace !== null) {
-        await page.mouse.click(...places[i % 4]);
+        await page.mouse.click(...places[i % places.length]);
         await page.waitForFunction(() => !document.body.classList.contains('pending'), null, { timeout: 5000 }).catch(() => {});
         await sleep(pace);
       } else {
