@@ -386,7 +386,11 @@ try {
       ` to the answer to the press itself painted: ${clickFigures(answered)}`);
     const rows = times.steps.map((step, i) => ({ total: times[i], step, action: actions.get(step.seq) }))
       .filter((r) => r.step.sent !== null && r.step.patchStart !== null && r.step.painted !== null && r.action);
-    if (!rows.length) return console.log(`  ${name}: no click could be followed through the app`);
+    if (!rows.length) {
+      const slowest = times.steps.map((step, i) => [times[i], step]).sort((a, b) => b[0] - a[0]).slice(0, 3);
+      return console.log(`  ${name}: no click could be followed through the app; the slowest sent ` +
+        slowest.map(([total, step]) => `${ms(total)} (${step.actions.join(', ')})`).join(', '));
+    }
     const median = (values) => percentile(values, 0.5);
     console.log(`  ${name}, where a click's time went (median of ${rows.length}): ` +
       steps.map(([label, of]) => `${label} ${median(rows.map((r) => of(r.step, r.action))).toFixed(1)}`).join(', '));
