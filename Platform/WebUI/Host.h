@@ -3,9 +3,10 @@
 // the window's tree and then, after turns of the main queue that changed something, one patch per frame (a
 // page that has not yet applied the last patch gets the next one when it has, so patches coalesce to the
 // page's own frame rate), and carries the page's actions, window size and light or dark preference into the
-// interface layer as the user's actions.
+// interface layer as the user's actions. What the page sends is taken before other work waiting for the main
+// thread, and the patch that answers it goes in the same turn, without waiting out the frame interval.
 //
-// Main thread only, but for the server's thread, which hands everything over through dispatch::asyncOnMain.
+// Main thread only, but for the server's thread, which hands everything over through dispatch::asyncOnMainFirst.
 
 #include <chrono>
 #include <cstdint>
