@@ -11,9 +11,15 @@
 // - frame cost: the time to take a snapshot and encode one patch while one exchange a tenth of a second arrives,
 //   with about 10 rows in the table and with more than 10,000 (their ratio);
 // - a quiet moment: 3 s with nothing arriving, the frames the app takes meanwhile, the nodes they encode and the
-//   bytes they send.
+//   bytes they send;
+// - more clicks: the full rate again for 10 s, the mouse clicking the rows' places, each click 100 ms after the
+//   last one's answer, so that the 95th percentile rests on some 40 clicks rather than the slowest one or two.
+//
+// Each phase's clicks also go to the frame that shows the answer painted, and are followed through the app (its
+// "action" lines): where a click's time went, as the median and for the three slowest.
 //
 //   node bench/PageIntake.mjs [BUILD_DIR]       (needs nginx and hey; uses the proxy's port 8080)
+//   PAGE_BENCH_PROFILE=FILE also records the page's JavaScript profile during the first full-rate load.
 import { execFile, spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -125,15 +131,77 @@ try {
     new MutationObserver(() => counts.push([performance.timeOrigin + performance.now(), Number(grid.getAttribute('aria-rowcount'))]))
       .observe(grid, { attributes: true, attributeFilter: ['aria-rowcount'] });
     const clicks = [];
+    // Each click's times (ms since the epoch): the press, the first action it sent, the last action's number,
+    // the patch that answered it received (parsed) and drawn, and the page showing it performed.
+    const steps = [];
+    const now = () => performance.timeOrigin + performance.now();
+    const sends = [];
+    // The first action each press sent, until a patch acknowledges it: then the press is answered.
+    const answering = [];
+    const presses = [];
+    let firstAction = false;
+    const painted = (record, key) => requestAnimationFrame(() => {
+      // A task after the next animation frame's callbacks runs once that frame is laid out and painted.
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => { record[key] = now(); };
+      channel.port2.postMessage(0);
+    });
+    const send = WebSocket.prototype.send;
+    const hooked = new WeakSet();
+    WebSocket.prototype.send = function (data) {
+      if (!hooked.has(this)) {
+        hooked.add(this);
+        // After the page's own listener: the patch is drawn by then.
+        this.addEventListener('message', (event) => {
+          if (!answering.length || typeof event.data !== 'string' || !event.data.startsWith('{"type":"patch"')) return;
+          const ack = Number(/"ack":(\d+)/.exec(event.data)?.[1] ?? -1);
+          while (answering.length && answering[0].seq <= ack) {
+            const record = answering.shift();
+            record.answered = now();
+            painted(record, 'answerPainted');
+          }
+        });
+      }
+      if (typeof data === 'string' && data.startsWith('{"type":"action"')) {
+        const { seq, do: what } = JSON.parse(data);
+        if (firstAction) {
+          firstAction = false;
+          const record = { seq, press: pressedAt, answered: null, answerPainted: null };
+          answering.push(record);
+          presses.push(record);
+        }
+        sends.push([now(), seq, what]);
+      }
+      return send.call(this, data);
+    };
     let pressed = null;
-    document.addEventListener('pointerdown', () => { pressed = performance.now(); }, true);
+    let pressedAt = 0;
+    document.addEventListener('pointerdown', () => {
+      pressed = performance.now();
+      pressedAt = now();
+      sends.length = 0;
+      firstAction = true;
+    }, true);
     new MutationObserver(() => {
       if (pressed !== null && !document.body.classList.contains('pending')) {
         clicks.push(performance.now() - pressed);
         pressed = null;
+        const sent = sends.filter(([t]) => t >= pressedAt);
+        const patch = performance.getEntriesByName('patch', 'measure').at(-1);
+        const step = {
+          press: pressedAt, sent: sent[0]?.[0] ?? null, seq: sent.at(-1)?.[1] ?? null, end: now(),
+          lastSent: sent.at(-1)?.[0] ?? null, actions: sent.map(([, , what]) => what),
+          patchStart: patch ? performance.timeOrigin + patch.startTime : null,
+          patchEnd: patch ? performance.timeOrigin + patch.startTime + patch.duration : null, painted: null,
+          answer: sent.length ? presses.find((a) => a.seq === sent[0][1]) ?? null : null,
+        };
+        steps.push(step);
+        painted(step, 'painted');
+        sends.length = 0;
+        performance.clearMeasures('patch');
       }
     }).observe(document.body, { attributes: true, attributeFilter: ['class'] });
-    globalThis.bench = { counts, clicks };
+    globalThis.bench = { counts, clicks, steps };
   });
   const rowCount = () => page.evaluate(() => globalThis.bench.counts.at(-1)[1]);
   // When (epoch ms) the page first showed at least `rows` rows, waiting up to `timeout`.
@@ -200,17 +268,47 @@ try {
 
   // Clicks on the rows near the top, one every quarter of a second, while `load` runs: the times from each press
   // to the page showing what the app did with it.
-  async function clickDuring(load) {
+  // With `pace`, each click is the mouse's own at the row's place (taken once: the rows near the top stay where
+  // they are while rows arrive), waits for the last one's answer and then `pace` ms more, rather than a quarter
+  // of a second.
+  async function clickDuring(load, pace = null) {
     const from = await page.evaluate(() => globalThis.bench.clicks.length);
     let done = false;
     load.finally(() => { done = true; }).catch(() => {});
+    const places = [];
+    if (pace !== null) {
+      const rows = page.getByRole('grid').getByRole('row');
+      for (let i = 0; i < 4; i++) {
+        const box = await rows.nth(2 + i).boundingBox({ timeout: 2000 }).catch(() => null);
+        if (box) places.push([box.x + box.width / 2, box.y + box.height / 2]);
+      }
+      // Rows not in view yet: the driver's clicks, as in the other phases.
+      if (!places.length) pace = null;
+    }
     await sleep(1000);
     for (let i = 0; !done; i++) {
-      const rows = page.getByRole('grid').getByRole('row');
-      await rows.nth(2 + (i % 4)).click({ timeout: 2000 }).catch(() => {});
-      await sleep(250);
+      if (pace !== null) {
+        await page.mouse.click(...places[i % places.length]);
+        await page.waitForFunction(() => !document.body.classList.contains('pending'), null, { timeout: 5000 }).catch(() => {});
+        await sleep(pace);
+      } else {
+        const rows = page.getByRole('grid').getByRole('row');
+        await rows.nth(2 + (i % 4)).click({ timeout: 2000 }).catch(() => {});
+        await sleep(250);
+      }
     }
-    return page.evaluate((n) => globalThis.bench.clicks.slice(n), from);
+    const steps = await page.evaluate((n) => globalThis.bench.steps.slice(n), from);
+    const times = await page.evaluate((n) => globalThis.bench.clicks.slice(n), from);
+    times.steps = steps;
+    return times;
+  }
+
+  // PAGE_BENCH_PROFILE=FILE records the page's JavaScript profile (Chromium's .cpuprofile) during the full-rate load.
+  const profiler = process.env.PAGE_BENCH_PROFILE ? await page.context().newCDPSession(page) : null;
+  if (profiler) {
+    await profiler.send('Profiler.enable');
+    await profiler.send('Profiler.setSamplingInterval', { interval: 200 });
+    await profiler.send('Profiler.start');
   }
 
   // A load at the proxy's full rate (50 connections, unpaced), with clicks on rows throughout.
@@ -219,6 +317,7 @@ try {
   const full = hey(['-z', '6s', '-c', '50'], url);
   const fullClicks = await clickDuring(full);
   const fullLoad = await full;
+  if (profiler) writeFileSync(process.env.PAGE_BENCH_PROFILE, JSON.stringify((await profiler.send('Profiler.stop')).profile));
   const fullTurns = statsSince(fullStart).filter((s) => s.time <= fullLoad.ended + 1000);
   const fullLongest = Math.max(0, ...fullTurns.map((s) => s.longestTurn)) * 1000;
   await shown(fullBase + fullLoad.answers, 60000);
@@ -250,12 +349,55 @@ try {
   const largeQuiet = await quiet();
   await shot(page, 'bench-page-many-rows');
 
+  // More clicks at the full rate, each after the last one's answer, so that their 95th percentile rests on more
+  // than the slowest one or two.
+  const moreStart = Date.now();
+  const more = hey(['-z', '10s', '-c', '50'], url);
+  const moreClicks = await clickDuring(more, 100);
+  const moreLoad = await more;
+  await sleep(1500);
+
   for (const { size, burst, lag, cpu } of bursts) {
     console.log(`burst of ${size.toLocaleString('en')} over 20 connections: answered in ${seconds(burst.duration)} (${burst.answers} answers),` +
       ` last exchange drawn ${lag === null ? 'never (timed out)' : `${seconds(lag)}`} after the last answer; the app's CPU ${cpu.toFixed(2)} s`);
   }
   console.log(`paced intake (up to 2,000/s for 6 s): proxy ${proxyRate.toFixed(0)}/s, page ${pageRate.toFixed(0)}/s (ratio ${(pageRate / proxyRate).toFixed(2)})`);
   console.log(`main loop during intake: longest turn ${ms(longest)}, turns over 50 ms: ${longTurns}`);
+  // Where each click's time went: the page's steps beside the app's times for the action it sent last.
+  function breakdown(name, times) {
+    const actions = new Map(app.lines.filter((l) => l.startsWith('action ')).map((l) => JSON.parse(l.slice(7))).map((a) => [a.seq, a]));
+    const steps = [
+      ['press to send', (s) => s.sent - s.press],
+      ['later actions', (s) => s.lastSent - s.sent],
+      ['to the app', (s, a) => a.arrived - s.lastSent],
+      ['main queue', (s, a) => a.taken - a.arrived],
+      ['action', (s, a) => a.performed - a.taken],
+      ['to the frame', (s, a) => a.frameStarted - a.performed],
+      ['frame', (s, a) => a.frameEnded - a.frameStarted],
+      ['written', (s, a) => a.written - a.frameEnded],
+      ['to the page', (s, a) => s.patchStart - a.written],
+      ['page draw', (s) => s.patchEnd - s.patchStart],
+      ['shown', (s) => s.end - s.patchEnd],
+      ['to the paint', (s) => s.painted - s.end],
+    ];
+    const painted = times.steps.filter((s) => s.painted !== null).map((s) => s.painted - s.press);
+    const answered = times.steps.filter((s) => s.answer?.answerPainted).map((s) => s.answer.answerPainted - s.press);
+    console.log(`  ${name}: from the press to the page showing every action since performed, painted: ${clickFigures(painted)};` +
+      ` to the answer to the press itself painted: ${clickFigures(answered)}`);
+    const rows = times.steps.map((step, i) => ({ total: times[i], step, action: actions.get(step.seq) }))
+      .filter((r) => r.step.sent !== null && r.step.patchStart !== null && r.step.painted !== null && r.action);
+    if (!rows.length) {
+      const slowest = times.steps.map((step, i) => [times[i], step]).sort((a, b) => b[0] - a[0]).slice(0, 3);
+      return console.log(`  ${name}: no click could be followed through the app; the slowest sent ` +
+        slowest.map(([total, step]) => `${ms(total)} (${step.actions.join(', ')})`).join(', '));
+    }
+    const median = (values) => percentile(values, 0.5);
+    console.log(`  ${name}, where a click's time went (median of ${rows.length}): ` +
+      steps.map(([label, of]) => `${label} ${median(rows.map((r) => of(r.step, r.action))).toFixed(1)}`).join(', '));
+    for (const r of [...rows].sort((a, b) => b.total - a.total).slice(0, 3)) {
+      console.log(`    a click of ${ms(r.total)} (${r.step.actions.join(', ')}): ` + steps.map(([label, of]) => `${label} ${of(r.step, r.action).toFixed(1)}`).join(', '));
+    }
+  }
   const clickFigures = (times) => {
     if (!times.length) return 'none drawn';
     const sorted = [...times].sort((a, b) => a - b);
@@ -265,6 +407,12 @@ try {
   console.log(`full-rate load (50 connections for 6 s): proxy ${(fullLoad.answers / ((fullLoad.ended - fullStart) / 1000)).toFixed(0)}/s;` +
     ` clicks on a row: ${clickFigures(fullClicks)} (aim: 95th percentile within 100 ms); main loop's longest turn ${ms(fullLongest)}`);
   console.log(`clicks on a row during paced intake: ${clickFigures(clicks)}`);
+  console.log(`full-rate load (50 connections for 10 s, with ${rowsNow.toLocaleString('en')} rows before it): proxy` +
+    ` ${(moreLoad.answers / ((moreLoad.ended - moreStart) / 1000)).toFixed(0)}/s; clicks on a row, each 100 ms after the last one's` +
+    ` answer: ${clickFigures(moreClicks)}`);
+  breakdown('full-rate load', fullClicks);
+  breakdown('paced intake', clicks);
+  breakdown('full-rate load, more clicks', moreClicks);
   console.log(`frame cost: ${ms(smallTable.perFrame)} with ${smallRows} rows (${smallTable.frames} frames), ${ms(largeTable.perFrame)} with` +
     ` ${rowsNow.toLocaleString('en')} rows (${largeTable.frames} frames), ratio ${(largeTable.perFrame / smallTable.perFrame).toFixed(2)}`);
   const quietFigures = ({ frames, nodes, patches, bytes }) => `${frames} frames, ${nodes} nodes encoded, ${patches} patches, ${bytes} bytes sent`;

@@ -18,6 +18,7 @@
 #include "App/Shell/SplitController.h"
 #include "App/Rules/Settings.h"
 #include "App/Shell/AppDelegate.h"
+#include "App/Viewer/ThemeColors.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Foundation/Memory.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -194,6 +195,11 @@ void printStatistics(webui::Host& host) {
                 static_cast<unsigned long long>(s.patchBytes), static_cast<unsigned long long>(s.encodedNodes),
                 s.snapshotSeconds, static_cast<unsigned long long>(s.turns),
                 static_cast<unsigned long long>(s.longTurns), host.takeLongestTurn());
+    for (const auto& t : host.takeActionTimes()) {
+        std::printf("action {\"seq\":%lld,\"arrived\":%.2f,\"taken\":%.2f,\"performed\":%.2f,\"frameStarted\":%.2f,"
+                    "\"frameEnded\":%.2f,\"written\":%.2f}\n",
+                    static_cast<long long>(t.seq), t.arrived, t.taken, t.performed, t.frameStarted, t.frameEnded, t.written);
+    }
     std::fflush(stdout);
 }
 }  // namespace
@@ -225,6 +231,9 @@ int runApp(int argc, char** argv) {
     std::signal(SIGHUP, requestStop);
     std::signal(SIGPIPE, SIG_IGN);
     registerTunnelProvider();
+    // The app's colours are all there from the start, as an asset catalogue's are: the page is sent its palette
+    // with its first tree, not again (and everything redrawn) when the first message is shown.
+    defineThemeColors();
 
     Launched launched = launchInterface();
     webui::Host host(options);
@@ -243,8 +252,10 @@ int runApp(int argc, char** argv) {
     }
     if (openBrowser) openInBrowser(host.url());
     // With TARNWICK_STATISTICS set, what the page was sent and how long the main loop's turns took, twice a
-    // second on a line "stats {...}" (for the page benchmarks).
+    // second on a line "stats {...}", and where each action's time went on lines "action {...}" (for the page
+    // benchmarks).
     const bool statistics = std::getenv("TARNWICK_STATISTICS") != nullptr;
+    if (statistics) host.recordActionTimes();
     auto lastStatistics = std::chrono::steady_clock::now();
     host.runMainLoop([&] {
         if (statistics && std::chrono::steady_clock::now() - lastStatistics >= std::chrono::milliseconds(500)) {

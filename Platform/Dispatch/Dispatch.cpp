@@ -18,6 +18,7 @@ struct Inbox {
     std::mutex lock;
     std::condition_variable wake;
     std::vector<std::function<void()>> work;
+    std::vector<std::function<void()>> first;  // what a person did, taken in before `work`
 };
 
 Inbox& theInbox() {
@@ -43,31 +44,50 @@ std::size_t pollContext() {
     return context.poll();
 }
 
-}  // namespace
-
-boost::asio::io_context& mainContext() { return main().context; }
-
-void asyncOnMain(std::function<void()> work) {
+// Work handed to the main thread, into its inbox (`first`: what a person did).
+void hand(std::function<void()> work, bool first) {
     auto& inbox = theInbox();
     {
         std::lock_guard lock(inbox.lock);
-        inbox.work.push_back(std::move(work));
+        (first ? inbox.first : inbox.work).push_back(std::move(work));
     }
     inbox.wake.notify_all();
     // Wakes the main loop when it waits in the context.
     boost::asio::post(main().context, [] {});
 }
 
+}  // namespace
+
+boost::asio::io_context& mainContext() { return main().context; }
+
+void asyncOnMain(std::function<void()> work) { hand(std::move(work), false); }
+
+void asyncOnMainFirst(std::function<void()> work) { hand(std::move(work), true); }
+
 std::size_t pumpMain() {
-    std::vector<std::function<void()>> arrived;
+    std::vector<std::function<void()>> first, arrived;
     {
         auto& inbox = theInbox();
         std::lock_guard lock(inbox.lock);
+        first.swap(inbox.first);
         arrived.swap(inbox.work);
     }
     auto& queue = ui::MainQueue::shared();
+    for (auto& work : first) queue.async(std::move(work));
     for (auto& work : arrived) queue.async(std::move(work));
     return pollContext() + queue.drain();
+}
+
+std::size_t pumpMainFirst() {
+    std::vector<std::function<void()>> first;
+    {
+        auto& inbox = theInbox();
+        std::lock_guard lock(inbox.lock);
+        first.swap(inbox.first);
+    }
+    auto& queue = ui::MainQueue::shared();
+    for (auto& work : first) queue.async(std::move(work));
+    return queue.drain();
 }
 
 bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -88,7 +108,7 @@ bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds l
         {
             auto& inbox = theInbox();
             std::lock_guard lock(inbox.lock);
-            if (!inbox.work.empty()) continue;
+            if (!inbox.work.empty() || !inbox.first.empty()) continue;
         }
         auto& context = main().context;
         if (context.stopped()) context.restart();

@@ -25,9 +25,17 @@ boost::asio::io_context& mainContext();
 // Callable from any thread: `work` runs on a later turn of the main queue, in the order of the calls.
 void asyncOnMain(std::function<void()> work);
 
+// Callable from any thread: like `asyncOnMain`, for what a person did (the page's messages), which is taken into
+// the main queue before the other work handed over meanwhile, in the order of these calls.
+void asyncOnMainFirst(std::function<void()> work);
+
 // Main thread only: moves the work handed over by other threads into the main queue, runs the ready handlers
 // of the main context and what is due on the main queue. Returns how many items ran.
 std::size_t pumpMain();
+// Main thread only: moves only the work handed over by `asyncOnMainFirst` into the main queue and runs what is
+// due there (that work and what it queues for now), leaving the rest handed over for `pumpMain`. Returns how
+// many items ran.
+std::size_t pumpMainFirst();
 
 // Main thread only: runs the main loop in real time (the main queue's clock follows the wall clock, the main
 // context's sockets and timers complete as they become ready) until `done` holds or `limit` has passed;

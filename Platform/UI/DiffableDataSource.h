@@ -229,14 +229,14 @@ public:
         std::vector<IndexPath> deleted, inserted, reloaded, reconfigured;
     };
     static Updates updatesBetween(const Snapshot& old, const Snapshot& now, bool wholeSections = false) {
-        Difference d = describeDifference(old, now, uniqueHashes(old), lay(old, now, !wholeSections));
+        Difference d = describeDifference(old, now, Hashes{uniqueHashes(old), {}}, lay(old, now, !wholeSections));
         return {std::move(d.insertedSections), std::move(d.deletedSections), std::move(d.reloadedSections),
                 std::move(d.deleted),          std::move(d.inserted),        std::move(d.reloaded),
                 std::move(d.reconfigured)};
     }
 
     void applySnapshotUsingReloadData(Snapshot snapshot, std::function<void()> completion = {}) {
-        hashes_ = uniqueHashes(snapshot);
+        hashes_ = Hashes{uniqueHashes(snapshot), {}};
         release(std::exchange(snapshot_, std::move(snapshot)));
         snapshot_.clearMarks();
         TableView* table = tableView_.get();
@@ -301,6 +301,25 @@ private:
             (void)table;
         }
     }
+    // The hashes of a snapshot's items, sorted: most in one long run, those of the items that came since in a
+    // short run of their own, merged into the long one when it grows. An item that comes moves the short run,
+    // not half the long one.
+    struct Hashes {
+        std::vector<std::size_t> sorted, recent;
+        static constexpr std::size_t recentLimit = 4096;
+
+        bool mayHold(std::size_t hash) const {
+            return std::binary_search(sorted.begin(), sorted.end(), hash) || std::binary_search(recent.begin(), recent.end(), hash);
+        }
+        void merge() {
+            if (recent.empty()) return;
+            const auto middle = static_cast<std::ptrdiff_t>(sorted.size());
+            sorted.insert(sorted.end(), recent.begin(), recent.end());
+            std::inplace_merge(sorted.begin(), sorted.begin() + middle, sorted.end());
+            recent.clear();
+        }
+    };
+
     // The row and section updates that turn one snapshot into the next, and the items that left or came.
     struct Difference {
         std::vector<int> insertedSections, deletedSections, reloadedSections;
@@ -375,8 +394,7 @@ private:
 
     // Sections that keep their identifier are diffed row by row in their changed parts; the others are
     // reloaded, inserted or deleted whole. `hashes` are those of the old snapshot's items, to find duplicates.
-    static Difference describeDifference(const Snapshot& old, const Snapshot& now, const std::vector<std::size_t>& hashes,
-                                         const Layout& layout) {
+    static Difference describeDifference(const Snapshot& old, const Snapshot& now, const Hashes& hashes, const Layout& layout) {
         Difference d;
         const int oldSections = old.numberOfSections(), newSections = now.numberOfSections();
         const int common = std::min(oldSections, newSections);
@@ -512,9 +530,8 @@ private:
     }
 
     // Whether the old snapshot holds the item in a part that did not change (its hash says when it cannot).
-    static bool heldOutsideChanges(const Snapshot& old, const Layout& layout, const std::vector<std::size_t>& hashes,
-                                   const Item& item) {
-        if (!std::binary_search(hashes.begin(), hashes.end(), Hash{}(item))) return false;
+    static bool heldOutsideChanges(const Snapshot& old, const Layout& layout, const Hashes& hashes, const Item& item) {
+        if (!hashes.mayHold(Hash{}(item))) return false;
         for (int s = 0; s < old.numberOfSections(); ++s) {
             if (!layout.kept[static_cast<std::size_t>(s)]) continue;
             const Part& p = layout.parts[static_cast<std::size_t>(s)];
@@ -528,7 +545,7 @@ private:
     }
 
     // The hashes of the items that left go, those of the items that came join, in place: a few of either move
-    // the hashes after the first place they touch, and allocate nothing.
+    // the hashes after the first place they touch, and allocate nothing. Arrivals go into the short run.
     void updateHashes(const Difference& difference) {
         if (difference.leaving.empty() && difference.arriving.empty()) return;
         std::vector<std::size_t> leaving, arriving;
@@ -539,32 +556,37 @@ private:
         std::sort(leaving.begin(), leaving.end());
         std::sort(arriving.begin(), arriving.end());
         if (!leaving.empty()) {
+            hashes_.merge();
+            auto& hashes = hashes_.sorted;
             // One hash goes for each item that left; the runs between them close up.
-            auto write = std::lower_bound(hashes_.begin(), hashes_.end(), leaving.front());
+            auto write = std::lower_bound(hashes.begin(), hashes.end(), leaving.front());
             auto read = write;
             for (const std::size_t gone : leaving) {
-                const auto next = std::lower_bound(read, hashes_.end(), gone);
+                const auto next = std::lower_bound(read, hashes.end(), gone);
                 write = write == read ? next : std::copy(read, next, write);
                 read = next;
-                if (read != hashes_.end() && *read == gone) ++read;
+                if (read != hashes.end() && *read == gone) ++read;
             }
-            write = write == read ? hashes_.end() : std::copy(read, hashes_.end(), write);
-            hashes_.erase(write, hashes_.end());
+            write = write == read ? hashes.end() : std::copy(read, hashes.end(), write);
+            hashes.erase(write, hashes.end());
         }
         if (!arriving.empty()) {
+            // Many at once go straight into the long run.
+            auto& hashes = arriving.size() > Hashes::recentLimit ? hashes_.sorted : hashes_.recent;
             // From the back: each new hash goes in after the run of greater ones moved up to make room.
-            std::size_t end = hashes_.size();
-            hashes_.resize(end + arriving.size());
-            std::size_t out = hashes_.size();
+            std::size_t end = hashes.size();
+            hashes.resize(end + arriving.size());
+            std::size_t out = hashes.size();
             for (std::size_t j = arriving.size(); j-- > 0;) {
                 const auto at = static_cast<std::size_t>(
-                    std::upper_bound(hashes_.begin(), hashes_.begin() + static_cast<std::ptrdiff_t>(end), arriving[j]) - hashes_.begin());
-                std::copy_backward(hashes_.begin() + static_cast<std::ptrdiff_t>(at), hashes_.begin() + static_cast<std::ptrdiff_t>(end),
-                                   hashes_.begin() + static_cast<std::ptrdiff_t>(out));
+                    std::upper_bound(hashes.begin(), hashes.begin() + static_cast<std::ptrdiff_t>(end), arriving[j]) - hashes.begin());
+                std::copy_backward(hashes.begin() + static_cast<std::ptrdiff_t>(at), hashes.begin() + static_cast<std::ptrdiff_t>(end),
+                                   hashes.begin() + static_cast<std::ptrdiff_t>(out));
                 out -= end - at;
-                hashes_[--out] = arriving[j];
+                hashes[--out] = arriving[j];
                 end = at;
             }
+            if (hashes_.recent.size() > Hashes::recentLimit) hashes_.merge();
         }
     }
 
@@ -586,8 +608,8 @@ private:
     WeakDelegate<TableView> tableView_;
     CellProvider cellProvider_;
     Snapshot snapshot_;
-    // The hashes of every item of `snapshot_`, sorted.
-    std::vector<std::size_t> hashes_;
+    // The hashes of every item of `snapshot_`.
+    Hashes hashes_;
     // The item each cell was last drawn with, for items that can tell their content apart.
     std::unordered_map<const TableViewCell*, Item> drawn_;
     bool loaded_ = false;

@@ -29,6 +29,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string json(const foundation::Value& value) { return foundation::toJSON(value); }
+
+double epochMilliseconds() {
+    return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The times of the actions answered, once the server's thread wrote their answer out.
+struct ActionTimesLog {
+    std::atomic<bool> on{false};
+    std::mutex lock;
+    std::vector<Host::ActionTimes> written;
+};
 }  // namespace
 
 class Host::Impl : public std::enable_shared_from_this<Host::Impl> {
@@ -38,18 +49,21 @@ public:
     void start() {
         std::weak_ptr<Impl> weak = weak_from_this();
         Server::Listener listener;
+        // What the pages send is taken in before other work handed to the main thread (the proxy's exchanges
+        // arriving), so that what a person did waits for no more than the turn under way.
         listener.connected = [weak](ClientID client) {
-            dispatch::asyncOnMain([weak, client] {
+            dispatch::asyncOnMainFirst([weak, client] {
                 if (auto self = weak.lock()) self->connected(client);
             });
         };
-        listener.received = [weak](ClientID client, std::string message) {
-            dispatch::asyncOnMain([weak, client, message = std::move(message)] {
-                if (auto self = weak.lock()) self->received(client, message);
+        listener.received = [weak, times = times_](ClientID client, std::string message) {
+            const double arrived = times->on.load(std::memory_order_relaxed) ? epochMilliseconds() : 0;
+            dispatch::asyncOnMainFirst([weak, client, message = std::move(message), arrived] {
+                if (auto self = weak.lock()) self->received(client, message, arrived);
             });
         };
         listener.disconnected = [weak](ClientID client) {
-            dispatch::asyncOnMain([weak, client] {
+            dispatch::asyncOnMainFirst([weak, client] {
                 if (auto self = weak.lock()) self->disconnected(client);
             });
         };
@@ -126,7 +140,6 @@ public:
             lastExecuted_ = executed;
             dirty_ = true;
         }
-        if (now - lastFrame_ < options_.frameInterval) return;
         ui::Window* shown = window();
         if (!shown) return;
         // Only the page that holds the window is drawn.
@@ -134,6 +147,8 @@ public:
         if (holder == clients_.end()) return;
         Client& client = holder->second;
         const ClientID id = holder->first;
+        // Patches to a page are a frame apart, but for the answer to what the person did, which goes at once.
+        if (now - lastFrame_ < options_.frameInterval && !client.owesAnswer()) return;
         // The page acknowledges each tree it has drawn, and gets the next once it has: a page slower than the
         // app is sent what it can draw, not a queue of trees. The answer to what the person did is not held for
         // a tree still on its way: it may go while one is, never while two are.
@@ -160,6 +175,7 @@ public:
         lastFrame_ = now;
         dirty_ = false;
         const auto started = Clock::now();
+        const double startedAt = times_->on.load(std::memory_order_relaxed) ? epochMilliseconds() : 0;
         statistics_.frames += 1;
         if (!tree_) tree_ = std::make_unique<TrackedTree>(*shown);
         auto patch = tree_->frame();
@@ -179,7 +195,7 @@ public:
                 client.sentAck = client.acked;
                 statistics_.patches += 1;
                 client.unacknowledged += 1;
-                sendEncoded(id, foundation::Value(std::move(message)));
+                sendEncoded(id, foundation::Value(std::move(message)), answered(client.acked, startedAt));
             }
         }
         lastFrameCost_ = Clock::now() - started;
@@ -275,16 +291,40 @@ private:
         client.drawn = true;
         client.unacknowledged += 1;
         statistics_.resets += 1;
-        sendEncoded(id, std::move(reset));
+        sendEncoded(id, std::move(reset), answered(client.acked, 0));
+    }
+
+    // The recorded actions a frame answers (those up to `acked`), with that frame's times.
+    std::vector<Host::ActionTimes> answered(std::int64_t acked, double frameStarted) {
+        std::vector<Host::ActionTimes> done;
+        if (answering_.empty()) return done;
+        const double ended = epochMilliseconds();
+        std::erase_if(answering_, [&](Host::ActionTimes& times) {
+            if (times.seq > acked) return false;
+            times.frameStarted = frameStarted ? frameStarted : ended;
+            times.frameEnded = ended;
+            done.push_back(times);
+            return true;
+        });
+        return done;
     }
 
     // A patch or a reset is written out on the server's thread: a large one (a long text shown) would hold the
     // main queue for as long as writing it takes.
-    void sendEncoded(ClientID id, foundation::Value message) {
+    void sendEncoded(ClientID id, foundation::Value message, std::vector<Host::ActionTimes> answers = {}) {
         statistics_.patchBytes = encodedBytes_->load(std::memory_order_relaxed);
-        server_->sendEncoded(id, [bytes = encodedBytes_, message = std::make_shared<foundation::Value>(std::move(message))] {
+        server_->sendEncoded(id, [bytes = encodedBytes_, message = std::make_shared<foundation::Value>(std::move(message)),
+                                  times = times_, answers = std::move(answers)]() mutable {
             std::string text = json(*message);
             bytes->fetch_add(text.size(), std::memory_order_relaxed);
+            if (!answers.empty()) {
+                const double written = epochMilliseconds();
+                std::lock_guard lock(times->lock);
+                for (auto& answer : answers) {
+                    answer.written = written;
+                    times->written.push_back(answer);
+                }
+            }
             return text;
         });
     }
@@ -294,7 +334,8 @@ private:
         pages_ = snapshot.pages;
     }
 
-    void received(ClientID id, const std::string& text) {
+    void received(ClientID id, const std::string& text, double arrived) {
+        const double taken = arrived ? epochMilliseconds() : 0;
         auto found = clients_.find(id);
         if (found == clients_.end()) return;
         Client& client = found->second;
@@ -371,6 +412,9 @@ private:
             }
             const bool missed = HostClipboard::missedRead();
             const foundation::Value* seq = message->find("seq");
+            if (arrived && seq && seq->get<std::int64_t>()) {
+                answering_.push_back({.seq = *seq->get<std::int64_t>(), .arrived = arrived, .taken = taken, .performed = epochMilliseconds()});
+            }
             if (missed && !clipboard) {
                 // The action wanted the clipboard: the page reads it and performs the action again with it, the
                 // menus it shows still open.
@@ -423,6 +467,11 @@ private:
     Clock::duration lastFrameCost_{};
     Clock::time_point lastAction_{};
     std::uint64_t lastExecuted_ = 0;
+
+public:
+    std::shared_ptr<ActionTimesLog> times_ = std::make_shared<ActionTimesLog>();
+    // Actions performed whose answering frame has not gone yet.
+    std::vector<Host::ActionTimes> answering_;
 };
 
 Host::Host(Options options) : impl_(std::make_shared<Impl>(std::move(options))) {}
@@ -447,6 +496,11 @@ const Host::Statistics& Host::statistics() const {
     return impl_->statistics_;
 }
 double Host::takeLongestTurn() { return std::exchange(impl_->recentLongestTurn_, 0.0); }
+void Host::recordActionTimes() { impl_->times_->on = true; }
+std::vector<Host::ActionTimes> Host::takeActionTimes() {
+    std::lock_guard lock(impl_->times_->lock);
+    return std::exchange(impl_->times_->written, {});
+}
 
 namespace {
 // Work of the main queue longer than about a frame's time at 60 Hz.
@@ -462,7 +516,14 @@ void Host::runMainLoop(const std::function<bool()>& stop) {
         const auto turnStarted = Clock::now();
         const std::uint64_t executed = queue.executedCount();
         const std::uint64_t frames = impl_->statistics_.frames;
-        const std::size_t pumped = dispatch::pumpMain();
+        // What the page sent is performed first, with what it queued, and its answer drawn at once: the other
+        // work handed over meanwhile follows.
+        std::size_t pumped = dispatch::pumpMainFirst();
+        if (pumped > 0) {
+            setNeedsFrame();
+            if (impl_->answerOwed()) frame();
+        }
+        pumped += dispatch::pumpMain();
         if (pumped > 0) setNeedsFrame();
         const auto now = Clock::now();
         queue.advance(std::chrono::duration<double>(now - last).count());
@@ -484,7 +545,8 @@ void Host::runMainLoop(const std::function<bool()>& stop) {
         // (which posts to the context), ends the wait at once.
         // A deferred frame only lets what is ready run first.
         if (context.stopped()) context.restart();
-        const std::size_t handled = frameDeferred ? context.poll() : context.run_for(std::chrono::milliseconds(4));
+        std::size_t handled = frameDeferred ? 0 : context.run_one_for(std::chrono::milliseconds(4));
+        handled += context.poll();
         if (handled > 0) setNeedsFrame();
     }
 }

@@ -3,15 +3,17 @@
 // the window's tree and then, after turns of the main queue that changed something, one patch per frame (a
 // page that has not yet applied the last patch gets the next one when it has, so patches coalesce to the
 // page's own frame rate), and carries the page's actions, window size and light or dark preference into the
-// interface layer as the user's actions.
+// interface layer as the user's actions. What the page sends is taken before other work waiting for the main
+// thread, and the patch that answers it goes in the same turn, without waiting out the frame interval.
 //
-// Main thread only, but for the server's thread, which hands everything over through dispatch::asyncOnMain.
+// Main thread only, but for the server's thread, which hands everything over through dispatch::asyncOnMainFirst.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/UI/Window.h"
 #include "Platform/WebUI/Server.h"
@@ -66,6 +68,17 @@ public:
     const Statistics& statistics() const;
     // The longest busy turn of the main loop since the last call (in seconds), for benchmarks that watch it.
     double takeLongestTurn();
+
+    // Where the time of each action went, for benchmarks: when the server's thread read it, the main queue took
+    // it and performed it, the frame that answered it started and ended, and the server's thread wrote that
+    // frame out (milliseconds since the epoch). Kept only after `recordActionTimes()`.
+    struct ActionTimes {
+        std::int64_t seq = 0;
+        double arrived = 0, taken = 0, performed = 0, frameStarted = 0, frameEnded = 0, written = 0;
+    };
+    void recordActionTimes();
+    // The actions answered and written out since the last call.
+    std::vector<ActionTimes> takeActionTimes();
 
     // Runs the main loop (dispatch's main queue, the main context and the frames) until `stop` holds.
     void runMainLoop(const std::function<bool()>& stop);

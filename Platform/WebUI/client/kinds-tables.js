@@ -168,17 +168,35 @@ export function readingOrder(renderer, node, ids) {
 }
 
 // A table whose rows scroll their columns sideways gets one bar along its bottom to scroll them with a mouse:
-// moving it scrolls a row, which the app follows with the others and the header.
+// moving it scrolls a row, which the app follows with the others and the header. The bar is placed in the next
+// frame, once for all the patches before it, where the page is laid out anyway: measuring the rows as a patch
+// is drawn would lay the whole page out for it, and again for the frame.
 export function columnScroller(entry) {
+  if (entry.scrollerSoon) return;
+  entry.scrollerSoon = true;
+  requestAnimationFrame(() => {
+    entry.scrollerSoon = false;
+    if (entry.el.isConnected) placeColumnScroller(entry);
+  });
+}
+
+function placeColumnScroller(entry) {
   let lists = [...entry.content.querySelectorAll(':scope > .cell .list.columns')];
   // Without rows the header's own band scrolls (the rows follow it when they come).
   if (!lists.length) lists = [...entry.content.querySelectorAll(':scope > .sectionheader .scroll:not(.noscroll)')];
+  // Everything is read before anything is written, so the page is laid out once.
   const widest = lists.reduce((w, list) => Math.max(w, list.scrollWidth - list.clientWidth), 0);
   if (widest <= 1) {
     entry.hscroll?.remove();
     entry.hscroll = null;
     return;
   }
+  const list = lists[0];
+  const place = {
+    content: `${list.scrollWidth}px`, width: `${list.clientWidth}px`,
+    margin: `${list.getBoundingClientRect().left - entry.el.getBoundingClientRect().left}px`,
+  };
+  const left = list.scrollLeft;
   if (!entry.hscroll) {
     // For the mouse only: no Tab stop (the browser makes a scroll area without focusable content one).
     entry.hscroll = element('div', 'hscroll keep', { 'aria-hidden': 'true', tabindex: '-1' });
@@ -193,13 +211,16 @@ export function columnScroller(entry) {
       if (row && Math.abs(row.scrollLeft - entry.hscroll.scrollLeft) > 0.5) row.scrollLeft = entry.hscroll.scrollLeft;
     }, { passive: true });
   }
-  if (entry.hscroll.parentNode !== entry.el) entry.el.append(entry.hscroll);
-  const list = lists[0];
-  entry.hscroll.firstChild.style.width = `${list.scrollWidth}px`;
-  entry.hscroll.style.width = `${list.clientWidth}px`;
-  entry.hscroll.style.marginLeft = `${list.getBoundingClientRect().left - entry.el.getBoundingClientRect().left}px`;
-  if (Math.abs(entry.hscroll.scrollLeft - list.scrollLeft) > 0.5) {
-    entry.hscroll.syncing = true;
-    entry.hscroll.scrollLeft = list.scrollLeft;
+  const bar = entry.hscroll;
+  const placed = bar.parentNode === entry.el;
+  // A bar put in (again) starts at the left.
+  const barLeft = placed ? bar.scrollLeft : 0;
+  if (!placed) entry.el.append(bar);
+  if (bar.firstChild.style.width !== place.content) bar.firstChild.style.width = place.content;
+  if (bar.style.width !== place.width) bar.style.width = place.width;
+  if (bar.style.marginLeft !== place.margin) bar.style.marginLeft = place.margin;
+  if (Math.abs(barLeft - left) > 0.5) {
+    bar.syncing = true;
+    bar.scrollLeft = left;
   }
 }

@@ -384,4 +384,26 @@ TEST(MainLoopTest, TheMainContextsTimersAndOtherThreadsWorkRunOnTheMainLoop) {
     ui::MainQueue::shared().reset();
 }
 
+// What a person did (handed over first) runs before the other work handed over meanwhile, with what it queues,
+// and alone when only it is asked for; the rest keeps its order.
+TEST(MainLoopTest, WorkHandedOverFirstRunsBeforeTheRest) {
+    std::vector<std::string> ran;
+    std::thread other([&] {
+        dispatch::asyncOnMain([&] { ran.push_back("exchange 1"); });
+        dispatch::asyncOnMainFirst([&] {
+            ran.push_back("click");
+            ui::MainQueue::shared().async([&] { ran.push_back("what the click queued"); });
+        });
+        dispatch::asyncOnMain([&] { ran.push_back("exchange 2"); });
+        dispatch::asyncOnMainFirst([&] { ran.push_back("key"); });
+    });
+    other.join();
+    EXPECT_EQ(dispatch::pumpMainFirst(), 3u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"click", "key", "what the click queued"}));
+    dispatch::asyncOnMainFirst([&] { ran.push_back("another click"); });
+    dispatch::pumpMain();
+    EXPECT_EQ(ran, (std::vector<std::string>{"click", "key", "what the click queued", "another click", "exchange 1", "exchange 2"}));
+    ui::MainQueue::shared().reset();
+}
+
 }  // namespace

@@ -281,6 +281,35 @@ TEST_F(TableViewTest, ManyRowsArrivingAtAnEndOfALongListAreInsertedNotReloaded) 
     EXPECT_THROW(controller->show(repeated), ui::InternalInconsistency) << "an arriving row twice";
 }
 
+// Rows arriving one at a time (a capture's refreshes) are known as they come, few or many of them: adding one
+// again fails, whether it came lately or long ago, and a row that left can come back.
+TEST_F(TableViewTest, RowsArrivingOneAtATimeAreKnownAsTheyCome) {
+    for (const int arrivals : {10, 4500}) {
+        SCOPED_TRACE(arrivals);
+        std::vector<int> ids = idsFrom(100000, 1000);
+        controller->show(ids);
+        for (int id = 0; id < arrivals; ++id) {
+            ids.push_back(id);
+            controller->show(ids);
+        }
+        for (const int id : {100000, 100999, 0, arrivals / 2, arrivals - 1}) {
+            auto twice = ids;
+            twice.push_back(id);
+            EXPECT_THROW(controller->show(twice), ui::InternalInconsistency) << id << " is there already";
+        }
+        // Rows leave (the first of those that came among them), and one comes back.
+        std::vector<int> fewer(ids.begin() + 1, ids.end());
+        std::erase(fewer, 0);
+        controller->show(fewer);
+        fewer.push_back(0);
+        EXPECT_NO_THROW(controller->show(fewer)) << "0 left and comes back";
+        fewer.push_back(100000);
+        EXPECT_NO_THROW(controller->show(fewer)) << "100000 left and comes back";
+        fewer.push_back(1);
+        EXPECT_THROW(controller->show(fewer), ui::InternalInconsistency) << "1 is there already";
+    }
+}
+
 // The row with the keyboard's focus keeps its cell when rows arriving above push it far out of view: the cell
 // goes with the row's item and is not handed to a row that took its place on screen.
 TEST_F(TableViewTest, TheFocusedRowKeepsItsCellWhenRowsArrivingPushItOutOfView) {
