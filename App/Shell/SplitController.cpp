@@ -124,7 +124,7 @@ void SplitController::viewDidAppear(bool animated) {
 
 void SplitController::viewWillDisappear(bool animated) {
     ui::SplitViewController::viewWillDisappear(animated);
-    if (ui::Window* shown = view().window(); shown && shown->windowScene()) shown->windowScene()->title.clear();
+    if (ui::Window* shown = view().window(); shown && shown->windowScene()) shown->windowScene()->title = std::string();
 }
 
 void SplitController::show(const std::optional<Sidebar::Item>& item) {

@@ -21,6 +21,7 @@ void HighlightedTextView::install(TextViewState state) {
     runs_ = std::move(state.runs);
     highlighting_ = state.highlighting;
     encodedRuns_.reset();
+    markChanged();
     setSelectedRange({0, 0});
     undoManager().removeAllActions();
 }
@@ -29,6 +30,7 @@ void HighlightedTextView::replaceRuns(std::vector<HighlightRun> runs, Highlighti
     runs_ = std::move(runs);
     highlighting_ = highlighting;
     encodedRuns_.reset();
+    markChanged();
 }
 
 void HighlightedTextView::encodeProperties(foundation::Object& p) const {
@@ -78,14 +80,14 @@ void HighlightedTextView::encodeProperties(foundation::Object& p) const {
     }
     p.set("runs", encodedRuns_->runs);
     p.set("runLooks", encodedRuns_->looks);
-    p.set("showLineNumbers", showLineNumbers);
-    p.set("showInvisibles", foundation::Object{{"tabs", showTabs},
-                                               {"spaces", showSpaces},
-                                               {"lineBreaks", showLineBreaks},
-                                               {"softLineBreaks", showSoftLineBreaks}});
-    p.set("showPageGuide", showPageGuide);
-    p.set("wrapsLines", isLineWrappingEnabled);
-    p.set("selectable", isSelectable);
+    p.set("showLineNumbers", showLineNumbers.get());
+    p.set("showInvisibles", foundation::Object{{"tabs", showTabs.get()},
+                                               {"spaces", showSpaces.get()},
+                                               {"lineBreaks", showLineBreaks.get()},
+                                               {"softLineBreaks", showSoftLineBreaks.get()}});
+    p.set("showPageGuide", showPageGuide.get());
+    p.set("wrapsLines", isLineWrappingEnabled.get());
+    p.set("selectable", isSelectable.get());
 }
 
 }  // namespace tarn

@@ -23,22 +23,23 @@ public:
     void encodeProperties(foundation::Object& properties) const override;
     bool wrapsLines() const override { return isLineWrappingEnabled; }
 
-    std::shared_ptr<const EditorTheme> theme;
+    // What a renderer draws of it marks it, as the text view's own fields do; new runs mark it too.
+    ui::Tracked<std::shared_ptr<const EditorTheme>> theme{this};
     // The runs of the installed state; after an edit they lag until the text is highlighted again.
     const std::vector<HighlightRun>& runs() const { return runs_; }
     Highlighting highlighting() const { return highlighting_; }
 
-    bool showLineNumbers = false;
-    bool showTabs = false;
-    bool showSpaces = false;
-    bool showLineBreaks = false;
-    bool showSoftLineBreaks = false;
-    bool showPageGuide = false;
+    ui::Tracked<bool> showLineNumbers{this, false};
+    ui::Tracked<bool> showTabs{this, false};
+    ui::Tracked<bool> showSpaces{this, false};
+    ui::Tracked<bool> showLineBreaks{this, false};
+    ui::Tracked<bool> showSoftLineBreaks{this, false};
+    ui::Tracked<bool> showPageGuide{this, false};
     int pageGuideColumn = 80;
     LineSelectionDisplayType lineSelectionDisplayType = LineSelectionDisplayType::disabled;
     LineEnding lineEndings = LineEnding::lf;
     ui::LineBreakMode lineBreakMode = ui::LineBreakMode::byWordWrapping;
-    bool isLineWrappingEnabled = true;
+    ui::Tracked<bool> isLineWrappingEnabled{this, true};
     double verticalOverscrollFactor = 0;
     bool isFindInteractionEnabled = false;
     std::optional<ui::Color> insertionPointColor;

@@ -65,7 +65,10 @@ void ImageController::showImage(std::optional<foundation::Data> bytes) {
             bitmap = BitmapImageView::Bitmap{std::move(bytes), image->width(), image->height()};
         dispatch::asyncOnMain([weak, decoding, bitmap = std::move(bitmap)]() mutable {
             auto* self = weak.get();
-            if (self && self->decoding_ == decoding) self->imageView->bitmap = std::move(bitmap);
+            if (self && self->decoding_ == decoding) {
+                self->imageView->bitmap = std::move(bitmap);
+                self->imageView->markChanged();
+            }
         });
     });
 }
@@ -75,6 +78,7 @@ void ImageController::waitForDecoding() { decodingQueue().sync(); }
 void ImageController::clearImage() {
     ++decoding_;
     imageView->bitmap.reset();
+    imageView->markChanged();
 }
 
 std::vector<ui::DragItem> ImageController::itemsForBeginningSession(ui::DragInteraction&, const ui::DragSession&) {
@@ -173,6 +177,7 @@ void FontController::showFont(std::optional<foundation::Data> bytes) {
         return;
     }
     label->face = std::move(face);
+    label->markChanged();
     label->font = ui::Font::named(label->face->familyName(), 24);
     label->textColor = ui::Color::label();
     label->setText(std::string(sampleText));
@@ -180,6 +185,7 @@ void FontController::showFont(std::optional<foundation::Data> bytes) {
 
 void FontController::showFailure() {
     label->face.reset();
+    label->markChanged();
     label->font = ui::Font::preferredFont(ui::TextStyle::body);
     label->textColor = ui::Color::tertiaryLabel();
     label->setText("Cannot decode font");

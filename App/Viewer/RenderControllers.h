@@ -27,8 +27,7 @@ class BitmapImageView : public ui::ImageView {
 public:
     std::string kind() const override { return "BitmapImageView"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // Its controller marks it as it sets or clears the bitmap.
     // The picture's own size, as an image view holding it has.
     ui::CGSize intrinsicContentSize() const override {
         if (!bitmap) return ui::ImageView::intrinsicContentSize();
@@ -99,8 +98,7 @@ class FontSampleLabel : public ui::Label {
 public:
     std::string kind() const override { return "FontSampleLabel"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // Its controller marks it as it sets or clears the face.
     std::optional<graphics::FontFace> face;
 };
 

@@ -67,17 +67,20 @@ void MailComposeViewController::refreshView() {
 
 void MailComposeViewController::setToRecipients(std::vector<std::string> recipients) {
     mail_.toRecipients = std::move(recipients);
+    markChanged();
     refreshView();
 }
 
 void MailComposeViewController::setSubject(std::string subject) {
     mail_.subject = std::move(subject);
+    markChanged();
     refreshView();
 }
 
 void MailComposeViewController::setMessageBody(std::string body, bool isHTML) {
     mail_.body = std::move(body);
     mail_.isHTML = isHTML;
+    markChanged();
     refreshView();
 }
 

@@ -43,8 +43,7 @@ public:
     MailComposeViewController() = default;
     std::string kind() const override { return "MailComposeViewController"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // The mail's fields mark it as they are set.
     void loadView() override;
 
     ui::WeakDelegate<MailComposeViewControllerDelegate> mailComposeDelegate;

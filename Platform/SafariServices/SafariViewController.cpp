@@ -380,6 +380,7 @@ void SafariViewController::load() {
     if (fetch_) fetch_->cancel();
     clearContent();
     content_ = Content::loading;
+    markChanged();
     spinner_->isHidden = false;
     spinner_->startAnimating();
     messageLabel_->isHidden = false;
@@ -445,12 +446,14 @@ void SafariViewController::show(FetchResult result) {
 
 void SafariViewController::showPage(const std::string& html) {
     content_ = Content::page;
+    markChanged();
     webView_->isHidden = false;
     webView_->loadHTMLString(html, url_.absoluteString());
 }
 
 void SafariViewController::showFailure(FetchFailure failure) {
     content_ = Content::failure;
+    markChanged();
     titleLabel_->isHidden = false;
     titleLabel_->setText("Cannot Open the Page");
     messageLabel_->isHidden = false;
@@ -460,6 +463,7 @@ void SafariViewController::showFailure(FetchFailure failure) {
 
 void SafariViewController::showDownload(Download file) {
     content_ = Content::file;
+    markChanged();
     webView_->isHidden = false;
     saveButton_->isHidden = false;
     saveButton_->setTitle("Save " + file.name, ui::ControlState::normal);

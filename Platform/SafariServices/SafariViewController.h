@@ -43,8 +43,7 @@ public:
     ~SafariViewController() override;
     std::string kind() const override { return "SafariViewController"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // What it shows (loading, a page, a file or a failure) marks it as it changes; its address is fixed.
     void loadView() override;
     void viewDidLoad() override;
 

@@ -31,7 +31,7 @@ void AlertAction::perform() {
 
 AlertController::AlertController(std::optional<std::string> titleValue, std::optional<std::string> messageValue,
                                  Style style)
-    : message(std::move(messageValue)), preferredStyle(style) {
+    : message(this, std::move(messageValue)), preferredStyle(style) {
     setTitle(std::move(titleValue));
     modalPresentationStyle = style == Style::actionSheet ? ModalPresentationStyle::popover
                                                          : ModalPresentationStyle::overFullScreen;

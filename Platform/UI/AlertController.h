@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/UI/Controls.h"
+#include "Platform/UI/Tracked.h"
 #include "Platform/UI/ViewController.h"
 
 namespace ui {
@@ -23,9 +24,11 @@ public:
     }
     std::string kind() const override { return "AlertAction"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // Its title and style are fixed; whether it is enabled marks it.
+    bool tracksChanges() const override { return true; }
     const std::optional<std::string> title;
     const Style style;
-    bool isEnabled = true;
+    Tracked<bool> isEnabled{this, true};
     void perform();
 
 private:
@@ -42,18 +45,21 @@ public:
     }
     std::string kind() const override { return "AlertController"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // Its message and preferred action mark it, and so does an action added.
+    bool tracksChanges() const override { return true; }
     std::vector<const Node*> childNodes() const override;
 
-    std::optional<std::string> message;
+    Tracked<std::optional<std::string>> message{this};
     const Style preferredStyle;
-    void addAction(std::shared_ptr<AlertAction> action) { actions_.push_back(std::move(action)); }
+    void addAction(std::shared_ptr<AlertAction> action) {
+        actions_.push_back(std::move(action));
+        markChanged();
+    }
     const std::vector<std::shared_ptr<AlertAction>>& actions() const { return actions_; }
     // The size its title, message, fields and actions take one under the other at a width (shown in a
     // popover, an action sheet is that large).
     CGSize contentSize(CGFloat width = 270) const;
-    std::shared_ptr<AlertAction> preferredAction;
+    Tracked<std::shared_ptr<AlertAction>> preferredAction{this};
     // Only alerts take text fields, as the toolkit requires.
     void addTextField(std::function<void(TextField&)> configurationHandler = {});
     const std::vector<std::shared_ptr<TextField>>& textFields() const { return textFields_; }
@@ -110,6 +116,8 @@ class Activity : public Node {
 public:
     std::string kind() const override { return "Activity"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // What it shows (its type, title and image) is its class's and never changes.
+    bool tracksChanges() const override { return true; }
     virtual std::string activityType() const = 0;
     virtual std::string activityTitle() const = 0;
     virtual std::optional<Image> activityImage() const { return std::nullopt; }
@@ -140,12 +148,13 @@ public:
     }
     std::string kind() const override { return "ActivityViewController"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // The items and the app's activities are fixed; the types it leaves out mark it. What an activity offers
+    // follows from the items alone.
+    bool tracksChanges() const override { return true; }
     std::vector<const Node*> childNodes() const override;
     const std::vector<Item> activityItems;
     const std::vector<std::shared_ptr<Activity>> applicationActivities;
-    std::vector<std::string> excludedActivityTypes;
+    Tracked<std::vector<std::string>> excludedActivityTypes{this};
     CompletionHandler completionWithItemsHandler;
 
     struct Offer {

@@ -129,13 +129,15 @@ public:
 class TabBarItem : public Node {
 public:
     TabBarItem(std::optional<std::string> title, std::optional<Image> image, int tag)
-        : title(std::move(title)), image(std::move(image)), tag(tag) {}
+        : title(this, std::move(title)), image(this, std::move(image)), tag(tag) {}
     std::string kind() const override { return "TabBarItem"; }
     void encodeProperties(foundation::Object& properties) const override;
-    std::optional<std::string> title;
-    std::optional<Image> image;
-    std::optional<Image> selectedImage;
-    std::optional<std::string> badgeValue;
+    // What the tab shows marks it.
+    bool tracksChanges() const override { return true; }
+    Tracked<std::optional<std::string>> title;
+    Tracked<std::optional<Image>> image;
+    Tracked<std::optional<Image>> selectedImage{this};
+    Tracked<std::optional<std::string>> badgeValue{this};
     int tag;
 };
 

@@ -456,6 +456,8 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
     if (previous && visible) previous->endAppearanceTransition();
     for (auto& controller : controllers) addChild(controller);
     selectedIndex_ = 0;
+    markChanged();
+    if (tabBar_) tabBar_->markChanged();
     showSelected();
 }
 
@@ -473,6 +475,8 @@ void TabBarController::setSelectedIndex(std::size_t index) {
         if (visible) previous->endAppearanceTransition();
     }
     selectedIndex_ = index;
+    markChanged();
+    if (tabBar_) tabBar_->markChanged();
     showSelected();
 }
 

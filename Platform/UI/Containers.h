@@ -140,8 +140,7 @@ public:
     std::string kind() const override { return "TabBarController"; }
     void loadView() override;
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // The selected tab marks it as it changes, and its bar, which lists the tabs.
 
     std::vector<std::shared_ptr<ViewController>> viewControllers() const { return children(); }
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);

@@ -657,9 +657,10 @@ void TextView::textDidChange() {
 
 std::optional<CGFloat> TextView::heightForWidth(CGFloat width) const {
     if (isScrollEnabled) return std::nullopt;
-    const CGFloat inner = std::max<CGFloat>(1, width - textContainerInset.left - textContainerInset.right - 2 * textPadding);
-    const CGFloat text = this->text.empty() ? lineHeight(font) : measureText(this->text, font, inner).height;
-    return textContainerInset.top + text + textContainerInset.bottom;
+    const EdgeInsets inset = textContainerInset;
+    const CGFloat inner = std::max<CGFloat>(1, width - inset.left - inset.right - 2 * textPadding);
+    const CGFloat text = this->text.empty() ? lineHeight(font) : measureText(this->text.get(), font.get(), inner).height;
+    return inset.top + text + inset.bottom;
 }
 
 namespace {
@@ -743,7 +744,7 @@ std::shared_ptr<const TextView::TextBlocks> TextView::largeTextBlocks() const {
     }
     const bool wraps = wrapsLines();
     if (blocks_ && blocks_->wraps == wraps && blocks_->text == text) return blocks_;
-    blocks_ = makeTextBlocks(text, wraps);
+    blocks_ = makeTextBlocks(text.get(), wraps);
     rendered_ = {0, kFirstBlocks};
     return blocks_;
 }
@@ -752,7 +753,10 @@ void TextView::setRenderedBlocks(std::int64_t identity, std::size_t from, std::s
     const auto blocks = largeTextBlocks();
     if (!blocks || blocks->identity != identity) return;
     from = std::min(from, blocks->count());
-    rendered_ = {from, std::clamp(to, from, std::min(blocks->count(), from + kMostRenderedBlocks))};
+    const std::pair<std::size_t, std::size_t> rendered{from, std::clamp(to, from, std::min(blocks->count(), from + kMostRenderedBlocks))};
+    if (rendered == rendered_) return;
+    rendered_ = rendered;
+    markChanged();
 }
 
 std::pair<std::size_t, std::size_t> TextView::renderedBlocks() const {
@@ -764,8 +768,8 @@ std::pair<std::size_t, std::size_t> TextView::renderedBlocks() const {
 
 void TextView::encodeProperties(foundation::Object& p) const {
     ScrollView::encodeProperties(p);
-    p.set("insets", encodedInsets({textContainerInset.top, textContainerInset.left + textPadding,
-                                   textContainerInset.bottom, textContainerInset.right + textPadding}));
+    const EdgeInsets inset = textContainerInset;
+    p.set("insets", encodedInsets({inset.top, inset.left + textPadding, inset.bottom, inset.right + textPadding}));
     // A large read-only text: its blocks, and the text of those the renderer draws.
     if (const auto blocks = largeTextBlocks()) {
         const auto [first, last] = renderedBlocks();
@@ -773,16 +777,16 @@ void TextView::encodeProperties(foundation::Object& p) const {
         p.set("blocks", foundation::Object{{"id", blocks->identity}, {"list", blocks->encoded}});
         p.set("shown", foundation::Object{{"from", static_cast<std::int64_t>(first)},
                                           {"to", static_cast<std::int64_t>(last)},
-                                          {"text", text.substr(from, to - from)}});
+                                          {"text", text.get().substr(from, to - from)}});
     } else {
-        p.set("text", text);
+        p.set("text", text.get());
     }
     if (isFirstResponder()) {
         const TextRange range = selectedRange();
         p.set("selectedRange", foundation::Array{static_cast<std::int64_t>(range.location), static_cast<std::int64_t>(range.length)});
     }
-    p.set("font", font.description());
-    p.set("editable", isEditable);
+    p.set("font", font->description());
+    p.set("editable", isEditable.get());
     if (!isSelectable) p.set("selectable", false);
     if (isFirstResponder()) p.set("editing", true);
 }

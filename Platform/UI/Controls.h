@@ -403,19 +403,20 @@ public:
     }
     std::string kind() const override { return "TextView"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // Its text, looks and settings mark it, and so do edits and the selection (through TextInput), the first
+    // responder as it changes and the part of a large text a renderer draws.
+    bool tracksChanges() const override { return true; }
     void collectTexts(std::vector<std::string>& texts) const override;
     // A text view that does not scroll is as tall as its text.
     std::optional<CGFloat> heightForWidth(CGFloat width) const override;
 
-    std::string text;
-    std::optional<AttributedString> attributedText;
-    Font font = Font::preferredFont(TextStyle::body);
-    std::optional<Color> textColor;
-    bool isEditable = true;
-    bool isSelectable = true;
-    EdgeInsets textContainerInset{8, 0, 8, 0};
+    Tracked<std::string> text{this};
+    Tracked<std::optional<AttributedString>> attributedText{this};
+    Tracked<Font> font{this, Font::preferredFont(TextStyle::body)};
+    Tracked<std::optional<Color>> textColor{this};
+    Tracked<bool> isEditable{this, true};
+    Tracked<bool> isSelectable{this, true};
+    Tracked<EdgeInsets> textContainerInset{this, EdgeInsets{8, 0, 8, 0}};
     // The text container's own padding at each side of a line.
     static constexpr CGFloat textPadding = 5;
     WeakDelegate<TextViewDelegate> delegate;
@@ -467,7 +468,8 @@ public:
 
 protected:
     ScrollViewDelegate* scrollViewDelegate() const override { return delegate.get(); }
-    std::string& editableText() override { return text; }
+    // Edits mark the view (TextInput::replace).
+    std::string& editableText() override { return text.changedInPlaceByOwner(); }
     const std::string& editableText() const override { return text; }
     bool acceptsEdits() const override { return isFirstResponder() && isEditable; }
     bool isSecure() const override { return isSecureTextEntry; }

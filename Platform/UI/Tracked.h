@@ -63,9 +63,18 @@ public:
     }
 
     Tracked& operator=(std::initializer_list<typename BracedElement<T>::type> list) { return assign(T(list)); }
+    // A value made from its members (`textContainerInset = {8, 4, 8, 4}`).
+    Tracked& operator=(const T& value)
+        requires std::is_aggregate_v<T>
+    {
+        return assign(value);
+    }
 
     operator const T&() const { return value_; }
     const T& get() const { return value_; }
+    // The value to change in place, for an owner that marks its node itself once the change is made (a text
+    // edited where it stands rather than copied whole).
+    T& changedInPlaceByOwner() { return value_; }
 
     // Optional values and shared pointers read as they do.
     explicit operator bool() const
@@ -144,6 +153,38 @@ public:
         requires requires(const T& v) { v.at(std::size_t{}); }
     {
         return value_.at(index);
+    }
+
+    // Texts read as they do: `view->text.find("Host:")`.
+    template <class... Args>
+        requires requires(const T& v, Args&&... args) { v.find(std::forward<Args>(args)...); }
+    auto find(Args&&... args) const {
+        return value_.find(std::forward<Args>(args)...);
+    }
+    template <class... Args>
+        requires requires(const T& v, Args&&... args) { v.substr(std::forward<Args>(args)...); }
+    auto substr(Args&&... args) const {
+        return value_.substr(std::forward<Args>(args)...);
+    }
+    template <class U>
+        requires requires(const T& v, const U& u) { v.starts_with(u); }
+    bool starts_with(const U& prefix) const {
+        return value_.starts_with(prefix);
+    }
+    template <class U>
+        requires requires(const T& v, const U& u) { v.ends_with(u); }
+    bool ends_with(const U& suffix) const {
+        return value_.ends_with(suffix);
+    }
+    auto data() const
+        requires requires(const T& v) { v.data(); }
+    {
+        return value_.data();
+    }
+    auto c_str() const
+        requires requires(const T& v) { v.c_str(); }
+    {
+        return value_.c_str();
     }
 
     template <class U>

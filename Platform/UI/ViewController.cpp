@@ -90,6 +90,12 @@ void SheetPresentationController::animateChanges(const std::function<void()>& ch
     }
 }
 
+void SheetPresentationController::didMark() const {
+    if (ViewController* presented = presentedViewController.get()) {
+        if (View* view = presented->viewIfLoaded(); view && view->window()) view->window()->setNeedsLayout();
+    }
+}
+
 bool SheetPresentationController::userSelectDetent(Detent detent) {
     if (std::find(detents.begin(), detents.end(), detent) == detents.end()) return false;
     if (currentDetent() == detent) return true;
@@ -194,7 +200,7 @@ CGRect PopoverPresentationController::frameOfPresentedView(CGRect container) con
 void SheetPresentationController::encodeProperties(foundation::Object& p) const {
     PresentationController::encodeProperties(p);
     foundation::Array names;
-    for (Detent d : detents) names.emplace_back(d == Detent::medium ? "medium" : "large");
+    for (Detent d : detents.get()) names.emplace_back(d == Detent::medium ? "medium" : "large");
     p.set("detents", names);
     if (selectedDetentIdentifier) p.set("selectedDetent", *selectedDetentIdentifier == Detent::medium ? "medium" : "large");
     if (largestUndimmedDetentIdentifier) p.set("undimmed", *largestUndimmedDetentIdentifier == Detent::medium ? "medium" : "large");

@@ -71,12 +71,12 @@ public:
     using PresentationController::PresentationController;
     std::string kind() const override { return "SheetPresentationController"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: its detents do not mark it yet.
-    bool tracksChanges() const override { return false; }
+    // Its detents mark it; the sheet's height follows them, so a mark lays its window out again.
+    void didMark() const override;
     CGRect frameOfPresentedView(CGRect container) const override;
-    std::vector<Detent> detents{Detent::large};
-    std::optional<Detent> selectedDetentIdentifier;
-    std::optional<Detent> largestUndimmedDetentIdentifier;
+    Tracked<std::vector<Detent>> detents{this, {Detent::large}};
+    Tracked<std::optional<Detent>> selectedDetentIdentifier{this};
+    Tracked<std::optional<Detent>> largestUndimmedDetentIdentifier{this};
     bool widthFollowsPreferredContentSizeWhenEdgeAttached = false;
     bool prefersEdgeAttachedInCompactHeight = false;
     bool prefersScrollingExpandsWhenScrolledToEdge = true;
@@ -104,8 +104,7 @@ public:
     using PresentationController::PresentationController;
     std::string kind() const override { return "PopoverPresentationController"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: its source and arrow do not mark it yet.
-    bool tracksChanges() const override { return false; }
+    // A renderer draws its style alone, which marks it at each presentation (where the arrow is chosen too).
     CGRect frameOfPresentedView(CGRect container) const override;
     Weak<View> sourceView;
     std::optional<CGRect> sourceRect;

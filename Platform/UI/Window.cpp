@@ -58,7 +58,7 @@ void Window::encodeProperties(foundation::Object& p) const {
     // A renderer leaves Command-F to its own find unless a key command of the window takes it.
     const auto find = keyCommandFor("f", KeyModifier::command);
     if (find && !find->attributes->disabled) p.set("claimsFind", true);
-    if (const WindowScene* scene = windowScene(); scene && !scene->title.empty()) p.set("title", scene->title);
+    if (const WindowScene* scene = windowScene(); scene && !scene->title.empty()) p.set("title", scene->title.get());
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
@@ -330,6 +330,10 @@ void WindowScene::encodeProperties(foundation::Object& p) const {
     p.set("configurationName", configurationName);
 }
 
+void WindowScene::didMark() const {
+    for (const auto& window : windows_) window->markChanged();
+}
+
 std::vector<const Node*> WindowScene::childNodes() const {
     std::vector<const Node*> nodes;
     for (const auto& window : windows_) nodes.push_back(window.get());
@@ -339,6 +343,8 @@ std::vector<const Node*> WindowScene::childNodes() const {
 void WindowScene::addWindow(std::shared_ptr<Window> window) {
     if (!window) return;
     window->scene_ = this;
+    // The window draws the scene's title.
+    window->markChanged();
     windows_.push_back(std::move(window));
 }
 
@@ -368,10 +374,10 @@ std::shared_ptr<WindowScene> Application::connectScene(std::shared_ptr<SceneDele
     auto scene = std::make_shared<WindowScene>();
     scene->delegate = std::move(sceneDelegate);
     scenes_.push_back(scene);
-    scene->state_ = WindowScene::ActivationState::foregroundInactive;
+    scene->setState(WindowScene::ActivationState::foregroundInactive);
     if (scene->delegate) scene->delegate->sceneWillConnect(*scene, options);
     if (scene->delegate) scene->delegate->sceneWillEnterForeground(*scene);
-    scene->state_ = WindowScene::ActivationState::foregroundActive;
+    scene->setState(WindowScene::ActivationState::foregroundActive);
     if (scene->delegate) scene->delegate->sceneDidBecomeActive(*scene);
     NotificationCenter::defaultCenter().post(SystemNotification::sceneDidActivate, scene);
     return scene;
@@ -379,7 +385,7 @@ std::shared_ptr<WindowScene> Application::connectScene(std::shared_ptr<SceneDele
 
 void Application::disconnectScene(WindowScene& scene) {
     auto keep = std::static_pointer_cast<WindowScene>(scene.shared_from_this());
-    scene.state_ = WindowScene::ActivationState::unattached;
+    scene.setState(WindowScene::ActivationState::unattached);
     if (scene.delegate) scene.delegate->sceneDidDisconnect(scene);
     std::erase(scenes_, keep);
 }
@@ -396,11 +402,11 @@ void Application::userBecomeActive() {
     for (const auto& scene : std::vector(scenes_)) {
         if (scene->state_ == WindowScene::ActivationState::foregroundActive) continue;
         if (scene->state_ == WindowScene::ActivationState::background) {
-            scene->state_ = WindowScene::ActivationState::foregroundInactive;
+            scene->setState(WindowScene::ActivationState::foregroundInactive);
             if (scene->delegate) scene->delegate->sceneWillEnterForeground(*scene);
             center.post(SystemNotification::applicationWillEnterForeground);
         }
-        scene->state_ = WindowScene::ActivationState::foregroundActive;
+        scene->setState(WindowScene::ActivationState::foregroundActive);
         if (scene->delegate) scene->delegate->sceneDidBecomeActive(*scene);
         center.post(SystemNotification::sceneDidActivate, scene);
     }
@@ -413,7 +419,7 @@ void Application::userEnterBackground() {
     for (const auto& scene : std::vector(scenes_)) {
         if (scene->state_ == WindowScene::ActivationState::background) continue;
         if (scene->delegate) scene->delegate->sceneWillResignActive(*scene);
-        scene->state_ = WindowScene::ActivationState::background;
+        scene->setState(WindowScene::ActivationState::background);
         if (scene->delegate) scene->delegate->sceneDidEnterBackground(*scene);
         center.post(SystemNotification::sceneDidEnterBackground, scene);
     }

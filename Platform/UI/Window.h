@@ -111,13 +111,14 @@ public:
         : configurationName(std::move(configurationName)) {}
     std::string kind() const override { return "WindowScene"; }
     void encodeProperties(foundation::Object& properties) const override;
-    // Encoded again on every frame: not all of what it draws marks it yet.
-    bool tracksChanges() const override { return false; }
+    // Its title and activation state mark it; its windows draw the title, and are marked with it.
+    bool tracksChanges() const override { return true; }
+    void didMark() const override;
     std::vector<const Node*> childNodes() const override;
 
     const std::string configurationName;
     // What the scene's window is called where windows are listed (the open document's name); empty for none.
-    std::string title;
+    Tracked<std::string> title{this};
     ActivationState activationState() const { return state_; }
     // The scene's delegate: the scene keeps it, as the toolkit does.
     std::shared_ptr<SceneDelegate> delegate;
@@ -127,6 +128,11 @@ public:
 
 private:
     friend class Application;
+    void setState(ActivationState state) {
+        if (state == state_) return;
+        state_ = state;
+        markChanged();
+    }
     ActivationState state_ = ActivationState::unattached;
     std::vector<std::shared_ptr<Window>> windows_;
 };

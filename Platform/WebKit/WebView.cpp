@@ -24,6 +24,8 @@ void WebView::navigate(NavigationAction action, Page target) {
         if (!view) return;
         view->navigations_.push_back({action, policy});
         if (policy != NavigationActionPolicy::allow) return;
+        // The page shown, and whether there is one to go back to, are what a renderer draws.
+        view->markChanged();
         if (action.navigationType == NavigationType::backForward) {
             if (view->backList_.empty()) return;
             view->backList_.pop_back();

@@ -71,6 +71,7 @@ public:
     explicit WebView(ui::CGRect frame = {}, WebViewConfiguration configuration = {});
     std::string kind() const override { return "WebView"; }
     void encodeProperties(foundation::Object& properties) const override;
+    // What a renderer draws of it (the page shown) marks it as a navigation goes ahead.
 
     const WebViewConfiguration& configuration() const { return configuration_; }
     ui::WeakDelegate<NavigationDelegate> navigationDelegate;

@@ -176,7 +176,7 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
     if (auto* textView = branch == Derived::textView ? dynamic_cast<const ui::TextView*>(&n) : nullptr) {
         // A large text sent in parts is read-only: the page keeps its own caret (and counting through the whole
         // text on every frame would cost as much as sending it).
-        if (textView->isFirstResponder() && !p.contains("blocks")) selection(*textView, textView->text, textView->isSecureTextEntry);
+        if (textView->isFirstResponder() && !p.contains("blocks")) selection(*textView, textView->text.get(), textView->isSecureTextEntry);
         if (textView->attributedText && !p.contains("runs")) p.set("attributedText", textView->attributedText->encoded());
         if (textView->textColor && !p.contains("textColor")) p.set("textColor", textView->textColor->encoded());
         if (textView->isSecureTextEntry) p.set("secure", true);
@@ -241,7 +241,7 @@ void addDerived(const ui::Node& n, Derived branch, foundation::Object& p) {
         return;
     }
     if (auto* alert = branch == Derived::alert ? dynamic_cast<const ui::AlertController*>(&n) : nullptr) {
-        if (alert->preferredAction) p.set("preferredAction", idOf(alert->preferredAction.get()));
+        if (alert->preferredAction) p.set("preferredAction", idOf(alert->preferredAction.get().get()));
         return;
     }
     // A split view controller lays its columns out itself and adds nothing; other controllers below.
@@ -333,10 +333,10 @@ const ClassInfo& classInfo(const ui::Node& n) {
         info.isWebView = is<webkit::WebView>(n);
         info.draw = info.isView ? viewKind(n) : is<ui::ViewController>(n) ? controllerKind(n) : otherKind(n);
         info.derived = derivedBranch(n);
-        info.untracked = !n.tracksChanges() || info.isWebView;
+        info.untracked = !n.tracksChanges();
         switch (info.derived) {
-            case Derived::table: case Derived::collection: case Derived::tabBar: case Derived::textView:
-            case Derived::textField: case Derived::navigationBar: case Derived::window:
+            case Derived::table: case Derived::collection: case Derived::tabBar: case Derived::textField:
+            case Derived::navigationBar: case Derived::window:
                 info.everyFrame = true;
                 break;
             default: info.everyFrame = info.untracked;

@@ -66,13 +66,13 @@ TEST_F(NotesControllerTest, OnlyAChangeIsReportedAndOnlyWhenTheEditorHasGone) {
 TEST_F(NotesControllerTest, TheTextEndsAboveTheKeyboard) {
     auto editor = open("x");
     const ui::CGFloat safeBottom = editor->view().safeAreaInsets().bottom;
-    EXPECT_EQ(editor->textView->textContainerInset.bottom, ui::keyboardHeight - safeBottom + 10);
+    EXPECT_EQ(editor->textView->textContainerInset->bottom, ui::keyboardHeight - safeBottom + 10);
     editor->textView->resignFirstResponder();
     drain();
     EXPECT_EQ(editor->textView->textContainerInset, (ui::EdgeInsets{10, 5, 10 - safeBottom, 5}));
     // A notice without the keyboard's frame, curve and duration leaves the insets alone.
     ui::NotificationCenter::defaultCenter().post(ui::SystemNotification::keyboardWillShow);
-    EXPECT_EQ(editor->textView->textContainerInset.bottom, 10 - safeBottom);
+    EXPECT_EQ(editor->textView->textContainerInset->bottom, 10 - safeBottom);
     EXPECT_EQ(editor->navigationItem().title, "Notes");
 }
 

@@ -62,7 +62,9 @@ TEST(LargeTextTest, BlocksHoldFiftyLinesOrAboutFourThousandBytesAndCutLongLinesO
 TEST(LargeTextTest, AReadOnlyTextAboveTheBoundIsSentInTheBlocksTheRendererDraws) {
     ui::TextView view;
     view.isEditable = false;
-    for (int i = 0; view.text.size() <= ui::TextView::kLargeTextSize; ++i) view.text += "line " + std::to_string(i) + "\n";
+    std::string text;
+    for (int i = 0; text.size() <= ui::TextView::kLargeTextSize; ++i) text += "line " + std::to_string(i) + "\n";
+    view.text = text;
     const auto shown = [&view] {
         foundation::Object p;
         view.encodeProperties(p);

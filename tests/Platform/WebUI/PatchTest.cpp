@@ -12,10 +12,13 @@
 #include "Gallery.h"
 #include "Platform/Documents/DocumentViewController.h"
 #include "Platform/Foundation/JSON.h"
+#include "Platform/UI/AlertController.h"
 #include "Platform/UI/CollectionView.h"
 #include "Platform/UI/Containers.h"
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/MainQueue.h"
+#include "Platform/UI/Window.h"
+#include "Platform/WebKit/WebView.h"
 #include "Platform/WebUI/Snapshot.h"
 
 namespace {
@@ -423,5 +426,112 @@ TEST_F(PatchTest, AWindowOfMenusRecognizersAndTheDocumentBrowserEncodesNothingOn
   }
     std::filesystem::remove_all(folder);
     documents::setUserDocumentsDirectory(std::nullopt);
+    webui::setFrameCheck(true);
+}
+
+// Text views, tab bar controllers, alerts and their actions, the share sheet, sheets, popovers, web views and the
+// window's scene mark what they draw, as a viewer beside a history has them (an editable text, a large read-only
+// one drawn in parts, a web page, in one of two tabs): once the window settled a frame encodes nothing, and each
+// change below is drawn by the frame that follows it.
+TEST_F(PatchTest, AWindowOfTextViewsTabsAlertsSheetsAndAWebViewEncodesNothingOnceSettled) {
+  for (const bool check : {true, false}) {
+    SCOPED_TRACE(check ? "with the frame check" : "without the frame check");
+    webui::setFrameCheck(check);
+    auto window = std::make_shared<ui::Window>(ui::CGRect::make(0, 0, 1024, 768));
+    auto scene = ui::Application::shared().connectScene(nullptr);
+    scene->addWindow(window);
+    auto viewer = std::make_shared<ui::ViewController>();
+    viewer->tabBarItem = std::make_shared<ui::TabBarItem>("Viewer", std::nullopt, 0);
+    auto notes = std::make_shared<ui::TextView>();
+    notes->frame = ui::CGRect::make(0, 0, 400, 200);
+    notes->text = "First line\nSecond line";
+    auto body = std::make_shared<ui::TextView>();
+    body->frame = ui::CGRect::make(0, 200, 400, 300);
+    body->isEditable = false;
+    std::string large;
+    for (int line = 0; large.size() <= ui::TextView::kLargeTextSize; ++line) large += "line " + std::to_string(line) + "\n";
+    body->text = large;
+    auto page = std::make_shared<webkit::WebView>(ui::CGRect::make(400, 0, 400, 300));
+    page->loadHTMLString("<p>One</p>", std::nullopt);
+    for (const auto& view : std::vector<std::shared_ptr<ui::View>>{notes, body, page}) viewer->view().addSubview(view);
+    auto other = std::make_shared<ui::ViewController>();
+    other->tabBarItem = std::make_shared<ui::TabBarItem>("Other", std::nullopt, 1);
+    auto tabs = std::make_shared<ui::TabBarController>();
+    tabs->setViewControllers({viewer, other}, false);
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    ui::MainQueue::shared().drain();
+
+    webui::TrackedTree tree(*window);
+    tree.frame();
+    EXPECT_FALSE(tree.frame());
+    expectSettled(tree);
+    using Detent = ui::SheetPresentationController::Detent;
+    std::shared_ptr<ui::AlertController> alert;
+    std::shared_ptr<ui::AlertAction> rename;
+    std::shared_ptr<ui::ActivityViewController> share;
+    std::shared_ptr<ui::ViewController> sheet, popover;
+    const Changes changes{
+        {"a text view's text", [&] { notes->text = "Replaced"; }},
+        {"the text view first responder", [&] { notes->becomeFirstResponder(); }},
+        {"typing", [&] { notes->insertText("!"); }},
+        {"the selection", [&] { notes->setSelectedRange({0, 3}); }},
+        {"the text's colour and font", [&] {
+             notes->textColor = ui::Color::systemGreen();
+             notes->font = ui::Font::monospacedSystemFont(12, ui::FontWeight::regular);
+         }},
+        {"the text's insets", [&] { notes->textContainerInset = ui::EdgeInsets{4, 4, 4, 4}; }},
+        {"the text made read-only", [&] { notes->isEditable = false; }},
+        {"a large text scrolled", [&] { body->setContentOffset({0, 120}); }},
+        {"the part of a large text drawn", [&] { body->setRenderedBlocks(body->largeTextBlocks()->identity, 3, 9); }},
+        {"a web view's page", [&] { page->loadHTMLString("<p>Two</p>", std::nullopt); }},
+        {"a link followed", [&] { page->userActivateLink("https://example.test/"); }},
+        {"a tab's badge", [&] { other->tabBarItem->badgeValue = "2"; }},
+        {"another tab", [&] { tabs->userSelectTab(1); }},
+        {"the first tab again", [&] { tabs->userSelectTab(0); }},
+        {"the scene's title", [&] { scene->title = "Capture"; }},
+        {"an alert presented", [&] {
+             alert = ui::AlertController::make("Rename", "Enter a name.", ui::AlertController::Style::alert);
+             alert->addTextField();
+             alert->addAction(ui::AlertAction::make("Cancel", ui::AlertAction::Style::cancel));
+             rename = ui::AlertAction::make("Rename", ui::AlertAction::Style::standard);
+             alert->addAction(rename);
+             tabs->present(alert, false);
+         }},
+        {"the alert's message", [&] { alert->message = "Names must be unique."; }},
+        {"an action disabled", [&] { rename->isEnabled = false; }},
+        {"the preferred action", [&] { alert->preferredAction = rename; }},
+        {"an action added", [&] { alert->addAction(ui::AlertAction::make("Keep Both", ui::AlertAction::Style::standard)); }},
+        {"the alert dismissed", [&] { alert->dismiss(false); }},
+        {"the share sheet presented", [&] {
+             share = std::make_shared<ui::ActivityViewController>(std::vector<ui::ActivityItem>{{ui::ActivityItem::Kind::text, "GET /"}});
+             share->popoverPresentationController()->sourceView = notes.get();
+             tabs->present(share, false);
+         }},
+        {"an activity left out", [&] { share->excludedActivityTypes = {"copyToPasteboard"}; }},
+        {"the share sheet dismissed", [&] { share->dismiss(false); }},
+        {"a sheet presented", [&] {
+             sheet = std::make_shared<ui::ViewController>();
+             sheet->modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
+             sheet->sheetPresentationController()->detents = {Detent::medium, Detent::large};
+             tabs->present(sheet, false);
+         }},
+        {"the sheet's detent", [&] { sheet->sheetPresentationController()->selectedDetentIdentifier = Detent::medium; }},
+        {"the sheet undimmed", [&] { sheet->sheetPresentationController()->largestUndimmedDetentIdentifier = Detent::medium; }},
+        {"the sheet's detents", [&] { sheet->sheetPresentationController()->detents = {Detent::large}; }},
+        {"the sheet dismissed", [&] { sheet->dismiss(false); }},
+        {"a popover presented", [&] {
+             popover = std::make_shared<ui::ViewController>();
+             popover->modalPresentationStyle = ui::ModalPresentationStyle::popover;
+             popover->preferredContentSize = {200, 120};
+             popover->popoverPresentationController()->sourceView = notes.get();
+             tabs->present(popover, false);
+         }},
+        {"the popover dismissed", [&] { popover->dismiss(false); }},
+    };
+    expectEachDrawnByTheNextFrame(tree, changes);
+    window->setRootViewController(nullptr);
+    ui::Application::shared().disconnectScene(*scene);
+  }
     webui::setFrameCheck(true);
 }
