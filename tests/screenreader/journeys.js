@@ -164,8 +164,10 @@ export const JOURNEYS = {
 
   // The sidebar says which tool is shown: Return on another tool makes it the current one.
   async sidebarTool({ desktop }) {
+    const since = desktop.mark();
     const history = await openProject(desktop);
-    assert.match(history, /current/, `the tool shown was not said as current: ${history}`);
+    // Said with the item (Orca may say it a moment after its name).
+    if (!/current/.test(history)) await desktop.heard(/^current/, { since, timeout: 10000 });
     await sayAfter(desktop, 'Down', /Sockets/);
     await desktop.press('Return', /^current/);
   },
