@@ -3,9 +3,9 @@
 // eye and the pointer at once (the class "leaving": not seen, not clickable), and for the focus (no Tab stop, no
 // successor), but it stays in the accessibility tree. Once the drawing is done the focus keeping (focus.js)
 // gives the focus to the successor, and the change is made a moment later: after a few frames (the browser
-// tells assistive technology of the new focus with its next update) and RELEASE_MS, since a screen reader
-// handles the events it is told one after the other, a busy one some hundred milliseconds late, and asks the
-// element it was on about the move then. Found gone, it moves on silently. This module imports nothing, so the
+// tells assistive technology of the new focus with its next update), RELEASE_MS and once the browser is idle,
+// since a screen reader handles the events it is told one after the other, a busy one some hundred
+// milliseconds late, and asks the element it was on about the move then. Found gone, it moves on silently. This module imports nothing, so the
 // drawing helpers at the bottom of the page's modules can use it.
 
 // What is taken away once the focus has left it: for each element, its changes by kind ("remove", "inert",
@@ -13,7 +13,11 @@
 const RELEASE_FRAMES = 3;
 const RELEASE_MS = 300;
 // A page the browser does not draw (a tab in the background) has no frames: its changes are made after this.
-const RELEASE_FALLBACK_MS = 1000;
+const RELEASE_FALLBACK_MS = 3000;
+// The browser tells assistive technology of a focus moved into content it has only just drawn (a window drawn
+// in place of another) once it has built that content's accessibility tree, which on a busy machine takes
+// longer than RELEASE_MS: the change waits until the page's work is done too (the browser idle), at most this.
+const RELEASE_IDLE_MS = 1500;
 const held = new Map();
 let doomed = [];
 let drawing = false;
@@ -67,7 +71,15 @@ export function drawingEnds() {
 // What waits is taken away in a moment (once the new focus has been told and heard).
 export function releaseSoon() {
   if (releasing || !held.size) return;
-  const cancel = afterEarliest(release);
+  let idle = 0;
+  const cancelEarliest = afterEarliest(() => {
+    idle = typeof requestIdleCallback === 'function' ? requestIdleCallback(release, { timeout: RELEASE_IDLE_MS }) : 0;
+    if (!idle) release();
+  });
+  const cancel = () => {
+    cancelEarliest();
+    if (idle) cancelIdleCallback(idle);
+  };
   const fallback = setTimeout(release, RELEASE_FALLBACK_MS);
   releasing = () => {
     cancel();
