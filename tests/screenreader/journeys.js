@@ -138,9 +138,10 @@ export const JOURNEYS = {
     await tabTo(desktop, /\bAdd push button/);
     const prompt = await sayAfter(desktop, 'Return', /entry|text/i);
     assert.match(prompt, /Add Rule/, `the prompt was not said: ${prompt}`);
+    // The browser takes the keys in the order they were typed, Return after the text (Orca echoes no typing).
     await desktop.type('Rewrite host');
-    await desktop.heard(/Rewrite host|t$/i, { timeout: 30000 }).catch(() => null);
-    await sayAfter(desktop, 'Return', /./);
+    const back = await sayAfter(desktop, 'Return', /push button|check box|entry/);
+    assert.match(back, /\bAdd push button|Rewrite host/, `where the focus went after Return was not said: ${back}`);
     // The list holds a rule of that name.
     await tabTo(desktop, /Rewrite host/, { most: 20 });
   },

@@ -18,6 +18,11 @@ const RELEASE_FALLBACK_MS = 3000;
 // in place of another) once it has built that content's accessibility tree, which on a busy machine takes
 // longer than RELEASE_MS: the change waits until the page's work is done too (the browser idle), at most this.
 const RELEASE_IDLE_MS = 1500;
+// A whole window drawn in place of another (a document opened from the launch screen) keeps the browser and a
+// screen reader busy longest: the one that had the focus waits at least this long.
+export const RELEASE_WINDOW_MS = 1500;
+// The least wait of what is held now (RELEASE_MS, or longer for a window).
+let holdAtLeast = 0;
 const held = new Map();
 let doomed = [];
 let drawing = false;
@@ -72,7 +77,7 @@ export function drawingEnds() {
 export function releaseSoon() {
   if (releasing || !held.size) return;
   let idle = 0;
-  const cancelEarliest = afterEarliest(() => {
+  const cancelEarliest = afterEarliest(Math.max(RELEASE_MS, holdAtLeast), () => {
     idle = typeof requestIdleCallback === 'function' ? requestIdleCallback(release, { timeout: RELEASE_IDLE_MS }) : 0;
     if (!idle) release();
   });
@@ -80,22 +85,22 @@ export function releaseSoon() {
     cancelEarliest();
     if (idle) cancelIdleCallback(idle);
   };
-  const fallback = setTimeout(release, RELEASE_FALLBACK_MS);
+  const fallback = setTimeout(release, RELEASE_FALLBACK_MS + holdAtLeast);
   releasing = () => {
     cancel();
     clearTimeout(fallback);
   };
 }
 
-// Runs `then` once RELEASE_FRAMES frames have been drawn and RELEASE_MS have passed; returns a function that
+// Runs `then` once RELEASE_FRAMES frames have been drawn and `ms` have passed; returns a function that
 // cancels it.
-function afterEarliest(then) {
+function afterEarliest(ms, then) {
   let waiting = 2, timer = 0;
   const one = () => {
     if (--waiting === 0) then();
   };
   const cancelFrames = afterFrames(RELEASE_FRAMES, one);
-  timer = setTimeout(one, RELEASE_MS);
+  timer = setTimeout(one, ms);
   return () => {
     cancelFrames();
     clearTimeout(timer);
@@ -115,7 +120,7 @@ function unmark(e) {
 
 // Takes an element away (`apply` removes, hides, disables or makes it inert): at once, unless a drawing is under
 // way and the element has the focus or holds what has it; then after the drawing, once the focus has moved on.
-export function takeAway(e, kind, apply) {
+export function takeAway(e, kind, apply, { atLeast = 0 } = {}) {
   const active = document.activeElement;
   const focused = drawing && active && active !== document.body && e.contains(active);
   // What the focus has only just left waits too: a screen reader may not have heard of the move yet.
@@ -124,6 +129,7 @@ export function takeAway(e, kind, apply) {
     if (!held.has(e)) held.set(e, new Map());
     held.get(e).set(kind, apply);
     if (!doomed.includes(e)) doomed.push(e);
+    holdAtLeast = Math.max(holdAtLeast, atLeast);
     mark(e);
     if (!focused) releaseSoon();
     return;
@@ -138,7 +144,7 @@ export function watchFocusLeaving() {
   addEventListener('focusout', (event) => {
     if (!(event.target instanceof Element)) return;
     const left = recent = event.target;
-    afterEarliest(() => {
+    afterEarliest(RELEASE_MS, () => {
       if (recent === left) recent = null;
     });
   }, true);
@@ -164,6 +170,7 @@ export function release() {
   const changes = [...held];
   held.clear();
   doomed = [];
+  holdAtLeast = 0;
   for (const [e, kinds] of changes) {
     unmark(e);
     for (const apply of kinds.values()) apply();
