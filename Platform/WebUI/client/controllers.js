@@ -4,7 +4,7 @@
 import { element, roving, setAttr, setText } from './dom.js';
 import { bindLongPress } from './focus.js';
 import { syncChildren } from './shared.js';
-import { focusFell } from './takeaway.js';
+import { RELEASE_WINDOW_MS, focusFell, keep, takeAway } from './takeaway.js';
 
 export function controllerOf(renderer, node) {
   return node.ctrl ? renderer.node(node.ctrl) : null;
@@ -118,9 +118,11 @@ export function decorate(renderer, entry, node, controller, ctx) {
   if (kind === 'DocumentViewController') {
     entry.before ??= element('div', 'launch');
     if (!p.launchScreen) {
-      entry.before.hidden = true;
+      // The launch screen goes as a document opens over it: once the focus has left its button.
+      if (!entry.before.hidden) takeAway(entry.before, 'hidden', () => { entry.before.hidden = true; }, { atLeast: RELEASE_WINDOW_MS });
       return;
     }
+    keep(entry.before, 'hidden');
     entry.before.hidden = false;
     // The title and the buttons are kept from one drawing to the next (a button drawn anew would drop the
     // keyboard's focus, and a screen reader would hear nothing of where it went).
