@@ -18,8 +18,8 @@ const RELEASE_FALLBACK_MS = 3000;
 // in place of another) once it has built that content's accessibility tree, which on a busy machine takes
 // longer than RELEASE_MS: the change waits until the page's work is done too (the browser idle), at most this.
 const RELEASE_IDLE_MS = 1500;
-// A whole window drawn in place of another (a document opened from the launch screen) keeps the browser and a
-// screen reader busy longest: the one that had the focus waits at least this long.
+// A whole window drawn in place of another, or a layer covered by one just drawn (a document opened from the
+// launch screen), keeps the browser and a screen reader busy longest: what had the focus waits at least this.
 export const RELEASE_WINDOW_MS = 1500;
 // The least wait of what is held now (RELEASE_MS, or longer for a window).
 let holdAtLeast = 0;
@@ -178,8 +178,8 @@ export function release() {
 }
 
 // An element made inert, or disabled, by the same rule.
-export function setInert(e, on) {
-  if (on && !e.inert) takeAway(e, 'inert', () => { e.inert = true; });
+export function setInert(e, on, options) {
+  if (on && !e.inert) takeAway(e, 'inert', () => { e.inert = true; }, options);
   else if (!on) {
     keep(e, 'inert');
     e.inert = false;
