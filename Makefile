@@ -1,7 +1,7 @@
 # make        set up (install missing Debian packages) and build everything
 # make run    ... and run the app, drawn in a browser on loopback (UI_PORT=N picks its port)
-# make test   ... and run every test through CTest
-# make test-screenreader  ... and run the screen-reader journeys (Orca; the build then keeps them in make test)
+# make test   ... and run every test through CTest (the screen-reader journeys with Orca among them)
+# make test-screenreader  ... and run only the screen-reader journeys
 # make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS (FUZZERS: some of them)
 # make sanitize  run the tests under AddressSanitizer, UndefinedBehaviorSanitizer and ThreadSanitizer
 # make grammars  regenerate GrammarDeck's parsers from their grammar.js (needs no build)
@@ -18,8 +18,10 @@ setup:
 	@scripts/setup
 
 # Configuring every time picks up areas and test folders added since the last build; it takes a moment.
+# SCREENREADER=OFF leaves the screen-reader journeys out of the build's tests.
+SCREENREADER ?= ON
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARNWICK_SCREENREADER=$(SCREENREADER) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -32,7 +34,6 @@ test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS) --no-tests=error
 
 test-screenreader: build
-	@cmake -S . -B $(BUILD_DIR) -DTARNWICK_SCREENREADER=ON >/dev/null
 	@ctest --test-dir $(BUILD_DIR) -L ScreenReader --output-on-failure --parallel $(JOBS) --no-tests=error
 
 bench: build

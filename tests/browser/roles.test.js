@@ -50,12 +50,21 @@ describe('roles, names and states', () => {
     const sockets = tree.getByRole('treeitem', { name: 'Sockets' });
     assert.equal(await history.getAttribute('aria-current'), 'page');
     assert.equal(await sockets.getAttribute('aria-current'), null);
+    // Said as current by its description (Orca speaks no aria-current); the one chosen says so when it is.
+    assert.equal(await history.getAttribute('aria-description'), 'current');
+    assert.equal(await sockets.getAttribute('aria-description'), null);
+    const said = (text) => holds(page, (t) => document.querySelector('.announcements')?.lastElementChild?.textContent === t, text);
     await sockets.click();
     await holdsIn(sockets, (e) => e.getAttribute('aria-current') === 'page');
     assert.equal(await history.getAttribute('aria-current'), null);
+    assert.equal(await history.getAttribute('aria-description'), null);
+    await said('current');
     await page.getByRole('grid', { name: 'Sockets' }).waitFor();
     await history.click();
     await holdsIn(history, (e) => e.getAttribute('aria-current') === 'page');
+    assert.equal(await sockets.getAttribute('aria-description'), null);
+    await sockets.focus();
+    await holdsIn(history, (e) => e.getAttribute('aria-description') === 'current');
     await grid().waitFor();
     // The accessibility tree names them too (Playwright's snapshot of what the browser exposes).
     const snapshot = await page.locator('body').ariaSnapshot();
@@ -141,6 +150,8 @@ describe('roles, names and states', () => {
     await page.getByRole('menu').first().waitFor({ state: 'detached' });
     await holdsIn(flagCell, (e) => /^Flag: Red\b/.test(e.getAttribute('aria-label')));
     assert.equal(await page.evaluate(() => document.activeElement?.closest('[role=row]')?.getAttribute('aria-rowindex')), '3');
+    // Said too, since the row may be read again before the flag is drawn in it.
+    await holds(page, () => document.querySelector('.announcements')?.lastElementChild?.textContent === 'Flag: Red flag');
     assert.match(await row.evaluate((r) => [...r.querySelectorAll('[role=gridcell]')].map((c) => c.getAttribute('aria-label')).join(' ')), /Flag: Red\b/);
   });
 

@@ -138,39 +138,39 @@ export const JOURNEYS = {
     await tabTo(desktop, /\bAdd push button/);
     const prompt = await sayAfter(desktop, 'Return', /entry|text/i);
     assert.match(prompt, /Add Rule/, `the prompt was not said: ${prompt}`);
+    // The browser takes the keys in the order they were typed, Return after the text (Orca echoes no typing).
     await desktop.type('Rewrite host');
-    await desktop.heard(/Rewrite host|t$/i, { timeout: 30000 }).catch(() => null);
-    await sayAfter(desktop, 'Return', /./);
+    const back = await sayAfter(desktop, 'Return', /push button|check box|entry/);
+    assert.match(back, /\bAdd push button|Rewrite host/, `where the focus went after Return was not said: ${back}`);
     // The list holds a rule of that name.
     await tabTo(desktop, /Rewrite host/, { most: 20 });
   },
 
-  // A flag set from the row's menu, and by its key, is said with the row.
+  // A flag set from the row's menu, and by its key, is said on the row the person is on. The flag's keys take
+  // the selected rows: an arrow selects a row first.
   async flagConfirmed({ desktop, home }) {
     await openProject(desktop);
     await switchProxyOn(desktop);
     await captureRows(desktop, home);
+    // The newest row is the first (the history sorts by ID, descending): Down selects the one below it.
     await toRows(desktop);
+    await sayAfter(desktop, 'Down', /URL: \/(alpha|beta|gamma)\.txt/);
     await sayAfter(desktop, 'shift+F10', /Copy URL/);
-    for (let i = 0; i < 20; i++) {
-      const said = await sayAfter(desktop, 'Down', /./);
-      if (/\bFlag\b/.test(said) && !/Flag (Orange|Red|Purple|Blue)/.test(said)) break;
-    }
+    await tabTo(desktop, /^Flag\b/, { key: 'Down', most: 20 });
     await sayAfter(desktop, 'Right', /Orange|Red|Purple|Blue/);
-    await tabTo(desktop, /Red/, { key: 'Down', most: 8 });
-    const flagged = await sayAfter(desktop, 'Return', /./);
-    assert.match(flagged, /Red/, `setting the flag was not said: ${flagged}`);
-    const byKey = await sayAfter(desktop, 'ctrl+1', /./, { timeout: 30000 });
-    assert.match(byKey, /Orange/, `Ctrl+1 did not say the flag: ${byKey}`);
+    await tabTo(desktop, /^Red\b/, { key: 'Down', most: 8 });
+    await desktop.press('Return', /Flag: Red flag/);
+    await desktop.press('ctrl+1', /Flag: Orange flag/);
   },
 
   // The sidebar says which tool is shown: Return on another tool makes it the current one.
   async sidebarTool({ desktop }) {
+    const since = desktop.mark();
     const history = await openProject(desktop);
-    assert.match(history, /current/, `the tool shown was not said as current: ${history}`);
+    // Said with the item (Orca may say it a moment after its name).
+    if (!/current/.test(history)) await desktop.heard(/^current/, { since, timeout: 10000 });
     await sayAfter(desktop, 'Down', /Sockets/);
-    const shown = await sayAfter(desktop, 'Return', /Sockets|current/);
-    assert.match(shown, /current/, `the tool now shown was not said: ${shown}`);
+    await desktop.press('Return', /^current/);
   },
 
   // For looking: KEYS (xdotool's names, space-separated) pressed one by one, what Orca said to each printed.

@@ -4,7 +4,7 @@
 import { element, roving, setAttr, setText } from './dom.js';
 import { bindLongPress } from './focus.js';
 import { syncChildren } from './shared.js';
-import { focusFell } from './takeaway.js';
+import { RELEASE_WINDOW_MS, focusFell, keep, takeAway } from './takeaway.js';
 
 export function controllerOf(renderer, node) {
   return node.ctrl ? renderer.node(node.ctrl) : null;
@@ -118,44 +118,58 @@ export function decorate(renderer, entry, node, controller, ctx) {
   if (kind === 'DocumentViewController') {
     entry.before ??= element('div', 'launch');
     if (!p.launchScreen) {
-      entry.before.hidden = true;
+      // The launch screen goes as a document opens over it: once the focus has left its button.
+      if (!entry.before.hidden) takeAway(entry.before, 'hidden', () => { entry.before.hidden = true; }, { atLeast: RELEASE_WINDOW_MS });
       return;
     }
+    keep(entry.before, 'hidden');
     entry.before.hidden = false;
-    const title = element('h1', 'launchtitle');
-    title.textContent = p.launchTitle ?? '';
+    // The title and the buttons are kept from one drawing to the next (a button drawn anew would drop the
+    // keyboard's focus, and a screen reader would hear nothing of where it went).
+    const title = entry.launchTitle ??= element('h1', 'launchtitle');
+    setText(title, p.launchTitle ?? '');
     title.hidden = !p.launchTitle;
+    entry.launchButtons ??= new Map();
     const actions = controller.children.map((id) => renderer.node(id)).filter((n) => n?.draw === 'Action').map((action, index) => {
-      const button = element('button', index === 0 ? 'launchaction primary' : 'launchaction', { type: 'button' });
-      button.textContent = action.props.title;
-      button.addEventListener('click', () => renderer.act(controller.id, 'launchAction', { title: action.props.title }));
+      const name = action.props.title ?? '';
+      let button = entry.launchButtons.get(name);
+      if (!button) {
+        button = element('button', 'launchaction', { type: 'button' });
+        button.textContent = name;
+        button.addEventListener('click', () => renderer.act(controller.id, 'launchAction', { title: name }));
+        entry.launchButtons.set(name, button);
+      }
+      button.classList.toggle('primary', index === 0);
       return button;
     });
-    const row = element('div', 'launchactions');
-    row.append(...actions);
-    entry.before.replaceChildren(title, row);
+    for (const name of [...entry.launchButtons.keys()]) if (!actions.some((b) => b.textContent === name)) entry.launchButtons.delete(name);
+    const row = entry.launchRow ??= element('div', 'launchactions');
+    if (row.children.length !== actions.length || actions.some((b, i) => row.children[i] !== b)) row.replaceChildren(...actions);
+    if (entry.before.firstChild !== title || entry.before.lastChild !== row || entry.before.childNodes.length !== 2) entry.before.replaceChildren(title, row);
     return;
   }
   if (kind === 'DocumentBrowserViewController') {
     entry.before ??= element('div', 'browser');
-    const bar = element('div', 'browserbar', { role: 'toolbar', 'aria-label': 'Documents' });
+    // The bar and its create button are kept from one drawing to the next, as the launch screen's buttons are.
+    const bar = entry.browserBar ??= element('div', 'browserbar', { role: 'toolbar', 'aria-label': 'Documents' });
+    const wanted = [];
     for (const id of controller.children) {
       if (renderer.node(id)?.draw === 'BarButtonItem') {
         const e = renderer.draw(id, { ...ctx, seen: ctx.seen, mode: 'item' });
-        if (e) bar.append(e);
+        if (e) wanted.push(e);
       }
     }
     if (p.createDocumentTitle) {
-      const create = element('button', 'create', { type: 'button' });
-      create.textContent = p.createDocumentTitle;
-      create.addEventListener('click', () => renderer.act(controller.id, 'createDocument'));
-      bar.append(create);
+      if (!entry.createButton) {
+        entry.createButton = element('button', 'create', { type: 'button' });
+        entry.createButton.addEventListener('click', () => renderer.act(controller.id, 'createDocument'));
+      }
+      setText(entry.createButton, p.createDocumentTitle);
+      wanted.push(entry.createButton);
     }
-    // The bar is drawn afresh; the list stays in place, so a focused document keeps the focus.
+    if (bar.children.length !== wanted.length || wanted.some((e, i) => bar.children[i] !== e)) bar.replaceChildren(...wanted);
     const list = drawDocuments(renderer, entry, controller, p.items ?? []);
-    if (entry.browserBar?.parentNode === entry.before) entry.browserBar.replaceWith(bar);
-    else entry.before.prepend(bar);
-    entry.browserBar = bar;
+    if (bar.parentNode !== entry.before) entry.before.prepend(bar);
     if (list.parentNode !== entry.before) entry.before.append(list);
     return;
   }

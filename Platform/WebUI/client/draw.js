@@ -13,7 +13,7 @@
 
 import { element, FIXED_SIZES, frameOf, ROW_ROLES, setBox, SYSTEM_ITEMS, VIEWS } from './dom.js';
 import { columnScroller } from './kinds-tables.js';
-import { keep, setHidden, takeAway } from './takeaway.js';
+import { RELEASE_WINDOW_MS, keep, setHidden, takeAway } from './takeaway.js';
 import { kindPart } from './kinds.js';
 import { displaySelection } from './largetext.js';
 import { tableDrawn } from './rows.js';
@@ -147,7 +147,7 @@ export class Renderer {
         // A window drawn in place of another (a document opened from the launch screen): the one that had the
         // focus goes once the focus has moved into the new one.
         keep(e, 'remove');
-        for (const old of [...this.stage.childNodes]) takeAway(old, 'remove', () => old.remove());
+        for (const old of [...this.stage.childNodes]) takeAway(old, 'remove', () => old.remove(), { atLeast: RELEASE_WINDOW_MS });
         this.stage.append(e);
       }
     } finally {

@@ -191,7 +191,9 @@ export const CELL_KINDS = {
       setAttr(entry.el, 'aria-selected', entry.inert ? null : p.selected ? 'true' : 'false');
       // A sidebar's selected item is where the person is: the tool shown beside it.
       const appearance = this.node(entry.list)?.props.appearance;
-      setAttr(entry.el, 'aria-current', !entry.inert && p.selected && (appearance === 3 || appearance === 4) ? 'page' : null);
+      const current = !entry.inert && !!p.selected && (appearance === 3 || appearance === 4);
+      setAttr(entry.el, 'aria-current', current ? 'page' : null);
+      if (!entry.inert) describeCurrent(this, entry.el, current);
       entry.el.classList.toggle('selected', !!p.selected);
       entry.outline.hidden = !p.outlineDisclosure;
       setAttr(entry.el, 'aria-expanded', p.outlineDisclosure ? String(!!p.expanded) : null);
@@ -206,6 +208,30 @@ export const CELL_KINDS = {
     },
   },
 };
+
+// Screen readers that speak no aria-current read the current item's description ("current"). The item the focus
+// is on when it becomes current (the person chose it) says so through the announcements instead: not every
+// browser tells a description that changes, and one that does would have it said twice. It takes the
+// description once the focus leaves it.
+function describeCurrent(renderer, el, current) {
+  const described = el.hasAttribute('aria-description');
+  if (!current || described) {
+    if (!current) setAttr(el, 'aria-description', null);
+    return;
+  }
+  if (document.activeElement !== el) {
+    el.setAttribute('aria-description', 'current');
+    return;
+  }
+  if (el.describeLater) return;
+  renderer.app.announcer.say('current');
+  el.describeLater = () => {
+    el.removeEventListener('focusout', el.describeLater);
+    el.describeLater = null;
+    if (el.getAttribute('aria-current')) el.setAttribute('aria-description', 'current');
+  };
+  el.addEventListener('focusout', el.describeLater);
+}
 
 // What a row of a form is: a check box when it switches something on and off (a rule, a filter's value), a
 // radio button when it is one of the choices its section marks (a checkmark), else a button when tapping it

@@ -4,7 +4,7 @@
 import { controllerOf, decorate, dims, navigationTitle, presentationOf } from './controllers.js';
 import { element, frameOf, setAttr, setGlyph } from './dom.js';
 import { bindScroll, columnHeader, syncScroll } from './rows.js';
-import { setInert } from './takeaway.js';
+import { RELEASE_WINDOW_MS, setInert } from './takeaway.js';
 import { syncChildren } from './shared.js';
 import { base64Type, symbolMeaning } from './text.js';
 
@@ -69,10 +69,12 @@ export const VIEW_KINDS = {
         }
         // Set before the layer is drawn: a field the app gives the keyboard there takes the focus at once.
         const drawn = this.entries.get(id);
-        if (drawn) setInert(drawn.el, index < floor);
+        // A layer covered by one drawn anew: its focused control goes once a busy screen reader has heard of
+        // the move.
+        if (drawn) setInert(drawn.el, index < floor, { atLeast: RELEASE_WINDOW_MS });
         const e = this.draw(id, { ...ctx, mode: 'frame' });
         if (!e) return;
-        setInert(e, index < floor);
+        setInert(e, index < floor, { atLeast: RELEASE_WINDOW_MS });
         e.classList.toggle('presented', !!presentation);
         const style = presentation?.props.presentationStyle ?? 'sheet';
         // Full-screen presentations replace the screen; sheets and popovers are dialogs over it.

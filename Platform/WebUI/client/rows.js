@@ -782,13 +782,34 @@ export function gridKey(renderer, event) {
   return false;
 }
 
+// A mark that comes to the row the person is on (a flag set from its menu or by its key) is said: the row
+// itself is read again only when the focus comes back to it, often before the app has drawn the mark. The row
+// keeps what each of its columns last showed for the entry it shows (its item, else its place): a row drawn for
+// another entry, or a cell drawn for another column, says nothing.
+function announceMark(renderer, cell) {
+  const row = cell.closest('.cell');
+  if (!row) return;
+  const shows = row.dataset.item ?? `${row.dataset.section}:${row.dataset.row}`;
+  if (row.shownMarks?.shows !== shows) row.shownMarks = { shows, labels: new Map() };
+  const column = cell.getAttribute('aria-colindex');
+  const label = cell.getAttribute('aria-label') ?? '';
+  const labels = row.shownMarks.labels;
+  const known = labels.has(column);
+  const was = labels.get(column);
+  labels.set(column, label);
+  if (!known || was === label || cell.dataset.mark === undefined) return;
+  if (row.hasAttribute('data-focused') || row.contains(document.activeElement)) renderer.app.announcer.say(label);
+}
+
 // After the app's frame that answered a key the page acted on at once (gridKey): each row says whether the app
 // selected it, and the focus is on the row the app focused (in the column it was in).
 export function confirmRows(renderer, touched) {
   // A column's cell drawn again (a flag set) says its new value with its column's title.
   for (const entry of touched) {
     const cell = entry.el?.isConnected ? entry.el.closest('.item.column') : null;
-    if (cell) nameCell(cell, columnTitle(cell, Number(cell.getAttribute('aria-colindex'))));
+    if (!cell) continue;
+    nameCell(cell, columnTitle(cell, Number(cell.getAttribute('aria-colindex'))));
+    announceMark(renderer, cell);
   }
   for (const table of document.querySelectorAll('.table.takesfocus')) {
     const entry = renderer.entries.get(Number(table.dataset.node));

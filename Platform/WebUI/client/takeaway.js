@@ -3,9 +3,9 @@
 // eye and the pointer at once (the class "leaving": not seen, not clickable), and for the focus (no Tab stop, no
 // successor), but it stays in the accessibility tree. Once the drawing is done the focus keeping (focus.js)
 // gives the focus to the successor, and the change is made a moment later: after a few frames (the browser
-// tells assistive technology of the new focus with its next update) and RELEASE_MS, since a screen reader
-// handles the events it is told one after the other, a busy one some hundred milliseconds late, and asks the
-// element it was on about the move then. Found gone, it moves on silently. This module imports nothing, so the
+// tells assistive technology of the new focus with its next update), RELEASE_MS and once the browser is idle,
+// since a screen reader handles the events it is told one after the other, a busy one some hundred
+// milliseconds late, and asks the element it was on about the move then. Found gone, it moves on silently. This module imports nothing, so the
 // drawing helpers at the bottom of the page's modules can use it.
 
 // What is taken away once the focus has left it: for each element, its changes by kind ("remove", "inert",
@@ -13,7 +13,16 @@
 const RELEASE_FRAMES = 3;
 const RELEASE_MS = 300;
 // A page the browser does not draw (a tab in the background) has no frames: its changes are made after this.
-const RELEASE_FALLBACK_MS = 1000;
+const RELEASE_FALLBACK_MS = 3000;
+// The browser tells assistive technology of a focus moved into content it has only just drawn (a window drawn
+// in place of another) once it has built that content's accessibility tree, which on a busy machine takes
+// longer than RELEASE_MS: the change waits until the page's work is done too (the browser idle), at most this.
+const RELEASE_IDLE_MS = 1500;
+// A whole window drawn in place of another, or a layer covered by one just drawn (a document opened from the
+// launch screen), keeps the browser and a screen reader busy longest: what had the focus waits at least this.
+export const RELEASE_WINDOW_MS = 1500;
+// The least wait of what is held now (RELEASE_MS, or longer for a window).
+let holdAtLeast = 0;
 const held = new Map();
 let doomed = [];
 let drawing = false;
@@ -67,23 +76,31 @@ export function drawingEnds() {
 // What waits is taken away in a moment (once the new focus has been told and heard).
 export function releaseSoon() {
   if (releasing || !held.size) return;
-  const cancel = afterEarliest(release);
-  const fallback = setTimeout(release, RELEASE_FALLBACK_MS);
+  let idle = 0;
+  const cancelEarliest = afterEarliest(Math.max(RELEASE_MS, holdAtLeast), () => {
+    idle = typeof requestIdleCallback === 'function' ? requestIdleCallback(release, { timeout: RELEASE_IDLE_MS }) : 0;
+    if (!idle) release();
+  });
+  const cancel = () => {
+    cancelEarliest();
+    if (idle) cancelIdleCallback(idle);
+  };
+  const fallback = setTimeout(release, RELEASE_FALLBACK_MS + holdAtLeast);
   releasing = () => {
     cancel();
     clearTimeout(fallback);
   };
 }
 
-// Runs `then` once RELEASE_FRAMES frames have been drawn and RELEASE_MS have passed; returns a function that
+// Runs `then` once RELEASE_FRAMES frames have been drawn and `ms` have passed; returns a function that
 // cancels it.
-function afterEarliest(then) {
+function afterEarliest(ms, then) {
   let waiting = 2, timer = 0;
   const one = () => {
     if (--waiting === 0) then();
   };
   const cancelFrames = afterFrames(RELEASE_FRAMES, one);
-  timer = setTimeout(one, RELEASE_MS);
+  timer = setTimeout(one, ms);
   return () => {
     cancelFrames();
     clearTimeout(timer);
@@ -103,7 +120,7 @@ function unmark(e) {
 
 // Takes an element away (`apply` removes, hides, disables or makes it inert): at once, unless a drawing is under
 // way and the element has the focus or holds what has it; then after the drawing, once the focus has moved on.
-export function takeAway(e, kind, apply) {
+export function takeAway(e, kind, apply, { atLeast = 0 } = {}) {
   const active = document.activeElement;
   const focused = drawing && active && active !== document.body && e.contains(active);
   // What the focus has only just left waits too: a screen reader may not have heard of the move yet.
@@ -112,6 +129,7 @@ export function takeAway(e, kind, apply) {
     if (!held.has(e)) held.set(e, new Map());
     held.get(e).set(kind, apply);
     if (!doomed.includes(e)) doomed.push(e);
+    holdAtLeast = Math.max(holdAtLeast, atLeast);
     mark(e);
     if (!focused) releaseSoon();
     return;
@@ -126,7 +144,7 @@ export function watchFocusLeaving() {
   addEventListener('focusout', (event) => {
     if (!(event.target instanceof Element)) return;
     const left = recent = event.target;
-    afterEarliest(() => {
+    afterEarliest(RELEASE_MS, () => {
       if (recent === left) recent = null;
     });
   }, true);
@@ -152,6 +170,7 @@ export function release() {
   const changes = [...held];
   held.clear();
   doomed = [];
+  holdAtLeast = 0;
   for (const [e, kinds] of changes) {
     unmark(e);
     for (const apply of kinds.values()) apply();
@@ -159,8 +178,8 @@ export function release() {
 }
 
 // An element made inert, or disabled, by the same rule.
-export function setInert(e, on) {
-  if (on && !e.inert) takeAway(e, 'inert', () => { e.inert = true; });
+export function setInert(e, on, options) {
+  if (on && !e.inert) takeAway(e, 'inert', () => { e.inert = true; }, options);
   else if (!on) {
     keep(e, 'inert');
     e.inert = false;
