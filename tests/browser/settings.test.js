@@ -8,7 +8,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { checkLayout, launchBrowser, layoutProblems, openPage, scratch, settle, shot, until } from './support.js';
+import { checkLayout, launchBrowser, layoutProblems, leavingGone, openPage, scratch, settle, shot, until } from './support.js';
 import { holds, holdsIn } from './lib/page.js';
 import { newDocument, startApp } from './tarnwick.js';
 import {
@@ -162,6 +162,9 @@ describe('settings', () => {
     await prompt.getByRole('button', { name: 'OK' }).click();
     await settingsWhere(home.dir, (s) => JSON.stringify(s.tlsHostsInclude) === '["*","*.example.org"]');
     await row(page, '*.example.org').waitFor();
+    // The prompt that had the focus stays told to a screen reader a moment after it closed: the next dialog is
+    // the choice only once it has gone.
+    await leavingGone(page);
 
     // The bar's Add offers both lists.
     const addButton = sheet(page).getByRole('navigation').getByRole('button', { name: 'Add' });
