@@ -153,8 +153,26 @@ describe('what a screen reader is told', () => {
     await holds(page, () => document.activeElement?.matches('[role=alertdialog] input'));
     await page.keyboard.type('Everything');
     await until(page, () => [...document.querySelectorAll('[role=alertdialog] button')].some((b) => b.textContent.trim() === 'OK' && !b.disabled));
+    // The list's sheet is modal again only once the prompt has let the focus go and gone: a layer made modal
+    // hides the rest of the page from a screen reader at once, the closing prompt's focused control with it.
+    await page.evaluate(() => {
+      window.madeModal = [];
+      window.modalWatch = new MutationObserver((records) => {
+        for (const { target } of records) {
+          const active = document.activeElement;
+          if (target.getAttribute('aria-modal') !== 'true') continue;
+          window.madeModal.push(active && active !== document.body && !target.contains(active) ? `with the focus on ${active.outerHTML.slice(0, 80)}` : 'ok');
+        }
+      });
+      window.modalWatch.observe(document.body, { subtree: true, attributes: true, attributeFilter: ['aria-modal'] });
+    });
     await prompt.getByRole('button', { name: 'OK' }).click();
     await prompt.waitFor({ state: 'detached' });
+    await until(page, () => document.querySelector('[role=dialog][aria-label="Match and Replace"]')?.getAttribute('aria-modal') === 'true');
+    assert.deepEqual(await page.evaluate(() => {
+      window.modalWatch.disconnect();
+      return window.madeModal;
+    }), ['ok']);
     // A new rule is off: its check box is not checked.
     const rule = list.getByRole('checkbox', { name: /Everything/ });
     assert.equal(await rule.getAttribute('aria-checked'), 'false');

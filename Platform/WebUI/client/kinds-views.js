@@ -4,9 +4,25 @@
 import { controllerOf, decorate, dims, navigationTitle, presentationOf } from './controllers.js';
 import { element, frameOf, setAttr, setGlyph } from './dom.js';
 import { bindScroll, columnHeader, syncScroll } from './rows.js';
-import { RELEASE_WINDOW_MS, setInert } from './takeaway.js';
+import { RELEASE_WINDOW_MS, isDoomed, setInert, whenReleased } from './takeaway.js';
 import { syncChildren } from './shared.js';
 import { base64Type, symbolMeaning } from './text.js';
+
+// A browser hides everything outside a modal layer from assistive technology at once. A layer uncovered as the
+// one above it goes (a sheet under a closing alert) is made modal once the leaving layer has let the focus go
+// and been taken away: made modal while the leaving layer still holds the focus, it would take the focused field
+// out of a screen reader's reach, and the reader would lose the focus's move without a word.
+function makeModal(e) {
+  e.modal = true;
+  const active = document.activeElement;
+  if (e.hasAttribute('aria-modal') || !isDoomed(active) || e.contains(active)) {
+    setAttr(e, 'aria-modal', 'true');
+    return;
+  }
+  whenReleased(() => {
+    if (e.modal && e.isConnected) setAttr(e, 'aria-modal', 'true');
+  });
+}
 
 export const VIEW_KINDS = {
   View: {
@@ -43,6 +59,7 @@ export const VIEW_KINDS = {
       const seen = new Set();
       // The layers below the app's input floor lie behind a modal presentation: they take no input at all.
       const floor = node.props.inputFloor ?? 0;
+      const modal = [];
       setAttr(entry.el, 'data-floor', floor || null);
       ids.forEach((id, index) => {
         const child = this.node(id);
@@ -88,17 +105,26 @@ export const VIEW_KINDS = {
             setAttr(e, 'role', 'dialog');
             // Modal only where everything behind is inert: the layer at the input floor, with nothing above it
             // (a sheet that leaves the screen behind usable is a dialog, not a modal one).
-            setAttr(e, 'aria-modal', floor > 0 && index === floor && index === ids.length - 1 ? 'true' : null);
+            if (floor > 0 && index === floor && index === ids.length - 1) modal.push(e);
+            else {
+              e.modal = false;
+              setAttr(e, 'aria-modal', null);
+            }
             setAttr(e, 'aria-label', controller.props.title ?? navigationTitle(this, child) ?? 'Sheet');
           }
         } else {
           setAttr(e, 'role', null);
+          e.modal = false;
           setAttr(e, 'aria-modal', null);
         }
         wanted.push(e);
       });
       for (const id of entry.backdrops.keys()) if (!seen.has(id)) entry.backdrops.delete(id);
-      syncChildren(entry.container, wanted, entry);
+      // A closing layer that had the focus (an alert confirmed by Return) goes once a busy screen reader has
+      // taken the focus's move: told of it after the layer has gone, it finds the control it was on dead and
+      // moves on without a word.
+      syncChildren(entry.container, wanted, entry, { atLeast: RELEASE_WINDOW_MS });
+      for (const e of modal) makeModal(e);
       return null;
     },
   },

@@ -30,8 +30,8 @@ export function placingRowFocus() {
 }
 
 // Replaces a container's children by `wanted`, keeping elements that stay (and the extra parts a kind adds
-// before and after them).
-export function syncChildren(container, wanted, entry) {
+// before and after them). `options` go to what is taken away (a closing layer is held longer: takeAway).
+export function syncChildren(container, wanted, entry, options) {
   const list = [...(entry.before ? [entry.before] : []), ...wanted, ...(entry.after ? [entry.after] : [])];
   const current = [...container.children].filter((c) => !c.classList.contains('keep'));
   if (current.length === list.length && current.every((c, i) => c === list[i])) return;
@@ -52,7 +52,7 @@ export function syncChildren(container, wanted, entry) {
     const next = reference.nextSibling;
     if (!reference.classList?.contains('keep')) {
       const gone = reference;
-      takeAway(gone, 'remove', () => gone.remove());
+      takeAway(gone, 'remove', () => gone.remove(), options);
     }
     reference = next;
   }

@@ -27,6 +27,8 @@ const held = new Map();
 let doomed = [];
 let drawing = false;
 let releasing = null;
+// What waits until nothing is held any more (whenReleased).
+let afterwards = [];
 
 // Runs `then` once `frames` frames have been drawn; returns a function that cancels it.
 function afterFrames(frames, then) {
@@ -161,6 +163,19 @@ export function keep(e, kind) {
   held.delete(e);
   doomed = doomed.filter((d) => d !== e);
   unmark(e);
+  if (!held.size) runAfterwards();
+}
+
+// Runs `then` once what is held now has been taken away (at once when nothing is held).
+export function whenReleased(then) {
+  if (held.size) afterwards.push(then);
+  else then();
+}
+
+function runAfterwards() {
+  const waiting = afterwards;
+  afterwards = [];
+  for (const then of waiting) then();
 }
 
 // Applies what was held back.
@@ -175,6 +190,7 @@ export function release() {
     unmark(e);
     for (const apply of kinds.values()) apply();
   }
+  runAfterwards();
 }
 
 // An element made inert, or disabled, by the same rule.
