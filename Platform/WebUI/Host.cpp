@@ -158,6 +158,11 @@ public:
         // waits as long again as the last took. What the person does, and what follows from it, is drawn at once.
         const bool interacting = answerOwed || now - lastAction_ < std::chrono::milliseconds(500);
         if (client.drawn && !interacting && now - lastFrame_ < 2 * lastFrameCost_) return;
+        // A page kept busy drawing every change the app makes on its own (a burst captured) is busy when the person
+        // clicks, and the answer waits for the patch under way: such changes go out a few times a second. What
+        // follows soon after an answer (the exchange read for a row clicked) is drawn at once.
+        const bool following = now - lastAnswer_ < followingAnswer;
+        if (client.drawn && !answerOwed && !following && now - lastFrame_ < options_.backgroundInterval) return;
         if (tree_ && tree_->window() != shown) {
             // Another window: every page starts again from its whole tree.
             tree_.reset();
@@ -192,6 +197,7 @@ public:
             if (patch || client.owesAnswer()) {
                 foundation::Object message = patch ? std::move(*patch->get<foundation::Object>()) : foundation::Object{{"type", "patch"}};
                 message.set("ack", static_cast<std::int64_t>(client.acked));
+                if (client.owesAnswer()) lastAnswer_ = now;
                 client.sentAck = client.acked;
                 statistics_.patches += 1;
                 client.unacknowledged += 1;
@@ -466,6 +472,9 @@ private:
     Clock::time_point lastFrame_{};
     Clock::duration lastFrameCost_{};
     Clock::time_point lastAction_{};
+    Clock::time_point lastAnswer_{};
+    // How long after an answer what the app does is still taken as following from it.
+    static constexpr auto followingAnswer = std::chrono::milliseconds(100);
     std::uint64_t lastExecuted_ = 0;
 
 public:

@@ -26,6 +26,10 @@ public:
         ServerOptions server;
         // Shortest time between two patches to one page.
         std::chrono::milliseconds frameInterval{16};
+        // Shortest time between two patches of what the app changed on its own (rows captured), once what the
+        // person did and what followed from it are drawn: a page drawing a patch takes in the next click only
+        // after it.
+        std::chrono::milliseconds backgroundInterval{50};
     };
     // What the host has sent, for benchmarks.
     struct Statistics {

@@ -27,6 +27,16 @@ describe('rows chosen during a burst', () => {
       };
       document.addEventListener('pointerdown', note, true);
       document.addEventListener('contextmenu', note, true);
+      // The viewports the page tells the app, by node: rows drawn again as they move hold the same scroll views.
+      window.viewports = [];
+      const send = WebSocket.prototype.send;
+      WebSocket.prototype.send = function (data) {
+        if (typeof data === 'string' && data.includes('"do":"viewport"')) {
+          const { node, width, height } = JSON.parse(data);
+          window.viewports.push(`${node} ${width}x${height}`);
+        }
+        return send.call(this, data);
+      };
     });
   });
 
@@ -124,6 +134,11 @@ describe('rows chosen during a burst', () => {
       previous = chosen;
     }
     assert.ok(moved > 10, `the clicks reached different exchanges (${moved})`);
+    // A scroll view's size goes to the app once, not again each time its row is drawn anew: each report would
+    // hold what the person clicked as pending until the app answered it.
+    const viewports = await page.evaluate(() => window.viewports);
+    const told = viewports.filter((v, i) => viewports.indexOf(v) !== i);
+    assert.deepEqual(told, [], `viewports told again: ${told.slice(0, 5).join(', ')} (of ${viewports.length} told)`);
 
     // Once the traffic is over, the rows the Red flag filter keeps are those flagged, and only those.
     for (const child of bursts) if (child.exitCode === null && child.signalCode === null) await new Promise((done) => child.on('exit', done));

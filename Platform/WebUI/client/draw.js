@@ -38,6 +38,8 @@ export class Renderer {
     this.swipe = null;
     this.fonts = new Map();
     this.typed = new Set();
+    // The viewport each scroll view was last told, by node (rows.js).
+    this.viewports = new Map();
     document.addEventListener('selectionchange', () => this.reportTextSelection());
   }
 
@@ -70,6 +72,9 @@ export class Renderer {
   reset() {
     this.entries.clear();
     this.readers.clear();
+    // A page given the whole tree again (it took the window back) tells every size anew: another page may have
+    // told other ones meanwhile.
+    this.viewports.clear();
     this.stage.textContent = '';
   }
 

@@ -400,15 +400,17 @@ export function syncScroll(renderer, entry, offset) {
 }
 
 export function bindScroll(renderer, entry, id) {
-  // The size the page shows the list at is its viewport in the app: rows are made for what is visible.
-  let reported = '';
+  // The size the page shows the list at is its viewport in the app: rows are made for what is visible. The app
+  // keeps the size a view was last told for as long as the view lives, so an element drawn again for the same
+  // node (a reused row's columns, back in the table) tells it only a size it has not heard.
   new ResizeObserver(() => {
     const width = Math.round(entry.el.clientWidth), height = Math.round(entry.el.clientHeight);
     if (!width || !height) return;
     // Back in the page (or shown at last): at the app's offset again.
     syncScroll(renderer, entry, null);
-    if (reported === `${width}x${height}`) return;
-    reported = `${width}x${height}`;
+    const size = `${width}x${height}`;
+    if (renderer.viewports.get(id) === size) return;
+    renderer.viewports.set(id, size);
     renderer.act(id, 'viewport', { width, height });
   }).observe(entry.el);
   entry.el.addEventListener('scroll', () => {

@@ -103,6 +103,22 @@ TEST_F(HistoryScreenTest, ATappedRowShowsItsOwnExchangeWhileNewRowsArrive) {
     EXPECT_EQ(shownURI(), "/tapped");
 }
 
+// The pane shows the tapped row's exchange with the tap itself, not once a read of the store comes back: the
+// answer to the click shows it. A response that came since the rows were read replaces it when the read does.
+TEST_F(HistoryScreenTest, ATappedRowsExchangeIsShownWithTheTapAndItsResponseWhenItComes) {
+    const UUID a;
+    feed({request(a, "a.test", "/a")});
+    capture->handle({response(a, 200, HTTP::Body::inlineData({'{', '}'}, Family::json))});
+    auto* cell = dynamic_cast<ColumnTableCellBase*>(table().cellForRowAt({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    ui::userTap(*cell->collectionView, {5, 5});
+    EXPECT_EQ(shownURI(), "/a") << "shown with the tap";
+    settle();
+    const auto& shown = screen->transactionController->transaction();
+    ASSERT_TRUE(shown && shown->response);
+    EXPECT_EQ(shown->response->status, 200);
+}
+
 TEST_F(HistoryScreenTest, HeaderTapsSortByTheLatestThreeColumns) {
     feed({request(UUID(), "b.test", "/2"), request(UUID(), "a.test", "/1"), request(UUID(), "c.test", "/3")});
     auto& header = *dynamic_cast<ColumnTableHeader*>(table().headerView(0));

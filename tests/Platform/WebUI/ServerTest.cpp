@@ -245,6 +245,35 @@ TEST_F(ServerTest, WhatThePageSentIsAnsweredWhileATreeIsOnItsWayAndNoMoreTreesQu
     EXPECT_EQ(output, "reset\npatch 1\nheld\npatch\n");
 }
 
+// What the app changes on its own (rows captured every turn) reaches a page that acknowledges each patch at once a
+// few times a second, not at the page's frame rate: a page kept drawing is busy when the person clicks. The answer
+// to what the page sent goes at once, still, and what follows it soon after.
+TEST_F(ServerTest, ChangesTheAppMakesOnItsOwnArePacedAndAnAnswerIsNot) {
+    const std::string output = runPage(
+        "import time\n"
+        "async def tree():\n"
+        "    while True:\n"
+        "        message = json.loads(await asyncio.wait_for(ws.recv(), 10))\n"
+        "        if message['type'] in ('reset', 'patch'):\n"
+        "            await ws.send(json.dumps({'type': 'ack'}))\n"
+        "            return message, time.monotonic()\n"
+        "await tree()\n"
+        "times = [(await tree())[1] for _ in range(8)]\n"
+        "gaps = [round((b - a) * 1000) for a, b in zip(times, times[1:])]\n"
+        "print('paced' if sum(gaps) >= 45 * len(gaps) else 'not paced: %s' % gaps)\n"
+        "await ws.send(json.dumps({'type': 'action', 'seq': 1, 'node': 0, 'do': 'tap'}))\n"
+        "while True:\n"
+        "    answer, _ = await tree()\n"
+        "    if answer.get('ack') == 1: break\n"
+        "print('answered')\n",
+        [&] {
+            if (host.statistics().resets == 0) return;
+            demo.appendRows(1);
+            host.setNeedsFrame();
+        });
+    EXPECT_EQ(output, "paced\nanswered\n");
+}
+
 // The page says when the person comes back to it (focus, visible) and when it is hidden: the app becomes active
 // and goes to the background.
 TEST_F(ServerTest, ThePagesFocusAndVisibilityMakeTheAppActiveOrSendItToTheBackground) {
