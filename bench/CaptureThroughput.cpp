@@ -57,18 +57,34 @@ double threadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Another process's CPU time (user and system) from its own counters.
-double childCpuSeconds(pid_t pid) {
+// Another process's counters: its CPU time (user and system) and its minor page faults.
+struct ChildCounters {
+    double cpuSeconds = 0;
+    double minorFaults = 0;
+};
+
+ChildCounters childCounters(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
-    if (close == std::string::npos) return 0;
+    if (close == std::string::npos) return {};
     std::istringstream fields(text.substr(close + 2));
     std::string field;
+    ChildCounters counters;
     double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 10) counters.minorFaults = std::stod(field);
         if (i == 14 || i == 15) ticks += std::stod(field);
-    return ticks / double(::sysconf(_SC_CLK_TCK));
+    }
+    counters.cpuSeconds = ticks / double(::sysconf(_SC_CLK_TCK));
+    return counters;
+}
+
+// This process's minor page faults so far: the first touches of memory it was given.
+double minorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
 }
 
 struct Load {
@@ -78,8 +94,12 @@ struct Load {
     // The CPU time the side under test spent while the load ran: the host's process, or this process less
     // the clients' own threads.
     double serverCpu = 0;
+    // The minor page faults of the side under test while the load ran (for the capture road, the clients'
+    // own included: they reuse their buffers and take few).
+    double faults = 0;
     double rate() const { return seconds > 0 ? exchanges / seconds : 0; }
     double cpuMicrosPerExchange() const { return exchanges > 0 ? 1e6 * serverCpu / exchanges : 0; }
+    double faultsPerExchange() const { return exchanges > 0 ? faults / exchanges : 0; }
 };
 
 // `clients` keep-alive connections through the proxy; with a rate, each request waits for its turn on a fixed
@@ -91,6 +111,7 @@ Load runLoad(int proxyPort, int originPort, int clients, int total, double rate,
     std::mutex clientCpuLock;
     double clientCpu = 0;
     const double processCpuBefore = processCpuSeconds();
+    const double faultsBefore = minorFaults();
     const auto start = Clock::now();
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
@@ -115,7 +136,7 @@ Load runLoad(int proxyPort, int originPort, int clients, int total, double rate,
     while (running > 0) whileRunning();
     for (auto& thread : threads) thread.join();
     const double elapsed = seconds(start);
-    return {done.load(), elapsed, failed.load(), processCpuSeconds() - processCpuBefore - clientCpu};
+    return {done.load(), elapsed, failed.load(), processCpuSeconds() - processCpuBefore - clientCpu, minorFaults() - faultsBefore};
 }
 
 long peakMemoryMiB() {
@@ -146,9 +167,11 @@ Load throughWirepathHost(const fs::path& home, const fs::path& hostProgram, int 
     tarn::test::ChildProcess host({hostProgram.string(), "--options", (home / "host-options.json").string(), "--ca-dir",
                                    (home / "ca").string(), "--quiet"});
     if (!tarn::test::waitForListener(static_cast<std::uint16_t>(port))) return {0, 0, true};
-    const double hostCpuBefore = childCpuSeconds(host.pid());
+    const ChildCounters hostBefore = childCounters(host.pid());
     Load load = runLoad(port, originPort, 16, total, rate, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
-    load.serverCpu = childCpuSeconds(host.pid()) - hostCpuBefore;
+    const ChildCounters hostAfter = childCounters(host.pid());
+    load.serverCpu = hostAfter.cpuSeconds - hostBefore.cpuSeconds;
+    load.faults = hostAfter.minorFaults - hostBefore.minorFaults;
     return load;
 }
 
@@ -349,17 +372,18 @@ int main(int argc, char** argv) {
         std::printf("capture, paced at %.0f exchanges/s for %d s (%d exchanges), 16 keep-alive clients, nginx origin:\n", rate,
                     duration, paced);
         const Load engine = throughWirepathHost(home.path(), hostProgram, nginx.port(), paced, rate);
-        std::printf("  wirepath-host:  %d exchanges in %.2f s: %.0f exchanges/s, %.0f us of CPU an exchange%s\n",
-                    engine.exchanges, engine.seconds, engine.rate(), engine.cpuMicrosPerExchange(),
+        std::printf("  wirepath-host:  %d exchanges in %.2f s: %.0f exchanges/s, %.0f us of CPU an exchange, %.2f page faults an "
+                    "exchange%s\n",
+                    engine.exchanges, engine.seconds, engine.rate(), engine.cpuMicrosPerExchange(), engine.faultsPerExchange(),
                     engine.failed ? " (a client failed)" : "");
         const CaptureFigures road = throughCaptureRoad(home / "Paced.tarn", settings, nginx.port(), paced, rate);
         std::printf("  capture road:   %d exchanges in %.2f s: %.0f exchanges/s (%.2f of wirepath-host), %.0f us of CPU an "
-                    "exchange (%.2f times wirepath-host's, aim at most 1.5); %zu of %d in the "
+                    "exchange (%.2f times wirepath-host's, aim at most 1.5), %.2f page faults an exchange; %zu of %d in the "
                     "saved document; %zu queue waits, %zu dropped; stop and save %.2f s; memory %ld MiB before the stop, "
                     "%ld MiB at its peak\n",
                     road.load.exchanges, road.load.seconds, road.load.rate(), road.load.rate() / std::max(engine.rate(), 1.0),
                     road.load.cpuMicrosPerExchange(),
-                    road.load.cpuMicrosPerExchange() / std::max(engine.cpuMicrosPerExchange(), 1.0),
+                    road.load.cpuMicrosPerExchange() / std::max(engine.cpuMicrosPerExchange(), 1.0), road.load.faultsPerExchange(),
                     road.inDocument, road.load.exchanges, road.queueWaits, road.dropped, road.stop, road.memoryBeforeStop,
                     road.peakMemory);
         if (road.load.failed || road.inDocument != static_cast<std::size_t>(road.load.exchanges)) result = 1;

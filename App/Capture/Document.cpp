@@ -638,7 +638,7 @@ void Document::completeSnapshot(Snapshot& snapshot) {
         // The exchanges no written "project.plist" holds: those new to the queue's copy, until a save writes.
         auto& changes = snapshot.changes;
         if (changes.whole) {
-            std::set<foundation::UUID> unsaved;
+            std::unordered_set<foundation::UUID> unsaved;
             for (const auto& [uuid, entry] : changes.all)
                 if (!history_.contains(uuid) || unsavedExchanges_.contains(uuid)) unsaved.insert(uuid);
             unsavedExchanges_ = std::move(unsaved);

@@ -50,6 +50,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <variant>
 
 #include "App/Capture/BodyFiles.h"
@@ -243,8 +244,9 @@ private:
     int packageFD_ = -1;
     std::optional<std::filesystem::path> packagePath_;
     int cacheFD_ = -1;
-    // Inside file access: the exchanges of the queue's copy of the history that no written "project.plist" holds.
-    std::set<foundation::UUID> unsavedExchanges_;
+    // Inside file access: the exchanges of the queue's copy of the history that no written "project.plist" holds
+    // (only counted and looked up: a hashed set, which a capture adds to for every exchange).
+    std::unordered_set<foundation::UUID> unsavedExchanges_;
     // Inside file access: the body files of "cache/" the document answers for.
     BodyFiles bodyFiles_;
     // Inside file access: moves or copies a body file into "cache/"; the failure's description otherwise.

@@ -111,9 +111,15 @@ struct Project::Encodings {
     std::vector<Kept> entries;
     // The last list's buffers, filled again by the next: a save then writes into memory already touched.
     binary_plist::Writer::Room room;
+    // The same for the save's own lists: the entries' list it left behind, emptied (the next save makes its
+    // list there), and the list of the entries' references. Made anew at every save, a history of 100,000
+    // entries took megabytes of fresh pages each time.
+    std::vector<Kept> spareEntries;
+    std::vector<std::uint32_t> spareList;
 
     std::size_t memory() const {
-        std::size_t total = sizeof(Encodings) + entries.capacity() * sizeof(Kept) + room.memory();
+        std::size_t total = sizeof(Encodings) + (entries.capacity() + spareEntries.capacity()) * sizeof(Kept) +
+                            spareList.capacity() * sizeof(std::uint32_t) + room.memory();
         for (const auto& text : prelude.strings()) total += sizeof(std::string) + text.capacity();
         std::vector<const binary_plist::Piece*> pieces;
         for (const Kept& kept : entries) pieces.push_back(&kept.piece);
@@ -153,7 +159,8 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
     // lists are in the same order, so the two are walked side by side) keeps its piece, others are encoded (which
     // may add to the prelude); the pieces of entries no longer in the history are let go.
     const auto& storage = history.entries.storage();
-    std::vector<Encodings::Kept> next;
+    std::vector<Encodings::Kept> next = std::move(kept.spareEntries);
+    next.clear();
     next.reserve(storage.size());
     try {
         binary_plist::Writer pieceWriter(kept.prelude);
@@ -179,7 +186,11 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
         kept.entries.clear();
         throw;
     }
-    kept.entries = std::move(next);
+    // The last list's entries not carried over (deleted or changed) let go of their pieces here; what is left
+    // of it is the next save's room.
+    std::swap(kept.entries, next);
+    next.clear();
+    kept.spareEntries = std::move(next);
     // Pieces left nearly alone in a block, by the entries changed and deleted since, move together.
     for (Encodings::Kept& entry : kept.entries)
         if (entry.piece.strands(kept.store)) entry.piece.moveTo(kept.store);
@@ -220,7 +231,8 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
     };
     std::vector<std::uint32_t> values;
     {
-        std::vector<std::uint32_t> list;
+        std::vector<std::uint32_t> list = std::move(kept.spareList);
+        list.clear();
         list.reserve(storage.size() * 2);
         EntryWriter straight(writer);
         // The list's UUID of an entry is the text its record holds (the same string, written once), unless the
@@ -244,6 +256,7 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
         const std::uint32_t keys[] = {writer.addString("entries")};
         const std::uint32_t entries[] = {writer.addArray(list)};
         values.push_back(writer.addDictionary(keys, entries));
+        kept.spareList = std::move(list);
     }
     values.push_back(storedWebsocketHistory_ ? writer.add(*storedWebsocketHistory_)
                                              : wrapped("channels", websocketHistory_.channels));
