@@ -5,8 +5,8 @@
 // gives the focus to the successor, and the change is made a moment later: after a few frames (the browser
 // tells assistive technology of the new focus with its next update), RELEASE_MS and once the browser is idle,
 // since a screen reader handles the events it is told one after the other, a busy one some hundred
-// milliseconds late, and asks the element it was on about the move then. Found gone, it moves on silently. This module imports nothing, so the
-// drawing helpers at the bottom of the page's modules can use it.
+// milliseconds late, and asks the element it was on about the move then. Found gone, it moves on silently.
+// This module imports nothing, so the drawing helpers at the bottom of the page's modules can use it.
 
 // What is taken away once the focus has left it: for each element, its changes by kind ("remove", "inert",
 // "hidden", "disabled"); the elements that have such changes waiting; and whether a drawing is under way.

@@ -279,6 +279,14 @@ void expectSettled(webui::TrackedTree& tree) {
     EXPECT_FALSE(tree.lastLaidOut());
 }
 
+// The first frame draws the whole window; what its layout marked is looked at once more and sends nothing; then
+// nothing is encoded.
+void drawFirstAndSettle(webui::TrackedTree& tree) {
+    tree.frame();
+    EXPECT_FALSE(tree.frame());
+    expectSettled(tree);
+}
+
 // Each change is drawn by the frame that follows it, and the tree is settled again after that frame.
 void expectEachDrawnByTheNextFrame(webui::TrackedTree& tree, const Changes& changes) {
     for (const auto& [what, change] : changes) {
@@ -318,10 +326,7 @@ TEST_F(PatchTest, AFrameWithNothingMarkedEncodesNothingAndEachChangeIsDrawnByThe
     ui::MainQueue::shared().drain();
 
     webui::TrackedTree tree(*window);
-    tree.frame();
-    // What the first frame's layout marked is looked at once more and sends nothing; then nothing is encoded.
-    EXPECT_FALSE(tree.frame());
-    expectSettled(tree);
+    drawFirstAndSettle(tree);
     const Changes changes{
         {"the title of the controller below (the back button)", [&] { below->setTitle("Earlier"); }},
         {"the top item's title", [&] { top->navigationItem().title = "Rows"; }},
@@ -390,9 +395,7 @@ TEST_F(PatchTest, AWindowOfMenusRecognizersAndTheDocumentBrowserEncodesNothingOn
     ui::MainQueue::shared().drain();
 
     webui::TrackedTree tree(*window);
-    tree.frame();
-    EXPECT_FALSE(tree.frame());
-    expectSettled(tree);
+    drawFirstAndSettle(tree);
     const auto browserItems = [&] { return foundation::toJSON(*tree.snapshot().find(browser.identity())->props.find("items")); };
     EXPECT_EQ(browserItems(), R"([{"name":"First"}])");
     const Changes changes{
@@ -463,9 +466,7 @@ TEST_F(PatchTest, AWindowOfTextViewsTabsAlertsSheetsAndAWebViewEncodesNothingOnc
     ui::MainQueue::shared().drain();
 
     webui::TrackedTree tree(*window);
-    tree.frame();
-    EXPECT_FALSE(tree.frame());
-    expectSettled(tree);
+    drawFirstAndSettle(tree);
     using Detent = ui::SheetPresentationController::Detent;
     std::shared_ptr<ui::AlertController> alert;
     std::shared_ptr<ui::AlertAction> rename;
