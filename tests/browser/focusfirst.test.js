@@ -145,4 +145,20 @@ describe('the focus moves before what had it goes', () => {
     await settle(page);
     assert.deepEqual(await noted(), []);
   });
+
+  test('closing the document by keys: Tab from the launch screen passes over the window still held for a screen reader', async () => {
+    await tabTo(page, 'Close');
+    await page.keyboard.press('Enter');
+    await until(page, () => !!document.activeElement?.closest('.launch, .browser'));
+    // The closed document's window stays in the page a moment (unseen) while a screen reader catches up.
+    assert.ok(await page.evaluate(() => !!document.querySelector('.leaving')), 'the closed window is held');
+    await page.keyboard.press('Tab');
+    const now = await page.evaluate(() => {
+      const active = document.activeElement;
+      return { page: !active || active === document.body, held: !!active?.closest('.leaving'), name: active?.getAttribute('aria-label') ?? active?.textContent?.trim() };
+    });
+    assert.deepEqual({ page: now.page, held: now.held }, { page: false, held: false }, `Tab went to ${now.name}`);
+    await checkFocus(page, 'Tab past the closed window');
+    assert.deepEqual(await noted(), []);
+  });
 });

@@ -531,13 +531,16 @@ export class Focus {
   }
 
   // Tab and Shift+Tab inside a modal presentation: round its controls, never out of it (the menu bar is one of
-  // the stops while the presentation is a screen). Returns whether the key was taken.
+  // the stops while the presentation is a screen). While something that had the focus is held back for a screen
+  // reader (a closed document's window), Tab passes over it in the page too: the browser's own Tab would stop
+  // on its controls, which go a moment later with the focus on them. Returns whether the key was taken.
   tab(event) {
-    const scope = this.scope();
+    const modal = this.scope();
+    const scope = modal ?? (holding() ? document.body : null);
     if (!scope) return false;
     event.preventDefault();
     const stops = tabStops(scope);
-    const bar = this.menubarStop();
+    const bar = modal ? this.menubarStop() : null;
     if (bar && !scope.matches('[role=dialog], [aria-modal=true]') && !scope.querySelector(':scope > .alert')) stops.unshift(bar);
     if (!stops.length) {
       this.enter(scope);
