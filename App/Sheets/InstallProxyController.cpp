@@ -161,7 +161,8 @@ void InstallProxyController::startCheck() {
             self->trustFailure_ = failure;
             self->trustedStores_ = failure ? std::string() : stores;
             if (failure) {
-                std::cerr << "tarnwick: the proxy's certificate authority is not trusted yet: " << *failure << std::endl;
+                // One write: a line told in pieces can be read, or crossed by another thread's, half-way.
+                std::cerr << ("tarnwick: the proxy's certificate authority is not trusted yet: " + *failure + "\n") << std::flush;
                 ui::NotificationCenter::defaultCenter().post(std::string(untrustedCertificateAuthority),
                                                              std::make_shared<std::string>(*failure));
             }

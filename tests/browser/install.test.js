@@ -64,7 +64,8 @@ describe('the install guide without the internet', () => {
     await install.getByRole('button', { name: /Install VPN Extension/ }).click();
     await install.getByRole('button', { name: /Activate VPN/ }).click();
     await waitForPort(PROXY_PORT);
-    await eventually(() => app.errors.includes("the proxy's certificate authority is not trusted yet"), 'the console to say why');
+    // The whole line: the app's standard error may come in more than one piece.
+    await eventually(() => /the proxy's certificate authority is not trusted yet: [^\n]*\n/.test(app.errors), 'the console to say why');
     assert.match(app.errors, /tarnwick: the proxy's certificate authority is not trusted yet: This system does not trust the proxy's certificate authority "Tarnwick CA": it is in none of the trusted certificates \(read from .*trusted\.pem, .*no-certificates and .*tarnwick\/trusted\)\./);
     await install.getByRole('button', { name: 'Install Configuration Profile', exact: true }).waitFor();
     assert.equal(await install.getByText(/Tarnwick CA Trusted/).count(), 0);
