@@ -79,12 +79,29 @@ void LayoutConstraint::markView() const {
     if (View* view = first_.view.get()) view->markChanged();
 }
 
+namespace {
+View* secondView(const LayoutConstraint& c) { return c.secondAnchor() ? c.secondAnchor()->view.get() : nullptr; }
+
+// By view, the active constraints another view holds that relate it to this one (their second anchor is this
+// view); an entry goes with its view. Never freed, so that views freed at exit still find it.
+std::unordered_map<const View*, std::vector<std::weak_ptr<LayoutConstraint>>>& relatedConstraints() {
+    static auto* map = new std::unordered_map<const View*, std::vector<std::weak_ptr<LayoutConstraint>>>;
+    return *map;
+}
+}  // namespace
+
 void LayoutConstraint::activate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
     for (const auto& c : constraints) {
         if (View* view = c->first_.view.get(); view && !c->isActive_) {
             c->isActive_ = true;
             view->constraints_.push_back(c);
             view->markChanged();
+            if (View* other = secondView(*c); other && other != view) {
+                // Constraints freed with the view that held them are forgotten as others are added.
+                auto& related = relatedConstraints()[other];
+                std::erase_if(related, [](const auto& r) { return r.expired(); });
+                related.push_back(c);
+            }
         }
     }
 }
@@ -94,6 +111,14 @@ void LayoutConstraint::deactivate(const std::vector<std::shared_ptr<LayoutConstr
         if (View* view = c->first_.view.get(); view && c->isActive_) view->markChanged();
         c->isActive_ = false;
         if (View* view = c->first_.view.get()) std::erase(view->constraints_, c);
+        auto& map = relatedConstraints();
+        if (auto found = map.find(secondView(*c)); found != map.end()) {
+            std::erase_if(found->second, [&c](const auto& related) {
+                auto held = related.lock();
+                return !held || held == c;
+            });
+            if (found->second.empty()) map.erase(found);
+        }
     }
 }
 
@@ -127,6 +152,7 @@ ViewAccessibility* accessibilityOf(const View& view) {
 
 View::~View() {
     if (!accessibilities().empty()) accessibilities().erase(this);
+    if (!relatedConstraints().empty()) relatedConstraints().erase(this);
     for (auto& subview : subviews_) subview->superview_ = nullptr;
 }
 
@@ -150,6 +176,26 @@ void View::removeFromSuperview() {
     if (!parent) return;
     auto keepAlive = sharedSelf<View>();
     parent->markChanged();
+    // Constraints that relate the view, or a view below it, to a view outside it go with it: they would
+    // otherwise stay with the view (or the other one), and a view added back and constrained again would carry
+    // both, more each time.
+    std::vector<std::shared_ptr<LayoutConstraint>> severed;
+    const auto outside = [this](View* view) { return view && !view->isDescendant(this); };
+    std::vector<View*> below{this};
+    while (!below.empty()) {
+        View* view = below.back();
+        below.pop_back();
+        for (const auto& c : view->constraints_) {
+            if (outside(c->secondAnchor() ? c->secondAnchor()->view.get() : nullptr)) severed.push_back(c);
+        }
+        if (auto found = relatedConstraints().find(view); found != relatedConstraints().end()) {
+            for (const auto& related : found->second) {
+                if (auto c = related.lock(); c && c->isActive() && outside(c->firstAnchor().view.get())) severed.push_back(c);
+            }
+        }
+        for (const auto& subview : view->subviews_) below.push_back(subview.get());
+    }
+    if (!severed.empty()) LayoutConstraint::deactivate(severed);
     if (auto* stack = dynamic_cast<StackView*>(parent)) stack->removeArrangedSubview(keepAlive);
     std::erase(parent->subviews_, keepAlive);
     superview_ = nullptr;

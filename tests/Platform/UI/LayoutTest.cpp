@@ -126,6 +126,38 @@ TEST(LayoutTest, APaneAboveABarTakesWhatTheBarLeaves) {
     EXPECT_EQ(title->frame.maxX(), 364);
 }
 
+TEST(LayoutTest, AViewTakenOutLosesTheConstraintsThatTiedItToViewsOutsideIt) {
+    // A pane that shows one child at a time takes its child out and puts it back pinned again, as each shown
+    // message does: the pins of each showing go with it, so the child never carries more than one set.
+    View pane(CGRect::make(0, 0, 300, 200));
+    auto sibling = std::make_shared<View>(), child = std::make_shared<View>();
+    auto inner = label("body");
+    sibling->translatesAutoresizingMaskIntoConstraints = false;
+    pane.addSubview(sibling);
+    child->addSubview(inner);
+    pin(*inner, *child, {4, 4, 4, 4});  // within the child: kept through each showing
+    for (int shown = 0; shown < 5; ++shown) {
+        if (child->superview()) child->removeFromSuperview();
+        child->translatesAutoresizingMaskIntoConstraints = false;
+        pane.addSubview(child);
+        pin(*child, pane, {10, 0, 0, 0});
+        EXPECT_EQ(child->constraints().size(), 4U) << "showing " << shown;
+    }
+    pane.layoutIfNeeded();
+    EXPECT_EQ(child->frame, CGRect::make(0, 10, 300, 190));
+    EXPECT_EQ(inner->frame, CGRect::make(4, 4, 292, 182));
+
+    // Held by a view outside (the pane, a sibling), or by the child towards one: all go; the child's own stay.
+    LayoutConstraint::activate({pane.heightAnchor().constraint(child->heightAnchor(), 10),
+                                sibling->topAnchor().constraint(inner->bottomAnchor()),
+                                child->widthAnchor().constraint(sibling->widthAnchor())});
+    child->removeFromSuperview();
+    EXPECT_TRUE(pane.constraints().empty());
+    EXPECT_TRUE(sibling->constraints().empty());
+    EXPECT_TRUE(child->constraints().empty());
+    EXPECT_EQ(inner->constraints().size(), 4U);
+}
+
 TEST(LayoutTest, StacksSpaceAlignAndSkipHiddenViews) {
     StackView stack;
     stack.frame = CGRect::make(0, 0, 300, 100);
