@@ -8,8 +8,8 @@
 //   rate the proxy answers them at (their ratio), the clicks on a row drawn meanwhile (from the press to the
 //   page showing the app's answer), and the main loop's longest turn and turns over 50 ms (the app's
 //   "stats" lines, TARNWICK_STATISTICS);
-// - frame cost: the time to take a snapshot and encode one patch while one exchange a tenth of a second arrives,
-//   with about 10 rows in the table and with more than 10,000 (their ratio);
+// - frame cost: the main thread's CPU time (and wall time) to take a snapshot and encode one patch while one
+//   exchange a tenth of a second arrives, with about 10 rows in the table and with more than 10,000 (their ratio);
 // - a quiet moment: 3 s with nothing arriving, the frames the app takes meanwhile, the nodes they encode and the
 //   bytes they send;
 // - more clicks: the full rate again for 10 s, the mouse clicking the rows' places, each click 100 ms after the
@@ -225,7 +225,8 @@ try {
     await sleep(600);
     const after = statsSince(0).at(-1);
     const frames = after.frames - before.frames;
-    return { perFrame: (1000 * (after.snapshotSeconds - before.snapshotSeconds)) / Math.max(frames, 1), frames };
+    const per = (key) => (1000 * (after[key] - before[key])) / Math.max(frames, 1);
+    return { perFrame: per('snapshotSeconds'), perFrameCPU: per('snapshotCPUSeconds'), frames };
   }
 
   // A quiet moment: nothing arrives for 3 s. What the app's frames encode and send meanwhile (a frame with
@@ -413,8 +414,10 @@ try {
   breakdown('full-rate load', fullClicks);
   breakdown('paced intake', clicks);
   breakdown('full-rate load, more clicks', moreClicks);
-  console.log(`frame cost: ${ms(smallTable.perFrame)} with ${smallRows} rows (${smallTable.frames} frames), ${ms(largeTable.perFrame)} with` +
-    ` ${rowsNow.toLocaleString('en')} rows (${largeTable.frames} frames), ratio ${(largeTable.perFrame / smallTable.perFrame).toFixed(2)}`);
+  console.log(`frame cost, the main thread's CPU: ${ms(smallTable.perFrameCPU)} with ${smallRows} rows (${smallTable.frames} frames),` +
+    ` ${ms(largeTable.perFrameCPU)} with ${rowsNow.toLocaleString('en')} rows (${largeTable.frames} frames), ratio` +
+    ` ${(largeTable.perFrameCPU / smallTable.perFrameCPU).toFixed(2)} (aim: within 1 ms, ratio within 1.5); its wall time` +
+    ` ${ms(smallTable.perFrame)} and ${ms(largeTable.perFrame)}, ratio ${(largeTable.perFrame / smallTable.perFrame).toFixed(2)}`);
   const quietFigures = ({ frames, nodes, patches, bytes }) => `${frames} frames, ${nodes} nodes encoded, ${patches} patches, ${bytes} bytes sent`;
   console.log(`3 s with nothing arriving: ${quietFigures(smallQuiet)} with ${smallRows} rows; ${quietFigures(largeQuiet)} with` +
     ` ${rowsNow.toLocaleString('en')} rows (aim: nothing encoded, nothing sent)`);

@@ -190,10 +190,10 @@ void printStatistics(webui::Host& host) {
     const auto& s = host.statistics();
     const double now = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::printf("stats {\"time\":%.1f,\"frames\":%llu,\"patches\":%llu,\"patchBytes\":%llu,\"encodedNodes\":%llu,"
-                "\"snapshotSeconds\":%.6f,\"turns\":%llu,\"longTurns\":%llu,\"longestTurn\":%.6f}\n",
+                "\"snapshotSeconds\":%.6f,\"snapshotCPUSeconds\":%.6f,\"turns\":%llu,\"longTurns\":%llu,\"longestTurn\":%.6f}\n",
                 now, static_cast<unsigned long long>(s.frames), static_cast<unsigned long long>(s.patches),
                 static_cast<unsigned long long>(s.patchBytes), static_cast<unsigned long long>(s.encodedNodes),
-                s.snapshotSeconds, static_cast<unsigned long long>(s.turns),
+                s.snapshotSeconds, s.snapshotCPUSeconds, static_cast<unsigned long long>(s.turns),
                 static_cast<unsigned long long>(s.longTurns), host.takeLongestTurn());
     for (const auto& t : host.takeActionTimes()) {
         std::printf("action {\"seq\":%lld,\"arrived\":%.2f,\"taken\":%.2f,\"performed\":%.2f,\"frameStarted\":%.2f,"

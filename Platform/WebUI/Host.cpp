@@ -1,6 +1,7 @@
 #include "Platform/WebUI/Host.h"
 
 #include <boost/asio/io_context.hpp>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +30,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string json(const foundation::Value& value) { return foundation::toJSON(value); }
+
+double threadCPUSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 double epochMilliseconds() {
     return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -180,6 +187,7 @@ public:
         lastFrame_ = now;
         dirty_ = false;
         const auto started = Clock::now();
+        const double startedCPU = threadCPUSeconds();
         const double startedAt = times_->on.load(std::memory_order_relaxed) ? epochMilliseconds() : 0;
         statistics_.frames += 1;
         if (!tree_) tree_ = std::make_unique<TrackedTree>(*shown);
@@ -206,6 +214,7 @@ public:
         }
         lastFrameCost_ = Clock::now() - started;
         statistics_.snapshotSeconds += std::chrono::duration<double>(lastFrameCost_).count();
+        statistics_.snapshotCPUSeconds += threadCPUSeconds() - startedCPU;
     }
 
     std::shared_ptr<ui::Window> window_;

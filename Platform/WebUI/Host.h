@@ -38,6 +38,7 @@ public:
         std::uint64_t resets = 0;
         std::uint64_t actions = 0;
         double snapshotSeconds = 0;  // time the main queue spent taking snapshots and working out patches
+        double snapshotCPUSeconds = 0;  // the main thread's CPU time in them (wall time counts pre-emption too)
         std::uint64_t frames = 0;    // snapshots taken for the page
         std::uint64_t encodedNodes = 0;  // nodes the frames encoded
         // Turns of the main loop that did work (the queue, the main context, a frame), the longest of them and
