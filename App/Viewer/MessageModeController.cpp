@@ -264,6 +264,11 @@ void MessageModeController::setAccessibilityName(const std::string& name) {
 }
 
 void MessageModeController::setState(State newState) {
+    // The child already shown stays where it is (and so does the focus in it).
+    if (newState.child && newState.child == state.child && state.child->parent() == this) {
+        state = std::move(newState);
+        return;
+    }
     if (state.child && state.child->parent()) {
         state.child->willMoveToParent(nullptr);
         if (auto* childView = state.child->viewIfLoaded()) childView->removeFromSuperview();

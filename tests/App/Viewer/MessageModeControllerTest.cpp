@@ -211,6 +211,23 @@ TEST_F(MessageModeControllerTest, EditsReachTheEmbeddingScreenAsUTF8) {
     EXPECT_EQ(textView.text, "GET / HTTP/1.1\r\nHost: h\r\n\r\né");
 }
 
+// The next message in the same mode is shown in the same text: the focus stays in it, and the text is not
+// taken out and pinned again (its pins stay one set).
+TEST_F(MessageModeControllerTest, TheNextMessageInTheSameModeKeepsTheTextAndItsFocus) {
+    auto viewer = makeViewer();
+    viewer->show(Message{request("/first", {{"Host", "h"}})}, false, false);
+    settle();
+    auto& textView = *viewer->messageViewController->editorView->textView;
+    ASSERT_TRUE(textView.becomeFirstResponder());
+    for (const char* path : {"/second", "/third"}) {
+        viewer->show(Message{request(path, {{"Host", "h"}})}, false, false);
+        settle();
+        EXPECT_TRUE(textView.isFirstResponder()) << path;
+        EXPECT_EQ(textView.text, std::string("GET ") + path + " HTTP/1.1\r\nHost: h\r\n\r\n");
+    }
+    EXPECT_EQ(viewer->messageViewController->view().constraints().size(), 4u);
+}
+
 // The bar marks the new mode and tells the screen; what is shown changes only with the screen's next show.
 TEST_F(MessageModeControllerTest, PickingAModeTellsTheScreenAndWaitsForItsNextShow) {
     auto viewer = makeViewer();
