@@ -66,10 +66,10 @@ export const CELL_KINDS = {
       entry.el.classList.toggle('focusedselection', !!focusedBackground);
       if (focusedBackground) entry.el.style.setProperty('--focused-selection', focusedBackground);
       else entry.el.style.removeProperty('--focused-selection');
-      setProp(entry.el, 'draggable', !!table?.props.dragsRows && !table?.props.editing);
+      setAttr(entry.el, 'draggable', String(!!table?.props.dragsRows && !table?.props.editing));
       // A roving Tab stop: only the row the focus enters the table at takes Tab; the arrows move from there.
       const focusable = !!table?.props.focusEntry;
-      setProp(entry.el, 'tabIndex', focusable ? (samePath(table.props.focusEntry, [section, row]) ? 0 : -1) : p.selected ? 0 : -1);
+      setAttr(entry.el, 'tabindex', focusable ? (samePath(table.props.focusEntry, [section, row]) ? 0 : -1) : p.selected ? 0 : -1);
       setAttr(entry.el, 'data-focused', p.focused ? '' : null);
       // The row the app focuses takes the page's focus while the keyboard is in its table (or was, until the row
       // it was on went away); a row drawn in this pass takes it once it is in the page.

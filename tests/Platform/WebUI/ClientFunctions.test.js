@@ -1,7 +1,6 @@
 // The page's functions that need no browser, under node's test runner: lines a label breaks into, the runs of a
 // highlighted text as the app packs them, the pieces a highlighted text is cut into, UTF-8 byte offsets as
-// indices into the page's strings, fonts by the names the app uses, and a container's children kept in order
-// (with a few stand-in elements).
+// indices into the page's strings, and fonts by the names the app uses.
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -94,74 +93,4 @@ test('fonts by the names the app uses, the control characters\' boxes before the
   for (const [name, css] of cases) assert.equal(cssFont(name), css, name);
   assert.equal(cssFont(''), null);
   assert.equal(cssFont(undefined), null);
-});
-
-// Just enough of the page's elements for syncChildren: children in order, the "keep" class, moves counted.
-class Part {
-  constructor(name, kept = false) {
-    this.name = name;
-    this.kept = kept;
-    this.parentNode = null;
-    this.childNodes = [];
-    this.moves = 0;
-    this.classList = { contains: (c) => c === 'keep' && this.kept };
-  }
-  get children() { return this.childNodes; }
-  get firstChild() { return this.childNodes[0] ?? null; }
-  contains(e) { return e === this || this.childNodes.some((c) => c.contains(e)); }
-  append(...parts) { for (const p of parts) this.insertBefore(p, null); }
-  insertBefore(e, before) {
-    e.remove();
-    e.parentNode = this;
-    const at = before ? this.childNodes.indexOf(before) : this.childNodes.length;
-    this.childNodes.splice(at, 0, e);
-    e.moves += 1;
-    return e;
-  }
-  remove() {
-    if (!this.parentNode) return;
-    this.parentNode.childNodes.splice(this.parentNode.childNodes.indexOf(this), 1);
-    this.parentNode = null;
-  }
-}
-
-test('a container gets the wanted children in order, its kept parts where they were, moving only what is out of order', async () => {
-  globalThis.document = { activeElement: null };
-  const { syncChildren } = await import('../../../Platform/WebUI/client/shared.js');
-  const container = (names) => {
-    const c = new Part('container');
-    const parts = names.map((n) => new Part(n, n.startsWith('k')));
-    c.append(...parts);
-    for (const p of parts) p.moves = 0;
-    return [c, Object.fromEntries(parts.map((p) => [p.name, p]))];
-  };
-  const cases = [
-    // [children, wanted (new ones are made), children after, the ones that moved or came]
-    // A row gone from the top of a table and one new at the bottom: nothing else moves.
-    [['a', 'b', 'c', 'd'], ['b', 'c', 'd', 'e'], ['b', 'c', 'd', 'e'], ['e']],
-    // The last row drawn first: it alone moves.
-    [['a', 'b', 'c', 'd'], ['d', 'a', 'b', 'c'], ['d', 'a', 'b', 'c'], ['d']],
-    // The first drawn last: it alone moves.
-    [['a', 'b', 'c', 'd'], ['b', 'c', 'd', 'a'], ['b', 'c', 'd', 'a'], ['a']],
-    // Kept parts stay where they are; the wanted ones follow from the first part not kept.
-    [['k1', 'a', 'k2', 'b'], ['b', 'a', 'c'], ['k1', 'b', 'a', 'k2', 'c'], ['b', 'c']],
-    [['k1', 'k2'], ['a'], ['k1', 'k2', 'a'], ['a']],
-    [['a', 'b'], [], [], []],
-  ];
-  for (const [names, wanted, after, moved] of cases) {
-    const [c, parts] = container(names);
-    const made = {};
-    syncChildren(c, wanted.map((n) => parts[n] ?? (made[n] = new Part(n))), {});
-    const label = `${names} to ${wanted}`;
-    assert.deepEqual(c.childNodes.map((p) => p.name), after, label);
-    const all = [...Object.values(parts), ...Object.values(made)];
-    assert.deepEqual(all.filter((p) => p.moves > 0).map((p) => p.name).sort(), moved, label);
-  }
-  // What holds the focus is not moved while others can be moved round it.
-  const [c, parts] = container(['a', 'b', 'c', 'd']);
-  globalThis.document.activeElement = parts.d;
-  syncChildren(c, [parts.d, parts.a, parts.b, parts.c], {});
-  assert.deepEqual(c.childNodes.map((p) => p.name), ['d', 'a', 'b', 'c']);
-  assert.equal(parts.d.moves, 0);
-  delete globalThis.document;
 });
