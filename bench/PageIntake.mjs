@@ -19,7 +19,8 @@
 // "action" lines): where a click's time went, as the median and for the three slowest.
 //
 //   node bench/PageIntake.mjs [BUILD_DIR]       (needs nginx and hey; uses the proxy's port 8080)
-//   PAGE_BENCH_PROFILE=FILE also records the page's JavaScript profile during the first full-rate load.
+//   PAGE_BENCH_PROFILE=FILE also records the page's JavaScript profile during the first full-rate load;
+//   PAGE_BENCH_TRACE=FILE records Chromium's performance timeline (a trace) during the more clicks.
 import { execFile, spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -177,6 +178,7 @@ try {
     let pressed = null;
     let pressedAt = 0;
     document.addEventListener('pointerdown', () => {
+      performance.mark('press');
       pressed = performance.now();
       pressedAt = now();
       sends.length = 0;
@@ -184,6 +186,7 @@ try {
     }, true);
     new MutationObserver(() => {
       if (pressed !== null && !document.body.classList.contains('pending')) {
+        performance.mark('shown');
         clicks.push(performance.now() - pressed);
         pressed = null;
         const sent = sends.filter(([t]) => t >= pressedAt);
@@ -352,10 +355,17 @@ try {
 
   // More clicks at the full rate, each after the last one's answer, so that their 95th percentile rests on more
   // than the slowest one or two.
+  if (process.env.PAGE_BENCH_TRACE) {
+    await browser.startTracing(page, {
+      path: process.env.PAGE_BENCH_TRACE, screenshots: false,
+      categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing', 'v8', 'v8.execute', 'blink', 'cc', 'gpu', 'toplevel'],
+    });
+  }
   const moreStart = Date.now();
   const more = hey(['-z', '10s', '-c', '50'], url);
   const moreClicks = await clickDuring(more, 100);
   const moreLoad = await more;
+  if (process.env.PAGE_BENCH_TRACE) await browser.stopTracing();
   await sleep(1500);
 
   for (const { size, burst, lag, cpu } of bursts) {

@@ -170,6 +170,9 @@ public:
         // follows soon after an answer (the exchange read for a row clicked) is drawn at once.
         const bool following = now - lastAnswer_ < followingAnswer;
         if (client.drawn && !answerOwed && !following && now - lastFrame_ < options_.backgroundInterval) return;
+        // A press in the page (its action on the way) holds them too: the answer would wait for the page to draw
+        // a patch sent just before it.
+        if (client.drawn && !answerOwed && lastPress_ > lastAction_ && now - lastPress_ < pressHold) return;
         if (tree_ && tree_->window() != shown) {
             // Another window: every page starts again from its whole tree.
             tree_.reset();
@@ -370,6 +373,10 @@ private:
             client.unacknowledged = std::max(0, client.unacknowledged - 1);
             return;
         }
+        if (*type == "press") {
+            if (holder_ == id) lastPress_ = Clock::now();
+            return;
+        }
         if (*type == "hello" || *type == "claim") {
             hold(id, client);
             resize(*message);
@@ -484,6 +491,10 @@ private:
     Clock::time_point lastAnswer_{};
     // How long after an answer what the app does is still taken as following from it.
     static constexpr auto followingAnswer = std::chrono::milliseconds(100);
+    // The last press the page told of, and how long it holds the patches of what the app changed on its own when
+    // no action follows it (a press on nothing).
+    Clock::time_point lastPress_{};
+    static constexpr auto pressHold = std::chrono::milliseconds(250);
     std::uint64_t lastExecuted_ = 0;
 
 public:

@@ -20,6 +20,8 @@ import { confirmRows, gridKey } from './rows.js';
 import { useMoreContrast } from './text.js';
 
 const COMMAND = 1 << 20, ALTERNATE = 1 << 19, SHIFT = 1 << 17;
+// How long a press holds back the patches that come before its answer when it sends no action.
+const PRESS_HOLD_MS = 250;
 
 const KEY_NAMES = {
   Escape: 'UIKeyInputEscape', ArrowUp: 'UIKeyInputUpArrow', ArrowDown: 'UIKeyInputDownArrow',
@@ -41,6 +43,8 @@ class App {
     this.palette = { light: {}, dark: {} };
     this.seq = 0;
     this.acked = 0;
+    // Trees taken in and drawn with a later one, not acknowledged yet.
+    this.unacknowledged = 0;
     this.requests = new Map();
     this.style = document.createElement('link');
     this.style.rel = 'stylesheet';
@@ -88,6 +92,15 @@ class App {
       this.resizeTimer = setTimeout(() => this.sendSize(), 30);
     }).observe(this.stage);
     addEventListener('keydown', (event) => this.keyDown(event), true);
+    // A press is about to become an action: the app holds what it changes on its own until it has answered it,
+    // and a patch of those already on their way is taken in but drawn with the answer (see receive).
+    this.press = null;
+    this.deferred = null;
+    addEventListener('pointerdown', () => {
+      if (!this.holding) return;
+      this.press = { at: performance.now(), seq: this.seq };
+      this.send({ type: 'press' });
+    }, true);
     // Focus that moves into one of the page's own frames does not leave the app.
     this.away = false;
     addEventListener('blur', () => {
@@ -170,6 +183,8 @@ class App {
   }
 
   receive(message) {
+    // Patches held back for a press are drawn before anything else is done.
+    if (this.deferred && message.type !== 'patch') this.drawDeferred();
     switch (message.type) {
       case 'reset':
         this.nodes.clear();
@@ -182,7 +197,12 @@ class App {
         break;
       case 'patch': {
         const started = performance.now();
-        this.draw(this.applyPatch(message));
+        const changed = this.applyPatch(message);
+        if (this.awaitingPress()) {
+          this.defer(changed);
+          break;
+        }
+        this.draw(this.deferred ? this.takeDeferred(changed) : changed);
         // How long patches take to draw, for profiling and the benchmark.
         performance.measure('patch', { start: started });
         break;
@@ -272,6 +292,48 @@ class App {
     return changed;
   }
 
+  // Whether a patch now would be drawn just before the answer to a press: from the press until the app has
+  // performed the actions it sent (a press that sends none, PRESS_HOLD_MS at most). Drawing it alone would keep
+  // the page busy when the answer comes; taken in, it is drawn with the answer instead.
+  awaitingPress() {
+    const press = this.press;
+    if (!press) return false;
+    const sent = this.seq > press.seq;
+    if ((sent && this.acked >= this.seq) || (!sent && performance.now() - press.at > PRESS_HOLD_MS)) {
+      this.press = null;
+      return false;
+    }
+    return true;
+  }
+
+  // A patch taken in (its nodes changed) and drawn later, with the next one or once the press is over.
+  defer(changed) {
+    if (!this.deferred) {
+      this.deferred = { changed: new Set(), patches: 0 };
+      this.deferredTimer = setTimeout(() => this.drawDeferred(), PRESS_HOLD_MS);
+    }
+    if (changed === null || this.deferred.changed === null) this.deferred.changed = null;
+    else for (const id of changed) this.deferred.changed.add(id);
+    this.deferred.patches += 1;
+  }
+
+  // The nodes changed by the patches held back and by `changed` (null: all of them); none are held any more.
+  takeDeferred(changed) {
+    const held = this.deferred;
+    this.deferred = null;
+    clearTimeout(this.deferredTimer);
+    this.unacknowledged += held.patches;
+    if (changed === null || held.changed === null) return null;
+    for (const id of changed) held.changed.add(id);
+    return held.changed;
+  }
+
+  drawDeferred() {
+    if (!this.deferred) return;
+    this.press = null;
+    this.draw(this.takeDeferred(new Set()));
+  }
+
   // Draws the nodes a patch changed (`changed`), or all of them.
   draw(changed = null) {
     const window = this.nodes.get(this.root);
@@ -280,8 +342,18 @@ class App {
     this.focus.drawn(this.renderer.touched);
     confirmRows(this.renderer, this.renderer.touched);
     this.drawMenubar(window?.props.mainMenu ?? []);
-    // The app sends the next patch once this one is on screen.
-    requestAnimationFrame(() => this.send({ type: 'ack' }));
+    // The app sends the next patch once this one is on screen: after the frame that lays it out and paints it
+    // (a patch taken in while the page still draws the last one would hold up an answer behind it).
+    // Each tree drawn is acknowledged (patches held back and drawn with this one too).
+    const trees = 1 + this.unacknowledged;
+    this.unacknowledged = 0;
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        for (let i = 0; i < trees; i++) this.send({ type: 'ack' });
+      };
+      channel.port2.postMessage(null);
+    });
   }
 
   // The menu bar: the main menu's top-level menus, as the app lists them (empty ones left out), each opened

@@ -37,6 +37,13 @@ export function setAttr(e, name, value) {
   }
 }
 
+// A property of an element set only when it changes: setting a reflected attribute (an id, hidden) to the value
+// it has still counts as a change of the attribute, for style and for assistive technology. (Not for a tab index
+// or draggable, whose properties read a default without the attribute: setAttr those.)
+export function setProp(e, name, value) {
+  if (e[name] !== value) e[name] = value;
+}
+
 export function setText(e, text) {
   const value = text ?? '';
   if (e.textContent !== value) e.textContent = value;

@@ -292,7 +292,8 @@ export class Renderer {
         if (w > 0 && ctx.itemWidths) s.width = `${w}px`;
       }
     }
-    s.opacity = p.alpha !== undefined ? String(p.alpha) : '';
+    const opacity = p.alpha !== undefined ? String(p.alpha) : '';
+    if (s.opacity !== opacity) s.opacity = opacity;
   }
 
   // Looks every view shares: colours, borders, corner radii, accessibility labels.

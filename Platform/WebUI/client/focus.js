@@ -467,7 +467,8 @@ export class Focus {
     this.areas ??= new Set();
     this.texts ??= new Set();
     for (const e of elements) {
-      for (let area = e.closest(SCROLLS); area; area = area.parentElement?.closest(SCROLLS)) this.areas.add(area);
+      // The areas above one noted already are noted with it.
+      for (let area = e.closest(SCROLLS); area && !this.areas.has(area); area = area.parentElement?.closest(SCROLLS)) this.areas.add(area);
       if (/TextView$/.test(this.app.renderer.entries.get(Number(e.dataset.node))?.draw ?? '')) {
         for (const text of e.querySelectorAll('.textdisplay.unselectable')) this.texts.add(text);
       }

@@ -1,7 +1,7 @@
 // The kinds of cells: table rows and collection items, with their content configurations, accessories and
 // editing parts.
 
-import { element, frameOf, labelText, setAttr, setBox, setGlyph, setText } from './dom.js';
+import { element, frameOf, labelText, setAttr, setBox, setGlyph, setProp, setText } from './dom.js';
 import { isForm } from './kinds-tables.js';
 import { bindReorder, bindRow, bindRowFocus, columnTitle, nameCell, placeBeside } from './rows.js';
 import { hasTrait, placeRowFocus, samePath } from './shared.js';
@@ -37,10 +37,9 @@ export const CELL_KINDS = {
       // The row as drawn: its item (which the app finds wherever it has moved since) beside its place.
       const at = p.item === undefined ? { section, row } : { section, row, item: p.item };
       entry.where = () => ({ table: entry.list, ...at });
-      entry.el.dataset.section = section;
-      entry.el.dataset.row = row;
-      if (p.item === undefined) delete entry.el.dataset.item;
-      else entry.el.dataset.item = p.item;
+      setAttr(entry.el, 'data-section', section);
+      setAttr(entry.el, 'data-row', row);
+      setAttr(entry.el, 'data-item', p.item);
       const before = (table?.props.rowCounts ?? []).slice(0, section).reduce((a, b) => a + b, 0);
       // An inset grouped table rounds each section's first and last rows.
       const inset = table?.props.style === 2;
@@ -59,7 +58,7 @@ export const CELL_KINDS = {
       setAttr(entry.el, 'aria-disabled', hasTrait(p, 'notEnabled') ? 'true' : null);
       // A form's sections are groups (see sectionGroups); its rows are read in them, no rows of a grid.
       setAttr(entry.el, 'aria-rowindex', form ? null : before + row + 1);
-      entry.el.id = `cell-${node.id}`;
+      setProp(entry.el, 'id', `cell-${node.id}`);
       entry.el.classList.toggle('selected', !!p.selected);
       entry.el.classList.toggle('noselection', p.selectionStyle === 'none');
       // A focused selected row is drawn on its own selected background (its texts may be drawn for that colour).
@@ -67,10 +66,10 @@ export const CELL_KINDS = {
       entry.el.classList.toggle('focusedselection', !!focusedBackground);
       if (focusedBackground) entry.el.style.setProperty('--focused-selection', focusedBackground);
       else entry.el.style.removeProperty('--focused-selection');
-      entry.el.draggable = !!table?.props.dragsRows && !table?.props.editing;
+      setAttr(entry.el, 'draggable', String(!!table?.props.dragsRows && !table?.props.editing));
       // A roving Tab stop: only the row the focus enters the table at takes Tab; the arrows move from there.
       const focusable = !!table?.props.focusEntry;
-      entry.el.tabIndex = focusable ? (samePath(table.props.focusEntry, [section, row]) ? 0 : -1) : p.selected ? 0 : -1;
+      setAttr(entry.el, 'tabindex', focusable ? (samePath(table.props.focusEntry, [section, row]) ? 0 : -1) : p.selected ? 0 : -1);
       setAttr(entry.el, 'data-focused', p.focused ? '' : null);
       // The row the app focuses takes the page's focus while the keyboard is in its table (or was, until the row
       // it was on went away); a row drawn in this pass takes it once it is in the page.
@@ -84,10 +83,10 @@ export const CELL_KINDS = {
         if (entry.el.isConnected) take();
         else requestAnimationFrame(take);
       }
-      entry.control.hidden = !p.editingControl || !p.controlFrame;
+      setProp(entry.control, 'hidden', !p.editingControl || !p.controlFrame);
       // The insert control of a form's row does what tapping the row does (a button itself): it is only drawn,
       // and a click on it is the row's.
-      entry.control.inert = form && p.editingControl === 'insert';
+      setProp(entry.control, 'inert', form && p.editingControl === 'insert');
       if (p.controlFrame) setBox(entry.control, p.controlFrame);
       const selecting = p.editingControl === 'select';
       entry.control.classList.toggle('insert', p.editingControl === 'insert');
@@ -107,7 +106,7 @@ export const CELL_KINDS = {
       // The row's delete button, shown by its delete control; only it deletes.
       const confirming = !!p.deleteConfirmation && !!p.confirmationFrame;
       const wasConfirming = !entry.confirm.hidden;
-      entry.confirm.hidden = !confirming;
+      setProp(entry.confirm, 'hidden', !confirming);
       if (confirming) {
         setBox(entry.confirm, p.confirmationFrame);
         setText(entry.confirm, p.deleteConfirmation);
@@ -119,7 +118,7 @@ export const CELL_KINDS = {
         event.stopPropagation();
         this.act(entry.list, 'deleteConfirmation', { ...at });
       };
-      entry.reorder.hidden = !p.reorderFrame;
+      setProp(entry.reorder, 'hidden', !p.reorderFrame);
       // A form's row is one control, moved by Alt with the arrows: its handle is for the pointer only.
       setAttr(entry.reorder, 'role', form ? null : 'button');
       setAttr(entry.reorder, 'tabindex', form ? null : '-1');
@@ -127,7 +126,7 @@ export const CELL_KINDS = {
       if (p.reorderFrame) setBox(entry.reorder, p.reorderFrame);
       setAttr(entry.el, 'aria-keyshortcuts', p.reorderFrame ? 'Alt+ArrowUp Alt+ArrowDown' : null);
       drawAccessory(this, entry, p.accessoryType ?? 0, at);
-      entry.accessory.hidden = !p.accessoryFrame || !!p.hidden;
+      setProp(entry.accessory, 'hidden', !p.accessoryFrame || !!p.hidden);
       if (p.accessoryFrame) setBox(entry.accessory, p.accessoryFrame);
       // In a form the row is one control (a check box, a button): a detail button at its end is a control of its
       // own, drawn over the row but no part of it (placed beside it once the row is in its table, tableDrawn).
@@ -180,12 +179,11 @@ export const CELL_KINDS = {
       setAttr(entry.el, 'aria-colindex', entry.inert ? row + 1 : null);
       // A mark in a column (a flag's dot, a tick) is read as the words the app gives it, each column's value
       // after its column's title (nameCell).
-      if (entry.inert && p.accessibilityLabel) entry.el.dataset.mark = p.accessibilityLabel;
-      else delete entry.el.dataset.mark;
+      setAttr(entry.el, 'data-mark', entry.inert && p.accessibilityLabel ? p.accessibilityLabel : null);
       setAttr(entry.el, 'aria-label', entry.inert ? p.accessibilityLabel ?? null : null);
       if (entry.inert) nameCell(entry.el, columnTitle(entry.el, row + 1), p.text ?? null);
-      entry.el.dataset.section = section;
-      entry.el.dataset.row = row;
+      setAttr(entry.el, 'data-section', section);
+      setAttr(entry.el, 'data-row', row);
       const depth = p.indentationLevel ?? 0;
       setAttr(entry.el, 'aria-level', tree ? (depth > 0 || p.outlineDisclosure ? depth + 1 : row > 0 ? 2 : 1) : null);
       setAttr(entry.el, 'aria-selected', entry.inert ? null : p.selected ? 'true' : 'false');
@@ -195,7 +193,7 @@ export const CELL_KINDS = {
       setAttr(entry.el, 'aria-current', current ? 'page' : null);
       if (!entry.inert) describeCurrent(this, entry.el, current);
       entry.el.classList.toggle('selected', !!p.selected);
-      entry.outline.hidden = !p.outlineDisclosure;
+      setProp(entry.outline, 'hidden', !p.outlineDisclosure);
       setAttr(entry.el, 'aria-expanded', p.outlineDisclosure ? String(!!p.expanded) : null);
       setAttr(entry.outline, 'aria-label', p.expanded ? 'Collapse' : 'Expand');
       setAttr(entry.outline, 'title', p.expanded ? 'Collapse' : 'Expand');

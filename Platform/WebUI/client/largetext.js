@@ -70,11 +70,24 @@ export function updateTextView(renderer, entry, node, ctx) {
   const key = `${ctx.dark}|${colorsKey()}|${numbered}|${p.wrapsLines !== false}|${JSON.stringify(p.showInvisibles ?? null)}`;
   // Another text than the one shown starts at its top, where the app puts it; the same text again (in other
   // colours, say) or the same text grown at its end stays where it was scrolled to.
-  const showing = (subject) => {
+  // The text drawn here is laid out with the next frame: a plain text goes to its top then (set now, the page
+  // would be laid out in the middle of the patch for it); a large one at once, since it asks for the blocks
+  // near what shows.
+  const showing = (subject, now = true) => {
     const before = entry.subject;
     if (before !== undefined && before !== subject && !(subject.length > before.length && subject.startsWith(before))) {
-      entry.display.scrollTop = 0;
-      entry.display.scrollLeft = 0;
+      const box = entry.display;
+      if (now) {
+        box.scrollTop = 0;
+        box.scrollLeft = 0;
+      } else if (!box.toTop) {
+        box.toTop = true;
+        requestAnimationFrame(() => {
+          box.toTop = false;
+          box.scrollTop = 0;
+          box.scrollLeft = 0;
+        });
+      }
     }
     entry.subject = subject;
   };
@@ -105,7 +118,7 @@ export function updateTextView(renderer, entry, node, ctx) {
     setGutter(entry.display, text, numbered);
     paintCode(renderer, entry.display, text, decodeRuns(runs, p.runLooks), ctx, numbered, null, p.showInvisibles);
   }
-  showing(text);
+  showing(text, false);
 }
 
 // A large text is drawn only where it shows. The app sends its lines in blocks (of at most 50 lines and about

@@ -274,6 +274,39 @@ TEST_F(ServerTest, ChangesTheAppMakesOnItsOwnArePacedAndAnAnswerIsNot) {
     EXPECT_EQ(output, "paced\nanswered\n");
 }
 
+// A press in the page holds what the app changes on its own until the action it leads to is answered: the answer
+// is the next tree, not one the page would have to draw first. A press that leads to no action holds them a
+// moment only.
+TEST_F(ServerTest, APressHoldsTheChangesTheAppMakesOnItsOwnUntilItsActionIsAnswered) {
+    const std::string output = runPage(
+        "async def tree(wait=10, then=None):\n"
+        "    while True:\n"
+        "        message = json.loads(await asyncio.wait_for(ws.recv(), wait))\n"
+        "        if message['type'] in ('reset', 'patch'):\n"
+        "            if then: await ws.send(json.dumps(then))\n"
+        "            await ws.send(json.dumps({'type': 'ack'}))\n"
+        "            return message\n"
+        "await tree()\n"
+        "await tree()\n"
+        "await tree(then={'type': 'press'})\n"
+        "try:\n"
+        "    print('more', (await tree(0.15))['type'])\n"
+        "except asyncio.TimeoutError:\n"
+        "    print('held')\n"
+        "await ws.send(json.dumps({'type': 'action', 'seq': 1, 'node': 0, 'do': 'tap'}))\n"
+        "answer = await tree()\n"
+        "print(answer['type'], answer.get('ack'))\n"
+        "await tree(then={'type': 'press'})\n"
+        "print((await tree())['type'])\n",
+        [&] {
+            // Something on screen changes every turn, as during a capture.
+            if (host.statistics().resets == 0) return;
+            demo.appendRows(1);
+            host.setNeedsFrame();
+        });
+    EXPECT_EQ(output, "held\npatch 1\npatch\n");
+}
+
 // The page says when the person comes back to it (focus, visible) and when it is hidden: the app becomes active
 // and goes to the background.
 TEST_F(ServerTest, ThePagesFocusAndVisibilityMakeTheAppActiveOrSendItToTheBackground) {
