@@ -15,13 +15,19 @@ import { base64Type, symbolMeaning } from './text.js';
 function makeModal(e) {
   e.modal = true;
   const active = document.activeElement;
-  if (e.hasAttribute('aria-modal') || !isDoomed(active) || e.contains(active)) {
+  const above = active?.closest?.('.presented');
+  const leaving = isDoomed(active) || (above && above !== e && !e.contains(above));
+  if (e.hasAttribute('aria-modal') || !leaving || e.contains(active)) {
     setAttr(e, 'aria-modal', 'true');
     return;
   }
-  whenReleased(() => {
+  // The focus is still in the layer above, on its way out (taken away, or about to be by the rest of this
+  // drawing): modal once the focus has come in, or once that layer has let it go and been taken away.
+  const later = () => {
     if (e.modal && e.isConnected) setAttr(e, 'aria-modal', 'true');
-  });
+  };
+  e.addEventListener('focusin', later, { once: true });
+  setTimeout(() => whenReleased(later), 0);
 }
 
 export const VIEW_KINDS = {
