@@ -74,6 +74,13 @@ protected:
         return result.get().output;
     }
 
+    // Something on screen changes, as on every turn of a capture (once the page has its first tree).
+    void captureRow() {
+        if (host.statistics().resets == 0) return;
+        demo.appendRows(1);
+        host.setNeedsFrame();
+    }
+
     // A page of Python's websockets that says hello, then runs `steps` (with `ws`, `base` and `json` at hand)
     // while the main loop runs and `eachTurn` is called; what the steps print.
     std::string runPage(const std::string& steps, const std::function<void()>& eachTurn = {}) {
@@ -236,12 +243,7 @@ TEST_F(ServerTest, WhatThePageSentIsAnsweredWhileATreeIsOnItsWayAndNoMoreTreesQu
         "await ws.send(json.dumps({'type': 'ack'}))\n"
         "await ws.send(json.dumps({'type': 'ack'}))\n"
         "print((await tree())['type'])\n",
-        [&] {
-            // Something on screen changes every turn, as during a capture.
-            if (host.statistics().resets == 0) return;
-            demo.appendRows(1);
-            host.setNeedsFrame();
-        });
+        [&] { captureRow(); });
     EXPECT_EQ(output, "reset\npatch 1\nheld\npatch\n");
 }
 
@@ -266,11 +268,7 @@ TEST_F(ServerTest, ChangesTheAppMakesOnItsOwnArePacedAndAnAnswerIsNot) {
         "    answer, _ = await tree()\n"
         "    if answer.get('ack') == 1: break\n"
         "print('answered')\n",
-        [&] {
-            if (host.statistics().resets == 0) return;
-            demo.appendRows(1);
-            host.setNeedsFrame();
-        });
+        [&] { captureRow(); });
     EXPECT_EQ(output, "paced\nanswered\n");
 }
 
@@ -298,12 +296,7 @@ TEST_F(ServerTest, APressHoldsTheChangesTheAppMakesOnItsOwnUntilItsActionIsAnswe
         "print(answer['type'], answer.get('ack'))\n"
         "await tree(then={'type': 'press'})\n"
         "print((await tree())['type'])\n",
-        [&] {
-            // Something on screen changes every turn, as during a capture.
-            if (host.statistics().resets == 0) return;
-            demo.appendRows(1);
-            host.setNeedsFrame();
-        });
+        [&] { captureRow(); });
     EXPECT_EQ(output, "held\npatch 1\npatch\n");
 }
 
