@@ -186,7 +186,7 @@ void View::removeFromSuperview() {
         View* view = below.back();
         below.pop_back();
         for (const auto& c : view->constraints_) {
-            if (outside(c->secondAnchor() ? c->secondAnchor()->view.get() : nullptr)) severed.push_back(c);
+            if (outside(secondView(*c))) severed.push_back(c);
         }
         if (auto found = relatedConstraints().find(view); found != relatedConstraints().end()) {
             for (const auto& related : found->second) {
