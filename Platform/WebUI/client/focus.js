@@ -191,11 +191,20 @@ export class Focus {
     };
     this.last = record;
     for (const screen of screens) this.memory.set(screen.dataset.node, record);
+    // Measured once the frame that shows the focus there is painted, when the page is laid out already: the
+    // next drawing (the app's answer to the click or key that moved it) then finds it measured.
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        if (this.last === record && record.el.isConnected) this.measure(record);
+      };
+      channel.port2.postMessage(null);
+    });
   }
 
-  // Where a recorded element stands and the Tab stops around it, taken once, as the page is laid out before a
-  // drawing (a focus that came with a click or a key is not held up by the measuring, nor is a patch made to
-  // lay the page out half-way).
+  // Where a recorded element stands and the Tab stops around it, taken once, while the page is laid out: after
+  // the frame that shows the focus there, or before the next drawing if that comes first (a focus that came
+  // with a click or a key is not held up by the measuring, nor is a patch made to lay the page out half-way).
   measure(record) {
     if (!record || record.measured) return;
     record.measured = true;

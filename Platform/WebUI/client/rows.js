@@ -153,7 +153,7 @@ export function tableRole(entry) {
 export function tableDrawn(renderer, entry) {
   tableRole(entry);
   sectionGroups(renderer, entry);
-  nameCells(entry);
+  nameCells(entry, new Set([...renderer.touched].map((drawn) => drawn.el)));
   // A form row's detail button beside its row (kinds-cells.js), gone with it.
   for (const box of entry.content.querySelectorAll(':scope > .accessory')) {
     if (box.besideRow?.row.parentNode === entry.content) placeBeside(box);
@@ -701,13 +701,20 @@ function focusCell(cell) {
 
 // Each column's cell is read with its column's title ("Method: GET"): the row, read as a whole, says its
 // columns too. A cell with no value says its column alone.
-export function nameCells(entry) {
+// A cell named before under the same title and not drawn since (`drawn`, the elements a drawing visited)
+// keeps its name: reading every cell's labels again took a tenth of each drawing while rows arrived.
+export function nameCells(entry, drawn = null) {
   const titles = new Map();
   for (const header of entry.content.querySelectorAll(':scope > .sectionheader [role=columnheader]')) {
     titles.set(header.getAttribute('aria-colindex'), header.getAttribute('aria-label') ?? header.textContent.trim());
   }
   if (!titles.size) return;
-  for (const cell of entry.content.querySelectorAll(':scope > .cell .item.column[aria-colindex]')) nameCell(cell, titles.get(cell.getAttribute('aria-colindex')));
+  for (const cell of entry.content.querySelectorAll(':scope > .cell .item.column[aria-colindex]')) {
+    const title = titles.get(cell.getAttribute('aria-colindex'));
+    if (drawn && cell.namedTitle === title && !drawn.has(cell)) continue;
+    cell.namedTitle = title;
+    nameCell(cell, title);
+  }
 }
 
 export function nameCell(cell, title, text = null) {
@@ -807,9 +814,11 @@ function announceMark(renderer, cell) {
 // selected it, and the focus is on the row the app focused (in the column it was in).
 export function confirmRows(renderer, touched) {
   // A column's cell drawn again (a flag set) says its new value with its column's title.
+  const cells = new Set();
   for (const entry of touched) {
     const cell = entry.el?.isConnected ? entry.el.closest('.item.column') : null;
-    if (!cell) continue;
+    if (!cell || cells.has(cell)) continue;
+    cells.add(cell);
     nameCell(cell, columnTitle(cell, Number(cell.getAttribute('aria-colindex'))));
     announceMark(renderer, cell);
   }
