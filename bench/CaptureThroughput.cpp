@@ -10,14 +10,17 @@
 // Documents: projects of 20,000 and 100,000 captured-like entries are saved and reopened (the document's open,
 // then the stores a document window builds), and Python's plistlib loads and writes the same project.plist.
 //
-//   CaptureThroughput [--rate N] [--seconds N] [--burst N] [--entries N,N] [--repeat N] [--no-capture] [--no-documents]
+//   CaptureThroughput [--rate N] [--seconds N] [--burst N] [--entries N,N] [--repeat N] [--rounds N] [--no-capture] [--no-documents]
 //   (defaults: 5000 exchanges/s for 60 s, a burst of 20000, entries 20000,100000, the best of 3 runs of each
-//   document figure, ours and plistlib's alike)
+//   document figure, ours and plistlib's alike). With --rounds N the paced load runs N times through each side,
+//   alternating, and the CPU ratio is given for each round and as their median: on a shared machine
+//   wirepath-host's own figure moves by a tenth between runs.
 
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -334,6 +337,7 @@ int main(int argc, char** argv) {
     int duration = 60;
     int burst = 20000;
     int repeats = 3;
+    int rounds = 1;
     std::vector<int> sizes = {20000, 100000};
     bool capture = true, documents = true;
     for (int i = 1; i < argc; ++i) {
@@ -343,6 +347,7 @@ int main(int argc, char** argv) {
         else if (arg == "--seconds") duration = std::atoi(next().c_str());
         else if (arg == "--burst") burst = std::atoi(next().c_str());
         else if (arg == "--repeat") repeats = std::max(1, std::atoi(next().c_str()));
+        else if (arg == "--rounds") rounds = std::max(1, std::atoi(next().c_str()));
         else if (arg == "--entries") {
             sizes.clear();
             std::stringstream list(next());
@@ -350,7 +355,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--no-capture") capture = false;
         else if (arg == "--no-documents") documents = false;
         else {
-            std::fprintf(stderr, "usage: CaptureThroughput [--rate N] [--seconds N] [--burst N] [--entries N,N] [--repeat N] [--no-capture] [--no-documents]\n");
+            std::fprintf(stderr, "usage: CaptureThroughput [--rate N] [--seconds N] [--burst N] [--entries N,N] [--repeat N] [--rounds N] [--no-capture] [--no-documents]\n");
             return 2;
         }
     }
@@ -371,22 +376,38 @@ int main(int argc, char** argv) {
         const int paced = static_cast<int>(rate * duration);
         std::printf("capture, paced at %.0f exchanges/s for %d s (%d exchanges), 16 keep-alive clients, nginx origin:\n", rate,
                     duration, paced);
-        const Load engine = throughWirepathHost(home.path(), hostProgram, nginx.port(), paced, rate);
-        std::printf("  wirepath-host:  %d exchanges in %.2f s: %.0f exchanges/s, %.0f us of CPU an exchange, %.2f page faults an "
-                    "exchange%s\n",
-                    engine.exchanges, engine.seconds, engine.rate(), engine.cpuMicrosPerExchange(), engine.faultsPerExchange(),
-                    engine.failed ? " (a client failed)" : "");
-        const CaptureFigures road = throughCaptureRoad(home / "Paced.tarn", settings, nginx.port(), paced, rate);
-        std::printf("  capture road:   %d exchanges in %.2f s: %.0f exchanges/s (%.2f of wirepath-host), %.0f us of CPU an "
-                    "exchange (%.2f times wirepath-host's, aim at most 1.5), %.2f page faults an exchange; %zu of %d in the "
-                    "saved document; %zu queue waits, %zu dropped; stop and save %.2f s; memory %ld MiB before the stop, "
-                    "%ld MiB at its peak\n",
-                    road.load.exchanges, road.load.seconds, road.load.rate(), road.load.rate() / std::max(engine.rate(), 1.0),
-                    road.load.cpuMicrosPerExchange(),
-                    road.load.cpuMicrosPerExchange() / std::max(engine.cpuMicrosPerExchange(), 1.0), road.load.faultsPerExchange(),
-                    road.inDocument, road.load.exchanges, road.queueWaits, road.dropped, road.stop, road.memoryBeforeStop,
-                    road.peakMemory);
-        if (road.load.failed || road.inDocument != static_cast<std::size_t>(road.load.exchanges)) result = 1;
+        std::vector<double> ratios;
+        for (int round = 1; round <= rounds; ++round) {
+            if (rounds > 1) std::printf(" round %d of %d:\n", round, rounds);
+            const Load engine = throughWirepathHost(home.path(), hostProgram, nginx.port(), paced, rate);
+            std::printf("  wirepath-host:  %d exchanges in %.2f s: %.0f exchanges/s, %.0f us of CPU an exchange, %.2f page faults an "
+                        "exchange%s\n",
+                        engine.exchanges, engine.seconds, engine.rate(), engine.cpuMicrosPerExchange(), engine.faultsPerExchange(),
+                        engine.failed ? " (a client failed)" : "");
+            const fs::path document = home / ("Paced-" + std::to_string(round) + ".tarn");
+            const CaptureFigures road = throughCaptureRoad(document, settings, nginx.port(), paced, rate);
+            const double ratio = road.load.cpuMicrosPerExchange() / std::max(engine.cpuMicrosPerExchange(), 1.0);
+            ratios.push_back(ratio);
+            std::printf("  capture road:   %d exchanges in %.2f s: %.0f exchanges/s (%.2f of wirepath-host), %.0f us of CPU an "
+                        "exchange (%.2f times wirepath-host's, aim at most 1.5), %.2f page faults an exchange; %zu of %d in the "
+                        "saved document; %zu queue waits, %zu dropped; stop and save %.2f s; memory %ld MiB before the stop, "
+                        "%ld MiB at its peak\n",
+                        road.load.exchanges, road.load.seconds, road.load.rate(), road.load.rate() / std::max(engine.rate(), 1.0),
+                        road.load.cpuMicrosPerExchange(), ratio, road.load.faultsPerExchange(), road.inDocument,
+                        road.load.exchanges, road.queueWaits, road.dropped, road.stop, road.memoryBeforeStop, road.peakMemory);
+            if (road.load.failed || road.inDocument != static_cast<std::size_t>(road.load.exchanges)) result = 1;
+            std::error_code ignored;
+            fs::remove_all(document, ignored);
+        }
+        if (rounds > 1) {
+            std::vector<double> sorted = ratios;
+            std::sort(sorted.begin(), sorted.end());
+            const std::size_t n = sorted.size();
+            const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+            std::printf("  the capture road's CPU an exchange against wirepath-host's, %d alternated rounds: median %.2f (aim at "
+                        "most 1.5), from %.2f to %.2f\n",
+                        rounds, median, sorted.front(), sorted.back());
+        }
 
         std::printf("capture, unpaced, %d exchanges:\n", burst);
         const Load engineBurst = throughWirepathHost(home.path(), hostProgram, nginx.port(), burst, 0);

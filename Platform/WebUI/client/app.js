@@ -17,6 +17,7 @@ import { textDisplayKey } from './largetext.js';
 import { Notifications } from './notifications.js';
 import { Popups } from './popups.js';
 import { confirmRows, gridKey } from './rows.js';
+import { afterPaint } from './shared.js';
 import { useMoreContrast } from './text.js';
 
 const COMMAND = 1 << 20, ALTERNATE = 1 << 19, SHIFT = 1 << 17;
@@ -347,12 +348,8 @@ class App {
     // Each tree drawn is acknowledged (patches held back and drawn with this one too).
     const trees = 1 + this.unacknowledged;
     this.unacknowledged = 0;
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        for (let i = 0; i < trees; i++) this.send({ type: 'ack' });
-      };
-      channel.port2.postMessage(null);
+    afterPaint(() => {
+      for (let i = 0; i < trees; i++) this.send({ type: 'ack' });
     });
   }
 

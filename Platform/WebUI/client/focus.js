@@ -27,6 +27,7 @@
 // Whether a focus came from the pointer is a flag set on pointer down (and cleared by the next key), and a
 // long press is one thing for every control that has a menu (bindLongPress).
 
+import { afterPaint } from './shared.js';
 import { doomedItself, doomedToGo, drawingEnds, drawingStarts, holding, isDoomed, release, releaseSoon, watchFocusLeaving } from './takeaway.js';
 
 const SCROLL_KEYS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', ' ']);
@@ -193,12 +194,8 @@ export class Focus {
     for (const screen of screens) this.memory.set(screen.dataset.node, record);
     // Measured once the frame that shows the focus there is painted, when the page is laid out already: the
     // next drawing (the app's answer to the click or key that moved it) then finds it measured.
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        if (this.last === record && record.el.isConnected) this.measure(record);
-      };
-      channel.port2.postMessage(null);
+    afterPaint(() => {
+      if (this.last === record && record.el.isConnected) this.measure(record);
     });
   }
 

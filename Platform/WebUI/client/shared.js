@@ -24,6 +24,16 @@ export function placeRowFocus(row) {
   }
 }
 
+// Runs `then` once the next frame has been laid out and painted: a task posted from the frame's animation
+// callbacks runs after its paint.
+export function afterPaint(then) {
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => then();
+    channel.port2.postMessage(null);
+  });
+}
+
 // Whether the focus moving now is one placeRowFocus puts.
 export function placingRowFocus() {
   return placingFocus;
