@@ -2,6 +2,8 @@
 // State reached only through its own serial executor. The main thread hops to it with `run` and gets the
 // result back on the main queue; every operation runs to its end before the next starts.
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -17,6 +19,7 @@ public:
 
     // Runs `operation(state)` on the executor; `completion(result)` follows on the main queue.
     template <class Operation, class Completion> void run(Operation operation, Completion completion) {
+        submitted_.fetch_add(1, std::memory_order_relaxed);
         queue_.async([this, operation = std::move(operation), completion = std::move(completion)]() mutable {
             using Result = std::invoke_result_t<Operation&, T&>;
             if constexpr (std::is_void_v<Result>) {
@@ -44,7 +47,11 @@ public:
         }
     }
 
+    // How many operations `run` has queued so far: a caller can tell whether anything was queued after its own.
+    std::uint64_t submitted() const { return submitted_.load(std::memory_order_relaxed); }
+
 private:
+    std::atomic<std::uint64_t> submitted_{0};
     T state_;
     // Last, so that it finishes the queued operations while the state still exists.
     dispatch::SerialQueue queue_;

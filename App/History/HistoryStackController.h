@@ -142,6 +142,10 @@ private:
 
     // Keeps the entries of the rows the table shows readable (see EntryStore::Rows).
     std::shared_ptr<const void> shownRows_;
+    // The diffing refresh asked for and not yet read at the store: later ones join it (a capture's batch asks for
+    // two, and batches may come faster than the store reads all rows).
+    struct PendingRefresh;
+    std::shared_ptr<PendingRefresh> pendingRefresh_;
 };
 
 }  // namespace tarn

@@ -2,7 +2,10 @@
 // commands.
 #include "App/History/HistoryStackController.h"
 
+#include <mutex>
+#include <type_traits>
 #include <unordered_set>
+#include <utility>
 
 #include "Platform/UI/MainQueue.h"
 
@@ -18,41 +21,98 @@ struct HistoryStackController::Read {
     Table::DataSource::Snapshot snapshot;
 };
 
+// What the refreshes that joined one read asked for. The store's queue takes it when the read begins; until then
+// the main queue may add to it.
+struct HistoryStackController::PendingRefresh {
+    std::mutex lock;
+    bool taken = false;
+    Refresh kind = Refresh::diff;
+    bool animating = false;
+    std::vector<Column> columns;
+    std::uint64_t queuedAs = 0;  // the store's count of queued operations with the read's
+    std::vector<foundation::UUID> reconfigured;
+    std::vector<std::function<void(const std::vector<EntryRow>&)>> shown;
+};
+
 void HistoryStackController::refresh(Refresh kind, bool animating, std::vector<foundation::UUID> reconfigured,
                                      std::function<void(const std::vector<EntryRow>&)> shown) {
     auto columns = visibleColumns();
+    // A diff asked for while another waits at the store, with nothing queued there since, joins it: that read
+    // shows what this one would.
+    if (kind == Refresh::diff && pendingRefresh_ && pendingRefresh_->queuedAs == entryStore->submitted()) {
+        PendingRefresh& pending = *pendingRefresh_;
+        std::lock_guard lock(pending.lock);
+        if (!pending.taken && pending.kind == Refresh::diff && pending.columns == columns) {
+            pending.animating = pending.animating || animating;
+            pending.reconfigured.insert(pending.reconfigured.end(), reconfigured.begin(), reconfigured.end());
+            if (shown) pending.shown.push_back(std::move(shown));
+            return;
+        }
+    }
+    auto pending = std::make_shared<PendingRefresh>();
+    pending->kind = kind;
+    pending->animating = animating;
+    pending->columns = columns;
+    pending->reconfigured = std::move(reconfigured);
+    if (shown) pending->shown.push_back(std::move(shown));
+    pendingRefresh_ = pending;
     Table::Section section{columns};
     ui::Weak<HistoryStackController> weak(this);
+    std::weak_ptr<Actor<EntryStore>> reader = entryStore;
     // Reads come back to the main queue in the order they were made, and each is shown when it arrives: an
     // older read never replaces the table a newer one made.
     entryStore->run(
-        [reconfigured = std::move(reconfigured), section = std::move(section), kind](EntryStore& store) {
+        [pending, section = std::move(section), kind](EntryStore& store) {
+            std::vector<foundation::UUID> asked;
+            {
+                std::lock_guard lock(pending->lock);
+                pending->taken = true;
+                asked = std::move(pending->reconfigured);
+            }
             Read read;
             read.rows = store.sortedRows();
             read.isEmpty = store.count() == 0;
             // Entries that have no row (filtered out) are skipped.
-            for (const auto& uuid : reconfigured)
+            for (const auto& uuid : asked)
                 if (const auto index = store.index(uuid)) read.marked.push_back(read.rows.rows[*index]);
             if (kind == Refresh::diff) {
+                // The rows go into the snapshot as they are: the table keeps no copy of its own of a diffed read.
                 read.snapshot.appendSections({section});
-                read.snapshot.appendItems(read.rows.rows);
+                read.snapshot.appendItems(std::move(read.rows.rows));
                 if (!read.marked.empty()) read.snapshot.reconfigureItems(read.marked);
             }
             return read;
         },
-        [weak, columns = std::move(columns), kind, animating, shown = std::move(shown)](Read read) {
+        [weak, reader, pending, columns = std::move(columns), kind](Read read) {
             auto* self = weak.get();
             if (!self) return;
+            if (self->pendingRefresh_ == pending) self->pendingRefresh_.reset();
             Table& table = *self->tableController;
             table.columns = columns;
-            table.rows = std::move(read.rows.rows);
-            if (kind == Refresh::reload) table.reloadData();
-            else table.applySnapshot(std::move(read.snapshot), read.marked.empty() && animating);
+            // A replaced snapshot (and rows a reload kept) are released where the rows are read, not on the main
+            // queue: at a large history that is megabytes a refresh.
+            const auto releaseAtStore = [reader](auto&& released) {
+                if (auto strong = reader.lock())
+                    strong->run([held = std::make_shared<std::decay_t<decltype(released)>>(std::move(released))](EntryStore&) mutable { held.reset(); },
+                                [] {});
+            };
+            auto& source = table.dataSource();
+            if (!source.releasingSnapshot) source.releasingSnapshot = [releaseAtStore](Table::DataSource::Snapshot&& replaced) { releaseAtStore(std::move(replaced)); };
+            if (kind == Refresh::reload) {
+                if (!table.rows.empty()) releaseAtStore(std::move(table.rows));
+                table.rows = std::move(read.rows.rows);
+                table.reloadData();
+            } else {
+                // The rows are the data source's snapshot's; the table's own list is for a reload only.
+                if (!table.rows.empty()) releaseAtStore(std::exchange(table.rows, {}));
+                table.applySnapshot(std::move(read.snapshot), read.marked.empty() && pending->animating);
+            }
             // The entries the table shows now stay readable until the next refresh replaces them.
             self->shownRows_ = std::move(read.rows.keepAlive);
             self->showEmptyState(read.isEmpty);
-            if (shown) shown(read.marked);
+            for (const auto& tell : pending->shown) tell(read.marked);
         });
+    pending->queuedAs = entryStore->submitted();
 }
 
 void HistoryStackController::reloadData(bool animatingDifferences, std::function<void()> completion) {

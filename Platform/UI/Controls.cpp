@@ -449,8 +449,18 @@ Button::ContentLayout Button::contentLayout() const {
         if (lines == 1) {
             for (auto& run : runs) run.text = singleLine(run.text);
         }
-        const TextSize size = measureText(runs, 0, lines);
-        layout.title = {size.width, size.height};
+        const bool measured = lines == measuredLines_ && runs.size() == measuredRuns_.size() &&
+                              std::equal(runs.begin(), runs.end(), measuredRuns_.begin(), [](const TextRun& run, const auto& held) {
+                                  return run.text == held.first && run.font == held.second;
+                              });
+        if (!measured) {
+            const TextSize size = measureText(runs, 0, lines);
+            measuredTitle_ = {size.width, size.height};
+            measuredLines_ = lines;
+            measuredRuns_.clear();
+            for (const auto& run : runs) measuredRuns_.emplace_back(run.text, run.font);
+        }
+        layout.title = measuredTitle_;
     }
     if (configuration && configuration->subtitle && !configuration->subtitle->empty()) {
         layout.subtitleFont = Font::preferredFont(TextStyle::footnote);

@@ -160,6 +160,11 @@ private:
     std::map<ControlState, AttributedString> attributedTitles_;
     std::map<ControlState, Image> images_;
     std::map<ControlState, Color> titleColors_;
+    // The title's size as last measured, with the text and fonts and the line limit it was measured for: laid
+    // out again (a bar placing its buttons on each frame), an unchanged title is not measured again.
+    mutable std::vector<std::pair<std::string, Font>> measuredRuns_;
+    mutable int measuredLines_ = -1;
+    mutable CGSize measuredTitle_;
 };
 
 class Switch : public Control {

@@ -169,8 +169,10 @@ void TableView::displaySupplementaryViews(CGFloat top, CGFloat bottom) {
             if (header && style == TableViewStyle::plain) {
                 y = std::max(y, std::min(visibleTop, section.bottom - section.footerHeight - section.headerHeight));
             }
-            view->frame = CGRect::make(rowInset(), y, cellWidth(), header ? section.headerHeight : section.footerHeight);
-            view->layoutSubviews();
+            // Laid out again only where it needs it: a plain table's header moves with every scroll and with
+            // every row put in above it.
+            view->moveTo(CGRect::make(rowInset(), y, cellWidth(), header ? section.headerHeight : section.footerHeight));
+            view->layoutIfNeeded();
         }
     };
     update(headers_, true);

@@ -282,6 +282,13 @@ void View::setNeedsLayout() const {
     for (const View* view = this; view; view = view->superview()) view->needsLayout_ = true;
 }
 
+void View::moveTo(CGRect next) {
+    const bool needed = needsLayout_;
+    const bool sameSize = frame.size == next.size;
+    frame = next;
+    if (sameSize && !needed) needsLayout_ = false;
+}
+
 void View::layoutIfNeeded() {
     if (!needsLayout_ && layingOutEverything == 0) return;
     layoutSubviews();

@@ -219,6 +219,10 @@ public:
     void layoutIfNeeded();
     void setNeedsLayout() const;
     bool needsLayout() const { return needsLayout_; }
+    // Sets the frame for a view that its superview places while laying itself out (a table's sticky header): a
+    // move that keeps the size marks the view but asks for no layout of its own, since its subviews are placed
+    // from its size alone.
+    void moveTo(CGRect next);
     // While one lives, every layoutIfNeeded lays out, needed or not (a whole walk that checks the marks).
     struct LayoutEverything {
         LayoutEverything();

@@ -322,6 +322,8 @@ struct ClassInfo {
     // objects hold (the back title, a collection's items, the menus, the first responder's selection).
     bool untracked = false;
     bool everyFrame = false;
+    // Encoded again only when what it derives from other objects changed (`NodeRecord::derived`), or marked.
+    bool derivedOnly = false;
 };
 
 const ClassInfo& classInfo(const ui::Node& n) {
@@ -341,9 +343,16 @@ const ClassInfo& classInfo(const ui::Node& n) {
                 break;
             default: info.everyFrame = info.untracked;
         }
+        // A collection marks all it draws but which cell shows which item: that is compared on every frame, and
+        // the collection encoded again when it differs. The other derived kinds draw what other objects hold in
+        // their own properties too (a bar's title, the window's key commands).
+        info.derivedOnly = info.derived == Derived::collection && !info.untracked;
         // A document's controller shows its launch screen while its document (another object) is not open; the
         // browser shows which of its documents are loading, which their transitions hold.
-        if (is<documents::DocumentViewController>(n) || is<documents::DocumentBrowserViewController>(n)) info.everyFrame = true;
+        if (is<documents::DocumentViewController>(n) || is<documents::DocumentBrowserViewController>(n)) {
+            info.everyFrame = true;
+            info.derivedOnly = false;
+        }
     }
     return found->second;
 }
@@ -363,8 +372,14 @@ NodeRecord recordOf(const ui::Node& n, const ClassInfo& info, const ui::View* ro
     record.draw = info.draw;
     record.node = ui::Weak<ui::Node>(const_cast<ui::Node*>(&n));
     record.everyFrame = info.everyFrame;
+    record.untracked = info.untracked;
     n.encodeProperties(record.props);
-    addDerived(n, info.derived, record.props);
+    if (info.derivedOnly) {
+        addDerived(n, info.derived, record.derived);
+        for (const auto& member : record.derived) record.props.set(member.key, member.value);
+    } else {
+        addDerived(n, info.derived, record.props);
+    }
     if (info.isWebView) keepPage(id, record.props, snapshot);
     leaveOutNotDrawn(record.props);
     if (rootView) {
@@ -402,6 +417,44 @@ NodeRecord recordOf(const ui::Node& n, const ClassInfo& info, const ui::View* ro
         next.push_back({child});
     }
     return record;
+}
+
+// Whether what a collection derives (which cell shows which item, its flow and drops) is still what its record
+// holds, compared where it is without encoding it: a history shows a collection a row.
+bool sameDerived(const ui::Node& n, const foundation::Object& derived) {
+    auto& list = const_cast<ui::CollectionView&>(dynamic_cast<const ui::CollectionView&>(n));
+    std::size_t keys = 1;
+    const bool drops = static_cast<bool>(list.dropDelegate);
+    if (drops != derived.contains("takesDrops")) return false;
+    keys += drops ? 1 : 0;
+    const foundation::Value* flow = derived.find("flowLayout");
+    if (list.flowLayout) {
+        const bool horizontal = list.flowLayout->scrollDirection == ui::CollectionViewFlowLayout::ScrollDirection::horizontal;
+        const std::string* held = flow ? flow->get<std::string>() : nullptr;
+        if (!held || *held != (horizontal ? "horizontal" : "vertical")) return false;
+        keys += 1;
+    } else if (flow) {
+        return false;
+    }
+    const foundation::Value* itemsValue = derived.find("items");
+    const foundation::Array* items = itemsValue ? itemsValue->get<foundation::Array>() : nullptr;
+    if (!items || derived.size() != keys) return false;
+    std::size_t next = 0;
+    const auto same = [](const foundation::Value& value, std::int64_t expected) {
+        const std::int64_t* held = value.get<std::int64_t>();
+        return held && *held == expected;
+    };
+    for (int section = 0, sections = list.numberOfSections(); section < sections; ++section) {
+        for (int item = 0, count = list.numberOfItemsInSection(section); item < count; ++item) {
+            ui::CollectionViewCell* cell = list.cellForItemAt({section, item});
+            if (!cell) continue;
+            if (next == items->size()) return false;
+            const foundation::Array* entry = (*items)[next++].get<foundation::Array>();
+            if (!entry || entry->size() != 3 || !same((*entry)[0], idOf(cell)) || !same((*entry)[1], section) || !same((*entry)[2], item))
+                return false;
+        }
+    }
+    return next == items->size();
 }
 
 // Takes the subtrees from the nodes given, in the order of a depth-first walk, leaving out the nodes the snapshot
@@ -613,9 +666,13 @@ std::optional<foundation::Value> TrackedTree::frame() {
         snapshot_.root = window->identity();
         walk({{window}}, snapshot_, nullptr);
         lastEncoded_ = snapshot_.nodes.size();
+        everyFrame_.clear();
+        untracked_ = 0;
+        references_.clear();
         for (const auto& [id, record] : snapshot_.nodes) {
             if (record.everyFrame) everyFrame_.push_back(id);
-            if (classInfo(*record.node.get()).untracked) untracked_ += 1;
+            if (record.untracked) untracked_ += 1;
+            countReferences(record, +1, nullptr);
         }
     } else if (log.pending(reader_) || untracked_ > 0 || window->needsLayout()) {
         patch = update(*window);
@@ -630,6 +687,21 @@ std::optional<foundation::Value> TrackedTree::frame() {
     return patch;
 }
 
+void TrackedTree::countReferences(const NodeRecord& record, int by, std::vector<NodeID>* unreferenced) {
+    const auto count = [&](NodeID id) {
+        if (!id) return;
+        std::uint32_t& references = references_[id];
+        if (by > 0) {
+            references += 1;
+        } else if (references > 0 && --references == 0 && unreferenced) {
+            unreferenced->push_back(id);
+        }
+    };
+    for (NodeID child : record.children) count(child);
+    count(record.controller);
+    for (NodeID reached : record.reached) count(reached);
+}
+
 std::optional<foundation::Value> TrackedTree::update(ui::Window& window) {
     auto& log = ui::ChangeLog::shared();
     // What the derived kinds read follows from other objects' changes: without a mark or a layout asked for,
@@ -639,25 +711,40 @@ std::optional<foundation::Value> TrackedTree::update(ui::Window& window) {
     // they ask for layout (and so does the view that places them, where they are no subview of it).
     for (NodeID id : everyFrame_) {
         const NodeRecord& record = snapshot_.nodes.at(id);
-        if (const ui::Node* node = record.node.get(); node && classInfo(*node).untracked && classInfo(*node).isView) node->markChanged();
+        if (const ui::Node* node = record.node.get(); node && record.untracked && classInfo(*node).isView) node->markChanged();
     }
     // What layout changes marks too.
     window.layoutIfNeeded();
     lastLaidOut_ = true;
     std::vector<NodeID> todo;
+    std::vector<NodeID> loggedEveryFrame;
     for (ui::Node* node : log.take(reader_)) {
         const NodeID id = node->identity();
-        if (auto found = snapshot_.nodes.find(id); found != snapshot_.nodes.end() && !found->second.everyFrame) todo.push_back(id);
+        auto found = snapshot_.nodes.find(id);
+        if (found == snapshot_.nodes.end()) continue;
+        todo.push_back(id);
+        if (found->second.everyFrame) loggedEveryFrame.push_back(id);
     }
+    // The kinds that draw what other objects hold: those that do not mark at all on every frame; the others,
+    // once anything was marked, where what they derive differs from their record.
     for (NodeID id : everyFrame_) {
+        if (std::find(loggedEveryFrame.begin(), loggedEveryFrame.end(), id) != loggedEveryFrame.end()) continue;
         const NodeRecord& record = snapshot_.nodes.at(id);
         const ui::Node* node = record.node.get();
-        if (marked || (node && classInfo(*node).untracked)) todo.push_back(id);
+        if (record.untracked) {
+            todo.push_back(id);
+            continue;
+        }
+        if (!marked || !node) continue;
+        const ClassInfo& info = classInfo(*node);
+        if (info.derivedOnly && sameDerived(*node, record.derived)) continue;
+        todo.push_back(id);
     }
 
     foundation::Array set, children;
     std::vector<Edge> next, fresh;
-    bool structure = false;
+    // Nodes no record led to any more once a record was replaced (some may be led to again by a later one).
+    std::vector<NodeID> unreferenced;
     for (NodeID id : todo) {
         auto found = snapshot_.nodes.find(id);
         if (found == snapshot_.nodes.end()) continue;
@@ -687,9 +774,12 @@ std::optional<foundation::Value> TrackedTree::update(ui::Window& window) {
             foundation::Object entry{{"id", static_cast<std::int64_t>(id)}, {"children", idList(record.children)}};
             if (record.controller) entry.set("ctrl", static_cast<std::int64_t>(record.controller));
             children.emplace_back(std::move(entry));
-            structure = true;
         }
-        if (old.reached != record.reached) structure = true;
+        if (old.children != record.children || old.controller != record.controller || old.reached != record.reached) {
+            // The new references first, so that a node the record still leads to is never counted unreferenced.
+            countReferences(record, +1, nullptr);
+            countReferences(old, -1, &unreferenced);
+        }
         for (const Edge& edge : next) {
             if (!snapshot_.nodes.contains(edge.node->identity())) fresh.push_back(edge);
         }
@@ -700,39 +790,33 @@ std::optional<foundation::Value> TrackedTree::update(ui::Window& window) {
     if (!fresh.empty()) {
         walk(std::move(fresh), snapshot_, &added);
         lastEncoded_ += added.size();
-        structure = true;
+        for (NodeID id : added) countReferences(snapshot_.nodes.at(id), +1, nullptr);
     }
-    // Those no longer reachable are dropped.
+    // Those no record leads to any more are dropped, with what only they led to.
     foundation::Array removed;
-    if (structure) {
-        std::unordered_set<NodeID> reachable;
-        std::vector<NodeID> stack{snapshot_.root};
-        while (!stack.empty()) {
-            const NodeID id = stack.back();
-            stack.pop_back();
-            if (!reachable.insert(id).second) continue;
-            const NodeRecord* record = snapshot_.find(id);
-            if (!record) continue;
-            stack.insert(stack.end(), record->children.begin(), record->children.end());
-            if (record->controller) stack.push_back(record->controller);
-            stack.insert(stack.end(), record->reached.begin(), record->reached.end());
+    while (!unreferenced.empty()) {
+        const NodeID id = unreferenced.back();
+        unreferenced.pop_back();
+        if (id == snapshot_.root) continue;
+        if (auto references = references_.find(id); references != references_.end() && references->second > 0) continue;
+        auto found = snapshot_.nodes.find(id);
+        if (found == snapshot_.nodes.end()) continue;
+        countReferences(found->second, -1, &unreferenced);
+        references_.erase(id);
+        if (auto place = std::find(added.begin(), added.end(), id); place != added.end()) {
+            added.erase(place);
+        } else {
+            if (found->second.everyFrame) std::erase(everyFrame_, id);
+            if (found->second.untracked) untracked_ -= 1;
+            removed.emplace_back(static_cast<std::int64_t>(id));
         }
-        for (auto it = snapshot_.nodes.begin(); it != snapshot_.nodes.end();) {
-            if (reachable.contains(it->first)) {
-                ++it;
-                continue;
-            }
-            if (std::find(added.begin(), added.end(), it->first) != added.end()) std::erase(added, it->first);
-            else removed.emplace_back(static_cast<std::int64_t>(it->first));
-            snapshot_.pages.erase(it->first);
-            it = snapshot_.nodes.erase(it);
-        }
-        everyFrame_.clear();
-        untracked_ = 0;
-        for (const auto& [id, record] : snapshot_.nodes) {
-            if (record.everyFrame) everyFrame_.push_back(id);
-            if (const ui::Node* node = record.node.get(); node && classInfo(*node).untracked) untracked_ += 1;
-        }
+        snapshot_.pages.erase(id);
+        snapshot_.nodes.erase(found);
+    }
+    for (NodeID id : added) {
+        const NodeRecord& record = snapshot_.nodes.at(id);
+        if (record.everyFrame) everyFrame_.push_back(id);
+        if (record.untracked) untracked_ += 1;
     }
     foundation::Array add;
     for (NodeID id : added) add.push_back(encodeNode(id, snapshot_.nodes.at(id)));

@@ -35,6 +35,10 @@ struct NodeRecord {
     NodeID rootView = 0;  // for a controller reached from its root view: that view
     // Encoded again on every frame: its class does not mark all it draws, or it draws what other objects hold.
     bool everyFrame = false;
+    bool untracked = false;  // of a class that does not mark what it draws
+    // For a class that marks all it draws itself but also draws what other objects hold (a collection's items,
+    // the back title): those properties as last encoded, which a frame compares before encoding it again.
+    foundation::Object derived;
 };
 
 struct Snapshot {
@@ -93,6 +97,10 @@ private:
     bool lastLaidOut_ = false;
     std::vector<NodeID> everyFrame_;
     std::size_t untracked_ = 0;
+    // How many records lead to each node (as a child, a controller or a reached node): a node no record leads to
+    // any more is dropped, with what only it led to.
+    std::unordered_map<NodeID, std::uint32_t> references_;
+    void countReferences(const NodeRecord& record, int by, std::vector<NodeID>* unreferenced);
 };
 
 struct FrameCheckFailure : std::logic_error {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "App/Sheets/ConsoleController.h"
 #include "App/Sheets/InstallProxyController.h"
 #include "App/Settings/SettingsController.h"
@@ -89,6 +91,24 @@ TEST_F(HistoryScreenTest, RefreshesApplyInTheOrderOfTheirReads) {
     settle();
     EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 1}));
     EXPECT_EQ(rows(), std::vector<std::string>{"#1 | a.test | /a"});
+}
+
+// Refreshes asked for one after the other with nothing queued at the store between them (a captured batch asks
+// for the new rows and for the completed ones) share one read of all rows, and each hears of it.
+TEST_F(HistoryScreenTest, RefreshesAskedTogetherShareOneRead) {
+    feed({request(UUID(), "a.test", "/a")});
+    std::vector<std::size_t> seen;
+    auto record = [this, &seen] { seen.push_back(table().numberOfRowsInSection(0)); };
+    // The store is busy until both are asked for, as it is while it takes in a batch.
+    std::promise<void> free;
+    capture->entryStore()->run([busy = free.get_future().share()](EntryStore&) { busy.wait(); }, [] {});
+    const std::uint64_t before = capture->entryStore()->submitted();
+    screen->reloadData(true, record);
+    screen->reloadData(false, record);
+    EXPECT_EQ(capture->entryStore()->submitted() - before, 1u);
+    free.set_value();
+    settle();
+    EXPECT_EQ(seen, (std::vector<std::size_t>{1, 1}));
 }
 
 // A row is resolved by its entry's UUID when it is tapped: new rows that arrive before the lookup runs move it

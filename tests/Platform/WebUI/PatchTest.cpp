@@ -210,7 +210,8 @@ TEST_F(PatchTest, TheTabBarsSelectionFollowsItsController) {
 }  // namespace
 
 // A frame encodes the nodes marked since the last one and the kinds encoded on every frame that marks anything,
-// not the others; a subtree added goes whole and one taken away is dropped from the tree.
+// not the others; a collection only where which cell shows which item changed. A subtree added goes whole and one
+// taken away is dropped from the tree.
 TEST_F(PatchTest, AFrameEncodesTheMarkedNodesTakesNewSubtreesWholeAndDropsRemovedOnes) {
     webui::TrackedTree tree(*gallery.window);
     tree.frame();
@@ -220,6 +221,15 @@ TEST_F(PatchTest, AFrameEncodesTheMarkedNodesTakesNewSubtreesWholeAndDropsRemove
     tree.frame();
     const std::size_t everyFrame = tree.lastEncoded();
     ASSERT_LT(everyFrame, tree.snapshot().nodes.size());
+    std::size_t derivedKinds = 0, collections = 0;
+    for (const auto& [id, record] : tree.snapshot().nodes) {
+        if (!record.everyFrame) continue;
+        derivedKinds += 1;
+        if (record.draw == "CollectionView") collections += 1;
+    }
+    // The kinds encoded on every frame, but the collections, and the view the window's layout marked.
+    ASSERT_GT(collections, 0u);
+    EXPECT_EQ(everyFrame, derivedKinds - collections + 1);
 
     auto* swatch = dynamic_cast<ui::View*>(gallery.nodes().at("swatch"));
     ASSERT_TRUE(swatch);
