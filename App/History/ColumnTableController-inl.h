@@ -15,8 +15,10 @@ template <ColumnListable Row> void ColumnTableController<Row>::viewDidLoad() {
     tableView().template registerClass<Cell>(tableCell);
     dataSource();
     ui::Weak<ColumnTableController> weak(this);
+    // The rows handed before the view loaded are drawn once it has; a snapshot applied since (one made elsewhere,
+    // whose rows this controller holds no copy of) is already what the table shows.
     ui::mainActorTask([weak] {
-        if (auto* self = weak.get()) self->apply(false);
+        if (auto* self = weak.get(); self && self->dataSource().numberOfSectionsIn(self->tableView()) == 0) self->apply(false);
     });
 }
 

@@ -112,6 +112,20 @@ TEST_F(ColumnTableTest, RowsShowTheirColumnTextsInTheOrderHanded) {
     EXPECT_EQ(ui::visibleTexts(header()), (std::vector<std::string>{"Host", "Status", "Notes"}));
 }
 
+// The history hands a table a snapshot made off the main queue and keeps no list of rows in it: the table's first
+// drawing, which follows its view's loading, must not replace that snapshot with the empty list.
+TEST_F(ColumnTableTest, ASnapshotAppliedAsTheViewLoadsStaysShown) {
+    auto fresh = std::make_shared<Table>(threeColumns(), std::vector<NamedRow>{}, Sorting{Column::Kind::host, Sorting::Order::descending},
+                                         10, 40);
+    Table::DataSource::Snapshot snapshot;
+    snapshot.appendSections({ColumnTableSection{threeColumns()}});
+    snapshot.appendItems(namedRows(3));
+    fresh->applySnapshot(std::move(snapshot), false);
+    show(fresh);
+    drain();
+    EXPECT_EQ(fresh->tableView().numberOfRowsInSection(0), 3);
+}
+
 TEST_F(ColumnTableTest, WithoutRowsNothingIsSelectedOrTold) {
     table->selectFirstRowIfNeeded();
     table->goToTop();
