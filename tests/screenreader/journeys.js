@@ -140,6 +140,11 @@ export const JOURNEYS = {
     assert.match(prompt, /Add Rule/, `the prompt was not said: ${prompt}`);
     // The browser takes the keys in the order they were typed, Return after the text (Orca echoes no typing).
     await desktop.type('Rewrite host');
+    // Read back as a person checks what they typed: Left says the last letter. Orca handles every typed letter
+    // as events of the entry, and a busy Orca is still at them when the typing stops; it says the letter only
+    // once it has come to it. Return pressed while it is still that far behind closes the prompt before Orca
+    // hears of the focus's move, and Orca, finding the entry it was on gone, moves to "Add" without a word.
+    await sayAfter(desktop, 'Left', /^t$/i);
     const back = await sayAfter(desktop, 'Return', /push button|check box|entry/);
     assert.match(back, /\bAdd push button|Rewrite host/, `where the focus went after Return was not said: ${back}`);
     // The list holds a rule of that name.

@@ -5,6 +5,7 @@
 //   node tests/screenreader/run.js JOURNEY   (TARNWICK_BROWSER=chromium|firefox; run by CTest in a network
 //   namespace of its own, scripts/own-network)
 
+import { readFileSync } from 'node:fs';
 import { BROWSER } from '../browser/support.js';
 import { startApp } from '../browser/tarnwick.js';
 import { scratch } from '../browser/support.js';
@@ -44,6 +45,15 @@ try {
   await stopAll();
   if (failed) {
     console.error(`\n${name} failed: ${failed.stack ?? failed}`);
+    // The log on the machine that ran the journey may be gone by the time anyone looks: what the app told on
+    // its standard error and the last events Orca took are printed with the failure.
+    const told = (app?.errors ?? '').trim().split('\n').slice(-30).join('\n  ');
+    if (told) console.error(`the app told:\n  ${told}`);
+    let events = [];
+    try {
+      events = readFileSync(desktop.debugFile, 'utf8').split('\n').filter((line) => /EVENT MANAGER: (?!_)|WEB: |ORCA: |SPEECH OUTPUT|defunct/.test(line));
+    } catch { /* no desktop */ }
+    if (events.length) console.error(`Orca's last events:\n  ${events.slice(-60).map((line) => line.slice(0, 240)).join('\n  ')}`);
     if (desktop) console.error(`logs kept in ${desktop.dir}`);
   } else if (process.env.TARNWICK_KEEP_DESKTOP) {
     console.error(`logs kept in ${desktop.dir}`);
