@@ -186,6 +186,10 @@ export class Desktop {
         enableTutorialMessages: false,
         enableMnemonicSpeaking: false,
         enablePositionSpeaking: false,
+        // Orca reads a page through when it has loaded; a page whose document object is replaced while it
+        // loads (the app's first screen drawn) makes that reading fail half-way, and Orca then believes it is
+        // still reading for the rest of the session, which changes what it says of every focus move.
+        sayAllOnLoad: false,
         startingProfile: ['Default', 'default'],
         activeProfile: ['Default', 'default'],
       },
