@@ -82,6 +82,12 @@ std::uint32_t addUUID(foundation::binary_plist::Writer& writer, const foundation
 
 std::uint32_t EntryWriter::uuid(const foundation::UUID& uuid) { return addUUID(writer_, uuid); }
 
+EntryWriter::Lent::Lent(const Entry& entry) {
+    if (const auto* inlined = entry.transaction.request.body.inlineBody()) bodies_[count_++] = inlined->bytes;
+    if (entry.transaction.response)
+        if (const auto* inlined = entry.transaction.response->body.inlineBody()) bodies_[count_++] = inlined->bytes;
+}
+
 std::uint32_t EntryWriter::write(const Entry& entry) {
     Record r(*this);
     r.key(Key::uuid).key(Key::number).key(Key::transaction);
@@ -196,7 +202,7 @@ std::uint32_t EntryWriter::body(const HTTP::Body& body) {
     Record items(*this);
     items.key(Key::item0).key(Key::item1).key(Key::item2);
     if (inlined) {
-        items.value(writer_.addData(std::span<const std::uint8_t>(inlined->bytes)));
+        items.value(writer_.addLentData(std::span<const std::uint8_t>(inlined->bytes)));
         items.value(writer_.addString(rawValue(inlined->family)));
         items.value(writer_.addInteger(inlined->size));
     } else {

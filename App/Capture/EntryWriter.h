@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "App/Model/Entry.h"
@@ -22,6 +23,17 @@ public:
     std::uint32_t write(const Entry& entry);
     // The reference to the text of the UUID of the record written last (a list keyed by UUIDs names it too).
     std::uint32_t lastUUID() const { return lastUUID_; }
+    // The data `write` lends its writer (see `Writer::addLentData`), in the order it lends them: the inline
+    // bodies of the request and of the response. A piece of the entry is copied with the same entry's.
+    class Lent {
+    public:
+        explicit Lent(const Entry& entry);
+        std::span<const std::span<const std::uint8_t>> data() const { return {bodies_.data(), count_}; }
+
+    private:
+        std::array<std::span<const std::uint8_t>, 2> bodies_;
+        std::size_t count_ = 0;
+    };
 
     // The record's keys, named once per writer.
     enum class Key : std::uint8_t;
