@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "App/Model/Entry.h"
@@ -49,6 +50,7 @@ private:
     std::uint32_t headers(const HeaderList& headers);
     std::uint32_t body(const HTTP::Body& body);
     std::uint32_t uuid(const foundation::UUID& uuid);
+    std::uint32_t interned(std::string_view text);
 
     foundation::binary_plist::Writer& writer_;
     static constexpr std::size_t keyCount = 39;
