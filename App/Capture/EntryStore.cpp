@@ -77,18 +77,38 @@ Entry EntryStore::addRequest(const foundation::UUID& uuid, const HTTP::Target& t
 
 std::shared_ptr<const Entry> EntryStore::record(const foundation::UUID& uuid, const HTTP::Target& target,
                                                 HTTP::Request&& request, const HTTP::Metrics& metrics) {
-    if (entries_.contains(uuid)) throw OutOfOrder();
-    return insertNew(uuid, HTTP::Transaction{std::move(request), std::nullopt, target, metrics});
+    const auto slot = newSlot(uuid);
+    return insertNew(slot, HTTP::Transaction{std::move(request), std::nullopt, target, metrics});
 }
 
 std::shared_ptr<const Entry> EntryStore::recordCompleted(const foundation::UUID& uuid, const HTTP::Target& target,
                                                          HTTP::Request&& request, HTTP::Response&& response,
                                                          const HTTP::Metrics& metrics) {
-    if (entries_.contains(uuid)) throw OutOfOrder();
-    return insertNew(uuid, HTTP::Transaction{std::move(request), std::move(response), target, metrics});
+    const auto slot = newSlot(uuid);
+    return insertNew(slot, HTTP::Transaction{std::move(request), std::move(response), target, metrics});
 }
 
-const EntryStore::Stored& EntryStore::insertNew(const foundation::UUID& uuid, HTTP::Transaction transaction) {
+// One look in the map for a new entry: its empty slot, made before any message is taken.
+EntryStore::Entries::iterator EntryStore::newSlot(const foundation::UUID& uuid) {
+    const auto [slot, isNew] = entries_.try_emplace(uuid);
+    if (!isNew) throw OutOfOrder();
+    return slot;
+}
+
+const EntryStore::Stored& EntryStore::insertNew(Entries::iterator slot, HTTP::Transaction transaction) {
+    Stored& stored = slot->second;
+    try {
+        stored = makeEntry(slot->first, std::move(transaction));
+    } catch (...) {
+        entries_.erase(slot);
+        throw;
+    }
+    if (passes(*stored)) rows_.push_back({slot->first, stored.get()});
+    boundUnsortedRows();
+    return stored;
+}
+
+EntryStore::Stored EntryStore::makeEntry(const foundation::UUID& uuid, HTTP::Transaction transaction) {
     ++counter_;
     Entry entry;
     entry.uuid = uuid;
@@ -100,10 +120,7 @@ const EntryStore::Stored& EntryStore::insertNew(const foundation::UUID& uuid, HT
         }
     }
     entry.transaction = std::move(transaction);
-    auto& stored = entries_[uuid] = std::make_shared<const Entry>(std::move(entry));
-    if (passes(*stored)) rows_.push_back({uuid, stored.get()});
-    boundUnsortedRows();
-    return stored;
+    return std::make_shared<const Entry>(std::move(entry));
 }
 
 void EntryStore::boundUnsortedRows() {

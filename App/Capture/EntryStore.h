@@ -116,12 +116,17 @@ private:
     std::vector<Row>::iterator findRow(const Entry& stored);
     // Stores a new version of an entry and updates its row.
     const Entry& replace(Stored& slot, Entry changed);
-    // A new entry under the next number, flagged by the first rewrite whose match takes its request.
-    const Stored& insertNew(const foundation::UUID& uuid, HTTP::Transaction transaction);
+    using Entries = std::unordered_map<foundation::UUID, Stored>;
+    // The empty slot of a new entry; OutOfOrder when the UUID is already stored.
+    Entries::iterator newSlot(const foundation::UUID& uuid);
+    // A new entry under the next number, flagged by the first rewrite whose match takes its request, in its
+    // slot (given up again when the entry cannot be made).
+    const Stored& insertNew(Entries::iterator slot, HTTP::Transaction transaction);
+    Stored makeEntry(const foundation::UUID& uuid, HTTP::Transaction transaction);
     void retire(Stored entry);
 
     std::int64_t counter_ = 0;
-    std::unordered_map<foundation::UUID, Stored> entries_;
+    Entries entries_;
     // The listed entries: [0, sortedCount_) in display order, the rest in the order they were listed.
     std::vector<Row> rows_;
     std::size_t sortedCount_ = 0;

@@ -82,6 +82,17 @@ std::uint32_t addUUID(foundation::binary_plist::Writer& writer, const foundation
 
 std::uint32_t EntryWriter::uuid(const foundation::UUID& uuid) { return addUUID(writer_, uuid); }
 
+// Texts that recur across entries (header names, methods, versions, families, hosts, addresses) are shared with
+// every other entry's encoding, as the keys are, while the prelude has room: an entry's kept encoding then holds
+// only what is its own.
+std::uint32_t EntryWriter::interned(std::string_view text) { return writer_.addKey(text); }
+
+EntryWriter::Lent::Lent(const Entry& entry) {
+    if (const auto* inlined = entry.transaction.request.body.inlineBody()) bodies_[count_++] = inlined->bytes;
+    if (entry.transaction.response)
+        if (const auto* inlined = entry.transaction.response->body.inlineBody()) bodies_[count_++] = inlined->bytes;
+}
+
 std::uint32_t EntryWriter::write(const Entry& entry) {
     Record r(*this);
     r.key(Key::uuid).key(Key::number).key(Key::transaction);
@@ -110,11 +121,11 @@ std::uint32_t EntryWriter::request(const HTTP::Request& request) {
     Record r(*this);
     r.key(Key::uri).key(Key::method).key(Key::version).key(Key::headers).key(Key::body).key(Key::family);
     r.value(writer_.addString(request.uri));
-    r.value(writer_.addString(request.method));
-    r.value(writer_.addString(HTTP::rawValue(request.version)));
+    r.value(interned(request.method));
+    r.value(interned(HTTP::rawValue(request.version)));
     r.value(headers(request.headers));
     r.value(body(request.body));
-    r.value(request.family ? writer_.addString(rawValue(*request.family)) : writer_.addNull());
+    r.value(request.family ? interned(rawValue(*request.family)) : writer_.addNull());
     return r.finish();
 }
 
@@ -123,17 +134,17 @@ std::uint32_t EntryWriter::response(const HTTP::Response& response) {
     r.key(Key::status).key(Key::version).key(Key::headers).key(Key::body);
     if (response.family) r.key(Key::family);
     r.value(writer_.addInteger(response.status));
-    r.value(writer_.addString(HTTP::rawValue(response.version)));
+    r.value(interned(HTTP::rawValue(response.version)));
     r.value(headers(response.headers));
     r.value(body(response.body));
-    if (response.family) r.value(writer_.addString(rawValue(*response.family)));
+    if (response.family) r.value(interned(rawValue(*response.family)));
     return r.finish();
 }
 
 std::uint32_t EntryWriter::target(const HTTP::Target& target) {
     Record r(*this);
     r.key(Key::host).key(Key::port).key(Key::isSSL);
-    r.value(writer_.addString(target.host));
+    r.value(interned(target.host));
     r.value(writer_.addInteger(target.port));
     r.value(writer_.addBoolean(target.isSSL));
     return r.finish();
@@ -158,11 +169,11 @@ std::uint32_t EntryWriter::metrics(const HTTP::Metrics& m) {
     if (m.responseEndDate) r.value(writer_.addDate(*m.responseEndDate));
     r.value(writer_.addInteger(m.countOfRequestBodyBytesSent));
     r.value(writer_.addInteger(m.countOfResponseBodyBytesReceived));
-    if (m.localAddress) r.value(writer_.addString(*m.localAddress));
+    if (m.localAddress) r.value(interned(*m.localAddress));
     if (m.localPort) r.value(writer_.addInteger(*m.localPort));
-    if (m.remoteAddress) r.value(writer_.addString(*m.remoteAddress));
+    if (m.remoteAddress) r.value(interned(*m.remoteAddress));
     if (m.remotePort) r.value(writer_.addInteger(*m.remotePort));
-    if (m.networkProtocolName) r.value(writer_.addString(*m.networkProtocolName));
+    if (m.networkProtocolName) r.value(interned(*m.networkProtocolName));
     if (m.responseInterval) r.value(writer_.addReal(*m.responseInterval));
     return r.finish();
 }
@@ -172,7 +183,7 @@ std::uint32_t EntryWriter::headers(const HeaderList& headers) {
     for (const KeyValuePair& pair : headers) {
         Record r(*this);
         r.key(Key::name).key(Key::value);
-        r.value(writer_.addString(pair.name));
+        r.value(interned(pair.name));
         r.value(writer_.addString(pair.value));
         scratch_.push_back(r.finish());
     }
@@ -196,12 +207,12 @@ std::uint32_t EntryWriter::body(const HTTP::Body& body) {
     Record items(*this);
     items.key(Key::item0).key(Key::item1).key(Key::item2);
     if (inlined) {
-        items.value(writer_.addData(std::span<const std::uint8_t>(inlined->bytes)));
-        items.value(writer_.addString(rawValue(inlined->family)));
+        items.value(writer_.addLentData(std::span<const std::uint8_t>(inlined->bytes)));
+        items.value(interned(rawValue(inlined->family)));
         items.value(writer_.addInteger(inlined->size));
     } else {
         items.value(uuid(file->uuid));
-        items.value(writer_.addString(rawValue(file->family)));
+        items.value(interned(rawValue(file->family)));
         items.value(writer_.addInteger(file->size));
     }
     outer.value(items.finish());

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "App/Model/Entry.h"
@@ -22,6 +24,17 @@ public:
     std::uint32_t write(const Entry& entry);
     // The reference to the text of the UUID of the record written last (a list keyed by UUIDs names it too).
     std::uint32_t lastUUID() const { return lastUUID_; }
+    // The data `write` lends its writer (see `Writer::addLentData`), in the order it lends them: the inline
+    // bodies of the request and of the response. A piece of the entry is copied with the same entry's.
+    class Lent {
+    public:
+        explicit Lent(const Entry& entry);
+        std::span<const std::span<const std::uint8_t>> data() const { return {bodies_.data(), count_}; }
+
+    private:
+        std::array<std::span<const std::uint8_t>, 2> bodies_;
+        std::size_t count_ = 0;
+    };
 
     // The record's keys, named once per writer.
     enum class Key : std::uint8_t;
@@ -37,6 +50,7 @@ private:
     std::uint32_t headers(const HeaderList& headers);
     std::uint32_t body(const HTTP::Body& body);
     std::uint32_t uuid(const foundation::UUID& uuid);
+    std::uint32_t interned(std::string_view text);
 
     foundation::binary_plist::Writer& writer_;
     static constexpr std::size_t keyCount = 39;

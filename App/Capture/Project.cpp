@@ -198,7 +198,7 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
     // Room for the pieces, the UUIDs and the entries' array beside them, or the last list's size when larger.
     std::size_t bytes = 0, objects = 0;
     for (const Encodings::Kept& entry : kept.entries)
-        if (!entry.piece.empty()) bytes += entry.piece.bytes().size(), objects += entry.piece.offsets().size();
+        if (!entry.piece.empty()) bytes += entry.piece.size(), objects += entry.piece.objectCount();
         else bytes += 2048, objects += 48;
     bytes += storage.size() * (37 + 2 * 4 + 2 * 8) + (1 << 16);
     objects += storage.size() + (1 << 12);
@@ -248,7 +248,9 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
             } else {
                 const bool same = entry.uuidText != Encodings::Kept::listedApart;
                 const std::uint32_t listed = same ? 0 : addUUID(writer, entry.uuid);
-                const std::uint32_t record = writer.addPiece(entry.piece);
+                // The bodies the piece left out are the entry's own, which the kept entry holds as they were.
+                const EntryWriter::Lent lent(*entry.entry);
+                const std::uint32_t record = writer.addPiece(entry.piece, lent.data());
                 list.push_back(same ? record - entry.piece.top() + entry.uuidText : listed);
                 list.push_back(record);
             }

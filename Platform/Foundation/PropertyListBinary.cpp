@@ -277,14 +277,14 @@ public:
         else narrow_.push_back(static_cast<std::uint32_t>(offset));
     }
     // A piece's objects, which begin at `first` plus their offsets in it (in increasing order).
-    void append(std::span<const std::uint32_t> offsets, std::uint64_t first) {
+    template <class Word> void append(std::span<const Word> offsets, std::uint64_t first) {
         if (offsets.empty()) return;
         if (!wide_ && first + offsets.back() > std::numeric_limits<std::uint32_t>::max()) widen();
         const auto add = [&](auto& into) {
             const std::size_t at = into.size();
             into.resize(at + offsets.size());
             auto* out = into.data() + at;
-            for (const std::uint32_t offset : offsets) *out++ = static_cast<std::remove_reference_t<decltype(*out)>>(first + offset);
+            for (const Word offset : offsets) *out++ = static_cast<std::remove_reference_t<decltype(*out)>>(first + offset);
         };
         if (wide_) add(wideOffsets_);
         else add(narrow_);
@@ -334,6 +334,10 @@ struct Writer::State {
     Prelude* prelude = nullptr;
     std::vector<std::uint32_t> patches;
     std::vector<std::uint32_t> pieceOffsets;
+    // The data a piece's writer was lent: where each one's bytes go among those it holds and how many they are
+    // (pairs), and how many bytes they are in all, which the objects after them begin past.
+    std::vector<std::uint32_t> lent;
+    std::uint64_t lentBytes = 0;
     // A streamed list's writer: where its bytes go, how many it holds at most before handing them over, and how
     // many it handed over.
     Writer::Sink sink;
@@ -442,7 +446,7 @@ std::uint32_t Writer::begin() {
                                                        : (std::uint64_t{1} << (8 * state_->refSize));
     if (offsets.size() >= limit)
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
-    offsets.push(state_->handedOut + state_->out.size());
+    offsets.push(state_->handedOut + state_->out.size() + state_->lentBytes);
     return static_cast<std::uint32_t>(offsets.size() - 1);
 }
 
@@ -519,23 +523,35 @@ void Writer::addPrelude(const Prelude& prelude) {
         if (addString(strings[i]) != i) throw std::logic_error("The prelude is not the first of the list's objects.");
 }
 
-std::uint32_t Writer::addPiece(const Piece& piece) {
+std::uint32_t Writer::addPiece(const Piece& piece, std::span<const std::span<const std::uint8_t>> lent) {
     if (state_->prelude || state_->refSize != 4) throw std::logic_error("A piece is copied into a list of four-byte references.");
+    if (lent.size() != piece.lentCount()) throw std::logic_error("A piece is lent again what it was lent when written.");
     if (piece.top() & preludeTag) return piece.top() & ~preludeTag;
     handOut();
     auto& offsets = state_->offsets;
     const std::uint64_t base = offsets.size();
-    const auto pieceOffsets = piece.offsets();
-    if (base + pieceOffsets.size() > std::numeric_limits<std::uint32_t>::max())
+    const std::size_t objects = piece.objectCount();
+    if (base + objects > std::numeric_limits<std::uint32_t>::max())
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
     Data& out = state_->out;
     const std::size_t start = out.size();
-    const auto bytes = piece.bytes();
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    offsets.append(pieceOffsets, state_->handedOut + start);
+    // The kept bytes, with the lent ones put back where they were left out.
+    const auto kept = piece.keptBytes();
+    const std::uint32_t* gaps = piece.lent();
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < lent.size(); ++i) {
+        if (lent[i].size() != gaps[2 * i + 1]) throw std::logic_error("A piece is lent again data of another size.");
+        out.insert(out.end(), kept.begin() + static_cast<std::ptrdiff_t>(from), kept.begin() + gaps[2 * i]);
+        out.insert(out.end(), lent[i].begin(), lent[i].end());
+        from = gaps[2 * i];
+    }
+    out.insert(out.end(), kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end());
+    const std::uint64_t first = state_->handedOut + start;
+    if (piece.narrow_) offsets.append(std::span(reinterpret_cast<const std::uint16_t*>(piece.words()), objects), first);
+    else offsets.append(std::span(reinterpret_cast<const std::uint32_t*>(piece.words()), objects), first);
     std::uint8_t* copied = out.data() + start;
-    for (const std::uint32_t at : piece.patches()) {
-        std::uint8_t* p = copied + at;
+    for (std::size_t i = 0; i < piece.patches_; ++i) {
+        std::uint8_t* p = copied + piece.patch(i);
         const std::uint32_t ref = (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]) +
                                   static_cast<std::uint32_t>(base);
         p[0] = static_cast<std::uint8_t>(ref >> 24), p[1] = static_cast<std::uint8_t>(ref >> 16);
@@ -548,7 +564,7 @@ void Writer::references(std::span<const std::uint32_t> refs) {
     Data& out = state_->out;
     if (!state_->prelude) return bigEndianEach(out, refs, state_->refSize);
     for (const std::uint32_t ref : refs) {
-        if (!(ref & preludeTag)) state_->patches.push_back(static_cast<std::uint32_t>(out.size()));
+        if (!(ref & preludeTag)) state_->patches.push_back(static_cast<std::uint32_t>(out.size() + state_->lentBytes));
         bigEndian(out, ref & ~preludeTag, 4);
     }
 }
@@ -589,6 +605,19 @@ std::uint32_t Writer::addData(std::span<const std::uint8_t> data) {
     Data& out = state_->out;
     marker(out, 0x4, data.size());
     out.insert(out.end(), data.begin(), data.end());
+    return ref;
+}
+
+std::uint32_t Writer::addLentData(std::span<const std::uint8_t> data) {
+    State& state = *state_;
+    if (!state.prelude) return addData(data);
+    const std::uint32_t ref = begin();
+    marker(state.out, 0x4, data.size());
+    if (state.out.size() > std::numeric_limits<std::uint32_t>::max() || data.size() > std::numeric_limits<std::uint32_t>::max())
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "A piece of the property list is too large.");
+    state.lent.push_back(static_cast<std::uint32_t>(state.out.size()));
+    state.lent.push_back(static_cast<std::uint32_t>(data.size()));
+    state.lentBytes += data.size();
     return ref;
 }
 
@@ -735,18 +764,46 @@ std::size_t PieceStore::memory(std::span<const Piece* const> pieces) const {
     return total;
 }
 
-Piece::Piece(PieceStore& store, std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> offsets,
-             std::span<const std::uint32_t> patches, std::uint32_t top)
+Piece::Piece(PieceStore& store, std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> lent,
+             std::span<const std::uint32_t> offsets, std::span<const std::uint32_t> patches, std::uint32_t top)
     : size_(static_cast<std::uint32_t>(bytes.size())), objects_(static_cast<std::uint32_t>(offsets.size())),
-      patches_(static_cast<std::uint32_t>(patches.size())), top_(top) {
+      patches_(static_cast<std::uint32_t>(patches.size())), top_(top), lent_(static_cast<std::uint32_t>(lent.size() / 2) & 0x7FFFFFFFu) {
+    std::uint64_t lentSize = 0;
+    for (std::size_t i = 1; i < lent.size(); i += 2) lentSize += lent[i];
+    lentSize_ = static_cast<std::uint32_t>(lentSize);
+    // Offsets and patch positions lie below the whole size: two bytes each hold them in a piece under 64 KB.
+    narrow_ = bytes.size() + lentSize <= std::numeric_limits<std::uint16_t>::max();
     auto [block, at] = store.allocate(footprint());
     block_ = std::move(block);
     at_ = at;
-    if (!offsets.empty()) std::memcpy(at, offsets.data(), 4 * offsets.size());
-    at += 4 * offsets.size();
-    if (!patches.empty()) std::memcpy(at, patches.data(), 4 * patches.size());
-    at += 4 * patches.size();
+    if (!lent.empty()) std::memcpy(at, lent.data(), 4 * lent.size());
+    at += 4 * lent.size();
+    const auto words = [&](std::span<const std::uint32_t> values) {
+        if (narrow_) {
+            for (const std::uint32_t value : values) {
+                const auto narrow = static_cast<std::uint16_t>(value);
+                std::memcpy(at, &narrow, 2);
+                at += 2;
+            }
+        } else if (!values.empty()) {
+            std::memcpy(at, values.data(), 4 * values.size());
+            at += 4 * values.size();
+        }
+    };
+    words(offsets);
+    words(patches);
     if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+}
+
+std::uint32_t Piece::word(std::size_t i) const {
+    if (narrow_) {
+        std::uint16_t value;
+        std::memcpy(&value, words() + 2 * i, 2);
+        return value;
+    }
+    std::uint32_t value;
+    std::memcpy(&value, words() + 4 * i, 4);
+    return value;
 }
 
 Piece& Piece::operator=(Piece&& other) noexcept {
@@ -757,7 +814,10 @@ Piece& Piece::operator=(Piece&& other) noexcept {
     size_ = std::exchange(other.size_, 0);
     objects_ = std::exchange(other.objects_, 0);
     patches_ = std::exchange(other.patches_, 0);
+    lentSize_ = std::exchange(other.lentSize_, 0);
     top_ = std::exchange(other.top_, 0);
+    lent_ = other.lent_, other.lent_ = 0;
+    narrow_ = other.narrow_, other.narrow_ = 0;
     return *this;
 }
 
@@ -770,20 +830,29 @@ bool Piece::strands(const PieceStore& store) const {
 }
 
 void Piece::moveTo(PieceStore& store) {
-    *this = Piece(store, bytes(), offsets(), patches(), top_);
+    if (!block_) return;
+    const std::size_t size = footprint();
+    auto [block, at] = store.allocate(size);
+    std::memcpy(at, at_, size);
+    block_->live -= (size + 3) & ~std::size_t{3};
+    block_ = std::move(block);
+    at_ = at;
 }
 
 Piece Writer::finishPiece(std::uint32_t top, PieceStore& store) {
     if (!state_->prelude) throw std::logic_error("Only a piece's writer finishes a piece.");
     State& state = *state_;
     if (state.out.size() > std::numeric_limits<std::uint32_t>::max() ||
-        state.offsets.size() + state.patches.size() > std::numeric_limits<std::uint32_t>::max() / 8)
+        state.offsets.size() + state.patches.size() + state.lent.size() > std::numeric_limits<std::uint32_t>::max() / 8 ||
+        state.out.size() + state.lentBytes > std::numeric_limits<std::uint32_t>::max())
         throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "A piece of the property list is too large.");
     // Each piece holds just what it needs, in one block; the writer keeps its room for the next.
     std::vector<std::uint32_t>& offsets = state.pieceOffsets;
     state.offsets.visit([&offsets](const auto& all) { offsets.assign(all.begin(), all.end()); });
-    Piece piece(store, state.out, offsets, state.patches, top);
+    Piece piece(store, state.out, state.lent, offsets, state.patches, top);
     offsets.clear();
+    state.lent.clear();
+    state.lentBytes = 0;
     state.out.clear();
     state.offsets.clear();
     state.patches.clear();

@@ -51,28 +51,27 @@ private:
 // Objects encoded apart from any list, to be copied into lists later as they stand. They share values only among
 // themselves and with a prelude. References are four bytes: those to the piece's own objects count from 0 and are
 // moved up by the objects before the piece where it is copied (`patches` says where they lie); those to the
-// prelude stand as written.
+// prelude stand as written. The bytes of data added as lent (`Writer::addLentData`) are not kept: whoever copies
+// the piece lends them again, so that bytes held elsewhere for as long as the piece are not held twice.
 class PieceStore;
 
 class Piece {
 public:
     Piece() = default;
-    // A copy of the piece's bytes, where each object begins in them, and where a reference to one of the piece's
-    // own objects lies in them, in one run of the store's memory.
-    Piece(PieceStore& store, std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> offsets,
-          std::span<const std::uint32_t> patches, std::uint32_t top);
     Piece(Piece&& other) noexcept { *this = std::move(other); }
     Piece& operator=(Piece&& other) noexcept;
     ~Piece();
 
-    std::span<const std::uint8_t> bytes() const { return {at_ + 4 * (objects_ + patches_), size_}; }
-    std::span<const std::uint32_t> offsets() const { return {words(), objects_}; }
-    std::span<const std::uint32_t> patches() const { return {words() + objects_, patches_}; }
     std::uint32_t top() const { return top_; }  // the piece's root, among its own objects
+    std::size_t objectCount() const { return objects_; }
+    // The size of the piece's objects as copied, lent bytes included.
+    std::size_t size() const { return size_ + lentSize_; }
+    // How many data the piece was lent, which `Writer::addPiece` is to be lent again in the same order.
+    std::size_t lentCount() const { return lent_; }
     // A piece made by no writer: nothing kept.
     bool empty() const { return !block_; }
     // What the piece holds of the store's memory.
-    std::size_t footprint() const { return 4 * (objects_ + patches_) + size_; }
+    std::size_t footprint() const { return 8 * std::size_t{lent_} + wordSize() * (std::size_t{objects_} + patches_) + size_; }
     // Whether the piece lies in a block mostly let go, which a move to the store's newest block frees.
     bool strands(const PieceStore& store) const;
     // The same piece in the store's newest block.
@@ -81,10 +80,27 @@ public:
 private:
     struct Block;
     friend class PieceStore;
-    const std::uint32_t* words() const { return reinterpret_cast<const std::uint32_t*>(at_); }
+    friend class Writer;
+    // A piece of the writer's objects, lent bytes left out, in one run of the store's memory: where each lent
+    // data's bytes go among the kept bytes and how many they are, then where each object begins and where a
+    // reference to one of the piece's own objects lies (both counted with the lent bytes in place, in two bytes
+    // each when the piece is smaller than 64 KB, else four), then the kept bytes.
+    Piece(PieceStore& store, std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> lent,
+          std::span<const std::uint32_t> offsets, std::span<const std::uint32_t> patches, std::uint32_t top);
+    std::size_t wordSize() const { return narrow_ ? 2 : 4; }
+    const std::uint32_t* lent() const { return reinterpret_cast<const std::uint32_t*>(at_); }
+    const std::uint8_t* words() const { return at_ + 8 * std::size_t{lent_}; }
+    // Where object `i` begins, and where reference `i` to the piece's own objects lies.
+    std::uint32_t offset(std::size_t i) const { return word(i); }
+    std::uint32_t patch(std::size_t i) const { return word(objects_ + i); }
+    std::uint32_t word(std::size_t i) const;
+    std::span<const std::uint8_t> keptBytes() const { return {words() + wordSize() * (std::size_t{objects_} + patches_), size_}; }
+
     std::shared_ptr<Block> block_;
-    const std::uint8_t* at_ = nullptr;  // the offsets, the patches, then the bytes
-    std::uint32_t size_ = 0, objects_ = 0, patches_ = 0, top_ = 0;
+    const std::uint8_t* at_ = nullptr;
+    std::uint32_t size_ = 0, objects_ = 0, patches_ = 0, lentSize_ = 0, top_ = 0;
+    std::uint32_t lent_ : 31 = 0;
+    std::uint32_t narrow_ : 1 = 0;
 };
 
 // Where pieces keep their bytes: blocks of memory filled in turn, a block let go with the last piece in it. A
@@ -141,8 +157,9 @@ public:
     // The prelude's strings, at object numbers 0, 1, ...: first, before any other object.
     void addPrelude(const Prelude& prelude);
     // A copy of the piece's objects, encoded with the prelude added first; the reference to its root. Needs
-    // references of four bytes.
-    std::uint32_t addPiece(const Piece& piece);
+    // references of four bytes. `lent` holds the bytes of the data the piece was lent, in the order they were
+    // added, each of the size it had then (a mismatch throws std::logic_error).
+    std::uint32_t addPiece(const Piece& piece, std::span<const std::span<const std::uint8_t>> lent = {});
     std::uint32_t add(const Value& value);
     // The scalars one by one, stored and shared as `add` stores and shares them.
     std::uint32_t addNull();
@@ -151,6 +168,9 @@ public:
     std::uint32_t addReal(double value);
     std::uint32_t addDate(Date date);
     std::uint32_t addData(std::span<const std::uint8_t> data);
+    // The same, but a piece's writer keeps only where the bytes go: the piece is lent them again when copied
+    // (see `addPiece`), so they must stay as they are for as long as the piece is kept.
+    std::uint32_t addLentData(std::span<const std::uint8_t> data);
     std::uint32_t addString(std::string_view text);
     // A dictionary key, as `add` stores one: in a piece's writer, a prelude string while the prelude has room.
     std::uint32_t addKey(std::string_view key);

@@ -250,9 +250,10 @@ TEST(ProjectTest, PythonPlistlibReadsTheProjectFile) {
 }
 
 }  // namespace
-// A capture's changes at random: entries added, completed, deleted, flagged and given notes, and bodies marked
-// not kept (the entry put back with its body gone), each followed by a save. Each save writes the entries that
-// did not change from what it kept of the last, and must read back as the project encoded afresh.
+// A capture's changes at random: entries added (some with request bodies), completed, deleted, flagged and given
+// notes, and bodies marked not kept (the entry put back with its body gone), each followed by a save. Each save
+// writes the entries that did not change from what it kept of the last, and must read back as the project
+// encoded afresh.
 TEST(ProjectTest, KeptEntriesWriteWhatAFreshEncodeWrites) {
     test::TemporaryDirectory directory;
     std::mt19937 random(20261216);
@@ -269,6 +270,17 @@ TEST(ProjectTest, KeptEntriesWriteWhatAFreshEncodeWrites) {
                 case 0: {
                     Entry added = entry(++number);
                     added.transaction.request.headers.push_back({"X-Run", std::to_string(random())});
+                    // Request bodies beside the responses' (each entry's kept objects leave both out and take
+                    // them back in order), some past 64 KB, where the objects are placed in four bytes each.
+                    if (random() % 2) {
+                        const std::size_t size = random() % 4 ? random() % 30 : 70000 + random() % 100;
+                        added.transaction.request.method = "POST";
+                        added.transaction.request.body =
+                            HTTP::Body::inlineData(foundation::Data(size, static_cast<std::uint8_t>('a' + random() % 26)), Family::text);
+                        // Completed as it is taken in, as a capture's exchanges mostly are.
+                        added.transaction.response =
+                            test::okResponse(HTTP::Body::inlineData(foundation::Data(random() % 40, 'r'), Family::text), {});
+                    }
                     uuids.push_back(added.uuid);
                     project.history.entries.insert_or_assign(added.uuid, std::move(added));
                     break;
