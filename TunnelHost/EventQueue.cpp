@@ -54,12 +54,11 @@ bool EventQueue::push(Events::Proxy event) {
     return true;
 }
 
-std::vector<Events::Proxy> EventQueue::take() {
-    std::vector<Events::Proxy> taken;
+std::deque<Events::Proxy> EventQueue::take() {
+    std::deque<Events::Proxy> taken;
     {
         std::lock_guard lock(lock_);
-        taken.assign(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()));
-        events_.clear();
+        taken.swap(events_);
         bytes_ = 0;
         if (unreportedDrops_ > 0) {
             LogItem item;

@@ -25,8 +25,9 @@ public:
 
     // Waits while the queue is full; false when the event was dropped.
     bool push(Events::Proxy event);
-    // Everything collected since the last take, in the order it happened; wakes the waiting.
-    std::vector<Events::Proxy> take();
+    // Everything collected since the last take, in the order it happened; wakes the waiting. The queue hands
+    // over what it holds as it is, so the reporting threads wait on it only for the exchange of two lists.
+    std::deque<Events::Proxy> take();
     // Stops all waiting, now and later.
     void close();
 

@@ -230,7 +230,7 @@ void TunnelHost::stopTunnel(std::function<void()> completion) {
     completion();
 }
 
-void TunnelHost::removeUndeliveredBodyFiles(const std::vector<Events::Proxy>& undelivered) {
+void TunnelHost::removeUndeliveredBodyFiles(const std::deque<Events::Proxy>& undelivered) {
     std::filesystem::path directory;
     std::shared_ptr<EventQueue> queue;
     {
@@ -347,9 +347,9 @@ void TunnelHost::handleAppMessage(const foundation::Data& message, std::function
     }
     switch (decoded.kind) {
     case TunnelMessage::Kind::events: {
-        std::vector<Events::Proxy> events;
+        std::deque<Events::Proxy> events;
         if (auto queue = this->queue()) events = queue->take();
-        return reply(Events::encodePollReply(events));
+        return reply(Events::encodeQueuedPollReply(events));
     }
     case TunnelMessage::Kind::options: {
         std::shared_ptr<wirepath::Proxy> proxy;

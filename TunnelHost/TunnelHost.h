@@ -71,7 +71,7 @@ private:
     class Delegate;
     void switchOffForSize(std::int64_t limit);
     void post(NotificationKind kind, const std::string& body);
-    void removeUndeliveredBodyFiles(const std::vector<Events::Proxy>& undelivered);
+    void removeUndeliveredBodyFiles(const std::deque<Events::Proxy>& undelivered);
 
     Limits limits_;
     mutable std::mutex lock_;

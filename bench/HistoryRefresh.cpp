@@ -55,7 +55,7 @@ Figures measure(int stored, const std::filesystem::path& home, ui::CGFloat width
     waitFor([&] { return shown; });
     // The capture's own refreshes are left out: each round asks for exactly one.
     capture->listener.reloadHistory = [] {};
-    capture->listener.reconfigure = [](const std::vector<Entry>&) {};
+    capture->listener.reconfigure = [](const std::vector<std::shared_ptr<const Entry>>&) {};
 
     std::vector<double> walls, cpus;
     for (int round = 0; round < 41; ++round) {

@@ -61,7 +61,7 @@ Figures measure(int stored, const std::filesystem::path& home) {
         refreshStart = Clock::now();
         screen->reloadData(true, [&] { ++refreshed; });
     };
-    capture->listener.reconfigure = [&](const std::vector<Entry>& entries) { screen->reconfigure(entries, [&] { ++refreshed; }); };
+    capture->listener.reconfigure = [&](const std::vector<std::shared_ptr<const Entry>>& entries) { screen->reconfigure(entries, [&] { ++refreshed; }); };
     std::vector<double> intakes, batches;
     for (int round = 0; round < 21; ++round) {
         std::vector<Events::Proxy> events;

@@ -563,12 +563,7 @@ void DocumentCapture::finish(const std::shared_ptr<Batch>& batch) {
     if (batch->entriesAdded && listener.reloadHistory) listener.reloadHistory();
     if (batch->entriesAdded && listener.tookIn) listener.tookIn(batch->entriesAdded);
     if (!batch->updatedEntries.empty() && listener.completed) listener.completed(batch->updatedEntries);
-    if (!batch->updatedEntries.empty() && listener.reconfigure) {
-        std::vector<Entry> updated;
-        updated.reserve(batch->updatedEntries.size());
-        for (const auto& entry : batch->updatedEntries) updated.push_back(*entry);
-        listener.reconfigure(updated);
-    }
+    if (!batch->updatedEntries.empty() && listener.reconfigure) listener.reconfigure(batch->updatedEntries);
     if (batch->socketsChanged && listener.reloadSockets) listener.reloadSockets();
     auto self = shared_from_this();
     if (batch->proxyStopped) {

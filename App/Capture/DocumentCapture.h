@@ -40,8 +40,9 @@ public:
         std::function<void()> reloadHistory;
         // With it, how many exchanges the batch took in.
         std::function<void(std::size_t)> tookIn;
-        std::function<void(const std::vector<Entry>&)> reconfigure;
-        // The same entries as they are held, without a copy each, for a listener that only reads them.
+        // The entries as they are held, without a copy each: the history draws their rows again, and another
+        // listener (`completed`) may read them.
+        std::function<void(const std::vector<std::shared_ptr<const Entry>>&)> reconfigure;
         std::function<void(const std::vector<std::shared_ptr<const Entry>>&)> completed;
         std::function<void()> reloadSockets;
         std::function<void(const std::vector<LogItem>&)> appendedLog;

@@ -251,6 +251,14 @@ void HistoryController::reconfigure(const std::vector<Entry>& entries, std::func
         });
 }
 
+void HistoryController::reconfigure(const std::vector<std::shared_ptr<const Entry>>& entries,
+                                    std::function<void()> completion) {
+    std::vector<Entry> copies;
+    copies.reserve(entries.size());
+    for (const auto& entry : entries) copies.push_back(*entry);
+    reconfigure(copies, std::move(completion));
+}
+
 void HistoryController::updateEmptyState(std::size_t storedCount) {
     if (storedCount > 0) {
         tableView().setBackgroundView(nullptr);

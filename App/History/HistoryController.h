@@ -91,6 +91,7 @@ public:
     // Redraws in place the rows of these entries that the table still shows, with the entries as stored now,
     // and shows the entry the detail screen shows again when it is one of them.
     void reconfigure(const std::vector<Entry>& entries, std::function<void()> completion = {});
+    void reconfigure(const std::vector<std::shared_ptr<const Entry>>& entries, std::function<void()> completion = {});
     // Row 0 at the top; called again while row 0 is the first visible, back to where the first call left.
     void scrollToTop();
 

@@ -104,6 +104,8 @@ public:
     void reloadData(bool animatingDifferences, std::function<void()> completion = {});
     void reloadTable(std::function<void()> completion = {});
     void reconfigure(const std::vector<Entry>& entries, std::function<void()> completion = {});
+    // The same with the entries as a capture holds them: only the selected one is copied.
+    void reconfigure(const std::vector<std::shared_ptr<const Entry>>& entries, std::function<void()> completion = {});
     void updateEmptyState(std::function<void()> completion = {});
     // Runs the operation with the selected entry as the store holds it now; nothing without one.
     void performOnSelection(std::function<void(const Entry&)> operation);
@@ -124,6 +126,10 @@ private:
     void refresh(Refresh kind, bool animating, std::vector<foundation::UUID> reconfigured,
                  std::function<void(const std::vector<EntryRow>&)> shown);
     void showEmptyState(bool isEmpty);
+    // Draws these rows again; shows the selected entry's transaction again when it is the one given and still
+    // selected then.
+    void reconfigureRows(std::vector<foundation::UUID> uuids, std::optional<Entry> selectedEntry,
+                         std::function<void()> completion);
     // Fetches the current version of the entry; runs the operation on the main queue when it is still stored.
     void withCurrent(const Entry& entry, std::function<void(const Entry&)> operation);
     // Changes an entry in the store (flag, notes), then writes the document and refreshes the table.

@@ -129,14 +129,33 @@ void HistoryStackController::reloadTable(std::function<void()> completion) {
 
 void HistoryStackController::reconfigure(const std::vector<Entry>& entries, std::function<void()> completion) {
     std::vector<foundation::UUID> uuids;
+    uuids.reserve(entries.size());
     for (const Entry& entry : entries) uuids.push_back(entry.uuid);
-    // Only the selected entry's transaction is shown again, if it is among them and still selected then; an
-    // entry selected meanwhile is read afresh by its selection.
     std::optional<Entry> selectedEntry;
     if (const auto selected = tableController->selectedRow()) {
         auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.uuid == selected->uuid; });
         if (found != entries.end()) selectedEntry = *found;
     }
+    reconfigureRows(std::move(uuids), std::move(selectedEntry), std::move(completion));
+}
+
+void HistoryStackController::reconfigure(const std::vector<std::shared_ptr<const Entry>>& entries,
+                                         std::function<void()> completion) {
+    std::vector<foundation::UUID> uuids;
+    uuids.reserve(entries.size());
+    for (const auto& entry : entries) uuids.push_back(entry->uuid);
+    std::optional<Entry> selectedEntry;
+    if (const auto selected = tableController->selectedRow()) {
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e->uuid == selected->uuid; });
+        if (found != entries.end()) selectedEntry = **found;
+    }
+    reconfigureRows(std::move(uuids), std::move(selectedEntry), std::move(completion));
+}
+
+// Only the selected entry's transaction is shown again, if it is among them and still selected then; an entry
+// selected meanwhile is read afresh by its selection.
+void HistoryStackController::reconfigureRows(std::vector<foundation::UUID> uuids, std::optional<Entry> selectedEntry,
+                                             std::function<void()> completion) {
     ui::Weak<HistoryStackController> weak(this);
     refresh(Refresh::diff, false, std::move(uuids),
             [weak, selectedEntry = std::move(selectedEntry), completion = std::move(completion)](const std::vector<EntryRow>&) {

@@ -4,6 +4,7 @@
 // property list whose root is an array of them.
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <variant>
 #include <vector>
@@ -104,6 +105,8 @@ PollReply decodePollReplyFromTree(const foundation::Data& data);
 // The reply as the tunnel side writes it: the binary property list of the events' keyed coding (the bytes
 // foundation::toBinaryPropertyList(foundation::encode(events)) makes), written straight from the records.
 foundation::Data encodePollReply(const std::vector<Proxy>& events);
+// The same from the tunnel's queue as it was taken.
+foundation::Data encodeQueuedPollReply(const std::deque<Proxy>& events);
 
 }  // namespace tarn::Events
 

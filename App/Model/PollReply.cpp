@@ -384,7 +384,7 @@ private:
     std::vector<std::uint32_t> scratch_;
 };
 
-template <class Out> std::uint32_t writeReply(Out& out, const std::vector<Proxy>& events) {
+template <class Out, class List> std::uint32_t writeReply(Out& out, const List& events) {
     EventWriter<Out> writer(out);
     std::vector<std::uint32_t> refs;
     refs.reserve(events.size());
@@ -656,15 +656,18 @@ private:
     plist::ObjectTable& t_;
 };
 
-}  // namespace
-
-foundation::Data encodePollReply(const std::vector<Proxy>& events) {
+template <class List> foundation::Data encodeReply(const List& events) {
     ObjectCount count;
     writeReply(count, events);
     ObjectWriter out(count.objects <= 0xFF ? 1 : count.objects <= 0xFFFF ? 2 : 4, count.bytes);
     const std::uint32_t top = writeReply(out, events);
     return out.finish(top);
 }
+
+}  // namespace
+
+foundation::Data encodePollReply(const std::vector<Proxy>& events) { return encodeReply(events); }
+foundation::Data encodeQueuedPollReply(const std::deque<Proxy>& events) { return encodeReply(events); }
 
 PollReply decodePollReply(const foundation::Data& data) {
     if (auto table = plist::ObjectTable::open(data.data(), data.size())) {

@@ -75,7 +75,7 @@ SplitController::SplitController(std::shared_ptr<DocumentCapture> captureValue)
     capture->listener.tookIn = [taken = std::make_shared<ThrottledCount>(
                                     [](std::size_t count) { return countText(count, "exchange", "exchanges") + " captured"; },
                                     5.0)](std::size_t count) { taken->add(count); };
-    capture->listener.reconfigure = [weak](const std::vector<Entry>& entries) {
+    capture->listener.reconfigure = [weak](const std::vector<std::shared_ptr<const Entry>>& entries) {
         SplitController* self = weak.get();
         if (!self) return;
         if (self->isCollapsed()) self->tabBar->historyController->reconfigure(entries);

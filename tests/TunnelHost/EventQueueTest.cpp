@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> uris(const std::vector<Events::Proxy>& events) {
+std::vector<std::string> uris(const std::deque<Events::Proxy>& events) {
     std::vector<std::string> out;
     for (const auto& event : events)
         if (const auto* request = std::get_if<Event::Request>(&event.value)) out.push_back(request->request.uri);

@@ -20,7 +20,9 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         capture->listener.reloadHistory = [this] { ++historyReloads; };
-        capture->listener.reconfigure = [this](const std::vector<Entry>& entries) { reconfigured.push_back(entries.size()); };
+        capture->listener.reconfigure = [this](const std::vector<std::shared_ptr<const Entry>>& entries) {
+            reconfigured.push_back(entries.size());
+        };
         capture->listener.reloadSockets = [this] { ++socketReloads; };
         capture->listener.appendedLog = [this](const std::vector<LogItem>& items) { logAppends.push_back(items.size()); };
         connectTunnel();

@@ -29,7 +29,7 @@ protected:
             ++reloads;
             if (weak) weak->reloadData(true);
         };
-        capture->listener.reconfigure = [this, weak](const std::vector<Entry>& entries) {
+        capture->listener.reconfigure = [this, weak](const std::vector<std::shared_ptr<const Entry>>& entries) {
             reconfigures.push_back(entries.size());
             if (weak) weak->reconfigure(entries);
         };
