@@ -127,28 +127,32 @@ void HistoryStackController::reloadTable(std::function<void()> completion) {
     });
 }
 
-void HistoryStackController::reconfigure(const std::vector<Entry>& entries, std::function<void()> completion) {
-    std::vector<foundation::UUID> uuids;
-    uuids.reserve(entries.size());
-    for (const Entry& entry : entries) uuids.push_back(entry.uuid);
-    std::optional<Entry> selectedEntry;
-    if (const auto selected = tableController->selectedRow()) {
-        auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.uuid == selected->uuid; });
-        if (found != entries.end()) selectedEntry = *found;
+namespace {
+const Entry& entryOf(const Entry& entry) { return entry; }
+const Entry& entryOf(const std::shared_ptr<const Entry>& entry) { return *entry; }
+
+// The UUIDs of these entries, and a copy of the one selected when it is among them (the others are not copied).
+template <class Entries>
+std::pair<std::vector<foundation::UUID>, std::optional<Entry>> rowsToRedraw(const Entries& entries,
+                                                                            const std::optional<EntryRow>& selected) {
+    std::pair<std::vector<foundation::UUID>, std::optional<Entry>> rows;
+    rows.first.reserve(entries.size());
+    for (const auto& entry : entries) {
+        rows.first.push_back(entryOf(entry).uuid);
+        if (selected && entryOf(entry).uuid == selected->uuid && !rows.second) rows.second = entryOf(entry);
     }
+    return rows;
+}
+}  // namespace
+
+void HistoryStackController::reconfigure(const std::vector<Entry>& entries, std::function<void()> completion) {
+    auto [uuids, selectedEntry] = rowsToRedraw(entries, tableController->selectedRow());
     reconfigureRows(std::move(uuids), std::move(selectedEntry), std::move(completion));
 }
 
 void HistoryStackController::reconfigure(const std::vector<std::shared_ptr<const Entry>>& entries,
                                          std::function<void()> completion) {
-    std::vector<foundation::UUID> uuids;
-    uuids.reserve(entries.size());
-    for (const auto& entry : entries) uuids.push_back(entry->uuid);
-    std::optional<Entry> selectedEntry;
-    if (const auto selected = tableController->selectedRow()) {
-        auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e->uuid == selected->uuid; });
-        if (found != entries.end()) selectedEntry = **found;
-    }
+    auto [uuids, selectedEntry] = rowsToRedraw(entries, tableController->selectedRow());
     reconfigureRows(std::move(uuids), std::move(selectedEntry), std::move(completion));
 }
 
