@@ -200,14 +200,19 @@ bool isRegularFile(int directory, const std::string& name) {
     return ::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
 }
 
+// The body files an entry's record names.
+template <class Names> void bodyFileNames(const Entry& entry, Names& names) {
+    const auto add = [&names](const HTTP::Body& body) {
+        if (const auto* file = body.fileBody()) names.insert(names.end(), file->uuid.uuidString());
+    };
+    add(entry.transaction.request.body);
+    if (entry.transaction.response) add(entry.transaction.response->body);
+}
+
 // The body files the project's records name.
 std::set<std::string> namedBodyFiles(const Project& project) {
     std::set<std::string> names;
-    for (const auto& [uuid, entry] : project.history.entries) {
-        if (const auto* file = entry.transaction.request.body.fileBody()) names.insert(file->uuid.uuidString());
-        if (entry.transaction.response)
-            if (const auto* file = entry.transaction.response->body.fileBody()) names.insert(file->uuid.uuidString());
-    }
+    for (const auto& [uuid, entry] : project.history.entries) bodyFileNames(entry, names);
     return names;
 }
 
@@ -449,6 +454,8 @@ void Document::adopt(Reading& reading) {
         unsavedExchanges_.clear();
         bodyFiles_.reset(names, saved);
         history_ = std::move(*history);
+        bodyFileNames_.clear();
+        for (const auto& [uuid, entry] : history_) nameBodyFiles(uuid, entry.get());
         historyBroken_ = false;
     });
     changeCount_ = savedChangeCount_ = 0;
@@ -648,6 +655,11 @@ void Document::completeSnapshot(Snapshot& snapshot) {
             if (!entry) unsavedExchanges_.erase(uuid);
             else if (!known) unsavedExchanges_.insert(uuid);
         }
+        if (changes.whole) {
+            bodyFileNames_.clear();
+            for (const auto& [uuid, entry] : changes.all) nameBodyFiles(uuid, entry.get());
+        }
+        for (const auto& [uuid, entry] : changes.entries) nameBodyFiles(uuid, entry.get());
         snapshot.changes.applyTo(history_);
         // Lent, not copied: a copy of a large history's map cost as much as encoding what changed in it.
         snapshot.project->history.entries = EntryMap(std::move(history_));
@@ -656,6 +668,19 @@ void Document::completeSnapshot(Snapshot& snapshot) {
         snapshot.project.reset();
         throw;
     }
+}
+
+void Document::nameBodyFiles(const foundation::UUID& uuid, const Entry* entry) {
+    std::vector<std::string> names;
+    if (entry) bodyFileNames(*entry, names);
+    if (names.empty()) bodyFileNames_.erase(uuid);
+    else bodyFileNames_.insert_or_assign(uuid, std::move(names));
+}
+
+std::set<std::string> Document::indexedBodyFiles() const {
+    std::set<std::string> names;
+    for (const auto& [uuid, named] : bodyFileNames_) names.insert(named.begin(), named.end());
+    return names;
 }
 
 void Document::returnHistory(Snapshot& snapshot) noexcept {
@@ -670,7 +695,8 @@ void Document::returnHistory(Snapshot& snapshot) noexcept {
 
 std::pair<std::size_t, std::string> Document::writeSnapshot(Snapshot& taken) {
     Project& snapshot = *taken.project;
-    std::set<std::string> named = namedBodyFiles(snapshot);
+    // The snapshot's history is the queue's copy, lent to it: the names kept beside that copy are its names.
+    std::set<std::string> named = indexedBodyFiles();
     std::string why;
     // Bodies that could not come in are tried again: room may have been made since.
     bodyFiles_.retryFailed(named, [this](const fs::path& source, const std::string& name) { return takeIn(source, name); }, why);

@@ -50,8 +50,10 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
+#include <vector>
 
 #include "App/Capture/BodyFiles.h"
 #include "App/Capture/Project.h"
@@ -280,6 +282,11 @@ private:
     // bringing it up to date failed.
     EntryMap::Storage history_;
     bool historyBroken_ = false;
+    // Inside file access: the body files the entries of that copy name, for the entries that name any. A save
+    // asks for them at every write; a walk through the whole history for them cost as much as what changed.
+    std::unordered_map<foundation::UUID, std::vector<std::string>> bodyFileNames_;
+    void nameBodyFiles(const foundation::UUID& uuid, const Entry* entry);
+    std::set<std::string> indexedBodyFiles() const;
     // Inside file access, at a close whose save failed: removes the largest body file this opening took in that
     // no saved record names, and gives it up; false when there is none.
     bool giveUpLargestUnsavedImport();

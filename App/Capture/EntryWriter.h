@@ -28,6 +28,7 @@ public:
     // bodies of the request and of the response. A piece of the entry is copied with the same entry's.
     class Lent {
     public:
+        Lent() = default;
         explicit Lent(const Entry& entry);
         std::span<const std::span<const std::uint8_t>> data() const { return {bodies_.data(), count_}; }
 

@@ -106,6 +106,9 @@ struct Project::Encodings {
         // The record's UUID among the piece's objects, which the list names too; `listedApart` for a record
         // listed under another UUID than its own.
         std::uint32_t uuidText = listedApart;
+        // The bodies the piece left out, as the entry holds them: a save copies the piece without reading the
+        // entry again, which at a large history was a walk through memory the size of the history.
+        EntryWriter::Lent lent;
         static constexpr std::uint32_t listedApart = 0xFFFFFFFFu;
     };
     std::vector<Kept> entries;
@@ -175,11 +178,12 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
             }
             // An exchange still under way is replaced when it completes: it is written straight into the list.
             if (!entry->transaction.response) {
-                next.push_back({uuid, entry, {}});
+                next.push_back({uuid, entry, {}, Encodings::Kept::listedApart, {}});
             } else {
                 const std::uint32_t record = entryWriter.write(*entry);
                 next.push_back({uuid, entry, pieceWriter.finishPiece(record, kept.store),
-                                entry->uuid == uuid ? entryWriter.lastUUID() : Encodings::Kept::listedApart});
+                                entry->uuid == uuid ? entryWriter.lastUUID() : Encodings::Kept::listedApart,
+                                EntryWriter::Lent(*entry)});
             }
         }
     } catch (...) {
@@ -249,8 +253,7 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
                 const bool same = entry.uuidText != Encodings::Kept::listedApart;
                 const std::uint32_t listed = same ? 0 : addUUID(writer, entry.uuid);
                 // The bodies the piece left out are the entry's own, which the kept entry holds as they were.
-                const EntryWriter::Lent lent(*entry.entry);
-                const std::uint32_t record = writer.addPiece(entry.piece, lent.data());
+                const std::uint32_t record = writer.addPiece(entry.piece, entry.lent.data());
                 list.push_back(same ? record - entry.piece.top() + entry.uuidText : listed);
                 list.push_back(record);
             }

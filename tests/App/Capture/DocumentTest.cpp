@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -380,6 +381,61 @@ TEST_F(DocumentTest, ARecordSavedWithoutItsBodyIsWholeAgainOnceTheBodyComesIn) {
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->uuid, body);
     EXPECT_EQ(readFile(package / "cache" / body.uuidString()), "bytes");
+}
+
+// Which bodies a save names follows every change between saves (added, replaced, deleted, and the history as
+// read at the open): at the close, a body taken in that no saved record names is removed, and one it names stays.
+TEST_F(DocumentTest, EachSaveNamesTheBodiesOfTheEntriesItHoldsAfterAnyChange) {
+    const fs::path data = directory / "data";
+    fs::create_directory(data);
+    auto document = openNew();
+    std::map<std::string, foundation::UUID> bodies;  // by the entry's name in the steps
+    std::map<std::string, foundation::UUID> entries;
+    const auto add = [&](const std::string& name) {
+        const foundation::UUID body;
+        writeFile(data / body.uuidString(), name);
+        auto entry = entryWithFileResponse(body);
+        bodies[name] = body;
+        entries[name] = entry.uuid;
+        document->project->history.entries.insert_or_assign(entry.uuid, entry);
+        document->performAsynchronousFileAccess([document, source = data / body.uuidString()] { document->importCacheFile(source); });
+    };
+    const auto save = [&] {
+        document->updateChangeCount();
+        std::optional<std::optional<std::string>> saved;
+        document->save([&](std::optional<std::string> failure) { saved = failure; });
+        ASSERT_TRUE(test::waitFor([&] { return saved.has_value(); }));
+        EXPECT_EQ(*saved, std::nullopt);
+    };
+    add("kept");
+    add("deleted");
+    add("replaced");
+    save();
+    add("new");
+    document->project->history.entries.erase(entries["deleted"]);
+    // The same entry, now with its response body held inline: the body file is no longer named.
+    Entry replaced = document->project->history.entries.at(entries["replaced"]);
+    replaced.transaction.response = test::okResponse(HTTP::Body::inlineData(test::bytes("short"), Family::text));
+    document->project->history.entries.insert_or_assign(replaced.uuid, replaced);
+    save();
+    document->close();
+
+    document = Document::make(package);
+    document->open();
+    ASSERT_TRUE(document->project);
+    add("after the open");
+    // A body that an entry read at the open names, taken in again by this opening: the save names it, so the
+    // close keeps it.
+    const std::string again = bodies["new"].uuidString();
+    fs::rename(package / "cache" / again, data / again);
+    document->performAsynchronousFileAccess([document, source = data / again] { document->importCacheFile(source); });
+    save();
+    document->close();
+
+    for (const auto& [name, body] : bodies) {
+        const bool named = name == "kept" || name == "new" || name == "after the open";
+        EXPECT_EQ(fs::exists(package / "cache" / body.uuidString()), named) << name;
+    }
 }
 
 TEST_F(DocumentTest, UnreadableImportLeavesSourceAndCacheAlone) {
