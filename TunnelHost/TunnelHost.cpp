@@ -35,6 +35,7 @@ std::optional<std::string> headerValue(const std::vector<wirepath::Header>& head
 template <class Message> void convertCommon(const std::vector<wirepath::Header>& headers, const std::string& version,
                                             const wirepath::Transaction::Body& body, Message& out) {
     out.version = HTTP::versionFromRawValue(version).value_or(HTTP::Version::http11);
+    out.headers.reserve(headers.size());
     for (const auto& header : headers) out.headers.push_back({header.name, header.value});
     const auto contentType = headerValue(headers, "content-type");
     const Family family = contentType ? familyForContentType(*contentType) : Family::other;
