@@ -221,7 +221,7 @@ foundation::Data projectData(const Project& project) { return project.binaryProp
 // "project.plist" written into the replacement as it is encoded, a part at a time.
 void writeProject(const Project& project, foundation::DurableReplacement& replacement) {
     project.writeBinaryPropertyList(
-        [&replacement](std::span<const std::uint8_t> bytes) { replacement.write(bytes.data(), bytes.size()); });
+        [&replacement](std::span<const std::span<const std::uint8_t>> parts) { replacement.write(parts); });
 }
 
 // The package's folder was deleted while it was open (or moved to another disk, which copies and deletes it).

@@ -119,6 +119,11 @@ struct Project::Encodings {
     // entries took megabytes of fresh pages each time.
     std::vector<Kept> spareEntries;
     std::vector<std::uint32_t> spareList;
+    // The kept pieces have numbers of their own for as long as they are kept, past the prelude's: a save then
+    // copies them as they stand, wherever the entries before them changed. The next piece's numbers begin here;
+    // those of pieces let go stay unused until there are more of them than of numbers in use, and all are given
+    // again in the list's order.
+    std::uint32_t nextNumber = binary_plist::Prelude::capacity;
 
     std::size_t memory() const {
         std::size_t total = sizeof(Encodings) + (entries.capacity() + spareEntries.capacity()) * sizeof(Kept) +
@@ -142,16 +147,22 @@ std::size_t Project::encodingMemory() const {
 foundation::Data Project::binaryPropertyList() const { return encodeList(nullptr); }
 
 std::size_t Project::writeBinaryPropertyList(const binary_plist::Writer::Sink& sink) const {
+    return writeBinaryPropertyList([&sink](std::span<const std::span<const std::uint8_t>> parts) {
+        for (const auto part : parts) sink(part);
+    });
+}
+
+std::size_t Project::writeBinaryPropertyList(const binary_plist::Writer::Gather& gather) const {
     std::size_t size = 0;
-    const binary_plist::Writer::Sink counted = [&](std::span<const std::uint8_t> bytes) {
-        sink(bytes);
-        size += bytes.size();
+    const binary_plist::Writer::Gather counted = [&](std::span<const std::span<const std::uint8_t>> parts) {
+        gather(parts);
+        for (const auto part : parts) size += part.size();
     };
     encodeList(&counted);
     return size;
 }
 
-foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) const {
+foundation::Data Project::encodeList(const binary_plist::Writer::Gather* gather) const {
     // Another copy of the project writing at the same time writes without what is kept.
     Encodings& encodings = *encodings_;
     std::unique_lock hold(encodings.lock, std::try_to_lock);
@@ -181,13 +192,19 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
                 next.push_back({uuid, entry, {}, Encodings::Kept::listedApart, {}});
             } else {
                 const std::uint32_t record = entryWriter.write(*entry);
-                next.push_back({uuid, entry, pieceWriter.finishPiece(record, kept.store),
+                binary_plist::Piece piece = pieceWriter.finishPiece(record, kept.store);
+                if (std::uint64_t{kept.nextNumber} + piece.objectCount() > std::numeric_limits<std::int32_t>::max())
+                    throw std::length_error("The project has too many values to save.");
+                piece.place(kept.nextNumber);
+                kept.nextNumber += static_cast<std::uint32_t>(piece.objectCount());
+                next.push_back({uuid, entry, std::move(piece),
                                 entry->uuid == uuid ? entryWriter.lastUUID() : Encodings::Kept::listedApart,
                                 EntryWriter::Lent(*entry)});
             }
         }
     } catch (...) {
         kept.entries.clear();
+        kept.nextNumber = binary_plist::Prelude::capacity;
         throw;
     }
     // The last list's entries not carried over (deleted or changed) let go of their pieces here; what is left
@@ -200,12 +217,24 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
         if (entry.piece.strands(kept.store)) entry.piece.moveTo(kept.store);
 
     // Room for the pieces, the UUIDs and the entries' array beside them, or the last list's size when larger.
-    std::size_t bytes = 0, objects = 0;
+    std::size_t bytes = 0, objects = 0, placed = 0;
     for (const Encodings::Kept& entry : kept.entries)
-        if (!entry.piece.empty()) bytes += entry.piece.size(), objects += entry.piece.objectCount();
+        if (!entry.piece.empty()) bytes += entry.piece.size(), placed += entry.piece.objectCount();
         else bytes += 2048, objects += 48;
+    objects += placed;
+    // Numbers let go of outnumber those in use: every piece is numbered again, in the list's order.
+    const std::size_t unused = kept.nextNumber - binary_plist::Prelude::capacity - placed;
+    if (unused > placed && unused > (std::size_t{1} << 12)) {
+        std::uint32_t number = binary_plist::Prelude::capacity;
+        for (Encodings::Kept& entry : kept.entries) {
+            if (entry.piece.empty()) continue;
+            entry.piece.place(number);
+            number += static_cast<std::uint32_t>(entry.piece.objectCount());
+        }
+        kept.nextNumber = number;
+    }
     bytes += storage.size() * (37 + 2 * 4 + 2 * 8) + (1 << 16);
-    objects += storage.size() + (1 << 12);
+    objects += storage.size() + (1 << 12) + (kept.nextNumber - placed);
     bytes += objects * 4 + 32;  // the offset table
     binary_plist::Writer writer;
     // A history that grows between saves would outgrow the offsets' room at every save: room made anew is made
@@ -214,13 +243,14 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
     if (objectRoom > kept.room.offsets.capacity()) objectRoom += objectRoom / 2;
     writer.useRoom(std::move(kept.room));
     std::size_t streamed = 0;
-    if (sink)
-        writer.streamTo([&](std::span<const std::uint8_t> part) {
-            (*sink)(part);
-            streamed += part.size();
+    if (gather)
+        writer.gatherTo([&](std::span<const std::span<const std::uint8_t>> parts) {
+            (*gather)(parts);
+            for (const auto part : parts) streamed += part.size();
         });
     writer.reserve(std::max(bytes, kept.lastSize + kept.lastSize / 16), objectRoom);
     writer.addPrelude(kept.prelude);
+    writer.reserveNumbers(kept.nextNumber);
     // {key: [uuid, record, uuid, record, ...]}, the form of History and WebsocketHistory.
     const auto wrapped = [&writer](std::string_view key, const auto& map) {
         std::vector<std::uint32_t> list;
@@ -253,7 +283,7 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
                 const bool same = entry.uuidText != Encodings::Kept::listedApart;
                 const std::uint32_t listed = same ? 0 : addUUID(writer, entry.uuid);
                 // The bodies the piece left out are the entry's own, which the kept entry holds as they were.
-                const std::uint32_t record = writer.addPiece(entry.piece, entry.lent.data());
+                const std::uint32_t record = writer.addPlacedPiece(entry.piece, entry.lent.data());
                 list.push_back(same ? record - entry.piece.top() + entry.uuidText : listed);
                 list.push_back(record);
             }
@@ -276,7 +306,7 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Sink* sink) con
     const std::uint32_t top = writer.addDictionary(keys, values);
     kept.lastObjects = writer.objectCount();
     foundation::Data data = writer.finish(top);
-    kept.lastSize = sink ? streamed : data.size();
+    kept.lastSize = gather ? streamed : data.size();
     kept.room = writer.spareRoom();
     return data;
 }

@@ -83,6 +83,8 @@ public:
     // The same list handed to `sink` part by part as it is written (a few megabytes at a time), so that a save
     // never holds the whole file in memory either; what it answers is the list's size.
     std::size_t writeBinaryPropertyList(const foundation::binary_plist::Writer::Sink& sink) const;
+    // The same, handed over as runs of parts (see `Writer::gatherTo`): what a save has kept goes without a copy.
+    std::size_t writeBinaryPropertyList(const foundation::binary_plist::Writer::Gather& gather) const;
     // Starts this project's lists afresh: nothing kept from earlier ones, and from now on apart from its copies.
     void forgetEncodings();
     // What the kept objects of the last list cost in memory.
@@ -100,7 +102,7 @@ public:
 
 private:
     struct Encodings;
-    foundation::Data encodeList(const foundation::binary_plist::Writer::Sink* sink) const;
+    foundation::Data encodeList(const foundation::binary_plist::Writer::Gather* gather) const;
     std::shared_ptr<Encodings> encodings_ = newEncodings();
     static std::shared_ptr<Encodings> newEncodings();
 

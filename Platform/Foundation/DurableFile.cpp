@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -125,6 +127,34 @@ void DurableReplacement::write(const void* bytes, std::size_t size) {
         if (n <= 0) fail(n < 0 ? errno : EIO);
         done += static_cast<std::size_t>(n);
         written_ += static_cast<std::size_t>(n);
+    }
+}
+
+void DurableReplacement::write(std::span<const std::span<const std::uint8_t>> parts) {
+    if (fd_ < 0) fail(EBADF);
+    std::vector<iovec> runs;
+    std::size_t next = 0, skip = 0;  // the first part not written whole, and how much of it is
+    while (true) {
+        runs.clear();
+        std::size_t bytes = 0;
+        for (std::size_t i = next; i < parts.size() && runs.size() < IOV_MAX && bytes < kLargestWrite; ++i) {
+            const std::size_t from = i == next ? skip : 0;
+            const std::size_t size = std::min(parts[i].size() - from, kLargestWrite - bytes);
+            if (size == 0) continue;
+            runs.push_back({const_cast<std::uint8_t*>(parts[i].data() + from), size});
+            bytes += size;
+        }
+        if (runs.empty()) return;
+        ssize_t n = -1;
+        if (const int injected = runHook(ReplacementStep::writing, name_, written_)) errno = injected;
+        else n = ::writev(fd_, runs.data(), static_cast<int>(runs.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail(n < 0 ? errno : EIO);
+        written_ += static_cast<std::size_t>(n);
+        // Past what was written: whole parts, then into the one it ended in.
+        auto left = static_cast<std::size_t>(n);
+        while (next < parts.size() && left >= parts[next].size() - skip) left -= parts[next].size() - skip, ++next, skip = 0;
+        skip += left;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace foundation {
@@ -33,6 +34,8 @@ public:
     DurableReplacement& operator=(const DurableReplacement&) = delete;
 
     void write(const void* bytes, std::size_t size);
+    // The parts one after another, as few calls as the system allows.
+    void write(std::span<const std::span<const std::uint8_t>> parts);
     std::size_t written() const { return written_; }
     // Syncs the file, renames it over the target and syncs the folder.
     void commit();

@@ -289,7 +289,39 @@ public:
         if (wide_) add(wideOffsets_);
         else add(narrow_);
     }
+    // A placed piece's objects, numbers `at` on, which begin at `first` plus their offsets in it.
+    template <class Word> void assign(std::span<const Word> offsets, std::size_t at, std::uint64_t first) {
+        if (offsets.empty()) return;
+        if (!wide_ && first + offsets.back() > std::numeric_limits<std::uint32_t>::max()) widen();
+        const auto set = [&](auto& into) {
+            auto* out = into.data() + at;
+            for (const Word offset : offsets) *out++ = static_cast<std::remove_reference_t<decltype(*out)>>(first + offset);
+        };
+        if (wide_) set(wideOffsets_);
+        else set(narrow_);
+    }
+    // Numbers up to `count` with no object yet (offset 0, where no object can begin).
+    void padTo(std::size_t count) {
+        if (wide_) wideOffsets_.resize(std::max(count, wideOffsets_.size()), 0);
+        else narrow_.resize(std::max(count, narrow_.size()), 0);
+    }
+    // Numbers left without an object name the one at `offset`; the largest offset.
+    std::uint64_t fillHoles(std::uint64_t offset) {
+        std::uint64_t largest = 0;
+        visit([&](auto& all) {
+            for (auto& value : all) {
+                if (value == 0) value = static_cast<std::remove_reference_t<decltype(value)>>(offset);
+                largest = std::max<std::uint64_t>(largest, value);
+            }
+        });
+        return largest;
+    }
+    std::uint64_t at(std::size_t i) const { return wide_ ? wideOffsets_[i] : narrow_[i]; }
     template <class F> void visit(F&& f) const {
+        if (wide_) f(wideOffsets_);
+        else f(narrow_);
+    }
+    template <class F> void visit(F&& f) {
         if (wide_) f(wideOffsets_);
         else f(narrow_);
     }
@@ -340,9 +372,16 @@ struct Writer::State {
     std::uint64_t lentBytes = 0;
     // A streamed list's writer: where its bytes go, how many it holds at most before handing them over, and how
     // many it handed over.
-    Writer::Sink sink;
+    Writer::Gather gather;
     std::size_t chunk = 0;
     std::uint64_t handedOut = 0;
+    // The parts not handed over yet, how many bytes they are, and the buffers of `out` they lie in (kept until
+    // then), with a few emptied ones to take turns.
+    std::vector<std::span<const std::uint8_t>> parts;
+    std::size_t partBytes = 0;
+    std::vector<Data> closed, spareOut;
+    // Whether numbers were reserved for placed pieces, and how far.
+    bool placing = false;
     // What a finished list's writer leaves to be used again.
     Writer::Room spare;
 };
@@ -424,18 +463,53 @@ void marker(Data& out, std::uint8_t type, std::size_t count) {
 }  // namespace
 
 void Writer::streamTo(Sink sink, std::size_t chunk) {
+    gatherTo(
+        [sink = std::move(sink)](std::span<const std::span<const std::uint8_t>> parts) {
+            for (const auto part : parts) sink(part);
+        },
+        chunk);
+}
+
+void Writer::gatherTo(Gather gather, std::size_t chunk) {
     if (state_->prelude || !state_->offsets.empty()) throw std::logic_error("Only an empty list's writer streams.");
-    state_->sink = std::move(sink);
+    state_->gather = std::move(gather);
     state_->chunk = std::max<std::size_t>(chunk, 1);
 }
 
 // Between objects: a full part goes to the sink, and its room is used again.
 void Writer::handOut() {
     State& state = *state_;
-    if (!state.sink || state.out.size() < state.chunk) return;
-    state.sink(state.out);
+    if (!state.gather || state.out.size() < state.chunk) return;
+    closeOut();
+    handOverParts();
+}
+
+void Writer::closeOut() {
+    State& state = *state_;
+    if (state.out.empty()) return;
+    state.parts.emplace_back(state.out.data(), state.out.size());
+    state.partBytes += state.out.size();
     state.handedOut += state.out.size();
-    state.out.clear();
+    Data next;
+    if (!state.spareOut.empty()) {
+        next = std::move(state.spareOut.back());
+        state.spareOut.pop_back();
+    }
+    // A moved buffer keeps its memory, which the part names.
+    state.closed.push_back(std::move(state.out));
+    state.out = std::move(next);
+}
+
+void Writer::handOverParts() {
+    State& state = *state_;
+    if (!state.parts.empty()) state.gather(state.parts);
+    state.parts.clear();
+    state.partBytes = 0;
+    for (Data& buffer : state.closed) {
+        buffer.clear();
+        if (state.spareOut.size() < 2) state.spareOut.push_back(std::move(buffer));
+    }
+    state.closed.clear();
 }
 
 std::uint32_t Writer::begin() {
@@ -497,7 +571,7 @@ Writer::Room Writer::spareRoom() { return std::move(state_->spare); }
 
 void Writer::reserve(std::size_t bytes, std::size_t objects) {
     // A streamed list holds a part at a time (and the largest object past it).
-    if (state_->sink) bytes = std::min(bytes, 2 * state_->chunk);
+    if (state_->gather) bytes = std::min(bytes, 2 * state_->chunk);
     state_->out.reserve(bytes);
     state_->offsets.reserve(objects);
     preferLargePages(state_->out);
@@ -558,6 +632,48 @@ std::uint32_t Writer::addPiece(const Piece& piece, std::span<const std::span<con
         p[2] = static_cast<std::uint8_t>(ref >> 8), p[3] = static_cast<std::uint8_t>(ref);
     }
     return static_cast<std::uint32_t>(base + piece.top());
+}
+
+void Writer::reserveNumbers(std::size_t count) {
+    if (state_->prelude) throw std::logic_error("A piece's writer reserves no numbers.");
+    if (count > std::numeric_limits<std::uint32_t>::max())
+        throw DecodingError(DecodingErrorKind::dataCorrupted, {}, "The property list has too many values.");
+    state_->offsets.padTo(count);
+    state_->placing = true;
+}
+
+std::uint32_t Writer::addPlacedPiece(const Piece& piece, std::span<const std::span<const std::uint8_t>> lent) {
+    State& state = *state_;
+    if (state.prelude || state.refSize != 4) throw std::logic_error("A piece is copied into a list of four-byte references.");
+    if (lent.size() != piece.lentCount()) throw std::logic_error("A piece is lent again what it was lent when written.");
+    if (piece.top() & preludeTag) return piece.top() & ~preludeTag;
+    const std::size_t objects = piece.objectCount();
+    if (!piece.placed() || std::uint64_t{piece.base()} + objects > state.offsets.size())
+        throw std::logic_error("A piece is copied at numbers the list did not reserve.");
+    const std::uint32_t* gaps = piece.lent();
+    for (std::size_t i = 0; i < lent.size(); ++i)
+        if (lent[i].size() != gaps[2 * i + 1]) throw std::logic_error("A piece is lent again data of another size.");
+    handOut();
+    const std::uint64_t first = state.handedOut + state.out.size();
+    if (piece.narrow_) state.offsets.assign(std::span(reinterpret_cast<const std::uint16_t*>(piece.words()), objects), piece.base(), first);
+    else state.offsets.assign(std::span(reinterpret_cast<const std::uint32_t*>(piece.words()), objects), piece.base(), first);
+    // The kept bytes, with the lent ones put back where they were left out: handed over where they lie, or copied.
+    const auto kept = piece.keptBytes();
+    const auto put = [&](std::span<const std::uint8_t> part) {
+        if (part.empty()) return;
+        if (state.gather) state.parts.push_back(part), state.partBytes += part.size(), state.handedOut += part.size();
+        else state.out.insert(state.out.end(), part.begin(), part.end());
+    };
+    if (state.gather) closeOut();
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < lent.size(); ++i) {
+        put(kept.subspan(from, gaps[2 * i] - from));
+        put(lent[i]);
+        from = gaps[2 * i];
+    }
+    put(kept.subspan(from));
+    if (state.gather && (state.parts.size() >= 1000 || state.partBytes >= state.chunk)) handOverParts();
+    return piece.base() + piece.top();
 }
 
 void Writer::references(std::span<const std::uint32_t> refs) {
@@ -818,6 +934,7 @@ Piece& Piece::operator=(Piece&& other) noexcept {
     top_ = std::exchange(other.top_, 0);
     lent_ = other.lent_, other.lent_ = 0;
     narrow_ = other.narrow_, other.narrow_ = 0;
+    base_ = std::exchange(other.base_, unplaced);
     return *this;
 }
 
@@ -827,6 +944,28 @@ Piece::~Piece() {
 
 bool Piece::strands(const PieceStore& store) const {
     return block_ && block_ != store.current_ && block_->live < block_->capacity / 2;
+}
+
+void Piece::place(std::uint32_t base) {
+    if (!block_) return;
+    const std::uint32_t delta = base - (placed() ? base_ : 0);
+    base_ = base;
+    if (delta == 0) return;
+    // Patch positions count the lent bytes in place; the kept bytes lack them.
+    auto* kept = const_cast<std::uint8_t*>(keptBytes().data());
+    const std::uint32_t* gaps = lent();
+    for (std::size_t i = 0; i < patches_; ++i) {
+        const std::uint32_t whole = patch(i);
+        std::uint32_t at = whole, before = 0;
+        for (std::size_t g = 0; g < lent_; ++g) {
+            if (gaps[2 * g] + before <= whole) at -= gaps[2 * g + 1];
+            before += gaps[2 * g + 1];
+        }
+        std::uint8_t* p = kept + at;
+        const std::uint32_t ref = (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]) + delta;
+        p[0] = static_cast<std::uint8_t>(ref >> 24), p[1] = static_cast<std::uint8_t>(ref >> 16);
+        p[2] = static_cast<std::uint8_t>(ref >> 8), p[3] = static_cast<std::uint8_t>(ref);
+    }
 }
 
 void Piece::moveTo(PieceStore& store) {
@@ -866,13 +1005,24 @@ Piece Writer::finishPiece(std::uint32_t top, PieceStore& store) {
 
 Data Writer::finish(std::uint32_t top) {
     if (state_->prelude) throw std::logic_error("A piece's writer finishes a piece.");
+    // The objects' parts first; the table and the trailer go in `out`.
+    if (state_->gather) closeOut(), handOverParts();
     Data out = std::move(state_->out);
-    const auto& offsets = state_->offsets;
-    const Sink sink = std::move(state_->sink);
+    auto& offsets = state_->offsets;
+    const Gather gather = std::move(state_->gather);
+    const auto sink = [&gather](std::span<const std::uint8_t> part) {
+        const std::span<const std::uint8_t> parts[] = {part};
+        gather(parts);
+    };
     const std::uint64_t tableOffset = state_->handedOut + out.size();
-    const std::uint64_t largest = offsets.empty() ? 0 : offsets.back();
+    std::uint64_t largest = offsets.empty() ? 0 : offsets.back();
+    // Placed pieces lie in the list's order, not their numbers'.
+    if (state_->placing) {
+        if (top >= offsets.size()) throw std::logic_error("The list's root is not among its objects.");
+        largest = offsets.fillHoles(offsets.at(top));
+    }
     const std::size_t offsetSize = largest <= 0xFF ? 1 : largest <= 0xFFFF ? 2 : largest <= 0xFFFFFFFFu ? 4 : 8;
-    if (sink) {
+    if (gather) {
         // The offset table a part at a time, in the room the objects used.
         const std::size_t perPart = std::max<std::size_t>(state_->chunk / offsetSize, 1);
         offsets.visit([&](const auto& all) {
@@ -897,7 +1047,7 @@ Data Writer::finish(std::uint32_t top) {
     state_->refSize = refSize;
     state_->out.assign(magic.begin(), magic.end());
     state_->spare.offsets = std::move(usedOffsets);
-    if (sink) {
+    if (gather) {
         sink(out);
         out.clear();
         state_->spare.bytes = std::move(out);

@@ -74,6 +74,12 @@ public:
     std::size_t footprint() const { return 8 * std::size_t{lent_} + wordSize() * (std::size_t{objects_} + patches_) + size_; }
     // Whether the piece lies in a block mostly let go, which a move to the store's newest block frees.
     bool strands(const PieceStore& store) const;
+    // Gives the piece's objects the numbers from `base` on, for as long as it is kept: its references to its own
+    // objects are then written for those numbers, and a list copies it as it stands (`Writer::addPlacedPiece`),
+    // wherever in the list it goes. Placed again, it is patched by the difference.
+    void place(std::uint32_t base);
+    bool placed() const { return base_ != unplaced; }
+    std::uint32_t base() const { return base_; }
     // The same piece in the store's newest block.
     void moveTo(PieceStore& store);
 
@@ -101,6 +107,8 @@ private:
     std::uint32_t size_ = 0, objects_ = 0, patches_ = 0, lentSize_ = 0, top_ = 0;
     std::uint32_t lent_ : 31 = 0;
     std::uint32_t narrow_ : 1 = 0;
+    static constexpr std::uint32_t unplaced = 0xFFFFFFFFu;
+    std::uint32_t base_ = unplaced;
 };
 
 // Where pieces keep their bytes: blocks of memory filled in turn, a block let go with the last piece in it. A
@@ -138,10 +146,15 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Hands the list to `sink` as it is written, in parts of about `chunk` bytes, instead of holding it whole:
-    // `finish` then hands over the rest and answers nothing. Set before anything is added, on a list's writer.
+    // Hands the list to `sink` as it is written, in parts of about `chunk` bytes (a placed piece as the parts it
+    // lies in), instead of holding it whole: `finish` then hands over the rest and answers nothing. Set before
+    // anything is added, on a list's writer.
     using Sink = std::function<void(std::span<const std::uint8_t>)>;
     void streamTo(Sink sink, std::size_t chunk = std::size_t{4} << 20);
+    // The same, the list handed over as runs of parts (about `chunk` bytes, or a thousand parts, at a time), each
+    // valid until the call returns: a placed piece goes as the parts it lies in, without a copy.
+    using Gather = std::function<void(std::span<const std::span<const std::uint8_t>>)>;
+    void gatherTo(Gather gather, std::size_t chunk = std::size_t{4} << 20);
     // Room for this many bytes of objects (and this many objects), when the writer can tell beforehand.
     void reserve(std::size_t bytes, std::size_t objects = 0);
     // The memory a list's writer filled before: its bytes' and its offsets' buffers, emptied. A writer given
@@ -160,6 +173,12 @@ public:
     // references of four bytes. `lent` holds the bytes of the data the piece was lent, in the order they were
     // added, each of the size it had then (a mismatch throws std::logic_error).
     std::uint32_t addPiece(const Piece& piece, std::span<const std::span<const std::uint8_t>> lent = {});
+    // Numbers up to `count` kept for placed pieces, after the objects added so far: the list's own objects are
+    // numbered from there on. Numbers no piece takes name the list's root in the finished list.
+    void reserveNumbers(std::size_t count);
+    // A copy of a piece placed within the numbers reserved, as it stands; the reference to its root. `lent` as
+    // for `addPiece`.
+    std::uint32_t addPlacedPiece(const Piece& piece, std::span<const std::span<const std::uint8_t>> lent = {});
     std::uint32_t add(const Value& value);
     // The scalars one by one, stored and shared as `add` stores and shares them.
     std::uint32_t addNull();
@@ -190,6 +209,9 @@ private:
     struct State;
     std::uint32_t begin();
     void handOut();
+    // A streamed list's bytes written so far become a part; `out` starts again in other memory.
+    void closeOut();
+    void handOverParts();
     void references(std::span<const std::uint32_t> refs);
     std::unique_ptr<State> state_;
 };

@@ -327,6 +327,12 @@ TEST(ProjectTest, KeptEntriesWriteWhatAFreshEncodeWrites) {
         const auto anew = fresh.binaryPropertyList();
         ASSERT_EQ(foundation::parsePropertyList(kept), foundation::parsePropertyList(anew)) << "save " << save;
         ASSERT_EQ(foundation::parsePropertyList(kept), foundation::encode(project)) << "save " << save;
+        // Written again, handed over in parts (the kept objects where they lie): the same bytes.
+        foundation::Data gathered;
+        snapshot.writeBinaryPropertyList([&](std::span<const std::span<const std::uint8_t>> parts) {
+            for (const auto part : parts) gathered.insert(gathered.end(), part.begin(), part.end());
+        });
+        ASSERT_EQ(gathered, kept) << "save " << save;
         if (save % 10 == 9) {
             // Python's reader takes the file written from kept objects as it takes the fresh one.
             const auto write = [&](const char* name, const foundation::Data& data) {
@@ -343,6 +349,33 @@ TEST(ProjectTest, KeptEntriesWriteWhatAFreshEncodeWrites) {
         }
     }
     EXPECT_GT(project.encodingMemory(), 0u);
+
+    // Every entry changed at every save: the numbers of the objects let go are given again, and the list stays
+    // about the size of a fresh one.
+    while (uuids.size() < 120) {
+        Entry added = entry(++number);
+        uuids.push_back(added.uuid);
+        project.history.entries.insert_or_assign(added.uuid, std::move(added));
+    }
+    const auto objectCount = [](const foundation::Data& list) {
+        std::uint64_t count = 0;
+        for (std::size_t i = list.size() - 24; i < list.size() - 16; ++i) count = count << 8 | list[i];
+        return count;
+    };
+    for (int save = 0; save < 12; ++save) {
+        for (const auto& uuid : uuids) {
+            Entry changed = project.history.entries.at(uuid);
+            changed.notes = "round " + std::to_string(save);
+            project.history.entries.insert_or_assign(uuid, std::move(changed));
+        }
+        const Project snapshot = project;
+        const auto kept = snapshot.binaryPropertyList();
+        Project fresh = project;
+        fresh.forgetEncodings();
+        const auto anew = fresh.binaryPropertyList();
+        ASSERT_EQ(foundation::parsePropertyList(kept), foundation::parsePropertyList(anew)) << "round " << save;
+        EXPECT_LT(objectCount(kept), 3 * objectCount(anew)) << "round " << save;
+    }
 }
 
 }  // namespace tarn

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -109,6 +110,35 @@ TEST_F(DurableFileTest, InterruptedWritesGoOn) {
     replace(folder / "file", text);
     EXPECT_EQ(interruptions, 5);
     EXPECT_EQ(contents(folder / "file"), text);
+}
+
+// Parts handed over together are written in order, whole, more than the system takes in one call among them
+// (parts, bytes), empty ones too, through interruptions: the file is their bytes one after another.
+TEST_F(DurableFileTest, PartsAreWrittenInOrderWhole) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) texts.push_back(i % 10 == 0 ? std::string() : std::string(1 + i % 97, static_cast<char>('a' + i % 26)));
+    texts.insert(texts.begin() + 1500, std::string(2 * 1024 * 1024 + 5, 'L'));
+    std::string expected;
+    std::vector<std::span<const std::uint8_t>> parts;
+    for (const auto& text : texts) {
+        expected += text;
+        parts.emplace_back(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    }
+    int interruptions = 0;
+    std::vector<std::size_t> writes;
+    setReplacementHook([&](ReplacementStep step, const std::string&, std::size_t written) {
+        if (step != ReplacementStep::writing) return 0;
+        writes.push_back(written);
+        return writes.size() == 2 || writes.size() == 4 ? (++interruptions, EINTR) : 0;
+    });
+    DurableReplacement replacement(folder / "project.plist");
+    replacement.write(std::span<const std::span<const std::uint8_t>>(parts).first(1000));
+    replacement.write(std::span<const std::span<const std::uint8_t>>(parts).subspan(1000));
+    EXPECT_EQ(replacement.written(), expected.size());
+    replacement.commit();
+    EXPECT_EQ(contents(folder / "project.plist"), expected);
+    EXPECT_EQ(interruptions, 2);
+    for (std::size_t i = 1; i < writes.size(); ++i) EXPECT_LE(writes[i] - writes[i - 1], std::size_t{1} << 20);
 }
 
 // A replacement that fails says with which errno and for which file, leaves the old file as it was and no

@@ -227,6 +227,96 @@ TEST(PropertyListTest, StreamedListsAndCopiedPiecesReadAsTheListWrittenWhole) {
     EXPECT_EQ(parsePropertyList(*out), Value(kept));
 }
 
+// Pieces placed at numbers of their own (out of the list's order, some numbers left unused, some pieces placed
+// again elsewhere) copy into a list, handed over in parts or held whole, that reads back as the values they were
+// made of, here and in libplist; bodies lent to a piece go with it.
+TEST(PropertyListTest, PlacedPiecesReadAsTheValuesTheyWereMadeOf) {
+    const Array records = *sampleList(120).get<Object>()->find("records")->get<Array>();
+    binary_plist::Prelude prelude;
+    binary_plist::PieceStore store;
+    std::vector<binary_plist::Piece> pieces;
+    std::vector<Data> bodies;
+    Array expected;
+    {
+        binary_plist::Writer pieceWriter(prelude);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (i % 7 == 3) {
+                // A record with two bodies lent: the piece keeps neither.
+                bodies.push_back(Data(40 + i, static_cast<std::uint8_t>(i)));
+                bodies.push_back(Data(3, 9));
+                const std::uint32_t keys[] = {pieceWriter.addKey("first"), pieceWriter.addKey("second"), pieceWriter.addKey("n")};
+                const std::uint32_t first = pieceWriter.addLentData(bodies[bodies.size() - 2]);
+                const std::uint32_t second = pieceWriter.addLentData(bodies.back());
+                const std::uint32_t values[] = {first, second, pieceWriter.addInteger(static_cast<std::int64_t>(i))};
+                pieces.push_back(pieceWriter.finishPiece(pieceWriter.addDictionary(keys, values), store));
+                expected.push_back(Object{{"first", bodies[bodies.size() - 2]}, {"second", bodies.back()}, {"n", std::int64_t(i)}});
+            } else {
+                pieces.push_back(pieceWriter.finishPiece(pieceWriter.add(records[i]), store));
+                expected.push_back(records[i]);
+            }
+        }
+    }
+    bodies.shrink_to_fit();
+    // Numbers from the end of the list backwards, with a gap after each piece; every third placed again further on.
+    std::uint32_t number = binary_plist::Prelude::capacity;
+    for (std::size_t i = pieces.size(); i-- > 0;) {
+        pieces[i].place(number);
+        number += static_cast<std::uint32_t>(pieces[i].objectCount()) + 5;
+    }
+    for (std::size_t i = 0; i < pieces.size(); i += 3) {
+        pieces[i].place(number);
+        number += static_cast<std::uint32_t>(pieces[i].objectCount());
+    }
+    const auto lentTo = [&](std::size_t i) -> std::vector<std::span<const std::uint8_t>> {
+        if (i % 7 != 3) return {};
+        const std::size_t at = 2 * (i / 7);
+        return {bodies[at], bodies[at + 1]};
+    };
+    const auto write = [&](binary_plist::Writer& list) {
+        list.addPrelude(prelude);
+        list.reserveNumbers(number);
+        std::vector<std::uint32_t> refs;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const auto lent = lentTo(i);
+            refs.push_back(list.addPlacedPiece(pieces[i], lent));
+        }
+        return list.finish(list.addArray(refs));
+    };
+
+    binary_plist::Writer whole;
+    const Data wholeBytes = write(whole);
+    EXPECT_EQ(parsePropertyList(wholeBytes), Value(expected));
+    Data gathered;
+    std::size_t calls = 0, parts = 0;
+    binary_plist::Writer list;
+    list.gatherTo(
+        [&](std::span<const std::span<const std::uint8_t>> handed) {
+            ++calls;
+            for (const auto part : handed) gathered.insert(gathered.end(), part.begin(), part.end()), ++parts;
+        },
+        4096);
+    EXPECT_TRUE(write(list).empty());
+    EXPECT_EQ(gathered, wholeBytes);
+    EXPECT_GT(parts, pieces.size()) << "each piece goes as the parts it lies in";
+    EXPECT_LT(calls, parts / 10);
+
+    plist_t root = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(wholeBytes.data()), static_cast<std::uint32_t>(wholeBytes.size()), &root);
+    ASSERT_NE(root, nullptr) << "libplist refused the list";
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    const Data libplistXML(xml, xml + length);
+    std::free(xml);
+    plist_free(root);
+    EXPECT_EQ(parsePropertyList(libplistXML), Value(expected)) << "libplist's reading, written back as XML";
+
+    // A piece copied at numbers the list did not reserve is refused.
+    binary_plist::Writer short_;
+    short_.reserveNumbers(binary_plist::Prelude::capacity);
+    EXPECT_THROW(short_.addPlacedPiece(pieces[0], lentTo(0)), std::logic_error);
+}
+
 // Python's plistlib and libplist read what we write, and we read what plistlib writes.
 TEST(PropertyListTest, PeersReadWhatWeWriteAndWeReadWhatTheyWrite) {
     const tarn::test::TemporaryDirectory directory;
