@@ -242,7 +242,7 @@ TEST(PropertyListTest, PlacedPiecesReadAsTheValuesTheyWereMadeOf) {
         for (std::size_t i = 0; i < records.size(); ++i) {
             if (i % 7 == 3) {
                 // A record with two bodies lent: the piece keeps neither.
-                bodies.push_back(Data(40 + i, static_cast<std::uint8_t>(i)));
+                bodies.push_back(Data(i == 3 ? 100000 : 40 + i, static_cast<std::uint8_t>(i)));
                 bodies.push_back(Data(3, 9));
                 const std::uint32_t keys[] = {pieceWriter.addKey("first"), pieceWriter.addKey("second"), pieceWriter.addKey("n")};
                 const std::uint32_t first = pieceWriter.addLentData(bodies[bodies.size() - 2]);
@@ -287,18 +287,19 @@ TEST(PropertyListTest, PlacedPiecesReadAsTheValuesTheyWereMadeOf) {
     const Data wholeBytes = write(whole);
     EXPECT_EQ(parsePropertyList(wholeBytes), Value(expected));
     Data gathered;
-    std::size_t calls = 0, parts = 0;
+    bool largeBodyWhereItLies = false;
     binary_plist::Writer list;
     list.gatherTo(
         [&](std::span<const std::span<const std::uint8_t>> handed) {
-            ++calls;
-            for (const auto part : handed) gathered.insert(gathered.end(), part.begin(), part.end()), ++parts;
+            for (const auto part : handed) {
+                gathered.insert(gathered.end(), part.begin(), part.end());
+                largeBodyWhereItLies |= part.data() == bodies[0].data() && part.size() == bodies[0].size();
+            }
         },
         4096);
     EXPECT_TRUE(write(list).empty());
     EXPECT_EQ(gathered, wholeBytes);
-    EXPECT_GT(parts, pieces.size()) << "each piece goes as the parts it lies in";
-    EXPECT_LT(calls, parts / 10);
+    EXPECT_TRUE(largeBodyWhereItLies) << "a large body goes to the file from where the piece's owner holds it";
 
     plist_t root = nullptr;
     plist_from_bin(reinterpret_cast<const char*>(wholeBytes.data()), static_cast<std::uint32_t>(wholeBytes.size()), &root);
