@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,20 @@ TEST(PropertyListTest, StreamedListsAndCopiedPiecesReadAsTheListWrittenWhole) {
     EXPECT_EQ(parsePropertyList(*out), Value(kept));
 }
 
+// A binary list as libplist reads it, written back as XML; nothing when libplist refuses it.
+std::optional<Data> throughLibplist(const Data& binary) {
+    plist_t root = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(binary.data()), static_cast<std::uint32_t>(binary.size()), &root);
+    if (!root) return std::nullopt;
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    Data written(xml, xml + length);
+    std::free(xml);
+    plist_free(root);
+    return written;
+}
+
 // Pieces placed at numbers of their own (out of the list's order, some numbers left unused, some pieces placed
 // again elsewhere) copy into a list, handed over in parts or held whole, that reads back as the values they were
 // made of, here and in libplist; bodies lent to a piece go with it.
@@ -301,16 +316,9 @@ TEST(PropertyListTest, PlacedPiecesReadAsTheValuesTheyWereMadeOf) {
     EXPECT_EQ(gathered, wholeBytes);
     EXPECT_TRUE(largeBodyWhereItLies) << "a large body goes to the file from where the piece's owner holds it";
 
-    plist_t root = nullptr;
-    plist_from_bin(reinterpret_cast<const char*>(wholeBytes.data()), static_cast<std::uint32_t>(wholeBytes.size()), &root);
-    ASSERT_NE(root, nullptr) << "libplist refused the list";
-    char* xml = nullptr;
-    std::uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    const Data libplistXML(xml, xml + length);
-    std::free(xml);
-    plist_free(root);
-    EXPECT_EQ(parsePropertyList(libplistXML), Value(expected)) << "libplist's reading, written back as XML";
+    const auto libplistXML = throughLibplist(wholeBytes);
+    ASSERT_TRUE(libplistXML) << "libplist refused the list";
+    EXPECT_EQ(parsePropertyList(*libplistXML), Value(expected)) << "libplist's reading, written back as XML";
 
     // A piece copied at numbers the list did not reserve is refused.
     binary_plist::Writer short_;
@@ -336,16 +344,9 @@ TEST(PropertyListTest, PeersReadWhatWeWriteAndWeReadWhatTheyWrite) {
     EXPECT_EQ(parsePropertyList(read("python.xml")), list) << "plistlib's reading, written back as XML";
     EXPECT_EQ(parsePropertyList(read("python.plist")), list) << "plistlib's binary writing";
 
-    plist_t root = nullptr;
-    plist_from_bin(reinterpret_cast<const char*>(ours.data()), static_cast<std::uint32_t>(ours.size()), &root);
-    ASSERT_NE(root, nullptr) << "libplist refused our binary list";
-    char* xml = nullptr;
-    std::uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    const Data libplistXML(xml, xml + length);
-    std::free(xml);
-    plist_free(root);
-    EXPECT_EQ(parsePropertyList(libplistXML), list) << "libplist's reading, written back as XML";
+    const auto libplistXML = throughLibplist(ours);
+    ASSERT_TRUE(libplistXML) << "libplist refused our binary list";
+    EXPECT_EQ(parsePropertyList(*libplistXML), list) << "libplist's reading, written back as XML";
 }
 
 struct Damaged {
