@@ -264,6 +264,12 @@ TEST(ProjectTest, KeptEntriesWriteWhatAFreshEncodeWrites) {
         if (uuids.empty()) return std::nullopt;
         return project.history.entries.at(uuids[random() % uuids.size()]);
     };
+    // The project's list encoded afresh, with nothing kept.
+    const auto freshList = [&project] {
+        Project fresh = project;
+        fresh.forgetEncodings();
+        return fresh.binaryPropertyList();
+    };
     for (int save = 0; save < 40; ++save) {
         for (int change = random() % 12; change > 0; --change) {
             switch (random() % 6) {
@@ -322,9 +328,7 @@ TEST(ProjectTest, KeptEntriesWriteWhatAFreshEncodeWrites) {
         // A save writes its snapshot, a copy that shares what the project's saves kept.
         const Project snapshot = project;
         const auto kept = snapshot.binaryPropertyList();
-        Project fresh = project;
-        fresh.forgetEncodings();
-        const auto anew = fresh.binaryPropertyList();
+        const auto anew = freshList();
         ASSERT_EQ(foundation::parsePropertyList(kept), foundation::parsePropertyList(anew)) << "save " << save;
         ASSERT_EQ(foundation::parsePropertyList(kept), foundation::encode(project)) << "save " << save;
         // Written again, handed over in parts (the kept objects where they lie): the same bytes.
@@ -370,9 +374,7 @@ TEST(ProjectTest, KeptEntriesWriteWhatAFreshEncodeWrites) {
         }
         const Project snapshot = project;
         const auto kept = snapshot.binaryPropertyList();
-        Project fresh = project;
-        fresh.forgetEncodings();
-        const auto anew = fresh.binaryPropertyList();
+        const auto anew = freshList();
         ASSERT_EQ(foundation::parsePropertyList(kept), foundation::parsePropertyList(anew)) << "round " << save;
         EXPECT_LT(objectCount(kept), 3 * objectCount(anew)) << "round " << save;
     }
