@@ -271,6 +271,9 @@ describe('HTTP history', () => {
     assert.equal(await editors(), before + 1, 'a new editor in the sidebar');
     assert.equal(await page.getByRole('group', { name: 'Row actions' }).count(), 0, 'no swipe actions');
     await sidebar.getByRole('treeitem', { name: 'History', exact: true }).click();
+    // The history the editor replaced is held, out of sight, until a screen reader has heard of the focus's move:
+    // its rows are the shown history's once it has gone.
+    await settle(page);
     await row('/page.html').waitFor();
   });
 
