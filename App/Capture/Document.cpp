@@ -132,9 +132,8 @@ std::optional<foundation::Data> readAll(int fd) {
     return bytes;
 }
 
-// A whole file in memory of its own, mapped anonymously and backed by large pages where the system offers them:
-// a large "project.plist" is read without a page fault every few kilobytes, and its memory goes back to the
-// system at once when it is let go.
+// A whole file in memory of its own, mapped anonymously: its memory goes back to the system at once when it is
+// let go.
 class FileBytes {
 public:
     // The rest of an open file; nothing when a read or the mapping fails.
@@ -165,14 +164,13 @@ public:
 
 private:
     FileBytes() = default;
-    // Room for at least `wanted` bytes, in whole large pages.
+    // Room for at least `wanted` bytes, in whole 2 MB steps.
     bool reserve(std::size_t wanted) {
-        constexpr std::size_t largePage = std::size_t{2} << 20;
-        const std::size_t capacity = (std::max<std::size_t>(wanted, 1) + largePage - 1) / largePage * largePage;
+        constexpr std::size_t step = std::size_t{2} << 20;
+        const std::size_t capacity = (std::max<std::size_t>(wanted, 1) + step - 1) / step * step;
         void* mapped = data_ ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
                              : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) return false;
-        ::madvise(mapped, capacity, MADV_HUGEPAGE);
         data_ = static_cast<std::uint8_t*>(mapped);
         capacity_ = capacity;
         return true;

@@ -1,7 +1,5 @@
 #include "Platform/Foundation/PropertyListBinary.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -547,18 +545,6 @@ std::uint32_t Writer::addString(std::string_view text) {
     return ref;
 }
 
-namespace {
-// A large buffer is filled in pages of 2 MB where the system offers them: its first touch then costs a few
-// hundred page faults instead of one every 4 KB, which on some machines costs as much as the encoding.
-template <class T> void preferLargePages(const std::vector<T>& buffer) {
-    constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t end = begin + buffer.capacity() * sizeof(T);
-    const std::uintptr_t first = (begin + large - 1) & ~(large - 1), last = end & ~(large - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-}  // namespace
-
 void Writer::useRoom(Room room) {
     if (state_->prelude || !state_->offsets.empty() || state_->out.size() != magic.size())
         throw std::logic_error("Only an empty list's writer takes room.");
@@ -574,8 +560,6 @@ void Writer::reserve(std::size_t bytes, std::size_t objects) {
     if (state_->gather) bytes = std::min(bytes, 2 * state_->chunk);
     state_->out.reserve(bytes);
     state_->offsets.reserve(objects);
-    preferLargePages(state_->out);
-    state_->offsets.visit([](const auto& offsets) { preferLargePages(offsets); });
 }
 
 std::uint32_t Writer::addKey(std::string_view key) {
@@ -799,16 +783,7 @@ struct FreeBytes {
 };
 using BlockBytes = std::unique_ptr<std::uint8_t[], FreeBytes>;
 
-// A block's memory: whole large pages, where it can be, for a block of a large page or more.
 BlockBytes blockBytes(std::size_t size) {
-    constexpr std::size_t large = std::size_t{2} << 20;
-    if (size >= large) {
-        const std::size_t rounded = (size + large - 1) & ~(large - 1);
-        if (void* bytes = std::aligned_alloc(large, rounded)) {
-            ::madvise(bytes, rounded, MADV_HUGEPAGE);
-            return BlockBytes(static_cast<std::uint8_t*>(bytes));
-        }
-    }
     auto* bytes = static_cast<std::uint8_t*>(std::malloc(size));
     if (!bytes) throw std::bad_alloc();
     return BlockBytes(bytes);

@@ -113,8 +113,9 @@ private:
 
 // Where pieces keep their bytes: blocks of memory filled in turn, a block let go with the last piece in it. A
 // block goes on being held by pieces that outlive most of the others in it; `Piece::strands` tells them.
-// A few blocks let go are kept for the next pieces, whose memory is then already mapped. Blocks of 2 MB lie in
-// large pages where the system offers them: a new block then costs one page fault, not one every 4 KB.
+// A few blocks let go are kept for the next pieces, whose memory is then already mapped. Blocks are not asked
+// for large pages: in a virtual machine that hands free memory back to its host, a fresh 2 MB page cost 25 ms
+// to touch, against 1 ms for the same memory in 4 KB pages.
 class PieceStore {
 public:
     explicit PieceStore(std::size_t blockSize = std::size_t{2} << 20, std::size_t spareBlocks = 8);
