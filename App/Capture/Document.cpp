@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <span>
 #include <utility>
@@ -26,6 +28,39 @@ namespace tarn {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Large projects of closed documents are let go on a thread of their own; an open waits until they are gone, so
+// that their memory goes back to the system before the next project takes its room, instead of being freed
+// while that one is read and staying in the heap beside it.
+class Releasing {
+public:
+    static Releasing& shared() {
+        static auto* releasing = new Releasing;
+        return *releasing;
+    }
+    template <class Held> void release(std::shared_ptr<Held> held) {
+        {
+            std::lock_guard hold(lock_);
+            ++pending_;
+        }
+        static auto* queue = new dispatch::SerialQueue;
+        queue->async([this, held = std::move(held)]() mutable {
+            held.reset();
+            std::lock_guard hold(lock_);
+            if (--pending_ == 0) gone_.notify_all();
+        });
+    }
+    // Not for ever: only memory is at stake (and a process forked while one was let go never sees it gone).
+    void waitUntilGone() {
+        std::unique_lock hold(lock_);
+        gone_.wait_for(hold, std::chrono::seconds(10), [this] { return pending_ == 0; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable gone_;
+    std::size_t pending_ = 0;
+};
 
 void syncDirectory(const fs::path& directory) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -266,11 +301,9 @@ Document::~Document() {
     // for a long turn at every close. Nothing else refers to them by then (the stores share entries, never
     // change them, and free what they hold themselves).
     constexpr std::size_t largeHistory = 10000;
-    if (project && project->history.entries.size() >= largeHistory) {
-        static auto* releasing = new dispatch::SerialQueue;
-        auto held = std::make_shared<std::pair<std::optional<Project>, EntryMap::Storage>>(std::move(project), std::move(history_));
-        releasing->async([held = std::move(held)]() mutable { held.reset(); });
-    }
+    if (project && project->history.entries.size() >= largeHistory)
+        Releasing::shared().release(
+            std::make_shared<std::pair<std::optional<Project>, EntryMap::Storage>>(std::move(project), std::move(history_)));
 }
 
 bool Document::isBodyName(const std::string& name) {
@@ -388,6 +421,7 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
     if (hasCache && !S_ISDIR(info.st_mode))
         throw CacheFolderError("The project's \"cache\" is not a folder.");
     // What a project closed before this one let go goes back to the system, before this one takes its room.
+    Releasing::shared().waitUntilGone();
     foundation::releaseFreedMemory();
     Project decoded = Project::read(bytes->bytes());
     // Only a project that reads gets its folder of bodies back.

@@ -621,6 +621,30 @@ TEST_F(DocumentTest, ALargeHistoryIsSavedWholeAndStaysInTheOpenProject) {
     reopened->close();
 }
 
+// A large project is let go on a thread of its own when its document goes; the next open waits until it is
+// gone, so that its memory goes back to the system before the next project is read.
+TEST_F(DocumentTest, AnOpenFindsTheLargeProjectClosedBeforeItGone) {
+    std::weak_ptr<const Entry> closedEntry;
+    {
+        auto document = openNew();
+        auto& entries = document->project->history.entries;
+        for (int i = 1; i <= 20000; ++i) {
+            Entry entry;
+            entry.number = i;
+            entry.transaction.request = test::getRequest("/" + std::to_string(i));
+            entries.emplace(entry.uuid, std::move(entry));
+        }
+        closedEntry = entries.begin().shared();
+        document->close(false);
+    }
+    const auto other = directory / "Other.tarn";
+    Document::createEmpty(other);
+    auto next = Document::make(other);
+    next->open();
+    EXPECT_TRUE(closedEntry.expired());
+    next->close();
+}
+
 // Opening in the background reads and decodes off the main queue and takes in on it what `open` would: the whole
 // history, the missing bodies, the lock; a package that does not open is told to the completion, as `open`
 // throws it, and leaves the document closed.
