@@ -271,8 +271,13 @@ DocumentFigures measureDocument(const fs::path& directory, tarn::Settings& setti
     const fs::path package = directory / ("Project " + std::to_string(entries) + ".tarn");
     const auto best = [](double& figure, double value) { figure = figure == 0 ? value : std::min(figure, value); };
     tarn::Document::createEmpty(package);
+    // A closed document goes with the last of its tasks on the main queue: the reopen is measured after that, as
+    // in the app, whose main loop runs them at once.
+    std::weak_ptr<tarn::Document> closed;
+    const auto letGo = [&closed] { dispatch::runMainUntil([&closed] { return closed.expired(); }, std::chrono::minutes(1)); };
     {
         auto document = tarn::Document::make(package);
+        closed = document;
         document->open();
         foundation::Data body(512);
         for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<std::uint8_t>('a' + i % 26);
@@ -293,6 +298,7 @@ DocumentFigures measureDocument(const fs::path& directory, tarn::Settings& setti
         }
         document->close();
     }
+    letGo();
     figures.bytes = fs::file_size(package / "project.plist");
     for (int r = 0; r < repeats; ++r) {
         auto start = Clock::now();
@@ -307,6 +313,10 @@ DocumentFigures measureDocument(const fs::path& directory, tarn::Settings& setti
         if (figures.open == 0 || open + stores < figures.open + figures.stores) figures.open = open, figures.stores = stores;
         figures.residentOpen = std::max(figures.residentOpen, memoryMiB());
         capture->close();
+        closed = document;
+        document.reset();
+        capture.reset();
+        letGo();
     }
     // plistlib on the same file, timed inside Python.
     const fs::path script = directory / "plistlib-times.py";
