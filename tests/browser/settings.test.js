@@ -252,7 +252,11 @@ describe('settings', () => {
     await typeOver(add.getByRole('textbox').first(), '*.test');
     await typeOver(add.getByRole('textbox').last(), '10.1.1.1');
     await add.getByRole('button', { name: 'OK' }).click();
+    await add.waitFor({ state: 'detached' });
     await settingsWhere(home.dir, (s) => records(s.hostResolutions).length === 2);
+    // The settings are written before the page has drawn the row they add.
+    await row(page, '*.test').waitFor();
+    await settle(page);
     assert.deepEqual(records((await readSettings(home.dir)).hostResolutions), [
       { host: 'api.example.org', resolution: '127.0.0.1', isEnabled: true },
       { host: '*.test', resolution: '10.1.1.1', isEnabled: true },
