@@ -44,6 +44,16 @@ Entry entryWithFileResponse(const foundation::UUID& body) {
     return entry;
 }
 
+// Entries numbered 1 to `count`, each a request for "/<number>".
+void addRequests(EntryMap& entries, int count) {
+    for (int i = 1; i <= count; ++i) {
+        Entry entry;
+        entry.number = i;
+        entry.transaction.request = test::getRequest("/" + std::to_string(i));
+        entries.emplace(entry.uuid, std::move(entry));
+    }
+}
+
 // While it lives, every replacement of "project.plist" fails as the disk would answer it.
 class FailingSaves {
 public:
@@ -599,13 +609,7 @@ TEST_F(DocumentTest, EachSaveWritesTheHistoryAsItWasWhenAskedAndTheNextHasWhatCh
 // A large history is saved whole, and the open project keeps it.
 TEST_F(DocumentTest, ALargeHistoryIsSavedWholeAndStaysInTheOpenProject) {
     auto document = openNew();
-    auto& entries = document->project->history.entries;
-    for (int i = 1; i <= 10000; ++i) {
-        Entry entry;
-        entry.number = i;
-        entry.transaction.request = test::getRequest("/" + std::to_string(i));
-        entries.emplace(entry.uuid, std::move(entry));
-    }
+    addRequests(document->project->history.entries, 10000);
     document->updateChangeCount();
     bool saved = false;
     document->save([&](std::optional<std::string> failure) { saved = !failure; });
@@ -628,12 +632,7 @@ TEST_F(DocumentTest, AnOpenFindsTheLargeProjectClosedBeforeItGone) {
     {
         auto document = openNew();
         auto& entries = document->project->history.entries;
-        for (int i = 1; i <= 20000; ++i) {
-            Entry entry;
-            entry.number = i;
-            entry.transaction.request = test::getRequest("/" + std::to_string(i));
-            entries.emplace(entry.uuid, std::move(entry));
-        }
+        addRequests(entries, 20000);
         closedEntry = entries.begin().shared();
         document->close(false);
     }
