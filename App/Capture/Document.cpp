@@ -38,7 +38,7 @@ public:
         static auto* releasing = new Releasing;
         return *releasing;
     }
-    template <class Held> void release(std::shared_ptr<Held> held) {
+    void release(std::shared_ptr<void> held) {
         {
             std::lock_guard hold(lock_);
             ++pending_;
