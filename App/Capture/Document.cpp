@@ -682,17 +682,16 @@ void Document::completeSnapshot(Snapshot& snapshot) {
                 if (!history_.contains(uuid) || unsavedExchanges_.contains(uuid)) unsaved.insert(uuid);
             unsavedExchanges_ = std::move(unsaved);
         }
-        for (const auto& [uuid, entry] : changes.entries) {
-            const bool known = changes.whole ? changes.all.contains(uuid) : history_.contains(uuid);
-            if (!entry) unsavedExchanges_.erase(uuid);
-            else if (!known) unsavedExchanges_.insert(uuid);
-        }
         if (changes.whole) {
             bodyFileNames_.clear();
             for (const auto& [uuid, entry] : changes.all) nameBodyFiles(uuid, entry.get());
         }
-        for (const auto& [uuid, entry] : changes.entries) nameBodyFiles(uuid, entry.get());
-        snapshot.changes.applyTo(history_);
+        for (const auto& [uuid, entry] : changes.entries) {
+            if (!entry) unsavedExchanges_.erase(uuid);
+            nameBodyFiles(uuid, entry.get());
+        }
+        // An entry the copy did not hold is an exchange new to it.
+        snapshot.changes.applyTo(history_, [this](const foundation::UUID& uuid) { unsavedExchanges_.insert(uuid); });
         // Lent, not copied: a copy of a large history's map cost as much as encoding what changed in it.
         snapshot.project->history.entries = EntryMap(std::move(history_));
         snapshot.holdsHistory = true;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -152,12 +153,14 @@ public:
         bool whole = false;
         Storage all;
         std::unordered_map<foundation::UUID, Pointer> entries;
-        // Brings a follower's copy of the map up to date (and leaves the changes empty).
-        void applyTo(Storage& follower) {
+        // Brings a follower's copy of the map up to date (and leaves the changes empty). `added` hears of each
+        // entry the follower did not hold (after `all`, when whole): one walk down the follower's tree for each
+        // change, which at a large history cost more than the rest of taking the change in.
+        void applyTo(Storage& follower, const std::function<void(const foundation::UUID&)>& added = {}) {
             if (whole) follower = std::exchange(all, {});
             for (const auto& [uuid, entry] : entries) {
-                if (entry) follower.insert_or_assign(uuid, entry);
-                else follower.erase(uuid);
+                if (!entry) follower.erase(uuid);
+                else if (follower.insert_or_assign(uuid, entry).second && added) added(uuid);
             }
             entries.clear();
         }
