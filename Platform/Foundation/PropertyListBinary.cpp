@@ -270,6 +270,7 @@ public:
         else narrow_.reserve(count);
     }
     void push(std::uint64_t offset) {
+        largest_ = std::max(largest_, offset);
         if (!wide_ && offset > std::numeric_limits<std::uint32_t>::max()) widen();
         if (wide_) wideOffsets_.push_back(offset);
         else narrow_.push_back(static_cast<std::uint32_t>(offset));
@@ -282,7 +283,12 @@ public:
             const std::size_t at = into.size();
             into.resize(at + offsets.size());
             auto* out = into.data() + at;
-            for (const Word offset : offsets) *out++ = static_cast<std::remove_reference_t<decltype(*out)>>(first + offset);
+            Word most = 0;
+            for (const Word offset : offsets) {
+                *out++ = static_cast<std::remove_reference_t<decltype(*out)>>(first + offset);
+                most = std::max(most, offset);
+            }
+            largest_ = std::max(largest_, first + most);
         };
         if (wide_) add(wideOffsets_);
         else add(narrow_);
@@ -293,7 +299,12 @@ public:
         if (!wide_ && first + offsets.back() > std::numeric_limits<std::uint32_t>::max()) widen();
         const auto set = [&](auto& into) {
             auto* out = into.data() + at;
-            for (const Word offset : offsets) *out++ = static_cast<std::remove_reference_t<decltype(*out)>>(first + offset);
+            Word most = 0;
+            for (const Word offset : offsets) {
+                *out++ = static_cast<std::remove_reference_t<decltype(*out)>>(first + offset);
+                most = std::max(most, offset);
+            }
+            largest_ = std::max(largest_, first + most);
         };
         if (wide_) set(wideOffsets_);
         else set(narrow_);
@@ -303,17 +314,10 @@ public:
         if (wide_) wideOffsets_.resize(std::max(count, wideOffsets_.size()), 0);
         else narrow_.resize(std::max(count, narrow_.size()), 0);
     }
-    // Numbers left without an object name the one at `offset`; the largest offset.
-    std::uint64_t fillHoles(std::uint64_t offset) {
-        std::uint64_t largest = 0;
-        visit([&](auto& all) {
-            for (auto& value : all) {
-                if (value == 0) value = static_cast<std::remove_reference_t<decltype(value)>>(offset);
-                largest = std::max<std::uint64_t>(largest, value);
-            }
-        });
-        return largest;
-    }
+    // The largest offset given, kept as they are given: the table is then written in one pass over the numbers
+    // (numbers without an object are filled in as it is written), where a pass to fill them in and find the
+    // largest came before it, about a tenth of an autosave's encoding at a large history.
+    std::uint64_t largest() const { return largest_; }
     std::uint64_t at(std::size_t i) const { return wide_ ? wideOffsets_[i] : narrow_[i]; }
     template <class F> void visit(F&& f) const {
         if (wide_) f(wideOffsets_);
@@ -327,6 +331,7 @@ public:
         narrow_.clear();
         wideOffsets_.clear();
         wide_ = false;
+        largest_ = 0;
     }
     // The four-byte offsets' buffer, emptied, to fill again; given before any offset is added.
     void adopt(std::vector<std::uint32_t> buffer) {
@@ -349,6 +354,7 @@ private:
     bool wide_ = false;
     std::vector<std::uint32_t> narrow_;
     std::vector<std::uint64_t> wideOffsets_;
+    std::uint64_t largest_ = 0;
 };
 
 struct Writer::State {
@@ -421,13 +427,15 @@ void bigEndian(Data& out, std::uint64_t value, std::size_t width) {
     for (std::size_t i = width; i-- > 0;) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-// A run of references or offsets of one width: the room made once, each value stored in place.
-template <class Values> void bigEndianEach(Data& out, const Values& values, std::size_t width) {
+// A run of references or offsets of one width: the room made once, each value stored in place, a 0 as `hole` (an
+// offset table's number without an object).
+template <class Values> void bigEndianEach(Data& out, const Values& values, std::size_t width, std::uint64_t hole = 0) {
     const std::size_t at = out.size();
     out.resize(at + std::size(values) * width);
     std::uint8_t* bytes = out.data() + at;
     auto store = [&]<std::size_t W>(std::integral_constant<std::size_t, W>) {
-        for (const std::uint64_t value : values) {
+        for (const std::uint64_t given : values) {
+            const std::uint64_t value = given == 0 ? hole : given;
             for (std::size_t i = 0; i < W; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * (W - 1 - i)));
             bytes += W;
         }
@@ -438,7 +446,8 @@ template <class Values> void bigEndianEach(Data& out, const Values& values, std:
         case 4: store(std::integral_constant<std::size_t, 4>{}); break;
         case 8: store(std::integral_constant<std::size_t, 8>{}); break;
         default:
-            for (const std::uint64_t value : values) {
+            for (const std::uint64_t given : values) {
+                const std::uint64_t value = given == 0 ? hole : given;
                 for (std::size_t i = width; i-- > 0; ++bytes) *bytes = static_cast<std::uint8_t>(value >> (8 * i));
             }
     }
@@ -991,10 +1000,12 @@ Data Writer::finish(std::uint32_t top) {
     };
     const std::uint64_t tableOffset = state_->handedOut + out.size();
     std::uint64_t largest = offsets.empty() ? 0 : offsets.back();
-    // Placed pieces lie in the list's order, not their numbers'.
+    // Placed pieces lie in the list's order, not their numbers'; numbers no piece holds name the root.
+    std::uint64_t hole = 0;
     if (state_->placing) {
         if (top >= offsets.size()) throw std::logic_error("The list's root is not among its objects.");
-        largest = offsets.fillHoles(offsets.at(top));
+        largest = offsets.largest();
+        hole = offsets.at(top);
     }
     const std::size_t offsetSize = largest <= 0xFF ? 1 : largest <= 0xFFFF ? 2 : largest <= 0xFFFFFFFFu ? 4 : 8;
     if (gather) {
@@ -1003,12 +1014,12 @@ Data Writer::finish(std::uint32_t top) {
         offsets.visit([&](const auto& all) {
             for (std::size_t at = 0; at < all.size(); at += perPart) {
                 if (!out.empty()) sink(out), out.clear();
-                bigEndianEach(out, std::span(all).subspan(at, std::min(perPart, all.size() - at)), offsetSize);
+                bigEndianEach(out, std::span(all).subspan(at, std::min(perPart, all.size() - at)), offsetSize, hole);
             }
         });
     } else {
         out.reserve(out.size() + offsets.size() * offsetSize + trailerSize);
-        offsets.visit([&](const auto& all) { bigEndianEach(out, all, offsetSize); });
+        offsets.visit([&](const auto& all) { bigEndianEach(out, all, offsetSize, hole); });
     }
     out.insert(out.end(), 6, 0);
     byte(out, static_cast<std::uint8_t>(offsetSize));

@@ -320,6 +320,25 @@ TEST(PropertyListTest, PlacedPiecesReadAsTheValuesTheyWereMadeOf) {
     ASSERT_TRUE(libplistXML) << "libplist refused the list";
     EXPECT_EQ(parsePropertyList(*libplistXML), Value(expected)) << "libplist's reading, written back as XML";
 
+    // Every number in the table names a place among the objects, those no piece holds (the gaps) the root: a
+    // reader that checks the whole table takes the list too.
+    const auto wordAt = [&](std::size_t at, std::size_t width) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) value = value << 8 | wholeBytes.at(at + i);
+        return value;
+    };
+    const std::size_t trailer = wholeBytes.size() - 32, offsetSize = wholeBytes[trailer + 6];
+    const std::uint64_t count = wordAt(trailer + 8, 8), root = wordAt(trailer + 16, 8), table = wordAt(trailer + 24, 8);
+    const std::uint64_t rootAt = wordAt(table + root * offsetSize, offsetSize);
+    std::size_t naming = 0, namingRoot = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t at = wordAt(table + i * offsetSize, offsetSize);
+        naming += at >= 8 && at < table;
+        namingRoot += at == rootAt;
+    }
+    EXPECT_EQ(naming, count);
+    EXPECT_GE(namingRoot, 5 * pieces.size()) << "the gaps left after the pieces name the root";
+
     // A piece copied at numbers the list did not reserve is refused.
     binary_plist::Writer short_;
     short_.reserveNumbers(binary_plist::Prelude::capacity);
