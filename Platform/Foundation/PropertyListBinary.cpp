@@ -999,12 +999,11 @@ Data Writer::finish(std::uint32_t top) {
         gather(parts);
     };
     const std::uint64_t tableOffset = state_->handedOut + out.size();
-    std::uint64_t largest = offsets.empty() ? 0 : offsets.back();
+    const std::uint64_t largest = offsets.largest();
     // Placed pieces lie in the list's order, not their numbers'; numbers no piece holds name the root.
     std::uint64_t hole = 0;
     if (state_->placing) {
         if (top >= offsets.size()) throw std::logic_error("The list's root is not among its objects.");
-        largest = offsets.largest();
         hole = offsets.at(top);
     }
     const std::size_t offsetSize = largest <= 0xFF ? 1 : largest <= 0xFFFF ? 2 : largest <= 0xFFFFFFFFu ? 4 : 8;
