@@ -161,33 +161,106 @@ void DocumentCapture::logError(LogEvent event, const std::string& why) {
 }
 
 void DocumentCapture::takeInEverything() {
-    if (tunnelManager_->isTunnelConnected() && tunnelManager_->claimsRunningTunnel()) {
-        auto stopped = std::make_shared<bool>(false);
-        tunnelManager_->stopTunnel([stopped] { *stopped = true; });
+    bool done = false;
+    takeInEverything([&done] { done = true; });
+    while (!done) dispatch::runMainUntil([&done] { return done; }, std::chrono::hours(1));
+}
+
+void DocumentCapture::takeInEverything(std::function<void()> done) {
+    intakeWaiters_.push_back(std::move(done));
+    if (intakeWaiters_.size() > 1) return;
+    auto intake = [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->awaitIntake(self->progress_);
+    };
+    // A start of this document's that is under way ends without its answer: nothing was captured through it.
+    tunnelManager_->cancelStart();
+    if (!cutShort_ && tunnelManager_->isTunnelConnected() && tunnelManager_->claimsRunningTunnel()) {
         // The flush ends by itself: with the tunnel's last reply, or once the tunnel stops answering.
-        while (!*stopped) dispatch::runMainUntil([stopped] { return *stopped; }, std::chrono::hours(1));
-    }
-    // Batches received before the stop (or without a tunnel) go in as well, however many there are and however
-    // long they take: only an intake that stopped moving altogether is left, and what it held is counted.
-    while (!isIdle()) {
-        const std::uint64_t before = progress_;
-        dispatch::runMainUntil([this, before] { return isIdle() || progress_ != before; }, flushLimit);
-        if (!isIdle() && progress_ == before) break;
+        tunnelManager_->stopTunnel(std::move(intake));
+    } else {
+        intake();
     }
 }
 
+// Batches received before the stop (or without a tunnel) go in as well, however many there are and however long
+// they take: only an intake that stopped moving altogether for `flushLimit` is left, and what it held is counted
+// at the close.
+void DocumentCapture::awaitIntake(std::uint64_t progressSeen) {
+    if (intakeWaiters_.empty()) return;
+    if (isIdle() || cutShort_) {
+        if (auto timer = std::exchange(intakeTimer_, nullptr)) timer->invalidate();
+        for (auto& waiter : std::exchange(intakeWaiters_, {}))
+            if (waiter) waiter();
+        return;
+    }
+    const std::uint64_t generation = ++intakeGeneration_;
+    whenIdle([weak = weak_from_this(), generation] {
+        auto self = weak.lock();
+        if (self && generation == self->intakeGeneration_) self->awaitIntake(self->progress_);
+    });
+    if (auto timer = std::exchange(intakeTimer_, nullptr)) timer->invalidate();
+    intakeTimer_ = ui::Timer::scheduledTimer(
+        std::chrono::duration<double>(flushLimit).count(), false,
+        [weak = weak_from_this(), generation, progressSeen](ui::Timer&) {
+            auto self = weak.lock();
+            if (!self || generation != self->intakeGeneration_) return;
+            // Moving: wait on. Stopped: what is left is counted at the close.
+            if (self->progress_ != progressSeen) return self->awaitIntake(self->progress_);
+            ++self->intakeGeneration_;
+            self->intakeTimer_.reset();
+            for (auto& waiter : std::exchange(self->intakeWaiters_, {}))
+                if (waiter) waiter();
+        });
+}
+
+void DocumentCapture::cutShort() {
+    if (cutShort_) return;
+    cutShort_ = true;
+    // A flush under way ends now: the tunnel stops with what it still holds.
+    if (flushing_) {
+        flushCutShort_ = true;
+        finishFlush(flushGeneration_);
+    }
+    awaitIntake(progress_);
+}
+
 std::optional<std::string> DocumentCapture::close(bool saving) {
-    takeInEverything();
-    closed_ = true;
-    tunnelReader_->stopReading();
-    // Anything still queued now (nothing, unless the intake stopped moving) would never reach the document.
-    for (const auto& batch : pendingBatches_) eventsNotKept_ += batch.size();
-    pendingBatches_.clear();
-    if (running_) eventsNotKept_ += running_->events.size() - std::min(running_->next, running_->events.size());
-    auto failure = document_->close(saving);
-    const auto lost = notKept();
-    if (!lost) return failure;
-    return failure ? *failure + "; " + *lost : *lost;
+    std::optional<std::string> failure;
+    bool done = false;
+    close(saving, [&](std::optional<std::string> result) {
+        failure = std::move(result);
+        done = true;
+    });
+    while (!done) dispatch::runMainUntil([&done] { return done; }, std::chrono::hours(1));
+    return failure;
+}
+
+void DocumentCapture::close(bool saving, std::function<void(std::optional<std::string>)> completion) {
+    // A close asked for again hears the first one's outcome.
+    if (closeOutcome_) {
+        if (completion) completion(*closeOutcome_);
+        return;
+    }
+    closeWaiters_.push_back(std::move(completion));
+    if (closing_) return;
+    closing_ = true;
+    takeInEverything([self = shared_from_this(), saving]() mutable {
+        self->closed_ = true;
+        self->tunnelReader_->stopReading();
+        // Anything still queued now (nothing, unless the intake stopped moving or was cut short) would never
+        // reach the document.
+        for (const auto& batch : self->pendingBatches_) self->eventsNotKept_ += batch.size();
+        self->pendingBatches_.clear();
+        if (self->running_)
+            self->eventsNotKept_ += self->running_->events.size() - std::min(self->running_->next, self->running_->events.size());
+        self->document_->close(saving, [self](std::optional<std::string> failure) {
+            const auto lost = self->notKept();
+            if (lost) failure = failure ? *failure + "; " + *lost : *lost;
+            self->closeOutcome_ = failure;
+            for (auto& waiter : std::exchange(self->closeWaiters_, {}))
+                if (waiter) waiter(failure);
+        });
+    });
 }
 
 namespace {
@@ -202,7 +275,7 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 }  // namespace
 
 std::optional<std::string> DocumentCapture::notKept() const {
-    if (!eventsNotKept_ && !repliesNotRead_ && !flushGaveUp_) return std::nullopt;
+    if (!eventsNotKept_ && !repliesNotRead_ && !flushGaveUp_ && !flushCutShort_) return std::nullopt;
     std::vector<std::string> parts;
     if (eventsNotKept_)
         parts.push_back(counted(eventsNotKept_, "captured event", "captured events") + " could not be taken into the project");
@@ -211,6 +284,8 @@ std::optional<std::string> DocumentCapture::notKept() const {
                         (repliesNotRead_ == 1 ? "it" : "they") + " held");
     if (flushGaveUp_)
         parts.push_back("the tunnel stopped answering at the stop: what it still held (how much is not known) was not kept");
+    if (flushCutShort_)
+        parts.push_back("the close did not wait for the tunnel: what it still held (how much is not known) was not kept");
     std::string text;
     for (const auto& part : parts) text += (text.empty() ? "" : "; ") + part;
     return text;
@@ -312,6 +387,10 @@ void DocumentCapture::proxyStoppedItself() {
 
 void DocumentCapture::handle(std::vector<Events::Proxy> events) {
     if (events.empty()) return;
+    if (closed_) {
+        eventsNotKept_ += events.size();
+        return;
+    }
     pendingBatches_.push_back(std::move(events));
     if (!batchRunning_) startNextBatch();
 }
@@ -384,6 +463,18 @@ std::vector<std::size_t> DocumentCapture::responsesInRun(const std::vector<Excha
 // back in order: a trip per exchange would pace the intake by the main loop's turns. A run is cut short (at no
 // fewer than kShortestRun) where reading it has taken runSlice.
 void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
+    // A close that did not wait counted what is left.
+    if (closed_) return;
+    // A run of log items is taken where it stands, in one pass: the batch keeps them for the log store, which
+    // gets them all at the batch's end. A reply can hold the tunnel's whole queue of them.
+    while (batch->next < batch->events.size()) {
+        const auto* log = std::get_if<Event::Log>(&batch->events[batch->next].value);
+        if (!log) break;
+        batch->batchLogItems.push_back(log->item);
+        // The engine reports its own stop only while the tunnel still runs when it switched itself off.
+        if (log->item.event == LogEvent::proxyStopped) batch->proxyStopped = true;
+        ++batch->next;
+    }
     if (batch->next == batch->events.size()) return finish(batch);
     auto self = shared_from_this();
     auto& event = batch->events[batch->next];
@@ -492,11 +583,6 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
                 }
                 proceed();
             });
-    } else if (auto* log = std::get_if<Event::Log>(&event.value)) {
-        batch->batchLogItems.push_back(log->item);
-        // The engine reports its own stop only while the tunnel still runs when it switched itself off.
-        if (log->item.event == LogEvent::proxyStopped) batch->proxyStopped = true;
-        step(batch);
     }
 }
 
@@ -505,6 +591,10 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
 // that a click or a key that came meanwhile is answered first.
 void DocumentCapture::takeRun(const std::shared_ptr<Batch>& batch, const std::shared_ptr<std::vector<Exchange>>& taken,
                               std::size_t from) {
+    if (closed_) {
+        eventsNotKept_ += taken->size() - from;
+        return;
+    }
     ++progress_;
     const auto started = std::chrono::steady_clock::now();
     for (std::size_t next = from; next < taken->size(); ++next) {

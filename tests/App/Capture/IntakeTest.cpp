@@ -111,6 +111,26 @@ void IntakeTest::takeLargeReply() {
     }
 }
 
+// One poll can take the tunnel's whole queue, and the engine queues every log item: a reply of 200,000 of them,
+// alone or between exchanges, is taken whole, and no item costs the main thread's stack a frame.
+TEST_F(IntakeTest, ARunOfTheTunnelsWholeQueueOfLogItemsIsTakenWhole) {
+    feed(std::vector<Events::Proxy>(200000, Events::Proxy{Event::Log{LogItem{}}}));
+    EXPECT_EQ(logAppends, std::vector<std::size_t>{200000});
+
+    std::vector<UUID> uuids(40);
+    std::vector<Events::Proxy> mixed;
+    for (const auto& uuid : uuids) {
+        mixed.insert(mixed.end(), 5000, Events::Proxy{Event::Log{LogItem{}}});
+        mixed.push_back(test::requestEvent(uuid));
+        mixed.push_back(test::responseEvent(uuid));
+    }
+    mixed.insert(mixed.end(), 5000, Events::Proxy{Event::Log{LogItem{}}});
+    feed(std::move(mixed));
+    EXPECT_EQ(logAppends, (std::vector<std::size_t>{200000, 205000}));
+    EXPECT_EQ(document->project->history.entries.size(), uuids.size());
+    for (const auto& uuid : uuids) EXPECT_EQ(stored(uuid).transaction.response->status, 200);
+}
+
 TEST_F(IntakeTest, DroppedEventsChangeNothingAndLoseTheirBodyFiles) {
     const UUID uuid, stray, duplicateBody, strayBody;
     feed({test::requestEvent(uuid, test::getRequest("/first"))});
