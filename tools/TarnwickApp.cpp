@@ -35,9 +35,10 @@ namespace tarn {
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+// Counted, never reset: each request is read by whoever waits for the next one.
+volatile std::sig_atomic_t stopRequests = 0;
 
-void requestStop(int) { stopRequested = 1; }
+void requestStop(int) { stopRequests = stopRequests + 1; }
 
 // Opens the page in the desktop's browser; nothing happens without a display.
 void openInBrowser(const std::string& url) {
@@ -80,16 +81,15 @@ void collectDocuments(ui::ViewController* controller, std::vector<std::shared_pt
     }
 }
 
-// Closes every open document as its Close does: a tunnel it started stops, the document is saved, the screen
-// goes and the document is released. A document whose save fails asks the person first (try again, save
-// elsewhere, close anyway), and the app waits for the answer while a page is there to give it; a second stop
-// request, or no page, closes it as "Close Anyway" does. Says on standard error what a close could not keep;
-// answers whether every close kept everything.
+// Closes every open document as its Close does: a tunnel it started stops, what it held is taken in, the
+// document is saved, the screen goes and the document is released, each step on the page's own main loop (the
+// page is drawn throughout). A document whose save fails asks the person first (try again, save elsewhere,
+// close anyway), and the app waits for the answer while a page is there to give it; a further stop request, or
+// no page, closes every document as "Close Anyway" does, whatever step its close is at. Says on standard error
+// what a close could not keep; answers whether every close kept everything.
 bool closeDocuments(ui::Window& window, webui::Host& host) {
     std::vector<std::shared_ptr<SplitController>> open;
     collectDocuments(window.rootViewController(), open);
-    // Each close takes in everything the tunnel still holds and saves before it returns; the screen then goes
-    // and the document closes on the next turns.
     for (const auto& split : open) split->close();
     const auto allClosed = [&] {
         return std::all_of(open.begin(), open.end(), [](const auto& split) { return split->isDocumentClosed(); });
@@ -97,24 +97,28 @@ bool closeDocuments(ui::Window& window, webui::Host& host) {
     const auto asking = [&] {
         return std::any_of(open.begin(), open.end(), [](const auto& split) { return split->writeFailureAlert() != nullptr; });
     };
-    stopRequested = 0;
-    host.runMainLoop([&] { return allClosed() || asking() || stopRequested != 0; });
-    if (!allClosed() && asking() && host.clientCount() > 0) {
+    const std::sig_atomic_t stopsBefore = stopRequests;
+    const auto stoppedAgain = [&] { return stopRequests != stopsBefore; };
+    host.runMainLoop([&] { return allClosed() || stoppedAgain() || asking(); });
+    if (!allClosed() && !stoppedAgain() && asking() && host.clientCount() > 0) {
         std::cerr << "tarnwick: a project could not be saved: answer in the browser, or press Ctrl-C again to close it "
                      "keeping what fits\n";
-        stopRequested = 0;
-        host.runMainLoop([&] { return allClosed() || stopRequested != 0 || host.clientCount() == 0; });
+        host.runMainLoop([&] { return allClosed() || stoppedAgain() || host.clientCount() == 0; });
     }
-    for (const auto& split : open) split->closeAnyway();
-    dispatch::runMainUntil(
-        [&] {
-            return std::all_of(open.begin(), open.end(), [](const auto& split) {
-                return !split->presentingViewController() && !split->isBeingDismissed();
-            });
-        },
-        std::chrono::seconds(5));
-    // The tunnel's stop and the closing's last work finish on the next turns.
-    dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(300));
+    if (!allClosed()) {
+        for (const auto& split : open) split->closeAnyway();
+        host.runMainLoop(allClosed);
+    }
+    // The screens' dismissals and the tunnels' stops end on the next turns.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    host.runMainLoop([&] {
+        return std::chrono::steady_clock::now() > deadline ||
+               std::all_of(open.begin(), open.end(), [](const auto& split) {
+                   const auto& status = split->tunnelManager()->status();
+                   const bool tunnelStopping = status.installed && status.installed->vpnStatus == ne::VPNStatus::disconnecting;
+                   return !split->presentingViewController() && !split->isBeingDismissed() && !tunnelStopping;
+               });
+    });
     bool kept = true;
     for (const auto& split : open) {
         if (const auto& failure = split->closeFailure()) {
@@ -262,7 +266,7 @@ int runApp(int argc, char** argv) {
             lastStatistics = std::chrono::steady_clock::now();
             printStatistics(host);
         }
-        return stopRequested != 0;
+        return stopRequests != 0;
     });
     // The page stays while the documents close: a save that fails asks there first.
     const bool kept = closeDocuments(*launched.window, host);

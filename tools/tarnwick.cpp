@@ -29,9 +29,10 @@
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+// Counted, never reset: a request during the stop is heard as a second one.
+volatile std::sig_atomic_t stopRequests = 0;
 
-void requestStop(int) { stopRequested = 1; }
+void requestStop(int) { stopRequests = stopRequests + 1; }
 
 // Removes a project this run made and never captured into: a start that failed leaves nothing behind.
 void removeMadeProject(const std::filesystem::path& package, bool made) {
@@ -66,19 +67,33 @@ int capture(const std::filesystem::path& package) {
         std::fflush(stdout);
     };
     session->telling = [](const std::string& line) { std::cerr << "tarnwick: " << line << "\n"; };
-    if (!stopRequested) {
-        if (auto failure = session->start()) {
+    if (!stopRequests) {
+        const auto failure = session->start(std::chrono::seconds(20), [] { return stopRequests != 0; });
+        if (failure && !stopRequests) {
             std::cerr << "tarnwick: the tunnel did not start: " << *failure << "\n";
             session->stop();
             session.reset();
             removeMadeProject(package, made);
             return 1;
         }
-        std::cerr << "tarnwick: capturing into " << package.string() << " through 127.0.0.1:8080; Ctrl-C stops\n";
-        dispatch::runMainUntil([] { return stopRequested != 0; }, std::chrono::hours(24 * 365));
+        if (!failure) {
+            std::cerr << "tarnwick: capturing into " << package.string() << " through 127.0.0.1:8080; Ctrl-C stops\n";
+            dispatch::runMainUntil([] { return stopRequests != 0; }, std::chrono::hours(24 * 365));
+        }
     }
-    const auto failure = session->stop();
+    // A further request while the stop takes in what the tunnel held closes without waiting for the rest.
+    const std::sig_atomic_t stopsBefore = stopRequests;
+    const auto failure = session->stop([stopsBefore] { return stopRequests != stopsBefore; });
     if (failure) std::cerr << "tarnwick: " << package.string() << ": " << *failure << "\n";
+    // A project made for this run that nothing was captured into goes, as after a start that failed.
+    if (made && session->projectIsEmpty()) {
+        // Where the package is now: it may have been renamed while open.
+        const auto now = session->document()->fileURL();
+        session.reset();
+        removeMadeProject(now, made);
+        std::cerr << "tarnwick: nothing was captured; the new project " << now.string() << " was removed\n";
+        return failure ? 1 : 0;
+    }
     if (failure && !session->document()->lastSaveWrote()) return 1;
     std::cerr << "tarnwick: saved " << package.string() << "\n";
     if (const auto refused = session->refusedBodies()) {

@@ -39,33 +39,44 @@ CaptureSession::CaptureSession(Settings& settings, const std::filesystem::path& 
 CaptureSession::~CaptureSession() { stop(); }
 
 
-std::optional<std::string> CaptureSession::start(std::chrono::milliseconds limit) {
+std::optional<std::string> CaptureSession::start(std::chrono::milliseconds limit, std::function<bool()> stopping) {
     // The category of the tunnel's notifications, and their presentation while capturing.
     Notifications::shared();
     auto manager = capture_->tunnelManager();
+    const auto stopped = [&stopping] { return stopping && stopping(); };
     // The initial load of the configurations completes on the main queue.
-    dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(20));
-    std::optional<std::string> failure;
-    bool answered = false;
-    auto started = [&](const TunnelManager::Result& result) {
-        answered = true;
-        if (const auto* text = std::get_if<std::string>(&result)) failure = *text;
+    dispatch::runMainUntil(stopped, std::chrono::milliseconds(20));
+    if (stopped()) return std::string("stopped before the tunnel started");
+    // Shared with the answers, which may come after a start given up has returned.
+    struct Answer {
+        bool answered = false;
+        bool givenUp = false;
+        std::optional<std::string> failure;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto started = [answer](const TunnelManager::Result& result) {
+        answer->answered = true;
+        if (const auto* text = std::get_if<std::string>(&result)) answer->failure = *text;
     };
     if (!manager->status().installed) {
-        manager->install([&](const TunnelManager::Result& result) {
+        manager->install([answer, started, weak = std::weak_ptr<TunnelManager>(manager)](const TunnelManager::Result& result) {
             if (const auto* text = std::get_if<std::string>(&result)) {
-                answered = true;
-                failure = *text;
+                answer->answered = true;
+                answer->failure = *text;
                 return;
             }
-            manager->start(started);
+            if (auto starting = weak.lock(); starting && !answer->givenUp) starting->start(started);
         });
     } else {
         manager->start(started);
     }
     // The start answers once the tunnel is connected or has ended, with why it ended.
-    const bool done = dispatch::runMainUntil([&] { return answered; }, limit);
-    if (failure) return failure;
+    const bool done = dispatch::runMainUntil([&] { return answer->answered || stopped(); }, limit);
+    if (!answer->answered && stopped()) {
+        answer->givenUp = true;
+        return std::string("stopped before the tunnel started");
+    }
+    if (answer->failure) return answer->failure;
     if (!done || !manager->status().isConnected()) return std::string("The tunnel did not connect in time.");
     watching_ = std::make_shared<bool>(true);
     checkSettings();
@@ -88,21 +99,36 @@ void CaptureSession::checkSettings() {
     });
 }
 
-std::optional<std::string> CaptureSession::stop() {
+std::optional<std::string> CaptureSession::stop(std::function<bool()> stopping) {
     if (stopped_) return std::nullopt;
     stopped_ = true;
     watching_.reset();
     auto manager = capture_->tunnelManager();
-    const bool wasConnected = manager->status().isConnected();
+    const bool wasRunning = manager->status().isConnected() || manager->isStarting();
     // Everything the tunnel still holds comes in (the stop's flush), every batch goes into the document, then
     // the document is saved and closed; what could not be kept is said in the answer.
-    auto failure = capture_->close();
-    if (wasConnected) {
-        dispatch::runMainUntil([&] { return !manager->status().isConnected() && manager->status().installed &&
+    std::optional<std::string> failure;
+    bool closed = false;
+    capture_->close(true, [&](std::optional<std::string> result) {
+        failure = std::move(result);
+        closed = true;
+    });
+    while (!closed) {
+        dispatch::runMainUntil([&] { return closed || (stopping && stopping()); }, std::chrono::hours(1));
+        // Asked again: the close does not wait for the rest of the take-in.
+        if (!closed && stopping && stopping()) capture_->cutShort();
+    }
+    if (wasRunning) {
+        dispatch::runMainUntil([&] { return !manager->status().isConnected() && !manager->isStarting() && manager->status().installed &&
                                             manager->status().installed->vpnStatus == ne::VPNStatus::disconnected; },
                                std::chrono::seconds(10));
     }
     return failure;
+}
+
+bool CaptureSession::projectIsEmpty() const {
+    const auto& project = document_->project;
+    return !project || (project->history.entries.empty() && project->websocketHistory().channels.empty());
 }
 
 std::string CaptureSession::line(const Entry& entry) {

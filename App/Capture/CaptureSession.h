@@ -33,12 +33,18 @@ public:
     double settingsCheckInterval = 1.0;
 
     // Installs the configuration when needed, starts the tunnel and waits until it is connected; the failure's
-    // description otherwise ("127.0.0.1:8080 is already in use").
-    std::optional<std::string> start(std::chrono::milliseconds limit = std::chrono::seconds(20));
-    // Takes everything the tunnel still holds, stops it, saves and closes the document. Answers the failure of
-    // the final save, if it failed (the package then holds what was saved before), and what captured could not
-    // be kept. Once only.
-    std::optional<std::string> stop();
+    // description otherwise ("127.0.0.1:8080 is already in use"). Runs the main loop meanwhile: the top level of
+    // a tool only. Once `stopping` holds, the start is given up at once (the tunnel is not waited for; `stop`
+    // ends it) and answers so.
+    std::optional<std::string> start(std::chrono::milliseconds limit = std::chrono::seconds(20),
+                                     std::function<bool()> stopping = {});
+    // Whether the project holds nothing: no exchange, no WebSocket channel.
+    bool projectIsEmpty() const;
+    // Takes everything the tunnel still holds, stops it (or a start under way), saves and closes the document.
+    // Answers the failure of the final save, if it failed (the package then holds what was saved before), and
+    // what captured could not be kept. Once only. Runs the main loop until the close completes: the top level
+    // of a tool only; `stopping` holding again meanwhile closes without waiting for the take-in.
+    std::optional<std::string> stop(std::function<bool()> stopping = {});
 
     DocumentCapture& capture() { return *capture_; }
     const std::shared_ptr<Document>& document() const { return document_; }

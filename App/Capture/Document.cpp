@@ -790,49 +790,78 @@ std::optional<std::string> Document::saveAndWait() {
 
 std::optional<std::string> Document::close(bool saving) {
     std::optional<std::string> failure;
+    bool closed = false;
+    close(saving, [&failure, &closed](std::optional<std::string> result) {
+        failure = std::move(result);
+        closed = true;
+    });
+    // Each step hands the next to the file-access queue or to the main queue.
+    while (!closed) {
+        fileQueue_.sync();
+        dispatch::pumpMain();
+    }
+    return failure;
+}
+
+void Document::close(bool saving, std::function<void(std::optional<std::string>)> completion) {
     // The close's own save writes what the autosave would have.
     closing_ = true;
     cancelAutosave();
-    if (saving && isOpen() && hasUnsavedChanges()) {
-        failure = saveAndWait();
-        // Room for the records: the bodies this opening took in that no saved record names go, largest first,
-        // until "project.plist" fits (their records then say they were not kept). A folder that takes no writes
-        // or is gone has no room to make.
-        while (failure && !lastSaveWrote_ && lastSaveProblem_ != SaveProblem::readOnly &&
-               lastSaveProblem_ != SaveProblem::removed) {
-            bool freed = false;
-            fileQueue_.async([this, &freed, why = lastSaveReason_] {
-                bodyFiles_.giveUpBecause(why);
-                freed = giveUpLargestUnsavedImport();
+    if (!saving || !isOpen() || !hasUnsavedChanges()) return finishClosing(std::nullopt, std::move(completion));
+    save([self = shared_from_this(), completion = std::move(completion)](std::optional<std::string> failure) mutable {
+        self->closeAfterSave(std::move(failure), std::move(completion));
+    });
+}
+
+void Document::closeAfterSave(std::optional<std::string> failure, std::function<void(std::optional<std::string>)> completion) {
+    // Room for the records: the bodies this opening took in that no saved record names go, largest first, until
+    // "project.plist" fits (their records then say they were not kept). A folder that takes no writes or is gone
+    // has no room to make.
+    if (failure && !lastSaveWrote_ && lastSaveProblem_ != SaveProblem::readOnly && lastSaveProblem_ != SaveProblem::removed) {
+        fileQueue_.async([self = shared_from_this(), why = lastSaveReason_, failure = std::move(failure),
+                          completion = std::move(completion)]() mutable {
+            self->bodyFiles_.giveUpBecause(why);
+            const bool freed = self->giveUpLargestUnsavedImport();
+            dispatch::asyncOnMain([self, freed, failure = std::move(failure), completion = std::move(completion)]() mutable {
+                if (!freed) return self->closeWith(std::move(failure), std::move(completion));
+                self->save([self, completion = std::move(completion)](std::optional<std::string> again) mutable {
+                    self->closeAfterSave(std::move(again), std::move(completion));
+                });
             });
-            fileQueue_.sync();
-            if (!freed) break;
-            failure = saveAndWait();
-        }
-        // Whole exchanges that no save could keep are named as such.
-        if (failure && !lastSaveWrote_ && exchangesNotSaved_ > 0)
-            *failure += "; " + exchangesNotSavedText() + (exchangesNotSaved_ == 1 ? " is" : " are") + " lost";
+        });
+        return;
     }
-    fileQueue_.sync();
-    dispatch::pumpMain();
-    fileQueue_.async([this] {
+    closeWith(std::move(failure), std::move(completion));
+}
+
+void Document::closeWith(std::optional<std::string> failure, std::function<void(std::optional<std::string>)> completion) {
+    // Whole exchanges that no save could keep are named as such.
+    if (failure && !lastSaveWrote_ && exchangesNotSaved_ > 0)
+        *failure += "; " + exchangesNotSavedText() + (exchangesNotSaved_ == 1 ? " is" : " are") + " lost";
+    finishClosing(std::move(failure), std::move(completion));
+}
+
+void Document::finishClosing(std::optional<std::string> failure, std::function<void(std::optional<std::string>)> completion) {
+    // After every file work queued so far, and the main queue's answers to it.
+    fileQueue_.async([self = shared_from_this(), failure = std::move(failure), completion = std::move(completion)]() mutable {
         // Bodies that never came in are the capture's leftovers in the shared data folder: the records say so.
-        for (const auto& [name, source] : bodyFiles_.takeFailed()) {
+        for (const auto& [name, source] : self->bodyFiles_.takeFailed()) {
             std::error_code ignored;
             fs::remove(source, ignored);
         }
-        removeUnsavedImports();
-        if (cacheFD_ >= 0) ::close(cacheFD_);
-        cacheFD_ = -1;
-        if (packageFD_ >= 0) ::close(packageFD_);
-        packageFD_ = -1;
+        self->removeUnsavedImports();
+        if (self->cacheFD_ >= 0) ::close(self->cacheFD_);
+        self->cacheFD_ = -1;
+        if (self->packageFD_ >= 0) ::close(self->packageFD_);
+        self->packageFD_ = -1;
+        dispatch::asyncOnMain([self, failure = std::move(failure), completion = std::move(completion)]() mutable {
+            if (self->lockFD_ >= 0) {
+                ::close(self->lockFD_);
+                self->lockFD_ = -1;
+            }
+            if (completion) completion(std::move(failure));
+        });
     });
-    fileQueue_.sync();
-    if (lockFD_ >= 0) {
-        ::close(lockFD_);
-        lockFD_ = -1;
-    }
-    return failure;
 }
 
 void Document::performAsynchronousFileAccess(std::function<void()> work) { fileQueue_.async(std::move(work)); }

@@ -147,7 +147,8 @@ public:
     // the file saved before it as it was. A pending autosave is cancelled: one save writes "project.plist" once,
     // and the autosave comes again only for changes made after it.
     void save(std::function<void(std::optional<std::string>)> completion = {});
-    // Main thread: saves now and waits for the outcome, running the main queue meanwhile; as `save` answers.
+    // Main thread: saves now and waits for the outcome, running the main queue meanwhile; as `save` answers. For
+    // tests and tools' own top level: a screen never waits (`save`).
     std::optional<std::string> saveAndWait();
     // Main thread: saves pending changes, waits for all file work, releases the lock. A pending autosave is
     // cancelled: the close writes the project once. When that save cannot write "project.plist" for want of
@@ -159,7 +160,11 @@ public:
     // with the exchanges that are lost ("...; 10 exchanges captured since the last save are lost"). Without
     // `saving`, pending changes are not saved (a copy of them was saved elsewhere): the package keeps what was
     // saved before.
+    // Waits as `saveAndWait` does; the screens close with the completion below.
     std::optional<std::string> close(bool saving = true);
+    // Main thread: the same close, step by step on the main loop: the completion runs on the main queue with
+    // what `close` answers, once the lock is released. Nothing waits meanwhile.
+    void close(bool saving, std::function<void(std::optional<std::string>)> completion);
     // Main thread: writes a copy of the project with its bodies as a new package in `folder` (named as this
     // one, else "<name> 2.tarn", ...), leaving this package as it is. The completion runs on the main queue
     // with the new package's path, or the failure's description (nothing of the copy is then left).
@@ -222,6 +227,12 @@ private:
     void write(std::function<void(std::optional<std::string>)> completion);
     // Main thread: a pending autosave does not run (it is scheduled again by the next change).
     void cancelAutosave();
+    // The close's steps: room made for the records when its save failed for it, then the failure's words, then
+    // the package's folders and lock let go.
+    using CloseCompletion = std::function<void(std::optional<std::string>)>;
+    void closeAfterSave(std::optional<std::string> failure, CloseCompletion completion);
+    void closeWith(std::optional<std::string> failure, CloseCompletion completion);
+    void finishClosing(std::optional<std::string> failure, CloseCompletion completion);
 
     std::optional<std::string> writeProblem_;
     bool lastSaveWrote_ = true;

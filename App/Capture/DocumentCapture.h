@@ -93,13 +93,23 @@ public:
     void rewritesDidChange();
     // Stops a connected tunnel this document's manager started, after taking in everything it still holds
     // (`takeInEverything`), then closes the document (saving pending changes unless told not to, see
-    // Document::close). Answers what the close could not keep: the failure of that save, and the events that
-    // never reached the document (`notKept`).
+    // Document::close). The completion runs on the main queue with what the close could not keep: the failure of
+    // that save, and the events that never reached the document (`notKept`). Each step follows the one before
+    // from the main loop; nothing waits. Once only: a later call's completion hears the same outcome.
+    void close(bool saving, std::function<void(std::optional<std::string>)> completion);
+    // The same, waiting for the outcome by running the main loop: for tests and a tool's own top level.
     std::optional<std::string> close(bool saving = true);
-    // Main thread, by running the main loop: stops a connected tunnel this document's manager started through
-    // the flush (every event the engine still holds comes in), then waits until every batch received is in
-    // the stores and the document. Nothing of it is cut short while the tunnel answers and the intake goes on.
+    // Stops a connected tunnel this document's manager started through the flush (every event the engine still
+    // holds comes in), then waits until every batch received is in the stores and the document, and calls
+    // `done` on the main queue. Nothing of it is cut short while the tunnel answers and the intake goes on,
+    // unless `cutShort` is called.
+    void takeInEverything(std::function<void()> done);
+    // The same, waiting by running the main loop: for tests.
     void takeInEverything();
+    // Ends a take-in under way at once (a close that is not to wait, as Close Anyway): a flush stops the tunnel
+    // with what it still holds, and batches not yet taken in are counted as not kept at the close.
+    void cutShort();
+    bool isClosing() const { return closing_; }
     // Adds an error item of the app's own to the console (why, as its address).
     void logError(LogEvent event, const std::string& why);
 
@@ -185,6 +195,17 @@ private:
     // The batch being taken in, if any.
     std::shared_ptr<Batch> running_;
     bool closed_ = false;
+    bool closing_ = false;
+    // Who waits for the close, and its outcome once it is known.
+    std::vector<std::function<void(std::optional<std::string>)>> closeWaiters_;
+    std::optional<std::optional<std::string>> closeOutcome_;
+    // The take-in under way: who waits for it, and the check that it still moves.
+    std::vector<std::function<void()>> intakeWaiters_;
+    std::uint64_t intakeGeneration_ = 0;
+    std::shared_ptr<ui::Timer> intakeTimer_;
+    bool cutShort_ = false;
+    bool flushCutShort_ = false;
+    void awaitIntake(std::uint64_t progressSeen);
     std::shared_ptr<Observer> observer_;
     std::shared_ptr<Actor<EntryStore>> entryStore_;
     std::shared_ptr<Actor<ChannelEntryStore>> channelEntryStore_;

@@ -166,9 +166,16 @@ void TunnelManager::start(Completion completion) {
     }
     auto manager = status_.installed->manager;
     manager->isEnabled = true;
+    startCancelled_ = false;
+    ++starting_;
     manager->saveToPreferences([weak = weak_from_this(), manager, completion](std::optional<ne::VPNError> error) {
         auto self = weak.lock();
         if (!self) return;
+        --self->starting_;
+        if (self->startCancelled_) {
+            if (completion) completion(Result(std::string("The tunnel's start was stopped.")));
+            return;
+        }
         if (error) {
             if (completion) completion(Result(std::string(error->what())));
             return;
@@ -193,6 +200,14 @@ void TunnelManager::start(Completion completion) {
         }
         self->settleStart(manager->connection());
     });
+}
+
+void TunnelManager::cancelStart() {
+    if (!isStarting()) return;
+    startCancelled_ = true;
+    // Connecting: the stop follows the start on the tunnel's queue, and the start's completion hears that it
+    // ended.
+    if (pendingStart_) pendingStart_->manager->connection()->stopVPNTunnel();
 }
 
 void TunnelManager::stopTunnel(std::function<void()> stopped) {

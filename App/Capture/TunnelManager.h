@@ -82,6 +82,11 @@ public:
     // `stopped` runs once the stop has been asked for (at once when the tunnel is not connected). Calls made
     // while a flush runs wait for it.
     void stopTunnel(std::function<void()> stopped = {});
+    // Ends a start of this manager's that is under way without waiting for its answer: a start whose
+    // configuration is still being saved does not start the tunnel, and one that is connecting is stopped. Its
+    // completion answers so.
+    void cancelStart();
+    bool isStarting() const { return starting_ > 0 || pendingStart_.has_value(); }
     // Takes in what the tunnel still holds, then calls its argument; set by the capture reading this manager's
     // tunnel.
     using Flush = std::function<void(std::function<void()> done)>;
@@ -131,6 +136,10 @@ private:
     Flush flush_;
     // The stop under way (flushing first) and who waits for it.
     bool stopping_ = false;
+    // Starts asked for whose configuration is being saved or whose tunnel is connecting, and whether they were
+    // called off.
+    int starting_ = 0;
+    bool startCancelled_ = false;
     std::vector<std::function<void()>> stopWaiters_;
 };
 

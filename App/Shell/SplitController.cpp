@@ -98,8 +98,17 @@ SplitController::SplitController(std::shared_ptr<DocumentCapture> captureValue)
 
 SplitController::~SplitController() {
     ui::NotificationCenter::defaultCenter().removeObserver(observer_.get());
-    // A dismissal that never finished leaves the document to be closed here.
-    if (!*documentClosed_) closeDocument();
+    // A dismissal that never finished leaves the document to be closed here; the close goes on without the
+    // screen and says what it could not keep on standard error.
+    if (!*documentClosing_) {
+        *documentClosing_ = true;
+        capture->close(true, [captured = capture, closed = documentClosed_](std::optional<std::string> failure) {
+            *closed = true;
+            if (failure)
+                std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name,
+                             captured->document()->fileURL().filename().c_str(), failure->c_str());
+        });
+    }
     ui::printDeinit("SplitController");
 }
 
@@ -147,14 +156,18 @@ void SplitController::show(const std::optional<Sidebar::Item>& item) {
 }
 
 void SplitController::finishClosing(bool saving) {
-    auto closeNow = [captured = capture, closed = documentClosed_, saving, weak = ui::Weak<SplitController>(this)] {
-        if (*closed) return;
-        *closed = true;
-        auto failure = captured->close(saving);
-        if (SplitController* self = weak.get()) self->closeFailure_ = std::move(failure);
-        else if (failure)
-            std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name,
-                         captured->document()->fileURL().filename().c_str(), failure->c_str());
+    closingStep_ = ClosingStep::finishing;
+    auto closeNow = [captured = capture, closing = documentClosing_, closed = documentClosed_, saving,
+                     weak = ui::Weak<SplitController>(this)] {
+        if (*closing) return;
+        *closing = true;
+        captured->close(saving, [captured, closed, weak](std::optional<std::string> failure) {
+            *closed = true;
+            if (SplitController* self = weak.get()) self->closeFailure_ = std::move(failure);
+            else if (failure)
+                std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name,
+                             captured->document()->fileURL().filename().c_str(), failure->c_str());
+        });
     };
     ui::ViewController* presenter = presentingViewController();
     // Not presented, or already on its way out under someone else's dismissal: nothing to wait for.
@@ -162,11 +175,6 @@ void SplitController::finishClosing(bool saving) {
     // The presenter takes this screen down together with whatever it presents.
     presenter->dismiss(true, [closeNow] { ui::mainActorTask(closeNow); });
     if (!isBeingDismissed() && presentingViewController()) closeNow();
-}
-
-void SplitController::closeDocument(bool saving) {
-    *documentClosed_ = true;
-    closeFailure_ = capture->close(saving);
 }
 
 void SplitController::becameActive() {

@@ -73,12 +73,19 @@ public:
     // fails, an alert asks first, as a document app does: "Try Again", "Save Elsewhere…" (a copy in another
     // folder; the package keeps what was saved before) or "Close Anyway" (keeping what fits, see
     // Document::close). The document is closed (its lock released) even when the dismissal cannot happen or
-    // never finishes. A second call while the alert waits does nothing.
+    // never finishes. Each step follows the one before from the main loop: the call returns at once, and until
+    // the screen goes a modal "Closing" alert says what is under way and keeps everything below it from acting
+    // on the document. A second call while the close goes on does nothing.
     void close();
-    // Closes at once as "Close Anyway" does, whatever is asked (the app stops and nobody answers).
+    // Closes as "Close Anyway" does, whatever is under way or asked (the app stops and nobody answers): the
+    // take-in stops waiting (what it had not taken in is counted as lost), a save under way ends first, and a
+    // failure closes without asking. The document is closed once `isDocumentClosed()` holds.
     void closeAnyway();
     // Whether the document is closed, and what its close could not keep (the failure of its last save).
     bool isDocumentClosed() const { return *documentClosed_; }
+    bool isClosing() const { return closing_; }
+    // The alert that shows while the close takes in and saves, if any.
+    ui::AlertController* closingAlert() const { return closingAlert_.get(); }
     const std::optional<std::string>& closeFailure() const { return closeFailure_; }
     // The alert of a failed write (an autosave, a body's copy, the save before closing) on screen, if any.
     ui::AlertController* writeFailureAlert() const {
@@ -90,9 +97,11 @@ public:
 
 private:
     struct Observer;
-    void closeDocument(bool saving = true);
-    // The close's steps: the save (asking when it fails), then the dismissal and the document's close.
+    // The close's steps: the take-in, the save (asking when it fails), then the dismissal and the document's
+    // close.
     void saveBeforeClosing();
+    void showClosing();
+    void hideClosing(std::function<void()> then);
     void askBeforeClosing(const std::string& failure);
     void saveElsewhere(const std::string& folder);
     void finishClosing(bool saving);
@@ -106,7 +115,14 @@ private:
     std::shared_ptr<ui::BarButtonItem> editorsMenuButton_;
     std::shared_ptr<Observer> observer_;
     std::shared_ptr<bool> documentClosed_ = std::make_shared<bool>(false);
+    // The document's own close has started (after the screen's dismissal).
+    std::shared_ptr<bool> documentClosing_ = std::make_shared<bool>(false);
     bool closing_ = false;
+    // Where the close is: what Close Anyway does depends on it.
+    enum class ClosingStep { none, takingIn, saving, asking, savingElsewhere, finishing };
+    ClosingStep closingStep_ = ClosingStep::none;
+    bool closingAnyway_ = false;
+    ui::Weak<ui::AlertController> closingAlert_;
     std::optional<std::string> closeFailure_;
     ui::Weak<ui::AlertController> writeFailureAlert_;
 };

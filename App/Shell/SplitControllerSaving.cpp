@@ -49,26 +49,77 @@ std::filesystem::path expandedFolder(const std::string& folder) {
 void SplitController::close() {
     if (closing_ || *documentClosed_) return;
     closing_ = true;
+    closingStep_ = ClosingStep::takingIn;
+    showClosing();
     // Everything the tunnel still holds, and every batch received, comes in first.
-    capture->takeInEverything();
-    saveBeforeClosing();
+    capture->takeInEverything([weak = ui::Weak<SplitController>(this)] {
+        if (SplitController* self = weak.get()) self->saveBeforeClosing();
+    });
 }
 
 void SplitController::closeAnyway() {
     if (*documentClosed_) return;
-    if (!closing_) close();
-    if (!*documentClosed_ && !isBeingDismissed()) finishClosing(true);
-    if (!*documentClosed_) closeDocument(true);
+    closingAnyway_ = true;
+    switch (closingStep_) {
+    case ClosingStep::none:
+        close();
+        capture->cutShort();
+        break;
+    case ClosingStep::takingIn:
+        // The take-in ends now and the save follows.
+        capture->cutShort();
+        break;
+    case ClosingStep::asking:
+        finishClosing(true);
+        break;
+    case ClosingStep::saving:
+    case ClosingStep::savingElsewhere:
+        // Its completion closes without asking.
+        break;
+    case ClosingStep::finishing:
+        break;
+    }
 }
 
 void SplitController::saveBeforeClosing() {
-    std::optional<std::string> failure;
-    if (document()->isOpen() && document()->hasUnsavedChanges()) failure = document()->saveAndWait();
-    if (!failure) return finishClosing(true);
-    askBeforeClosing(*failure);
+    if (!document()->isOpen() || !document()->hasUnsavedChanges()) return finishClosing(true);
+    closingStep_ = ClosingStep::saving;
+    showClosing();
+    document()->save([weak = ui::Weak<SplitController>(this)](std::optional<std::string> failure) {
+        SplitController* self = weak.get();
+        if (!self || self->closingStep_ != ClosingStep::saving) return;
+        if (!failure || self->closingAnyway_) return self->finishClosing(true);
+        self->closingStep_ = ClosingStep::asking;
+        self->hideClosing([weak, failure = *failure] {
+            if (SplitController* again = weak.get(); again && again->closingStep_ == ClosingStep::asking)
+                again->askBeforeClosing(failure);
+        });
+    });
+}
+
+void SplitController::showClosing() {
+    if (closingAlert_.get()) return;
+    const std::string name = projectName(*document());
+    auto alert = AlertController::make("Closing “" + name + "”…", "What was captured is taken in and saved.",
+                                       AlertController::Style::alert);
+    closingAlert_ = ui::Weak<AlertController>(alert.get());
+    // On top of whatever is shown, which stays: the window below takes no input until the screen goes.
+    ui::ViewController* top = this;
+    while (top->presentedViewController() && !top->presentedViewController()->isBeingDismissed())
+        top = top->presentedViewController();
+    top->present(alert, true);
+}
+
+void SplitController::hideClosing(std::function<void()> then) {
+    AlertController* shown = closingAlert_.get();
+    closingAlert_ = ui::Weak<AlertController>();
+    if (!shown || !shown->presentingViewController()) return then();
+    shown->presentingViewController()->dismiss(true, [then = std::move(then)] { ui::mainActorTask(then); });
 }
 
 void SplitController::askBeforeClosing(const std::string& failure) {
+    if (closingAnyway_) return finishClosing(true);
+    closingStep_ = ClosingStep::asking;
     const std::string name = projectName(*document());
     const bool wrote = document()->lastSaveWrote();
     const std::string title = wrote ? "Some bodies could not be kept in “" + name + "”."
@@ -125,6 +176,7 @@ void SplitController::askBeforeClosing(const std::string& failure) {
 }
 
 void SplitController::saveElsewhere(const std::string& folder) {
+    closingStep_ = ClosingStep::savingElsewhere;
     ui::Weak<SplitController> weak(this);
     document()->saveCopy(expandedFolder(folder), [weak, folder](std::variant<std::filesystem::path, std::string> result) {
         SplitController* self = weak.get();

@@ -334,6 +334,11 @@ void TunnelProviderSession::startVPNTunnel(const foundation::Object& options) {
     state_->queue->async([state = state_, provider, options] {
         provider->startTunnel(options, [state, provider](std::optional<std::string> error) {
             if (!error) {
+                {
+                    // Stopped while it started: the stop queued behind this start ends it.
+                    std::lock_guard lock(state->lock);
+                    if (state->status != VPNStatus::connecting || state->provider != provider) return;
+                }
                 state->setStatus(VPNStatus::connected);
                 return;
             }

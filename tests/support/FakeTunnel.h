@@ -5,6 +5,7 @@
 // answered with nothing and not recorded. With `holdsStart` a start stays connecting until the tunnel stops.
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "App/Capture/TunnelManager.h"
@@ -18,6 +19,21 @@ struct FakeTunnelScript {
     std::mutex lock;
     std::optional<std::string> startFailure;
     bool holdsStart = false;
+    // With `holdsStopProxy` the answer to a stopProxy message waits in `heldStopAnswer` until the test calls it:
+    // the app's flush goes on asking for events meanwhile, as while a proxy ends what is under way.
+    bool holdsStopProxy = false;
+    std::function<void()> heldStopAnswer;
+    // Answers a held stopProxy message; false when none is held.
+    bool answerHeldStop() {
+        std::function<void()> answer;
+        {
+            std::lock_guard guard(lock);
+            answer = std::move(heldStopAnswer);
+            heldStopAnswer = nullptr;
+        }
+        if (answer) answer();
+        return static_cast<bool>(answer);
+    }
     std::deque<std::optional<foundation::Data>> replies;  // one per events message; empty: an empty list
     std::deque<std::optional<foundation::Data>> statusReplies;  // one per connectionStatus message
     std::vector<TunnelMessage> received;
@@ -71,6 +87,9 @@ public:
                     answer = script_->replies.front();
                     script_->replies.pop_front();
                 }
+            } else if (message.kind == TunnelMessage::Kind::stopProxy && script_->holdsStopProxy) {
+                script_->heldStopAnswer = [reply] { reply(std::nullopt); };
+                return;
             } else if (message.kind == TunnelMessage::Kind::connectionStatus && !script_->statusReplies.empty()) {
                 answer = script_->statusReplies.front();
                 script_->statusReplies.pop_front();

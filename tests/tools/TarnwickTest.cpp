@@ -665,6 +665,34 @@ TEST_F(WriteFailureTest, AFailedStartLeavesNoNewProject) {
     EXPECT_FALSE(fs::exists(home / "work" / "New.tarn"));
 }
 
+// A stop (SIGTERM, as Ctrl-C) at any moment of the start (while the project opens, the configuration is saved,
+// the tunnel connects, or just after): each capture ends at once, the half-started tunnel stopped, and the new
+// project it made for the run, holding nothing, is gone as after a failed start (status 0, or 143 for a signal
+// that came before the program could hear it and made nothing). A project the person named that was already
+// there stays. They used to leave "Project.tarn", "Project 2.tarn", ... saved empty.
+TEST_F(WriteFailureTest, AStopAtAnyMomentOfTheStartLeavesNoNewProject) {
+    tarn::Document::createEmpty(home / "work" / "Kept.tarn");
+    std::string script = "ip link set lo up\n";
+    const auto stopAfter = [&](const std::string& delay, const std::string& arguments) {
+        // A capture still running 20 seconds after the signal is killed, and says so by its status.
+        script += "(" + environment() + TARNWICK + " " + arguments + " </dev/null >/dev/null 2>&1) &\n"
+                  "pid=$!; sleep " + delay + "; kill -TERM $pid\n"
+                  "(sleep 20; kill -KILL $pid 2>/dev/null) & guard=$!\n"
+                  "wait $pid; echo \"status $?\"; kill $guard 2>/dev/null\n";
+    };
+    for (const std::string delay : {"0", "0.02", "0.05", "0.1", "0.2", "0.3", "0.5", "0.8", "1.5"}) stopAfter(delay, "capture");
+    stopAfter("0.3", "capture Kept.tarn");
+    writeText(home / "stops.sh", script);
+    const auto result = runCommand("unshare -mn sh '" + (home / "stops.sh").string() + "'");
+    std::size_t ended = 0;
+    for (const std::string status : {"status 0\n", "status 143\n"})
+        for (auto at = result.output.find(status); at != std::string::npos; at = result.output.find(status, at + 1)) ++ended;
+    EXPECT_EQ(ended, 10u) << result.output;
+    EXPECT_NE(result.output.find("status 0\n"), std::string::npos) << result.output;
+    EXPECT_TRUE(isEmpty("documents")) << "no new project is left";
+    EXPECT_TRUE(fs::exists(home / "work" / "Kept.tarn" / "project.plist")) << "the person's own project stays";
+}
+
 // The data folder on a disk too small for a body: the body is saved with the bytes the disk kept, marked as cut
 // short, the disk's refusal is said, and the status is 1. It used to be saved as a complete empty body.
 TEST_F(WriteFailureTest, ABodyTheDiskRefusedIsSavedAsCutShortWithWhatWasKept) {

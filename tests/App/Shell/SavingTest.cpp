@@ -129,7 +129,8 @@ TEST_F(SavingTest, ABodyThatCannotBeCopiedIsToldAndTheCloseAsksUntilItIsKept) {
     tap("OK");
 
     split->close();
-    settle();
+    // The stop's flush asks the tunnel again after a moment.
+    advance(1);
     EXPECT_FALSE(split->isDocumentClosed()) << "the close waits for the person's answer";
     EXPECT_EQ(alertTitle(), "Some bodies could not be kept in “Project”.");
     EXPECT_EQ(actionTitles(), (std::vector<std::string>{"Try Again", "Save Elsewhere…", "Close Anyway"}));
@@ -155,7 +156,8 @@ TEST_F(SavingTest, SaveElsewhereKeepsEverythingInAnotherFolder) {
     const auto body = captureBody();
     tap("OK");
     split->close();
-    settle();
+    // The stop's flush asks the tunnel again after a moment.
+    advance(1);
     tap("Save Elsewhere…");
     ASSERT_EQ(alertTitle(), "(no alert)");
     auto* prompt = dynamic_cast<ui::AlertController*>(split->presentedViewController());
@@ -201,7 +203,8 @@ TEST_F(SavingTest, AFailedAutosaveIsToldAndCloseAnywayKeepsWhatFits) {
     tap("OK");
 
     split->close();
-    settle();
+    // The stop's flush asks the tunnel again after a moment.
+    advance(1);
     EXPECT_EQ(alertTitle(), "The project “Project” could not be saved.");
     // A full disk: room may come, and the close makes room from the bodies before it loses exchanges.
     EXPECT_NE(alert()->message.value_or("").find(
@@ -264,7 +267,8 @@ TEST_F(SavingTest, AProjectThatCannotBeWrittenAnyMoreSaysWhatHappenedAndWhatClos
         tap("OK");
 
         split->close();
-        settle();
+        // The stop's flush asks the tunnel again after a moment.
+        advance(1);
         EXPECT_EQ(alertTitle(), "The project “Project” could not be saved.");
         EXPECT_EQ(alert() ? alert()->message.value_or("") : "", c.failure + "\n\n" + c.closing);
         tap("Close Anyway");

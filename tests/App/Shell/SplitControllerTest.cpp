@@ -14,6 +14,7 @@
 #include "App/Views/SharedCells.h"
 #include "App/Capture/CaptureTesting.h"
 #include "Platform/UI/Interaction.h"
+#include "Platform/UI/Modality.h"
 #include "support/ScreenFixture.h"
 
 namespace tarn {
@@ -480,6 +481,8 @@ TEST_F(SplitControllerTest, CloseStopsTheTunnelThisDocumentStartedAndEveryScreen
     connectTunnel();
     split->historyController->loadViewIfNeeded();
     ASSERT_TRUE(choose("Close Document"));
+    // The stop's flush asks the tunnel again after a moment.
+    advance(1);
     EXPECT_FALSE(capture->tunnelManager()->status().isConnected());
     EXPECT_EQ(root->presentedViewController(), nullptr);
     split.reset();
@@ -513,12 +516,70 @@ TEST_F(SplitControllerTest, CloseClosesTheDocumentWhileSomethingIsPresentedOrThe
     auto leaving = std::make_shared<SplitController>(otherCapture);
     root->present(leaving, false);
     settle();
-    root->dismiss(true);  // on its way out, and never allowed to finish
+    root->dismiss(true);  // on its way out
     leaving->close();
     leaving.reset();
-    ui::MainQueue::shared().reset();
+    // The close goes on without its screen.
+    settle();
     EXPECT_NO_THROW(Document::make(document->fileURL())->open());
     other->close();
+}
+
+// The close runs on the main loop, step by step: Close is answered at once with a modal alert saying what is
+// under way, so that nothing below it acts on the document (the page keeps drawing meanwhile), while the stop
+// takes in what the tunnel holds and the save follows; a second Close does nothing. Once closed, every screen
+// is gone and the project holds what was captured.
+TEST_F(SplitControllerTest, CloseIsAnsweredAtOnceAndShowsThatTheDocumentIsClosingUntilItIs) {
+    open();
+    connectTunnel();
+    const foundation::UUID uuid;
+    feed({test::requestEvent(uuid), test::responseEvent(uuid)});
+    tunnel->holdsStopProxy = true;
+    ASSERT_TRUE(choose("Close Document"));
+    // The proxy has not said that it stopped: the stop's flush asks again as the clock moves.
+    EXPECT_TRUE(split->isClosing());
+    EXPECT_FALSE(split->isDocumentClosed());
+    ASSERT_NE(split->closingAlert(), nullptr);
+    EXPECT_EQ(split->closingAlert()->title(), "Closing “Project”…");
+    EXPECT_EQ(split->closingAlert()->message, "What was captured is taken in and saved.");
+    EXPECT_GT(ui::inputFloor(*window), 0u) << "the document's window takes no input while it closes";
+    EXPECT_FALSE(ui::acceptsUserInput(split->sidebar->view()));
+    EXPECT_TRUE(document->hasUnsavedChanges());
+    split->close();
+    advance(1);
+    EXPECT_FALSE(split->isDocumentClosed());
+    ASSERT_TRUE(tunnel->answerHeldStop());
+    advance(1);
+    EXPECT_TRUE(split->isDocumentClosed());
+    EXPECT_EQ(split->closeFailure(), std::nullopt);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    auto reopened = Document::make(document->fileURL());
+    reopened->open();
+    EXPECT_EQ(reopened->project->history.entries.size(), 1u);
+    reopened->close();
+}
+
+// Close Anyway while the stop still waits for the tunnel (a second Ctrl-C): the close does not wait for the
+// rest, saves what was taken in, and says what it could not keep.
+TEST_F(SplitControllerTest, CloseAnywayDuringTheTakeInClosesWithoutWaitingAndSaysWhatWasNotKept) {
+    open();
+    connectTunnel();
+    const foundation::UUID uuid;
+    feed({test::requestEvent(uuid), test::responseEvent(uuid)});
+    tunnel->holdsStopProxy = true;
+    split->close();
+    advance(1);
+    ASSERT_FALSE(split->isDocumentClosed()) << "the flush waits for the proxy's stop";
+    split->closeAnyway();
+    settle();
+    EXPECT_TRUE(split->isDocumentClosed());
+    EXPECT_EQ(split->closeFailure(),
+              "the close did not wait for the tunnel: what it still held (how much is not known) was not kept");
+    EXPECT_FALSE(capture->tunnelManager()->status().isConnected());
+    auto reopened = Document::make(document->fileURL());
+    reopened->open();
+    EXPECT_EQ(reopened->project->history.entries.size(), 1u) << "what was taken in is saved";
+    reopened->close();
 }
 
 // Two documents open at once: the one whose manager started the tunnel takes its events.
