@@ -712,6 +712,95 @@ TEST_F(FailedExchangesTest, ARequestBrokenOffByABadChunkSizeIsRecordedWithItsAns
     }
 }
 
+// Complete requests ahead of bytes the proxy cannot read, all in one write, are forwarded and answered in turn;
+// only then do the bytes after them get the 400, and the connection closes. Each exchange is recorded with the
+// answer its client got: a request whose body broke off in those bytes, with the 400. The first request used to
+// be held back for its origin, the client got the 400 alone and the record said "no response" with the
+// decoder's reason.
+TEST_F(FailedExchangesTest, RequestsAheadOfUnreadableBytesAreForwardedAndTheBytesGetThe400) {
+    test::Background echo(tarn::test::python() + " " + (tarn::test::testDataDir() / "fixtures/echo_origin.py").string() +
+                          " > " + path("echo-port").string());
+    ASSERT_TRUE(test::eventually([&] { return test::contentsOf(path("echo-port")).find('\n') != std::string::npos; }));
+    const std::string port = test::contentsOf(path("echo-port"));
+    const std::string authority = "127.0.0.1:" + port.substr(0, port.find('\n'));
+    startProxy();
+    auto head = [&](const std::string& method, const std::string& uri, const std::string& fields) {
+        return method + " http://" + authority + uri + " HTTP/1.1\r\nHost: " + authority + "\r\n" + fields + "\r\n";
+    };
+    const std::string refusal = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    struct Case {
+        std::string name;
+        std::vector<std::string> uris;  // the complete requests, in order (the last one with a body when given)
+        std::string body;
+        std::string unreadable;
+        std::string refused;  // the request those bytes break off, when they begin with one
+    };
+    const Case cases[] = {
+        {"one request, then no method", {"/one?binary"}, "", "\x01\x02\x03 binary\r\n\r\n", ""},
+        {"one upload, then a broken header", {"/one?upload"}, "payload", "GET /no HTTP/1.1\r\nNo Colon Here\r\n\r\n", ""},
+        {"two requests, then a bad version", {"/two?first", "/two?second"}, "", "GET /no HTTP/9\r\n\r\n", ""},
+        {"a request, then an upload broken off by a bad chunk size", {"/three?first"}, "",
+         head("POST", "/silent?cut", "Transfer-Encoding: chunked\r\n") + "5\r\nhello\r\nzz\r\n", "/silent?cut"},
+    };
+    auto awaitExchange = [&](const std::string& uri) {
+        std::optional<RequestReport> recorded;
+        std::optional<ResponseReport> response;
+        test::eventually([&] {
+            for (const auto& r : collector->all<RequestReport>())
+                if (r.request.uri.ends_with(uri)) recorded = r;
+            return (response = collector->responseTo(recorded)).has_value();
+        });
+        return std::pair{recorded, response};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes;
+        for (const std::string& uri : c.uris) {
+            const bool upload = uri == c.uris.back() && !c.body.empty();
+            bytes += upload ? head("POST", uri, "Content-Length: " + std::to_string(c.body.size()) + "\r\n") + c.body
+                            : head("GET", uri, "");
+        }
+        const std::string reply = rawClient(bytes + c.unreadable, "read");
+        EXPECT_FALSE(reply.ends_with("<timed out>")) << "the connection closes";
+        EXPECT_TRUE(reply.ends_with(refusal)) << reply;
+        // The origin's answers come first, in order: each echoes the request line the origin read.
+        std::size_t at = 0;
+        for (const std::string& uri : c.uris) {
+            at = reply.find("HTTP/1.1 200 OK\r\n", at);
+            ASSERT_NE(at, std::string::npos) << uri << " unanswered: " << reply;
+            const std::size_t line = reply.find(" " + uri + " HTTP/1.1\n", at);
+            EXPECT_NE(line, std::string::npos) << uri << " never reached the origin: " << reply;
+            at = line == std::string::npos ? at + 1 : line;
+        }
+        EXPECT_EQ(reply.find("HTTP/1.1 400"), reply.size() - refusal.size()) << "one 400, after the answers";
+
+        for (const std::string& uri : c.uris) {
+            SCOPED_TRACE(uri);
+            const auto [recorded, response] = awaitExchange(uri);
+            ASSERT_TRUE(response);
+            EXPECT_TRUE(recorded->metrics.requestEndDate);
+            if (uri == c.uris.back() && !c.body.empty()) {
+                EXPECT_EQ(inMemory(recorded->request.body), c.body);
+            }
+            EXPECT_EQ(response->response.status, 200) << "the origin's answer, as the client got it";
+            EXPECT_TRUE(response->metrics.responseEndDate);
+            EXPECT_NE(inMemory(response->response.body).find(" " + uri + " HTTP/1.1\n"), std::string::npos);
+        }
+        if (!c.refused.empty()) {
+            const auto [recorded, response] = awaitExchange(c.refused);
+            ASSERT_TRUE(response);
+            EXPECT_FALSE(recorded->metrics.requestEndDate);
+            EXPECT_EQ(inMemory(recorded->request.body), "hello");
+            EXPECT_EQ(response->response.status, 400) << "the proxy's answer, as the client got it";
+        }
+    }
+    // Nothing else is recorded as unanswered.
+    for (const auto& response : collector->all<ResponseReport>())
+        EXPECT_TRUE(response.response.status == 200 || response.response.status == 400) << response.response.status;
+    EXPECT_FALSE(anyAddress(collector->logged(LogEvent::httpUpgradeFailed),
+                            [](const std::string& text) { return text.find("no response") != std::string::npos; }));
+}
+
 // A response that breaks off at a chunk size the proxy cannot read (letters, a negative one, one past 2^63 - 1)
 // reaches the client as far as it came, and the connection then closes; the record holds just that. The client
 // used to get an empty reply while the record said "200, 5 bytes", and the overflowing size was taken and waited

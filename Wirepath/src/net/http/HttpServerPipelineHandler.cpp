@@ -1,6 +1,7 @@
 #include "net/http/HttpServerPipelineHandler.h"
 
 #include "net/Channel.h"
+#include "net/http/HttpError.h"
 
 namespace wirepath {
 
@@ -41,23 +42,42 @@ void HttpServerPipelineHandler::cancelHeadDeadline() {
     headDeadline_.reset();
 }
 
-bool HttpServerPipelineHandler::mustHold(const Message& message) const {
-    return !held_.empty() || (std::holds_alternative<RequestHead>(message) && responseOwed_);
+bool HttpServerPipelineHandler::waitsForItsTurn(const Held& item) const {
+    if (std::holds_alternative<std::exception_ptr>(item)) return responseOwed_ && !requestUnderWay_;
+    return std::holds_alternative<RequestHead>(std::get<Message>(item)) && responseOwed_;
 }
 
-void HttpServerPipelineHandler::pass(ChannelHandlerContext& ctx, Message message) {
-    if (std::holds_alternative<RequestHead>(message)) responseOwed_ = true;
+void HttpServerPipelineHandler::hold(Held item) {
+    if (auto* message = std::get_if<Message>(&item))
+        if (auto* bytes = std::get_if<ByteBuffer>(message)) heldBytes_ += bytes->readableBytes();
+    held_.push_back(std::move(item));
+}
+
+void HttpServerPipelineHandler::pass(ChannelHandlerContext& ctx, Held item) {
+    if (auto* error = std::get_if<std::exception_ptr>(&item)) return ctx.fireErrorCaught(std::move(*error));
+    Message& message = std::get<Message>(item);
+    if (std::holds_alternative<RequestHead>(message)) {
+        responseOwed_ = true;
+        requestUnderWay_ = true;
+    } else if (std::holds_alternative<RequestEnd>(message)) {
+        requestUnderWay_ = false;
+    }
     ctx.fireChannelRead(std::move(message));
 }
 
 void HttpServerPipelineHandler::channelRead(ChannelHandlerContext& ctx, Message message) {
     if (std::holds_alternative<RequestHead>(message)) awaitingHead_ = false;
-    if (mustHold(message)) {
-        if (auto* bytes = std::get_if<ByteBuffer>(&message)) heldBytes_ += bytes->readableBytes();
-        held_.push_back(std::move(message));
-    } else {
-        pass(ctx, std::move(message));
-    }
+    Held item(std::move(message));
+    if (!held_.empty() || waitsForItsTurn(item)) hold(std::move(item));
+    else pass(ctx, std::move(item));
+}
+
+void HttpServerPipelineHandler::errorCaught(ChannelHandlerContext& ctx, std::exception_ptr error) {
+    // The decoder refused bytes after the requests ahead: they are answered first, and the refusal then
+    // comes in its turn. Other errors concern the connection as it is now.
+    Held item(std::move(error));
+    if (isHttpError(std::get<std::exception_ptr>(item)) && (!held_.empty() || waitsForItsTurn(item))) hold(std::move(item));
+    else pass(ctx, std::move(item));
 }
 
 void HttpServerPipelineHandler::read(ChannelHandlerContext& ctx) {
@@ -89,11 +109,12 @@ void HttpServerPipelineHandler::write(ChannelHandlerContext& ctx, Message messag
 
 void HttpServerPipelineHandler::deliverHeld(ChannelHandlerContext& ctx) {
     bool delivered = false;
-    while (!held_.empty() && !(std::holds_alternative<RequestHead>(held_.front()) && responseOwed_)) {
-        Message message = std::move(held_.front());
+    while (!held_.empty() && !waitsForItsTurn(held_.front())) {
+        Held item = std::move(held_.front());
         held_.pop_front();
-        if (auto* bytes = std::get_if<ByteBuffer>(&message)) heldBytes_ -= bytes->readableBytes();
-        pass(ctx, std::move(message));
+        if (auto* message = std::get_if<Message>(&item))
+            if (auto* bytes = std::get_if<ByteBuffer>(message)) heldBytes_ -= bytes->readableBytes();
+        pass(ctx, std::move(item));
         delivered = true;
     }
     if (delivered) ctx.fireChannelReadComplete();
@@ -107,9 +128,10 @@ void HttpServerPipelineHandler::deliverHeld(ChannelHandlerContext& ctx) {
 void HttpServerPipelineHandler::removeHandler(ChannelHandlerContext& ctx, RemovalToken token) {
     bool delivered = !held_.empty();
     while (!held_.empty()) {
-        Message message = std::move(held_.front());
+        Held item = std::move(held_.front());
         held_.pop_front();
-        ctx.fireChannelRead(std::move(message));
+        if (auto* error = std::get_if<std::exception_ptr>(&item)) ctx.fireErrorCaught(std::move(*error));
+        else ctx.fireChannelRead(std::move(std::get<Message>(item)));
     }
     heldBytes_ = 0;
     cancelHeadDeadline();

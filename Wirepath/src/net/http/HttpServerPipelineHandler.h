@@ -3,6 +3,9 @@
 // everything after it is held until that response has been written to its end (RFC 9112 9.3.2:
 // responses go out in request order). Reading goes on while a response is owed, so a client that
 // goes away is noticed; it stops while more than kMaximumHeldBytes are held.
+// A decoding error about bytes that follow complete requests takes its turn like a request: it goes
+// on only once the responses to the requests ahead of it have ended, so that they are forwarded and
+// answered before the unreadable bytes are refused. One inside the request under way goes on at once.
 // A connection that has no complete request head kHeadTimeout after it opened, or after its last
 // response ended, is closed.
 // In: request parts. Out: response parts. Sits after the HTTP server codec.
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <variant>
 
 #include "net/EventLoop.h"
 
@@ -29,22 +33,28 @@ public:
     MessageKinds inboundOut() const override { return kHttpRequestParts; }
 
     void channelRead(ChannelHandlerContext& ctx, Message message) override;
+    void errorCaught(ChannelHandlerContext& ctx, std::exception_ptr error) override;
     void read(ChannelHandlerContext& ctx) override;
     void write(ChannelHandlerContext& ctx, Message message, Promise<void> promise) override;
     void removeHandler(ChannelHandlerContext& ctx, RemovalToken token) override;
 
 private:
-    bool mustHold(const Message& message) const;
-    void pass(ChannelHandlerContext& ctx, Message message);
+    // A request part, or a decoding error, waiting for its turn.
+    using Held = std::variant<Message, std::exception_ptr>;
+
+    bool waitsForItsTurn(const Held& item) const;
+    void hold(Held item);
+    void pass(ChannelHandlerContext& ctx, Held item);
     void deliverHeld(ChannelHandlerContext& ctx);
     void armHeadDeadline(ChannelHandlerContext& ctx);
     void scheduleHeadDeadline(ChannelHandlerContext& ctx);
     void cancelHeadDeadline();
 
     bool responseOwed_ = false;    // a request head went on and its response has not ended
+    bool requestUnderWay_ = false; // a request head went on and its end has not
     bool interimResponse_ = false; // the response being written is a 1xx: its end is not the final one
     bool readPending_ = false;
-    std::deque<Message> held_;
+    std::deque<Held> held_;
     std::size_t heldBytes_ = 0;
     std::optional<Scheduled> headDeadline_;
     EventLoop::Instant headDeadlineAt_{};

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "net/http/HttpError.h"
 #include "net/http/HttpRequestDecoder.h"
+#include "net/http/HttpResponseEncoder.h"
+#include "net/http/HttpServerProtocolErrorHandler.h"
 #include "support/DecoderTesting.h"
 
 namespace wirepath {
@@ -46,6 +49,53 @@ TEST(HttpServerPipelineHandlerTest, HoldsTheNextRequestUntilTheResponseHasEndedA
     ch.writeOutbound(ResponseEnd{});
     EXPECT_FALSE(test::collectInbound(ch).empty());
     EXPECT_EQ(ch.readRequests(), before + 1) << "the held read goes out once the upload has gone on";
+}
+
+// Bytes the decoder refuses after complete requests are answered 400 only once those requests have had their
+// answers, in turn; bytes it refuses inside the request under way are answered at once.
+TEST(HttpServerPipelineHandlerTest, ARefusalOfBytesAfterCompleteRequestsWaitsForTheirAnswers) {
+    const std::string refusal = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    auto serverChannel = [] {
+        return std::make_unique<TestChannel>(std::vector<std::shared_ptr<ChannelHandler>>{
+            std::make_shared<HttpResponseEncoder>(), std::make_shared<HttpRequestDecoder>(),
+            std::make_shared<HttpServerPipelineHandler>(), std::make_shared<HttpServerProtocolErrorHandler>()});
+    };
+    auto answer = [](TestChannel& ch) {
+        ch.writeOutbound(ResponseHead{{1, 1}, 204, "No Content", {}});
+        ch.writeOutbound(ResponseEnd{});
+        ch.runPendingTasks();
+    };
+
+    auto ch = serverChannel();
+    ch->writeInbound("GET /1 HTTP/1.1\r\n\r\nGET /2 HTTP/1.1\r\n\r\n\x01 not http\r\n\r\n");
+    auto first = test::collectInbound(*ch);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(std::get<RequestHead>(first[0]).uri, "/1");
+    EXPECT_TRUE(ch->takeErrors().empty());
+    EXPECT_EQ(ch->readOutboundBytes(), "");
+    EXPECT_TRUE(ch->isActive());
+
+    answer(*ch);
+    auto second = test::collectInbound(*ch);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(std::get<RequestHead>(second[0]).uri, "/2");
+    EXPECT_TRUE(ch->takeErrors().empty()) << "the second request is owed its answer first";
+    EXPECT_EQ(ch->readOutboundBytes(), "HTTP/1.1 204 No Content\r\n\r\n");
+    EXPECT_TRUE(ch->isActive());
+
+    answer(*ch);
+    EXPECT_EQ(ch->readOutboundBytes(), "HTTP/1.1 204 No Content\r\n\r\n" + refusal);
+    EXPECT_FALSE(ch->isActive());
+    auto errors = ch->takeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(isMalformedMessage(errors[0]));
+
+    // A chunk size it cannot read, inside the request under way.
+    auto cut = serverChannel();
+    cut->writeInbound("POST /3 HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n");
+    EXPECT_EQ(cut->takeErrors().size(), 1u);
+    EXPECT_EQ(cut->readOutboundBytes(), refusal);
+    EXPECT_FALSE(cut->isActive());
 }
 
 TEST(HttpServerPipelineHandlerTest, ClosesAConnectionWithoutACompleteHeadWithinTheBound) {
