@@ -80,7 +80,8 @@ int capture(const std::filesystem::path& package) {
     const auto failure = session->stop();
     if (failure) std::cerr << "tarnwick: " << package.string() << ": " << *failure << "\n";
     if (failure && !session->document()->lastSaveWrote()) return 1;
-    std::cerr << "tarnwick: saved " << package.string() << "\n";
+    // Where the data went: a project renamed or moved while capturing is saved where it is now.
+    std::cerr << "tarnwick: saved " << session->document()->fileURL().string() << "\n";
     if (const auto refused = session->refusedBodies()) {
         std::cerr << "tarnwick: " << refused << (refused == 1 ? " body was" : " bodies were")
                   << " not kept whole: the disk refused " << (refused == 1 ? "it" : "them")

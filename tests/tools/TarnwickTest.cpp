@@ -159,6 +159,22 @@ TEST_F(TarnwickTest, AProjectWhoseCacheLinksOutsideIsRefused) {
     EXPECT_EQ(std::distance(fs::directory_iterator(home / "elsewhere"), fs::directory_iterator()), 1);
 }
 
+// A project whose "project.plist" is a pipe is refused with that said, at once (nothing waits on the pipe), and
+// the pipe stays. It used to be refused as a project without "project.plist".
+TEST_F(TarnwickTest, AProjectFileThatIsAPipeIsNamed) {
+    const fs::path package = home / "work" / "Project.tarn";
+    tarn::Document::createEmpty(package);
+    fs::remove(package / "project.plist");
+    ASSERT_EQ(::mkfifo((package / "project.plist").c_str(), 0600), 0);
+    const auto result = run("capture Project.tarn");
+    EXPECT_EQ(result.exitStatus, 1) << result.output;
+    EXPECT_NE(result.output.find("tarnwick: Project.tarn: Project contents could not be read: \"project.plist\" is a pipe, "
+                                 "not a file."),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(fs::symlink_status(package / "project.plist").type(), fs::file_type::fifo);
+}
+
 // A program started in the background with its standard output and error read as they come; stopped with
 // SIGTERM (then waited for) when this goes.
 class RunningProgram {
@@ -663,6 +679,26 @@ TEST_F(WriteFailureTest, AFailedStartLeavesNoNewProject) {
     EXPECT_NE(result.output.find("127.0.0.1:8080 is already in use"), std::string::npos) << result.output;
     EXPECT_TRUE(isEmpty("documents")) << "no new project is left";
     EXPECT_FALSE(fs::exists(home / "work" / "New.tarn"));
+}
+
+// A capture whose project is renamed while it runs says at the end where the data went, and a CONNECT's line names
+// its authority once. They used to say "saved" with the old name, and "CONNECT http://127.0.0.1:99127.0.0.1:99".
+TEST_F(WriteFailureTest, TheLastLineNamesTheRenamedProjectAndAConnectLineItsAuthority) {
+    const fs::path work = home / "work";
+    const std::string out = (home / "logs" / "out").string();
+    const auto run = capture("", "Project.tarn", home / "data",
+                             fetches({"/small.txt"}) + "mv '" + (work / "Project.tarn").string() + "' '" +
+                                 (work / "Renamed.tarn").string() + "'\n"
+                                 "curl -s -o /dev/null -p -x http://127.0.0.1:8080 --max-time 30 http://127.0.0.1:99/ || true\n"
+                                 "curl -s -o /dev/null -x http://127.0.0.1:8080 --max-time 30 '" + url("/small.txt?after") + "'\n"
+                                 "for i in $(seq 600); do grep -q CONNECT '" + out + "' && grep -q after '" + out +
+                                 "' && break; sleep 0.1; done\n");
+    EXPECT_EQ(run.status, 0) << run.script << run.errors;
+    EXPECT_NE(run.out.find(" CONNECT 127.0.0.1:99 502"), std::string::npos) << run.out;
+    EXPECT_NE(run.errors.find("tarnwick: saved " + (work / "Renamed.tarn").string() + "\n"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(work / "Project.tarn"));
+    const auto exchanges = saved(work / "Renamed.tarn");
+    EXPECT_TRUE(exchanges.contains("/small.txt?after 200")) << "the data went to the renamed project";
 }
 
 // The data folder on a disk too small for a body: the body is saved with the bytes the disk kept, marked as cut
