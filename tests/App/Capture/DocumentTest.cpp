@@ -1135,6 +1135,11 @@ TEST_F(DocumentTest, ARenamedProjectIsSavedIntoItsFolder) {
     auto reopened = Document::make(renamed);
     reopened->open();
     EXPECT_EQ(reopened->project->history.entries.size(), 11u);
+    // Renamed with nothing left to save: the close still says where the project is.
+    const fs::path again = directory / "Again.tarn";
+    fs::rename(renamed, again);
+    EXPECT_EQ(reopened->close(), std::nullopt);
+    EXPECT_EQ(reopened->fileURL(), again);
 }
 
 // A save that cannot write says what happened, by kind, on real file systems: a full disk, a read-only one, a
