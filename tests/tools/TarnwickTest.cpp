@@ -629,6 +629,8 @@ TEST_F(WriteFailureTest, AFullDiskKeepsEveryExchangeOnceTheRunsOwnBodiesMakeRoom
     EXPECT_NE(run.errors.find("tarnwick: Project.tarn: the project was not saved: No space left on device"), std::string::npos)
         << "the failed autosave is said as it happens\n" << run.errors;
     EXPECT_NE(run.errors.find("the project was saved without"), std::string::npos) << run.errors;
+    // Put there while capturing, it stays through the close (the next open takes it for a crash's leftover).
+    EXPECT_EQ(readText(home / "kept" / "cache" / own), "mine\n") << "the person's own file stays";
     const auto responses = kept(home / "kept");
     ASSERT_EQ(responses.size(), 8u) << run.errors;
     std::size_t whole = 0;
@@ -639,7 +641,6 @@ TEST_F(WriteFailureTest, AFullDiskKeepsEveryExchangeOnceTheRunsOwnBodiesMakeRoom
         else EXPECT_TRUE(k.endedEarly) << k.path << ": a body not kept whole is marked so";
     }
     EXPECT_GE(whole, 1u);
-    EXPECT_EQ(readText(home / "kept" / "cache" / own), "mine\n") << "the person's own file stays";
 }
 
 // A project that cannot be written is refused before anything is captured, as a project open elsewhere is:
