@@ -95,7 +95,8 @@ int capture(const std::filesystem::path& package) {
         return failure ? 1 : 0;
     }
     if (failure && !session->document()->lastSaveWrote()) return 1;
-    std::cerr << "tarnwick: saved " << package.string() << "\n";
+    // Where the data went: a project renamed or moved while capturing is saved where it is now.
+    std::cerr << "tarnwick: saved " << session->document()->fileURL().string() << "\n";
     if (const auto refused = session->refusedBodies()) {
         std::cerr << "tarnwick: " << refused << (refused == 1 ? " body was" : " bodies were")
                   << " not kept whole: the disk refused " << (refused == 1 ? "it" : "them")

@@ -134,7 +134,9 @@ bool CaptureSession::projectIsEmpty() const {
 std::string CaptureSession::line(const Entry& entry) {
     const auto& t = entry.transaction;
     std::string url = t.request.uri;
-    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+    // A path gets the scheme and the host; an absolute URL, a CONNECT's authority ("host:443") or "*" stands as
+    // the request named it.
+    if (url.empty() || url.starts_with('/')) {
         const bool defaultPort = (t.target.isSSL && t.target.port == 443) || (!t.target.isSSL && t.target.port == 80);
         url = std::string(t.target.isSSL ? "https://" : "http://") + t.target.host +
               (defaultPort ? "" : ":" + std::to_string(t.target.port)) + url;

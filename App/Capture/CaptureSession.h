@@ -49,7 +49,8 @@ public:
     DocumentCapture& capture() { return *capture_; }
     const std::shared_ptr<Document>& document() const { return document_; }
 
-    // "12 GET http://host:8080/path 200 1,234 bytes" (the status and size when a response is there);
+    // "12 GET http://host:8080/path 200 1,234 bytes" (the status and size when a response is there; a CONNECT
+    // names its authority: "13 CONNECT host:443 200 0 bytes");
     // "..., ended early" for a response that broke off, "... no response" when the client got none.
     static std::string line(const Entry& entry);
     // "[error] Failed to proxy HTTP channel: 127.0.0.1:80: no response: ..." (the event, then what it concerns)

@@ -1,5 +1,6 @@
 #include "App/Capture/Document.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -278,6 +279,30 @@ std::optional<fs::path> currentPath(int folder) {
     return path;
 }
 
+// Why "project.plist" of the package did not open as a regular file: missing, or what stands in its place.
+Document::DocumentError projectFileError(int package) {
+    const auto unreadable = [](int error) {
+        return Document::DocumentError("\"project.plist\" cannot be read (" + errorText(error) + ").");
+    };
+    struct stat info {};
+    if (::fstatat(package, "project.plist", &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Document::DocumentError() : unreadable(errno);
+    if (S_ISLNK(info.st_mode))
+        return Document::DocumentError("\"project.plist\" is a symbolic link: the project is read only from a file of "
+                                       "its own, never through a link. Put the file itself in its place to open the project.");
+    const char* kind = S_ISFIFO(info.st_mode)                            ? "a pipe"
+                       : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)  ? "a device"
+                       : S_ISDIR(info.st_mode)                           ? "a folder"
+                       : S_ISSOCK(info.st_mode)                          ? "a socket"
+                                                                         : nullptr;
+    if (kind) return Document::DocumentError("\"project.plist\" is " + std::string(kind) + ", not a file.");
+    // A file that does not open: why, as the system says it.
+    const int fd = ::openat(package, "project.plist", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int error = fd < 0 ? errno : EIO;
+    if (fd >= 0) ::close(fd);
+    return unreadable(error);
+}
+
 std::string localTime(std::time_t time) {
     std::tm local {};
     ::localtime_r(&time, &local);
@@ -341,6 +366,8 @@ struct Document::Reading {
     std::set<std::string> names;
     std::set<std::string> saved;
     std::set<std::string> missing;
+    // Whether every part of "project.plist" was read: only then do its records name every body it needs.
+    bool whole = false;
     // The history as read, for the file-access queue's copy of it.
     EntryMap::Storage history;
 
@@ -400,7 +427,7 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
     reading->fd = fd;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) throw LockedError();
     const int plist = openRegularFile(fd, "project.plist");
-    if (plist < 0) throw DocumentError();
+    if (plist < 0) throw projectFileError(fd);
     // A save that a kill or a crash cut off left its temporary file: the project opens as the save before it
     // left it, and says so.
     if (foundation::removeUnfinishedReplacements(fd, "project.plist") > 0) {
@@ -451,6 +478,7 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
         if (isRegularFile(cache, name)) reading->names.insert(name);
         else reading->missing.insert(name);
     }
+    reading->whole = decoded.readWhole();
     reading->history = decoded.history.entries.storage();
     reading->project = std::move(decoded);
     reading->remadeCacheFolder = !hasCache;
@@ -476,10 +504,12 @@ void Document::adopt(Reading& reading) {
     // The file-access queue writes through a descriptor of its own of the locked folder.
     const int package = ::fcntl(lockFD_, F_DUPFD_CLOEXEC, 0);
     fileQueue_.async([this, package, path = currentPath(lockFD_), cache = std::exchange(reading.cache, -1), names = std::move(reading.names),
-                      saved = std::move(reading.saved),
+                      saved = std::move(reading.saved), whole = reading.whole, shown = url_.filename().string(),
                       history = std::make_shared<EntryMap::Storage>(std::move(reading.history))] {
         if (cacheFD_ >= 0) ::close(cacheFD_);
         cacheFD_ = cache;
+        // Locked, and nothing taken in yet: the bodies a crash left behind go now, or never.
+        if (whole) removeUnnamedBodies(saved, shown);
         if (packageFD_ >= 0) ::close(packageFD_);
         packageFD_ = package;
         packagePath_ = path;
@@ -491,6 +521,38 @@ void Document::adopt(Reading& reading) {
         historyBroken_ = false;
     });
     changeCount_ = savedChangeCount_ = 0;
+}
+
+void Document::removeUnnamedBodies(const std::set<std::string>& named, const std::string& shown) {
+    if (cacheFD_ < 0) return;
+    // A descriptor of its own for the listing, so that "cache/"'s stays as it was.
+    const int listing = ::openat(cacheFD_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* folder = ::fdopendir(listing);
+    if (!folder) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> unnamed;
+    while (const dirent* child = ::readdir(folder)) {
+        const std::string name = child->d_name;
+        if (isBodyName(name) && !named.contains(name)) unnamed.push_back(name);
+    }
+    ::closedir(folder);
+    std::size_t files = 0;
+    std::uint64_t bytes = 0;
+    for (const auto& name : unnamed) {
+        // Regular files only: a link, a pipe or a folder of that name is not the project's doing.
+        struct stat info {};
+        if (::fstatat(cacheFD_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlinkat(cacheFD_, name.c_str(), 0) != 0) continue;
+        ++files;
+        bytes += static_cast<std::uint64_t>(info.st_size);
+    }
+    if (files == 0) return;
+    ::fsync(cacheFD_);
+    std::fprintf(stderr, "%s: %s: removed %zu body %s that no exchange names (%llu bytes)\n", program_invocation_short_name,
+                 shown.c_str(), files, files == 1 ? "file" : "files", static_cast<unsigned long long>(bytes));
 }
 
 std::string Document::exchangesNotSavedText() const {
@@ -850,11 +912,16 @@ void Document::finishClosing(std::optional<std::string> failure, std::function<v
             fs::remove(source, ignored);
         }
         self->removeUnsavedImports();
+        // A package renamed since the last save is where its data is now, saved or not.
+        std::optional<fs::path> movedTo;
+        if (auto now = self->packageFD_ >= 0 ? currentPath(self->packageFD_) : std::nullopt; now && now != self->packagePath_)
+            movedTo = now;
         if (self->cacheFD_ >= 0) ::close(self->cacheFD_);
         self->cacheFD_ = -1;
         if (self->packageFD_ >= 0) ::close(self->packageFD_);
         self->packageFD_ = -1;
-        dispatch::asyncOnMain([self, failure = std::move(failure), completion = std::move(completion)]() mutable {
+        dispatch::asyncOnMain([self, movedTo, failure = std::move(failure), completion = std::move(completion)]() mutable {
+            if (movedTo) self->url_ = *movedTo;
             if (self->lockFD_ >= 0) {
                 ::close(self->lockFD_);
                 self->lockFD_ = -1;

@@ -38,9 +38,11 @@
 // The document works only inside its package and only on the body files its records name: "cache/" is opened
 // once, without following a link, and every body file is read, written and removed through it, never through a
 // link. A "cache" that is a link, or anything else but a folder, keeps the project from opening; a missing one is
-// made again and the bodies the project names are then missing (`missingBodyFiles`). Files in "cache/" that no
-// record names (a person's own, or a body a crash left behind) are never removed; only the body files the
-// document took in itself and then could not save are, at the close.
+// made again and the bodies the project names are then missing (`missingBodyFiles`). A body file no record
+// names is one a crash left behind (taken in, never saved): the open removes those, regular files with a body's
+// name only, before anything is captured, and says how many went; a project with a part that did not read
+// (kept as stored) keeps them all, as it may name them. Files of other names and links stay. Otherwise only the
+// body files the document took in itself and then could not save are removed, at the close.
 
 #include <filesystem>
 #include <functional>
@@ -67,6 +69,8 @@ public:
     class DocumentError : public std::runtime_error {
     public:
         DocumentError() : std::runtime_error("Project contents could not be read.") {}
+        // The same with what is wrong: "Project contents could not be read: \"project.plist\" is a pipe, not a file."
+        explicit DocumentError(const std::string& why) : std::runtime_error("Project contents could not be read: " + why) {}
     };
     class LockedError : public std::runtime_error {
     public:
@@ -88,7 +92,8 @@ public:
     static void createEmpty(const std::filesystem::path& url);
 
     // Main thread. Locks and reads the package. Throws DocumentError for a package that is not a directory,
-    // is empty, or lacks "project.plist"; CacheFolderError when "cache" is a link or not a folder; the
+    // is empty, or lacks "project.plist" (saying so when something else stands in its place: a link, a pipe, a
+    // device, a folder); CacheFolderError when "cache" is a link or not a folder; the
     // decoder's error for a "project.plist" that does not decode; LockedError when another program holds it.
     // A missing "cache" is made again. A failed open leaves the document as it was.
     void open();
@@ -211,6 +216,9 @@ private:
     void scheduleAutosave();
     // A body's UUID in its upper-case text form: the only names the document reads, writes or removes.
     static bool isBodyName(const std::string& name);
+    // Inside file access, at an open of a project read whole: removes the body files of "cache/" that no record
+    // names (regular files of body names only) and says on standard error how many went, as `shown`'s.
+    void removeUnnamedBodies(const std::set<std::string>& named, const std::string& shown);
 
     // Where the package is: as opened, then wherever a save found its folder (renamed or moved on the same disk
     // while open, the document keeps working through the folder it holds).

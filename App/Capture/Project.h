@@ -64,6 +64,12 @@ public:
     bool keepsStoredWebsocketHistory() const { return storedWebsocketHistory_.has_value(); }
     bool keepsStoredTestGroups() const { return storedTestGroups_.has_value(); }
     bool keepsStoredRewrites() const { return storedRewrites_.has_value(); }
+    // Whether every part read as stored: no optional field and no editor or test group is kept unread. Only
+    // then does the project say all it holds (what is kept unread may name anything).
+    bool readWhole() const {
+        return !storedWebsocketHistory_ && !storedTestGroups_ && !storedRewrites_ && unreadableEditors_.empty() &&
+               unreadableTestGroups_.empty();
+    }
 
     // The kept stored value of the rules; a list of them when only some could not be read (the readable ones
     // are then `rewrites()`).

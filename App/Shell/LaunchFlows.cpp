@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "App/Capture/Directories.h"
@@ -117,12 +118,15 @@ void openProjectDocument(documents::DocumentBrowserViewController& browser, cons
     };
     document->openInBackground([document, transition, screen = ui::Weak<ui::ViewController>(&presenter),
                                 failure = std::move(failure), &settings, opened = std::move(opened),
-                                prepared](std::optional<std::string> reason) {
+                                prepared, url](std::optional<std::string> reason) {
         transition->loadingProgress = nullptr;
+        // Why, as the capture command says it (a "cache" that is a link, the field that does not decode), goes to
+        // standard error: a project that did not open has no console, and the alert says only that it failed.
+        if (reason && !reason->empty())
+            std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, url.c_str(), reason->c_str());
         ui::ViewController* presenting = screen.get();
         if (!presenting) return;
-        // The reason the capture command gives too: a "cache" that is a link, the field that does not decode.
-        if (reason) return showAlert(*presenting, "Error", failure + (reason->empty() ? "" : " " + *reason));
+        if (reason) return showAlert(*presenting, "Error", failure);
         opened(std::make_shared<SplitController>(document, settings, std::move(*prepared)));
     }, prepare);
 }

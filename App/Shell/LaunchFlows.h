@@ -32,8 +32,8 @@ void createNewDocument(ui::ViewController& presenter, const documents::ImportHan
 
 // Opens a project package while the browser shows it as loading, then hands its split screen (over the
 // settings) to `opened` on the main queue. A document that does not open shows the OK alert "Error" with
-// `failure` and the reason it did not open from the presenter instead; nothing happens once the presenter is
-// gone.
+// `failure` from the presenter instead (nothing once the presenter is gone), and the reason it did not open goes
+// to standard error.
 void openProjectDocument(documents::DocumentBrowserViewController& browser, const std::filesystem::path& url,
                          ui::ViewController& presenter, std::string failure, Settings& settings,
                          std::function<void(std::shared_ptr<SplitController>)> opened);

@@ -159,6 +159,22 @@ TEST_F(TarnwickTest, AProjectWhoseCacheLinksOutsideIsRefused) {
     EXPECT_EQ(std::distance(fs::directory_iterator(home / "elsewhere"), fs::directory_iterator()), 1);
 }
 
+// A project whose "project.plist" is a pipe is refused with that said, at once (nothing waits on the pipe), and
+// the pipe stays. It used to be refused as a project without "project.plist".
+TEST_F(TarnwickTest, AProjectFileThatIsAPipeIsNamed) {
+    const fs::path package = home / "work" / "Project.tarn";
+    tarn::Document::createEmpty(package);
+    fs::remove(package / "project.plist");
+    ASSERT_EQ(::mkfifo((package / "project.plist").c_str(), 0600), 0);
+    const auto result = run("capture Project.tarn");
+    EXPECT_EQ(result.exitStatus, 1) << result.output;
+    EXPECT_NE(result.output.find("tarnwick: Project.tarn: Project contents could not be read: \"project.plist\" is a pipe, "
+                                 "not a file."),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(fs::symlink_status(package / "project.plist").type(), fs::file_type::fifo);
+}
+
 // A program started in the background with its standard output and error read as they come; stopped with
 // SIGTERM (then waited for) when this goes.
 class RunningProgram {
@@ -613,6 +629,8 @@ TEST_F(WriteFailureTest, AFullDiskKeepsEveryExchangeOnceTheRunsOwnBodiesMakeRoom
     EXPECT_NE(run.errors.find("tarnwick: Project.tarn: the project was not saved: No space left on device"), std::string::npos)
         << "the failed autosave is said as it happens\n" << run.errors;
     EXPECT_NE(run.errors.find("the project was saved without"), std::string::npos) << run.errors;
+    // Put there while capturing, it stays through the close (the next open takes it for a crash's leftover).
+    EXPECT_EQ(readText(home / "kept" / "cache" / own), "mine\n") << "the person's own file stays";
     const auto responses = kept(home / "kept");
     ASSERT_EQ(responses.size(), 8u) << run.errors;
     std::size_t whole = 0;
@@ -623,7 +641,6 @@ TEST_F(WriteFailureTest, AFullDiskKeepsEveryExchangeOnceTheRunsOwnBodiesMakeRoom
         else EXPECT_TRUE(k.endedEarly) << k.path << ": a body not kept whole is marked so";
     }
     EXPECT_GE(whole, 1u);
-    EXPECT_EQ(readText(home / "kept" / "cache" / own), "mine\n") << "the person's own file stays";
 }
 
 // A project that cannot be written is refused before anything is captured, as a project open elsewhere is:
@@ -691,6 +708,26 @@ TEST_F(WriteFailureTest, AStopAtAnyMomentOfTheStartLeavesNoNewProject) {
     EXPECT_NE(result.output.find("status 0\n"), std::string::npos) << result.output;
     EXPECT_TRUE(isEmpty("documents")) << "no new project is left";
     EXPECT_TRUE(fs::exists(home / "work" / "Kept.tarn" / "project.plist")) << "the person's own project stays";
+}
+
+// A capture whose project is renamed while it runs says at the end where the data went, and a CONNECT's line names
+// its authority once. They used to say "saved" with the old name, and "CONNECT http://127.0.0.1:99127.0.0.1:99".
+TEST_F(WriteFailureTest, TheLastLineNamesTheRenamedProjectAndAConnectLineItsAuthority) {
+    const fs::path work = home / "work";
+    const std::string out = (home / "logs" / "out").string();
+    const auto run = capture("", "Project.tarn", home / "data",
+                             fetches({"/small.txt"}) + "mv '" + (work / "Project.tarn").string() + "' '" +
+                                 (work / "Renamed.tarn").string() + "'\n"
+                                 "curl -s -o /dev/null -p -x http://127.0.0.1:8080 --max-time 30 http://127.0.0.1:99/ || true\n"
+                                 "curl -s -o /dev/null -x http://127.0.0.1:8080 --max-time 30 '" + url("/small.txt?after") + "'\n"
+                                 "for i in $(seq 600); do grep -q CONNECT '" + out + "' && grep -q after '" + out +
+                                 "' && break; sleep 0.1; done\n");
+    EXPECT_EQ(run.status, 0) << run.script << run.errors;
+    EXPECT_NE(run.out.find(" CONNECT 127.0.0.1:99 502"), std::string::npos) << run.out;
+    EXPECT_NE(run.errors.find("tarnwick: saved " + (work / "Renamed.tarn").string() + "\n"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(work / "Project.tarn"));
+    const auto exchanges = saved(work / "Renamed.tarn");
+    EXPECT_TRUE(exchanges.contains("/small.txt?after 200")) << "the data went to the renamed project";
 }
 
 // The data folder on a disk too small for a body: the body is saved with the bytes the disk kept, marked as cut

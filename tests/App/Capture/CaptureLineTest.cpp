@@ -42,6 +42,33 @@ TEST(CaptureLineTest, ALineSaysWhetherTheResponseEndedEarlyOrNeverCame) {
     }
 }
 
+// A request that names no path stands as it named its target: a CONNECT's authority used to be printed twice,
+// after a scheme ("CONNECT http://127.0.0.1:9999127.0.0.1:9999").
+TEST(CaptureLineTest, ARequestWithoutAPathNamesItsTargetOnce) {
+    struct Case {
+        const char* method;
+        const char* uri;
+        HTTP::Target target;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"CONNECT", "127.0.0.1:9999", {"127.0.0.1", 9999, false}, "7 CONNECT 127.0.0.1:9999 502 0 bytes"},
+        {"CONNECT", "example.test:443", {"example.test", 443, true}, "7 CONNECT example.test:443 502 0 bytes"},
+        {"OPTIONS", "*", {"127.0.0.1", 8000, false}, "7 OPTIONS * 502 0 bytes"},
+        {"GET", "http://127.0.0.1:8000/a", {"127.0.0.1", 8000, false}, "7 GET http://127.0.0.1:8000/a 502 0 bytes"},
+        {"GET", "/a", {"example.test", 443, true}, "7 GET https://example.test/a 502 0 bytes"},
+        {"GET", "", {"example.test", 80, false}, "7 GET http://example.test 502 0 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Entry entry = exchange(502, 0, true);
+        entry.transaction.request.method = c.method;
+        entry.transaction.request.uri = c.uri;
+        entry.transaction.target = c.target;
+        EXPECT_EQ(CaptureSession::line(entry), c.line);
+    }
+}
+
 // A log item's line sets its event apart from what the item says about it: the two used to run together.
 TEST(CaptureLineTest, ALogLineSetsTheEventApartFromItsDetail) {
     LogItem limit{foundation::UUID(), LogLevel::error, LogEvent::channelLimitIgnored, foundation::Date(0),

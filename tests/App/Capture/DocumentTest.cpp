@@ -2,10 +2,13 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -18,6 +21,7 @@
 #include "App/MacLink/ConnectionStatus.h"
 #include "App/MacLink/DeviceMessage.h"
 #include "Platform/Foundation/DurableFile.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "CaptureTesting.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "support/DamagedPropertyList.h"
@@ -74,6 +78,8 @@ protected:
         Document::createEmpty(package);
         auto document = Document::make(package);
         document->open();
+        // The open's own file work is done: files put in "cache/" from here on are the test's.
+        document->waitForFileAccess();
         return document;
     }
     test::TemporaryDirectory directory;
@@ -130,6 +136,43 @@ TEST_F(DocumentTest, PackagesThatDoNotOpenAreReportedAndLeftAsTheyWere) {
         }
         EXPECT_EQ(fs::exists(package / "cache"), c.name.find("no cache") == std::string::npos) << c.name;
     }
+}
+
+// Something other than a file in place of "project.plist" is named as what it is, where it used to read as a
+// package without "project.plist"; nothing is read through a link or waited on, and it stays where it is.
+TEST_F(DocumentTest, AProjectFileThatIsNoFileIsNamedAsWhatItIs) {
+    Document::createEmpty(directory / "Elsewhere.tarn");
+    const bool root = ::geteuid() == 0;
+    const std::vector<std::pair<std::function<void(const fs::path&)>, std::string>> cases{
+        {[this](const fs::path& p) { fs::create_symlink(directory / "Elsewhere.tarn" / "project.plist", p); },
+         "\"project.plist\" is a symbolic link: the project is read only from a file of its own, never through a link."},
+        {[](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "\"project.plist\" is a pipe, not a file."},
+        {[](const fs::path& p) { fs::create_directory(p); }, "\"project.plist\" is a folder, not a file."},
+        {[root](const fs::path& p) {
+             // Only root makes a device; anyone else links to one, which is refused as a link.
+             if (root) ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0600, ::makedev(1, 3)), 0) << std::strerror(errno);
+             else fs::create_symlink("/dev/null", p);
+         },
+         root ? "\"project.plist\" is a device, not a file." : "\"project.plist\" is a symbolic link"},
+    };
+    for (const auto& [make, says] : cases) {
+        SCOPED_TRACE(says);
+        fs::remove_all(package);
+        Document::createEmpty(package);
+        fs::remove(package / "project.plist");
+        make(package / "project.plist");
+        const auto kind = fs::symlink_status(package / "project.plist").type();
+        auto document = Document::make(package);
+        try {
+            document->open();
+            ADD_FAILURE() << "opened";
+        } catch (const Document::DocumentError& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with("Project contents could not be read: " + says)) << error.what();
+        }
+        EXPECT_FALSE(document->isOpen());
+        EXPECT_EQ(fs::symlink_status(package / "project.plist").type(), kind);
+    }
+    if (!root) GTEST_SKIP() << "the device was tried as a link to one: making a device needs root";
 }
 
 // A package as a careless person or an attacker leaves it: a folder outside with a file of its own and a file
@@ -210,14 +253,15 @@ TEST_F(HostileDocumentTest, ACacheFolderSwappedForALinkWhileOpenIsNotWrittenThro
 }
 
 // Clear History removes the bodies the project names and no other file of "cache/": a person's own file and a
-// body no record names (one a crash left behind) stay.
+// body no record names stay.
 TEST_F(HostileDocumentTest, ClearingRemovesOnlyTheBodiesTheProjectNames) {
     writeFile(package / "cache" / named.uuidString(), "named body");
     writeFile(package / "cache" / "precious.txt", "mine");
-    const foundation::UUID stray;
-    writeFile(package / "cache" / stray.uuidString(), "stray body");
     auto document = Document::make(package);
     document->open();
+    document->waitForFileAccess();
+    const foundation::UUID stray;
+    writeFile(package / "cache" / stray.uuidString(), "stray body");
     EXPECT_TRUE(document->missingBodyFiles().empty());
     EXPECT_EQ(document->missingBodiesDescription(), "");
     document->project->history.entries.clear();
@@ -227,6 +271,91 @@ TEST_F(HostileDocumentTest, ClearingRemovesOnlyTheBodiesTheProjectNames) {
     EXPECT_FALSE(fs::exists(package / "cache" / named.uuidString()));
     EXPECT_EQ(readFile(package / "cache" / "precious.txt"), "mine");
     EXPECT_EQ(readFile(package / "cache" / stray.uuidString()), "stray body");
+}
+
+// Body files a crash left behind (taken in, never saved) go at the next open, and only they: regular files named
+// like a body that no record names, request or response. A link of such a name, a pipe, a folder and files of
+// other names stay, and the open says how many files and bytes went.
+TEST_F(HostileDocumentTest, AnOpenRemovesOnlyTheBodyFilesNoRecordNames) {
+    const foundation::UUID uploaded;
+    {
+        auto document = Document::make(package);
+        document->open();
+        Entry upload;
+        upload.number = 2;
+        upload.transaction.request = test::getRequest("/up", HTTP::Body::file(uploaded, Family::text, 8));
+        document->project->history.entries.insert_or_assign(upload.uuid, upload);
+        document->updateChangeCount();
+        ASSERT_EQ(document->close(), std::nullopt);
+    }
+    const fs::path cache = package / "cache";
+    writeFile(cache / named.uuidString(), "response");
+    writeFile(cache / uploaded.uuidString(), "uploaded");
+    const std::string first = foundation::UUID().uuidString(), second = foundation::UUID().uuidString();
+    writeFile(cache / first, "left by a crash");
+    writeFile(cache / second, std::string(100000, 'x'));
+    const std::string linked = foundation::UUID().uuidString(), pipe = foundation::UUID().uuidString(),
+                      folder = foundation::UUID().uuidString();
+    fs::create_symlink(outside / "precious.txt", cache / linked);
+    ASSERT_EQ(::mkfifo((cache / pipe).c_str(), 0600), 0);
+    fs::create_directory(cache / folder);
+    std::string lower = foundation::UUID().uuidString();
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const auto& other : {std::string("notes.txt"), lower, first + ".bak"}) writeFile(cache / other, "mine");
+
+    testing::internal::CaptureStderr();
+    auto document = Document::make(package);
+    document->open();
+    document->waitForFileAccess();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Project.tarn: removed 2 body files that no exchange names (100015 bytes)"), std::string::npos) << said;
+    std::set<std::string> left;
+    for (const auto& child : fs::directory_iterator(cache)) left.insert(child.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{named.uuidString(), uploaded.uuidString(), linked, pipe, folder, "notes.txt",
+                                           lower, first + ".bak"}));
+    EXPECT_TRUE(fs::is_symlink(cache / linked));
+    EXPECT_TRUE(document->missingBodyFiles().empty());
+    document->close();
+    expectOutsideUntouched();
+
+    // Nothing more to remove: nothing is said.
+    testing::internal::CaptureStderr();
+    auto again = Document::make(package);
+    again->open();
+    again->waitForFileAccess();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A project with a part that did not read (kept as stored, written back unchanged) may name any body: every file
+// of its "cache/" stays.
+TEST_F(HostileDocumentTest, AProjectWithAPartThatDidNotReadKeepsEveryBodyFile) {
+    std::ifstream in(package / "project.plist", std::ios::binary);
+    const foundation::Value saved =
+        foundation::parsePropertyList(foundation::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    const std::vector<std::pair<std::string, foundation::Value>> damages{
+        {"websocketHistory", foundation::Value(std::int64_t{7})},
+        {"rewrites", foundation::Value(std::int64_t{7})},
+        {"testGroups", foundation::Value(std::int64_t{7})},
+        {"testGroups", foundation::Value(foundation::Array{foundation::Value(std::int64_t{7})})},
+        {"editors", foundation::Value(foundation::Array{foundation::Value(std::int64_t{7})})},
+    };
+    const std::string stray = foundation::UUID().uuidString();
+    writeFile(package / "cache" / stray, "perhaps named by what did not read");
+    for (const auto& [key, value] : damages) {
+        SCOPED_TRACE(key);
+        foundation::Value root = saved;
+        root.get<foundation::Object>()->set(key, value);
+        const auto bytes = foundation::toBinaryPropertyList(root);
+        writeFile(package / "project.plist", std::string(bytes.begin(), bytes.end()));
+        auto document = Document::make(package);
+        testing::internal::CaptureStderr();
+        document->open();
+        document->waitForFileAccess();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(document->project->readWhole());
+        EXPECT_EQ(readFile(package / "cache" / stray), "perhaps named by what did not read");
+        document->close();
+    }
 }
 
 // A body file that links outside (to a secret of the system, or of the person) reads as no body, and so does a
@@ -350,10 +479,15 @@ TEST_F(DocumentTest, RemovedBodiesLeaveThePackageOnlyAtTheNextSave) {
     auto document = openNew();
     const foundation::UUID body;
     writeFile(package / "cache" / body.uuidString(), "old");
-    document->close();
+    const auto entry = entryWithFileResponse(body);
+    document->project->history.entries.insert_or_assign(entry.uuid, entry);
+    document->updateChangeCount();
+    ASSERT_EQ(document->close(), std::nullopt);
     document = Document::make(package);
     document->open();
-    document->removeBodyFile(entryWithFileResponse(body));
+    document->project->history.entries.erase(entry.uuid);
+    document->updateChangeCount();
+    document->removeBodyFile(entry);
     document->performAsynchronousFileAccess([document] { document->removeCacheFile("not-there"); });
     document->waitForFileAccess();
     EXPECT_TRUE(fs::exists(package / "cache" / body.uuidString()));
@@ -780,10 +914,11 @@ TEST_F(DocumentTest, AFailedFinalSaveRemovesOnlyTheBodiesItTookInAndDidNotSave) 
     auto document = openNew();
     take(*document, earlier);
     ASSERT_EQ(document->close(), std::nullopt);
-    writeFile(package / "cache" / own.uuidString(), "mine");
 
     document = Document::make(package);
     document->open();
+    document->waitForFileAccess();
+    writeFile(package / "cache" / own.uuidString(), "mine");
     take(*document, saved);
     std::optional<std::optional<std::string>> result;
     document->save([&](std::optional<std::string> failure) { result = failure; });
@@ -1000,6 +1135,11 @@ TEST_F(DocumentTest, ARenamedProjectIsSavedIntoItsFolder) {
     auto reopened = Document::make(renamed);
     reopened->open();
     EXPECT_EQ(reopened->project->history.entries.size(), 11u);
+    // Renamed with nothing left to save: the close still says where the project is.
+    const fs::path again = directory / "Again.tarn";
+    fs::rename(renamed, again);
+    EXPECT_EQ(reopened->close(), std::nullopt);
+    EXPECT_EQ(reopened->fileURL(), again);
 }
 
 // A save that cannot write says what happened, by kind, on real file systems: a full disk, a read-only one, a

@@ -126,6 +126,8 @@ TEST_F(LaunchScreensTest, FailuresShowTheirAlerts) {
         int version;
         std::function<void()> act;
         std::string title, message;
+        // Why, on standard error: the alert carries only its own text.
+        std::string reason = "";
     };
     const Case cases[] = {
         {"no caches directory", 18,
@@ -140,14 +142,14 @@ TEST_F(LaunchScreensTest, FailuresShowTheirAlerts) {
              fs::create_directories(directory / "Documents" / "Broken.tarn");
              launchScreen().openDocument(directory / "Documents" / "Broken.tarn", false);
          },
-         "Error", "There was an error opening the project. Project contents could not be read."},
+         "Error", "There was an error opening the project.", "Broken.tarn: Project contents could not be read.\n"},
         {"a project that does not open, browser", 17,
          [this] {
              fs::create_directories(directory / "Documents" / "Broken.tarn");
              browser().openDocument(directory / "Documents" / "Broken.tarn", false);
          },
-         "Error", "There was an error opening the document. Project contents could not be read."},
-        // The reasons `tarnwick capture` gives for these are the alert's too.
+         "Error", "There was an error opening the document.", "Broken.tarn: Project contents could not be read.\n"},
+        // The reasons `tarnwick capture` gives for these go to standard error.
         {"a project whose cache is a link", 18,
          [this] {
              const auto package = directory / "Documents" / "Linked.tarn";
@@ -156,10 +158,10 @@ TEST_F(LaunchScreensTest, FailuresShowTheirAlerts) {
              fs::create_directory_symlink(directory.path(), package / "cache");
              launchScreen().openDocument(package, false);
          },
-         "Error",
-         "There was an error opening the project. The project's \"cache\" folder is a symbolic link: the project keeps "
-         "its bodies in a folder of its own, and nothing is read, written or deleted through a link. Put the folder "
-         "itself in its place to open the project."},
+         "Error", "There was an error opening the project.",
+         "Linked.tarn: The project's \"cache\" folder is a symbolic link: the project keeps its bodies in a folder of "
+         "its own, and nothing is read, written or deleted through a link. Put the folder itself in its place to open "
+         "the project.\n"},
         {"a project with a damaged field", 18,
          [this] {
              const auto package = directory / "Documents" / "Damaged.tarn";
@@ -173,9 +175,8 @@ TEST_F(LaunchScreensTest, FailuresShowTheirAlerts) {
                  .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
              launchScreen().openDocument(package, false);
          },
-         "Error",
-         "There was an error opening the project. typeMismatch at appVersion: Expected to decode String but found an "
-         "integer instead."},
+         "Error", "There was an error opening the project.",
+         "Damaged.tarn: typeMismatch at appVersion: Expected to decode String but found an integer instead.\n"},
         {"an import that fails", 17,
          [this] { browser().userImportDocument(directory / "missing.tarn"); },
          "Failed to import document", "The document \"missing.tarn\" could not be imported: it does not exist."},
@@ -184,11 +185,16 @@ TEST_F(LaunchScreensTest, FailuresShowTheirAlerts) {
         SCOPED_TRACE(c.name);
         ui::Application::shared().reset();
         launch(c.version);
+        testing::internal::CaptureStderr();
         c.act();
         pump();
+        const std::string said = testing::internal::GetCapturedStderr();
         ASSERT_NE(alert(), nullptr);
         EXPECT_EQ(alert()->title(), c.title);
         EXPECT_EQ(alert()->message, c.message);
+        if (!c.reason.empty()) {
+            EXPECT_TRUE(said.ends_with(c.reason)) << said;
+        }
         alert()->userTapAction("OK");
         pump();
         setNewDocumentDirectory(directory / "caches");
