@@ -238,7 +238,7 @@ struct Project::Encodings {
         binary_plist::Piece piece;
         std::uint32_t made = 0, live = 0;
     };
-    static constexpr std::size_t messagesPerPiece = 1 << 14;
+    static constexpr std::size_t messagesPerPiece = 256;
     std::vector<KeptChannel> channels;
     std::vector<MessagePiece> messagePieces;
     std::uint64_t lineage = 0, edits = 0;
