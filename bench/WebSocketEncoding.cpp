@@ -7,7 +7,7 @@
 // - the main thread's copy of the project a save takes (its snapshot), which still holds the messages;
 // - the memory held for each message: the project's history, the WebSocket store's channels and rows (the app
 //   holds both), what is kept of the last list, and what the encoder used before held while it wrote a channel
-//   (its value tree).
+//   (the value tree of the channel it wrote, for each of its messages).
 // Times are the thread's CPU time (the encoder runs on one thread), which a loaded machine disturbs less than the
 // time on the clock. `WebSocketEncoding old` runs only the encoder used before, `new` only the encodes kept,
 // `autosave` only the autosaves (for a profiler).
@@ -137,9 +137,9 @@ int main(int argc, char** argv) {
     }
     heap = heapBytes();
     double treeBytes = 0;
-    {
+    if (only != "new" && only != "autosave") {
         const foundation::Value tree = foundation::encode(project.websocketHistory().channels.begin()->second);
-        treeBytes = (heapBytes() - heap) * channelCount;
+        treeBytes = heapBytes() - heap;
     }
 
     std::size_t fileSize = 0;
@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
     if (only != "old")
         std::printf("  kept of the last list (%.1f MB in all):                     %8.0f\n", keptBytes / 1e6,
                     keptBytes / messages);
-    std::printf("  value tree the encoder used before held at every save:     %8.0f\n", treeBytes / messages);
+    if (treeBytes > 0)
+        std::printf("  value tree the encoder used before held while it wrote a channel: %8.0f\n", treeBytes / perChannel);
     return 0;
 }
