@@ -56,9 +56,9 @@ public:
     // Any change to the WebSocket history: the next save encodes all of it again.
     WebsocketHistory& mutableWebsocketHistory();
     // The changes a capture and the WebSocket screen make, which a save encodes at the cost of the messages they
-    // touch: a channel put in place of the one of its UUID, or added (its messages that differ from those it had
-    // are noted as changed); every channel at once, the same way; a message added to a channel the history holds
-    // (false when it holds none of that UUID), or put in place of the one of its UUID.
+    // touch: a channel put in place of the one of its UUID (its messages added, changed or deleted are noted), or
+    // added; every channel at once, the same way (channels deleted too); a message added to a channel the history
+    // holds (false when it holds none of that UUID), or put in place of the one of its UUID.
     void putWebsocketChannel(WebSocket::Channel channel);
     void setWebsocketChannels(UUIDMap<WebSocket::Channel> channels);
     bool recordWebsocketMessage(const foundation::UUID& channelUUID, WebSocket::Entry entry);
@@ -96,9 +96,9 @@ public:
     // The same, handed over as runs of parts (see `Writer::gatherTo`): what a save has kept goes without a copy.
     std::size_t writeBinaryPropertyList(const foundation::binary_plist::Writer::Gather& gather) const;
     // A list's objects are kept the same way for the WebSocket messages, as long as a message is the same: the
-    // history is changed only through the calls above, which note the messages and channels they change (the last
-    // hundred thousand changes, with a count that lets a save tell whether it missed any), so that a save looks at
-    // those alone; or through `mutableWebsocketHistory`, after which nothing kept of the messages is used.
+    // history is changed only through the calls above, which note the messages and channels they change (at
+    // least the last 65,536 changes, with a count that lets a save tell whether it missed any), so that a save
+    // looks at those alone; or through `mutableWebsocketHistory`, after which nothing kept of the messages is used.
     // Starts this project's lists afresh: nothing kept from earlier ones, and from now on apart from its copies.
     void forgetEncodings();
     // What the kept objects of the last list cost in memory.
