@@ -556,7 +556,7 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
                 return store.addChannel(open.channelUUID, open.target, open.uri, open.metrics);
             },
             [self, proceed](WebSocket::Channel channel) {
-                if (auto* project = self->project()) project->mutableWebsocketHistory().channels[channel.uuid] = channel;
+                if (auto* project = self->project()) project->putWebsocketChannel(std::move(channel));
                 self->document_->updateChangeCount();
                 proceed();
             });
@@ -578,7 +578,7 @@ void DocumentCapture::step(const std::shared_ptr<Batch>& batch) {
             [closing = *closing](ChannelEntryStore& store) { return store.closeChannel(closing.channelUUID, closing.date); },
             [self, proceed](std::optional<WebSocket::Channel> channel) {
                 if (channel) {
-                    if (auto* project = self->project()) project->mutableWebsocketHistory().channels[channel->uuid] = *channel;
+                    if (auto* project = self->project()) project->putWebsocketChannel(std::move(*channel));
                     self->document_->updateChangeCount();
                 }
                 proceed();
@@ -633,18 +633,13 @@ void DocumentCapture::takeRun(const std::shared_ptr<Batch>& batch, const std::sh
 void DocumentCapture::recordInProject(const foundation::UUID& channelUUID, WebSocket::Entry entry) {
     Project* owner = project();
     if (!owner) return;
-    auto& channels = owner->mutableWebsocketHistory().channels;
-    if (auto found = channels.find(channelUUID); found != channels.end()) {
-        auto uuid = entry.uuid;
-        found->second.entries.insert_or_assign(std::move(uuid), std::move(entry));
-        return;
-    }
+    if (owner->recordWebsocketMessage(channelUUID, std::move(entry))) return;
     channelEntryStore_->run([channelUUID](ChannelEntryStore& store) { return store.channel(channelUUID); },
                             [weak = weak_from_this()](std::optional<WebSocket::Channel> channel) {
                                 auto self = weak.lock();
                                 if (!self || !channel) return;
                                 if (auto* project = self->project())
-                                    project->mutableWebsocketHistory().channels.insert_or_assign(channel->uuid, *channel);
+                                    project->putWebsocketChannel(std::move(*channel));
                             });
 }
 

@@ -1,6 +1,8 @@
 #include "App/Capture/EntryWriter.h"
 
+#include <iterator>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 
 namespace tarn {
@@ -18,6 +20,7 @@ constexpr auto keyTexts = std::to_array<std::string_view>({
     "countOfRequestBodyBytesSent", "countOfResponseBodyBytesReceived",
     "localAddress", "localPort", "remoteAddress", "remotePort", "networkProtocolName", "responseInterval",
     "none", "data", "file", "_0", "_1", "_2",
+    "message", "direction", "contentLength", "date", "incoming", "outgoing",
 });
 
 }  // namespace
@@ -31,30 +34,50 @@ enum class EntryWriter::Key : std::uint8_t {
     countOfRequestBodyBytesSent, countOfResponseBodyBytesReceived,
     localAddress, localPort, remoteAddress, remotePort, networkProtocolName, responseInterval,
     none, data, file, item0, item1, item2,
+    message, direction, contentLength, date, incoming, outgoing,
 };
 
 
+// The keys of the largest record, the metrics, in their order: every one of them can be there at once.
+constexpr std::array metricsKeys{
+    EntryWriter::Key::requestStartDate, EntryWriter::Key::requestEndDate, EntryWriter::Key::responseStartDate,
+    EntryWriter::Key::responseEndDate, EntryWriter::Key::countOfRequestBodyBytesSent,
+    EntryWriter::Key::countOfResponseBodyBytesReceived, EntryWriter::Key::localAddress, EntryWriter::Key::localPort,
+    EntryWriter::Key::remoteAddress, EntryWriter::Key::remotePort, EntryWriter::Key::networkProtocolName,
+    EntryWriter::Key::responseInterval,
+};
+
 // A keyed container: every key named first, then the values in the same order, as the writer walks a value tree.
+// Its slots are counted: a record given more keys or values than it holds, or values that do not match its keys,
+// throws instead of writing past them.
 class EntryWriter::Record {
 public:
+    static constexpr std::size_t slots = 12;
     explicit Record(EntryWriter& out) : out_(out) {}
     Record& key(Key key) {
+        if (keyCount_ == slots) overflow();
         keys_[keyCount_++] = out_.key(key);
         return *this;
     }
-    void value(std::uint32_t ref) { values_[valueCount_++] = ref; }
+    void value(std::uint32_t ref) {
+        if (valueCount_ == keyCount_) overflow();
+        values_[valueCount_++] = ref;
+    }
     std::uint32_t finish() {
+        if (valueCount_ != keyCount_) overflow();
         return out_.writer_.addDictionary(std::span(keys_).first(keyCount_), std::span(values_).first(valueCount_));
     }
 
 private:
+    [[noreturn]] static void overflow() { throw std::logic_error("A record's values do not match its keys."); }
     EntryWriter& out_;
-    std::array<std::uint32_t, 12> keys_{}, values_{};
+    std::array<std::uint32_t, slots> keys_{}, values_{};
     std::size_t keyCount_ = 0, valueCount_ = 0;
 };
 
+
 EntryWriter::EntryWriter(foundation::binary_plist::Writer& writer) : writer_(writer) {
-    static_assert(keyTexts.size() == std::size_t(Key::item2) + 1 && keyTexts.size() == keyCount);
+    static_assert(keyTexts.size() == std::size_t(Key::outgoing) + 1 && keyTexts.size() == keyCount);
     keys_.fill(unset);
 }
 
@@ -152,17 +175,14 @@ std::uint32_t EntryWriter::target(const HTTP::Target& target) {
 
 std::uint32_t EntryWriter::metrics(const HTTP::Metrics& m) {
     Record r(*this);
-    if (m.requestStartDate) r.key(Key::requestStartDate);
-    if (m.requestEndDate) r.key(Key::requestEndDate);
-    if (m.responseStartDate) r.key(Key::responseStartDate);
-    if (m.responseEndDate) r.key(Key::responseEndDate);
-    r.key(Key::countOfRequestBodyBytesSent).key(Key::countOfResponseBodyBytesReceived);
-    if (m.localAddress) r.key(Key::localAddress);
-    if (m.localPort) r.key(Key::localPort);
-    if (m.remoteAddress) r.key(Key::remoteAddress);
-    if (m.remotePort) r.key(Key::remotePort);
-    if (m.networkProtocolName) r.key(Key::networkProtocolName);
-    if (m.responseInterval) r.key(Key::responseInterval);
+    const bool there[] = {m.requestStartDate.has_value(), m.requestEndDate.has_value(), m.responseStartDate.has_value(),
+                          m.responseEndDate.has_value(), true, true, m.localAddress.has_value(), m.localPort.has_value(),
+                          m.remoteAddress.has_value(), m.remotePort.has_value(), m.networkProtocolName.has_value(),
+                          m.responseInterval.has_value()};
+    static_assert(std::size(there) == metricsKeys.size());
+    static_assert(metricsKeys.size() <= Record::slots, "the metrics record has more keys than a record holds");
+    for (std::size_t i = 0; i < metricsKeys.size(); ++i)
+        if (there[i]) r.key(metricsKeys[i]);
     if (m.requestStartDate) r.value(writer_.addDate(*m.requestStartDate));
     if (m.requestEndDate) r.value(writer_.addDate(*m.requestEndDate));
     if (m.responseStartDate) r.value(writer_.addDate(*m.responseStartDate));
@@ -190,6 +210,34 @@ std::uint32_t EntryWriter::headers(const HeaderList& headers) {
     const std::uint32_t ref = writer_.addArray(std::span(scratch_).subspan(base));
     scratch_.resize(base);
     return ref;
+}
+
+// {"uuid", "number", "message": {"direction": {"incoming": {}}, "data", "contentLength", "date"}, "flag", "notes"}.
+std::uint32_t EntryWriter::write(const WebSocket::Entry& entry) {
+    Record r(*this);
+    r.key(Key::uuid).key(Key::number).key(Key::message);
+    if (entry.flag) r.key(Key::flag);
+    if (entry.notes) r.key(Key::notes);
+    lastUUID_ = uuid(entry.uuid);
+    r.value(lastUUID_);
+    r.value(writer_.addInteger(entry.number));
+    r.value(message(entry.message));
+    if (entry.flag) r.value(writer_.addString(rawValue(*entry.flag)));
+    if (entry.notes) r.value(writer_.addString(*entry.notes));
+    return r.finish();
+}
+
+std::uint32_t EntryWriter::message(const WebSocket::Message& message) {
+    Record r(*this);
+    r.key(Key::direction).key(Key::data).key(Key::contentLength).key(Key::date);
+    Record direction(*this);
+    direction.key(message.direction == Direction::incoming ? Key::incoming : Key::outgoing);
+    direction.value(Record(*this).finish());
+    r.value(direction.finish());
+    r.value(writer_.addData(message.data));
+    r.value(writer_.addInteger(message.contentLength));
+    r.value(writer_.addDate(message.date));
+    return r.finish();
 }
 
 // A tagged union: {"data": {"_0": bytes, "_1": family, "_2": size}}, the same with "file" and the body file's

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "App/Model/Entry.h"
+#include "App/Model/WebSocket.h"
 #include "Platform/Foundation/PropertyListBinary.h"
 
 namespace tarn {
@@ -22,6 +23,8 @@ public:
     explicit EntryWriter(foundation::binary_plist::Writer& writer);
     // The reference to the entry's record.
     std::uint32_t write(const Entry& entry);
+    // The same for a WebSocket message's record (its payload is the writer's own, not lent).
+    std::uint32_t write(const WebSocket::Entry& entry);
     // The reference to the text of the UUID of the record written last (a list keyed by UUIDs names it too).
     std::uint32_t lastUUID() const { return lastUUID_; }
     // The data `write` lends its writer (see `Writer::addLentData`), in the order it lends them: the inline
@@ -51,10 +54,11 @@ private:
     std::uint32_t headers(const HeaderList& headers);
     std::uint32_t body(const HTTP::Body& body);
     std::uint32_t uuid(const foundation::UUID& uuid);
+    std::uint32_t message(const WebSocket::Message& message);
     std::uint32_t interned(std::string_view text);
 
     foundation::binary_plist::Writer& writer_;
-    static constexpr std::size_t keyCount = 39;
+    static constexpr std::size_t keyCount = 45;
     std::array<std::uint32_t, keyCount> keys_;
     std::vector<std::uint32_t> scratch_;
     std::uint32_t lastUUID_ = 0;

@@ -1,7 +1,10 @@
 #include "App/Capture/Project.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <mutex>
+#include <unordered_set>
 
 #include "App/Capture/EntryWriter.h"
 #include "Platform/Foundation/PropertyListBinary.h"
@@ -21,7 +24,97 @@ WebsocketHistory WebsocketHistory::decode(const KeyedDecoder& d) {
 
 WebsocketHistory& Project::mutableWebsocketHistory() {
     storedWebsocketHistory_.reset();
+    websocketEdits_ = {};
     return websocketHistory_;
+}
+
+std::uint64_t Project::WebsocketEdits::newLineage() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+void Project::WebsocketEdits::note(Change change) {
+    ++count;
+    // The oldest half goes: a save that follows from before them encodes every message again.
+    if (recent.size() >= recentLimit)
+        recent.erase(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(recentLimit / 2));
+    recent.push_back(change);
+}
+
+namespace {
+
+// Whether two messages' records are the same, field for field (a message's `==` compares UUIDs alone).
+bool sameRecord(const WebSocket::Entry& a, const WebSocket::Entry& b) {
+    return a.uuid == b.uuid && a.number == b.number && a.message.direction == b.message.direction &&
+           a.message.contentLength == b.message.contentLength &&
+           std::bit_cast<std::uint64_t>(a.message.date.timeIntervalSinceReferenceDate) ==
+               std::bit_cast<std::uint64_t>(b.message.date.timeIntervalSinceReferenceDate) &&
+           a.flag == b.flag && a.notes == b.notes && a.message.data == b.message.data;
+}
+
+}  // namespace
+
+void Project::noteChangedMessages(const foundation::UUID& channel, const UUIDMap<WebSocket::Entry>& before,
+                                  const UUIDMap<WebSocket::Entry>& after) {
+    auto old = before.begin();
+    auto now = after.begin();
+    while (old != before.end() || now != after.end()) {
+        if (now == after.end() || (old != before.end() && old->first < now->first)) {
+            websocketEdits_.note({channel, old++->first});
+        } else if (old == before.end() || now->first < old->first) {
+            websocketEdits_.note({channel, now++->first});
+        } else {
+            if (!sameRecord(old->second, now->second)) websocketEdits_.note({channel, now->first});
+            ++old, ++now;
+        }
+    }
+}
+
+void Project::putWebsocketChannel(WebSocket::Channel channel) {
+    storedWebsocketHistory_.reset();
+    auto& channels = websocketHistory_.channels;
+    if (const auto found = channels.find(channel.uuid); found != channels.end()) {
+        noteChangedMessages(channel.uuid, found->second.entries, channel.entries);
+        found->second = std::move(channel);
+    } else {
+        const auto uuid = channel.uuid;
+        websocketEdits_.note({uuid, {}, true});
+        channels.emplace(uuid, std::move(channel));
+    }
+}
+
+void Project::setWebsocketChannels(UUIDMap<WebSocket::Channel> channels) {
+    storedWebsocketHistory_.reset();
+    auto old = websocketHistory_.channels.begin();
+    const auto end = websocketHistory_.channels.end();
+    auto now = channels.begin();
+    while (old != end || now != channels.end()) {
+        if (now == channels.end() || (old != end && old->first < now->first)) {
+            websocketEdits_.note({old++->first, {}, true});
+        } else if (old == end || now->first < old->first) {
+            websocketEdits_.note({now++->first, {}, true});
+        } else {
+            noteChangedMessages(now->first, old->second.entries, now->second.entries);
+            ++old, ++now;
+        }
+    }
+    websocketHistory_.channels = std::move(channels);
+}
+
+bool Project::recordWebsocketMessage(const foundation::UUID& channelUUID, WebSocket::Entry entry) {
+    if (storedWebsocketHistory_) return false;
+    const auto found = websocketHistory_.channels.find(channelUUID);
+    if (found == websocketHistory_.channels.end()) return false;
+    auto& entries = found->second.entries;
+    const auto uuid = entry.uuid;
+    const auto [at, added] = entries.try_emplace(uuid, std::move(entry));
+    if (added) {
+        websocketEdits_.note({channelUUID, uuid});
+    } else if (!sameRecord(at->second, entry)) {
+        websocketEdits_.note({channelUUID, uuid});
+        at->second = std::move(entry);
+    }
+    return true;
 }
 
 std::vector<TestGroup>& Project::mutableTestGroups() {
@@ -125,15 +218,82 @@ struct Project::Encodings {
     // again in the list's order.
     std::uint32_t nextNumber = binary_plist::Prelude::capacity;
 
+    // The WebSocket messages' objects. Messages are small and many: those encoded by one save share a piece (up
+    // to `messagesPerPiece` of them), and each message kept is a UUID with where its record and its UUID's text
+    // lie in its piece, channel by channel in the history's order, each channel's messages in its order. A piece
+    // goes when no kept message is in it; one that holds less than half of what it was made with (messages
+    // changed or deleted since) has the rest encoded again at the next save, so that a list never carries more
+    // objects no message names than it carries others. Kept for the edits of the history's `lineage` up to `edits`.
+    struct KeptMessage {
+        foundation::UUID uuid;
+        std::uint32_t piece = 0;
+        std::uint32_t record = 0;
+        std::uint32_t uuidText = Kept::listedApart;
+    };
+    struct KeptChannel {
+        foundation::UUID uuid;
+        std::vector<KeptMessage> messages;
+    };
+    struct MessagePiece {
+        binary_plist::Piece piece;
+        std::uint32_t made = 0, live = 0;
+    };
+    static constexpr std::size_t messagesPerPiece = 256;
+    std::vector<KeptChannel> channels;
+    std::vector<MessagePiece> messagePieces;
+    std::uint64_t lineage = 0, edits = 0;
+    // Emptied lists of messages, filled again by the next save, and the room for a channel's references.
+    std::vector<std::vector<KeptMessage>> spareMessages;
+    std::vector<std::uint32_t> spareChannelList;
+
+    // The number of the piece's objects, from the next free one on.
+    void place(binary_plist::Piece& piece) {
+        if (std::uint64_t{nextNumber} + piece.objectCount() > std::numeric_limits<std::int32_t>::max())
+            throw std::length_error("The project has too many values to save.");
+        piece.place(nextNumber);
+        nextNumber += static_cast<std::uint32_t>(piece.objectCount());
+    }
+    // The record's UUID among the objects of the piece just finished, or `listedApart` for a record listed under
+    // another UUID (or, were the text ever shared with the prelude, one not of the piece's own).
+    static std::uint32_t ownUUIDText(bool same, const EntryWriter& written, const binary_plist::Writer& pieceWriter) {
+        return same && !pieceWriter.outlivesPiece(written.lastUUID()) ? written.lastUUID() : Kept::listedApart;
+    }
+
+    void forgetMessages() {
+        for (KeptChannel& channel : channels) spare(std::move(channel.messages));
+        channels.clear();
+        messagePieces.clear();
+        lineage = 0;
+    }
+    std::vector<KeptMessage> messageList() {
+        if (spareMessages.empty()) return {};
+        std::vector<KeptMessage> list = std::move(spareMessages.back());
+        spareMessages.pop_back();
+        return list;
+    }
+    void spare(std::vector<KeptMessage>&& list) {
+        list.clear();
+        if (spareMessages.size() < 4 && list.capacity() > 0) spareMessages.push_back(std::move(list));
+    }
+
     std::size_t memory() const {
         std::size_t total = sizeof(Encodings) + (entries.capacity() + spareEntries.capacity()) * sizeof(Kept) +
-                            spareList.capacity() * sizeof(std::uint32_t) + room.memory();
+                            (spareList.capacity() + spareChannelList.capacity()) * sizeof(std::uint32_t) +
+                            room.memory() + channels.capacity() * sizeof(KeptChannel);
         for (const auto& text : prelude.strings()) total += sizeof(std::string) + text.capacity();
         std::vector<const binary_plist::Piece*> pieces;
         for (const Kept& kept : entries) pieces.push_back(&kept.piece);
+        for (const KeptChannel& channel : channels) total += channel.messages.capacity() * sizeof(KeptMessage);
+        for (const auto& list : spareMessages) total += list.capacity() * sizeof(KeptMessage);
+        total += messagePieces.capacity() * sizeof(MessagePiece);
+        for (const MessagePiece& held : messagePieces) pieces.push_back(&held.piece);
         return total + store.memory(pieces);
     }
 };
+
+// The UUID a record holds is found among its piece's objects as the text a list names it by: a text as long as
+// a UUID's is never shared with the prelude, so it is always one of the piece's own.
+static_assert(binary_plist::sharedStringLimit < 36, "a UUID's text must be an object of the piece that holds it");
 
 std::shared_ptr<Project::Encodings> Project::newEncodings() { return std::make_shared<Encodings>(); }
 
@@ -193,17 +353,15 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Gather* gather)
             } else {
                 const std::uint32_t record = entryWriter.write(*entry);
                 binary_plist::Piece piece = pieceWriter.finishPiece(record, kept.store);
-                if (std::uint64_t{kept.nextNumber} + piece.objectCount() > std::numeric_limits<std::int32_t>::max())
-                    throw std::length_error("The project has too many values to save.");
-                piece.place(kept.nextNumber);
-                kept.nextNumber += static_cast<std::uint32_t>(piece.objectCount());
-                next.push_back({uuid, entry, std::move(piece),
-                                entry->uuid == uuid ? entryWriter.lastUUID() : Encodings::Kept::listedApart,
+                kept.place(piece);
+                next.push_back({uuid, entry, std::move(piece), Encodings::ownUUIDText(entry->uuid == uuid, entryWriter, pieceWriter),
                                 EntryWriter::Lent(*entry)});
             }
         }
+        keepMessages(kept, pieceWriter, entryWriter);
     } catch (...) {
         kept.entries.clear();
+        kept.forgetMessages();
         kept.nextNumber = binary_plist::Prelude::capacity;
         throw;
     }
@@ -215,26 +373,34 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Gather* gather)
     // Pieces left nearly alone in a block, by the entries changed and deleted since, move together.
     for (Encodings::Kept& entry : kept.entries)
         if (entry.piece.strands(kept.store)) entry.piece.moveTo(kept.store);
+    std::size_t messages = 0;
+    for (const Encodings::KeptChannel& channel : kept.channels) messages += channel.messages.size();
+    for (Encodings::MessagePiece& held : kept.messagePieces)
+        if (held.piece.strands(kept.store)) held.piece.moveTo(kept.store);
 
     // Room for the pieces, the UUIDs and the entries' array beside them, or the last list's size when larger.
     std::size_t bytes = 0, objects = 0, placed = 0;
     for (const Encodings::Kept& entry : kept.entries)
         if (!entry.piece.empty()) bytes += entry.piece.size(), placed += entry.piece.objectCount();
         else bytes += 2048, objects += 48;
+    for (const Encodings::MessagePiece& held : kept.messagePieces)
+        bytes += held.piece.size(), placed += held.piece.objectCount();
     objects += placed;
     // Numbers let go of outnumber those in use: every piece is numbered again, in the list's order.
     const std::size_t unused = kept.nextNumber - binary_plist::Prelude::capacity - placed;
     if (unused > placed && unused > (std::size_t{1} << 12)) {
         std::uint32_t number = binary_plist::Prelude::capacity;
-        for (Encodings::Kept& entry : kept.entries) {
-            if (entry.piece.empty()) continue;
-            entry.piece.place(number);
-            number += static_cast<std::uint32_t>(entry.piece.objectCount());
-        }
+        const auto renumber = [&number](binary_plist::Piece& piece) {
+            if (piece.empty()) return;
+            piece.place(number);
+            number += static_cast<std::uint32_t>(piece.objectCount());
+        };
+        for (Encodings::Kept& entry : kept.entries) renumber(entry.piece);
+        for (Encodings::MessagePiece& held : kept.messagePieces) renumber(held.piece);
         kept.nextNumber = number;
     }
-    bytes += storage.size() * (37 + 2 * 4 + 2 * 8) + (1 << 16);
-    objects += storage.size() + (1 << 12) + (kept.nextNumber - placed);
+    bytes += storage.size() * (37 + 2 * 4 + 2 * 8) + messages * (2 * 4 + 37) + (1 << 16);
+    objects += storage.size() + messages + (1 << 12) + (kept.nextNumber - placed);
     bytes += objects * 4 + 32;  // the offset table
     binary_plist::Writer writer;
     // A history that grows between saves would outgrow the offsets' room at every save: room made anew is made
@@ -251,18 +417,6 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Gather* gather)
     writer.reserve(std::max(bytes, kept.lastSize + kept.lastSize / 16), objectRoom);
     writer.addPrelude(kept.prelude);
     writer.reserveNumbers(kept.nextNumber);
-    // {key: [uuid, record, uuid, record, ...]}, the form of History and WebsocketHistory.
-    const auto wrapped = [&writer](std::string_view key, const auto& map) {
-        std::vector<std::uint32_t> list;
-        list.reserve(map.size() * 2);
-        for (const auto& [uuid, record] : map) {
-            list.push_back(writer.addString(uuid.uuidString()));
-            list.push_back(writer.add(foundation::encode(record)));
-        }
-        const std::uint32_t keys[] = {writer.addString(key)};
-        const std::uint32_t values[] = {writer.addArray(list)};
-        return writer.addDictionary(keys, values);
-    };
     std::vector<std::uint32_t> values;
     {
         std::vector<std::uint32_t> list = std::move(kept.spareList);
@@ -293,8 +447,7 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Gather* gather)
         values.push_back(writer.addDictionary(keys, entries));
         kept.spareList = std::move(list);
     }
-    values.push_back(storedWebsocketHistory_ ? writer.add(*storedWebsocketHistory_)
-                                             : wrapped("channels", websocketHistory_.channels));
+    values.push_back(storedWebsocketHistory_ ? writer.add(*storedWebsocketHistory_) : writeChannels(kept, writer));
     values.push_back(writer.add(encodeElements(editors, unreadableEditors_)));
     values.push_back(storedTestGroups_ ? writer.add(*storedTestGroups_)
                                        : writer.add(encodeElements(testGroups_, unreadableTestGroups_)));
@@ -309,6 +462,155 @@ foundation::Data Project::encodeList(const binary_plist::Writer::Gather* gather)
     kept.lastSize = gather ? streamed : data.size();
     kept.room = writer.spareRoom();
     return data;
+}
+
+void Project::keepMessages(Encodings& kept, binary_plist::Writer& pieceWriter, EntryWriter& entryWriter) const {
+    if (storedWebsocketHistory_) return kept.forgetMessages();
+    // The changes since the kept messages were encoded, channel by channel: the messages they touched (sorted),
+    // or the whole channel. When they cannot be told (a change through the history as a whole, or more of them
+    // than are noted), nothing kept is used.
+    const WebsocketEdits& edits = websocketEdits_;
+    std::vector<WebsocketEdits::Change> changes;
+    if (kept.lineage == edits.lineage && kept.edits <= edits.count && edits.count - kept.edits <= edits.recent.size())
+        changes.assign(edits.recent.end() - static_cast<std::ptrdiff_t>(edits.count - kept.edits), edits.recent.end());
+    else
+        kept.forgetMessages();
+    std::sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) {
+        return a.channel != b.channel ? a.channel < b.channel : a.wholeChannel != b.wholeChannel ? a.wholeChannel : a.message < b.message;
+    });
+    // Pieces left with less than half of their messages give them up: they are encoded again below.
+    std::vector<bool> dissolved(kept.messagePieces.size());
+    bool anyDissolved = false;
+    for (std::size_t i = 0; i < kept.messagePieces.size(); ++i) {
+        const Encodings::MessagePiece& held = kept.messagePieces[i];
+        dissolved[i] = !held.piece.empty() && held.live < held.made / 2;
+        anyDissolved = anyDissolved || dissolved[i];
+    }
+    // The messages encoded by this save go into new pieces; where each is in its piece is noted as it is written,
+    // and which piece that is once the piece is finished.
+    std::vector<std::pair<std::size_t, std::size_t>> pending;  // (channel, message) in `next`
+    std::vector<std::size_t> freeSlots;
+    for (std::size_t i = 0; i < kept.messagePieces.size(); ++i)
+        if (kept.messagePieces[i].piece.empty()) freeSlots.push_back(i);
+    std::vector<Encodings::KeptChannel> next;
+    next.reserve(websocketHistory_.channels.size());
+    std::size_t inPiece = 0;
+    const auto finish = [&] {
+        if (inPiece == 0) return;
+        binary_plist::Piece piece = pieceWriter.finishPiece(0, kept.store);
+        kept.place(piece);
+        std::size_t slot = 0;
+        if (!freeSlots.empty()) {
+            slot = freeSlots.back();
+            freeSlots.pop_back();
+        } else {
+            slot = kept.messagePieces.size();
+            kept.messagePieces.emplace_back();
+            dissolved.push_back(false);
+        }
+        kept.messagePieces[slot] = {std::move(piece), static_cast<std::uint32_t>(inPiece), 0};
+        for (const auto& [channel, message] : pending) next[channel].messages[message].piece = static_cast<std::uint32_t>(slot);
+        pending.clear();
+        inPiece = 0;
+    };
+    const auto encode = [&](std::vector<Encodings::KeptMessage>& messages, const foundation::UUID& uuid,
+                            const WebSocket::Entry& entry) {
+        const std::uint32_t record = entryWriter.write(entry);
+        pending.emplace_back(next.size() - 1, messages.size());
+        messages.push_back({uuid, 0, record, Encodings::ownUUIDText(entry.uuid == uuid, entryWriter, pieceWriter)});
+        if (++inPiece == Encodings::messagesPerPiece) finish();
+    };
+    auto last = kept.channels.begin();
+    auto change = changes.begin();
+    for (const auto& [channelUUID, channel] : websocketHistory_.channels) {
+        while (last != kept.channels.end() && last->uuid < channelUUID) ++last;
+        while (change != changes.end() && change->channel < channelUUID) ++change;
+        const auto changesEnd = std::find_if(change, changes.end(), [&](const auto& c) { return c.channel != channelUUID; });
+        const bool whole = change != changesEnd && change->wholeChannel;
+        const std::vector<Encodings::KeptMessage>* before =
+            !whole && last != kept.channels.end() && last->uuid == channelUUID ? &last->messages : nullptr;
+        next.push_back({channelUUID, kept.messageList()});
+        std::vector<Encodings::KeptMessage>& messages = next.back().messages;
+        messages.reserve(channel.entries.size());
+        if (!before) {
+            // New to what is kept, or put in place whole: every message is encoded.
+            for (const auto& [uuid, entry] : channel.entries) encode(messages, uuid, entry);
+            change = changesEnd;
+            continue;
+        }
+        // The kept messages as they stand, but those the changes touched (looked up in the channel: encoded
+        // again, or gone) and those of pieces that give them up; both lists are in UUID order.
+        for (const Encodings::KeptMessage& message : *before) {
+            while (change != changesEnd && change->message < message.uuid) {
+                if (const auto found = channel.entries.find(change->message); found != channel.entries.end())
+                    encode(messages, found->first, found->second);
+                ++change;
+                while (change != changesEnd && change[-1].message == change->message) ++change;
+            }
+            if (change != changesEnd && change->message == message.uuid) continue;
+            if (anyDissolved && dissolved[message.piece]) {
+                if (const auto found = channel.entries.find(message.uuid); found != channel.entries.end())
+                    encode(messages, found->first, found->second);
+                continue;
+            }
+            messages.push_back(message);
+        }
+        while (change != changesEnd) {
+            if (const auto found = channel.entries.find(change->message); found != channel.entries.end())
+                encode(messages, found->first, found->second);
+            ++change;
+            while (change != changesEnd && change[-1].message == change->message) ++change;
+        }
+    }
+    finish();
+    for (Encodings::KeptChannel& channel : kept.channels) kept.spare(std::move(channel.messages));
+    kept.channels = std::move(next);
+    // Each piece's messages counted again: pieces no message is in any more are let go.
+    for (Encodings::MessagePiece& held : kept.messagePieces) held.live = 0;
+    for (const Encodings::KeptChannel& channel : kept.channels)
+        for (const Encodings::KeptMessage& message : channel.messages) ++kept.messagePieces[message.piece].live;
+    for (Encodings::MessagePiece& held : kept.messagePieces)
+        if (held.live == 0) held = {};
+    kept.lineage = edits.lineage;
+    kept.edits = edits.count;
+}
+
+// {"channels": [uuid, channel, ...]}: the messages' pieces first, then each channel with its references to them.
+std::uint32_t Project::writeChannels(Encodings& kept, binary_plist::Writer& writer) const {
+    if (kept.channels.size() != websocketHistory_.channels.size())
+        throw std::logic_error("The kept WebSocket messages are not the history's.");
+    for (const Encodings::MessagePiece& held : kept.messagePieces)
+        if (!held.piece.empty()) writer.addPlacedPiece(held.piece);
+    std::vector<std::uint32_t> channelList;
+    channelList.reserve(2 * kept.channels.size());
+    std::vector<std::uint32_t> list = std::move(kept.spareChannelList);
+    std::array<std::uint32_t, 6> keys{};
+    std::size_t k = 0;
+    for (const auto key : {"uuid", "number", "target", "uri", "metrics", "entries"}) keys[k++] = writer.addString(key);
+    auto held = kept.channels.begin();
+    for (const auto& [channelUUID, channel] : websocketHistory_.channels) {
+        const Encodings::KeptChannel& messages = *held++;
+        if (messages.uuid != channelUUID) throw std::logic_error("The kept WebSocket messages are not the history's.");
+        list.clear();
+        list.reserve(2 * messages.messages.size());
+        for (const Encodings::KeptMessage& message : messages.messages) {
+            const std::uint32_t base = kept.messagePieces[message.piece].piece.base();
+            list.push_back(message.uuidText != Encodings::Kept::listedApart ? base + message.uuidText
+                                                                           : addUUID(writer, message.uuid));
+            list.push_back(base + message.record);
+        }
+        const std::uint32_t values[] = {
+            addUUID(writer, channel.uuid),        writer.addInteger(channel.number),
+            writer.add(foundation::encode(channel.target)), writer.addString(channel.uri),
+            writer.add(foundation::encode(channel.metrics)), writer.addArray(list),
+        };
+        channelList.push_back(addUUID(writer, channelUUID));
+        channelList.push_back(writer.addDictionary(keys, values));
+    }
+    kept.spareChannelList = std::move(list);
+    const std::uint32_t outerKeys[] = {writer.addString("channels")};
+    const std::uint32_t outerValues[] = {writer.addArray(channelList)};
+    return writer.addDictionary(outerKeys, outerValues);
 }
 
 Project Project::decode(const KeyedDecoder& d) {

@@ -26,6 +26,8 @@
 
 namespace tarn {
 
+class EntryWriter;
+
 struct History {
     EntryMap entries;
 
@@ -51,7 +53,15 @@ public:
     const WebsocketHistory& websocketHistory() const { return websocketHistory_; }
     const std::vector<TestGroup>& testGroups() const { return testGroups_; }
     const std::vector<Rewrite>& rewrites() const { return rewrites_; }
+    // Any change to the WebSocket history: the next save encodes all of it again.
     WebsocketHistory& mutableWebsocketHistory();
+    // The changes a capture and the WebSocket screen make, which a save encodes at the cost of the messages they
+    // touch: a channel put in place of the one of its UUID (its messages added, changed or deleted are noted), or
+    // added; every channel at once, the same way (channels deleted too); a message added to a channel the history
+    // holds (false when it holds none of that UUID), or put in place of the one of its UUID.
+    void putWebsocketChannel(WebSocket::Channel channel);
+    void setWebsocketChannels(UUIDMap<WebSocket::Channel> channels);
+    bool recordWebsocketMessage(const foundation::UUID& channelUUID, WebSocket::Entry entry);
     std::vector<TestGroup>& mutableTestGroups();
     std::vector<Rewrite>& mutableRewrites();
 
@@ -91,6 +101,10 @@ public:
     std::size_t writeBinaryPropertyList(const foundation::binary_plist::Writer::Sink& sink) const;
     // The same, handed over as runs of parts (see `Writer::gatherTo`): what a save has kept goes without a copy.
     std::size_t writeBinaryPropertyList(const foundation::binary_plist::Writer::Gather& gather) const;
+    // A list's objects are kept the same way for the WebSocket messages, as long as a message is the same: the
+    // history is changed only through the calls above, which note the messages and channels they change (at
+    // least the last 65,536 changes, with a count that lets a save tell whether it missed any), so that a save
+    // looks at those alone; or through `mutableWebsocketHistory`, after which nothing kept of the messages is used.
     // Starts this project's lists afresh: nothing kept from earlier ones, and from now on apart from its copies.
     void forgetEncodings();
     // What the kept objects of the last list cost in memory.
@@ -109,6 +123,9 @@ public:
 private:
     struct Encodings;
     foundation::Data encodeList(const foundation::binary_plist::Writer::Gather* gather) const;
+    // The WebSocket messages' pieces brought up to date with the history, and the history written from them.
+    void keepMessages(Encodings& kept, foundation::binary_plist::Writer& pieceWriter, EntryWriter& entryWriter) const;
+    std::uint32_t writeChannels(Encodings& kept, foundation::binary_plist::Writer& writer) const;
     std::shared_ptr<Encodings> encodings_ = newEncodings();
     static std::shared_ptr<Encodings> newEncodings();
 
@@ -118,6 +135,26 @@ private:
     KeptElements unreadableTestGroups_;
     std::vector<Rewrite> rewrites_;
     std::optional<foundation::Value> storedWebsocketHistory_;
+    // The WebSocket history's changes since it began (`lineage`, new at a change through
+    // `mutableWebsocketHistory`): how many there were, and the last of them, each a message of a channel that was
+    // added, changed or deleted, or a channel put in place whole (`wholeChannel`).
+    struct WebsocketEdits {
+        struct Change {
+            foundation::UUID channel;
+            foundation::UUID message;
+            bool wholeChannel = false;
+        };
+        std::uint64_t lineage = newLineage();
+        std::uint64_t count = 0;
+        std::vector<Change> recent;
+        static constexpr std::size_t recentLimit = 1 << 17;
+        static std::uint64_t newLineage();
+        void note(Change change);
+    };
+    WebsocketEdits websocketEdits_;
+    // Notes the messages added, changed and deleted from `before` to `after`, a channel's.
+    void noteChangedMessages(const foundation::UUID& channel, const UUIDMap<WebSocket::Entry>& before,
+                             const UUIDMap<WebSocket::Entry>& after);
     std::optional<foundation::Value> storedTestGroups_;
     std::optional<foundation::Value> storedRewrites_;
 };

@@ -77,7 +77,7 @@ void saveChannels(const ChannelEntryStoreActor& store, const std::shared_ptr<Doc
                   std::function<void()> then) {
     store->run([](ChannelEntryStore& s) { return s.channels(); },
                [document, then = std::move(then)](UUIDMap<WebSocket::Channel> channels) {
-                   if (document->project) document->project->mutableWebsocketHistory().channels = std::move(channels);
+                   if (document->project) document->project->setWebsocketChannels(std::move(channels));
                    document->updateChangeCount();
                    if (then) then();
                });

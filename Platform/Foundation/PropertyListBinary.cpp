@@ -26,8 +26,6 @@ namespace {
 constexpr std::string_view magic = "bplist00";
 constexpr std::string_view nullMarker = "$null";
 constexpr std::size_t trailerSize = 32;
-// Strings up to this length are stored once however often they occur: keys, methods, header names, hosts.
-constexpr std::size_t sharedStringLimit = 32;
 constexpr int maxDepth = 512;
 constexpr char16_t replacementCharacter = 0xFFFD;
 

@@ -28,6 +28,11 @@ namespace foundation::binary_plist {
 
 Data write(const Value& value);
 
+// Strings up to this length are stored once however often they occur, and `addString` finds them in a prelude:
+// keys, methods, header names, hosts. A longer one (a UUID's text, 36 characters) added as a string is an object
+// of its own in the piece or list that adds it.
+inline constexpr std::size_t sharedStringLimit = 32;
+
 // Strings written first, at the lowest object numbers, into every list written with them, so that pieces encoded
 // apart (see `Piece`) can share them: the dictionary keys and the null marker. It only grows, and a string keeps
 // its number; past `capacity` strings, pieces keep what is new to them to themselves.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -377,6 +378,163 @@ TEST(ProjectTest, KeptEntriesWriteWhatAFreshEncodeWrites) {
         const auto anew = freshList();
         ASSERT_EQ(foundation::parsePropertyList(kept), foundation::parsePropertyList(anew)) << "round " << save;
         EXPECT_LT(objectCount(kept), 3 * objectCount(anew)) << "round " << save;
+    }
+}
+
+// The WebSocket history's changes at random, as a capture and the WebSocket screen make them, beside HTTP entries
+// (whose kept objects share the list's numbers): channels opened, messages added, channels closed, messages
+// flagged, given notes and deleted, channels deleted, a message put in place of its UUID with other bytes of the
+// same size, and a change made through the history as a whole; each followed by a save, which must read back as
+// the project encoded afresh (and, read by the project's own reader, as the project).
+TEST(ProjectTest, KeptWebSocketMessagesWriteWhatAFreshEncodeWrites) {
+    test::TemporaryDirectory directory;
+    std::mt19937 random(20260101);
+    Project project = Project::makeDefault();
+    std::int64_t number = 0;
+    const auto newMessage = [&] {
+        WebSocket::Entry entry;
+        entry.number = ++number;
+        const std::string text = "{\"n\":" + std::to_string(number) + "}" + std::string(random() % 40, 'x');
+        entry.message = {random() % 2 ? Direction::incoming : Direction::outgoing, foundation::Data(text.begin(), text.end()),
+                         static_cast<std::int64_t>(text.size()), foundation::Date{static_cast<double>(number) / 7}};
+        return entry;
+    };
+    const auto anyChannel = [&]() -> std::optional<foundation::UUID> {
+        const auto& channels = project.websocketHistory().channels;
+        if (channels.empty()) return std::nullopt;
+        return std::next(channels.begin(), static_cast<std::ptrdiff_t>(random() % channels.size()))->first;
+    };
+    // Some of a channel's messages changed as the screen changes them: in a copy of every channel, put back whole.
+    const auto editMessages = [&](const std::function<void(WebSocket::Channel&, const foundation::UUID&)>& edit) {
+        auto channels = project.websocketHistory().channels;
+        for (auto& [uuid, channel] : channels) {
+            std::vector<foundation::UUID> chosen;
+            for (const auto& [entryUUID, entry] : channel.entries)
+                if (random() % 8 == 0) chosen.push_back(entryUUID);
+            for (const auto& entryUUID : chosen) edit(channel, entryUUID);
+        }
+        project.setWebsocketChannels(std::move(channels));
+    };
+    const auto freshList = [&project] {
+        Project fresh = project;
+        fresh.forgetEncodings();
+        return fresh.binaryPropertyList();
+    };
+    const auto saveAndCompare = [&](const std::string& what) {
+        const Project snapshot = project;
+        const auto kept = snapshot.binaryPropertyList();
+        const auto anew = freshList();
+        const auto parsed = foundation::parsePropertyList(kept);
+        EXPECT_EQ(parsed, foundation::parsePropertyList(anew)) << what;
+        EXPECT_EQ(parsed, foundation::encode(project)) << what;
+        EXPECT_EQ(foundation::encode(Project::read(kept)), foundation::encode(project)) << what;
+        return kept;
+    };
+    for (int save = 0; save < 60; ++save) {
+        for (int change = random() % 14; change > 0; --change) {
+            switch (random() % 10) {
+                case 0: {
+                    WebSocket::Channel opened;
+                    opened.number = ++number;
+                    opened.target = test::target();
+                    opened.uri = "/socket/" + std::to_string(number);
+                    opened.metrics.remoteAddress = "127.0.0.1";
+                    opened.metrics.openDate = foundation::Date{static_cast<double>(number)};
+                    project.putWebsocketChannel(std::move(opened));
+                    break;
+                }
+                case 1: case 2: case 3:
+                    if (const auto channel = anyChannel()) {
+                        for (int m = random() % 20; m > 0; --m) ASSERT_TRUE(project.recordWebsocketMessage(*channel, newMessage()));
+                    }
+                    break;
+                case 4:
+                    // Closed: the channel as the store holds it, its messages the same.
+                    if (const auto channel = anyChannel()) {
+                        WebSocket::Channel closed = project.websocketHistory().channels.at(*channel);
+                        closed.metrics.closeDate = foundation::Date{static_cast<double>(++number)};
+                        project.putWebsocketChannel(std::move(closed));
+                    }
+                    break;
+                case 5:
+                    editMessages([&](WebSocket::Channel& channel, const foundation::UUID& uuid) {
+                        channel.entries.at(uuid).flag =
+                            random() % 3 ? std::optional(allFlags[random() % allFlags.size()]) : std::nullopt;
+                    });
+                    break;
+                case 6:
+                    editMessages([&](WebSocket::Channel& channel, const foundation::UUID& uuid) {
+                        channel.entries.at(uuid).notes = "note \u2713 " + std::to_string(random());
+                    });
+                    break;
+                case 7:
+                    editMessages([](WebSocket::Channel& channel, const foundation::UUID& uuid) { channel.entries.erase(uuid); });
+                    break;
+                case 8:
+                    if (const auto channel = anyChannel(); channel && random() % 3 == 0) {
+                        auto channels = project.websocketHistory().channels;
+                        channels.erase(*channel);
+                        project.setWebsocketChannels(std::move(channels));
+                    } else if (channel && !project.websocketHistory().channels.at(*channel).entries.empty()) {
+                        // Another message's bytes of the same size under a UUID already held.
+                        WebSocket::Entry replaced = project.websocketHistory().channels.at(*channel).entries.begin()->second;
+                        std::reverse(replaced.message.data.begin(), replaced.message.data.end());
+                        replaced.message.data.push_back('!');
+                        replaced.message.data.erase(replaced.message.data.begin());
+                        ASSERT_TRUE(project.recordWebsocketMessage(*channel, std::move(replaced)));
+                    }
+                    break;
+                case 9:
+                    // Through the history as a whole: a payload changed in place, its size the same.
+                    if (const auto channel = anyChannel()) {
+                        auto& entries = project.mutableWebsocketHistory().channels.at(*channel).entries;
+                        if (!entries.empty()) entries.begin()->second.message.data.back() ^= 1;
+                        // And a message listed under another UUID than its own.
+                        if (random() % 2) entries.emplace(foundation::UUID(), newMessage());
+                    }
+                    break;
+            }
+        }
+        const Entry exchange = entry(++number);
+        project.history.entries.insert_or_assign(exchange.uuid, exchange);
+        const auto kept = saveAndCompare("save " + std::to_string(save));
+        if (save % 20 == 19) {
+            const auto file = directory / "kept.plist";
+            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
+            const auto result = test::shell(test::python() +
+                                            " -c \"import plistlib,sys; c=plistlib.load(open(sys.argv[1],'rb'))['websocketHistory']['channels']; "
+                                            "print(len(c)//2, sum(len(x['entries'])//2 for x in c[1::2]))\" " + file.string());
+            ASSERT_EQ(result.exitStatus, 0) << result.output;
+            std::size_t messages = 0;
+            for (const auto& [uuid, channel] : project.websocketHistory().channels) messages += channel.entries.size();
+            EXPECT_EQ(result.output, std::to_string(project.websocketHistory().channels.size()) + " " +
+                                         std::to_string(messages) + "\n");
+        }
+    }
+    ASSERT_FALSE(project.websocketHistory().channels.empty());
+
+    // More changes in place between two saves than are noted one by one: the save encodes every message again.
+    const auto channel = project.websocketHistory().channels.begin()->first;
+    WebSocket::Entry changing = newMessage();
+    for (int round = 0; round < 20000; ++round) {
+        changing.notes = std::to_string(round);
+        ASSERT_TRUE(project.recordWebsocketMessage(channel, changing));
+    }
+    saveAndCompare("after many changes of one message");
+
+    // Every message changed at every save: the numbers let go are given again and the list stays near its size.
+    const auto objectCount = [](const foundation::Data& list) {
+        std::uint64_t count = 0;
+        for (std::size_t i = list.size() - 24; i < list.size() - 16; ++i) count = count << 8 | list[i];
+        return count;
+    };
+    for (int round = 0; round < 8; ++round) {
+        auto channels = project.websocketHistory().channels;
+        for (auto& [uuid, each] : channels)
+            for (auto& [entryUUID, message] : each.entries) message.notes = "round " + std::to_string(round);
+        project.setWebsocketChannels(std::move(channels));
+        const auto kept = saveAndCompare("round " + std::to_string(round));
+        EXPECT_LT(objectCount(kept), 3 * objectCount(freshList())) << "round " << round;
     }
 }
 
