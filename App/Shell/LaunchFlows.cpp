@@ -16,6 +16,7 @@
 #include "App/Views/Announcements.h"
 #include "App/Views/SharedViews.h"
 #include "Platform/UI/Containers.h"
+#include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Window.h"
 
 namespace tarn {
@@ -157,6 +158,32 @@ void showPairingComplete(ui::ViewController& presenter) {
     showAlert(presenter, "Pairing Complete", "Select 'Send to Mac' to begin a sending network traffic.");
 }
 
+namespace {
+
+// Whether a screen of the key window is on its way out (the install guide closing stops the proxy): the focus
+// returns to the screen below once it has gone.
+bool screenLeaving() {
+    ui::Window* window = ui::Application::shared().keyWindow();
+    if (!window) return false;
+    for (ui::ViewController* screen = window->rootViewController(); screen; screen = screen->presentedViewController())
+        if (screen->isBeingDismissed()) return true;
+    return false;
+}
+
+// Said once nothing is leaving and the focus has landed: a screen reader reading the closing screen, or the
+// control the focus returns to, would talk over it. A dismissal that never ends holds it at most a few seconds.
+void announceWhenSettled(std::string text, int turnsLeft = 100) {
+    if (screenLeaving() && turnsLeft > 0) {
+        ui::MainQueue::shared().asyncAfter(0.05, [text = std::move(text), turnsLeft] { announceWhenSettled(text, turnsLeft - 1); });
+        return;
+    }
+    if (turnsLeft == 100) return announce(text);
+    // The screen has just gone: the focus returns on the page's next frame, before this is said.
+    ui::MainQueue::shared().asyncAfter(0.1, [text = std::move(text)] { announce(text); });
+}
+
+}  // namespace
+
 void followTunnelStatus(const ui::Notification& notification) {
     const auto status = notification.objectAs<TunnelManager::Status>();
     if (!status) return;
@@ -165,7 +192,7 @@ void followTunnelStatus(const ui::Notification& notification) {
     static std::string said = statusTitle(std::nullopt);
     if (const std::string shown = statusTitle(switchStatus(*status)); shown != said) {
         said = shown;
-        announce("Proxy " + shown);
+        announceWhenSettled("Proxy " + shown);
     }
     auto& activities = LiveActivityManager::shared();
     if (status->isConnected()) {

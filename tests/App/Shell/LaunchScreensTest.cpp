@@ -2,6 +2,8 @@
 // over by other apps, failures, and the live activity following the tunnel.
 #include <gtest/gtest.h>
 
+#include "Platform/UI/MainQueue.h"
+
 #include <fstream>
 
 #include "App/Capture/LiveActivityManager.h"
@@ -259,6 +261,31 @@ TEST_F(LaunchScreensTest, ADocumentHandedOverIsImportedAndOpenedOnEitherVersion)
         pump();
     }
     EXPECT_EQ(documentNames(), (std::vector<std::string>{"Shared 2.tarn", "Shared.tarn"}));
+}
+
+// A change of the proxy's state while a screen leaves (closing the install guide stops the proxy) is said once
+// that screen has gone and the focus has returned to the one below, not in the middle of its going, where a
+// screen reader reading the closing screen talked over it.
+TEST_F(LaunchScreensTest, TheProxysStateIsSaidOnceALeavingScreenHasGone) {
+    ui::Window& window = launch(18);
+    post(ne::VPNStatus::connected);
+    pump();
+    auto sheet = std::make_shared<ui::ViewController>();
+    window.rootViewController()->present(sheet, false);
+    pump();
+    ui::Accessibility::clearAnnouncements();
+    window.rootViewController()->dismiss(true);
+    ASSERT_TRUE(sheet->isBeingDismissed());
+    post(ne::VPNStatus::disconnected);
+    pump();
+    EXPECT_TRUE(ui::Accessibility::announcements().empty()) << "not while the guide leaves";
+    for (int i = 0; i < 40 && ui::Accessibility::announcements().empty(); ++i) {
+        ui::MainQueue::shared().advance(0.05);
+        pump();
+    }
+    EXPECT_EQ(sheet->presentingViewController(), nullptr);
+    EXPECT_EQ(std::vector<std::string>(ui::Accessibility::announcements().begin(), ui::Accessibility::announcements().end()),
+              std::vector<std::string>{"Proxy Disabled"});
 }
 
 TEST_F(LaunchScreensTest, TheLiveActivityFollowsTheTunnelWithOneActivityAtATime) {
