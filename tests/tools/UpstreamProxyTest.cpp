@@ -84,48 +84,61 @@ protected:
         auto hash = runCommand("openssl passwd -apr1 secret");
         ASSERT_EQ(hash.exitStatus, 0) << hash.output;
         writeText(dir / "passwd", "tarn:" + hash.output);
-        squidPort_ = freeLoopbackPort();
         std::string d = dir.string();
-        writeText(dir / "squid.conf",
-                  "http_port 127.0.0.1:" + std::to_string(squidPort_) + "\n"
-                  "pid_filename " + d + "/squid.pid\n"
-                  "cache_log " + d + "/cache.log\n"
-                  "access_log stdio:" + d + "/access.log\n"
-                  "cache_store_log none\n"
-                  "coredump_dir " + d + "\n"
-                  "cache deny all\n"
-                  "shutdown_lifetime 0 seconds\n"
-                  "visible_hostname localhost\n"
-                  "pinger_enable off\n"
-                  "netdb_filename none\n" +
-                  (::geteuid() == 0 ? "cache_effective_user proxy\n" : "") +
-                  "auth_param basic program " + kBasicAuthHelper + " " + d + "/passwd\n"
-                  "auth_param basic realm wirepath-test\n"
-                  "acl authenticated proxy_auth REQUIRED\n"
-                  "http_access allow authenticated\n"
-                  "http_access deny all\n");
-        squid_ = std::make_unique<PeerProcess>(std::vector<std::string>{kSquid, "-N", "-f", d + "/squid.conf"});
-        ASSERT_TRUE(waitForListener(squidPort_)) << squid_->outputWithin(std::chrono::seconds(1));
+        // A port found free may be taken before squid binds it: squid then starts again on another, so that
+        // the host never tunnels through something else listening there.
+        bool listening = false;
+        for (int attempt = 0; attempt < 3 && !listening; ++attempt) {
+            squid_.reset();
+            squidPort_ = freeLoopbackPort();
+            writeText(dir / "squid.conf",
+                      "http_port 127.0.0.1:" + std::to_string(squidPort_) + "\n"
+                      "pid_filename " + d + "/squid.pid\n"
+                      "cache_log " + d + "/cache.log\n"
+                      "access_log stdio:" + d + "/access.log\n"
+                      "cache_store_log none\n"
+                      "coredump_dir " + d + "\n"
+                      "cache deny all\n"
+                      "shutdown_lifetime 0 seconds\n"
+                      "visible_hostname localhost\n"
+                      "pinger_enable off\n"
+                      "netdb_filename none\n" +
+                      (::geteuid() == 0 ? "cache_effective_user proxy\n" : "") +
+                      "auth_param basic program " + kBasicAuthHelper + " " + d + "/passwd\n"
+                      "auth_param basic realm wirepath-test\n"
+                      "acl authenticated proxy_auth REQUIRED\n"
+                      "http_access allow authenticated\n"
+                      "http_access deny all\n");
+            squid_ = std::make_unique<PeerProcess>(std::vector<std::string>{kSquid, "-N", "-f", d + "/squid.conf"});
+            listening = squid_->waitForOwnListener(squidPort_);
+        }
+        ASSERT_TRUE(listening) << squid_->outputWithin(std::chrono::seconds(1));
     }
     // squid logs a tunnel when it ends, which may come a little after the client has its answer.
     std::string squidAccessLog(const std::vector<std::string>& awaited) { return fileWith(directory_ / "squid" / "access.log", awaited); }
 
     // dante on loopback without authentication, logging every connection it makes.
     void startDante() {
-        dantePort_ = freeLoopbackPort();
-        writeText(directory_ / "danted.conf", "logoutput: " + path("danted.log") + "\n"
-                                              "internal: 127.0.0.1 port = " + std::to_string(dantePort_) + "\n"
-                                              "external: 127.0.0.1\n"
-                                              "socksmethod: none\n"
-                                              "clientmethod: none\n"
-                                              "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-                                              "socks pass {\n"
-                                              "  from: 127.0.0.0/8 to: 0.0.0.0/0\n"
-                                              "  command: connect\n"
-                                              "  log: connect\n"
-                                              "}\n");
-        dante_ = std::make_unique<PeerProcess>(std::vector<std::string>{kDante, "-f", path("danted.conf")});
-        ASSERT_TRUE(waitForListener(dantePort_)) << dante_->outputWithin(std::chrono::seconds(1));
+        // As with squid: started again on another port if the one found free was taken.
+        bool listening = false;
+        for (int attempt = 0; attempt < 3 && !listening; ++attempt) {
+            dante_.reset();
+            dantePort_ = freeLoopbackPort();
+            writeText(directory_ / "danted.conf", "logoutput: " + path("danted.log") + "\n"
+                                                  "internal: 127.0.0.1 port = " + std::to_string(dantePort_) + "\n"
+                                                  "external: 127.0.0.1\n"
+                                                  "socksmethod: none\n"
+                                                  "clientmethod: none\n"
+                                                  "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+                                                  "socks pass {\n"
+                                                  "  from: 127.0.0.0/8 to: 0.0.0.0/0\n"
+                                                  "  command: connect\n"
+                                                  "  log: connect\n"
+                                                  "}\n");
+            dante_ = std::make_unique<PeerProcess>(std::vector<std::string>{kDante, "-f", path("danted.conf")});
+            listening = dante_->waitForOwnListener(dantePort_);
+        }
+        ASSERT_TRUE(listening) << dante_->outputWithin(std::chrono::seconds(1));
     }
     std::string danteLog(const std::vector<std::string>& awaited) { return fileWith(directory_ / "danted.log", awaited); }
 
