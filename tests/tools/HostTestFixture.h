@@ -124,8 +124,10 @@ protected:
             " -addext subjectAltName=DNS:origin.test -keyout " + path("origin.key") + " -out " + path("origin.pem"));
         // Ports found free may be taken by a test beside this one before nginx binds them; nginx then starts
         // again on others, so that this test never talks to another test's origin.
+        using Listening = PeerProcess::Listening;
         bool listening = false;
-        for (int attempt = 0; attempt < 3 && !listening; ++attempt) {
+        std::string tried;
+        for (int attempt = 0; attempt < 5 && !listening; ++attempt) {
             origin_.reset();
             plainPort_ = freeLoopbackPort();
             tlsPort_ = freeLoopbackPort();
@@ -142,9 +144,14 @@ protected:
                       "   ssl_certificate " + d + "/origin.pem; ssl_certificate_key " + d + "/origin.key; } }\n");
             origin_ = std::make_unique<PeerProcess>(std::vector<std::string>{
                 fs::exists("/usr/sbin/nginx") ? "/usr/sbin/nginx" : "nginx", "-c", path("nginx.conf"), "-p", d, "-e", path("error.log")});
-            listening = origin_->waitForOwnListener(plainPort_) && origin_->waitForOwnListener(tlsPort_);
+            for (std::uint16_t port : {plainPort_, tlsPort_}) {
+                const Listening result = origin_->waitForOwnListener(port);
+                tried += PeerProcess::describe(port, result) + "\n";
+                listening = result == Listening::yes;
+                if (!listening) break;
+            }
         }
-        ASSERT_TRUE(listening) << origin_->outputWithin(std::chrono::seconds(1));
+        ASSERT_TRUE(listening) << "nginx did not start:\n" << tried << origin_->outputWithin(std::chrono::seconds(1));
     }
 
     // The shipped defaults with a free listener port, "origin.test" resolved to 127.0.0.1, and `changes`.

@@ -76,17 +76,28 @@ class PeerProcess {
 
     // Waits until this peer itself accepts connections on the loopback port. A port found free a moment ago
     // may be taken by a test running beside this one before the peer binds it: the peer then cannot listen
-    // there, and whoever does is not the peer this test talks to. False as soon as another process listens
+    // there, and whoever does is not the peer this test talks to. Gives up as soon as another process listens
     // on the port or the peer has ended (pick another port and start the peer again), or after `timeout`.
-    bool waitForOwnListener(std::uint16_t port, std::chrono::seconds timeout = std::chrono::seconds(30)) const {
+    enum class Listening { yes, takenByAnother, peerEnded, timedOut };
+    Listening waitForOwnListener(std::uint16_t port, std::chrono::seconds timeout = std::chrono::seconds(30)) const {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (hasEnded()) return false;
+            if (hasEnded()) return Listening::peerEnded;
             const std::vector<unsigned long> listeners = loopbackListeners(port);
-            if (!listeners.empty()) return holdsAny(listeners);
+            if (!listeners.empty()) return holdsAny(listeners) ? Listening::yes : Listening::takenByAnother;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return false;
+        return Listening::timedOut;
+    }
+    static std::string describe(std::uint16_t port, Listening listening) {
+        const std::string where = "port " + std::to_string(port) + ": ";
+        switch (listening) {
+        case Listening::yes: return where + "listening";
+        case Listening::takenByAnother: return where + "another process listens there";
+        case Listening::peerEnded: return where + "the peer ended";
+        case Listening::timedOut: return where + "nothing listened in time";
+        }
+        return where;
     }
 
     // Reads the peer's output until it contains `text` or `timeout` passes; returns all output so far.
