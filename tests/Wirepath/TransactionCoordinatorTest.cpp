@@ -44,6 +44,7 @@ struct Connection {
         if (ends) upstream.writeInbound(ResponseEnd{});
     }
 
+    // Copies of the reports of one kind, taken now: a pointer into one lives as long as the vector held.
     std::vector<RequestReport> requests() const { return host->spy->all<RequestReport>(); }
     std::vector<ResponseReport> responses() const { return host->spy->all<ResponseReport>(); }
 
@@ -522,11 +523,13 @@ TEST(TransactionCoordinatorTest, BodyFilesOfAbandonedUploadsStayWithTheirReports
         c.client.closeFromPeer();
         c.upstream.closeFromPeer();
         c.settle();
-        ASSERT_EQ(c.requests().size(), 1u);
-        const auto* file = std::get_if<Body::File>(&c.requests()[0].request.body.content);
+        // The reports are copies: the file is read from one held here.
+        const std::vector<RequestReport> requests = c.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        const auto* file = std::get_if<Body::File>(&requests[0].request.body.content);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->size, 8);
-        EXPECT_FALSE(c.requests()[0].metrics.requestEndDate);
+        EXPECT_FALSE(requests[0].metrics.requestEndDate);
         ASSERT_EQ(c.responses().size(), 1u);
         EXPECT_EQ(c.responses()[0].response.status, 0);
     }

@@ -122,22 +122,36 @@ protected:
         auto run = [&](const std::string& command) { ASSERT_EQ(runCommand(command + " 2>/dev/null").exitStatus, 0) << command; };
         run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=origin.test"
             " -addext subjectAltName=DNS:origin.test -keyout " + path("origin.key") + " -out " + path("origin.pem"));
-        plainPort_ = freeLoopbackPort();
-        tlsPort_ = freeLoopbackPort();
-        std::string d = directory_.string();
-        writeText(directory_ / "nginx.conf",
-                  "worker_processes 1; daemon off; master_process off; pid " + d + "/nginx.pid; error_log " + d + "/error.log;\n"
-                  "events { worker_connections 256; }\n"
-                  "http { access_log off; client_body_temp_path " + d + "/b; proxy_temp_path " + d + "/p;\n"
-                  " fastcgi_temp_path " + d + "/f; uwsgi_temp_path " + d + "/u; scgi_temp_path " + d + "/s;\n"
-                  " gzip on; gzip_min_length 1; gzip_types text/plain;\n"
-                  " server { listen 127.0.0.1:" + std::to_string(plainPort_) + "; root " + d + "/www;\n"
-                  "   location = /post { return 200 \"posted\\n\"; } }\n"
-                  " server { listen 127.0.0.1:" + std::to_string(tlsPort_) + " ssl; root " + d + "/www;\n"
-                  "   ssl_certificate " + d + "/origin.pem; ssl_certificate_key " + d + "/origin.key; } }\n");
-        origin_ = std::make_unique<PeerProcess>(std::vector<std::string>{
-            fs::exists("/usr/sbin/nginx") ? "/usr/sbin/nginx" : "nginx", "-c", path("nginx.conf"), "-p", d, "-e", path("error.log")});
-        ASSERT_TRUE(waitForListener(plainPort_) && waitForListener(tlsPort_)) << origin_->outputWithin(std::chrono::seconds(1));
+        // Ports found free may be taken by a test beside this one before nginx binds them; nginx then starts
+        // again on others, so that this test never talks to another test's origin.
+        using Listening = PeerProcess::Listening;
+        bool listening = false;
+        std::string tried;
+        for (int attempt = 0; attempt < 5 && !listening; ++attempt) {
+            origin_.reset();
+            plainPort_ = freeLoopbackPort();
+            tlsPort_ = freeLoopbackPort();
+            std::string d = directory_.string();
+            writeText(directory_ / "nginx.conf",
+                      "worker_processes 1; daemon off; master_process off; pid " + d + "/nginx.pid; error_log " + d + "/error.log;\n"
+                      "events { worker_connections 256; }\n"
+                      "http { access_log off; client_body_temp_path " + d + "/b; proxy_temp_path " + d + "/p;\n"
+                      " fastcgi_temp_path " + d + "/f; uwsgi_temp_path " + d + "/u; scgi_temp_path " + d + "/s;\n"
+                      " gzip on; gzip_min_length 1; gzip_types text/plain;\n"
+                      " server { listen 127.0.0.1:" + std::to_string(plainPort_) + "; root " + d + "/www;\n"
+                      "   location = /post { return 200 \"posted\\n\"; } }\n"
+                      " server { listen 127.0.0.1:" + std::to_string(tlsPort_) + " ssl; root " + d + "/www;\n"
+                      "   ssl_certificate " + d + "/origin.pem; ssl_certificate_key " + d + "/origin.key; } }\n");
+            origin_ = std::make_unique<PeerProcess>(std::vector<std::string>{
+                fs::exists("/usr/sbin/nginx") ? "/usr/sbin/nginx" : "nginx", "-c", path("nginx.conf"), "-p", d, "-e", path("error.log")});
+            for (std::uint16_t port : {plainPort_, tlsPort_}) {
+                const Listening result = origin_->waitForOwnListener(port);
+                tried += PeerProcess::describe(port, result) + "\n";
+                listening = result == Listening::yes;
+                if (!listening) break;
+            }
+        }
+        ASSERT_TRUE(listening) << "nginx did not start:\n" << tried << origin_->outputWithin(std::chrono::seconds(1));
     }
 
     // The shipped defaults with a free listener port, "origin.test" resolved to 127.0.0.1, and `changes`.

@@ -84,48 +84,67 @@ protected:
         auto hash = runCommand("openssl passwd -apr1 secret");
         ASSERT_EQ(hash.exitStatus, 0) << hash.output;
         writeText(dir / "passwd", "tarn:" + hash.output);
-        squidPort_ = freeLoopbackPort();
         std::string d = dir.string();
-        writeText(dir / "squid.conf",
-                  "http_port 127.0.0.1:" + std::to_string(squidPort_) + "\n"
-                  "pid_filename " + d + "/squid.pid\n"
-                  "cache_log " + d + "/cache.log\n"
-                  "access_log stdio:" + d + "/access.log\n"
-                  "cache_store_log none\n"
-                  "coredump_dir " + d + "\n"
-                  "cache deny all\n"
-                  "shutdown_lifetime 0 seconds\n"
-                  "visible_hostname localhost\n"
-                  "pinger_enable off\n"
-                  "netdb_filename none\n" +
-                  (::geteuid() == 0 ? "cache_effective_user proxy\n" : "") +
-                  "auth_param basic program " + kBasicAuthHelper + " " + d + "/passwd\n"
-                  "auth_param basic realm wirepath-test\n"
-                  "acl authenticated proxy_auth REQUIRED\n"
-                  "http_access allow authenticated\n"
-                  "http_access deny all\n");
-        squid_ = std::make_unique<PeerProcess>(std::vector<std::string>{kSquid, "-N", "-f", d + "/squid.conf"});
-        ASSERT_TRUE(waitForListener(squidPort_)) << squid_->outputWithin(std::chrono::seconds(1));
+        // A port found free may be taken before squid binds it: squid then starts again on another, so that
+        // the host never tunnels through something else listening there.
+        bool listening = false;
+        std::string tried;
+        for (int attempt = 0; attempt < 5 && !listening; ++attempt) {
+            squid_.reset();
+            squidPort_ = freeLoopbackPort();
+            writeText(dir / "squid.conf",
+                      "http_port 127.0.0.1:" + std::to_string(squidPort_) + "\n"
+                      "pid_filename " + d + "/squid.pid\n"
+                      "cache_log " + d + "/cache.log\n"
+                      "access_log stdio:" + d + "/access.log\n"
+                      "cache_store_log none\n"
+                      "coredump_dir " + d + "\n"
+                      "cache deny all\n"
+                      "shutdown_lifetime 0 seconds\n"
+                      "visible_hostname localhost\n"
+                      "pinger_enable off\n"
+                      "netdb_filename none\n" +
+                      (::geteuid() == 0 ? "cache_effective_user proxy\n" : "") +
+                      "auth_param basic program " + kBasicAuthHelper + " " + d + "/passwd\n"
+                      "auth_param basic realm wirepath-test\n"
+                      "acl authenticated proxy_auth REQUIRED\n"
+                      "http_access allow authenticated\n"
+                      "http_access deny all\n");
+            squid_ = std::make_unique<PeerProcess>(std::vector<std::string>{kSquid, "-N", "-f", d + "/squid.conf"});
+            const PeerProcess::Listening result = squid_->waitForOwnListener(squidPort_);
+            tried += PeerProcess::describe(squidPort_, result) + "\n";
+            listening = result == PeerProcess::Listening::yes;
+        }
+        ASSERT_TRUE(listening) << "squid did not start:\n" << tried << squid_->outputWithin(std::chrono::seconds(1));
     }
     // squid logs a tunnel when it ends, which may come a little after the client has its answer.
     std::string squidAccessLog(const std::vector<std::string>& awaited) { return fileWith(directory_ / "squid" / "access.log", awaited); }
 
     // dante on loopback without authentication, logging every connection it makes.
     void startDante() {
-        dantePort_ = freeLoopbackPort();
-        writeText(directory_ / "danted.conf", "logoutput: " + path("danted.log") + "\n"
-                                              "internal: 127.0.0.1 port = " + std::to_string(dantePort_) + "\n"
-                                              "external: 127.0.0.1\n"
-                                              "socksmethod: none\n"
-                                              "clientmethod: none\n"
-                                              "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-                                              "socks pass {\n"
-                                              "  from: 127.0.0.0/8 to: 0.0.0.0/0\n"
-                                              "  command: connect\n"
-                                              "  log: connect\n"
-                                              "}\n");
-        dante_ = std::make_unique<PeerProcess>(std::vector<std::string>{kDante, "-f", path("danted.conf")});
-        ASSERT_TRUE(waitForListener(dantePort_)) << dante_->outputWithin(std::chrono::seconds(1));
+        // As with squid: started again on another port if the one found free was taken.
+        bool listening = false;
+        std::string tried;
+        for (int attempt = 0; attempt < 5 && !listening; ++attempt) {
+            dante_.reset();
+            dantePort_ = freeLoopbackPort();
+            writeText(directory_ / "danted.conf", "logoutput: " + path("danted.log") + "\n"
+                                                  "internal: 127.0.0.1 port = " + std::to_string(dantePort_) + "\n"
+                                                  "external: 127.0.0.1\n"
+                                                  "socksmethod: none\n"
+                                                  "clientmethod: none\n"
+                                                  "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+                                                  "socks pass {\n"
+                                                  "  from: 127.0.0.0/8 to: 0.0.0.0/0\n"
+                                                  "  command: connect\n"
+                                                  "  log: connect\n"
+                                                  "}\n");
+            dante_ = std::make_unique<PeerProcess>(std::vector<std::string>{kDante, "-f", path("danted.conf")});
+            const PeerProcess::Listening result = dante_->waitForOwnListener(dantePort_);
+            tried += PeerProcess::describe(dantePort_, result) + "\n";
+            listening = result == PeerProcess::Listening::yes;
+        }
+        ASSERT_TRUE(listening) << "dante did not start:\n" << tried << dante_->outputWithin(std::chrono::seconds(1));
     }
     std::string danteLog(const std::vector<std::string>& awaited) { return fileWith(directory_ / "danted.log", awaited); }
 
@@ -159,8 +178,8 @@ protected:
 };
 
 TEST_F(UpstreamProxyTest, SquidCarriesPlainInterceptedAndBlindConnectionsWithTheRightPassword) {
-    startSquid();
-    startInterceptingHost(Object{{"httpProxy", connectProxy(squidPort_, "secret")}, {"httpsProxy", connectProxy(squidPort_, "secret")}});
+    ASSERT_NO_FATAL_FAILURE(startSquid());
+    ASSERT_NO_FATAL_FAILURE(startInterceptingHost(Object{{"httpProxy", connectProxy(squidPort_, "secret")}, {"httpsProxy", connectProxy(squidPort_, "secret")}}));
 
     EXPECT_EQ(fetchPlain("/index.html").output, "hello\n");
     EXPECT_EQ(fetchIntercepted("/index.html").output, "hello\n");
@@ -188,7 +207,7 @@ TEST_F(UpstreamProxyTest, SquidCarriesPlainInterceptedAndBlindConnectionsWithThe
 
     // A blind tunnel has no TLS of its own: it goes through httpProxy, the client's TLS passing unchanged.
     host_.reset();
-    startHost(Object{{"httpProxy", connectProxy(squidPort_, "secret")}, {"httpsProxy", connectProxy(squidPort_, "wrong")}});
+    ASSERT_NO_FATAL_FAILURE(startHost(Object{{"httpProxy", connectProxy(squidPort_, "secret")}, {"httpsProxy", connectProxy(squidPort_, "wrong")}}));
     EXPECT_EQ(runCommand("curl -sS -m 20 --cacert " + path("origin.pem") + proxy() + tlsURL("/index.html") + " 2>&1").output, "hello\n");
     log = hostOutputWith("\"name\":\"passThroughUpgradeComplete\"");
     EXPECT_EQ(logLines(log, "proxiedUpstreamHttp").size(), 1u) << log;
@@ -196,8 +215,8 @@ TEST_F(UpstreamProxyTest, SquidCarriesPlainInterceptedAndBlindConnectionsWithThe
 }
 
 TEST_F(UpstreamProxyTest, AWrongPasswordIsRefusedWith407AndTheClientsConnectionCloses) {
-    startSquid();
-    startInterceptingHost(Object{{"httpProxy", connectProxy(squidPort_, "wrong")}, {"httpsProxy", connectProxy(squidPort_, "wrong")}});
+    ASSERT_NO_FATAL_FAILURE(startSquid());
+    ASSERT_NO_FATAL_FAILURE(startInterceptingHost(Object{{"httpProxy", connectProxy(squidPort_, "wrong")}, {"httpsProxy", connectProxy(squidPort_, "wrong")}}));
 
     // A plain request, and a CONNECT: each answered 502 with the proxy's refusal as the reason.
     auto plain = runCommand("curl -sS -m 20 -w ' %{http_code}'" + proxy() + plainURL("/index.html") + " 2>&1");
@@ -221,8 +240,8 @@ TEST_F(UpstreamProxyTest, AWrongPasswordIsRefusedWith407AndTheClientsConnectionC
 }
 
 TEST_F(UpstreamProxyTest, Socks5ThroughDante) {
-    startDante();
-    startInterceptingHost(Object{{"socksProxy", socksProxy(dantePort_)}});
+    ASSERT_NO_FATAL_FAILURE(startDante());
+    ASSERT_NO_FATAL_FAILURE(startInterceptingHost(Object{{"socksProxy", socksProxy(dantePort_)}}));
 
     EXPECT_EQ(fetchPlain("/index.html").output, "hello\n");
     EXPECT_EQ(fetchIntercepted("/index.html").output, "hello\n");
@@ -244,11 +263,11 @@ TEST_F(UpstreamProxyTest, Socks5ThroughDante) {
 }
 
 TEST_F(UpstreamProxyTest, Socks5CarriesTheConnectionToSquidWhichTunnelsToTheOrigin) {
-    startSquid();
-    startDante();
-    startInterceptingHost(Object{{"socksProxy", socksProxy(dantePort_)},
+    ASSERT_NO_FATAL_FAILURE(startSquid());
+    ASSERT_NO_FATAL_FAILURE(startDante());
+    ASSERT_NO_FATAL_FAILURE(startInterceptingHost(Object{{"socksProxy", socksProxy(dantePort_)},
                                  {"httpProxy", connectProxy(squidPort_, "secret")},
-                                 {"httpsProxy", connectProxy(squidPort_, "secret")}});
+                                 {"httpsProxy", connectProxy(squidPort_, "secret")}}));
 
     EXPECT_EQ(fetchPlain("/index.html").output, "hello\n");
     EXPECT_EQ(fetchIntercepted("/index.html").output, "hello\n");
@@ -292,7 +311,7 @@ TEST_F(UpstreamProxyTest, ASilentUpstreamProxyEndsTheConnectionAtTheConnectionTi
         changes.set("connectionTimeoutEnabled", true);
         changes.set("connectionTimeout", std::int64_t{2});
         host_.reset();
-        startHost(changes);
+        ASSERT_NO_FATAL_FAILURE(startHost(changes));
         auto started = std::chrono::steady_clock::now();
         auto result = runCommand("curl -sS -m 20 -o /dev/null -w '%{http_code}'" + proxy() + plainURL("/index.html") + " 2>&1");
         auto waited = std::chrono::steady_clock::now() - started;

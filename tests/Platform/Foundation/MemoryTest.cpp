@@ -11,8 +11,36 @@
 #include <cstdlib>
 #include <vector>
 
+// The sanitizers that bring an allocator of their own in place of the C library's malloc.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNWICK_SANITIZER_ALLOCATOR "AddressSanitizer"
+#elif __has_feature(thread_sanitizer)
+#define TARNWICK_SANITIZER_ALLOCATOR "ThreadSanitizer"
+#elif __has_feature(memory_sanitizer)
+#define TARNWICK_SANITIZER_ALLOCATOR "MemorySanitizer"
+#elif __has_feature(hwaddress_sanitizer)
+#define TARNWICK_SANITIZER_ALLOCATOR "HWAddressSanitizer"
+#endif
+#endif
+#if !defined(TARNWICK_SANITIZER_ALLOCATOR)
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNWICK_SANITIZER_ALLOCATOR "AddressSanitizer"
+#elif defined(__SANITIZE_THREAD__)
+#define TARNWICK_SANITIZER_ALLOCATOR "ThreadSanitizer"
+#elif defined(__SANITIZE_HWADDRESS__)
+#define TARNWICK_SANITIZER_ALLOCATOR "HWAddressSanitizer"
+#endif
+#endif
+
 namespace foundation {
 namespace {
+
+#if defined(TARNWICK_SANITIZER_ALLOCATOR)
+constexpr const char* kSanitizerAllocator = TARNWICK_SANITIZER_ALLOCATOR;
+#else
+constexpr const char* kSanitizerAllocator = nullptr;
+#endif
 
 // A block the compiler cannot leave out: its last byte is written.
 char* allocated(std::size_t size) {
@@ -57,12 +85,12 @@ char* allocated(std::size_t size) {
 // In a process of its own: a heap that earlier tests left with large free blocks would serve large blocks from
 // them, whatever the thresholds.
 TEST(MemoryTest, LargeBlocksStayMappedAndTheFreeTopGoesBack) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's allocator has thresholds of its own";
-#else
+    if (kSanitizerAllocator) {
+        GTEST_SKIP() << "built with " << kSanitizerAllocator
+                     << ", whose allocator stands in for the C library's: it has none of these thresholds to set or read";
+    }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(checkThresholds(), ::testing::ExitedWithCode(0), "");
-#endif
 }
 
 }  // namespace

@@ -13,6 +13,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -67,6 +72,34 @@ class PeerProcess {
         stdin_ = -1;
     }
 
+    pid_t pid() const { return pid_; }
+
+    // Waits until this peer itself accepts connections on the loopback port. A port found free a moment ago
+    // may be taken by a test running beside this one before the peer binds it: the peer then cannot listen
+    // there, and whoever does is not the peer this test talks to. Gives up as soon as another process listens
+    // on the port or the peer has ended (pick another port and start the peer again), or after `timeout`.
+    enum class Listening { yes, takenByAnother, peerEnded, timedOut };
+    Listening waitForOwnListener(std::uint16_t port, std::chrono::seconds timeout = std::chrono::seconds(30)) const {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (hasEnded()) return Listening::peerEnded;
+            const std::vector<unsigned long> listeners = loopbackListeners(port);
+            if (!listeners.empty()) return holdsAny(listeners) ? Listening::yes : Listening::takenByAnother;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return Listening::timedOut;
+    }
+    static std::string describe(std::uint16_t port, Listening listening) {
+        const std::string where = "port " + std::to_string(port) + ": ";
+        switch (listening) {
+        case Listening::yes: return where + "listening";
+        case Listening::takenByAnother: return where + "another process listens there";
+        case Listening::peerEnded: return where + "the peer ended";
+        case Listening::timedOut: return where + "nothing listened in time";
+        }
+        return where;
+    }
+
     // Reads the peer's output until it contains `text` or `timeout` passes; returns all output so far.
     std::string readUntil(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(30)) {
         return readWhile([&] { return output_.find(text) == std::string::npos; }, timeout);
@@ -77,6 +110,44 @@ class PeerProcess {
     }
 
   private:
+    // The inodes of the IPv4 sockets listening on the port at 127.0.0.1 or at every address.
+    static std::vector<unsigned long> loopbackListeners(std::uint16_t port) {
+        std::vector<unsigned long> inodes;
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line);  // the column names
+        char loopback[16];
+        char any[16];
+        std::snprintf(loopback, sizeof loopback, "0100007F:%04X", port);
+        std::snprintf(any, sizeof any, "00000000:%04X", port);
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+            unsigned long inode = 0;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            if (fields && state == "0A" && (local == loopback || local == any)) inodes.push_back(inode);
+        }
+        return inodes;
+    }
+    // Whether one of the peer's open files is one of these sockets.
+    bool holdsAny(const std::vector<unsigned long>& inodes) const {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            for (unsigned long inode : inodes) {
+                if (target == "socket:[" + std::to_string(inode) + "]") return true;
+            }
+        }
+        return false;
+    }
+    // Whether the peer has exited (and waits to be reaped by the destructor).
+    bool hasEnded() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto name_end = text.rfind(')');
+        return name_end == std::string::npos || text.compare(name_end + 1, 3, " Z ") == 0;
+    }
+
     template <class Condition>
     std::string readWhile(Condition condition, std::chrono::seconds timeout) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
