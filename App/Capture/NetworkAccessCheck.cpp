@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Foundation/TrustStore.h"
 #include "Platform/SafariServices/BrowserStores.h"
 
 extern char** environ;
@@ -177,20 +178,11 @@ private:
     sigset_t previous_;
 };
 
-// Every certificate of the PEM files in the folder; a file that does not read adds nothing.
-void addUserTrust(X509_STORE* store, const std::filesystem::path& folder) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (!entry.is_regular_file(error)) continue;
-        if (X509_STORE_load_file(store, entry.path().c_str()) != 1) ERR_clear_error();
-    }
-}
-
 // The system's trusted authorities and the user's own. A store that cannot be read (a missing SSL_CERT_FILE, say)
 // trusts nothing: that is an answer, not a failure of the check.
 void loadTrust(X509_STORE* store, const NetworkAccessCheck& check) {
     if (X509_STORE_set_default_paths(store) != 1) ERR_clear_error();
-    addUserTrust(store, check.userTrustDirectory);
+    foundation::addTrustedFolder(store, check.userTrustDirectory);
 }
 
 // Where the trusted authorities were looked for, for a person to read.
@@ -480,13 +472,7 @@ NetworkAccessCheck::Response request(const NetworkAccessCheck& check, const std:
 
 }  // namespace
 
-std::filesystem::path NetworkAccessCheck::defaultUserTrustDirectory() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path base = data && *data ? std::filesystem::path(data)
-                                                     : std::filesystem::path(home && *home ? home : "/") / ".local/share";
-    return base / "tarnwick" / "trusted";
-}
+std::filesystem::path NetworkAccessCheck::defaultUserTrustDirectory() { return foundation::trustedFolder(); }
 
 std::filesystem::path NetworkAccessCheck::defaultHome() { return safari::homeFolder(); }
 
