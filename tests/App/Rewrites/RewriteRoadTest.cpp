@@ -172,18 +172,26 @@ TEST_F(RewriteRoadTest, ARuleMadeFromAnExchangeOnItsOwnPortMatchesIt) {
     ASSERT_TRUE(dispatch::runMainUntil([&] { return entries().size() == 1 && table.numberOfRowsInSection(0) == 1; },
                                        std::chrono::seconds(20)));
     ASSERT_TRUE(ui::chooseMenuPath(*table.userOpenContextMenu({0, 0}), {"Add Match Rule"}));
-    drain();
-    auto* rules = dynamic_cast<ui::NavigationController*>(history->presentedViewController());
-    ASSERT_NE(rules, nullptr);
-    auto* rule = dynamic_cast<RewriteController*>(rules->topViewController());
+    // The rule list comes up over the history, then opens the new rule's editor.
+    ui::NavigationController* rules = nullptr;
+    RewriteController* rule = nullptr;
+    dispatch::runMainUntil([&] {
+        const auto chain = window->presentationChain();
+        rules = chain.empty() ? nullptr : dynamic_cast<ui::NavigationController*>(chain.back());
+        rule = rules ? dynamic_cast<RewriteController*>(rules->topViewController()) : nullptr;
+        return rule != nullptr;
+    }, std::chrono::seconds(10));
     ASSERT_NE(rule, nullptr) << "the new rule's editor";
     EXPECT_EQ(rule->rewrite.title, "127.0.0.1");
     EXPECT_EQ(rule->rewrite.match.host, "127.0.0.1:" + std::to_string(originPort)) << "the Host header as sent";
 
     cellAt<FlagsCell>(*rule, {2, 0}).buttons[2]->userTap();
     rule->tableView().userTapRow({4, 1});
-    auto& responseEdit = openFrom<ResponseEditController>(*rule, {4, 1});
-    enter(field(responseEdit, {0, 0}), "203");
+    ASSERT_TRUE(rule->tableView().userTapAccessoryButton({4, 1}));
+    drain();
+    auto* responseEdit = dynamic_cast<ResponseEditController*>(rules->topViewController());
+    ASSERT_NE(responseEdit, nullptr);
+    enter(field(*responseEdit, {0, 0}), "203");
     rules->popViewController(false);
     drain();
     dynamic_cast<ui::Switch&>(*cellAt(*rule, {0, 0}).accessoryView()).userToggle();
@@ -191,17 +199,24 @@ TEST_F(RewriteRoadTest, ARuleMadeFromAnExchangeOnItsOwnPortMatchesIt) {
     drain();
 
     EXPECT_EQ(curlUntil("", "HTTP/1.1 203").substr(0, 12), "HTTP/1.1 203");
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return entries().size() >= 3; }, std::chrono::seconds(20)));
+    const auto edited = [](const Entry& entry) { return entry.transaction.response && entry.transaction.response->status == 203; };
+    ASSERT_TRUE(dispatch::runMainUntil([&] {
+        const auto all = entries();
+        return std::any_of(all.begin(), all.end(), edited);
+    }, std::chrono::seconds(20)));
     bool sawEdited = false;
     for (const Entry& entry : entries()) {
-        if (entry.number == 1) EXPECT_EQ(entry.flag, std::nullopt) << "the exchange the rule was made from came before it";
-        if (!entry.transaction.response || entry.transaction.response->status != 203) continue;
+        if (entry.number == 1) {
+            EXPECT_EQ(entry.flag, std::nullopt) << "the exchange the rule was made from came before it";
+        }
+        if (!edited(entry)) continue;
         sawEdited = true;
         EXPECT_EQ(entry.flag, Flag::purple) << "the history flags the row the rule matched";
     }
     EXPECT_TRUE(sawEdited);
 
-    history->dismiss(false);
+    rules->dismiss(false);
+    drain();
     root->dismiss(false);
     drain();
     session.stop();
