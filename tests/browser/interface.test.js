@@ -301,7 +301,8 @@ describe('a new run in the tab the old one left', () => {
     const next = new URL(second.url);
     assert.equal(next.origin, new URL(page.url()).origin, 'the same address but for the fragment');
     assert.notEqual(next.hash, new URL(page.url()).hash);
-    await page.evaluate((hash) => { location.hash = hash; }, next.hash);
+    // The page loads again for the new token.
+    await Promise.all([page.waitForEvent('load'), page.evaluate((hash) => { location.hash = hash; }, next.hash)]);
     await until(page, () => !document.body.classList.contains('closed') && !!document.querySelector('[role=grid]'));
     assert.equal(new URL(page.url()).hash, next.hash);
     assert.equal(await page.getByText('The app has closed this page.').count(), 0);
