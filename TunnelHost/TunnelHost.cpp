@@ -79,6 +79,15 @@ std::string listenerText(const WirepathOptions& options) {
            std::to_string(options.listenerPort);
 }
 
+// The address is fixed (there is no setting for it), so the way out is to free it: which program holds it, and
+// what to do about that.
+std::string addressInUseText(const WirepathOptions& options) {
+    const std::string address = listenerText(options);
+    const std::string port = std::to_string(options.listenerPort);
+    return address + " is already in use. The proxy always listens on " + address + ": stop the program that holds it (" +
+           "ss -ltnp 'sport = :" + port + "' names it), then turn the proxy on again.";
+}
+
 ConnectionStatus receiverStatus(const TunnelOptions& options) {
     if (!options.receiver) return {ConnectionStatus::Idle{}};
     return {ConnectionStatus::Error{"Sending to a Mac is not available here: the captured traffic stays on this machine."}};
@@ -199,8 +208,7 @@ void TunnelHost::startTunnel(const foundation::Object& options, std::function<vo
         proxy->setDelegate(delegate_);
         proxy->start();
     } catch (const std::system_error& error) {
-        if (error.code() == std::errc::address_in_use)
-            return completion(listenerText(decoded.proxyOptions) + " is already in use");
+        if (error.code() == std::errc::address_in_use) return completion(addressInUseText(decoded.proxyOptions));
         return completion(std::string(error.what()));
     } catch (const std::exception& error) {
         return completion(std::string(error.what()));

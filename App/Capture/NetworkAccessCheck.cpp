@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Foundation/TrustStore.h"
 #include "Platform/SafariServices/BrowserStores.h"
 
 extern char** environ;
@@ -177,20 +178,11 @@ private:
     sigset_t previous_;
 };
 
-// Every certificate of the PEM files in the folder; a file that does not read adds nothing.
-void addUserTrust(X509_STORE* store, const std::filesystem::path& folder) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (!entry.is_regular_file(error)) continue;
-        if (X509_STORE_load_file(store, entry.path().c_str()) != 1) ERR_clear_error();
-    }
-}
-
 // The system's trusted authorities and the user's own. A store that cannot be read (a missing SSL_CERT_FILE, say)
 // trusts nothing: that is an answer, not a failure of the check.
 void loadTrust(X509_STORE* store, const NetworkAccessCheck& check) {
     if (X509_STORE_set_default_paths(store) != 1) ERR_clear_error();
-    addUserTrust(store, check.userTrustDirectory);
+    foundation::addTrustedFolder(store, check.userTrustDirectory);
 }
 
 // Where the trusted authorities were looked for, for a person to read.
@@ -373,7 +365,10 @@ std::string joined(const std::vector<std::string>& items) {
 
 // The proxy's certificate authority, as the proxy hands it out, verified against the trusted authorities of each
 // store a program of this machine reads: the system's with the app's own folder, Chromium's and each Firefox
-// profile's. Trusted when one of them trusts it; the answer tells which do and which do not.
+// profile's. The browsers are what the authority is trusted for: it counts as trusted once every browser store
+// found here (a database the browser has made) trusts it, so the certificate page stays a step away until the
+// last browser is set up. With no browser store found, the system's store and the app's folder decide. The
+// answer tells which stores do and which do not.
 NetworkAccessCheck::Response checkAuthority(const NetworkAccessCheck& check) {
     NetworkAccessCheck::Response answer =
         plainRequest(check, std::string(certificateDownloadURL), std::string(certificateDownloadHost));
@@ -395,25 +390,43 @@ NetworkAccessCheck::Response checkAuthority(const NetworkAccessCheck& check) {
     };
     std::vector<Verdict> browsers;
     if (!check.home.empty()) {
+        std::vector<std::pair<std::string, std::filesystem::path>> found;
         const auto chromium = safari::chromiumStore(check.home);
-        browsers.push_back({"Chromium (" + shown(chromium, check.home) + ")", distrustInNSS(chromium, authority.get())});
-        const auto profiles = safari::firefoxProfiles(check.home);
-        for (const auto& profile : profiles)
-            browsers.push_back({"Firefox (" + shown(profile, check.home) + ")", distrustInNSS(profile, authority.get())});
-        if (profiles.empty()) browsers.push_back({"Firefox", std::string("no profile was found")});
+        found.emplace_back("Chromium", chromium);
+        for (const auto& profile : safari::firefoxProfiles(check.home)) found.emplace_back("Firefox", profile);
+        std::error_code error;
+        for (const auto& [browser, place] : found) {
+            // A profile whose browser has not made its database yet has no store to set up.
+            if (!std::filesystem::exists(place / "cert9.db", error)) continue;
+            browsers.push_back({browser + " (" + shown(place, check.home) + ")", distrustInNSS(place, authority.get())});
+        }
     }
     std::vector<std::string> trusting, distrusting;
     const std::string systemName = "this system's store and the app's folder (" + trustPlaces(check) + ")";
     (system ? distrusting : trusting).push_back(systemName);
-    for (const auto& verdict : browsers) (verdict.why ? distrusting : trusting).push_back(verdict.store);
-    if (!trusting.empty()) {
+    std::vector<std::string> browsersDistrusting;
+    for (const auto& verdict : browsers) {
+        (verdict.why ? distrusting : trusting).push_back(verdict.store);
+        if (verdict.why) browsersDistrusting.push_back(verdict.store + ": " + *verdict.why + ".");
+    }
+    const std::string name = "\"" + authorityName(authority.get()) + "\"";
+    const bool trusted = browsers.empty() ? !system : browsersDistrusting.empty();
+    if (trusted) {
         answer.stores = "Trusted by " + joined(trusting) + ".";
         if (!distrusting.empty()) answer.stores += " Not trusted by " + joined(distrusting) + ".";
+        if (browsers.empty()) answer.stores += " No browser's store was found.";
         return answer;
     }
-    std::string text = "This system does not trust the proxy's certificate authority \"" + authorityName(authority.get()) +
-                       "\": " + *system + " (read from " + trustPlaces(check) + ").";
-    for (const auto& verdict : browsers) text += " " + verdict.store + ": " + *verdict.why + ".";
+    std::string text;
+    if (browsers.empty() || trusting.empty()) {
+        text = "This system does not trust the proxy's certificate authority " + name + ": " + system.value_or("") +
+               " (read from " + trustPlaces(check) + ").";
+        if (browsers.empty()) text += " No browser's store was found.";
+    } else {
+        text = "Not every browser here trusts the proxy's certificate authority " + name + " yet; it is trusted by " +
+               joined(trusting) + ".";
+    }
+    for (const std::string& why : browsersDistrusting) text += " " + why;
     throw Failure{text};
 }
 
@@ -459,13 +472,7 @@ NetworkAccessCheck::Response request(const NetworkAccessCheck& check, const std:
 
 }  // namespace
 
-std::filesystem::path NetworkAccessCheck::defaultUserTrustDirectory() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path base = data && *data ? std::filesystem::path(data)
-                                                     : std::filesystem::path(home && *home ? home : "/") / ".local/share";
-    return base / "tarnwick" / "trusted";
-}
+std::filesystem::path NetworkAccessCheck::defaultUserTrustDirectory() { return foundation::trustedFolder(); }
 
 std::filesystem::path NetworkAccessCheck::defaultHome() { return safari::homeFolder(); }
 

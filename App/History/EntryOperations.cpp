@@ -62,7 +62,7 @@ void insertMatchRule(Settings& settings, Document& document, const Entry& entry)
     const HTTP::Request& request = entry.transaction.request;
     Project* project = document.project ? &*document.project : nullptr;
     RewriteList list = RewriteList::read(settings, project);
-    list.insert(Rewrite::matching(target.host, target.isSSL, request.uri, request.method), 0);
+    list.insert(Rewrite::matching(target.host, target.isSSL, request.uri, request.method, request.headers), 0);
     list.write(settings, project);
     if (settings.rewritesUseProject() && project) document.updateChangeCount();
 }

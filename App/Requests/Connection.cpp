@@ -1,6 +1,7 @@
 #include "App/Requests/Connection.h"
 
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Foundation/TrustStore.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/address.hpp>
@@ -83,12 +84,18 @@ bool isEndOfStream(const error_code& error) {
     return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
 }
 
-// A failed handshake: the verification result when the certificate was refused, else the TLS alert.
-Connection::NetworkError handshakeError(SSL* ssl, const error_code& error) {
+// A failed handshake: the verification result when the certificate was refused, else the TLS alert. A refused
+// certificate is said for the host, with where an authority of one's own goes; the TLS layer's verdict is the
+// detail.
+Connection::NetworkError handshakeError(SSL* ssl, const error_code& error, const std::string& host) {
     const long verification = SSL_get_verify_result(ssl);
     if (verification != X509_V_OK) {
         const std::string verdict = X509_verify_cert_error_string(verification);
-        return {Domain::tls, static_cast<int>(verification), "certificate verify failed: " + verdict, verdict};
+        return {Domain::tls, static_cast<int>(verification),
+                "The certificate of " + host + " was not trusted. An authority of your own (a PEM file) goes in " +
+                    foundation::trustedFolder().string() + "; Settings › Advanced › TLS Certificate Verification "
+                    "turns the check off.",
+                verdict};
     }
     // The server went away before the handshake finished: a TLS failure, with no status of its own.
     if (isEndOfStream(error)) return networkError(Domain::tls, error);
@@ -152,8 +159,8 @@ void Connection::open(const std::string& host, std::int64_t port, bool useTLS) {
         const bool isAddress = isIPLiteral(host);
         if (!isAddress) SSL_set_tlsext_host_name(ssl, host.c_str());
         if (options_.verifyCertificate) {
-            error_code ignored;
-            session->context.set_default_verify_paths(ignored);
+            // The machine's trust, which the proxy's verification of servers reads as well.
+            foundation::addDefaultTrust(SSL_CTX_get_cert_store(session->context.native_handle()));
             session->stream.set_verify_mode(asio::ssl::verify_peer);
             X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
             X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
@@ -187,7 +194,7 @@ void Connection::onConnected(const std::shared_ptr<Session>& session) {
                                     [self = shared_from_this(), session](const error_code& error) {
                                         if (!self->isCurrent(session)) return;
                                         if (error)
-                                            return self->close(handshakeError(session->stream.native_handle(), error));
+                                            return self->close(handshakeError(session->stream.native_handle(), error, session->host));
                                         self->becomeOpen(session);
                                     });
 }

@@ -12,8 +12,9 @@
 // What one exchange may receive is bounded (`maximumResponseLength`, counted from the last send): past it the
 // connection closes with responseTooLarge, and onClose gets the bytes received up to the bound.
 //
-// TLS: with verifyCertificate, the chain is checked against the system trust store (SSL_CERT_FILE and
-// SSL_CERT_DIR honoured) and the certificate must name the host (or IP address); without it the connection
+// TLS: with verifyCertificate, the chain is checked against the machine's trust (the system trust store, with
+// SSL_CERT_FILE and SSL_CERT_DIR honoured, and the app's folder of trusted certificates: TrustStore.h) and the
+// certificate must name the host (or IP address); without it the connection
 // is encrypted but the server is not authenticated. SNI carries the host unless it is an IP literal. A server
 // that closes without a TLS close notice has simply ended its stream.
 

@@ -139,10 +139,13 @@ Rewrite Rewrite::newRule(std::string title) {
     return rule;
 }
 
-Rewrite Rewrite::matching(std::string_view host, bool isTLS, std::string uri, std::string_view method) {
+Rewrite Rewrite::matching(std::string_view targetHost, bool isTLS, std::string uri, std::string_view method,
+                          const HeaderList& headers) {
     Rewrite rule;
-    rule.title = std::string(host);
-    rule.match = {isTLS ? Scheme::https : Scheme::http, std::string(host), std::move(uri), rewriteMethod(method)};
+    rule.title = std::string(targetHost);
+    const auto hostIndex = firstIndex(headers, "host");
+    std::string host = hostIndex ? headers[*hostIndex].value : std::string(targetHost);
+    rule.match = {isTLS ? Scheme::https : Scheme::http, std::move(host), std::move(uri), rewriteMethod(method)};
     return rule;
 }
 

@@ -111,8 +111,11 @@ struct Rewrite {
 
     // A rule from the rule list's "Add Rule": any scheme, every host, any URI and method, disabled.
     static Rewrite newRule(std::string title);
-    // A rule that matches one recorded exchange ("Add Match Rule").
-    static Rewrite matching(std::string_view host, bool isTLS, std::string uri, std::string_view method);
+    // A rule that matches one recorded exchange ("Add Match Rule"), titled with the target's host. Its host is
+    // the exchange's Host header as sent, port and all, since that is what a rule's host is tested against;
+    // without a Host header, the target's host.
+    static Rewrite matching(std::string_view targetHost, bool isTLS, std::string uri, std::string_view method,
+                            const HeaderList& headers);
 
     void encode(foundation::KeyedEncoder& e) const;
     static Rewrite decode(const foundation::KeyedDecoder& d);

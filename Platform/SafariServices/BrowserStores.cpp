@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 
 namespace safari {
 
@@ -19,25 +20,88 @@ fs::path homeFolder() {
 
 fs::path chromiumStore(const fs::path& home) { return home / ".pki" / "nssdb"; }
 
+std::vector<fs::path> firefoxFolders(const fs::path& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path configHome = config && *config && fs::path(config).is_absolute() ? fs::path(config) : home / ".config";
+    return {home / ".mozilla/firefox", home / ".mozilla/firefox-esr", configHome / "mozilla/firefox",
+            home / "snap/firefox/common/.mozilla/firefox", home / ".var/app/org.mozilla.firefox/.mozilla/firefox"};
+}
+
+namespace {
+
+std::string trimmed(std::string text) {
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && isSpace(text.back())) text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && isSpace(text[start])) ++start;
+    return text.substr(start);
+}
+
+// The profiles a folder's profiles.ini names: its [Profile…] sections' Path, relative to the folder unless the
+// section says IsRelative=0. A file that is missing or does not read names none.
+std::vector<fs::path> listedProfiles(const fs::path& folder) {
+    std::vector<fs::path> listed;
+    std::ifstream file(folder / "profiles.ini");
+    struct Section {
+        bool isProfile = false;
+        std::string path;
+        bool isRelative = true;
+    } section;
+    const auto close = [&] {
+        if (section.isProfile && !section.path.empty())
+            listed.push_back(section.isRelative ? folder / section.path : fs::path(section.path));
+        section = {};
+    };
+    std::string line;
+    while (std::getline(file, line)) {
+        line = trimmed(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[') {
+            close();
+            section.isProfile = line.starts_with("[Profile") && line.back() == ']';
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = trimmed(line.substr(0, equals));
+        const std::string value = trimmed(line.substr(equals + 1));
+        if (key == "Path") section.path = value;
+        if (key == "IsRelative") section.isRelative = value != "0";
+    }
+    close();
+    return listed;
+}
+
+}  // namespace
+
 std::vector<fs::path> firefoxProfiles(const fs::path& home) {
     std::vector<fs::path> profiles;
     if (home.empty()) return profiles;
-    const fs::path folders[] = {home / ".mozilla/firefox", home / ".mozilla/firefox-esr",
-                                home / "snap/firefox/common/.mozilla/firefox",
-                                home / ".var/app/org.mozilla.firefox/.mozilla/firefox"};
-    for (const fs::path& folder : folders) {
-        std::error_code error;
+    std::error_code error;
+    for (const fs::path& folder : firefoxFolders(home)) {
+        for (const fs::path& profile : listedProfiles(folder))
+            if (fs::is_directory(profile, error)) profiles.push_back(profile.lexically_normal());
         for (const auto& entry : fs::directory_iterator(folder, error)) {
             if (!entry.is_directory(error)) continue;
             // A profile has its preferences or its stores; the crash reports and the like beside them do not.
             static constexpr const char* markers[] = {"cert9.db", "prefs.js", "times.json"};
             const bool isProfile = std::any_of(std::begin(markers), std::end(markers),
                                                [&](const char* file) { return fs::exists(entry.path() / file, error); });
-            if (isProfile) profiles.push_back(entry.path());
+            if (isProfile) profiles.push_back(entry.path().lexically_normal());
         }
     }
-    std::sort(profiles.begin(), profiles.end());
-    return profiles;
+    // The same profile, listed and found, or reached through two names of one folder, counts once, under the
+    // name it was first found by.
+    std::vector<fs::path> seen, unique;
+    for (const fs::path& profile : profiles) {
+        fs::path canonical = fs::canonical(profile, error);
+        if (error) canonical = profile;
+        if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;
+        seen.push_back(std::move(canonical));
+        unique.push_back(profile);
+    }
+    std::sort(unique.begin(), unique.end());
+    return unique;
 }
 
 namespace {

@@ -15,8 +15,13 @@ std::filesystem::path homeFolder();
 // Chromium's database of trusted authorities: ~/.pki/nssdb.
 std::filesystem::path chromiumStore(const std::filesystem::path& home);
 
-// Firefox's profiles, sorted: the folders under ~/.mozilla/firefox and ~/.mozilla/firefox-esr (and the
-// folders of the snap and flatpak packages) that hold a profile's files.
+// The folders Firefox keeps its profiles in, the usual first: ~/.mozilla/firefox, ~/.mozilla/firefox-esr,
+// $XDG_CONFIG_HOME/mozilla/firefox (~/.config/mozilla/firefox when the variable is unset or not absolute), then
+// those of the snap and flatpak packages.
+std::vector<std::filesystem::path> firefoxFolders(const std::filesystem::path& home);
+
+// Firefox's profiles, sorted and each once: in each of those folders, the profiles its profiles.ini names that
+// exist (relative to the folder unless IsRelative=0), and the folders in it that hold a profile's files.
 std::vector<std::filesystem::path> firefoxProfiles(const std::filesystem::path& home);
 
 // A path as a person pastes it into a shell: one under the home folder begins with $HOME, and a path with any

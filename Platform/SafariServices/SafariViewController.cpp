@@ -230,9 +230,11 @@ std::string certificatePage(const SafariViewController::Download& file, X509* ce
             " and tick “Trust this CA to identify websites”.";
     const auto profiles = firefoxProfiles(home);
     if (profiles.empty()) {
-        page += " No Firefox profile was found in " + escapeHTML(shellPath(home / ".mozilla/firefox", home)) + " or " +
-                escapeHTML(shellPath(home / ".mozilla/firefox-esr", home)) +
-                ": start Firefox once, then reload this page for the command.</p>";
+        // The usual places by name; the snap and flatpak packages' folders are looked in too.
+        const auto folders = firefoxFolders(home);
+        page += " No Firefox profile was found in " + escapeHTML(shellPath(folders.at(0), home)) + ", " +
+                escapeHTML(shellPath(folders.at(1), home)) + " or " + escapeHTML(shellPath(folders.at(2), home)) +
+                " (nor in the snap and flatpak packages' folders): start Firefox once, then reload this page for the command.</p>";
     } else {
         page += std::string(" Or with certutil, one line for each profile found (") + std::to_string(profiles.size()) +
                 "), while Firefox is closed:</p><pre>";

@@ -40,9 +40,11 @@ using tcp = asio::ip::tcp;
 namespace {
 
 // The loader: the one page served without the token. It holds no data; it loads the client from under the
-// token in the fragment and nothing else.
+// token in the fragment and nothing else. A new fragment (a later run's address pasted into the tab, which the
+// browser takes without loading the page) loads the page again, for the run that token belongs to.
 constexpr std::string_view loaderScript =
-    "const t=location.hash.slice(1);if(/^[0-9a-f]{64}$/.test(t))import('/'+t+'/app.js').then(m=>m.start(t));"
+    "const t=location.hash.slice(1);addEventListener('hashchange',()=>{if(location.hash.slice(1)!==t)location.reload()});"
+    "if(/^[0-9a-f]{64}$/.test(t))import('/'+t+'/app.js').then(m=>m.start(t));"
     "else document.body.textContent='Open the address the app printed, with its #token.';";
 
 std::string scriptHash(std::string_view script) {

@@ -5,6 +5,8 @@
 #include "net/Socks5Handshake.h"
 #include "net/TlsError.h"
 
+#include "Platform/Foundation/TrustStore.h"
+
 namespace wirepath {
 
 UpstreamFailure UpstreamFailure::of(const std::exception_ptr& error) {
@@ -66,7 +68,8 @@ std::string UpstreamFailure::answer(const std::string& origin) const {
     case Kind::closedBeforeAnswer: return origin + " closed the connection before it answered.";
     case Kind::certificateNotVerified:
         return "The proxy could not verify the certificate of " + origin + ": " + detail +
-               ". Settings › Advanced › TLS Certificate Verification turns this check off.";
+               ". To trust its authority, put it (a PEM file) in " + foundation::trustedFolder().string() +
+               " and turn the proxy off and on; Settings › Advanced › TLS Certificate Verification turns this check off.";
     case Kind::closedDuringHandshake: return origin + " closed the connection during the TLS handshake.";
     case Kind::handshakeFailed: return "The TLS handshake with " + origin + " failed: " + detail + ".";
     case Kind::connectionBroke: return "The connection to " + origin + " broke before it answered: " + detail + ".";

@@ -84,7 +84,10 @@ protected:
 TEST_F(TunnelHostTest, AStartOnAnAddressInUseSaysSo) {
     test::HeldPort held(port);
     ASSERT_TRUE(held.isHeld());
-    EXPECT_EQ(start(options()), "127.0.0.1:" + std::to_string(port) + " is already in use");
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(start(options()), address + " is already in use. The proxy always listens on " + address +
+                                    ": stop the program that holds it (ss -ltnp 'sport = :" + std::to_string(port) +
+                                    "' names it), then turn the proxy on again.");
     held.release();
     EXPECT_EQ(start(options()), std::nullopt) << "a failed start leaves the host able to start";
     stop();

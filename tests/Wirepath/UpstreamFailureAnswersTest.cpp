@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "EndToEndTesting.h"
 #include "ProxyTestSupport.h"
 #include "support/CommandPeers.h"
 #include "support/Nginx.h"
+#include "Platform/Foundation/TrustStore.h"
 #include "wirepath/CertificateAuthority.h"
 
 namespace wirepath {
@@ -89,10 +91,19 @@ TEST_F(UpstreamFailureAnswersTest, EachAnswerSaysWhichSideFailedAndWhatToChange)
     const std::string closing = "127.0.0.1:" + std::to_string(std::stoi(test::contentsOf(path("closes-port"))));
     const std::string refused = "127.0.0.1:" + std::to_string(tarn::test::freeLoopbackPort());
 
-    proxy = test::makeTestProxy(Object{
-        {"tlsProxyEnabled", true},
-        {"tlsHostsInclude", foundation::Array{Object{{"name", "*"}, {"isEnabled", true}}}},
-        {"hostResolutions", foundation::Array{Object{{"host", "*.test"}, {"resolution", "127.0.0.1"}, {"isEnabled", true}}}}});
+    // The machine's trust: the app's folder of trusted certificates is the scratch folder's, empty for now.
+    const std::optional<std::string> data =
+        std::getenv("XDG_DATA_HOME") ? std::optional<std::string>(std::getenv("XDG_DATA_HOME")) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", path("data").c_str(), 1);
+    const fs::path trusted = foundation::trustedFolder();
+    ASSERT_EQ(trusted, scratch.path() / "data/tarnwick/trusted");
+    const auto tlsOptions = [](bool verifies) {
+        return Object{{"tlsProxyEnabled", true},
+                      {"certificateVerification", verifies},
+                      {"tlsHostsInclude", foundation::Array{Object{{"name", "*"}, {"isEnabled", true}}}},
+                      {"hostResolutions", foundation::Array{Object{{"host", "*.test"}, {"resolution", "127.0.0.1"}, {"isEnabled", true}}}}};
+    };
+    proxy = test::makeTestProxy(tlsOptions(true));
     proxy->setDelegate(logged);
     proxy->start();
     tarn::test::writeFile(path("proxy-ca.der"), CertificateAuthority::caCertificateData());
@@ -107,8 +118,9 @@ TEST_F(UpstreamFailureAnswersTest, EachAnswerSaysWhichSideFailedAndWhatToChange)
     };
     const Case cases[] = {
         {"an origin's certificate from an unknown authority", "https://" + shop + "/",
-         "The proxy could not verify the certificate of " + shop +
-             ": unable to get local issuer certificate. Settings › Advanced › TLS Certificate Verification turns this check off.\n"},
+         "The proxy could not verify the certificate of " + shop + ": unable to get local issuer certificate. To trust its "
+         "authority, put it (a PEM file) in " + trusted.string() + " and turn the proxy off and on; Settings › Advanced › "
+         "TLS Certificate Verification turns this check off.\n"},
         {"a refused port", "http://" + refused + "/", "The proxy could not connect to " + refused + ": Connection refused.\n"},
         {"a name that does not resolve", "http://no-such-host.invalid/", "The proxy could not resolve the name no-such-host.invalid: "},
         {"an origin that closes before it answers", "http://" + closing + "/",
@@ -130,17 +142,22 @@ TEST_F(UpstreamFailureAnswersTest, EachAnswerSaysWhichSideFailedAndWhatToChange)
     const auto connects = logged->addresses(LogEvent::clientConnectionFailed);
     EXPECT_NE(std::find(connects.begin(), connects.end(), refused + ": Connection refused"), connects.end());
 
-    // With verification off, as the answer says, the same origin answers.
-    proxy->stop();
-    proxy = test::makeTestProxy(Object{
-        {"tlsProxyEnabled", true},
-        {"certificateVerification", false},
-        {"tlsHostsInclude", foundation::Array{Object{{"name", "*"}, {"isEnabled", true}}}},
-        {"hostResolutions", foundation::Array{Object{{"host", "*.test"}, {"resolution", "127.0.0.1"}, {"isEnabled", true}}}}});
-    proxy->start();
-    const std::string again = "curl -s -m 20 -x http://127.0.0.1:" + std::to_string(*proxy->listeningPort()) + " --cacert " +
-                              path("proxy-ca.pem") + " -w '%{http_code}' https://" + shop + "/";
-    EXPECT_EQ(runCommand(again).output, "hello\n200");
+    // Either way the answer says, the same origin answers: with verification off, and with verification on once
+    // the origin's authority is in the folder and the proxy has started again.
+    const auto startedAgain = [&](bool verifies) {
+        proxy->stop();
+        proxy = test::makeTestProxy(tlsOptions(verifies));
+        proxy->start();
+        return "curl -s -m 20 -x http://127.0.0.1:" + std::to_string(*proxy->listeningPort()) + " --cacert " +
+               path("proxy-ca.pem") + " -w '%{http_code}' https://" + shop + "/";
+    };
+    EXPECT_EQ(runCommand(startedAgain(false)).output, "hello\n200");
+    fs::create_directories(trusted);
+    fs::copy_file(path("private-ca.pem"), trusted / "shop-ca.pem");
+    tarn::test::writeFile(trusted / "README", "not a certificate");
+    EXPECT_EQ(runCommand(startedAgain(true)).output, "hello\n200");
+    if (data) ::setenv("XDG_DATA_HOME", data->c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "net/NetError.h"
 #include "net/Socks5Handshake.h"
 #include "net/TlsError.h"
+#include "Platform/Foundation/TrustStore.h"
 
 namespace wirepath {
 namespace {
@@ -61,8 +62,9 @@ TEST(UpstreamFailureTest, ClassifiesEachErrorOnceAndMakesItsTextsFromTheKind) {
          "error:0A000086:SSL routines::certificate verify failed; unable to get local issuer certificate: " +
              make_error_code(TlsError::handshakeFailed).message(),
          make_error_code(TlsError::handshakeFailed).message(),
-         "The proxy could not verify the certificate of example.test:443: unable to get local issuer certificate. "
-         "Settings › Advanced › TLS Certificate Verification turns this check off."},
+         "The proxy could not verify the certificate of example.test:443: unable to get local issuer certificate. To "
+         "trust its authority, put it (a PEM file) in " + foundation::trustedFolder().string() + " and turn the proxy off "
+         "and on; Settings › Advanced › TLS Certificate Verification turns this check off."},
         {"closed in the handshake",
          std::make_exception_ptr(TlsFailure(TlsError::handshakeFailed, "the connection closed during the handshake",
                                             TlsHandshakeFault::closedDuringHandshake)),

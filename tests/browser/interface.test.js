@@ -4,6 +4,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
+import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { BUILD, Program, dragOnto, driverCannot, launchBrowser, openPage, shot, until } from './support.js';
 
@@ -266,5 +267,44 @@ describe('the page is served only to itself', () => {
       socket.onerror = () => done('refused');
     }), { port, token });
     assert.equal(outcome, 'refused');
+  });
+});
+
+// A later run on the same port has a new token: its address pasted into the tab the old run left differs only in
+// the fragment, which the browser takes without loading the page; the page connects to the new run all the same.
+describe('a new run in the tab the old one left', () => {
+  let first, second, browser;
+
+  after(async () => {
+    await browser?.close();
+    await first?.stop();
+    await second?.stop();
+  });
+
+  test("the new run's address connects the tab to it", async () => {
+    const port = await new Promise((done) => {
+      const server = createServer();
+      server.listen(0, '127.0.0.1', () => {
+        const { port: free } = server.address();
+        server.close(() => done(free));
+      });
+    });
+    first = await Program.start(DEMO, ['--rows', '3', '--port', String(port)]);
+    browser = await launchBrowser();
+    const page = await openPage(browser, first.url);
+    await page.locator('[role=grid]').first().waitFor();
+    await first.stop();
+    first = null;
+    await page.getByText('The app has closed this page.').waitFor();
+
+    second = await Program.start(DEMO, ['--rows', '3', '--port', String(port)]);
+    const next = new URL(second.url);
+    assert.equal(next.origin, new URL(page.url()).origin, 'the same address but for the fragment');
+    assert.notEqual(next.hash, new URL(page.url()).hash);
+    // The page loads again for the new token.
+    await Promise.all([page.waitForEvent('load'), page.evaluate((hash) => { location.hash = hash; }, next.hash)]);
+    await until(page, () => !document.body.classList.contains('closed') && !!document.querySelector('[role=grid]'));
+    assert.equal(new URL(page.url()).hash, next.hash);
+    assert.equal(await page.getByText('The app has closed this page.').count(), 0);
   });
 });

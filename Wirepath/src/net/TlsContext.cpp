@@ -2,6 +2,8 @@
 
 #include "net/TlsError.h"
 
+#include "Platform/Foundation/TrustStore.h"
+
 #include <string>
 
 namespace wirepath {
@@ -50,7 +52,9 @@ std::shared_ptr<const TlsContext> TlsContext::client(const TlsClientConfiguratio
     std::shared_ptr<TlsContext> result(new TlsContext(Role::client, configuration.verifiesCertificate));
     SSL_CTX* context = result->native();
     if (configuration.verifiesCertificate) {
-        if (SSL_CTX_set_default_verify_paths(context) != 1) failConfiguration("cannot load the system trust store");
+        // The machine's trust: the system's store and the app's folder of trusted certificates, read as the
+        // context is made (when the proxy starts, or its verification setting changes).
+        foundation::addDefaultTrust(SSL_CTX_get_cert_store(context));
         SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
     } else {
         SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 // A shared, immutable OpenSSL context for one TLS role. Server contexts present a certificate chain and key;
-// client contexts verify the peer against the system trust store (OpenSSL's default paths, which honour
-// SSL_CERT_FILE and SSL_CERT_DIR) unless verification is switched off. Both roles require TLS 1.2 or later and
+// client contexts verify the peer against the machine's trust (the system trust store, OpenSSL's default paths,
+// which honour SSL_CERT_FILE and SSL_CERT_DIR, and the app's folder of trusted certificates: TrustStore.h) unless
+// verification is switched off. Both roles require TLS 1.2 or later and
 // offer no ALPN, so peers fall back to HTTP/1.1. Contexts are built once and shared by many `TlsEngine`s.
 
 #include <openssl/ssl.h>

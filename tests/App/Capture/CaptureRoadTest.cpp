@@ -236,7 +236,9 @@ TEST_F(CaptureRoadTest, AStartThatCannotBindSaysTheAddressIsInUse) {
     ne::registerProvider(std::string(tunnelProviderBundleIdentifier),
                          [port = held.port()] { return std::make_shared<test::PortedTunnelHost>(port); });
     CaptureSession session(settings, package);
-    EXPECT_EQ(session.start(std::chrono::seconds(5)), "127.0.0.1:" + std::to_string(held.port()) + " is already in use");
+    const std::string failure = session.start(std::chrono::seconds(5)).value_or("");
+    EXPECT_TRUE(failure.starts_with("127.0.0.1:" + std::to_string(held.port()) + " is already in use. The proxy always listens"))
+        << failure;
     EXPECT_FALSE(session.capture().tunnelManager()->status().isConnected());
     session.stop();
 }

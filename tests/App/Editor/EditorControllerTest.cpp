@@ -11,6 +11,7 @@
 #include "App/Views/SharedCells.h"
 #include "EditorScreenTesting.h"
 #include "App/Requests/Peers.h"
+#include "Platform/Foundation/TrustStore.h"
 
 namespace tarn {
 namespace {
@@ -184,7 +185,9 @@ TEST_F(EditorControllerTest, FailuresEndWithTheirAlertAndLeaveTheEditorUsable) {
          "Connection reset by peer\n\nPOSIXErrorCode: ECONNRESET"},
         {"past the bound", {"127.0.0.1", oversized->port(), false}, "/", "Error", "Response is too large."},
         {"certificate for another name", {"localhost", otherNamePort, true}, "/", "Error",
-         "certificate verify failed: hostname mismatch\n\nhostname mismatch"},
+         "The certificate of localhost was not trusted. An authority of your own (a PEM file) goes in " +
+             foundation::trustedFolder().string() + "; Settings › Advanced › TLS Certificate Verification turns the "
+             "check off.\n\nhostname mismatch"},
         {"port refused before connecting", {"localhost", 0, false}, "/", "Error", "Invalid port number."},
     };
     for (const Case& c : cases) {
@@ -208,6 +211,43 @@ TEST_F(EditorControllerTest, FailuresEndWithTheirAlertAndLeaveTheEditorUsable) {
         EXPECT_TRUE(contains(text(*screen->editor.messages.back().responseData), "hello from python"));
         EXPECT_FALSE(alert());
     }
+}
+
+// An origin whose authority is a person's own, not the system's: refused, the alert names the host and gives the
+// TLS layer's verdict as its detail; once the authority is in the app's folder of trusted certificates, the
+// same request is answered.
+TEST_F(EditorControllerTest, AnAuthorityInTheTrustedFolderIsTrustedByTheEditor) {
+    const auto port = serve("localhost");
+    test::ScratchFolder data;
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> previousData = previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    // The system's store without the test's authority.
+    ::setenv("SSL_CERT_FILE", trusted->certificates.pem("self").c_str(), 1);
+    const auto folder = data.path() / "tarnwick/trusted";
+
+    auto screen = showEditor(makeEditor(HTTP::Target{"localhost", port, true}, "GET / HTTP/1.1\n"));
+    typeAndSend(*screen, "GET / HTTP/1.1\nHost: localhost\n\n");
+    EXPECT_TRUE(runUntil([&] { return alert() != nullptr && screen->isIdle(); }));
+    if (alert()) {
+        EXPECT_EQ(alert()->title(), "Error");
+        EXPECT_EQ(alert()->message, "The certificate of localhost was not trusted. An authority of your own (a PEM file) goes in " +
+                                        folder.string() + "; Settings › Advanced › TLS Certificate Verification turns the "
+                                        "check off.\n\nunable to get local issuer certificate");
+        EXPECT_TRUE(alert()->userTapAction("OK"));
+        settle();
+    }
+
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(trusted->certificates.pem("ca"), folder / "my-ca.pem");
+    sendAndWait(*screen, "GET / HTTP/1.1\nHost: localhost\n\n");
+    EXPECT_FALSE(alert());
+    ASSERT_TRUE(screen->editor.messages.back().responseData);
+    EXPECT_TRUE(contains(text(*screen->editor.messages.back().responseData), "HTTP/1.0 200 OK"));
+
+    ::setenv("SSL_CERT_FILE", trusted->certificates.pem("ca").c_str(), 1);
+    if (previousData) ::setenv("XDG_DATA_HOME", previousData->c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(EditorControllerTest, AnEditorWithoutTargetRecordsNothing) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "App/Model/Encoding.h"
+#include "Platform/Foundation/TrustStore.h"
 #include "Peers.h"
 
 namespace tarn {
@@ -316,6 +317,13 @@ TEST_F(PythonServerTest, PlainAndTLSExchanges) {
     EXPECT_EQ(body(byAddress.responses.at(0)), "-");
 }
 
+// A refused certificate is said for the host, with where an authority of one's own goes; the TLS layer's verdict
+// is the status text.
+std::string notTrusted(const std::string& host) {
+    return "The certificate of " + host + " was not trusted. An authority of your own (a PEM file) goes in " +
+           foundation::trustedFolder().string() + "; Settings › Advanced › TLS Certificate Verification turns the check off.";
+}
+
 TEST_F(PythonServerTest, VerificationRefusesACertificateForAnotherName) {
     std::uint16_t port = 0;
     const auto tls = serve("other", port);
@@ -323,7 +331,8 @@ TEST_F(PythonServerTest, VerificationRefusesACertificateForAnotherName) {
     ASSERT_TRUE(verified.error);
     const auto& error = std::get<Connection::NetworkError>(*verified.error);
     EXPECT_EQ(error.domain, Connection::NetworkError::Domain::tls);
-    EXPECT_EQ(error.description, "certificate verify failed: hostname mismatch");
+    EXPECT_EQ(error.description, notTrusted("localhost"));
+    EXPECT_EQ(error.statusMessage, "hostname mismatch");
     EXPECT_EQ(verified.events.back(), "close");
 
     const auto unverified = exchange(loop, {.host = "localhost", .port = port, .useTLS = true,
@@ -360,8 +369,9 @@ TEST_F(PythonServerTest, OpensslServerWithASelfSignedCertificate) {
     ASSERT_TRUE(verified.error);
     const auto& error = std::get<Connection::NetworkError>(*verified.error);
     EXPECT_EQ(error.domain, Connection::NetworkError::Domain::tls);
-    EXPECT_EQ(error.description, "certificate verify failed: self-signed certificate");
-    EXPECT_EQ(verified.events, (Events{"error certificate verify failed: self-signed certificate", "close"}));
+    EXPECT_EQ(error.description, notTrusted(address));
+    EXPECT_EQ(error.statusMessage, "self-signed certificate");
+    EXPECT_EQ(verified.events, (Events{"error " + notTrusted(address), "close"}));
 
     const auto unverified = exchange(loop, {.host = address, .port = port, .useTLS = true,
                                             .options = {.verifyCertificate = false}});

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "App/Capture/CaptureSession.h"
+#include "App/History/HistoryStackController.h"
 #include "App/Rewrites/RequestEditController.h"
 #include "App/Rewrites/RequestRespondController.h"
 #include "App/Rewrites/ResponseEditController.h"
 #include "App/Rewrites/RewriteController.h"
 #include "App/Rewrites/RewritesController.h"
+#include "App/Views/FlagsCell.h"
 #include "App/Views/SharedCells.h"
 #include "App/Capture/CaptureTesting.h"
 #include "ScreenActions.h"
@@ -143,6 +145,78 @@ TEST_F(RewriteRoadTest, RulesMadeOnTheScreensRewriteLiveTraffic) {
     EXPECT_NE(edited.find("\r\n\r\nPOST\n/items/1\nby the rule\nreplaced"), std::string::npos) << edited;
     EXPECT_NE(curl("").find("mocked body"), std::string::npos) << "the GET rule still answers";
 
+    root->dismiss(false);
+    drain();
+    session.stop();
+}
+
+// A rule made from a recorded exchange matches that exchange, on a port of its own too: made with Add Match Rule,
+// then turned on with a flag and a response edit, it changes the next response and the history flags its row.
+TEST_F(RewriteRoadTest, ARuleMadeFromAnExchangeOnItsOwnPortMatchesIt) {
+    CaptureSession session(settings, directory / "Road.tarn");
+    ASSERT_EQ(session.start(), std::nullopt);
+    DocumentCapture& capture = session.capture();
+    auto history = std::make_shared<HistoryStackController>(session.document(), capture.tunnelManager(), capture.entryStore(),
+                                                            capture.cookieJar(), capture.logStore(), settings);
+    ui::Weak<HistoryStackController> weak(history.get());
+    capture.listener.reloadHistory = [weak] {
+        if (weak) weak->reloadData(false);
+    };
+    present(history);
+    const auto entries = [&] {
+        return capture.entryStore()->runAndWait([](EntryStore& store) { return store.sortedEntries(); });
+    };
+    ui::TableView& table = history->tableController->tableView();
+
+    ASSERT_NE(curl("").find("GET\n/items/1\n-\n"), std::string::npos);
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return entries().size() == 1 && table.numberOfRowsInSection(0) == 1; },
+                                       std::chrono::seconds(20)));
+    ASSERT_TRUE(ui::chooseMenuPath(*table.userOpenContextMenu({0, 0}), {"Add Match Rule"}));
+    // The rule list comes up over the history, then opens the new rule's editor.
+    ui::NavigationController* rules = nullptr;
+    RewriteController* rule = nullptr;
+    dispatch::runMainUntil([&] {
+        const auto chain = window->presentationChain();
+        rules = chain.empty() ? nullptr : dynamic_cast<ui::NavigationController*>(chain.back());
+        rule = rules ? dynamic_cast<RewriteController*>(rules->topViewController()) : nullptr;
+        return rule != nullptr;
+    }, std::chrono::seconds(10));
+    ASSERT_NE(rule, nullptr) << "the new rule's editor";
+    EXPECT_EQ(rule->rewrite.title, "127.0.0.1");
+    EXPECT_EQ(rule->rewrite.match.host, "127.0.0.1:" + std::to_string(originPort)) << "the Host header as sent";
+
+    cellAt<FlagsCell>(*rule, {2, 0}).buttons[2]->userTap();
+    rule->tableView().userTapRow({4, 1});
+    ASSERT_TRUE(rule->tableView().userTapAccessoryButton({4, 1}));
+    drain();
+    auto* responseEdit = dynamic_cast<ResponseEditController*>(rules->topViewController());
+    ASSERT_NE(responseEdit, nullptr);
+    enter(field(*responseEdit, {0, 0}), "203");
+    rules->popViewController(false);
+    drain();
+    dynamic_cast<ui::Switch&>(*cellAt(*rule, {0, 0}).accessoryView()).userToggle();
+    rules->popViewController(false);
+    drain();
+
+    EXPECT_EQ(curlUntil("", "HTTP/1.1 203").substr(0, 12), "HTTP/1.1 203");
+    const auto edited = [](const Entry& entry) { return entry.transaction.response && entry.transaction.response->status == 203; };
+    ASSERT_TRUE(dispatch::runMainUntil([&] {
+        const auto all = entries();
+        return std::any_of(all.begin(), all.end(), edited);
+    }, std::chrono::seconds(20)));
+    bool sawEdited = false;
+    for (const Entry& entry : entries()) {
+        if (entry.number == 1) {
+            EXPECT_EQ(entry.flag, std::nullopt) << "the exchange the rule was made from came before it";
+        }
+        if (!edited(entry)) continue;
+        sawEdited = true;
+        EXPECT_EQ(entry.flag, Flag::purple) << "the history flags the row the rule matched";
+    }
+    EXPECT_TRUE(sawEdited);
+
+    rules->dismiss(false);
+    drain();
     root->dismiss(false);
     drain();
     session.stop();

@@ -158,11 +158,17 @@ TEST(RewriteTest, MethodConversionAndTexts) {
     };
     for (const auto& [text, method] : methods) EXPECT_EQ(tarn::rewriteMethod(text), method) << text;
 
-    const Rewrite made = Rewrite::matching("a.test", true, "/path?q=1", "head");
+    // Without a Host header, the target's host; with one, the header as sent, port and all, as rules match it.
+    const Rewrite made = Rewrite::matching("a.test", true, "/path?q=1", "head", {});
     EXPECT_EQ(made.title, "a.test");
     EXPECT_EQ(made.match.scheme, Rewrite::Scheme::https);
     EXPECT_EQ(made.match.method, M::any);
     EXPECT_EQ(tarn::displayURL(made.match), "https://a.test/path?q=1");
+    const tarn::HeaderList sent{{"Accept", "*/*"}, {"HOST", "a.test:8443"}, {"Host", "other.test"}};
+    const Rewrite onPort = Rewrite::matching("a.test", true, "/path?q=1", "GET", sent);
+    EXPECT_EQ(onPort.title, "a.test");
+    EXPECT_EQ(onPort.match.host, "a.test:8443");
+    EXPECT_TRUE(onPort.match.matches(true, "GET", "/path?q=1", sent)) << "a rule made from an exchange matches it";
     EXPECT_EQ(tarn::displayURL({Rewrite::Scheme::http, "h", "x", M::any}), "http://hx");
 
     for (std::size_t i = 0; i < 3; ++i)

@@ -160,7 +160,7 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
     // The step's explanation says which stores trust it and which do not.
     EXPECT_NE(guide->tableView().rowTexts(1).at(1).front().find(
                   "Trusted by this system's store and the app's folder (" + path("other.pem") + ", " + path("no-certificates") +
-                  " and " + check.userTrustDirectory.string() + "). Not trusted by Chromium (~/.pki/nssdb) and Firefox."),
+                  " and " + check.userTrustDirectory.string() + "). No browser's store was found."),
               std::string::npos)
         << guide->tableView().rowTexts(1).at(1).front();
 
@@ -206,15 +206,39 @@ TEST_F(InstallProxyControllerTest, WalksFromNothingToATrustedAuthorityThroughThe
                         "the trusted certificates (read from " + path("other.pem") + ", " + path("no-certificates") + " and " +
                         check.userTrustDirectory.string() + "). Chromium (~/.pki/nssdb): it is in none of the trusted "
                         "certificates. Firefox (~/.mozilla/firefox/ab12.default-esr): it is in none of the trusted certificates.");
+    // Once one browser trusts it, the other is still to be set up: the check fails, and the guide stays at the
+    // profile, whose page names both stores.
     const std::string before = test::readFile(chromium / "cert9.db");
     add(chromium, "C,,");
     const std::string trustedDatabase = test::readFile(chromium / "cert9.db");
-    EXPECT_EQ(stores(), "Trusted by Chromium (~/.pki/nssdb). Not trusted by " + system + " and Firefox (~/.mozilla/firefox/ab12.default-esr).");
+    EXPECT_EQ(stores(), "failure: Not every browser here trusts the proxy's certificate authority \"Tarnwick CA\" yet; it is "
+                        "trusted by Chromium (~/.pki/nssdb). Firefox (~/.mozilla/firefox/ab12.default-esr): it is in none of "
+                        "the trusted certificates.");
     EXPECT_NE(before, trustedDatabase);
     EXPECT_EQ(test::readFile(chromium / "cert9.db"), trustedDatabase) << "the check only reads";
-    add(chromium, "c,,");
+    ui::Application::shared().userBecomeActive();
+    ASSERT_TRUE(waitFor([&] { return guide->state() == State::noConfigurationProfile; })) << row(1);
+    EXPECT_EQ(row(1), "Install Configuration Profile");
+    EXPECT_EQ(said(), Said{"Tarnwick CA is not trusted yet: Install Configuration Profile"});
+
+    // Every browser store found trusts it; a profile whose Firefox never made its store does not hold it back.
     add(firefox, "CT,C,C");
-    EXPECT_EQ(stores(), "Trusted by Firefox (~/.mozilla/firefox/ab12.default-esr). Not trusted by " + system + " and Chromium (~/.pki/nssdb).");
+    std::filesystem::create_directories(check.home / ".mozilla/firefox/cd34.unused");
+    test::writeFile(check.home / ".mozilla/firefox/cd34.unused/times.json", "{}");
+    EXPECT_EQ(stores(), "Trusted by Chromium (~/.pki/nssdb) and Firefox (~/.mozilla/firefox/ab12.default-esr). Not trusted by " +
+                            system + ".");
+    ui::Application::shared().userBecomeActive();
+    ASSERT_TRUE(waitFor([&] { return guide->state() == State::ready; })) << row(1);
+    EXPECT_EQ(said(), Said{"Tarnwick CA Trusted"});
+
+    // The system's store trusting it does not stand in for a browser's.
+    add(chromium, "c,,");
+    ::setenv("SSL_CERT_FILE", path("store.pem").c_str(), 1);
+    EXPECT_EQ(stores(), "failure: Not every browser here trusts the proxy's certificate authority \"Tarnwick CA\" yet; it is "
+                        "trusted by this system's store and the app's folder (" + path("store.pem") + ", " + path("no-certificates") +
+                        " and " + check.userTrustDirectory.string() + ") and Firefox (~/.mozilla/firefox/ab12.default-esr). "
+                        "Chromium (~/.pki/nssdb): it is in none of the trusted certificates.");
+    ::setenv("SSL_CERT_FILE", path("other.pem").c_str(), 1);
     std::filesystem::remove_all(check.home);
 
     ASSERT_TRUE(guide->becomeFirstResponder());

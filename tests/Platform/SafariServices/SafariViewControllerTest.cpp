@@ -1,6 +1,7 @@
 // The in-app browser against a proxy of Python's http.server (proxy_peer.py) and a TLS origin on loopback: what
 // came through the proxy is shown as a page, offered as a file (a certificate in DER and PEM, with how to trust
 // it), or told as what went wrong; saving goes to whoever receives files, and says when nobody can.
+#include "Platform/SafariServices/BrowserStores.h"
 #include "Platform/SafariServices/SafariViewController.h"
 
 #include <openssl/pem.h>
@@ -45,6 +46,7 @@ protected:
         ::unsetenv("SSL_CERT_FILE");
         ::unsetenv("SSL_CERT_DIR");
         if (home) ::setenv("HOME", home->c_str(), 1);
+        if (configHome) ::setenv("XDG_CONFIG_HOME", configHome->c_str(), 1);
         SafariViewController::appTrustFolder().clear();
         WindowFixture::TearDown();
     }
@@ -107,11 +109,15 @@ protected:
         const auto fresh = directory.path() / "home";
         std::filesystem::create_directories(fresh / "Downloads");
         ::setenv("HOME", fresh.c_str(), 1);
+        // Firefox's newer folder is found from this variable, else from the home folder.
+        if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && !configHome) configHome = config;
+        ::unsetenv("XDG_CONFIG_HOME");
         return fresh;
     }
 
     tarn::test::ScratchDirectory directory;
     std::optional<std::string> home;
+    std::optional<std::string> configHome;
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> originContext{nullptr, SSL_CTX_free};
     std::unique_ptr<tarn::test::LoopbackTLSServer> origin;
     std::unique_ptr<tarn::test::ChildProcess> proxy;
@@ -285,20 +291,26 @@ TEST_F(SafariViewControllerTest, ACertificatesCommandsWorkAsPastedOnAFreshHome) 
     const auto trusted = fresh / ".local/share/tarnwick/trusted";
     SafariViewController::appTrustFolder() = trusted;
 
-    // No Firefox has run here: the page says so instead of giving a command for a folder to find.
+    // No Firefox has run here: the page says so, naming where it looked, instead of giving a command for a folder
+    // to find.
     auto none = open("http://wirepath.internal/ca.der");
-    EXPECT_NE(shownHTML(*none).find("No Firefox profile was found in $HOME/.mozilla/firefox or $HOME/.mozilla/firefox-esr"),
+    EXPECT_NE(shownHTML(*none).find("No Firefox profile was found in $HOME/.mozilla/firefox, $HOME/.mozilla/firefox-esr or "
+                                    "$HOME/.config/mozilla/firefox"),
               std::string::npos) << shownHTML(*none);
     close(*none);
 
-    // Two profiles, as Firefox leaves them (one of the ESR package's folder), and a folder that is none.
+    // Three profiles, as Firefox leaves them: one in each of the older folders, and one where a newer Firefox ESR
+    // keeps them, which its profiles.ini names; and a folder that is none.
     const auto release = fresh / ".mozilla/firefox/k3x9.default-release";
     const auto esr = fresh / ".mozilla/firefox-esr/p0q1.default-esr";
-    for (const auto& profile : {release, esr}) {
+    const auto config = fresh / ".config/mozilla/firefox/w7t2.default-esr";
+    for (const auto& profile : {release, esr, config}) {
         std::filesystem::create_directories(profile);
         tarn::test::runCommandChecked("certutil -d sql:" + profile.string() + " -N --empty-password 2>&1");
         tarn::test::writeFile(profile / "prefs.js", "// prefs\n");
     }
+    tarn::test::writeFile(fresh / ".config/mozilla/firefox/profiles.ini",
+                          "[Profile0]\nName=default-esr\nIsRelative=1\nPath=w7t2.default-esr\n\n[General]\nStartWithLastProfile=1\n");
     std::filesystem::create_directories(fresh / ".mozilla/firefox/Crash Reports");
     auto browser = open("http://wirepath.internal/ca.der");
     ASSERT_EQ(browser->content(), Content::file);
@@ -322,6 +334,7 @@ TEST_F(SafariViewControllerTest, ACertificatesCommandsWorkAsPastedOnAFreshHome) 
     };
     EXPECT_EQ(with("certutil -d sql:$HOME/.mozilla/firefox/k3x9.default-release -A"), 1) << page;
     EXPECT_EQ(with("certutil -d sql:$HOME/.mozilla/firefox-esr/p0q1.default-esr -A"), 1) << page;
+    EXPECT_EQ(with("certutil -d sql:$HOME/.config/mozilla/firefox/w7t2.default-esr -A"), 1) << page;
     EXPECT_EQ(with("Crash Reports"), 0) << page;
     EXPECT_EQ(with("curl --cacert ~/Downloads/ca.pem --proxy http://127.0.0.1:"), 1) << page;
     EXPECT_NE(page.find("$HOME/.local/share/tarnwick/trusted"), std::string::npos) << page;
@@ -331,7 +344,7 @@ TEST_F(SafariViewControllerTest, ACertificatesCommandsWorkAsPastedOnAFreshHome) 
         const auto ran = tarn::test::runCommand("HOME=" + fresh.string() + " bash -c '" + line + "' 2>&1");
         EXPECT_EQ(ran.exitStatus, 0) << line << "\n" << ran.output;
     }
-    for (const auto& store : {fresh / ".pki/nssdb", release, esr}) {
+    for (const auto& store : {fresh / ".pki/nssdb", release, esr, config}) {
         const auto listed = tarn::test::runCommand("certutil -L -d sql:" + store.string() + " 2>&1").output;
         EXPECT_NE(listed.find("Test CA"), std::string::npos) << store << "\n" << listed;
         EXPECT_NE(listed.find("C,,"), std::string::npos) << store << "\n" << listed;
@@ -359,6 +372,38 @@ TEST_F(SafariViewControllerTest, ANameInACertificateCannotBecomeACommand) {
         EXPECT_EQ(command.find("rm -rf ~"), std::string::npos) << command;
     }
     close(*browser);
+}
+
+// Firefox's profiles where it keeps them: what profiles.ini names (relative to its folder or not, each once, only
+// those that exist), beside the profile folders found in each place; the newer place follows XDG_CONFIG_HOME.
+TEST(BrowserStoresTest, FirefoxProfilesAreReadFromProfilesIniWhereFirefoxKeepsThem) {
+    tarn::test::ScratchDirectory directory;
+    const auto home = directory.path() / "home";
+    const auto folder = home / ".config/mozilla/firefox";
+    const std::optional<std::string> config =
+        std::getenv("XDG_CONFIG_HOME") ? std::optional<std::string>(std::getenv("XDG_CONFIG_HOME")) : std::nullopt;
+    ::unsetenv("XDG_CONFIG_HOME");
+    for (const auto& made : {folder / "Profiles/a1.default", directory.path() / "elsewhere/b2.work", folder / "c3.default-esr"})
+        std::filesystem::create_directories(made);
+    tarn::test::writeFile(folder / "c3.default-esr/prefs.js", "// prefs\n");
+    tarn::test::writeFile(folder / "profiles.ini",
+                          "[Install4F96D1932A9F858E]\nDefault=Profiles/not-a-profile\n\n"
+                          "[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/a1.default\r\n\n"
+                          "[Profile1]\nName=work\nIsRelative=0\nPath=" + (directory.path() / "elsewhere/b2.work").string() + "\n\n"
+                          "[Profile2]\nPath=gone.default\n\n"
+                          "[Profile3]\nPath=c3.default-esr\nIsRelative=1\n\n[General]\nVersion=2\n");
+    EXPECT_EQ(firefoxProfiles(home), (std::vector<std::filesystem::path>{directory.path() / "elsewhere/b2.work",
+                                                                          folder / "Profiles/a1.default", folder / "c3.default-esr"}));
+
+    const auto elsewhere = directory.path() / "config";
+    std::filesystem::create_directories(elsewhere / "mozilla/firefox/d4.default-esr");
+    tarn::test::writeFile(elsewhere / "mozilla/firefox/profiles.ini", "[Profile0]\nPath=d4.default-esr\n");
+    ::setenv("XDG_CONFIG_HOME", elsewhere.c_str(), 1);
+    EXPECT_EQ(firefoxProfiles(home), std::vector<std::filesystem::path>{elsewhere / "mozilla/firefox/d4.default-esr"});
+    ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    EXPECT_EQ(firefoxProfiles(home).size(), 3u) << "a relative XDG_CONFIG_HOME is ignored";
+    if (config) ::setenv("XDG_CONFIG_HOME", config->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
