@@ -396,6 +396,13 @@ Object.assign(globalThis, {
     clock.idle = clock.idle.filter((i) => i !== entry);
   },
 });
+// A message posted to a channel arrives as a task of the clock's.
+globalThis.MessageChannel = class {
+  constructor() {
+    this.port1 = { onmessage: null };
+    this.port2 = { postMessage: (data) => setTimeout(() => this.port1.onmessage?.({ data }), 0) };
+  }
+};
 // The page's timers run on the clock; node's own keep theirs for the test runner (the modules look the
 // functions up when they call them, as globals).
 globalThis.setTimeout = setTimeout;
