@@ -168,6 +168,13 @@ export class Element {
   }
   scrollIntoView() {}
 
+  addEventListener(type, handler) {
+    (this.handlers ??= new Map()).set(type, [...(this.handlers.get(type) ?? []), handler]);
+  }
+  dispatchEvent(event) {
+    for (const handler of this.handlers?.get(event.type) ?? []) handler(event);
+  }
+
   focus() {
     if (!this.isConnected || this.disabled || this.inert || this.closest('[inert]')) return;
     if (this.tabIndex < 0 && !this.hasAttribute('tabindex') && !FOCUSABLE.has(this.tagName)) return;
@@ -175,7 +182,40 @@ export class Element {
     if (before === this) return;
     document.activeElement = this;
     if (before && before !== document.body) dispatch('focusout', before);
+    this.dispatchEvent({ type: 'focus', target: this });
     dispatch('focusin', this);
+  }
+}
+
+// A text box: its value and selection as the browser keeps them. A new value puts the caret at its end;
+// select() selects the whole and tells it with a "select" event later (as a task), as browsers do.
+export class TextBox extends Element {
+  constructor(tag = 'input', value = '') {
+    super(tag);
+    this.style = {};
+    this.text = undefined;
+    this.content = value;
+    this.selectionStart = this.selectionEnd = value.length;
+  }
+  get value() { return this.content; }
+  set value(value) {
+    this.content = value;
+    this.selectionStart = this.selectionEnd = value.length;
+  }
+  setSelectionRange(start, end) {
+    this.selectionStart = Math.min(start, this.content.length);
+    this.selectionEnd = Math.max(this.selectionStart, Math.min(end, this.content.length));
+  }
+  select() {
+    this.setSelectionRange(0, this.content.length);
+    setTimeout(() => this.dispatchEvent({ type: 'select', target: this }), 0);
+  }
+  // Typing: the text replaces the selection and an "input" event tells it.
+  typeIn(text) {
+    const { selectionStart: start, selectionEnd: end } = this;
+    this.content = this.content.slice(0, start) + text + this.content.slice(end);
+    this.selectionStart = this.selectionEnd = start + text.length;
+    this.dispatchEvent({ type: 'input', target: this });
   }
 }
 
@@ -365,6 +405,7 @@ function clearTimeout(id) {
 Object.assign(globalThis, {
   Element,
   HTMLElement: Element,
+  HTMLInputElement: TextBox,
   Node: { DOCUMENT_POSITION_FOLLOWING: 4, DOCUMENT_POSITION_PRECEDING: 2 },
   document,
   addEventListener: listen('window'),
