@@ -60,7 +60,7 @@ export function doomedItself(e) {
 
 // Whether `e` lies in an element waiting to be removed (not only hidden or made inert).
 export function doomedToGo(e) {
-  return doomed.some((d) => d.contains(e) && held.get(d)?.has('remove'));
+  return doomed.some((d) => d.contains(e) && held.get(d)?.changes.has('remove'));
 }
 
 export function holding() {
@@ -147,9 +147,10 @@ export function takeAway(e, kind, apply, { atLeast = 0 } = {}) {
     record.atLeast = Math.max(record.atLeast, atLeast);
     if (!doomed.includes(e)) doomed.push(e);
     mark(e);
-    // What the focus is on is released once it has moved on (the focus keeping calls releaseSoon); a longer
+    // What the focus is on waits for the focus keeping to start the release once the drawing is done; a longer
     // wait asked of what is being released already lengthens that release.
-    if (!focused || record.releasing) schedule(e, record);
+    if (!focused) releaseSoon();
+    else if (record.releasing) schedule(e, record);
     return;
   }
   apply();

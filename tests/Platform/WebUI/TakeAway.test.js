@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { clock, document, h } from './standin.js';
 import {
-  RELEASE_WINDOW_MS, drawingEnds, drawingStarts, focusFell, holding, isDoomed, keep, release, releaseSoon, takeAway,
+  RELEASE_WINDOW_MS, doomedItself, doomedToGo, drawingEnds, drawingStarts, focusFell, holding, isDoomed, keep, release, releaseSoon, takeAway,
   watchFocusLeaving, whenReleased,
 } from '../../../Platform/WebUI/client/takeaway.js';
 
@@ -51,6 +51,8 @@ test('what has the focus waits while it is taken away: gone for the eye and the 
   assert.equal(applied.at, null);
   assert.ok(row.classList.contains('leaving') && row.dataset.leaving === 'remove');
   assert.ok(isDoomed(button) && focusFell());
+  // Removed, not only hidden: what lies in it goes with it.
+  assert.ok(doomedItself(row) && !doomedItself(button) && doomedToGo(button) && !doomedToGo(other));
   clock.advance(2000);
   assert.equal(applied.at, null, 'nothing is taken away before the focus has moved on');
   other.focus();
@@ -122,6 +124,7 @@ test('frames, the least wait and the idle browser each hold the change back; a p
 test('a drawing that keeps the element drops the change; what waits on the release runs once nothing is held', () => {
   const { row, button, other } = page();
   const a = drawTakingAway(row, button, other, { kind: 'hidden' });
+  assert.ok(isDoomed(button) && !doomedToGo(button), 'hidden, not removed');
   const second = page();
   const b = drawTakingAway(second.row, second.button, second.other);
   let after = null;
