@@ -316,33 +316,17 @@ void HistoryStackController::applyFilter(const Filter& filter) {
 }
 
 void HistoryStackController::showEntry(int row) {
-    // The row as the table shows it now: a read that comes back later finds the same exchange by its UUID,
-    // wherever new rows have moved it.
+    // The row as the table shows it now: the read finds the same exchange by its UUID, wherever new rows have
+    // moved it. The pane shows the exchange as the store holds it when the read comes back (its response and
+    // notes as they are by then); an exchange deleted before the read leaves the pane as it is. Reads come back
+    // in the order they were asked for, so the last row selected has the last word.
     const auto item = tableController->dataSource().itemIdentifierFor({0, row});
     if (!item) return;
-    // The exchange as the row holds it is shown at once, with the selection: what answers the click shows it.
-    // The store's version, read after, replaces it only where it is newer (its response came since the rows were
-    // read) and only while the row is still the one selected.
-    struct Shown {
-        bool response = false;
-        HTTP::Metrics metrics;
-    };
-    std::optional<Shown> shown;
-    if (item->entry) {
-        const HTTP::Transaction& transaction = item->entry->transaction;
-        transactionController->setTransaction(transaction);
-        shown = Shown{transaction.response.has_value(), transaction.metrics};
-    }
     ui::Weak<HistoryStackController> weak(this);
     entryStore->run([uuid = item->uuid](EntryStore& store) { return store.entry(uuid); },
-                    [weak, shown](std::optional<Entry> entry) {
+                    [weak](std::optional<Entry> entry) {
                         auto* self = weak.get();
                         if (!self || !entry) return;
-                        if (shown) {
-                            const auto selected = self->tableController->selectedRow();
-                            if (!selected || selected->uuid != entry->uuid) return;
-                            if (entry->transaction.response.has_value() == shown->response && entry->transaction.metrics == shown->metrics) return;
-                        }
                         self->transactionController->setTransaction(entry->transaction);
                     });
 }

@@ -14,6 +14,8 @@ const TEXT = Array.from({ length: LINES }, (_, i) => `line ${String(i + 1).padSt
 // Long, but under the size that is sent in parts: drawn whole.
 const MEDIUM_LINES = 3000;
 const MEDIUM = Array.from({ length: MEDIUM_LINES }, (_, i) => `line ${String(i + 1).padStart(5, '0')} of the medium body\n`).join('');
+// Two bodies of lines wider than the pane, to be read across with the lines unwrapped.
+const wide = (name) => Array.from({ length: 120 }, (_, i) => `${name} ${String(i + 1).padStart(3, '0')} ${'-'.repeat(400)} end\n`).join('');
 const JSON_BODY = `[${Array.from({ length: 6000 }, (_, i) => `{"id":${i},"name":"item ${i}","ok":true}`).join(',')}]`;
 
 describe('large bodies', () => {
@@ -21,13 +23,13 @@ describe('large bodies', () => {
   before(async () => {
     home = scratch('tarnwick-bodies-');
     app = await startApp(home.dir);
-    origin = await startOrigin(home.dir, { 'large.txt': TEXT, 'line.json': JSON_BODY, 'medium.txt': MEDIUM });
+    origin = await startOrigin(home.dir, { 'large.txt': TEXT, 'line.json': JSON_BODY, 'medium.txt': MEDIUM, 'wide-a.txt': wide('wide a'), 'wide-b.txt': wide('wide b') });
     browser = await launchBrowser();
     page = await openPage(browser, app.url, { width: 1280, height: 800 });
     await newDocument(page);
     table = columnTable(page);
     await switchProxyOn(page);
-    for (const path of ['/large.txt', '/line.json', '/medium.txt']) {
+    for (const path of ['/large.txt', '/line.json', '/medium.txt', '/wide-a.txt', '/wide-b.txt']) {
       await throughProxy(origin, path);
       await rowOf(table, path).first().waitFor();
     }
@@ -214,6 +216,37 @@ describe('large bodies', () => {
       const box = [...document.querySelectorAll('[role=textbox]')].find((b) => b.largeText);
       return box?.scrollTop === 0 && box.textContent.includes('line 00001 of the large body');
     });
+  });
+
+  test('another body shown with its lines unwrapped starts at its top, read from where the last one was scrolled across', async () => {
+    await showResponse('/wide-a.txt');
+    const wrapLines = async () => {
+      await page.getByRole('button', { name: 'More', exact: true }).last().click();
+      await page.getByRole('menu').getByRole('menuitemcheckbox', { name: 'Wrap Lines' }).click();
+    };
+    // The response's box showing a body, and where it is scrolled to.
+    const place = (body) => page.evaluate((body) => {
+      const box = [...document.querySelectorAll('[role=textbox]')].find((b) => b.textContent.includes(`${body} 001 `) && b.checkVisibility());
+      return box ? { left: box.scrollLeft, top: box.scrollTop, across: box.scrollWidth - box.clientWidth } : null;
+    }, body);
+    await wrapLines();
+    try {
+      await until(page, () => {
+        const box = [...document.querySelectorAll('[role=textbox]')].find((b) => b.textContent.includes('wide a 001 ') && b.checkVisibility());
+        if (!box || box.scrollWidth - box.clientWidth < 300) return false;
+        box.scrollLeft = 300;
+        box.scrollTop = 200;
+        return box.scrollLeft === 300 && box.scrollTop === 200;
+      });
+      await showResponse('/wide-b.txt');
+      await until(page, () => [...document.querySelectorAll('[role=textbox]')].some((b) => b.textContent.includes('wide b 001 ') && b.scrollTop === 0));
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      const now = await place('wide b');
+      assert.deepEqual([now?.left, now?.top], [300, 0], JSON.stringify(now));
+    } finally {
+      await wrapLines();
+      await until(page, () => !document.querySelector('.nowrap'));
+    }
   });
 
   test('a body on one long line is drawn in segments that read as the line', async (t) => {

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { checkLayout, resize, until } from './support.js';
+import { checkLayout, resize, settle, until } from './support.js';
 import { appWithDocument } from './tarnwick.js';
 import { UNDER_MENU, menuLines } from './lib/menus.js';
 import { startEchoOrigin } from './lib/origin.js';
@@ -285,6 +285,32 @@ describe('the request editor', () => {
     await area.pressSequentially('X-First: 1');
     await until(page, () => [...document.querySelectorAll('.textview.coded .code')].some((e) => e.textContent.includes('X-First: 1')));
     assert.match(await area.inputValue(), /^GET \/hello\?x=1 HTTP\/1\.1\nX-First: 1\nHost: 127\.0\.0\.1\n/);
+  });
+
+  test('the Target sheet\'s Port filled over its "443" by the driver holds what was filled, and Save takes it', async () => {
+    await page.getByRole('navigation').getByRole('button', { name: 'More' }).click();
+    await page.getByRole('menuitem', { name: 'Add Editor' }).click();
+    const target = targetSheet();
+    await target.waitFor();
+    const host = target.getByRole('textbox', { name: 'Host' });
+    const port = target.getByRole('textbox', { name: 'Port' });
+    assert.equal(await port.inputValue(), '443');
+    // The driver selects a field's text and types over it, as Ctrl+A and the keys do, right as the field takes
+    // the focus: from one field to the other and back, each time into a field the app has only just let go.
+    const ports = ['8000', '8001', '1', '65535', '8000'];
+    let before = '443';
+    for (const [i, number] of ports.entries()) {
+      await host.fill(i % 2 ? '127.0.0.1' : 'localhost');
+      await port.fill(number);
+      await settle(page);
+      assert.equal(await port.inputValue(), number, `Port ${before} filled with ${number}`);
+      assert.equal(await host.inputValue(), i % 2 ? '127.0.0.1' : 'localhost');
+      before = number;
+    }
+    await target.getByRole('button', { name: 'Save' }).click();
+    await target.waitFor({ state: 'detached' });
+    assert.equal(await page.getByRole('alertdialog', { name: 'Invalid target' }).count(), 0);
+    await page.getByRole('tree').getByRole('treeitem', { name: 'Editor 2' }).waitFor();
   });
 
   test('the saved project keeps the editor: its name, target and the messages sent', async () => {

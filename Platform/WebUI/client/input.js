@@ -6,6 +6,12 @@ import { cssFont } from './text.js';
 
 // A text box: what the person types is sent as the part of the text it replaced, in the page's units; what
 // the app says the text is replaces the box's value unless the person has typed since.
+//
+// The caret and selection are the person's once they made them: each edit and selection they make is told to
+// the app (`edit`, `select`), and the box remembers the number of that action (`mine`). The app's selection is
+// put in the box only from a state that answers an action sent after it (a key command, a menu's Select All, a
+// Return), or with a text the app rewrote once it had the person's last change; an older state (the app's caret
+// from when the box took the focus, or from a redraw after a commit) never moves what the person selected.
 export function bindTextInput(renderer, entry, id, owner = entry) {
   const e = entry.el;
   e.dataset.node = id;
@@ -13,7 +19,12 @@ export function bindTextInput(renderer, entry, id, owner = entry) {
   e.owner = owner;
   e.addEventListener('focus', () => {
     const node = renderer.node(Number(e.dataset.node));
-    if (!node?.props.editing) renderer.act(Number(e.dataset.node), 'focus');
+    if (node?.props.editing) return;
+    // The person gave the box the focus: the selection it came with (the text selected by Tab, a caret put by
+    // the pointer, a selection made before the focus) is theirs, and goes to the app after the focus.
+    renderer.act(Number(e.dataset.node), 'focus');
+    e.lastSelection = null;
+    select();
   });
   e.addEventListener('input', () => {
     const before = e.known ?? '', after = e.value;
@@ -38,19 +49,19 @@ export function bindTextInput(renderer, entry, id, owner = entry) {
     // Line breaks go in as the app's text has them.
     let inserted = after.slice(start, after.length - end);
     if (lines.source.includes('\r\n')) inserted = inserted.replace(/\r?\n/g, '\r\n');
-    e.edited = renderer.act(Number(e.dataset.node), 'edit', { start: from, end: to, text: inserted });
+    e.edited = e.mine = renderer.act(Number(e.dataset.node), 'edit', { start: from, end: to, text: inserted });
     // Further typing before the app answers maps its offsets over the text as edited.
     if (e.lines) e.lines = plainLines(lines.source.slice(0, from) + inserted + lines.source.slice(to));
     renderer.typed.add(e);
   });
-  const select = () => {
+  function select() {
     if (document.activeElement !== e) return;
     const selection = [e.selectionStart ?? 0, e.selectionEnd ?? 0];
     if (e.lastSelection && e.lastSelection[0] === selection[0] && e.lastSelection[1] === selection[1]) return;
     e.lastSelection = selection;
     const lines = e.lines ?? plainLines('');
-    e.selected = renderer.act(Number(e.dataset.node), 'select', { start: lines.toApp(selection[0]), end: lines.toApp(selection[1]) });
-  };
+    e.mine = renderer.act(Number(e.dataset.node), 'select', { start: lines.toApp(selection[0]), end: lines.toApp(selection[1]) });
+  }
   e.addEventListener('keyup', select);
   e.addEventListener('mouseup', select);
   // A selection made otherwise (the browser's Select All, a script) is reported too.
@@ -98,21 +109,29 @@ export function updateTextInput(renderer, entry, e, node, ctx) {
   const text = p.text ?? '';
   if (!typedSince) e.lines = e.tagName === 'TEXTAREA' ? plainLines(text) : null;
   const shown = e.lines ? e.lines.text : text;
-  // A caret the person moved since the page last reported it (an arrow key still held) is theirs, and so is
-  // one the page reported that the app has not yet taken: the app's older selection does not move it back.
-  const moved = e.lastSelection && (e.selectionStart !== e.lastSelection[0] || e.selectionEnd !== e.lastSelection[1]);
-  const selectedSince = e.selected && !(renderer.app.acked >= e.selected);
+  const focused = document.activeElement === e;
+  // A caret the person moved since the page last told the app (an arrow key still held, a selection the browser
+  // made that no event has reported yet) is theirs.
+  const moved = focused && !!e.lastSelection && (e.selectionStart !== e.lastSelection[0] || e.selectionEnd !== e.lastSelection[1]);
+  // Whether the app has performed an action sent after the person's last edit or selection here, or at least
+  // that one.
+  const mine = e.mine ?? 0;
+  const answered = renderer.app.acked > mine, caughtUp = renderer.app.acked >= mine;
+  let rewritten = false;
   if (!typedSince && e.value !== shown) {
     // A new value puts the browser's caret at its end: the person's caret stays where it was unless the app's
     // selection below places it.
     const caret = [e.selectionStart ?? 0, e.selectionEnd ?? 0];
     e.value = shown;
     e.known = e.value;
-    if (document.activeElement === e && (moved || selectedSince || !p.selection)) {
+    rewritten = true;
+    if (focused) {
       try { e.setSelectionRange(Math.min(caret[0], shown.length), Math.min(caret[1], shown.length)); } catch { /* types without selection */ }
+      // Where the new text moved the caret the app knew is no move of the person's.
+      if (e.lastSelection && !moved) e.lastSelection = [e.selectionStart ?? 0, e.selectionEnd ?? 0];
     }
   }
-  if (!typedSince && !moved && !selectedSince && p.selection && document.activeElement === e) {
+  if (focused && p.selection && !typedSince && !moved && (answered || (rewritten && caughtUp))) {
     const [start, end] = p.selection.map((offset) => (e.lines ? e.lines.toPage(offset) : offset));
     if (e.selectionStart !== start || e.selectionEnd !== end) {
       try { e.setSelectionRange(start, end); } catch { /* types without selection */ }

@@ -68,8 +68,9 @@ export function updateTextView(renderer, entry, node, ctx) {
   const text = p.text ?? '';
   const runs = p.runs ?? null;
   const key = `${ctx.dark}|${colorsKey()}|${numbered}|${p.wrapsLines !== false}|${JSON.stringify(p.showInvisibles ?? null)}`;
-  // Another text than the one shown starts at its top, where the app puts it; the same text again (in other
-  // colours, say) or the same text grown at its end stays where it was scrolled to.
+  // Another text than the one shown starts at its top, where the app puts it, at the same horizontal offset (a
+  // column of wide lines read across several texts stays in view); the same text again (in other colours, say)
+  // or the same text grown at its end stays where it was scrolled to.
   // The text drawn here is laid out with the next frame: a plain text goes to its top then (set now, the page
   // would be laid out in the middle of the patch for it); a large one at once, since it asks for the blocks
   // near what shows.
@@ -79,13 +80,11 @@ export function updateTextView(renderer, entry, node, ctx) {
       const box = entry.display;
       if (now) {
         box.scrollTop = 0;
-        box.scrollLeft = 0;
       } else if (!box.toTop) {
         box.toTop = true;
         requestAnimationFrame(() => {
           box.toTop = false;
           box.scrollTop = 0;
-          box.scrollLeft = 0;
         });
       }
     }

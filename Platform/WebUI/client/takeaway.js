@@ -3,13 +3,16 @@
 // eye and the pointer at once (the class "leaving": not seen, not clickable), and for the focus (no Tab stop, no
 // successor), but it stays in the accessibility tree. Once the drawing is done the focus keeping (focus.js)
 // gives the focus to the successor, and the change is made a moment later: after a few frames (the browser
-// tells assistive technology of the new focus with its next update), RELEASE_MS and once the browser is idle,
+// tells assistive technology of the new focus with its next update), the element's own least wait (RELEASE_MS,
+// or the longer one it was held with, whatever else is released meanwhile) and once the browser is idle,
 // since a screen reader handles the events it is told one after the other, a busy one some hundred
 // milliseconds late, and asks the element it was on about the move then. Found gone, it moves on silently.
 // This module imports nothing, so the drawing helpers at the bottom of the page's modules can use it.
 
-// What is taken away once the focus has left it: for each element, its changes by kind ("remove", "inert",
-// "hidden", "disabled"); the elements that have such changes waiting; and whether a drawing is under way.
+// What is taken away once the focus has left it. Each element held has its own record: its changes by kind
+// ("remove", "inert", "hidden", "disabled"), the least time it waits (RELEASE_MS, or longer for a window) and,
+// once its release is under way, the wait that ends it. An element held with a longer wait than the others is
+// kept that long whatever else is released meanwhile.
 const RELEASE_FRAMES = 3;
 const RELEASE_MS = 300;
 // A page the browser does not draw (a tab in the background) has no frames: its changes are made after this.
@@ -21,12 +24,9 @@ const RELEASE_IDLE_MS = 1500;
 // A whole window drawn in place of another, or a layer covered by one just drawn (a document opened from the
 // launch screen), keeps the browser and a screen reader busy longest: what had the focus waits at least this.
 export const RELEASE_WINDOW_MS = 1500;
-// The least wait of what is held now (RELEASE_MS, or longer for a window).
-let holdAtLeast = 0;
 const held = new Map();
 let doomed = [];
 let drawing = false;
-let releasing = null;
 // What waits until nothing is held any more (whenReleased).
 let afterwards = [];
 
@@ -60,7 +60,7 @@ export function doomedItself(e) {
 
 // Whether `e` lies in an element waiting to be removed (not only hidden or made inert).
 export function doomedToGo(e) {
-  return doomed.some((d) => d.contains(e) && held.get(d)?.has('remove'));
+  return doomed.some((d) => d.contains(e) && held.get(d)?.changes.has('remove'));
 }
 
 export function holding() {
@@ -75,22 +75,35 @@ export function drawingEnds() {
   drawing = false;
 }
 
-// What waits is taken away in a moment (once the new focus has been told and heard).
+// What waits is taken away in a moment (once the new focus has been told and heard): each element once its own
+// least wait has passed, RELEASE_FRAMES frames have been drawn since and the browser is idle.
 export function releaseSoon() {
-  if (releasing || !held.size) return;
+  for (const [e, record] of held) schedule(e, record);
+}
+
+// Starts the release of one element held, or lengthens the one under way to the element's least wait now.
+function schedule(e, record) {
+  const wait = Math.max(RELEASE_MS, record.atLeast);
+  if (record.releasing) {
+    if (record.releasing.wait >= wait) return;
+    record.releasing.cancel();
+  }
+  const started = record.releasing?.started ?? performance.now();
+  const left = Math.max(0, started + wait - performance.now());
   let idle = 0;
-  const cancelEarliest = afterEarliest(Math.max(RELEASE_MS, holdAtLeast), () => {
-    idle = typeof requestIdleCallback === 'function' ? requestIdleCallback(release, { timeout: RELEASE_IDLE_MS }) : 0;
-    if (!idle) release();
+  const cancelEarliest = afterEarliest(left, () => {
+    idle = typeof requestIdleCallback === 'function' ? requestIdleCallback(() => releaseOne(e), { timeout: RELEASE_IDLE_MS }) : 0;
+    if (!idle) releaseOne(e);
   });
-  const cancel = () => {
-    cancelEarliest();
-    if (idle) cancelIdleCallback(idle);
-  };
-  const fallback = setTimeout(release, RELEASE_FALLBACK_MS + holdAtLeast);
-  releasing = () => {
-    cancel();
-    clearTimeout(fallback);
+  const fallback = setTimeout(() => releaseOne(e), Math.max(0, started + RELEASE_FALLBACK_MS + wait - performance.now()));
+  record.releasing = {
+    wait,
+    started,
+    cancel: () => {
+      cancelEarliest();
+      if (idle) cancelIdleCallback(idle);
+      clearTimeout(fallback);
+    },
   };
 }
 
@@ -112,7 +125,7 @@ function afterEarliest(ms, then) {
 // Marks an element whose taking away waits: gone for the eye (removed or hidden) and for the pointer.
 function mark(e) {
   e.classList.add('leaving');
-  e.dataset.leaving = [...held.get(e).keys()].join(' ');
+  e.dataset.leaving = [...held.get(e).changes.keys()].join(' ');
 }
 
 function unmark(e) {
@@ -128,12 +141,16 @@ export function takeAway(e, kind, apply, { atLeast = 0 } = {}) {
   // What the focus has only just left waits too: a screen reader may not have heard of the move yet.
   const left = !!recent && e.contains(recent);
   if (held.has(e) || focused || left) {
-    if (!held.has(e)) held.set(e, new Map());
-    held.get(e).set(kind, apply);
+    if (!held.has(e)) held.set(e, { changes: new Map(), atLeast: 0, releasing: null });
+    const record = held.get(e);
+    record.changes.set(kind, apply);
+    record.atLeast = Math.max(record.atLeast, atLeast);
     if (!doomed.includes(e)) doomed.push(e);
-    holdAtLeast = Math.max(holdAtLeast, atLeast);
     mark(e);
+    // What the focus is on waits for the focus keeping to start the release once the drawing is done; a longer
+    // wait asked of what is being released already lengthens that release.
     if (!focused) releaseSoon();
+    else if (record.releasing) schedule(e, record);
     return;
   }
   apply();
@@ -154,16 +171,21 @@ export function watchFocusLeaving() {
 
 // A drawing that keeps (or puts back) an element: a change of that kind held back for it is dropped.
 export function keep(e, kind) {
-  const changes = held.get(e);
-  if (!changes?.delete(kind)) return;
-  if (changes.size) {
+  const record = held.get(e);
+  if (!record?.changes.delete(kind)) return;
+  if (record.changes.size) {
     mark(e);
     return;
   }
+  record.releasing?.cancel();
+  forget(e);
+  if (!held.size) runAfterwards();
+}
+
+function forget(e) {
   held.delete(e);
   doomed = doomed.filter((d) => d !== e);
   unmark(e);
-  if (!held.size) runAfterwards();
 }
 
 // Runs `then` once what is held now has been taken away (at once when nothing is held).
@@ -178,17 +200,25 @@ function runAfterwards() {
   for (const then of waiting) then();
 }
 
-// Applies what was held back.
+// Applies what was held back for one element, once its own wait is over.
+function releaseOne(e) {
+  const record = held.get(e);
+  if (!record) return;
+  record.releasing?.cancel();
+  forget(e);
+  for (const apply of record.changes.values()) apply();
+  if (!held.size) runAfterwards();
+}
+
+// Applies everything held back, at once (the focus found nowhere to go).
 export function release() {
-  releasing?.();
-  releasing = null;
-  const changes = [...held];
+  const records = [...held];
   held.clear();
   doomed = [];
-  holdAtLeast = 0;
-  for (const [e, kinds] of changes) {
+  for (const [e, record] of records) {
+    record.releasing?.cancel();
     unmark(e);
-    for (const apply of kinds.values()) apply();
+    for (const apply of record.changes.values()) apply();
   }
   runAfterwards();
 }

@@ -123,20 +123,26 @@ TEST_F(HistoryScreenTest, ATappedRowShowsItsOwnExchangeWhileNewRowsArrive) {
     EXPECT_EQ(shownURI(), "/tapped");
 }
 
-// The pane shows the tapped row's exchange with the tap itself, not once a read of the store comes back: the
-// answer to the click shows it. A response that came since the rows were read replaces it when the read does.
-TEST_F(HistoryScreenTest, ATappedRowsExchangeIsShownWithTheTapAndItsResponseWhenItComes) {
-    const UUID a;
-    feed({request(a, "a.test", "/a")});
-    capture->handle({response(a, 200, HTTP::Body::inlineData({'{', '}'}, Family::json))});
-    auto* cell = dynamic_cast<ColumnTableCellBase*>(table().cellForRowAt({0, 0}));
-    ASSERT_NE(cell, nullptr);
-    ui::userTap(*cell->collectionView, {5, 5});
-    EXPECT_EQ(shownURI(), "/a") << "shown with the tap";
-    settle();
+// The pane shows a tapped row's exchange as the store holds it when the tap is answered: with a response that
+// came since the rows were read, and never an exchange deleted before the tap (the pane keeps what it showed).
+TEST_F(HistoryScreenTest, ATappedRowShowsItsExchangeAsTheStoreHoldsItNeverOneDeletedBeforeTheTap) {
+    const UUID a, b;
+    feed({request(a, "a.test", "/a"), request(b, "b.test", "/b")});
+    ASSERT_EQ(rows(), (std::vector<std::string>{"#2 | b.test | /b", "#1 | a.test | /a"}));
+    // The store moves on while the rows stay as they were read: a's response comes, b is deleted.
+    capture->entryStore()->run([a, b](EntryStore& store) {
+        auto answer = test::okResponse(HTTP::Body::none());
+        answer.status = 200;
+        store.update(a, answer, {});
+        store.removeEntries({b});
+    }, [] {});
+    tapRow(1);
     const auto& shown = screen->transactionController->transaction();
-    ASSERT_TRUE(shown && shown->response);
+    ASSERT_TRUE(shown && shown->response) << "the exchange as the store holds it, with its response";
     EXPECT_EQ(shown->response->status, 200);
+    tapRow(0);
+    EXPECT_EQ(rows().front(), "#2 | b.test | /b") << "the row is still drawn";
+    EXPECT_EQ(shownURI(), "/a") << "the deleted exchange is not shown";
 }
 
 TEST_F(HistoryScreenTest, HeaderTapsSortByTheLatestThreeColumns) {
