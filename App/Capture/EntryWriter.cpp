@@ -1,5 +1,7 @@
 #include "App/Capture/EntryWriter.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 #include <span>
 #include <stdexcept>
@@ -198,13 +200,31 @@ std::uint32_t EntryWriter::metrics(const HTTP::Metrics& m) {
     return r.finish();
 }
 
+namespace {
+// Whether a header's values recur from one exchange to the next (a server's name, a content type, how the
+// connection is kept): those are shared with the other entries' encodings, as the names are. Values that change
+// with each exchange or each second (dates, lengths, tags, cookies) are each entry's own, and would only fill the
+// prelude.
+bool valuesRecur(std::string_view name) {
+    static constexpr std::array<std::string_view, 16> names{
+        "accept", "accept-encoding", "accept-language", "accept-ranges", "access-control-allow-origin",
+        "cache-control", "connection", "content-encoding", "content-type", "host", "pragma", "server",
+        "transfer-encoding", "user-agent", "vary", "x-content-type-options"};
+    const auto lowered = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::any_of(names.begin(), names.end(), [&](std::string_view known) {
+        return known.size() == name.size() &&
+               std::equal(known.begin(), known.end(), name.begin(), [&](char a, char b) { return a == lowered(b); });
+    });
+}
+}  // namespace
+
 std::uint32_t EntryWriter::headers(const HeaderList& headers) {
     const std::size_t base = scratch_.size();
     for (const KeyValuePair& pair : headers) {
         Record r(*this);
         r.key(Key::name).key(Key::value);
         r.value(interned(pair.name));
-        r.value(writer_.addString(pair.value));
+        r.value(valuesRecur(pair.name) ? interned(pair.value) : writer_.addString(pair.value));
         scratch_.push_back(r.finish());
     }
     const std::uint32_t ref = writer_.addArray(std::span(scratch_).subspan(base));

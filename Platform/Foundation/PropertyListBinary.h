@@ -264,6 +264,9 @@ public:
 
     // Whether what was read so far stays well inside what `read` allows the list's values.
     bool withinBudget() const { return spent_ <= budget_ / 2; }
+    // Counts text of this many bytes as read, where the caller knows it from reading its object before (a
+    // dictionary key met again).
+    void countRead(std::uint64_t textSize) { charge(textSize); }
     // Counts what a copy of this table read (a part of the list read on another thread) as read here.
     void countReadBy(const ObjectTable& part) { spent_ += part.spent_; }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "App/Capture/Project.h"
@@ -192,6 +193,53 @@ TEST(ProjectReadingTest, AnUndecodableWebSocketHistoryStillReadsEmpty) {
     EXPECT_EQ(project.history.entries.size(), 6u);
     EXPECT_TRUE(project.websocketHistory().channels.empty());
     EXPECT_TRUE(project.keepsStoredWebsocketHistory());
+}
+
+// Entries read together share the memory they were read into: one kept alone stays whole after the others and the
+// file's bytes are gone, and a copy of it changes on its own.
+TEST(ProjectReadingTest, AnEntryKeptAloneOutlivesTheOthersReadWithIt) {
+    constexpr int count = 6000;  // entries enough for several parts of the list and several blocks
+    const auto texts = [](const HeaderList& headers) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& pair : headers) out.emplace_back(pair.name, pair.value);
+        return out;
+    };
+    const auto headersOf = [](int i) {
+        HeaderList headers;
+        for (int h = 0; h < 1 + i % 5; ++h)
+            headers.push_back({"X-Header-" + std::to_string(h), "a value long enough for its own memory " + std::to_string(i)});
+        return headers;
+    };
+    std::vector<foundation::UUID> uuids;
+    std::optional<Project> project;
+    {
+        Project written = Project::makeDefault();
+        for (int i = 0; i < count; ++i) {
+            Entry e;
+            e.number = i;
+            e.transaction.target = test::target();
+            e.transaction.request = test::getRequest("/item/" + std::to_string(i));
+            e.transaction.request.headers = headersOf(i);
+            uuids.push_back(e.uuid);
+            written.history.entries.insert_or_assign(e.uuid, std::move(e));
+        }
+        const foundation::Data bytes = written.binaryPropertyList();
+        project = Project::read(bytes);
+    }
+    ASSERT_EQ(project->history.entries.size(), static_cast<std::size_t>(count));
+    std::vector<std::pair<int, EntryMap::Pointer>> kept;
+    for (const int i : {0, count / 2, count - 1}) kept.emplace_back(i, project->history.entries.storage().at(uuids[i]));
+    Entry copy = *kept[1].second;
+    project.reset();
+    for (int round = 0; round < 100; ++round) copy.transaction.request.headers.push_back({"X-Added", std::string(40, 'a')});
+    copy.transaction.request.uri = "/changed";
+    for (const auto& [i, entry] : kept) {
+        EXPECT_EQ(entry->number, i);
+        EXPECT_EQ(entry->transaction.request.uri, "/item/" + std::to_string(i));
+        EXPECT_EQ(texts(entry->transaction.request.headers), texts(headersOf(i)));
+    }
+    EXPECT_EQ(copy.transaction.request.headers.size(), headersOf(count / 2).size() + 100);
+    EXPECT_EQ(kept[1].second->transaction.request.uri, "/item/" + std::to_string(count / 2));
 }
 
 }  // namespace

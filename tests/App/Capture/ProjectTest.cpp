@@ -150,6 +150,31 @@ TEST(ProjectTest, EntriesWrittenStraightAreTheirKeyedEncoding) {
     EXPECT_EQ(foundation::parsePropertyList(Project(project).binaryPropertyList()), foundation::encode(project));
 }
 
+// A header whose values recur from one exchange to the next has its value stored once in the file, shared by the
+// entries; one whose values change with each exchange keeps a copy in each entry.
+TEST(ProjectTest, RecurringHeaderValuesAreStoredOnce) {
+    const std::string server = "origin-server/1.0", date = "Thu, 17 Dec 2026 20:34:29 GMT";
+    Project project = Project::makeDefault();
+    for (int i = 0; i < 3; ++i) {
+        Entry e = entry(i);
+        HTTP::Response response;
+        response.status = 200;
+        response.headers = {{"Server", server}, {"Date", date}};
+        e.transaction.response = response;
+        project.history.entries.insert_or_assign(e.uuid, std::move(e));
+    }
+    const foundation::Data bytes = project.binaryPropertyList();
+    const std::string file(bytes.begin(), bytes.end());
+    const auto copies = [&file](const std::string& text) {
+        std::size_t count = 0;
+        for (auto at = file.find(text); at != std::string::npos; at = file.find(text, at + 1)) ++count;
+        return count;
+    };
+    EXPECT_EQ(copies(server), 1u);
+    EXPECT_EQ(copies(date), 3u);
+    EXPECT_EQ(foundation::parsePropertyList(bytes), foundation::encode(project));
+}
+
 TEST(ProjectTest, RequiredFieldsFailTheProjectOptionalOnesReadEmpty) {
     const Object complete = encoded(Project::makeDefault());
     for (auto required : {"history", "editors", "appVersion"}) {
