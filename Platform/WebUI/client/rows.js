@@ -810,6 +810,19 @@ function announceMark(renderer, cell) {
   if (row.hasAttribute('data-focused') || row.contains(document.activeElement)) renderer.app.announcer.say(label);
 }
 
+// The row the focus is on may come to show another entry without the focus moving: the row in place of a
+// deleted one, drawn in the element that had the focus. A browser tells a screen reader nothing of that, so the
+// person would take the row for the one they were on; a row that is not selected says so, as it does when the
+// focus moves to it.
+function sayRowUnderFocus(renderer) {
+  const row = document.activeElement?.closest?.('.table.takesfocus > .content > .cell[role=row]') ?? null;
+  const shows = row ? row.dataset.item ?? `${row.dataset.section}:${row.dataset.row}` : null;
+  const was = renderer.rowUnderFocus;
+  renderer.rowUnderFocus = row ? { row, shows } : null;
+  if (!row || was?.row !== row || was.shows === shows) return;
+  if (row.getAttribute('aria-selected') === 'false') renderer.app.announcer.say('not selected');
+}
+
 // After the app's frame that answered a key the page acted on at once (gridKey): each row says whether the app
 // selected it, and the focus is on the row the app focused (in the column it was in).
 export function confirmRows(renderer, touched) {
@@ -842,4 +855,5 @@ export function confirmRows(renderer, touched) {
       else placeRowFocus(focused);
     }
   }
+  sayRowUnderFocus(renderer);
 }
