@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { splitLines, syncChildren } from '../../../Platform/WebUI/client/shared.js';
+import { drawingEnds, drawingStarts, release } from '../../../Platform/WebUI/client/takeaway.js';
 import { codePieces, decodeRuns } from '../../../Platform/WebUI/client/code.js';
 import { byteOffsetsToIndices, cssFont } from '../../../Platform/WebUI/client/text.js';
 
@@ -157,8 +158,28 @@ test('children brought in line with what is wanted: only what changed its place 
     for (const e of elements.values()) e.moves = 0;
     syncChildren(container, wanted.map(named), {});
     const kept = now.filter((spec) => spec.endsWith(':keep')).map((spec) => spec.split(':')[0]);
-    assert.deepEqual(container.childNodes.map((e) => e.name), [...kept, ...wanted], JSON.stringify([now, wanted]));
+    assert.deepEqual(container.childNodes.filter((e) => e.parentNode).map((e) => e.name), [...kept, ...wanted], JSON.stringify([now, wanted]));
     assert.deepEqual([...elements.values()].filter((e) => e.moves > 0 && now.some((spec) => spec.startsWith(e.name))).map((e) => e.name),
       moved, `moved, of ${JSON.stringify([now, wanted])}`);
   }
+});
+
+test('an element drawn anew in place of one that has the focus comes before it while that one is held', () => {
+  globalThis.document ??= { activeElement: null };
+  const [old, fresh, row] = ['X', 'N', 'A'].map((name) => new StandIn(name));
+  const container = new StandIn('container');
+  for (const e of [old, row]) container.insertBefore(e, null);
+  for (const e of [old, row]) e.moves = 0;
+  document.activeElement = old;
+  drawingStarts();
+  try {
+    syncChildren(container, [fresh, row], {});
+    assert.deepEqual(container.childNodes.map((e) => e.name), ['N', 'X', 'A'], 'the new one first, the one going held after it');
+    assert.equal(row.moves, 0);
+  } finally {
+    drawingEnds();
+    document.activeElement = null;
+    release();
+  }
+  assert.deepEqual(container.childNodes.map((e) => e.name), ['N', 'A']);
 });
