@@ -66,6 +66,10 @@ describe('the history as a grid', () => {
     .map((r) => Number(r.getAttribute('aria-rowindex'))).sort((a, b) => a - b));
   const selectionIs = (rows) => holdsIn(grid(), (g, wanted) => JSON.stringify([...g.querySelectorAll('[role=row][aria-selected=true]')]
     .map((r) => Number(r.getAttribute('aria-rowindex'))).sort((a, b) => a - b)) === JSON.stringify(wanted), rows);
+  // The lines the page said since markSaid (run in the page).
+  function newlySaid() {
+    return [...document.querySelectorAll('.announcements > p:not([data-heard])')].map((p) => p.textContent);
+  }
   // What the page has said so far counts as heard: the lines said after it are the new ones.
   const markSaid = () => page.evaluate(() => {
     for (const line of document.querySelectorAll('.announcements > p')) line.dataset.heard = '';
@@ -220,7 +224,12 @@ describe('the history as a grid', () => {
     await press('ArrowDown');
     await press('ArrowDown');
     await focusOn({ row: 3 });
-    const gone = await cellText(3, 'ID');
+    // The focused row's number (a row leaving the page may still hold its place a moment).
+    const gone = await grid().evaluate((g) => {
+      const row = document.activeElement.closest('[role=row]');
+      const at = [...g.querySelectorAll('[role=columnheader]')].findIndex((h) => h.getAttribute('aria-label') === 'ID') + 1;
+      return row.querySelector(`[role=gridcell][aria-colindex="${at}"] .label`)?.textContent ?? null;
+    });
     const next = await cellText(4, 'ID');
     await markSaid();
     await press('Delete');
@@ -231,8 +240,10 @@ describe('the history as a grid', () => {
     // both: what went, and that the row they are on now is not selected.
     await selectionIs([]);
     assert.equal((await focus()).selected, false);
+    const said = [`${gone} deleted`, 'not selected'].sort().join('|');
     await holds(page, (wanted) => [...document.querySelectorAll('.announcements > p:not([data-heard])')].map((p) => p.textContent)
-      .join('|') === wanted, `${gone} deleted|not selected`);
+      .sort().join('|') === wanted, said).catch(() => {});
+    assert.equal((await page.evaluate(newlySaid)).sort().join('|'), said);
     // Delete again, and a flag's key, with no row selected: nothing changes and nothing is said.
     await markSaid();
     await press('Delete');
@@ -240,7 +251,7 @@ describe('the history as a grid', () => {
     await settle(page);
     assert.equal(Number(await grid().getAttribute('aria-rowcount')), COUNT - 1);
     assert.equal(await cellText(3, 'ID'), next);
-    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('.announcements > p:not([data-heard])')].map((p) => p.textContent)), []);
+    assert.deepEqual(await page.evaluate(newlySaid), []);
     // Its texts stand out from its background (the row in a deleted one's place was drawn white on white).
     const colours = await rowAt(3).evaluate((row) => ({
       text: getComputedStyle(row.querySelector('[role=gridcell] .label')).color,

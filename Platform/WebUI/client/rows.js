@@ -19,6 +19,7 @@ export function bindTableFocus(renderer, entry, id) {
   });
   entry.el.addEventListener('focusin', (event) => {
     renderer.focusedTable = id;
+    sayHandedRow(renderer, event);
     // The column headers are the table's too: the keyboard is on a header, not on a row (the app keeps the
     // row to come back to), and a header drawn again (sorted by) takes the focus back.
     const items = headerItems(entry);
@@ -780,8 +781,14 @@ export function gridKey(renderer, event) {
     next.tabIndex = 0;
     const column = at >= 0 ? target.getAttribute('aria-colindex') : null;
     const cell = column ? next.querySelector(`.item.column[aria-colindex="${column}"]`) : null;
-    if (cell) focusCell(cell);
-    else placeRowFocus(next);
+    // The person's own move: the browser says the row as it says any the focus moves to.
+    movingByKey = true;
+    try {
+      if (cell) focusCell(cell);
+      else placeRowFocus(next);
+    } finally {
+      movingByKey = false;
+    }
     next.scrollIntoView({ block: 'nearest' });
     // The key the app is sent next: its frame confirms or corrects the row.
     if (entry) entry.predicted = renderer.app.seq + 1;
@@ -808,6 +815,21 @@ function announceMark(renderer, cell) {
   labels.set(column, label);
   if (!known || was === label || cell.dataset.mark === undefined) return;
   if (row.hasAttribute('data-focused') || row.contains(document.activeElement)) renderer.app.announcer.say(label);
+}
+
+// A row that takes the focus from one a drawing took away (the row in a deleted one's place) and is not
+// selected says so: not every browser has a screen reader say a row's selection, and the person must not take
+// it for the row they acted on. (Where the browser does, it is said twice, after a delete only.)
+let movingByKey = false;
+function sayHandedRow(renderer, event) {
+  const row = event.target;
+  if (movingByKey || !row.matches?.('.table.takesfocus > .content > .cell[role=row]') || row.getAttribute('aria-selected') !== 'false') return;
+  // Handed over: put there by the renderer for the app, or taken from a row that went.
+  const from = event.relatedTarget;
+  if (!placingRowFocus() && from && from.isConnected && !isDoomed(from)) return;
+  if (!from && !renderer.rowUnderFocus) return;
+  renderer.rowUnderFocus = { row, shows: row.dataset.item ?? `${row.dataset.section}:${row.dataset.row}` };
+  renderer.app.announcer.say('not selected');
 }
 
 // The row the focus is on may come to show another entry without the focus moving: the row in place of a
