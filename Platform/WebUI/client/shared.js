@@ -41,40 +41,30 @@ export function placingRowFocus() {
 
 // Replaces a container's children by `wanted`, keeping elements that stay (and the extra parts a kind adds
 // before and after them). `options` go to what is taken away (a closing layer is held longer: takeAway).
-// An element that keeps its order among those that stay is never taken out of the page and put back: a browser
-// makes a moved element (and all it holds) anew for assistive technology, and a screen reader on the switch or
-// field within finds it dead. What goes is passed over where it stands (a new element goes before it) and taken
-// away after.
 export function syncChildren(container, wanted, entry, options) {
   const list = [...(entry.before ? [entry.before] : []), ...wanted, ...(entry.after ? [entry.after] : [])];
   const current = [...container.children].filter((c) => !c.classList.contains('keep'));
   if (current.length === list.length && current.every((c, i) => c === list[i])) return;
-  const staying = new Set(list);
-  const kept = (node) => !!node?.classList?.contains('keep');
-  // Whether only what goes (or keeps its own place) lies from `from` up to `e`, which is further on.
-  const onlyGoingBefore = (from, e) => {
-    for (let node = from; node && node !== e; node = node.nextSibling) if (staying.has(node) && !kept(node)) return false;
-    return true;
-  };
   // An element moved in the page loses the focus: the one that had it (a row reordered by a delete) takes it back.
   const active = document.activeElement;
   let reference = container.firstChild;
-  const skipKept = () => {
-    while (kept(reference)) reference = reference.nextSibling;
-  };
-  skipKept();
+  while (reference && reference.classList?.contains('keep')) reference = reference.nextSibling;
   for (const e of list) {
     keep(e, 'remove');
-    if (e !== reference && e.parentNode === container && onlyGoingBefore(reference, e)) reference = e;
     if (e === reference) {
       reference = reference.nextSibling;
-      skipKept();
+      while (reference && reference.classList?.contains('keep')) reference = reference.nextSibling;
     } else {
       container.insertBefore(e, reference);
     }
   }
-  for (const gone of [...container.childNodes]) {
-    if (!staying.has(gone) && !kept(gone)) takeAway(gone, 'remove', () => gone.remove(), options);
+  while (reference) {
+    const next = reference.nextSibling;
+    if (!reference.classList?.contains('keep')) {
+      const gone = reference;
+      takeAway(gone, 'remove', () => gone.remove(), options);
+    }
+    reference = next;
   }
   // Given back by the renderer, as the app drew it: not news for the app (see placeRowFocus).
   if (active && active !== document.activeElement && active.isConnected && container.contains(active)) placeRowFocus(active);

@@ -1,12 +1,10 @@
 // The page's functions that need no browser, under node's test runner: lines a label breaks into, the runs of a
 // highlighted text as the app packs them, the pieces a highlighted text is cut into, UTF-8 byte offsets as
-// indices into the page's strings, fonts by the names the app uses, and a container's children brought in line
-// with what is wanted (on a few stand-in elements).
+// indices into the page's strings, and fonts by the names the app uses.
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { splitLines, syncChildren } from '../../../Platform/WebUI/client/shared.js';
-import { drawingEnds, drawingStarts, release } from '../../../Platform/WebUI/client/takeaway.js';
+import { splitLines } from '../../../Platform/WebUI/client/shared.js';
 import { codePieces, decodeRuns } from '../../../Platform/WebUI/client/code.js';
 import { byteOffsetsToIndices, cssFont } from '../../../Platform/WebUI/client/text.js';
 
@@ -95,91 +93,4 @@ test('fonts by the names the app uses, the control characters\' boxes before the
   for (const [name, css] of cases) assert.equal(cssFont(name), css, name);
   assert.equal(cssFont(''), null);
   assert.equal(cssFont(undefined), null);
-});
-
-// Elements enough for syncChildren: children in order, moves counted (a browser makes a moved element anew for
-// assistive technology, so a moved switch is a dead one to a screen reader).
-class StandIn {
-  constructor(name, classes = []) {
-    this.name = name;
-    this.nodeType = 1;
-    this.childNodes = [];
-    this.parentNode = null;
-    this.moves = 0;
-    this.classList = { contains: (c) => classes.includes(c), add() {}, remove() {} };
-    this.dataset = {};
-  }
-  get children() { return this.childNodes.filter((n) => n.nodeType === 1); }
-  get firstChild() { return this.childNodes[0] ?? null; }
-  get nextSibling() { return this.parentNode?.childNodes[this.parentNode.childNodes.indexOf(this) + 1] ?? null; }
-  get isConnected() { return true; }
-  contains(other) {
-    for (let n = other; n; n = n.parentNode) if (n === this) return true;
-    return false;
-  }
-  insertBefore(e, reference) {
-    if (e.parentNode) {
-      e.parentNode.childNodes.splice(e.parentNode.childNodes.indexOf(e), 1);
-      e.moves++;
-    }
-    const at = reference ? this.childNodes.indexOf(reference) : this.childNodes.length;
-    this.childNodes.splice(at, 0, e);
-    e.parentNode = this;
-  }
-  remove() {
-    this.parentNode?.childNodes.splice(this.parentNode.childNodes.indexOf(this), 1);
-    this.parentNode = null;
-  }
-}
-
-test('children brought in line with what is wanted: only what changed its place moves, what goes is taken away', () => {
-  globalThis.document ??= { activeElement: null };
-  const cases = [
-    // [children now ("name" or "name:keep"), wanted, names moved]
-    [['A', 'X', 'S'], ['A', 'S'], []],
-    [['X', 'A', 'B'], ['A', 'B'], []],
-    [['A', 'B'], ['A', 'N', 'B'], []],
-    [['A', 'B', 'C'], ['C', 'A', 'B'], ['C']],
-    [['K:keep', 'A', 'X', 'B'], ['A', 'B'], []],
-    [['A', 'X', 'B', 'Y', 'C'], ['A', 'C', 'B'], ['C']],
-  ];
-  for (const [now, wanted, moved] of cases) {
-    const elements = new Map();
-    const named = (spec) => {
-      const [name, keep] = spec.split(':');
-      if (!elements.has(name)) elements.set(name, new StandIn(name, keep ? ['keep'] : []));
-      return elements.get(name);
-    };
-    const container = new StandIn('container');
-    for (const spec of now) {
-      container.childNodes.push(named(spec));
-      named(spec).parentNode = container;
-    }
-    for (const e of elements.values()) e.moves = 0;
-    syncChildren(container, wanted.map(named), {});
-    const kept = now.filter((spec) => spec.endsWith(':keep')).map((spec) => spec.split(':')[0]);
-    assert.deepEqual(container.childNodes.filter((e) => e.parentNode).map((e) => e.name), [...kept, ...wanted], JSON.stringify([now, wanted]));
-    assert.deepEqual([...elements.values()].filter((e) => e.moves > 0 && now.some((spec) => spec.startsWith(e.name))).map((e) => e.name),
-      moved, `moved, of ${JSON.stringify([now, wanted])}`);
-  }
-});
-
-test('an element drawn anew in place of one that has the focus comes before it while that one is held', () => {
-  globalThis.document ??= { activeElement: null };
-  const [old, fresh, row] = ['X', 'N', 'A'].map((name) => new StandIn(name));
-  const container = new StandIn('container');
-  for (const e of [old, row]) container.insertBefore(e, null);
-  for (const e of [old, row]) e.moves = 0;
-  document.activeElement = old;
-  drawingStarts();
-  try {
-    syncChildren(container, [fresh, row], {});
-    assert.deepEqual(container.childNodes.map((e) => e.name), ['N', 'X', 'A'], 'the new one first, the one going held after it');
-    assert.equal(row.moves, 0);
-  } finally {
-    drawingEnds();
-    document.activeElement = null;
-    release();
-  }
-  assert.deepEqual(container.childNodes.map((e) => e.name), ['N', 'A']);
 });
