@@ -236,14 +236,7 @@ export const VIEW_KINDS = {
           // script of its own (the server's policy allows only the one that hands Escape to the window) and
           // stays in an origin of its own.
           const frame = element('iframe', '', { sandbox: 'allow-scripts', title: 'Web page', referrerpolicy: 'no-referrer', tabindex: '0' });
-          bindFrameKeys(this);
-          // Named after the screen it is on, and said as it takes the focus: a screen reader says nothing of a
-          // frame the focus goes into (the keys read the page inside).
-          frame.addEventListener('focus', () => {
-            const name = framePageName(frame);
-            setAttr(frame, 'aria-label', name);
-            this.app.announcer.say(name);
-          });
+          bindFrameKeys();
           frame.src = src;
           entry.el.replaceChildren(frame);
         }
@@ -261,17 +254,10 @@ export const VIEW_KINDS = {
   },
 };
 
-// What a frame's page is called: "<its screen's name> page".
-function framePageName(frame) {
-  const screen = frame.closest('[role=dialog]')?.getAttribute('aria-label') ?? frame.closest('[data-screen]')?.querySelector('.navtitle')?.textContent;
-  return screen ? `${screen} page` : 'Web page';
-}
-
 // Escape typed in a frame's page comes by message (the page keeps its keys): it is typed at the frame, as if
-// the window had it, so that the screen showing the page closes. Once it has closed, that is said: the focus
-// comes back from a frame without a word in some browsers.
+// the window had it, so that the screen showing the page closes.
 let frameKeysBound = false;
-function bindFrameKeys(renderer) {
+function bindFrameKeys() {
   if (frameKeysBound) return;
   frameKeysBound = true;
   // A frame's box draws the ring while its page has the keyboard (Firefox matches no :focus-within then, nor
@@ -286,17 +272,7 @@ function bindFrameKeys(renderer) {
     if (event.data?.frameKey !== 'Escape') return;
     const frame = [...document.querySelectorAll('.webview iframe')].find((f) => f.contentWindow === event.source);
     if (!frame) return;
-    const screen = frame.closest('[role=dialog]');
-    const name = screen?.getAttribute('aria-label');
     frame.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true, cancelable: true }));
-    if (!screen || !name) return;
-    // The screen goes with the app's next frame or two; one still there a few seconds on did not close.
-    const end = performance.now() + 5000;
-    const closed = () => {
-      if (!screen.isConnected || screen.classList.contains('leaving')) renderer.app.announcer.say(`${name} closed`);
-      else if (performance.now() < end) requestAnimationFrame(closed);
-    };
-    requestAnimationFrame(closed);
   });
 }
 

@@ -828,7 +828,10 @@ function sayHandedRow(renderer, event) {
   const from = event.relatedTarget;
   if (!placingRowFocus() && from && from.isConnected && !isDoomed(from)) return;
   if (!from && !renderer.rowUnderFocus) return;
-  renderer.rowUnderFocus = { row, shows: row.dataset.item ?? `${row.dataset.section}:${row.dataset.row}` };
+  // Given back to the row it was on (a row moved in the page takes the focus back): said once.
+  const shows = row.dataset.item ?? `${row.dataset.section}:${row.dataset.row}`;
+  if (renderer.rowUnderFocus?.row === row && renderer.rowUnderFocus.shows === shows) return;
+  renderer.rowUnderFocus = { row, shows };
   renderer.app.announcer.say('not selected');
 }
 
