@@ -38,6 +38,12 @@ void announceFilterCount(Actor<EntryStore>& store) {
               });
 }
 
+void announceDeleted(const std::vector<std::int64_t>& numbers) {
+    if (numbers.empty()) return;
+    announce(numbers.size() == 1 ? "#" + std::to_string(numbers.front()) + " deleted"
+                                 : countText(numbers.size(), "exchange", "exchanges") + " deleted");
+}
+
 void copyURL(const Entry& entry) {
     const HTTP::Target& target = entry.transaction.target;
     const auto url = foundation::urlFromTarget(target.host, target.port, target.isSSL, entry.transaction.request.uri);

@@ -2,6 +2,7 @@
 // What the history screens do to one recorded entry outside the store: copy its URL, write a body to share,
 // add a match rule for it, and keep the document's copy of the history in step with the store.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ std::optional<VPNStatus> switchStatus(const TunnelManager::Status& status);
 std::optional<std::string> filterValue(const Filter& filter);
 // Says how many entries the store's filter shows ("3 of 10 exchanges shown"), once the store has it.
 void announceFilterCount(Actor<EntryStore>& store);
+// Says what a delete took away, by the entries' numbers: "#3 deleted", or "4 exchanges deleted".
+void announceDeleted(const std::vector<std::int64_t>& numbers);
 
 // The general pasteboard's string becomes the URL of the entry's request; none when no URL can be made.
 void copyURL(const Entry& entry);

@@ -587,14 +587,19 @@ void HistoryController::deleteSelection() {
     const std::vector<Row> selected = rows(tableView().indexPathsForSelectedRows());
     updateSelectionTitles(0);
     std::vector<foundation::UUID> uuids;
-    for (const Row& row : selected) uuids.push_back(row.entry->uuid);
+    std::vector<std::int64_t> numbers;
+    for (const Row& row : selected) {
+        uuids.push_back(row.entry->uuid);
+        numbers.push_back(row.entry->number);
+    }
     entryStore->run([uuids](EntryStore& store) { store.removeEntries(uuids); },
-                    [weak = ui::Weak<HistoryController>(this), selected, uuids] {
+                    [weak = ui::Weak<HistoryController>(this), selected, uuids, numbers] {
                         HistoryController* self = weak.get();
                         if (!self) return;
                         storeHistory(*self->document, {}, uuids);
                         for (const Row& row : selected) self->document->removeBodyFile(*row.entry);
                         self->reloadData(true);
+                        announceDeleted(numbers);
                     });
 }
 

@@ -237,6 +237,7 @@ void HistoryController::deleteEntry(const Entry& entry) {
                         storeHistory(*self->document, {}, {entry.uuid});
                         self->document->removeBodyFile(entry);
                         self->reloadData(true);
+                        announceDeleted({entry.number});
                     });
 }
 

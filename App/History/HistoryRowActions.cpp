@@ -247,15 +247,20 @@ void HistoryStackController::deleteEntry(const Entry& entry) { deleteEntries({en
 void HistoryStackController::deleteEntries(const std::vector<Entry>& entries) {
     if (entries.empty()) return;
     std::vector<foundation::UUID> uuids;
-    for (const Entry& entry : entries) uuids.push_back(entry.uuid);
+    std::vector<std::int64_t> numbers;
+    for (const Entry& entry : entries) {
+        uuids.push_back(entry.uuid);
+        numbers.push_back(entry.number);
+    }
     ui::Weak<HistoryStackController> weak(this);
-    entryStore->run([uuids](EntryStore& store) { store.removeEntries(uuids); }, [weak, entries, uuids] {
+    entryStore->run([uuids](EntryStore& store) { store.removeEntries(uuids); }, [weak, entries, uuids, numbers] {
         auto* self = weak.get();
         if (!self) return;
         self->storeInDocument({}, uuids);
         for (const Entry& entry : entries) self->document->removeBodyFile(entry);
         self->clearViewers();
         self->reloadData(true);
+        announceDeleted(numbers);
     });
 }
 

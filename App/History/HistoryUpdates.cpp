@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "App/History/EntryOperations.h"
 #include "Platform/UI/MainQueue.h"
 
 namespace tarn {
@@ -247,11 +248,13 @@ void HistoryStackController::defineCommands() {
         };
     };
     defineAction("search:", [this](ui::Sender) { presentFilter(true); });
+    // The Filter button and the count say what the filter editor's changes say.
     defineAction("showAllMessages:", [this](ui::Sender) {
         settings.setFilter(Filter::defaultFilter());
-        if (filterItem) filterItem->image = ui::Image::systemName("line.3.horizontal.decrease");
+        updateFilterItem();
         entryStore->run([](EntryStore& store) { store.setFilter(Filter::defaultFilter()); }, [] {});
         reloadData(true);
+        announceFilterCount(*entryStore);
     });
     defineAction("copyURL:", onSelection(&HistoryStackController::copyURL));
     defineAction("goToTop:", [this](ui::Sender) { tableController->goToTop(); });

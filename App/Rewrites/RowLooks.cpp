@@ -12,11 +12,17 @@ void configureSwitchRow(ui::TableViewCell& cell, const std::string& title, bool 
     text.font = ui::Font::preferredFont(ui::TextStyle::body);
     text.textColor = ui::Color::label();
     text.textAlignment = ui::TextAlignment::left;
-    auto toggle = std::make_shared<ui::Switch>();
+    // The row drawn again keeps its switch: one put in its place is a new control to a screen reader, which
+    // finds the one it was on gone (the focus on it, or coming to it, is lost without a word).
+    auto toggle = std::dynamic_pointer_cast<ui::Switch>(cell.accessoryView());
+    if (!toggle || std::optional<std::string>(toggle->accessibilityLabel) != title) {
+        toggle = std::make_shared<ui::Switch>();
+        toggle->accessibilityLabel = title;
+        cell.setAccessoryView(toggle);
+    }
     toggle->setOn(isOn);
-    toggle->accessibilityLabel = title;
+    toggle->removeTarget(target, action, ui::ControlEvent::valueChanged);
     toggle->addTarget(target, action, ui::ControlEvent::valueChanged);
-    cell.setAccessoryView(toggle);
     cell.selectionStyle = ui::TableViewCellSelectionStyle::none;
     cell.accessoryType = ui::TableViewCellAccessoryType::none;
 }

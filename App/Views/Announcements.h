@@ -1,7 +1,7 @@
 #pragma once
 // What the app says to a person using a screen reader about changes away from where they are reading: the
-// proxy's state, exchanges taken in, the filter's count, a response or an error, a result. Said through the
-// platform's announcement, politely, after what is being read.
+// proxy's state, exchanges taken in or deleted, the filter's count, a response or an error, a result. Said
+// through the platform's announcement, politely, after what is being read.
 
 #include <cstddef>
 #include <functional>

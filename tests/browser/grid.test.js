@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { settle, shot, until } from './support.js';
 import { openTrafficProject } from './tarnwick.js';
-import { holdsIn } from './lib/page.js';
+import { holds, holdsIn } from './lib/page.js';
 import { readSettings, records, settingsWhere } from './lib/settings.js';
 
 const COUNT = 60;
@@ -66,6 +66,14 @@ describe('the history as a grid', () => {
     .map((r) => Number(r.getAttribute('aria-rowindex'))).sort((a, b) => a - b));
   const selectionIs = (rows) => holdsIn(grid(), (g, wanted) => JSON.stringify([...g.querySelectorAll('[role=row][aria-selected=true]')]
     .map((r) => Number(r.getAttribute('aria-rowindex'))).sort((a, b) => a - b)) === JSON.stringify(wanted), rows);
+  // The lines the page said since markSaid (run in the page).
+  function newlySaid() {
+    return [...document.querySelectorAll('.announcements > p:not([data-heard])')].map((p) => p.textContent);
+  }
+  // What the page has said so far counts as heard: the lines said after it are the new ones.
+  const markSaid = () => page.evaluate(() => {
+    for (const line of document.querySelectorAll('.announcements > p')) line.dataset.heard = '';
+  });
   const rowAt = (index) => grid().locator(`[role=row][aria-rowindex="${index}"]`);
   // The text of a row's cell under a column.
   const cellText = (index, column) => rowAt(index).evaluate((row, name) => {
@@ -216,14 +224,34 @@ describe('the history as a grid', () => {
     await press('ArrowDown');
     await press('ArrowDown');
     await focusOn({ row: 3 });
+    // The focused row's number (a row leaving the page may still hold its place a moment).
+    const gone = await grid().evaluate((g) => {
+      const row = document.activeElement.closest('[role=row]');
+      const at = [...g.querySelectorAll('[role=columnheader]')].findIndex((h) => h.getAttribute('aria-label') === 'ID') + 1;
+      return row.querySelector(`[role=gridcell][aria-colindex="${at}"] .label`)?.textContent ?? null;
+    });
     const next = await cellText(4, 'ID');
+    await markSaid();
     await press('Delete');
     await holdsIn(grid(), (g, count) => Number(g.getAttribute('aria-rowcount')) === count, COUNT - 1);
     await focusOn({ row: 3 });
     assert.equal(await cellText(3, 'ID'), next);
-    // No row is selected: the deleted one was, and the one in its place has the focus alone.
+    // No row is selected: the deleted one was, and the one in its place has the focus alone. A listener hears
+    // both: what went, and that the row they are on now is not selected.
     await selectionIs([]);
     assert.equal((await focus()).selected, false);
+    const said = [`${gone} deleted`, 'not selected'].sort().join('|');
+    await holds(page, (wanted) => [...document.querySelectorAll('.announcements > p:not([data-heard])')].map((p) => p.textContent)
+      .sort().join('|') === wanted, said).catch(() => {});
+    assert.equal((await page.evaluate(newlySaid)).sort().join('|'), said);
+    // Delete again, and a flag's key, with no row selected: nothing changes and nothing is said.
+    await markSaid();
+    await press('Delete');
+    await press('Control+3');
+    await settle(page);
+    assert.equal(Number(await grid().getAttribute('aria-rowcount')), COUNT - 1);
+    assert.equal(await cellText(3, 'ID'), next);
+    assert.deepEqual(await page.evaluate(newlySaid), []);
     // Its texts stand out from its background (the row in a deleted one's place was drawn white on white).
     const colours = await rowAt(3).evaluate((row) => ({
       text: getComputedStyle(row.querySelector('[role=gridcell] .label')).color,

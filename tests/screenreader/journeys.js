@@ -168,6 +168,19 @@ export const JOURNEYS = {
     await desktop.press('ctrl+1', /Flag: Orange flag/);
   },
 
+  // Delete on the selected row is said, and so is the row the focus is on then: not selected (Delete or a
+  // flag's key again does nothing there, silently, since no row is selected).
+  async deleteSaid({ desktop, home }) {
+    await openProject(desktop);
+    await switchProxyOn(desktop);
+    await captureRows(desktop, home);
+    await toRows(desktop);
+    await sayAfter(desktop, 'Down', /URL: \/(alpha|beta|gamma)\.txt/);
+    const since = desktop.mark();
+    await desktop.press('Delete', /#\d+ deleted/);
+    await desktop.heard(/not selected/, { since, timeout: 10000 });
+  },
+
   // The sidebar says which tool is shown: Return on another tool makes it the current one.
   async sidebarTool({ desktop }) {
     const since = desktop.mark();

@@ -124,7 +124,11 @@ export const CELL_KINDS = {
       setAttr(entry.reorder, 'tabindex', form ? null : '-1');
       setAttr(entry.reorder, 'aria-hidden', form ? 'true' : null);
       if (p.reorderFrame) setBox(entry.reorder, p.reorderFrame);
-      setAttr(entry.el, 'aria-keyshortcuts', p.reorderFrame ? 'Alt+ArrowUp Alt+ArrowDown' : null);
+      // A row that Alt with Up or Down moves (its handle shown, or a row of a table that reorders its rows by
+      // dropping them on each other) carries those keys, and says them after its name.
+      const moves = !!p.reorderFrame || (!!table?.props.dragsRows && !table?.props.editing && !!table?.props.takesDrops);
+      setAttr(entry.el, 'aria-keyshortcuts', moves ? 'Alt+ArrowUp Alt+ArrowDown' : null);
+      if (moves || entry.el.getAttribute('aria-description') === MOVES_TEXT) setAttr(entry.el, 'aria-description', moves ? MOVES_TEXT : null);
       drawAccessory(this, entry, p.accessoryType ?? 0, at);
       setProp(entry.accessory, 'hidden', !p.accessoryFrame || !!p.hidden);
       if (p.accessoryFrame) setBox(entry.accessory, p.accessoryFrame);
@@ -206,6 +210,9 @@ export const CELL_KINDS = {
     },
   },
 };
+
+// What a row that moves by keys says after its name.
+const MOVES_TEXT = 'Alt+Up or Alt+Down moves it';
 
 // Screen readers that speak no aria-current read the current item's description ("current"). The item the focus
 // is on when it becomes current (the person chose it) says so through the announcements instead: not every

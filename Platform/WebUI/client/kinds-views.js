@@ -3,6 +3,7 @@
 
 import { controllerOf, decorate, dims, navigationTitle, presentationOf } from './controllers.js';
 import { element, frameOf, setAttr, setGlyph } from './dom.js';
+import { focusFromPointer, tabStops } from './focus.js';
 import { bindScroll, columnHeader, syncScroll } from './rows.js';
 import { RELEASE_WINDOW_MS, isDoomed, setInert, whenReleased } from './takeaway.js';
 import { syncChildren } from './shared.js';
@@ -28,6 +29,20 @@ function makeModal(e) {
   };
   e.addEventListener('focusin', later, { once: true });
   setTimeout(() => whenReleased(later), 0);
+}
+
+// A dialog that takes the focus itself (as it appears, or when nothing in it had the focus) hands it on to its
+// first control: a screen reader then says the dialog's name and that control, where the dialog itself would have
+// it read every text the dialog holds in one run. A field the app gives the keyboard later (the filter's search)
+// takes it from there. A click on the dialog's empty part leaves the focus on the dialog.
+function opensOnControl(e) {
+  if (e.opensOnControl) return;
+  e.opensOnControl = true;
+  e.addEventListener('focus', (event) => {
+    if (event.target !== e || focusFromPointer()) return;
+    const first = tabStops(e)[0];
+    if (first) first.focus({ preventScroll: true });
+  });
 }
 
 export const VIEW_KINDS = {
@@ -57,6 +72,11 @@ export const VIEW_KINDS = {
       // The page is called after what the window shows (the open document), as windows are listed.
       const title = node.props.title ? `${node.props.title} – Tarnwick` : 'Tarnwick';
       if (document.title !== title) document.title = title;
+      // A document that opens (or takes another name) says its name: a screen reader says the control the focus
+      // goes to in it, and the page's title only when asked.
+      const named = node.props.title ?? null;
+      if (entry.named !== undefined && named && named !== entry.named) this.app.announcer.say(named);
+      entry.named = named;
     },
     layout(entry, node, ctx) {
       const ids = this.viewChildren(node);
@@ -117,6 +137,7 @@ export const VIEW_KINDS = {
               setAttr(e, 'aria-modal', null);
             }
             setAttr(e, 'aria-label', controller.props.title ?? navigationTitle(this, child) ?? 'Sheet');
+            opensOnControl(e);
           }
         } else {
           setAttr(e, 'role', null);

@@ -19,6 +19,7 @@ export function bindTableFocus(renderer, entry, id) {
   });
   entry.el.addEventListener('focusin', (event) => {
     renderer.focusedTable = id;
+    sayHandedRow(renderer, event);
     // The column headers are the table's too: the keyboard is on a header, not on a row (the app keeps the
     // row to come back to), and a header drawn again (sorted by) takes the focus back.
     const items = headerItems(entry);
@@ -780,8 +781,14 @@ export function gridKey(renderer, event) {
     next.tabIndex = 0;
     const column = at >= 0 ? target.getAttribute('aria-colindex') : null;
     const cell = column ? next.querySelector(`.item.column[aria-colindex="${column}"]`) : null;
-    if (cell) focusCell(cell);
-    else placeRowFocus(next);
+    // The person's own move: the browser says the row as it says any the focus moves to.
+    movingByKey = true;
+    try {
+      if (cell) focusCell(cell);
+      else placeRowFocus(next);
+    } finally {
+      movingByKey = false;
+    }
     next.scrollIntoView({ block: 'nearest' });
     // The key the app is sent next: its frame confirms or corrects the row.
     if (entry) entry.predicted = renderer.app.seq + 1;
@@ -808,6 +815,37 @@ function announceMark(renderer, cell) {
   labels.set(column, label);
   if (!known || was === label || cell.dataset.mark === undefined) return;
   if (row.hasAttribute('data-focused') || row.contains(document.activeElement)) renderer.app.announcer.say(label);
+}
+
+// A row that takes the focus from one a drawing took away (the row in a deleted one's place) and is not
+// selected says so: not every browser has a screen reader say a row's selection, and the person must not take
+// it for the row they acted on. (Where the browser does, it is said twice, after a delete only.)
+let movingByKey = false;
+function sayHandedRow(renderer, event) {
+  const row = event.target;
+  if (movingByKey || !row.matches?.('.table.takesfocus > .content > .cell[role=row]') || row.getAttribute('aria-selected') !== 'false') return;
+  // Handed over: put there by the renderer for the app, or taken from a row that went.
+  const from = event.relatedTarget;
+  if (!placingRowFocus() && from && from.isConnected && !isDoomed(from)) return;
+  if (!from && !renderer.rowUnderFocus) return;
+  // Given back to the row it was on (a row moved in the page takes the focus back): said once.
+  const shows = row.dataset.item ?? `${row.dataset.section}:${row.dataset.row}`;
+  if (renderer.rowUnderFocus?.row === row && renderer.rowUnderFocus.shows === shows) return;
+  renderer.rowUnderFocus = { row, shows };
+  renderer.app.announcer.say('not selected');
+}
+
+// The row the focus is on may come to show another entry without the focus moving: the row in place of a
+// deleted one, drawn in the element that had the focus. A browser tells a screen reader nothing of that, so the
+// person would take the row for the one they were on; a row that is not selected says so, as it does when the
+// focus moves to it.
+function sayRowUnderFocus(renderer) {
+  const row = document.activeElement?.closest?.('.table.takesfocus > .content > .cell[role=row]') ?? null;
+  const shows = row ? row.dataset.item ?? `${row.dataset.section}:${row.dataset.row}` : null;
+  const was = renderer.rowUnderFocus;
+  renderer.rowUnderFocus = row ? { row, shows } : null;
+  if (!row || was?.row !== row || was.shows === shows) return;
+  if (row.getAttribute('aria-selected') === 'false') renderer.app.announcer.say('not selected');
 }
 
 // After the app's frame that answered a key the page acted on at once (gridKey): each row says whether the app
@@ -842,4 +880,5 @@ export function confirmRows(renderer, touched) {
       else placeRowFocus(focused);
     }
   }
+  sayRowUnderFocus(renderer);
 }

@@ -12,6 +12,7 @@
 #include "App/Rewrites/RewritesController.h"
 #include "App/Rules/PropertyListItems.h"
 #include "Platform/Foundation/TemporaryFiles.h"
+#include "Platform/UI/Accessibility.h"
 
 namespace tarn {
 namespace {
@@ -267,6 +268,10 @@ protected:
         window->pressKey(input, modifiers);
         settle();
     }
+    static std::vector<std::string> said() {
+        const auto& all = ui::Accessibility::announcements();
+        return {all.begin(), all.end()};
+    }
 };
 
 TEST_F(HistoryCommandsTest, CommandsOnTheSelectionDoNothingWithoutOne) {
@@ -346,9 +351,11 @@ TEST_F(HistoryCommandsTest, FlagsAndDeleteTakeEverySelectedRow) {
     ASSERT_TRUE(screen->tableController->tableView().userClickRow({0, 0}, ui::TableView::ClickModifier::toggle));
     settle();
     EXPECT_EQ(shownURI(), "/api/users.json?page=2");
+    ui::Accessibility::clearAnnouncements();
     press(ui::KeyInput::deleteBackward, 0);
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(screen->transactionController->responseController->optionsView->label->text().value_or(""), "");
+    EXPECT_EQ(said(), std::vector<std::string>{"2 exchanges deleted"});
 }
 
 // The keyboard on the selected row, Delete: both viewers are cleared and stay so, no row is selected, and the
@@ -358,15 +365,39 @@ TEST_F(HistoryCommandsTest, DeleteByKeyLeavesNoRowSelectedAndTheFocusInItsPlace)
     ASSERT_TRUE(view.userFocusRow({0, 0}));
     settle();
     ASSERT_EQ(shownURI(), "/api/users.json?page=2");
+    ui::Accessibility::clearAnnouncements();
     press(ui::KeyInput::deleteBackward, 0);
     EXPECT_EQ(rows(), std::vector<std::string>{"#1 | a.test | /older"});
     settle();
+    EXPECT_EQ(said(), std::vector<std::string>{"#2 deleted"});
     EXPECT_TRUE(view.indexPathsForSelectedRows().empty());
     EXPECT_EQ(view.focusedIndexPath(), (ui::IndexPath{0, 0}));
     EXPECT_EQ(ui::TableView::focusedTable(), &view);
     EXPECT_EQ(screen->transactionController->requestController->state.kind, MessageModeController::State::Kind::text);
     EXPECT_EQ(screen->transactionController->responseController->optionsView->label->text().value_or(""), "");
     EXPECT_NE(shownURI(), "/older") << "the row in its place is not shown";
+    // Delete again on that row, which is not selected: nothing is deleted, and nothing is said.
+    ui::Accessibility::clearAnnouncements();
+    press(ui::KeyInput::deleteBackward, 0);
+    EXPECT_EQ(rows(), std::vector<std::string>{"#1 | a.test | /older"});
+    EXPECT_TRUE(said().empty());
+}
+
+// Show All Messages leaves the Filter button as the filter editor leaves it for a filter that hides nothing
+// (plain, with no "On"), and says how many exchanges are shown.
+TEST_F(HistoryCommandsTest, ShowAllMessagesSaysAllAreShown) {
+    Filter filter = Filter::defaultFilter();
+    filter.hosts = {{"a.test", true}};
+    screen->applyFilter(filter);
+    settle();
+    ASSERT_EQ(rows().size(), 1u);
+    ASSERT_EQ(barItem("Filter").accessibilityValue, "On");
+    ui::Accessibility::clearAnnouncements();
+    press("a", ui::KeyModifier::command | ui::KeyModifier::shift);
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(barItem("Filter").image->name(), "line.3.horizontal.decrease");
+    EXPECT_EQ(barItem("Filter").accessibilityValue, std::nullopt);
+    EXPECT_EQ(said(), std::vector<std::string>{"All 2 exchanges shown"});
 }
 
 TEST_F(HistoryCommandsTest, CommandsWithoutASelection) {

@@ -12,6 +12,7 @@
 #include "App/Capture/RewriteList.h"
 #include "App/Capture/ProjectEditors.h"
 #include "CompactHistoryFixture.h"
+#include "Platform/UI/Accessibility.h"
 
 namespace tarn {
 namespace {
@@ -219,10 +220,12 @@ TEST_F(HistoryControllerTest, DeleteTakesTheRowTheKeyboardIsOn) {
     ASSERT_TRUE(table().userFocusRow({0, 1}));
     EXPECT_EQ(selectedRow(), std::nullopt);
     EXPECT_EQ(presented(), nullptr);
+    ui::Accessibility::clearAnnouncements();
     ASSERT_TRUE(screen->perform("deleteItem:", nullptr));
     settle();
     EXPECT_EQ(rows(), (std::vector<std::string>{"#1", "#3"}));
     EXPECT_FALSE(stored(uuids[1]));
+    EXPECT_EQ(ui::Accessibility::announcements().back(), "#2 deleted");
     EXPECT_EQ(table().focusedIndexPath(), (ui::IndexPath{0, 1}));
     EXPECT_EQ(ui::TableView::focusedTable(), &table());
 }
@@ -246,8 +249,10 @@ TEST_F(HistoryControllerTest, EditingModeCountsTheSelectionAndActsOnIt) {
     EXPECT_FALSE(screen->deleteItem->isEnabled);
 
     table().userTapRow({0, 1});
+    ui::Accessibility::clearAnnouncements();
     barItem("Delete (1)").userTap();
     settle();
+    EXPECT_EQ(ui::Accessibility::announcements().back(), "#2 deleted");
     EXPECT_EQ(rows(), (std::vector<std::string>{"#1", "#3"}));
     EXPECT_TRUE(table().isEditing()) << "Delete keeps editing mode";
     EXPECT_EQ(leftTitles(), (std::vector<std::string>{"Delete", "Filter", "Select All"}));

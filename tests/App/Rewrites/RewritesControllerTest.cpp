@@ -68,8 +68,12 @@ TEST_F(RewritesControllerTest, TheFirstRuleReplacesTheEmptyStateAndReachesTheSet
               (std::vector<std::string>{"No match and replace rules",
                                         "Add new rules to match to specific proxied traffic and replace message contents."}));
 
+    const auto toggleBefore = table(*list).cellForRowAt({0, 0})->accessoryView();
     addRule(*list, "A");
     EXPECT_EQ(notifications.take(), (std::vector<std::string>{"updatedSettings", "updatedProxyOptions"}));
+    // The switch row, drawn again, keeps its switch (a screen reader on it keeps it), which still acts once.
+    EXPECT_EQ(table(*list).cellForRowAt({0, 0})->accessoryView(), toggleBefore);
+    ASSERT_EQ(dynamic_cast<ui::Switch&>(*toggleBefore).targetCount(ui::ControlEvent::valueChanged), 1u);
     EXPECT_EQ(table(*list).rowTexts(1), (std::vector<std::vector<std::string>>{{"A", "http(s)://*"}}));
     EXPECT_EQ(table(*list).headerTitle(1), "Rules");
     EXPECT_EQ(table(*list).backgroundView(), nullptr);
