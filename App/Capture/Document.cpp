@@ -491,6 +491,7 @@ void Document::adopt(Reading& reading) {
     lockFD_ = std::exchange(reading.fd, -1);
     project = std::move(reading.project);
     historyFollows_ = project->history.entries.identity();
+    websocketFollows_ = {};
     remadeCacheFolder_ = reading.remadeCacheFolder;
     missingBodyFiles_ = std::move(reading.missing);
     writeProblem_ = std::move(reading.writeProblem);
@@ -516,6 +517,7 @@ void Document::adopt(Reading& reading) {
         unsavedExchanges_.clear();
         bodyFiles_.reset(names, saved);
         history_ = std::move(*history);
+        websocket_ = {};
         bodyFileNames_.clear();
         for (const auto& [uuid, entry] : history_) nameBodyFiles(uuid, entry.get());
         historyBroken_ = false;
@@ -700,7 +702,10 @@ void Document::write(std::function<void(std::optional<std::string>)> completion)
         dispatch::asyncOnMain([self, count, failure, reason, wrote, notKept, problem, moved, finish,
                                unsaved = self->unsavedExchanges_.size(), resync = self->historyBroken_] {
             // The queue's copy of the history could not follow: the next snapshot hands it all of it.
-            if (resync) self->historyFollows_ = 0;
+            if (resync) {
+                self->historyFollows_ = 0;
+                self->websocketFollows_ = {};
+            }
             --self->savesUnderWay_;
             self->lastSaveWrote_ = wrote;
             self->lastSaveBodiesNotKept_ = notKept;
@@ -716,23 +721,32 @@ void Document::write(std::function<void(std::optional<std::string>)> completion)
 
 std::shared_ptr<Document::Snapshot> Document::takeSnapshot() {
     // The snapshot is all the main thread does, and its cost does not grow with the history: the project but
-    // its history, copied, and the entries changed since the last snapshot, shared (an entry is never changed
-    // in place). The file-access queue keeps its own copy of the history up to date with them.
+    // its history and WebSocket history, copied, the entries changed since the last snapshot, shared (an entry is
+    // never changed in place), and the WebSocket messages and channels changed since then, copied. The
+    // file-access queue keeps its own copies of both histories up to date with them.
     auto snapshot = std::make_shared<Snapshot>();
+    snapshot->websocket = project->takeWebsocketChanges(websocketFollows_);
+    // A snapshot that fails from here on never reaches the queue: its next one takes the WebSocket history whole.
     auto entries = std::move(project->history.entries);
     try {
-        snapshot->project = std::make_shared<Project>(*project);
+        snapshot->project = std::make_shared<Project>(project->copyApartFromWebsocket());
     } catch (...) {
         project->history.entries = std::move(entries);
+        websocketFollows_ = {};
         throw;
     }
     project->history.entries = std::move(entries);
-    snapshot->changes = project->history.entries.takeChanges(historyFollows_);
+    try {
+        snapshot->changes = project->history.entries.takeChanges(historyFollows_);
+    } catch (...) {
+        websocketFollows_ = {};
+        throw;
+    }
     return snapshot;
 }
 
 void Document::completeSnapshot(Snapshot& snapshot) {
-    if (historyBroken_ && !snapshot.changes.whole)
+    if (historyBroken_ && (!snapshot.changes.whole || !snapshot.websocket.whole))
         throw std::runtime_error("the copy of the history being saved is out of date; the next save takes it whole");
     try {
         historyBroken_ = true;
@@ -754,8 +768,10 @@ void Document::completeSnapshot(Snapshot& snapshot) {
         }
         // An entry the copy did not hold is an exchange new to it.
         snapshot.changes.applyTo(history_, [this](const foundation::UUID& uuid) { unsavedExchanges_.insert(uuid); });
+        snapshot.websocket.applyTo(websocket_);
         // Lent, not copied: a copy of a large history's map cost as much as encoding what changed in it.
         snapshot.project->history.entries = EntryMap(std::move(history_));
+        snapshot.project->lendWebsocket(std::move(websocket_));
         snapshot.holdsHistory = true;
     } catch (...) {
         snapshot.project.reset();
@@ -781,6 +797,7 @@ void Document::returnHistory(Snapshot& snapshot) noexcept {
     snapshot.holdsHistory = false;
     if (!snapshot.project) return;
     history_ = snapshot.project->history.entries.takeStorage();
+    websocket_ = snapshot.project->takeWebsocket();
     for (auto& [uuid, entry] : snapshot.replaced) history_.insert_or_assign(uuid, std::move(entry));
     snapshot.replaced.clear();
     historyBroken_ = false;
@@ -1042,7 +1059,10 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
         self->returnHistory(*taken);
         if (into >= 0) ::close(into);
         dispatch::asyncOnMain([self, finish, result, resync = self->historyBroken_] {
-            if (resync) self->historyFollows_ = 0;
+            if (resync) {
+                self->historyFollows_ = 0;
+                self->websocketFollows_ = {};
+            }
             finish(result);
         });
     });
