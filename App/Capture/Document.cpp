@@ -326,9 +326,17 @@ Document::~Document() {
     // for a long turn at every close. Nothing else refers to them by then (the stores share entries, never
     // change them, and free what they hold themselves).
     constexpr std::size_t largeHistory = 10000;
-    if (project && project->history.entries.size() >= largeHistory)
+    const auto messages = [](const WebsocketHistory& history) {
+        std::size_t count = 0;
+        for (const auto& [uuid, channel] : history.channels) count += channel.entries.size();
+        return count;
+    };
+    if (project && (project->history.entries.size() >= largeHistory || messages(project->websocketHistory()) >= largeHistory))
         Releasing::shared().release(
             std::make_shared<std::pair<std::optional<Project>, EntryMap::Storage>>(std::move(project), std::move(history_)));
+    // The same for the file-access queue's copy of the WebSocket history.
+    if (messages(websocket_.history) >= largeHistory)
+        Releasing::shared().release(std::make_shared<Project::WebsocketPart>(std::move(websocket_)));
 }
 
 bool Document::isBodyName(const std::string& name) {
@@ -368,8 +376,11 @@ struct Document::Reading {
     std::set<std::string> missing;
     // Whether every part of "project.plist" was read: only then do its records name every body it needs.
     bool whole = false;
-    // The history as read, for the file-access queue's copy of it.
+    // The history as read, for the file-access queue's copy of it; the same for the WebSocket history, copied
+    // here so that the first save after the open does not copy it on the main thread.
     EntryMap::Storage history;
+    Project::WebsocketFollows websocketFollows;
+    Project::WebsocketChanges websocket;
 
     Reading() = default;
     Reading(const Reading&) = delete;
@@ -480,6 +491,7 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
     }
     reading->whole = decoded.readWhole();
     reading->history = decoded.history.entries.storage();
+    reading->websocket = decoded.takeWebsocketChanges(reading->websocketFollows);
     reading->project = std::move(decoded);
     reading->remadeCacheFolder = !hasCache;
     reading->writeProblem = std::move(writeProblem);
@@ -491,7 +503,7 @@ void Document::adopt(Reading& reading) {
     lockFD_ = std::exchange(reading.fd, -1);
     project = std::move(reading.project);
     historyFollows_ = project->history.entries.identity();
-    websocketFollows_ = {};
+    websocketFollows_ = reading.websocketFollows;
     remadeCacheFolder_ = reading.remadeCacheFolder;
     missingBodyFiles_ = std::move(reading.missing);
     writeProblem_ = std::move(reading.writeProblem);
@@ -506,7 +518,8 @@ void Document::adopt(Reading& reading) {
     const int package = ::fcntl(lockFD_, F_DUPFD_CLOEXEC, 0);
     fileQueue_.async([this, package, path = currentPath(lockFD_), cache = std::exchange(reading.cache, -1), names = std::move(reading.names),
                       saved = std::move(reading.saved), whole = reading.whole, shown = url_.filename().string(),
-                      history = std::make_shared<EntryMap::Storage>(std::move(reading.history))] {
+                      history = std::make_shared<EntryMap::Storage>(std::move(reading.history)),
+                      websocket = std::make_shared<Project::WebsocketChanges>(std::move(reading.websocket))] {
         if (cacheFD_ >= 0) ::close(cacheFD_);
         cacheFD_ = cache;
         // Locked, and nothing taken in yet: the bodies a crash left behind go now, or never.
@@ -518,6 +531,7 @@ void Document::adopt(Reading& reading) {
         bodyFiles_.reset(names, saved);
         history_ = std::move(*history);
         websocket_ = {};
+        websocket->applyTo(websocket_);
         bodyFileNames_.clear();
         for (const auto& [uuid, entry] : history_) nameBodyFiles(uuid, entry.get());
         historyBroken_ = false;

@@ -836,10 +836,15 @@ TEST_F(DocumentTest, EachSaveWritesTheWebSocketHistoryAsItWasWhenAskedAndTheNext
     const auto expected = foundation::encode(document->project->websocketHistory());
     document->close();
 
+    // Reopened, the queue's copy is the history as read: the next save has what changed since.
     auto reopened = Document::make(package);
     reopened->open();
     EXPECT_EQ(foundation::encode(reopened->project->websocketHistory()), expected);
     EXPECT_EQ(reopened->project->websocketHistory().channels.size(), 2u);
+    ASSERT_TRUE(reopened->project->recordWebsocketMessage(first, message()));
+    document = reopened;
+    EXPECT_EQ(save(), std::nullopt);
+    EXPECT_EQ(saved(), encoded(*reopened->project));
     reopened->close();
 }
 
