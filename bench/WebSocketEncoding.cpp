@@ -4,10 +4,14 @@
 //   of each channel with all its messages, written at every save);
 // - an autosave after 1,000 new messages (500 on each channel), the messages saved before kept from the last
 //   list, against that full encode (aim: 0.1 or less);
-// - the main thread's copy of the project a save takes (its snapshot), which still holds the messages;
+// - the main thread's share of a save's snapshot after those 1,000 messages: before, a copy of the whole
+//   project with every message; now, the project but its WebSocket history, and the messages and channels
+//   changed since the last snapshot, which the file-access queue brings its own copy of the history up to date
+//   with (timed apart);
 // - the memory held for each message: the project's history, the WebSocket store's channels and rows (the app
-//   holds both), what is kept of the last list, and what the encoder used before held while it wrote a channel
-//   (the value tree of the channel it wrote, for each of its messages).
+//   holds both), the file-access queue's copy of the history, what is kept of the last list, and what the
+//   encoder used before held while it wrote a channel (the value tree of the channel it wrote, for each of its
+//   messages).
 // Times are the thread's CPU time (the encoder runs on one thread), which a loaded machine disturbs less than the
 // time on the clock. `WebSocketEncoding old` runs only the encoder used before, `new` only the encodes kept,
 // `autosave` only the autosaves (for a profiler).
@@ -144,7 +148,7 @@ int main(int argc, char** argv) {
 
     std::size_t fileSize = 0;
     const auto discard = [](std::span<const std::uint8_t>) {};
-    std::vector<double> previous, full, autosave, snapshotCopy;
+    std::vector<double> previous, full, autosave, snapshotCopy, snapshotMain, snapshotQueue;
     const bool onlyAutosave = only == "autosave";
     for (int round = 0; round < rounds && only != "new" && !onlyAutosave; ++round) {
         const auto start = cpuMilliseconds();
@@ -159,20 +163,50 @@ int main(int argc, char** argv) {
         full.push_back(cpuMilliseconds() - start);
     }
     double keptBytes = 0;
+    // The file-access queue's copy of the WebSocket history, taken whole at the first save.
+    Project::WebsocketFollows follows;
+    Project::WebsocketPart copy;
+    double copyBytes = 0;
+    if (only != "old") {
+        heap = heapBytes();
+        project.takeWebsocketChanges(follows).applyTo(copy);
+        copyBytes = heapBytes() - heap;
+    }
     if (only != "old") {
         heap = heapBytes();
         project.writeBinaryPropertyList(discard);  // the last save, whose messages the autosaves keep
         keptBytes = heapBytes() - heap;
     }
-    for (int round = 0; round < (onlyAutosave ? 4 * rounds : rounds) && only != "old"; ++round) {
+    // The first saves after the queue's copy was taken whole grow the heap into fresh pages for their pieces, as
+    // the first saves of an opened project do: not timed, so that the rounds give the autosaves that follow.
+    constexpr int warmUp = 3;
+    for (int round = 0; round < warmUp + (onlyAutosave ? 4 * rounds : rounds) && only != "old"; ++round) {
         for (int m = 0; m < newPerAutosave; ++m)
             project.recordWebsocketMessage(channelUUIDs[static_cast<std::size_t>(m % channelCount)], message(++number));
+        // The snapshot now: the project but its WebSocket history, and the messages and channels changed since
+        // the last snapshot; the file-access queue brings its copy of the history up to date with them.
         auto start = cpuMilliseconds();
-        const Project snapshot = project;  // a save encodes its snapshot, which shares what is kept
-        snapshotCopy.push_back(cpuMilliseconds() - start);
+        Project snapshot = project.copyApartFromWebsocket();
+        auto changes = project.takeWebsocketChanges(follows);
+        if (round >= warmUp) snapshotMain.push_back(cpuMilliseconds() - start);
         start = cpuMilliseconds();
-        fileSize = snapshot.writeBinaryPropertyList(discard);
-        autosave.push_back(cpuMilliseconds() - start);
+        changes.applyTo(copy);
+        snapshot.lendWebsocket(std::move(copy));
+        if (round >= warmUp) snapshotQueue.push_back(cpuMilliseconds() - start);
+        start = cpuMilliseconds();
+        fileSize = snapshot.writeBinaryPropertyList(discard);  // shares what is kept with the project
+        if (round >= warmUp) autosave.push_back(cpuMilliseconds() - start);
+        copy = snapshot.takeWebsocket();
+    }
+    // The snapshot a save took before, after as many new messages: the whole project copied on the main thread,
+    // every message with it. Timed after the others: the heap pays for letting such a copy go at its next large
+    // allocation, which would have been the next snapshot's.
+    for (int round = 0; round < rounds && only != "old" && !onlyAutosave; ++round) {
+        for (int m = 0; m < newPerAutosave; ++m)
+            project.recordWebsocketMessage(channelUUIDs[static_cast<std::size_t>(m % channelCount)], message(++number));
+        const auto start = cpuMilliseconds();
+        const Project whole = project;
+        snapshotCopy.push_back(cpuMilliseconds() - start);
     }
 
     std::printf("Encoding project.plist, %d channels of %d messages of 50 bytes (%.1f MB): ms of CPU (medians of %d)\n",
@@ -185,11 +219,16 @@ int main(int argc, char** argv) {
                     newPerAutosave, median(autosave), median(autosave) / median(full));
         std::printf("                                                     ratio to the encoder before   %.3f\n",
                     median(previous) > 0 ? median(autosave) / median(previous) : 0.0);
-        std::printf("  the save's snapshot of the project (main thread):          %8.1f\n", median(snapshotCopy));
+        std::printf("  the save's snapshot, main thread, before (a whole copy):   %8.1f\n", median(snapshotCopy));
+        std::printf("  the save's snapshot, main thread, now (what changed):      %8.2f  ratio to before %.4f\n",
+                    median(snapshotMain), median(snapshotCopy) > 0 ? median(snapshotMain) / median(snapshotCopy) : 0.0);
+        std::printf("    and the queue's copy brought up to date with it:         %8.2f\n", median(snapshotQueue));
     }
     std::printf("Memory held for each message, bytes (payload 50):\n");
     std::printf("  the project's history:                                      %8.0f\n", projectBytes / messages);
     std::printf("  the WebSocket store (channels and rows):                    %8.0f\n", storeBytes / messages);
+    if (only != "old")
+        std::printf("  the file-access queue's copy of the WebSocket history:      %8.0f\n", copyBytes / messages);
     if (only != "old")
         std::printf("  kept of the last list (%.1f MB in all):                     %8.0f\n", keptBytes / 1e6,
                     keptBytes / messages);

@@ -326,9 +326,17 @@ Document::~Document() {
     // for a long turn at every close. Nothing else refers to them by then (the stores share entries, never
     // change them, and free what they hold themselves).
     constexpr std::size_t largeHistory = 10000;
-    if (project && project->history.entries.size() >= largeHistory)
+    const auto messages = [](const WebsocketHistory& history) {
+        std::size_t count = 0;
+        for (const auto& [uuid, channel] : history.channels) count += channel.entries.size();
+        return count;
+    };
+    if (project && (project->history.entries.size() >= largeHistory || messages(project->websocketHistory()) >= largeHistory))
         Releasing::shared().release(
             std::make_shared<std::pair<std::optional<Project>, EntryMap::Storage>>(std::move(project), std::move(history_)));
+    // The same for the file-access queue's copy of the WebSocket history.
+    if (messages(websocket_.history) >= largeHistory)
+        Releasing::shared().release(std::make_shared<Project::WebsocketPart>(std::move(websocket_)));
 }
 
 bool Document::isBodyName(const std::string& name) {
@@ -368,8 +376,11 @@ struct Document::Reading {
     std::set<std::string> missing;
     // Whether every part of "project.plist" was read: only then do its records name every body it needs.
     bool whole = false;
-    // The history as read, for the file-access queue's copy of it.
+    // The history as read, for the file-access queue's copy of it; the same for the WebSocket history, copied
+    // here so that the first save after the open does not copy it on the main thread.
     EntryMap::Storage history;
+    Project::WebsocketFollows websocketFollows;
+    Project::WebsocketChanges websocket;
 
     Reading() = default;
     Reading(const Reading&) = delete;
@@ -480,6 +491,7 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
     }
     reading->whole = decoded.readWhole();
     reading->history = decoded.history.entries.storage();
+    reading->websocket = decoded.takeWebsocketChanges(reading->websocketFollows);
     reading->project = std::move(decoded);
     reading->remadeCacheFolder = !hasCache;
     reading->writeProblem = std::move(writeProblem);
@@ -491,6 +503,7 @@ void Document::adopt(Reading& reading) {
     lockFD_ = std::exchange(reading.fd, -1);
     project = std::move(reading.project);
     historyFollows_ = project->history.entries.identity();
+    websocketFollows_ = reading.websocketFollows;
     remadeCacheFolder_ = reading.remadeCacheFolder;
     missingBodyFiles_ = std::move(reading.missing);
     writeProblem_ = std::move(reading.writeProblem);
@@ -505,7 +518,8 @@ void Document::adopt(Reading& reading) {
     const int package = ::fcntl(lockFD_, F_DUPFD_CLOEXEC, 0);
     fileQueue_.async([this, package, path = currentPath(lockFD_), cache = std::exchange(reading.cache, -1), names = std::move(reading.names),
                       saved = std::move(reading.saved), whole = reading.whole, shown = url_.filename().string(),
-                      history = std::make_shared<EntryMap::Storage>(std::move(reading.history))] {
+                      history = std::make_shared<EntryMap::Storage>(std::move(reading.history)),
+                      websocket = std::make_shared<Project::WebsocketChanges>(std::move(reading.websocket))] {
         if (cacheFD_ >= 0) ::close(cacheFD_);
         cacheFD_ = cache;
         // Locked, and nothing taken in yet: the bodies a crash left behind go now, or never.
@@ -516,6 +530,8 @@ void Document::adopt(Reading& reading) {
         unsavedExchanges_.clear();
         bodyFiles_.reset(names, saved);
         history_ = std::move(*history);
+        websocket_ = {};
+        websocket->applyTo(websocket_);
         bodyFileNames_.clear();
         for (const auto& [uuid, entry] : history_) nameBodyFiles(uuid, entry.get());
         historyBroken_ = false;
@@ -700,7 +716,10 @@ void Document::write(std::function<void(std::optional<std::string>)> completion)
         dispatch::asyncOnMain([self, count, failure, reason, wrote, notKept, problem, moved, finish,
                                unsaved = self->unsavedExchanges_.size(), resync = self->historyBroken_] {
             // The queue's copy of the history could not follow: the next snapshot hands it all of it.
-            if (resync) self->historyFollows_ = 0;
+            if (resync) {
+                self->historyFollows_ = 0;
+                self->websocketFollows_ = {};
+            }
             --self->savesUnderWay_;
             self->lastSaveWrote_ = wrote;
             self->lastSaveBodiesNotKept_ = notKept;
@@ -716,23 +735,32 @@ void Document::write(std::function<void(std::optional<std::string>)> completion)
 
 std::shared_ptr<Document::Snapshot> Document::takeSnapshot() {
     // The snapshot is all the main thread does, and its cost does not grow with the history: the project but
-    // its history, copied, and the entries changed since the last snapshot, shared (an entry is never changed
-    // in place). The file-access queue keeps its own copy of the history up to date with them.
+    // its history and WebSocket history, copied, the entries changed since the last snapshot, shared (an entry is
+    // never changed in place), and the WebSocket messages and channels changed since then, copied. The
+    // file-access queue keeps its own copies of both histories up to date with them.
     auto snapshot = std::make_shared<Snapshot>();
+    snapshot->websocket = project->takeWebsocketChanges(websocketFollows_);
+    // A snapshot that fails from here on never reaches the queue: its next one takes the WebSocket history whole.
     auto entries = std::move(project->history.entries);
     try {
-        snapshot->project = std::make_shared<Project>(*project);
+        snapshot->project = std::make_shared<Project>(project->copyApartFromWebsocket());
     } catch (...) {
         project->history.entries = std::move(entries);
+        websocketFollows_ = {};
         throw;
     }
     project->history.entries = std::move(entries);
-    snapshot->changes = project->history.entries.takeChanges(historyFollows_);
+    try {
+        snapshot->changes = project->history.entries.takeChanges(historyFollows_);
+    } catch (...) {
+        websocketFollows_ = {};
+        throw;
+    }
     return snapshot;
 }
 
 void Document::completeSnapshot(Snapshot& snapshot) {
-    if (historyBroken_ && !snapshot.changes.whole)
+    if (historyBroken_ && (!snapshot.changes.whole || !snapshot.websocket.whole))
         throw std::runtime_error("the copy of the history being saved is out of date; the next save takes it whole");
     try {
         historyBroken_ = true;
@@ -754,8 +782,10 @@ void Document::completeSnapshot(Snapshot& snapshot) {
         }
         // An entry the copy did not hold is an exchange new to it.
         snapshot.changes.applyTo(history_, [this](const foundation::UUID& uuid) { unsavedExchanges_.insert(uuid); });
+        snapshot.websocket.applyTo(websocket_);
         // Lent, not copied: a copy of a large history's map cost as much as encoding what changed in it.
         snapshot.project->history.entries = EntryMap(std::move(history_));
+        snapshot.project->lendWebsocket(std::move(websocket_));
         snapshot.holdsHistory = true;
     } catch (...) {
         snapshot.project.reset();
@@ -781,6 +811,7 @@ void Document::returnHistory(Snapshot& snapshot) noexcept {
     snapshot.holdsHistory = false;
     if (!snapshot.project) return;
     history_ = snapshot.project->history.entries.takeStorage();
+    websocket_ = snapshot.project->takeWebsocket();
     for (auto& [uuid, entry] : snapshot.replaced) history_.insert_or_assign(uuid, std::move(entry));
     snapshot.replaced.clear();
     historyBroken_ = false;
@@ -1042,7 +1073,10 @@ void Document::saveCopy(const fs::path& folder, std::function<void(std::variant<
         self->returnHistory(*taken);
         if (into >= 0) ::close(into);
         dispatch::asyncOnMain([self, finish, result, resync = self->historyBroken_] {
-            if (resync) self->historyFollows_ = 0;
+            if (resync) {
+                self->historyFollows_ = 0;
+                self->websocketFollows_ = {};
+            }
             finish(result);
         });
     });

@@ -283,6 +283,8 @@ private:
     struct Snapshot {
         std::shared_ptr<Project> project;
         EntryMap::Changes changes;
+        // The same for the WebSocket history: the queue keeps its own copy of it, lent to `project` with the other.
+        Project::WebsocketChanges websocket;
         // Whether `project` holds the queue's copy of the history, and the entries of it that the write put
         // other versions in place of (records of bodies not kept), as they were.
         bool holdsHistory = false;
@@ -297,6 +299,10 @@ private:
     void returnHistory(Snapshot& snapshot) noexcept;
     // Main thread: the identity of the history the queue's copy follows (none after a copy that failed).
     std::uint64_t historyFollows_ = 0;
+    // Main thread: how far the queue's copy of the WebSocket history follows (nowhere after a copy that failed).
+    Project::WebsocketFollows websocketFollows_;
+    // Inside file access: the WebSocket history as of the last snapshot.
+    Project::WebsocketPart websocket_;
     // Inside file access: the history as of the last snapshot, its entries shared with the project's; whether
     // bringing it up to date failed.
     EntryMap::Storage history_;

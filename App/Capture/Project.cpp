@@ -54,6 +54,119 @@ bool sameRecord(const WebSocket::Entry& a, const WebSocket::Entry& b) {
 
 }  // namespace
 
+namespace {
+
+// The message a change of a channel's own fields names.
+foundation::UUID nilUUID() { return foundation::UUID(foundation::UUID::Bytes{}); }
+
+}  // namespace
+
+Project::WebsocketChanges Project::takeWebsocketChanges(WebsocketFollows& follows) const {
+    WebsocketChanges taken;
+    const WebsocketEdits& edits = websocketEdits_;
+    taken.lineage = edits.lineage;
+    taken.count = edits.count;
+    taken.keepsStored = storedWebsocketHistory_.has_value();
+    if (follows.lineage != edits.lineage || follows.count > edits.count || edits.count - follows.count > edits.recent.size()) {
+        taken.whole = true;
+        taken.all = {websocketHistory_, storedWebsocketHistory_, edits};
+    } else {
+        taken.changes.assign(edits.recent.end() - static_cast<std::ptrdiff_t>(edits.count - follows.count), edits.recent.end());
+        // Channel by channel, each message once.
+        std::vector<WebsocketEdits::Change> sorted = taken.changes;
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+            return a.channel != b.channel ? a.channel < b.channel : a.wholeChannel != b.wholeChannel ? a.wholeChannel : a.message < b.message;
+        });
+        for (auto change = sorted.begin(); change != sorted.end();) {
+            const auto end = std::find_if(change, sorted.end(), [&](const auto& c) { return c.channel != change->channel; });
+            WebsocketChanges::Channel& carried = taken.channels.emplace_back();
+            carried.uuid = change->channel;
+            carried.whole = change->wholeChannel;
+            if (const auto found = websocketHistory_.channels.find(change->channel); found != websocketHistory_.channels.end()) {
+                const WebSocket::Channel& channel = found->second;
+                if (carried.whole) {
+                    carried.now = channel;
+                } else {
+                    carried.now = WebSocket::Channel{channel.uuid, channel.number, channel.target, channel.uri, channel.metrics, {}};
+                    for (auto at = change; at != end; ++at) {
+                        if (at != change && at[-1].message == at->message) continue;
+                        carried.messages.push_back(at->message);
+                        if (const auto message = channel.entries.find(at->message); message != channel.entries.end())
+                            carried.now->entries.insert_or_assign(message->first, message->second);
+                    }
+                }
+            }
+            change = end;
+        }
+    }
+    follows = {edits.lineage, edits.count};
+    return taken;
+}
+
+void Project::WebsocketChanges::applyTo(WebsocketPart& copy) {
+    if (whole) {
+        copy = std::exchange(all, {});
+        return;
+    }
+    if (copy.edits.lineage != lineage || copy.edits.count + changes.size() != count)
+        throw std::logic_error("The copy of the WebSocket history does not follow the changes handed to it.");
+    auto& held = copy.history.channels;
+    for (Channel& channel : channels) {
+        if (!channel.now) {
+            held.erase(channel.uuid);
+        } else if (channel.whole) {
+            held.insert_or_assign(channel.uuid, std::move(*channel.now));
+        } else {
+            const auto found = held.find(channel.uuid);
+            if (found == held.end())
+                throw std::logic_error("The copy of the WebSocket history does not hold a channel that changed.");
+            WebSocket::Channel& mine = found->second;
+            mine.number = channel.now->number;
+            mine.target = std::move(channel.now->target);
+            mine.uri = std::move(channel.now->uri);
+            mine.metrics = std::move(channel.now->metrics);
+            for (const foundation::UUID& uuid : channel.messages) {
+                if (auto node = channel.now->entries.extract(uuid)) mine.entries.insert_or_assign(uuid, std::move(node.mapped()));
+                else mine.entries.erase(uuid);
+            }
+        }
+    }
+    if (!keepsStored) copy.stored.reset();
+    for (const auto& change : changes) copy.edits.note(change);
+    changes.clear();
+    channels.clear();
+}
+
+Project Project::copyApartFromWebsocket() {
+    WebsocketPart part = takeWebsocket();
+    const std::uint64_t lineage = part.edits.lineage, count = part.edits.count;
+    std::optional<Project> copy;
+    try {
+        copy.emplace(*this);
+    } catch (...) {
+        lendWebsocket(std::move(part));
+        throw;
+    }
+    lendWebsocket(std::move(part));
+    copy->websocketEdits_.lineage = lineage;
+    copy->websocketEdits_.count = count;
+    return std::move(*copy);
+}
+
+void Project::lendWebsocket(WebsocketPart&& part) {
+    websocketHistory_ = std::move(part.history);
+    storedWebsocketHistory_ = std::move(part.stored);
+    websocketEdits_ = std::move(part.edits);
+}
+
+Project::WebsocketPart Project::takeWebsocket() {
+    WebsocketPart part{std::move(websocketHistory_), std::move(storedWebsocketHistory_), std::move(websocketEdits_)};
+    websocketHistory_ = {};
+    storedWebsocketHistory_.reset();
+    websocketEdits_.recent.clear();
+    return part;
+}
+
 void Project::noteChangedMessages(const foundation::UUID& channel, const UUIDMap<WebSocket::Entry>& before,
                                   const UUIDMap<WebSocket::Entry>& after) {
     auto old = before.begin();
@@ -75,6 +188,7 @@ void Project::putWebsocketChannel(WebSocket::Channel channel) {
     auto& channels = websocketHistory_.channels;
     if (const auto found = channels.find(channel.uuid); found != channels.end()) {
         noteChangedMessages(channel.uuid, found->second.entries, channel.entries);
+        websocketEdits_.note({channel.uuid, nilUUID()});
         found->second = std::move(channel);
     } else {
         const auto uuid = channel.uuid;
@@ -95,6 +209,7 @@ void Project::setWebsocketChannels(UUIDMap<WebSocket::Channel> channels) {
             websocketEdits_.note({now++->first, {}, true});
         } else {
             noteChangedMessages(now->first, old->second.entries, now->second.entries);
+            websocketEdits_.note({now->first, nilUUID()});
             ++old, ++now;
         }
     }

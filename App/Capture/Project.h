@@ -56,12 +56,70 @@ public:
     // Any change to the WebSocket history: the next save encodes all of it again.
     WebsocketHistory& mutableWebsocketHistory();
     // The changes a capture and the WebSocket screen make, which a save encodes at the cost of the messages they
-    // touch: a channel put in place of the one of its UUID (its messages added, changed or deleted are noted), or
-    // added; every channel at once, the same way (channels deleted too); a message added to a channel the history
-    // holds (false when it holds none of that UUID), or put in place of the one of its UUID.
+    // touch: a channel put in place of the one of its UUID (its own fields and its messages added, changed or
+    // deleted are noted), or added; every channel at once, the same way (channels deleted too); a message added
+    // to a channel the history holds (false when it holds none of that UUID), or put in place of the one of its
+    // UUID.
     void putWebsocketChannel(WebSocket::Channel channel);
     void setWebsocketChannels(UUIDMap<WebSocket::Channel> channels);
     bool recordWebsocketMessage(const foundation::UUID& channelUUID, WebSocket::Entry entry);
+    // The WebSocket history's changes since it began (`lineage`, new at a change through
+    // `mutableWebsocketHistory`): how many there were, and the last of them, each a message of a channel that was
+    // added, changed or deleted, a channel put in place whole (`wholeChannel`), or a channel's own fields put in
+    // place (the nil `message`).
+    struct WebsocketEdits {
+        struct Change {
+            foundation::UUID channel;
+            foundation::UUID message;
+            bool wholeChannel = false;
+        };
+        std::uint64_t lineage = newLineage();
+        std::uint64_t count = 0;
+        std::vector<Change> recent;
+        static constexpr std::size_t recentLimit = 1 << 17;
+        static std::uint64_t newLineage();
+        void note(Change change);
+    };
+    // The WebSocket part of a project: its history, its stored value kept unread, and its changes. A save's
+    // file-access queue keeps a copy of it, brought up to date from the changes the main thread hands it, so that
+    // the main thread's share of a save follows what changed, not the number of messages.
+    struct WebsocketPart {
+        WebsocketHistory history;
+        std::optional<foundation::Value> stored;
+        WebsocketEdits edits;
+    };
+    // How far such a copy follows: the lineage and count of the changes it took last (lineage 0: none yet).
+    struct WebsocketFollows {
+        std::uint64_t lineage = 0, count = 0;
+    };
+    struct WebsocketChanges {
+        // The whole part, when the changes since the copy's cannot be told from those noted.
+        bool whole = false;
+        WebsocketPart all;
+        // Otherwise the changes, as noted, and each channel they name: as it is now, with its fields and the
+        // messages they name that it still holds (every message, for a channel put in place whole), or none
+        // for a channel deleted.
+        struct Channel {
+            foundation::UUID uuid;
+            bool whole = false;
+            std::optional<WebSocket::Channel> now;
+            std::vector<foundation::UUID> messages;
+        };
+        bool keepsStored = false;
+        std::uint64_t lineage = 0, count = 0;
+        std::vector<WebsocketEdits::Change> changes;
+        std::vector<Channel> channels;
+        // Brings `copy` up to date (and leaves these empty). Throws std::logic_error when the copy is not where
+        // these changes follow from; it is then to be taken whole.
+        void applyTo(WebsocketPart& copy);
+    };
+    // Main thread: the changes for the copy that follows as far as `follows`, which follows to here from then on.
+    WebsocketChanges takeWebsocketChanges(WebsocketFollows& follows) const;
+    // A copy of the project but its WebSocket part (the copy's is empty, its lineage and count this one's).
+    Project copyApartFromWebsocket();
+    // The WebSocket part put in place of this project's, and taken back out (this one's is then empty).
+    void lendWebsocket(WebsocketPart&& part);
+    WebsocketPart takeWebsocket();
     std::vector<TestGroup>& mutableTestGroups();
     std::vector<Rewrite>& mutableRewrites();
 
@@ -135,22 +193,6 @@ private:
     KeptElements unreadableTestGroups_;
     std::vector<Rewrite> rewrites_;
     std::optional<foundation::Value> storedWebsocketHistory_;
-    // The WebSocket history's changes since it began (`lineage`, new at a change through
-    // `mutableWebsocketHistory`): how many there were, and the last of them, each a message of a channel that was
-    // added, changed or deleted, or a channel put in place whole (`wholeChannel`).
-    struct WebsocketEdits {
-        struct Change {
-            foundation::UUID channel;
-            foundation::UUID message;
-            bool wholeChannel = false;
-        };
-        std::uint64_t lineage = newLineage();
-        std::uint64_t count = 0;
-        std::vector<Change> recent;
-        static constexpr std::size_t recentLimit = 1 << 17;
-        static std::uint64_t newLineage();
-        void note(Change change);
-    };
     WebsocketEdits websocketEdits_;
     // Notes the messages added, changed and deleted from `before` to `after`, a channel's.
     void noteChangedMessages(const foundation::UUID& channel, const UUIDMap<WebSocket::Entry>& before,

@@ -740,6 +740,114 @@ TEST_F(DocumentTest, EachSaveWritesTheHistoryAsItWasWhenAskedAndTheNextHasWhatCh
     reopened->close();
 }
 
+// The same for the WebSocket history, which the file-access queue keeps its own copy of: each save writes the
+// channels and messages as they were when it was asked for, whatever changes after, and the next has the change:
+// a message added, a channel closed (its own fields), a message deleted through the screen, a channel opened, a
+// change through the history as a whole; also after a save that failed.
+TEST_F(DocumentTest, EachSaveWritesTheWebSocketHistoryAsItWasWhenAskedAndTheNextHasWhatChanged) {
+    auto document = openNew();
+    std::int64_t number = 0;
+    const auto message = [&] {
+        WebSocket::Entry entry;
+        entry.number = ++number;
+        const std::string text = "message " + std::to_string(number);
+        entry.message = {Direction::incoming, foundation::Data(text.begin(), text.end()),
+                         static_cast<std::int64_t>(text.size()), foundation::Date{static_cast<double>(number)}};
+        return entry;
+    };
+    const auto open = [&] {
+        WebSocket::Channel channel;
+        channel.number = ++number;
+        channel.target = test::target();
+        channel.uri = "/socket/" + std::to_string(number);
+        for (int m = 0; m < 3; ++m) {
+            WebSocket::Entry entry = message();
+            channel.entries.emplace(entry.uuid, std::move(entry));
+        }
+        const auto uuid = channel.uuid;
+        document->project->putWebsocketChannel(std::move(channel));
+        return uuid;
+    };
+    const auto first = open();
+    const auto saved = [&] { return readFile(package / "project.plist"); };
+    const auto encoded = [](const Project& project) {
+        const auto bytes = project.binaryPropertyList();
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const auto save = [&] {
+        std::optional<std::string> failure = "no answer";
+        bool answered = false;
+        document->save([&](std::optional<std::string> result) {
+            failure = std::move(result);
+            answered = true;
+        });
+        EXPECT_TRUE(test::waitFor([&] { return answered; }));
+        return failure;
+    };
+    EXPECT_EQ(save(), std::nullopt);
+    const std::vector<std::pair<std::string, std::function<void(Project&)>>> changes{
+        {"a message added", [&](Project& project) { ASSERT_TRUE(project.recordWebsocketMessage(first, message())); }},
+        {"a channel closed",
+         [&](Project& project) {
+             WebSocket::Channel closed = project.websocketHistory().channels.at(first);
+             closed.metrics.closeDate = foundation::Date{static_cast<double>(++number)};
+             project.putWebsocketChannel(std::move(closed));
+         }},
+        {"a message deleted and another flagged",
+         [&](Project& project) {
+             auto channels = project.websocketHistory().channels;
+             auto& entries = channels.at(first).entries;
+             entries.erase(entries.begin());
+             entries.begin()->second.flag = Flag::red;
+             project.setWebsocketChannels(std::move(channels));
+         }},
+        {"a channel opened", [&](Project&) { open(); }},
+        {"a change through the history as a whole",
+         [&](Project& project) { project.mutableWebsocketHistory().channels.at(first).uri = "/changed"; }},
+    };
+    for (const auto& [name, change] : changes) {
+        const Project asked = *document->project;
+        std::optional<std::string> failure = "no answer";
+        bool answered = false;
+        document->save([&](std::optional<std::string> result) {
+            failure = std::move(result);
+            answered = true;
+        });
+        change(*document->project);
+        ASSERT_TRUE(test::waitFor([&] { return answered; })) << name;
+        EXPECT_EQ(failure, std::nullopt) << name;
+        EXPECT_EQ(saved(), encoded(asked)) << name;
+        EXPECT_NE(saved(), encoded(*document->project)) << name << ": the change is not in that save";
+        EXPECT_EQ(save(), std::nullopt) << name;
+        EXPECT_EQ(saved(), encoded(*document->project)) << name << ": the next save has it";
+    }
+
+    // A change before a save that fails is in the next save that writes.
+    {
+        FailingSaves failing;
+        WebSocket::Channel closed = document->project->websocketHistory().channels.at(first);
+        closed.metrics.closeDate = foundation::Date{static_cast<double>(++number)};
+        document->project->putWebsocketChannel(std::move(closed));
+        EXPECT_NE(save(), std::nullopt);
+    }
+    ASSERT_TRUE(document->project->recordWebsocketMessage(first, message()));
+    EXPECT_EQ(save(), std::nullopt);
+    EXPECT_EQ(saved(), encoded(*document->project));
+    const auto expected = foundation::encode(document->project->websocketHistory());
+    document->close();
+
+    // Reopened, the queue's copy is the history as read: the next save has what changed since.
+    auto reopened = Document::make(package);
+    reopened->open();
+    EXPECT_EQ(foundation::encode(reopened->project->websocketHistory()), expected);
+    EXPECT_EQ(reopened->project->websocketHistory().channels.size(), 2u);
+    ASSERT_TRUE(reopened->project->recordWebsocketMessage(first, message()));
+    document = reopened;
+    EXPECT_EQ(save(), std::nullopt);
+    EXPECT_EQ(saved(), encoded(*reopened->project));
+    reopened->close();
+}
+
 // A large history is saved whole, and the open project keeps it.
 TEST_F(DocumentTest, ALargeHistoryIsSavedWholeAndStaysInTheOpenProject) {
     auto document = openNew();

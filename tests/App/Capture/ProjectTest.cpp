@@ -445,9 +445,21 @@ TEST(ProjectTest, KeptWebSocketMessagesWriteWhatAFreshEncodeWrites) {
         fresh.forgetEncodings();
         return fresh.binaryPropertyList();
     };
+    // A save's snapshot as a document takes it: the project but its WebSocket history, whose copy the save keeps
+    // apart and brings up to date from the changes since the last snapshot.
+    Project::WebsocketFollows follows;
+    Project::WebsocketPart copy;
+    const auto snapshotOf = [&] {
+        Project snapshot = project.copyApartFromWebsocket();
+        auto changes = project.takeWebsocketChanges(follows);
+        changes.applyTo(copy);
+        snapshot.lendWebsocket(std::move(copy));
+        return snapshot;
+    };
     const auto saveAndCompare = [&](const std::string& what) {
-        const Project snapshot = project;
+        Project snapshot = snapshotOf();
         const auto kept = snapshot.binaryPropertyList();
+        copy = snapshot.takeWebsocket();
         const auto anew = freshList();
         const auto parsed = foundation::parsePropertyList(kept);
         EXPECT_EQ(parsed, foundation::parsePropertyList(anew)) << what;
@@ -546,6 +558,17 @@ TEST(ProjectTest, KeptWebSocketMessagesWriteWhatAFreshEncodeWrites) {
         ASSERT_TRUE(project.recordWebsocketMessage(channel, changing));
     }
     saveAndCompare("after many changes of one message");
+
+    // A snapshot lost on the way: the copy no longer follows the changes, and is taken whole again.
+    for (int lost = 0; lost < 2; ++lost) {
+        changing.notes = "lost " + std::to_string(lost);
+        ASSERT_TRUE(project.recordWebsocketMessage(channel, changing));
+        (void)project.takeWebsocketChanges(follows);
+    }
+    ASSERT_TRUE(project.recordWebsocketMessage(channel, newMessage()));
+    EXPECT_THROW(snapshotOf(), std::logic_error);
+    follows = {};
+    saveAndCompare("after a lost snapshot");
 
     // Every message changed at every save: the numbers let go are given again and the list stays near its size.
     const auto objectCount = [](const foundation::Data& list) {
