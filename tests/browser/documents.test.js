@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { request } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { checkLayout, launchBrowser, openPage, scratch, leavingGone, settle, until } from './support.js';
@@ -36,6 +37,13 @@ describe('managing documents', () => {
     };
     busy = spawn(TARNWICK, ['capture', join(documents, 'Busy.tarn')], { env, stdio: ['ignore', 'ignore', 'ignore'] });
     await waitForPort(PROXY_PORT);
+    // One exchange in it (a 502 from nowhere), so that the capture keeps the project it made when it stops.
+    await new Promise((done, failed) => {
+      request({ host: '127.0.0.1', port: PROXY_PORT, path: 'http://127.0.0.1:9/' }, (response) => {
+        response.resume();
+        response.on('end', done);
+      }).on('error', failed).end();
+    });
     app = await startApp(home.dir);
     browser = await launchBrowser();
     page = await openPage(browser, app.url, { width: 1280, height: 800 });

@@ -47,6 +47,16 @@ protected:
         settle();
     }
 
+    // The document with one exchange not yet saved, captured through the tunnel, whose proxy has not answered
+    // a stop until the test says so (`tunnel->answerHeldStop()`).
+    void openWithAnExchangeAndAProxySlowToStop() {
+        open();
+        connectTunnel();
+        const foundation::UUID uuid;
+        feed({test::requestEvent(uuid), test::responseEvent(uuid)});
+        tunnel->holdsStopProxy = true;
+    }
+
     // The first text of each row of a sidebar section.
     std::vector<std::string> sidebarRows(int section) {
         std::vector<std::string> rows;
@@ -530,11 +540,7 @@ TEST_F(SplitControllerTest, CloseClosesTheDocumentWhileSomethingIsPresentedOrThe
 // takes in what the tunnel holds and the save follows; a second Close does nothing. Once closed, every screen
 // is gone and the project holds what was captured.
 TEST_F(SplitControllerTest, CloseIsAnsweredAtOnceAndShowsThatTheDocumentIsClosingUntilItIs) {
-    open();
-    connectTunnel();
-    const foundation::UUID uuid;
-    feed({test::requestEvent(uuid), test::responseEvent(uuid)});
-    tunnel->holdsStopProxy = true;
+    openWithAnExchangeAndAProxySlowToStop();
     ASSERT_TRUE(choose("Close Document"));
     // The proxy has not said that it stopped: the stop's flush asks again as the clock moves.
     EXPECT_TRUE(split->isClosing());
@@ -562,11 +568,7 @@ TEST_F(SplitControllerTest, CloseIsAnsweredAtOnceAndShowsThatTheDocumentIsClosin
 // Close Anyway while the stop still waits for the tunnel (a second Ctrl-C): the close does not wait for the
 // rest, saves what was taken in, and says what it could not keep.
 TEST_F(SplitControllerTest, CloseAnywayDuringTheTakeInClosesWithoutWaitingAndSaysWhatWasNotKept) {
-    open();
-    connectTunnel();
-    const foundation::UUID uuid;
-    feed({test::requestEvent(uuid), test::responseEvent(uuid)});
-    tunnel->holdsStopProxy = true;
+    openWithAnExchangeAndAProxySlowToStop();
     split->close();
     advance(1);
     ASSERT_FALSE(split->isDocumentClosed()) << "the flush waits for the proxy's stop";
