@@ -35,6 +35,24 @@ namespace fs = std::filesystem;
 
 void writeFile(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 
+// The project as a save writes it, from scratch.
+std::string encodedProject(const Project& project) {
+    const auto bytes = project.binaryPropertyList();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Saves and answers the save's outcome once its completion ran.
+std::optional<std::string> saveAndAnswer(Document& document) {
+    std::optional<std::string> failure = "no answer";
+    bool answered = false;
+    document.save([&](std::optional<std::string> result) {
+        failure = std::move(result);
+        answered = true;
+    });
+    EXPECT_TRUE(test::waitFor([&] { return answered; }));
+    return failure;
+}
+
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -667,20 +685,8 @@ TEST_F(DocumentTest, EachSaveWritesTheHistoryAsItWasWhenAskedAndTheNextHasWhatCh
     };
     for (int number = 1; number <= 5; ++number) add(number);
     const auto saved = [&] { return readFile(package / "project.plist"); };
-    const auto encoded = [](const Project& project) {
-        const auto bytes = project.binaryPropertyList();
-        return std::string(bytes.begin(), bytes.end());
-    };
-    const auto save = [&] {
-        std::optional<std::string> failure = "no answer";
-        bool answered = false;
-        document->save([&](std::optional<std::string> result) {
-            failure = std::move(result);
-            answered = true;
-        });
-        EXPECT_TRUE(test::waitFor([&] { return answered; }));
-        return failure;
-    };
+    const auto encoded = [](const Project& project) { return encodedProject(project); };
+    const auto save = [&] { return saveAndAnswer(*document); };
     const std::vector<std::pair<std::string, std::function<void(EntryMap&)>>> changes{
         {"notes on an entry",
          [&](EntryMap& entries) {
@@ -770,20 +776,8 @@ TEST_F(DocumentTest, EachSaveWritesTheWebSocketHistoryAsItWasWhenAskedAndTheNext
     };
     const auto first = open();
     const auto saved = [&] { return readFile(package / "project.plist"); };
-    const auto encoded = [](const Project& project) {
-        const auto bytes = project.binaryPropertyList();
-        return std::string(bytes.begin(), bytes.end());
-    };
-    const auto save = [&] {
-        std::optional<std::string> failure = "no answer";
-        bool answered = false;
-        document->save([&](std::optional<std::string> result) {
-            failure = std::move(result);
-            answered = true;
-        });
-        EXPECT_TRUE(test::waitFor([&] { return answered; }));
-        return failure;
-    };
+    const auto encoded = [](const Project& project) { return encodedProject(project); };
+    const auto save = [&] { return saveAndAnswer(*document); };
     EXPECT_EQ(save(), std::nullopt);
     const std::vector<std::pair<std::string, std::function<void(Project&)>>> changes{
         {"a message added", [&](Project& project) { ASSERT_TRUE(project.recordWebsocketMessage(first, message())); }},
