@@ -50,6 +50,15 @@ describe('the request editor', () => {
     await field.pressSequentially(text);
   }
 
+  // More › Add Editor: the new editor's Target sheet, with its Host and Port fields.
+  async function addEditor() {
+    await page.getByRole('navigation').getByRole('button', { name: 'More' }).click();
+    await page.getByRole('menuitem', { name: 'Add Editor' }).click();
+    const target = targetSheet();
+    await target.waitFor();
+    return { target, host: target.getByRole('textbox', { name: 'Host' }), port: target.getByRole('textbox', { name: 'Port' }) };
+  }
+
   async function openTargetFromMenu() {
     await requestBar().getByRole('button', { name: 'More' }).click();
     await page.getByRole('menu').getByRole('menuitem', { name: 'Target' }).click();
@@ -57,12 +66,7 @@ describe('the request editor', () => {
   }
 
   test('Add Editor asks for a target and opens an editor with the request for "/"', async () => {
-    await page.getByRole('navigation').getByRole('button', { name: 'More' }).click();
-    await page.getByRole('menuitem', { name: 'Add Editor' }).click();
-    const target = targetSheet();
-    await target.waitFor();
-    const host = target.getByRole('textbox', { name: 'Host' });
-    const port = target.getByRole('textbox', { name: 'Port' });
+    const { target, host, port } = await addEditor();
     // A new target: no host, port 443, TLS on.
     assert.equal(await host.inputValue(), '');
     assert.equal(await port.inputValue(), '443');
@@ -288,12 +292,7 @@ describe('the request editor', () => {
   });
 
   test('the Target sheet\'s Port filled over its "443" by the driver holds what was filled, and Save takes it', async () => {
-    await page.getByRole('navigation').getByRole('button', { name: 'More' }).click();
-    await page.getByRole('menuitem', { name: 'Add Editor' }).click();
-    const target = targetSheet();
-    await target.waitFor();
-    const host = target.getByRole('textbox', { name: 'Host' });
-    const port = target.getByRole('textbox', { name: 'Port' });
+    const { target, host, port } = await addEditor();
     assert.equal(await port.inputValue(), '443');
     // The driver selects a field's text and types over it, as Ctrl+A and the keys do, right as the field takes
     // the focus: from one field to the other and back, each time into a field the app has only just let go.

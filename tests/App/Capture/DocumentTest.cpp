@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -41,14 +42,16 @@ std::string encodedProject(const Project& project) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Saves and answers the save's outcome once its completion ran.
-std::optional<std::string> saveAndAnswer(Document& document) {
+// Saves and answers the save's outcome once its completion ran; `meanwhile` runs right after the save was asked
+// for, while it writes.
+std::optional<std::string> saveAndAnswer(Document& document, const std::function<void()>& meanwhile = {}) {
     std::optional<std::string> failure = "no answer";
     bool answered = false;
     document.save([&](std::optional<std::string> result) {
         failure = std::move(result);
         answered = true;
     });
+    if (meanwhile) meanwhile();
     EXPECT_TRUE(test::waitFor([&] { return answered; }));
     return failure;
 }
@@ -711,15 +714,7 @@ TEST_F(DocumentTest, EachSaveWritesTheHistoryAsItWasWhenAskedAndTheNextHasWhatCh
     for (const auto& [name, change] : changes) {
         // A copy shares the entries, which are never changed in place: the project as it is now.
         const Project asked = *document->project;
-        std::optional<std::string> failure = "no answer";
-        bool answered = false;
-        document->save([&](std::optional<std::string> result) {
-            failure = std::move(result);
-            answered = true;
-        });
-        change(document->project->history.entries);
-        ASSERT_TRUE(test::waitFor([&] { return answered; })) << name;
-        EXPECT_EQ(failure, std::nullopt) << name;
+        EXPECT_EQ(saveAndAnswer(*document, [&] { change(document->project->history.entries); }), std::nullopt) << name;
         EXPECT_EQ(saved(), encoded(asked)) << name;
         EXPECT_NE(saved(), encoded(*document->project)) << name << ": the change is not in that save";
     }
@@ -801,15 +796,7 @@ TEST_F(DocumentTest, EachSaveWritesTheWebSocketHistoryAsItWasWhenAskedAndTheNext
     };
     for (const auto& [name, change] : changes) {
         const Project asked = *document->project;
-        std::optional<std::string> failure = "no answer";
-        bool answered = false;
-        document->save([&](std::optional<std::string> result) {
-            failure = std::move(result);
-            answered = true;
-        });
-        change(*document->project);
-        ASSERT_TRUE(test::waitFor([&] { return answered; })) << name;
-        EXPECT_EQ(failure, std::nullopt) << name;
+        EXPECT_EQ(saveAndAnswer(*document, [&] { change(*document->project); }), std::nullopt) << name;
         EXPECT_EQ(saved(), encoded(asked)) << name;
         EXPECT_NE(saved(), encoded(*document->project)) << name << ": the change is not in that save";
         EXPECT_EQ(save(), std::nullopt) << name;
