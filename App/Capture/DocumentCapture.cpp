@@ -174,7 +174,7 @@ void DocumentCapture::takeInEverything(std::function<void()> done) {
     };
     // A start of this document's that is under way ends without its answer: nothing was captured through it.
     tunnelManager_->cancelStart();
-    if (!cutShort_ && tunnelManager_->isTunnelConnected() && tunnelManager_->claimsRunningTunnel()) {
+    if (tunnelManager_->isTunnelConnected() && tunnelManager_->claimsRunningTunnel()) {
         // The flush ends by itself: with the tunnel's last reply, or once the tunnel stops answering.
         tunnelManager_->stopTunnel(std::move(intake));
     } else {
@@ -314,6 +314,11 @@ void DocumentCapture::flush(std::function<void()> done) {
         });
     });
     if (!asked) proxyStopped_ = true;
+    // A close that is not to wait: the tunnel stops with what it still holds.
+    if (cutShort_) {
+        flushCutShort_ = true;
+        return finishFlush(generation);
+    }
     armFlushTimer(generation);
     flushPoll(generation);
 }

@@ -51,9 +51,14 @@ void SplitController::close() {
     closing_ = true;
     closingStep_ = ClosingStep::takingIn;
     showClosing();
-    // Everything the tunnel still holds, and every batch received, comes in first.
-    capture->takeInEverything([weak = ui::Weak<SplitController>(this)] {
-        if (SplitController* self = weak.get()) self->saveBeforeClosing();
+    // Everything the tunnel still holds, and every batch received, comes in first; from the main loop's next
+    // turn, so that the page is answered with the alert before the save's snapshot is taken.
+    dispatch::asyncOnMain([weak = ui::Weak<SplitController>(this)] {
+        SplitController* self = weak.get();
+        if (!self || self->closingStep_ != ClosingStep::takingIn) return;
+        self->capture->takeInEverything([weak] {
+            if (SplitController* again = weak.get()) again->saveBeforeClosing();
+        });
     });
 }
 
