@@ -68,6 +68,7 @@ void TunnelManager::observeStatusChanges() {
             postStatus(self->status_);
         }
         self->settleStart(session);
+        self->startAfterStop();
     });
 }
 
@@ -165,6 +166,14 @@ void TunnelManager::start(Completion completion) {
         return;
     }
     auto manager = status_.installed->manager;
+    // A start asked for while the tunnel stops (its flush, then the tunnel's own end) waits for the stop: the
+    // tunnel would take it for the running one during the flush, and ignore it while it ends, and the person's
+    // switch would be off again with nothing said.
+    if (stopping_ || manager->connection()->status() == ne::VPNStatus::disconnecting) {
+        startsAfterStop_.push_back(std::move(completion));
+        if (!statusObservation_) observeStatusChanges();
+        return;
+    }
     manager->isEnabled = true;
     startCancelled_ = false;
     ++starting_;
@@ -202,8 +211,20 @@ void TunnelManager::start(Completion completion) {
     });
 }
 
+void TunnelManager::startAfterStop() {
+    if (startsAfterStop_.empty() || stopping_ || !status_.installed ||
+        status_.installed->manager->connection()->status() == ne::VPNStatus::disconnecting)
+        return;
+    start([waiting = std::exchange(startsAfterStop_, {})](const Result& result) {
+        for (const auto& completion : waiting)
+            if (completion) completion(result);
+    });
+}
+
 void TunnelManager::cancelStart() {
     if (!isStarting()) return;
+    for (const auto& completion : std::exchange(startsAfterStop_, {}))
+        if (completion) completion(Result(std::string("The tunnel's start was stopped.")));
     startCancelled_ = true;
     // Connecting: the stop follows the start on the tunnel's queue, and the start's completion hears that it
     // ended.
@@ -229,6 +250,7 @@ void TunnelManager::stopTunnel(std::function<void()> stopped) {
         self->stopping_ = false;
         for (auto& waiter : std::exchange(self->stopWaiters_, {}))
             if (waiter) waiter();
+        self->startAfterStop();
     };
     if (flush) flush(std::move(finish));
     else finish();

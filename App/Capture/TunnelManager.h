@@ -86,7 +86,7 @@ public:
     // configuration is still being saved does not start the tunnel, and one that is connecting is stopped. Its
     // completion answers so.
     void cancelStart();
-    bool isStarting() const { return starting_ > 0 || pendingStart_.has_value(); }
+    bool isStarting() const { return starting_ > 0 || pendingStart_.has_value() || !startsAfterStop_.empty(); }
     // Takes in what the tunnel still holds, then calls its argument; set by the capture reading this manager's
     // tunnel.
     using Flush = std::function<void(std::function<void()> done)>;
@@ -118,6 +118,8 @@ private:
                          Completion completion);
     void observeStatusChanges();
     void setInstalled(const std::shared_ptr<ne::TunnelProviderManager>& manager, bool post);
+    // Starts the tunnel for the starts asked for while it stopped, once the stop has ended.
+    void startAfterStop();
     // Completes the start in progress when its connection has connected or ended.
     void settleStart(const std::shared_ptr<ne::TunnelProviderSession>& session);
 
@@ -141,6 +143,8 @@ private:
     int starting_ = 0;
     bool startCancelled_ = false;
     std::vector<std::function<void()>> stopWaiters_;
+    // Starts asked for while a stop was under way, answered by the one start made when it has ended.
+    std::vector<Completion> startsAfterStop_;
 };
 
 }  // namespace tarn

@@ -276,5 +276,29 @@ TEST_F(StopTest, AProxyThatSwitchedItselfOffEndsTheTunnel) {
     EXPECT_TRUE(hasLarge) << "the exchange that reached the limit is kept";
 }
 
+// The proxy switched on again at once after it was switched off: a start asked for while the stop is under way,
+// in its flush or while the tunnel ends, starts the tunnel once the stop has ended; it is neither taken for the
+// running tunnel nor ignored.
+TEST_F(StopTest, AStartAskedForWhileTheTunnelStopsStartsItOnceItHasStopped) {
+    startCapture();
+    auto manager = capture->tunnelManager();
+    for (const bool inTheFlush : {true, false}) {
+        SCOPED_TRACE(inTheFlush ? "during the flush" : "while the tunnel ends");
+        std::optional<TunnelManager::Result> started;
+        const auto start = [&] { manager->start([&](const TunnelManager::Result& result) { started = result; }); };
+        if (inTheFlush) {
+            manager->stopTunnel();
+            start();
+        } else {
+            manager->stopTunnel(start);
+        }
+        ASSERT_TRUE(test::waitFor([&] { return started.has_value(); }, std::chrono::seconds(20)));
+        if (const auto* failure = std::get_if<std::string>(&*started)) FAIL() << *failure;
+        ASSERT_TRUE(test::waitFor([&] { return manager->status().isConnected() && capture->tunnelReader()->isReading(); },
+                                  std::chrono::seconds(20)));
+        EXPECT_EQ(curlAndThen({"c.txt"}, [] {}), "200 ");
+    }
+}
+
 }  // namespace
 }  // namespace tarn
