@@ -181,6 +181,34 @@ export const JOURNEYS = {
     await desktop.heard(/not selected/, { since, timeout: 10000 });
   },
 
+  // A switch is said each time the focus arrives on it: the Proxy switch from the console's count beside it
+  // (Shift+Tab) after Escape closed the install guide, and "Use Rules Saved in Project" (Shift+Tab from the Add
+  // button) after a rule was added; ten arrivals each, none silent (a part of the switch drawn anew as the focus
+  // came was a dead object to Orca, which then said nothing).
+  async switchArrivals({ desktop }) {
+    await openProject(desktop);
+    await switchProxyOn(desktop);
+    await tabTo(desktop, /Console/, { most: 5 });
+    for (let i = 0; i < 10; i++) {
+      const arrived = await sayAfter(desktop, 'shift+Tab', /./);
+      assert.match(arrived, /Proxy switch/, `arrival ${i + 1} on the Proxy switch: ${arrived}`);
+      await sayAfter(desktop, 'Tab', /Console/);
+    }
+    await tabTo(desktop, /Match and Replace push button/);
+    await sayAfter(desktop, 'Return', /Match and Replace/);
+    await tabTo(desktop, /\bAdd push button/);
+    await sayAfter(desktop, 'Return', /entry|text/i);
+    await desktop.type('Arrivals');
+    await sayAfter(desktop, 'Left', /^s$/i);
+    await sayAfter(desktop, 'Return', /push button|check box|entry/);
+    await tabTo(desktop, /Use Rules Saved in Project/, { key: 'shift+Tab', most: 10 });
+    for (let i = 0; i < 10; i++) {
+      await sayAfter(desktop, 'Tab', /./);
+      const arrived = await sayAfter(desktop, 'shift+Tab', /./);
+      assert.match(arrived, /Use Rules Saved in Project/, `arrival ${i + 1} on "Use Rules Saved in Project": ${arrived}`);
+    }
+  },
+
   // The sidebar says which tool is shown: Return on another tool makes it the current one.
   async sidebarTool({ desktop }) {
     const since = desktop.mark();
