@@ -21,7 +21,8 @@
 // "action" lines): where a click's time went, as the median and for the three slowest.
 //
 //   node bench/PageIntake.mjs [BUILD_DIR]       (needs nginx and hey; uses the proxy's port 8080)
-//   PAGE_BENCH_PROFILE=FILE also records the page's JavaScript profile during the first full-rate load;
+//   PAGE_BENCH_PROFILE=FILE also records the page's JavaScript profile during the first full-rate load, and
+//   PAGE_BENCH_PROFILE_MODEST=FILE during the clicks at a modest rate;
 //   PAGE_BENCH_TRACE=FILE records Chromium's performance timeline (a trace) during the more clicks.
 import { execFile, spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -350,10 +351,17 @@ try {
   }
 
   // Clicks while exchanges arrive at a modest rate, each 100 ms after the last one's answer.
+  const modestProfiler = process.env.PAGE_BENCH_PROFILE_MODEST ? await page.context().newCDPSession(page) : null;
+  if (modestProfiler) {
+    await modestProfiler.send('Profiler.enable');
+    await modestProfiler.send('Profiler.setSamplingInterval', { interval: 200 });
+    await modestProfiler.send('Profiler.start');
+  }
   const modestStart = Date.now();
   const modest = hey(['-z', '10s', '-c', '4', '-q', '30'], url);
   const modestClicks = await clickDuring(modest, 100);
   const modestLoad = await modest;
+  if (modestProfiler) writeFileSync(process.env.PAGE_BENCH_PROFILE_MODEST, JSON.stringify((await modestProfiler.send('Profiler.stop')).profile));
   await sleep(500);
 
   // Frame cost with more than 10,000 rows.
