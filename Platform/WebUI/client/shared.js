@@ -54,9 +54,10 @@ export function syncChildren(container, wanted, entry, options) {
   for (const gone of [...container.childNodes]) {
     if (!staying.has(gone) && !gone.classList?.contains('keep')) takeAway(gone, 'remove', () => gone.remove(), options);
   }
-  // The elements the walk passes over: those a kind keeps, and those on their way out.
+  // The walk passes over the elements a kind keeps; one held on its way out (it has the focus) ends up after
+  // those that stay, where the focus keeping looks for its successor.
   const skip = (e) => {
-    while (e && (e.classList?.contains('keep') || !staying.has(e))) e = e.nextSibling;
+    while (e && e.classList?.contains('keep')) e = e.nextSibling;
     return e;
   };
   let reference = skip(container.firstChild);
