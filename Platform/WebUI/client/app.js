@@ -161,6 +161,8 @@ class App {
     const message = { type: 'action', seq, node, do: what, ...fields };
     this.sent.set(seq, message);
     this.send(message);
+    // A key or a scroll, as a press: what the app changed on its own before it answers is drawn after the answer.
+    if (this.holding && !this.press) this.press = { at: performance.now(), seq: seq - 1 };
     this.markPending();
     return seq;
   }
