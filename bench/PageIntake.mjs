@@ -13,13 +13,16 @@
 // - a quiet moment: 3 s with nothing arriving, the frames the app takes meanwhile, the nodes they encode and the
 //   bytes they send;
 // - more clicks: the full rate again for 10 s, the mouse clicking the rows' places, each click 100 ms after the
-//   last one's answer, so that the 95th percentile rests on some 40 clicks rather than the slowest one or two.
+//   last one's answer, so that the 95th percentile rests on some 40 clicks rather than the slowest one or two;
+// - clicks at a modest rate: about 120 requests a second for 10 s (4 connections at 30 each), the mouse
+//   clicking the rows' places as in the more clicks.
 //
 // Each phase's clicks also go to the frame that shows the answer painted, and are followed through the app (its
 // "action" lines): where a click's time went, as the median and for the three slowest.
 //
 //   node bench/PageIntake.mjs [BUILD_DIR]       (needs nginx and hey; uses the proxy's port 8080)
-//   PAGE_BENCH_PROFILE=FILE also records the page's JavaScript profile during the first full-rate load;
+//   PAGE_BENCH_PROFILE=FILE also records the page's JavaScript profile during the first full-rate load, and
+//   PAGE_BENCH_PROFILE_MODEST=FILE during the clicks at a modest rate;
 //   PAGE_BENCH_TRACE=FILE records Chromium's performance timeline (a trace) during the more clicks.
 import { execFile, spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -347,6 +350,20 @@ try {
     await new Promise((done) => perf.on('exit', done));
   }
 
+  // Clicks while exchanges arrive at a modest rate, each 100 ms after the last one's answer.
+  const modestProfiler = process.env.PAGE_BENCH_PROFILE_MODEST ? await page.context().newCDPSession(page) : null;
+  if (modestProfiler) {
+    await modestProfiler.send('Profiler.enable');
+    await modestProfiler.send('Profiler.setSamplingInterval', { interval: 200 });
+    await modestProfiler.send('Profiler.start');
+  }
+  const modestStart = Date.now();
+  const modest = hey(['-z', '10s', '-c', '4', '-q', '30'], url);
+  const modestClicks = await clickDuring(modest, 100);
+  const modestLoad = await modest;
+  if (modestProfiler) writeFileSync(process.env.PAGE_BENCH_PROFILE_MODEST, JSON.stringify((await modestProfiler.send('Profiler.stop')).profile));
+  await sleep(500);
+
   // Frame cost with more than 10,000 rows.
   const rowsNow = await rowCount();
   const largeTable = await frameCost();
@@ -421,9 +438,12 @@ try {
   console.log(`full-rate load (50 connections for 10 s, with ${rowsNow.toLocaleString('en')} rows before it): proxy` +
     ` ${(moreLoad.answers / ((moreLoad.ended - moreStart) / 1000)).toFixed(0)}/s; clicks on a row, each 100 ms after the last one's` +
     ` answer: ${clickFigures(moreClicks)}`);
+  console.log(`modest rate (4 connections at 30/s for 10 s): proxy ${(modestLoad.answers / ((modestLoad.ended - modestStart) / 1000)).toFixed(0)}/s;` +
+    ` clicks on a row, each 100 ms after the last one's answer: ${clickFigures(modestClicks)} (aim: median within 35 ms)`);
   breakdown('full-rate load', fullClicks);
   breakdown('paced intake', clicks);
   breakdown('full-rate load, more clicks', moreClicks);
+  breakdown('modest rate', modestClicks);
   console.log(`frame cost, the main thread's CPU: ${ms(smallTable.perFrameCPU)} with ${smallRows} rows (${smallTable.frames} frames),` +
     ` ${ms(largeTable.perFrameCPU)} with ${rowsNow.toLocaleString('en')} rows (${largeTable.frames} frames), ratio` +
     ` ${(largeTable.perFrameCPU / smallTable.perFrameCPU).toFixed(2)} (aim: within 1 ms, ratio within 1.5); its wall time` +
@@ -433,5 +453,8 @@ try {
     ` ${rowsNow.toLocaleString('en')} rows (aim: nothing encoded, nothing sent)`);
   if (page.problems.length) console.log(`page problems: ${page.problems.slice(0, 5).join('; ')}`);
 } finally {
+  if (app.child.exitCode !== null || app.child.signalCode) {
+    console.log(`the app ended during the run (${app.child.exitCode ?? app.child.signalCode}): ${app.errors.slice(-2000)}`);
+  }
   await cleanup();
 }

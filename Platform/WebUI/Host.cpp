@@ -158,9 +158,10 @@ public:
         if (now - lastFrame_ < options_.frameInterval && !client.owesAnswer()) return;
         // The page acknowledges each tree it has drawn, and gets the next once it has: a page slower than the
         // app is sent what it can draw, not a queue of trees. The answer to what the person did is not held for
-        // a tree still on its way: it may go while one is, never while two are.
+        // the trees still on their way (the page takes in those that come before an answer and draws the answer
+        // first); only a page that has fallen several answers behind (a key held down) waits to take them in.
         const bool answerOwed = client.owesAnswer();
-        if (client.drawn && client.unacknowledged > (answerOwed ? 1 : 0)) return;
+        if (client.drawn && client.unacknowledged > (answerOwed ? answersAhead : 0)) return;
         // While the app changes on its own (capture), frames take at most half of the main loop: the next one
         // waits as long again as the last took. What the person does, and what follows from it, is drawn at once.
         const bool interacting = answerOwed || now - lastAction_ < std::chrono::milliseconds(500);
@@ -495,6 +496,8 @@ private:
     // no action follows it (a press on nothing).
     Clock::time_point lastPress_{};
     static constexpr auto pressHold = std::chrono::milliseconds(250);
+    // How many trees may be on their way to the page, not yet acknowledged, when an answer goes after them.
+    static constexpr int answersAhead = 3;
     std::uint64_t lastExecuted_ = 0;
 
 public:

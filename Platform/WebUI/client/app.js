@@ -161,6 +161,8 @@ class App {
     const message = { type: 'action', seq, node, do: what, ...fields };
     this.sent.set(seq, message);
     this.send(message);
+    // A key or a scroll, as a press: what the app changed on its own before it answers is drawn after the answer.
+    if (this.holding && !this.press) this.press = { at: performance.now(), seq: seq - 1 };
     this.markPending();
     return seq;
   }
@@ -203,7 +205,17 @@ class App {
           this.defer(changed);
           break;
         }
-        this.draw(this.deferred ? this.takeDeferred(changed) : changed);
+        if (this.deferred && changed !== null && this.deferred.changed !== null && !this.deferred.answered) {
+          // The answer to a press: drawn alone, so that it is on screen in the page's next frame, and the
+          // patches held back for the press in the frame after it.
+          this.deferred.answered = true;
+          this.draw(changed);
+          afterPaint(() => {
+            if (this.deferred?.answered) this.draw(this.takeDeferred(new Set()), false);
+          });
+        } else {
+          this.draw(this.deferred ? this.takeDeferred(changed) : changed);
+        }
         // How long patches take to draw, for profiling and the benchmark.
         performance.measure('patch', { start: started });
         break;
@@ -310,7 +322,7 @@ class App {
   // A patch taken in (its nodes changed) and drawn later, with the next one or once the press is over.
   defer(changed) {
     if (!this.deferred) {
-      this.deferred = { changed: new Set(), patches: 0 };
+      this.deferred = { changed: new Set(), patches: 0, answered: false };
       this.deferredTimer = setTimeout(() => this.drawDeferred(), PRESS_HOLD_MS);
     }
     if (changed === null || this.deferred.changed === null) this.deferred.changed = null;
@@ -332,11 +344,12 @@ class App {
   drawDeferred() {
     if (!this.deferred) return;
     this.press = null;
-    this.draw(this.takeDeferred(new Set()));
+    this.draw(this.takeDeferred(new Set()), false);
   }
 
-  // Draws the nodes a patch changed (`changed`), or all of them.
-  draw(changed = null) {
+  // Draws the nodes a patch changed (`changed`), or all of them; `tree`: the drawing is that of a tree just
+  // received (rather than only of those held back).
+  draw(changed = null, tree = true) {
     const window = this.nodes.get(this.root);
     this.focus.beforeDraw();
     this.renderer.render(this.root, changed);
@@ -346,9 +359,9 @@ class App {
     // The app sends the next patch once this one is on screen: after the frame that lays it out and paints it
     // (a patch taken in while the page still draws the last one would hold up an answer behind it).
     // Each tree drawn is acknowledged (patches held back and drawn with this one too).
-    const trees = 1 + this.unacknowledged;
+    const trees = (tree ? 1 : 0) + this.unacknowledged;
     this.unacknowledged = 0;
-    afterPaint(() => {
+    if (trees) afterPaint(() => {
       for (let i = 0; i < trees; i++) this.send({ type: 'ack' });
     });
   }

@@ -41,30 +41,30 @@ export function placingRowFocus() {
 
 // Replaces a container's children by `wanted`, keeping elements that stay (and the extra parts a kind adds
 // before and after them). `options` go to what is taken away (a closing layer is held longer: takeAway).
+// What goes is taken away first, so that the elements that stay keep their places among each other: a row
+// that only had rows above it go (a table whose rows arrive or scroll) is not moved, and the one with the focus
+// keeps it rather than being given it back, which costs the page a layout on every patch.
 export function syncChildren(container, wanted, entry, options) {
   const list = [...(entry.before ? [entry.before] : []), ...wanted, ...(entry.after ? [entry.after] : [])];
   const current = [...container.children].filter((c) => !c.classList.contains('keep'));
   if (current.length === list.length && current.every((c, i) => c === list[i])) return;
   // An element moved in the page loses the focus: the one that had it (a row reordered by a delete) takes it back.
   const active = document.activeElement;
-  let reference = container.firstChild;
-  while (reference && reference.classList?.contains('keep')) reference = reference.nextSibling;
+  const staying = new Set(list);
+  for (const gone of [...container.childNodes]) {
+    if (!staying.has(gone) && !gone.classList?.contains('keep')) takeAway(gone, 'remove', () => gone.remove(), options);
+  }
+  // The walk passes over the elements a kind keeps; one held on its way out (it has the focus) ends up after
+  // those that stay, where the focus keeping looks for its successor.
+  const skip = (e) => {
+    while (e && e.classList?.contains('keep')) e = e.nextSibling;
+    return e;
+  };
+  let reference = skip(container.firstChild);
   for (const e of list) {
     keep(e, 'remove');
-    if (e === reference) {
-      reference = reference.nextSibling;
-      while (reference && reference.classList?.contains('keep')) reference = reference.nextSibling;
-    } else {
-      container.insertBefore(e, reference);
-    }
-  }
-  while (reference) {
-    const next = reference.nextSibling;
-    if (!reference.classList?.contains('keep')) {
-      const gone = reference;
-      takeAway(gone, 'remove', () => gone.remove(), options);
-    }
-    reference = next;
+    if (e === reference) reference = skip(reference.nextSibling);
+    else container.insertBefore(e, reference);
   }
   // Given back by the renderer, as the app drew it: not news for the app (see placeRowFocus).
   if (active && active !== document.activeElement && active.isConnected && container.contains(active)) placeRowFocus(active);

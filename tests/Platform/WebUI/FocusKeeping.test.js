@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { clock, document, h } from './standin.js';
 import { Focus } from '../../../Platform/WebUI/client/focus.js';
+import { syncChildren } from '../../../Platform/WebUI/client/shared.js';
 import { holding, takeAway } from '../../../Platform/WebUI/client/takeaway.js';
 
 // A window of two layers: the screen below and a modal sheet over it (the input floor at 1), each a row of
@@ -87,5 +88,41 @@ test('the focus taken away by a drawing moves by the rule, and what was taken aw
     assert.equal(gone.isConnected, true, `${drawing}: taken away before the focus had moved on`);
     for (let i = 0; i < 100 && holding(); i++) clock.advance(20);
     assert.equal(gone.isConnected, false, `${drawing}: never taken away`);
+  }
+});
+
+// A container's children brought to what a patch wants: the elements that stay keep their places among each
+// other, so that the row with the focus (clicked while rows arrive or go) is not moved and keeps the focus without
+// being given it again, which would cost the page a layout on every patch; one reordered gets it back.
+test('children brought up to date move only what must move, and the focused row keeps its focus', () => {
+  const cases = [
+    // [children before, the one with the focus, children wanted, moved]
+    [['a', 'b', 'c', 'd'], 'c', ['c', 'd', 'e'], []],
+    [['c', 'd'], 'c', ['a', 'b', 'c', 'd'], []],
+    [['a', 'b', 'c', 'd'], 'b', ['a', 'b', 'x', 'd'], []],
+    [['a', 'b', 'c'], 'b', ['b', 'a', 'c'], ['b']],
+  ];
+  for (const [before, focused, wanted, moved] of cases) {
+    for (const old of [...document.body.children]) old.remove();
+    const made = new Map();
+    const row = (name) => made.get(name) ?? made.set(name, h('button', { id: name })).get(name);
+    const container = h('div', {}, ...before.map(row));
+    document.body.append(container);
+    row(focused).focus();
+    const focusings = [];
+    document.addEventListener('focusin', (event) => focusings.push(event.target.getAttribute('id')));
+    const insertBefore = container.insertBefore.bind(container);
+    const movedNow = [];
+    container.insertBefore = (child, reference) => {
+      if (child.parentElement === container) movedNow.push(child.getAttribute('id'));
+      return insertBefore(child, reference);
+    };
+    syncChildren(container, wanted.map(row), {});
+    const label = `${before} to ${wanted}`;
+    assert.deepEqual(container.children.map((c) => c.getAttribute('id')), wanted, label);
+    assert.deepEqual(movedNow, moved, label);
+    assert.equal(document.activeElement, row(focused), label);
+    assert.deepEqual(focusings.filter((id) => id === focused), moved.includes(focused) ? [focused] : [], label);
+    clock.advance(5000);
   }
 });

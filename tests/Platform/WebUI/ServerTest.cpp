@@ -223,28 +223,36 @@ TEST_F(ServerTest, AFileHandedToThePersonIsDownloadedOnceFromThePage) {
 }
 
 // The page acknowledges each tree it drew, and the app sends the next once it has: while the app changes on its
-// own, a page that has not acknowledged is sent nothing more. What the page sent is answered even so, with at
-// most one tree on its way before the answer.
-TEST_F(ServerTest, WhatThePageSentIsAnsweredWhileATreeIsOnItsWayAndNoMoreTreesQueueUp) {
+// own, a page that has not acknowledged is sent nothing more. What the page sent is answered even so, at once,
+// whatever trees are on their way (the page is still drawing one): only a page three trees behind, not yet
+// having taken in the answers it was sent, waits for one of them to be acknowledged.
+TEST_F(ServerTest, WhatThePageSentIsAnsweredWhileTreesAreOnTheirWayAndNoMoreTreesQueueUp) {
     const std::string output = runPage(
         "async def tree(wait=10):\n"
         "    while True:\n"
         "        message = json.loads(await asyncio.wait_for(ws.recv(), wait))\n"
         "        if message['type'] in ('reset', 'patch'): return message\n"
+        "async def more(wait=0.5):\n"
+        "    try:\n"
+        "        return 'more %s' % (await tree(wait))['type']\n"
+        "    except asyncio.TimeoutError:\n"
+        "        return 'held'\n"
         "first = await tree()\n"
         "print(first['type'])\n"
-        "await ws.send(json.dumps({'type': 'action', 'seq': 1, 'node': 0, 'do': 'tap'}))\n"
-        "answer = await tree()\n"
-        "print(answer['type'], answer['ack'])\n"
-        "try:\n"
-        "    print('more', (await tree(0.5))['type'])\n"
-        "except asyncio.TimeoutError:\n"
-        "    print('held')\n"
+        "for seq in (1, 2, 3):\n"
+        "    await ws.send(json.dumps({'type': 'action', 'seq': seq, 'node': 0, 'do': 'tap'}))\n"
+        "    answer = await tree()\n"
+        "    print(answer['type'], answer['ack'])\n"
+        "print(await more())\n"
+        "await ws.send(json.dumps({'type': 'action', 'seq': 4, 'node': 0, 'do': 'tap'}))\n"
+        "print(await more())\n"
         "await ws.send(json.dumps({'type': 'ack'}))\n"
-        "await ws.send(json.dumps({'type': 'ack'}))\n"
+        "print((await tree())['ack'])\n"
+        "print(await more())\n"
+        "for _ in range(4): await ws.send(json.dumps({'type': 'ack'}))\n"
         "print((await tree())['type'])\n",
         [&] { captureRow(); });
-    EXPECT_EQ(output, "reset\npatch 1\nheld\npatch\n");
+    EXPECT_EQ(output, "reset\npatch 1\npatch 2\npatch 3\nheld\nheld\n4\nheld\npatch\n");
 }
 
 // What the app changes on its own (rows captured every turn) reaches a page that acknowledges each patch at once a

@@ -109,6 +109,18 @@ export class Element {
     this.parentElement = null;
     if (this.contains(document.activeElement)) document.activeElement = document.body;
   }
+  // Elements only: the stand-in holds no text nodes.
+  get childNodes() { return this.children; }
+  get firstChild() { return this.children[0] ?? null; }
+  get nextSibling() { return this.nextElementSibling; }
+  // Moves `child` (losing the focus it holds, as a browser's move does) before `reference`, or to the end.
+  insertBefore(child, reference) {
+    if (!reference) return this.append(child);
+    child.remove();
+    child.parentElement = this;
+    this.children.splice(this.children.indexOf(reference), 0, child);
+    return child;
+  }
   get firstElementChild() { return this.children[0] ?? null; }
   get nextElementSibling() {
     const siblings = this.parentElement?.children ?? [];
