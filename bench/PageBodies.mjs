@@ -219,6 +219,13 @@ try {
     }
   }
 
+  // PAGE_BODIES_MARKS=1: the app's process id, and the moments (CLOCK_MONOTONIC, in seconds, as `perf record
+  // -k monotonic` stamps its samples) of each Text-mode click and of its first screen, for `perf report --time`.
+  const mark = (label) => {
+    if (process.env.PAGE_BODIES_MARKS) console.log(`mark ${label} ${(Number(process.hrtime.bigint()) / 1e9).toFixed(6)}`);
+  };
+  if (process.env.PAGE_BODIES_MARKS) console.log(`app pid ${app.child.pid}`);
+
   // TARNWICK_BENCH_PROFILE=DIR: the page's CPU profile from each Text-mode click to its first screen, for
   // Chromium's profiler (DIR/NAME.cpuprofile).
   const profileDir = process.env.TARNWICK_BENCH_PROFILE;
@@ -256,11 +263,13 @@ try {
     let epoch = Date.now();
     largestFrame = 0;
     await profiler?.send('Profiler.start');
+    mark(`${name} click`);
     await armScreen('[role=grid] [role=row]', textNeedle);
     await select(name);
     const textProbe = await probeWhile(responseShows(textNeedle));
     textProbe.driver = performance.now() - started;
     const text = await screenTime();
+    mark(`${name} shown`);
     await saveProfile(`${name}-text`);
     const textTask = await longestTaskSince(since);
     textProbe.patch = await longestPatchSince(since);
