@@ -14,11 +14,16 @@
 // The app's resident memory is read before the first body is shown and after a small exchange is shown last: what
 // the large bodies built is let go when another exchange is shown.
 //
+// The bodies are captured into a project that already holds PAGE_BODIES_HISTORY exchanges (100,000 unless told;
+// written by bench/fixtures/HistoryProject and opened from the launch screen), so that each click meets a history
+// of that size; PAGE_BODIES_HISTORY=0 captures them into a new document instead.
+//
 // Aims: each first screen within 300 ms of the click; no page task or main-queue turn over 50 ms, before the first
 // screen or after it; scrolling the 10 MB text to its middle and end draws the lines there within tens of ms; the
 // app's resident memory after the small exchange within 50 MB of what it was before the first large body.
-import { readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 
 process.env.TARNWICK_BUILD ??= resolve(process.argv[2] ?? 'build');
 process.env.TARNWICK_STATISTICS = '1';
@@ -84,7 +89,12 @@ async function until(page, predicate, timeout = 10000, arg = null) {
 }
 
 const ms = (value) => `${value.toFixed(0)} ms`;
+const historySize = Number(process.env.PAGE_BODIES_HISTORY ?? 100000);
 const home = scratch('tarnwick-bench-bodies-');
+if (historySize > 0) {
+  mkdirSync(join(home.dir, 'Documents'));
+  execFileSync(join(process.env.TARNWICK_BUILD, 'bench', 'fixtures', 'HistoryProject'), [join(home.dir, 'Documents', 'Traffic.tarn'), String(historySize)]);
+}
 const app = await startApp(home.dir);
 const origin = await startOrigin(home.dir, FILES);
 const browser = await launchBrowser();
@@ -100,14 +110,35 @@ try {
     new PerformanceObserver((list) => { for (const e of list.getEntries()) globalThis.benchTasks.push([e.startTime, e.duration]); })
       .observe({ type: 'longtask', buffered: true });
   });
-  await newDocument(page);
+  const table = columnTable(page);
+  if (historySize > 0) {
+    await page.getByRole('list', { name: 'Documents' }).getByRole('button', { name: 'Traffic' }).click({ timeout: 60000 });
+    await page.getByRole('grid').locator('.cell[data-row]').first().waitFor({ timeout: 120000 });
+  } else {
+    await newDocument(page);
+  }
+  // The history scrolled to its top, where the newest exchanges are (sorted by ID, newest first).
+  const toEnd = () => table.evaluate((grid) => {
+    for (const e of [grid, ...grid.querySelectorAll('*')]) {
+      if (e.scrollHeight > e.clientHeight + 1 && /auto|scroll/.test(getComputedStyle(e).overflowY) && e.scrollTop > 0) e.scrollTop = 0;
+    }
+  });
   if (!(await portIsFree(PROXY_PORT))) throw new Error(`127.0.0.1:${PROXY_PORT} is taken: run in a network namespace of its own`);
   await switchProxyOn(page);
-  const table = columnTable(page);
   for (const name of Object.keys(FILES)) {
     await throughProxy(origin, `/${name}`);
-    await rowOf(table, `/${name}`).first().waitFor({ timeout: 60000 });
+    const end = Date.now() + 60000;
+    while (!(await rowOf(table, `/${name}`).count())) {
+      if (Date.now() > end) {
+        await page.screenshot({ path: '/tmp/perfbody-history.png' });
+        console.log(app.lines.filter((l) => !l.startsWith('stats ')).join('\n'), app.errors);
+        throw new Error(`/${name} is not in the history`);
+      }
+      await toEnd();
+      await new Promise((done) => setTimeout(done, 100));
+    }
   }
+  console.log(`the history holds ${historySize ? `${historySize.toLocaleString('en')} exchanges and ` : ''}the ${Object.keys(FILES).length} captured`);
 
   // The response pane's text, and the mode buttons of both panes.
   const modeButton = (name, pane) => page.getByRole('button', { name, exact: true }).nth(pane === 'request' ? 0 : 1);
@@ -177,6 +208,7 @@ try {
   async function select(name) {
     const selected = (n) => document.querySelector('[role=grid] [role=row][aria-selected=true]')?.textContent.includes(n);
     for (let attempt = 0; ; attempt++) {
+      await toEnd();
       await rowOf(table, `/${name}`).first().click({ timeout: 60000 });
       try {
         await until(page, selected, attempt < 2 ? 15000 : 60000, name);
@@ -186,6 +218,13 @@ try {
       }
     }
   }
+
+  // PAGE_BODIES_MARKS=1: the app's process id, and the moments (CLOCK_MONOTONIC, in seconds, as `perf record
+  // -k monotonic` stamps its samples) of each Text-mode click and of its first screen, for `perf report --time`.
+  const mark = (label) => {
+    if (process.env.PAGE_BODIES_MARKS) console.log(`mark ${label} ${(Number(process.hrtime.bigint()) / 1e9).toFixed(6)}`);
+  };
+  if (process.env.PAGE_BODIES_MARKS) console.log(`app pid ${app.child.pid}`);
 
   // TARNWICK_BENCH_PROFILE=DIR: the page's CPU profile from each Text-mode click to its first screen, for
   // Chromium's profiler (DIR/NAME.cpuprofile).
@@ -224,11 +263,13 @@ try {
     let epoch = Date.now();
     largestFrame = 0;
     await profiler?.send('Profiler.start');
+    mark(`${name} click`);
     await armScreen('[role=grid] [role=row]', textNeedle);
     await select(name);
     const textProbe = await probeWhile(responseShows(textNeedle));
     textProbe.driver = performance.now() - started;
     const text = await screenTime();
+    mark(`${name} shown`);
     await saveProfile(`${name}-text`);
     const textTask = await longestTaskSince(since);
     textProbe.patch = await longestPatchSince(since);

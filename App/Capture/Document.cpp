@@ -145,12 +145,13 @@ std::size_t markNotKept(Project& project, const std::set<std::string>& names,
 
 std::string bodiesText(std::size_t count) { return count == 1 ? "1 body" : std::to_string(count) + " bodies"; }
 
-// The rest of an open file; nothing when a read fails.
-std::optional<foundation::Data> readAll(int fd) {
+// The rest of an open file after `bytes`; nothing when a read fails.
+std::optional<foundation::Data> readAll(int fd, foundation::Data bytes = {}) {
     struct stat info {};
     // Read straight into the buffer, made as large as the file is (and larger when it grows meanwhile).
-    foundation::Data bytes(::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
-    std::size_t filled = 0;
+    std::size_t filled = bytes.size();
+    foundation::reserveLarge(bytes, filled + (::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0));
+    bytes.resize(bytes.capacity());
     char more[1 << 16];
     while (true) {
         // A full buffer takes what follows only once there is more.
@@ -970,6 +971,16 @@ void Document::readCacheFile(const std::string& name,
     const int fd = openRegularFile(cacheFD_, name.c_str());
     if (fd < 0) return completion(std::nullopt);
     auto bytes = readAll(fd);
+    ::close(fd);
+    completion(std::move(bytes));
+}
+
+void Document::readCacheFile(const std::string& name, foundation::Data prefix,
+                             const std::function<void(std::optional<foundation::Data>)>& completion) {
+    if (cacheFD_ < 0 || !isBodyName(name) || bodyFiles_.isRemoved(name)) return completion(std::nullopt);
+    const int fd = openRegularFile(cacheFD_, name.c_str());
+    if (fd < 0) return completion(std::nullopt);
+    auto bytes = readAll(fd, std::move(prefix));
     ::close(fd);
     completion(std::move(bytes));
 }

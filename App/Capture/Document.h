@@ -181,6 +181,9 @@ public:
     // missing file, or anything but a regular file (a link is not followed).
     void readCacheFile(const std::string& name,
                        const std::function<void(std::optional<foundation::Data>)>& completion) override;
+    // The same after `prefix`, read straight into one buffer.
+    void readCacheFile(const std::string& name, foundation::Data prefix,
+                       const std::function<void(std::optional<foundation::Data>)>& completion) override;
 
     // Inside file access: takes a body file into "cache/" (moved when it can be, else copied without loading
     // it whole), durably, then removes the source. A body of the same name is replaced. A file that cannot be

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "App/Model/Text.h"
+#include "Platform/Foundation/Memory.h"
 #include "Platform/Intl/Intl.h"
 
 namespace tarn::HTTP {
@@ -29,12 +30,12 @@ std::string head(std::string startLine, const HeaderList& headers) {
     return startLine;
 }
 
-foundation::Data bytes(std::string_view text) { return foundation::Data(text.begin(), text.end()); }
-
 void append(foundation::Data& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 
 foundation::Data raw(const std::string& headText, const foundation::Data* body) {
-    foundation::Data out = bytes(headText);
+    foundation::Data out;
+    foundation::reserveLarge(out, headText.size() + (body ? kBlankLine.size() + body->size() : 0));
+    append(out, headText);
     if (body) {
         append(out, kBlankLine);
         out.insert(out.end(), body->begin(), body->end());

@@ -88,8 +88,11 @@ void loadRaw(const Message& message, documents::CacheFileAccess& document,
         handler(message.rawData());
         return;
     }
-    loadBodyFile(*file, document, [message, handler = std::move(handler)](std::optional<Data> bytes) {
-        handler(message.rawData(bytes));
+    // The body is read straight after the head and its blank line: a large body is not copied once more.
+    document.performAsynchronousFileAccess([&document, message, name = file->uuid.uuidString(), handler = std::move(handler)] {
+        document.readCacheFile(name, message.rawData(Data{}), [&](std::optional<Data> raw) {
+            handler(raw ? std::move(*raw) : message.rawData(std::nullopt));
+        });
     });
 }
 }  // namespace

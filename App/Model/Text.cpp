@@ -10,6 +10,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "Platform/Foundation/Memory.h"
+
 namespace tarn {
 
 namespace {
@@ -69,9 +71,12 @@ std::string uppercased(std::string_view text) {
 }
 
 std::string decodeUTF8Lossy(std::string_view bytes) {
-    if (isASCII(bytes)) return std::string(bytes);
     std::string out;
-    out.reserve(bytes.size());
+    foundation::reserveLarge(out, bytes.size());
+    if (isASCII(bytes)) {
+        out.append(bytes);
+        return out;
+    }
     const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto length = static_cast<int32_t>(bytes.size());
     int32_t i = 0;

@@ -21,6 +21,17 @@ public:
     // that name in the "cache" folder, or with nothing when there is no such folder, file or regular file.
     virtual void readCacheFile(const std::string& name,
                                const std::function<void(std::optional<foundation::Data>)>& completion) = 0;
+
+    // The same, with the file's contents after `prefix` in one buffer (a message's head before its body), or
+    // nothing. A document that reads the file straight after the prefix spares a large body a copy.
+    virtual void readCacheFile(const std::string& name, foundation::Data prefix,
+                               const std::function<void(std::optional<foundation::Data>)>& completion) {
+        readCacheFile(name, [&](std::optional<foundation::Data> contents) {
+            if (!contents) return completion(std::nullopt);
+            prefix.insert(prefix.end(), contents->begin(), contents->end());
+            completion(std::move(prefix));
+        });
+    }
 };
 
 }  // namespace documents

@@ -24,6 +24,7 @@ public:
     void performAsynchronousFileAccess(std::function<void()> work) override;
     void readCacheFile(const std::string& name,
                        const std::function<void(std::optional<foundation::Data>)>& completion) override;
+    using CacheFileAccess::readCacheFile;
 
 private:
     void run();

@@ -20,6 +20,23 @@ inline constexpr std::size_t kHeapTrimSize = std::size_t{1} << 20;
 // library refused a setting.
 bool keepLargeAllocationsMapped();
 
+// A buffer of this size and more that is filled at once (a body read, a text decoded or copied) is better backed
+// by huge pages: a fault per 4 KB page costs more than the copy itself, a fault per 2 MB page almost nothing.
+inline constexpr std::size_t kHugePageBufferSize = std::size_t{4} << 20;
+
+// Asks the system to back the whole huge pages inside [data, data + size) with huge pages when they are first
+// touched (where it allows that only when asked, as it mostly does); a hint, without effect where it is refused.
+// Meant for a block mapped on its own, whose pages are not yet touched.
+void adviseHugePages(const void* data, std::size_t size);
+
+// Room for `size` elements reserved in `buffer` (a string or a vector of bytes), backed by huge pages when it is
+// kHugePageBufferSize or more, before anything is written into it.
+template <class Buffer>
+void reserveLarge(Buffer& buffer, std::size_t size) {
+    buffer.reserve(size);
+    if (size >= kHugePageBufferSize) adviseHugePages(buffer.data(), buffer.capacity());
+}
+
 // Returns the free pages of every arena to the system. It takes each arena's lock in turn and walks its free
 // chunks: call it after letting go of something large, not in a loop.
 void releaseFreedMemory();

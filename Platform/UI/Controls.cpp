@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "Platform/Foundation/Memory.h"
 #include "Platform/UI/Gesture.h"
 #include "Platform/UI/MainQueue.h"
 #include "Platform/UI/Modality.h"
@@ -688,7 +689,8 @@ std::atomic<std::int64_t> nextBlocksIdentity{1};
 std::shared_ptr<const TextView::TextBlocks> TextView::makeTextBlocks(std::string_view text, bool wraps) {
     auto blocks = std::make_shared<TextBlocks>();
     blocks->identity = nextBlocksIdentity.fetch_add(1, std::memory_order_relaxed);
-    blocks->text = std::string(text);
+    foundation::reserveLarge(blocks->text, text.size());
+    blocks->text.append(text);
     blocks->wraps = wraps;
     // The pieces drawn one under the other: lines, and the segments of long lines where lines wrap.
     std::vector<std::size_t> pieces{0};

@@ -16,6 +16,9 @@ const MEDIUM_LINES = 3000;
 const MEDIUM = Array.from({ length: MEDIUM_LINES }, (_, i) => `line ${String(i + 1).padStart(5, '0')} of the medium body\n`).join('');
 // Two bodies of lines wider than the pane, to be read across with the lines unwrapped.
 const wide = (name) => Array.from({ length: 120 }, (_, i) => `${name} ${String(i + 1).padStart(3, '0')} ${'-'.repeat(400)} end\n`).join('');
+// A body of several megabytes, read and prepared in buffers of their own.
+const HUGE_LINES = 160000;
+const HUGE = Array.from({ length: HUGE_LINES }, (_, i) => `line ${String(i + 1).padStart(6, '0')} of the huge body\n`).join('');
 const JSON_BODY = `[${Array.from({ length: 6000 }, (_, i) => `{"id":${i},"name":"item ${i}","ok":true}`).join(',')}]`;
 
 describe('large bodies', () => {
@@ -23,13 +26,13 @@ describe('large bodies', () => {
   before(async () => {
     home = scratch('tarnwick-bodies-');
     app = await startApp(home.dir);
-    origin = await startOrigin(home.dir, { 'large.txt': TEXT, 'line.json': JSON_BODY, 'medium.txt': MEDIUM, 'wide-a.txt': wide('wide a'), 'wide-b.txt': wide('wide b') });
+    origin = await startOrigin(home.dir, { 'large.txt': TEXT, 'huge.txt': HUGE, 'line.json': JSON_BODY, 'medium.txt': MEDIUM, 'wide-a.txt': wide('wide a'), 'wide-b.txt': wide('wide b') });
     browser = await launchBrowser();
     page = await openPage(browser, app.url, { width: 1280, height: 800 });
     await newDocument(page);
     table = columnTable(page);
     await switchProxyOn(page);
-    for (const path of ['/large.txt', '/line.json', '/medium.txt', '/wide-a.txt', '/wide-b.txt']) {
+    for (const path of ['/large.txt', '/huge.txt', '/line.json', '/medium.txt', '/wide-a.txt', '/wide-b.txt']) {
       await throughProxy(origin, path);
       await rowOf(table, path).first().waitFor();
     }
@@ -110,10 +113,12 @@ describe('large bodies', () => {
   });
 
   // The page holds the text of the blocks near what shows only: scrolled (as by the scroll bar) to the middle and
-  // to the end, it draws the lines there once the app sent them, in order and numbered as in the body.
-  test('a long text scrolled far draws the lines there, to its last', async (t) => {
-    await showResponse('/large.txt');
-    await until(page, () => document.body.textContent.includes('line 00001 of the large body'));
+  // to the end, it draws the lines there once the app sent them, in order and numbered as in the body; a body of
+  // several megabytes as well as one of a few hundred kilobytes.
+  for (const { name, count, digits } of [{ name: 'large', count: LINES, digits: 5 }, { name: 'huge', count: HUGE_LINES, digits: 6 }])
+  test(`a long text scrolled far draws the lines there, to its last (${name})`, async (t) => {
+    await showResponse(`/${name}.txt`);
+    await until(page, `document.body.textContent.includes(${JSON.stringify(`line ${'1'.padStart(digits, '0')} of the ${name} body`)})`);
     const scrollTo = (fraction) => page.evaluate((f) => {
       const box = [...document.querySelectorAll('[role=textbox]')].find((b) => b.largeText);
       box.scrollTop = f * (box.scrollHeight - box.clientHeight);
@@ -141,14 +146,14 @@ describe('large bodies', () => {
       await until(page, filled);
       const lines = await shown();
       assert.ok(lines.length > 5, lines.join('|'));
-      lines.forEach((text) => assert.match(text, /^line \d{5} of the large body\n?$/));
+      lines.forEach((text) => assert.match(text, new RegExp(`^line \\d{${digits}} of the ${name} body\n?$`)));
       const numbers = lines.map((text) => Number(/line (\d+)/.exec(text)[1]));
       numbers.forEach((n, i) => assert.equal(n, numbers[0] + i));
       // At the end, the last line; in the middle, lines near it (heights estimated from the blocks' lengths).
-      if (fraction === 1) assert.equal(numbers.at(-1), LINES);
-      else assert.ok(Math.abs(numbers[0] - LINES / 2) < LINES / 8, `${numbers[0]} near the middle`);
+      if (fraction === 1) assert.equal(numbers.at(-1), count);
+      else assert.ok(Math.abs(numbers[0] - count / 2) < count / 8, `${numbers[0]} near the middle`);
     }
-    await shot(page, 'bodies-large-text-scrolled');
+    await shot(page, `bodies-${name}-text-scrolled`);
   });
 
   // A long text drawn whole: every line is in the page, in groups laid out only near what shows, numbered on

@@ -220,10 +220,17 @@ protected:
         for ([[maybe_unused]] const auto& child : fs::directory_iterator(outside)) ++count;
         EXPECT_EQ(count, 2u) << "nothing was written outside the package";
     }
+    // What a read finds, the same with a head read before it (or nothing either way).
     std::optional<foundation::Data> read(Document& document, const std::string& name) {
-        std::optional<foundation::Data> bytes;
-        document.performAsynchronousFileAccess([&] { document.readCacheFile(name, [&](auto read) { bytes = read; }); });
+        std::optional<foundation::Data> bytes, prefixed;
+        document.performAsynchronousFileAccess([&] {
+            document.readCacheFile(name, [&](auto read) { bytes = read; });
+            document.readCacheFile(name, test::bytes("head"), [&](auto read) { prefixed = read; });
+        });
         document.waitForFileAccess();
+        if (bytes) bytes->insert(bytes->begin(), {'h', 'e', 'a', 'd'});
+        EXPECT_EQ(prefixed, bytes) << name;
+        if (bytes) bytes->erase(bytes->begin(), bytes->begin() + 4);
         return bytes;
     }
     fs::path outside = directory / "outside";
@@ -494,6 +501,25 @@ TEST_F(DocumentTest, ImportMovesTheBodyDurablyAndSaveKeepsIt) {
     reopened->waitForFileAccess();
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, test::bytes("bytes"));
+}
+
+// A body read after a message's head comes whole behind it, a large one too (its buffer made in one piece).
+TEST_F(DocumentTest, ABodyReadAfterAHeadFollowsIt) {
+    auto document = openNew();
+    const foundation::UUID small, large;
+    std::string largeBody;
+    for (int line = 0; largeBody.size() < (std::size_t{5} << 20); ++line) largeBody += "line " + std::to_string(line) + "\n";
+    writeFile(package / "cache" / small.uuidString(), "small body");
+    writeFile(package / "cache" / large.uuidString(), largeBody);
+    const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
+    for (const auto& [name, body] : {std::pair{small, std::string("small body")}, std::pair{large, largeBody}}) {
+        std::optional<foundation::Data> read;
+        document->performAsynchronousFileAccess(
+            [&] { document->readCacheFile(name.uuidString(), test::bytes(head), [&](auto bytes) { read = std::move(bytes); }); });
+        document->waitForFileAccess();
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(std::string(read->begin(), read->end()) == head + body) << body.size() << " bytes read as " << read->size();
+    }
 }
 
 TEST_F(DocumentTest, RemovedBodiesLeaveThePackageOnlyAtTheNextSave) {

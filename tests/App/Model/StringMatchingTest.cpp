@@ -50,5 +50,26 @@ TEST(StringMatchingTest, ByteRangesAreChecked) {
     EXPECT_THROW(replaceBytes(text, 12, 12, "x"), std::out_of_range);
 }
 
+// Decoding keeps valid UTF-8 as it is and puts U+FFFD for each invalid sequence, in a few bytes as in a body of
+// megabytes (made in a buffer of its own).
+TEST(StringMatchingTest, LossyDecodingKeepsValidTextAndReplacesTheRest) {
+    const std::string large(std::size_t{5} << 20, 'a');
+    struct Case {
+        std::string bytes, decoded;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {large, large},
+        {large + "\xC3\xA9", large + "\xC3\xA9"},
+        {"\xC3" + large, "\xEF\xBF\xBD" + large},
+    };
+    for (const auto& [bytes, decoded] : cases) {
+        const std::string text = decodeUTF8Lossy(std::string_view(bytes));
+        EXPECT_TRUE(text == decoded) << bytes.size() << " bytes decoded as " << text.size();
+    }
+}
+
 }  // namespace
 }  // namespace tarn
