@@ -72,11 +72,13 @@ std::string pagePolicy() {
            "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 
-// A key the window around a frame takes (Escape closes the screen showing the page), which the frame's document
-// would keep: handed to the window by message, with nothing more than its name.
+// Keys the window around a frame hears of, which the frame's document would keep: handed to the window by
+// message, with nothing more than their names. Escape is the window's (it closes the screen showing the page);
+// Tab still moves the focus as the browser does, and the window says where it went.
 constexpr std::string_view frameKeyScript =
-    "addEventListener('keydown',function(e){if(e.key==='Escape'&&!e.ctrlKey&&!e.metaKey&&!e.altKey){e.preventDefault();"
-    "parent.postMessage({frameKey:'Escape'},'*');}},true);";
+    "addEventListener('keydown',function(e){if(e.ctrlKey||e.metaKey||e.altKey)return;"
+    "if(e.key==='Escape'){e.preventDefault();parent.postMessage({frameKey:'Escape'},'*');}"
+    "else if(e.key==='Tab'){parent.postMessage({frameKey:'Tab'},'*');}},true);";
 
 // Rendered HTML runs nothing of its own and loads nothing: no scripts but the key script above (by its hash),
 // no fetches, its own opaque origin.

@@ -14,6 +14,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { Program, checkLayout, launchBrowser, openPage, scratch, appEnvironment, until } from './support.js';
 import { PROXY_PORT, TARNWICK, newDocument, startOrigin, waitForPort } from './tarnwick.js';
+import { holds } from './lib/page.js';
 
 // Waits until `holds` does, polling.
 async function eventually(holds, what, timeout = 15000) {
@@ -111,9 +112,19 @@ describe('the install guide without the internet', () => {
     writeFileSync(join(home.dir, 'ca.pem'), readFileSync(pemPath));
   });
 
-  test('the certificate page by keys: Tab reaches the page (not Reload first), which shows the focus and scrolls; Escape leaves', async () => {
+  test('the certificate page by keys: Tab reaches the page (not Reload first), which is named, said, shows the focus and scrolls; Reload past it is said; Escape goes back to the guide\'s row, saying so', async () => {
     assert.ok(install, 'the guide the tests before opened');
     await page.setViewportSize({ width: 1200, height: 520 });
+    // Every line the live region says from now on.
+    await page.evaluate(() => {
+      window.saidLines = [];
+      new MutationObserver((changes) => {
+        for (const change of changes) for (const added of change.addedNodes) window.saidLines.push(added.textContent);
+      }).observe(document.querySelector('.announcements'), { childList: true });
+    });
+    const saidSince = (from, line) => holds(page, ([skip, wanted]) => window.saidLines.slice(skip).includes(wanted), [from, line])
+      .catch(async (error) => { throw new Error(`${error.message}\nwanted "${line}"; the live region said: ${JSON.stringify(await page.evaluate(() => window.saidLines))}`); });
+    const saidCount = () => page.evaluate(() => window.saidLines.length);
     const row = install.getByRole('button', { name: 'Install Configuration Profile', exact: true });
     await row.focus();
     await page.keyboard.press('Enter');
@@ -124,14 +135,19 @@ describe('the install guide without the internet', () => {
     await until(page, () => !!document.activeElement?.closest('[role=dialog]'));
     // Tab from where the sheet put the focus until the page has it.
     const seen = [];
+    let from = await saidCount();
     for (let i = 0; i < 12; i++) {
       const now = await page.evaluate(() => document.activeElement?.tagName === 'IFRAME' ? 'the page' : document.activeElement?.textContent.trim());
       seen.push(now);
       if (now === 'the page') break;
+      from = await saidCount();
       await page.keyboard.press('Tab');
     }
     assert.equal(seen.at(-1), 'the page', `Tab went to: ${seen.join(', ')}`);
     assert.ok(!seen.includes('Reload'), `no stop on Reload before the page: ${seen.join(', ')}`);
+    // Named after its screen, and said as it takes the focus.
+    await saidSince(from, 'wirepath.internal page');
+    assert.equal(await page.locator('iframe[title="Web page"]').getAttribute('aria-label'), 'wirepath.internal page');
     // Its frame draws the focus.
     await until(page, () => getComputedStyle(document.activeElement.closest('.webview')).outlineStyle !== 'none');
     const ring = await page.evaluate(() => {
@@ -148,10 +164,22 @@ describe('the install guide without the internet', () => {
     const end = Date.now() + 5000;
     while (await inner.evaluate(() => document.scrollingElement.scrollTop) === 0 && Date.now() < end) await new Promise((done) => setTimeout(done, 50));
     assert.ok(await inner.evaluate(() => document.scrollingElement.scrollTop) > 0, 'the page scrolled');
-    // Escape leaves it, back in the guide.
+    // Tab past the page reaches Reload, which is said; Shift+Tab goes back into the page, said again.
+    from = await saidCount();
+    await page.keyboard.press('Tab');
+    await until(page, () => document.activeElement?.textContent.trim() === 'Reload');
+    await saidSince(from, 'Reload button');
+    from = await saidCount();
+    await page.keyboard.press('Shift+Tab');
+    await until(page, () => document.activeElement?.tagName === 'IFRAME');
+    await saidSince(from, 'wirepath.internal page');
+    // Escape leaves it, back on the guide's row that opened it, with a word.
+    from = await saidCount();
     await page.keyboard.press('Escape');
     await sheet.waitFor({ state: 'detached' });
-    await until(page, () => document.activeElement?.closest('[role=dialog]')?.getAttribute('aria-label') === 'Install Proxy');
+    await until(page, () => document.activeElement?.closest('[role=dialog]')?.getAttribute('aria-label') === 'Install Proxy' &&
+      document.activeElement.textContent.includes('Install Configuration Profile'));
+    await saidSince(from, 'wirepath.internal closed, Install Configuration Profile button');
     await page.setViewportSize({ width: 1200, height: 800 });
   });
 

@@ -296,4 +296,17 @@ describe('what a screen reader is told', () => {
     await until(page, () => !document.querySelector('[aria-modal=true]'));
     await resize(page, 1280, 800);
   });
+  test('a message view the keyboard enters says its first line: the request line, the status line', async () => {
+    await rowOf(run.table, '/hello.txt').click();
+    const request = page.getByRole('textbox', { name: 'Request', exact: true });
+    const response = page.getByRole('textbox', { name: 'Response', exact: true });
+    await holdsIn(response, (box) => /^HTTP\/1\.[01] 200/.test(box.textContent));
+    await holdsIn(request, (box) => box.textContent.includes('GET /hello.txt'));
+    let before = (await said()).length;
+    await request.focus();
+    await saysSoon(/^GET \/hello\.txt HTTP\/1\.1$/, before);
+    before = (await said()).length;
+    await response.focus();
+    await saysSoon(/^HTTP\/1\.[01] 200 OK$/, before);
+  });
 });

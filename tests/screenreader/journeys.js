@@ -219,6 +219,27 @@ export const JOURNEYS = {
     await desktop.press('Return', /^current/);
   },
 
+  // The certificate page, by keys: its frame says its name as it takes the focus, Reload past it says its
+  // name, and Escape out of the page says the page closed and the control the focus went back to.
+  async certificatePage({ desktop }) {
+    await openProject(desktop);
+    await tabTo(desktop, /Proxy switch/);
+    await sayAfter(desktop, 'space', /Install Proxy/);
+    await tabTo(desktop, /Install VPN Extension/);
+    await sayAfter(desktop, 'Return', /Installed|Activate/);
+    await tabTo(desktop, /Activate VPN/);
+    await desktop.press('Return');
+    await waitForPort(PROXY_PORT, 60000);
+    // Chromium calls the guide's row a panel, Firefox a push button.
+    await tabTo(desktop, /Install Configuration Profile (panel|push button)/);
+    await sayAfter(desktop, 'Return', /wirepath\.internal/);
+    await tabTo(desktop, /Save ca\.pem/);
+    await sayAfter(desktop, 'Tab', /wirepath\.internal page/);
+    await sayAfter(desktop, 'Tab', /Reload/);
+    await sayAfter(desktop, 'shift+Tab', /wirepath\.internal page/);
+    await sayAfter(desktop, 'Escape', /wirepath\.internal closed, Install Configuration Profile/);
+  },
+
   // For looking: KEYS (xdotool's names, space-separated) pressed one by one, what Orca said to each printed.
   async explore({ desktop }) {
     await pageRead(desktop);

@@ -236,9 +236,11 @@ export const VIEW_KINDS = {
           // script of its own (the server's policy allows only the one that hands Escape to the window) and
           // stays in an origin of its own.
           const frame = element('iframe', '', { sandbox: 'allow-scripts', title: 'Web page', referrerpolicy: 'no-referrer', tabindex: '0' });
-          bindFrameKeys();
+          bindFrameKeys(this);
           frame.src = src;
           entry.el.replaceChildren(frame);
+          // Named once its screen is drawn around it.
+          requestAnimationFrame(() => setAttr(frame, 'aria-label', framePageName(frame)));
         }
       } else {
         entry.src = null;
@@ -254,10 +256,72 @@ export const VIEW_KINDS = {
   },
 };
 
+// What a frame's page is called: "<its screen's name> page".
+function framePageName(frame) {
+  const screen = frame.closest('[role=dialog]')?.getAttribute('aria-label') ?? frame.closest('[data-screen]')?.querySelector('.navtitle')?.textContent;
+  return screen ? `${screen} page` : 'Web page';
+}
+
+// A frame that takes the focus is named after its screen and says so: a screen reader says nothing of a frame
+// the focus goes into (the keys then read the page inside). Chromium tells the frame of its focus; Firefox only
+// takes the focus from the window, the frame then being the window's active element. Said once each time the
+// focus goes in, whichever the browser tells first.
+let frameEntered = null;
+function frameTookFocus(renderer, frame) {
+  if (frameEntered === frame || !frame.isConnected) return;
+  frameEntered = frame;
+  const name = framePageName(frame);
+  setAttr(frame, 'aria-label', name);
+  renderer.app.announcer.say(name);
+}
+
+// What a control is called and what it is, as a screen reader says it ("Reload button"): its label, or its text
+// without what is hidden from assistive technology (a row's glyphs).
+const ROLE_WORDS = { button: 'button', switch: 'switch', checkbox: 'check box', link: 'link', textbox: 'text field', menuitem: 'menu item', row: 'row' };
+function controlWords(control) {
+  const role = control.getAttribute('role') ?? (control.tagName === 'BUTTON' ? 'button' : control.tagName === 'A' ? 'link' : null);
+  let name = control.getAttribute('aria-label');
+  if (name === null) {
+    const texts = [];
+    const walker = document.createTreeWalker(control, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
+      acceptNode: (n) => (n.nodeType === Node.ELEMENT_NODE && (n.getAttribute('aria-hidden') === 'true' || getComputedStyle(n).display === 'none')
+        ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
+    });
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) if (n.nodeType === Node.TEXT_NODE) texts.push(n.data);
+    name = texts.join(' ');
+  }
+  return [name.trim().replace(/\s+/g, ' '), ROLE_WORDS[role]].filter(Boolean).join(' ');
+}
+
+// The screen a frame's Escape is closing ({ screen, name }), said once it has gone.
+let frameClosing = null;
+
+// The focus has gone from `frame` to `control` in this window: said, as a screen reader that was in the frame's
+// page takes the focus's move to another document without a word. Escape's way out says it itself.
+function frameLeft(renderer, frame, control) {
+  if (frameEntered !== frame) return;
+  frameEntered = null;
+  if (!frameClosing && control && control !== document.body) renderer.app.announcer.say(controlWords(control));
+}
+
+// Calls `found` with the window's active element once `holds` does, looking at each of the next few frames (a
+// frame's page in a process of its own takes or gives the focus a moment after the key).
+function soonFocus(holds, found) {
+  let frames = 10;
+  const check = () => {
+    const active = document.activeElement;
+    if (holds(active)) found(active);
+    else if (--frames > 0) requestAnimationFrame(check);
+  };
+  requestAnimationFrame(check);
+}
+
 // Escape typed in a frame's page comes by message (the page keeps its keys): it is typed at the frame, as if
-// the window had it, so that the screen showing the page closes.
+// the window had it, so that the screen showing the page closes. Once it has closed and the focus is back where
+// it came from, that is said with the control the focus is on. Tab typed there comes by message too (the page
+// still takes it): the control the focus reaches past the page (Reload) is said.
 let frameKeysBound = false;
-function bindFrameKeys() {
+function bindFrameKeys(renderer) {
   if (frameKeysBound) return;
   frameKeysBound = true;
   // A frame's box draws the ring while its page has the keyboard (Firefox matches no :focus-within then, nor
@@ -265,14 +329,57 @@ function bindFrameKeys() {
   const mark = () => {
     for (const box of document.querySelectorAll('.webview')) box.classList.toggle('framefocus', box.contains(document.activeElement));
   };
-  addEventListener('focusin', mark, true);
-  addEventListener('blur', () => requestAnimationFrame(mark));
+  const isFrame = (e) => e?.tagName === 'IFRAME' && !!e.closest('.webview');
+  // Chromium tells of the focus going in and out of a frame; Firefox does not (see frameTookFocus), and the keys
+  // below tell instead.
+  addEventListener('focusin', (event) => {
+    mark();
+    if (isFrame(event.target)) frameTookFocus(renderer, event.target);
+    else if (frameEntered) frameLeft(renderer, frameEntered, event.target);
+  }, true);
+  addEventListener('blur', () => requestAnimationFrame(() => {
+    mark();
+    if (isFrame(document.activeElement) && !document.hasFocus()) frameTookFocus(renderer, document.activeElement);
+  }));
   addEventListener('focus', mark);
+  // A key typed in this window: the focus is not in a frame. Tab and Shift+Tab may take it into one (by the
+  // page's own Tab order or the browser's).
+  addEventListener('keydown', (event) => {
+    if (!event.isTrusted) return;
+    frameEntered = null;
+    if (event.key === 'Tab') soonFocus(isFrame, (frame) => frameTookFocus(renderer, frame));
+  }, true);
   addEventListener('message', (event) => {
-    if (event.data?.frameKey !== 'Escape') return;
+    const key = event.data?.frameKey;
+    if (key !== 'Escape' && key !== 'Tab') return;
     const frame = [...document.querySelectorAll('.webview iframe')].find((f) => f.contentWindow === event.source);
     if (!frame) return;
+    if (key === 'Tab') {
+      // Said once: Chromium may have told of the move already.
+      if (frameEntered === frame) soonFocus((active) => active !== frame, (control) => frameLeft(renderer, frame, control));
+      return;
+    }
+    const screen = frame.closest('[role=dialog]');
+    const name = screen?.getAttribute('aria-label');
+    frameClosing = screen && name ? { screen, name } : null;
     frame.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true, cancelable: true }));
+    if (!frameClosing) return;
+    // The screen goes with the app's next frame or two, and the focus comes back to the control that opened
+    // it; a screen still there a few seconds on did not close.
+    const closing = frameClosing;
+    const end = performance.now() + 5000;
+    const closed = () => {
+      if (frameClosing !== closing) return;
+      const gone = !screen.isConnected || screen.classList.contains('leaving');
+      const back = document.activeElement;
+      const landed = back && back !== document.body && !screen.contains(back);
+      if (gone && landed) renderer.app.announcer.say(`${name} closed, ${controlWords(back)}`);
+      else if (performance.now() < end) return requestAnimationFrame(closed);
+      else if (gone) renderer.app.announcer.say(`${name} closed`);
+      frameClosing = null;
+      frameEntered = null;
+    };
+    requestAnimationFrame(closed);
   });
 }
 

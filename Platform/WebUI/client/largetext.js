@@ -6,6 +6,7 @@ import { element, setAttr } from './dom.js';
 import { bindTextInput, paintEditable, updateTextInput } from './input.js';
 import { drawRuns } from './shared.js';
 import { colorsKey, cssFont } from './text.js';
+import { focusFromPointer } from './focus.js';
 
 export function updateTextView(renderer, entry, node, ctx) {
   const p = node.props;
@@ -100,11 +101,14 @@ export function updateTextView(renderer, entry, node, ctx) {
       entry.large = new LargeText(renderer, entry.display, Number(node.id), p.blocks, ctx, p.showInvisibles, p.wrapsLines !== false, numbered);
     }
     entry.large.update(p.shown, runs, p.runLooks);
+    entry.display.shownText = null;
+    if (entry.display.firstLineAwaited) sayFirstLine(renderer, entry.display);
     return;
   }
   if (entry.shownText === text && entry.shownRuns === runs && entry.shownLooks === p.runLooks && entry.shownKey === key &&
       entry.shownAttributed === p.attributedText) return;
   entry.shownText = text;
+  entry.display.shownText = text;
   entry.shownRuns = runs;
   entry.shownLooks = p.runLooks;
   entry.shownKey = key;
@@ -463,8 +467,34 @@ export function displaySelection(box) {
 
 // Selectable text takes the keyboard's focus as the app's first responder. Copying gives the text of the
 // selection as the app holds it (the browser's own copy would add line breaks between the lines' blocks).
+// The first line of what a display shows (a message's start line), or null while a large text's first block is
+// still on its way.
+function firstLine(box) {
+  const large = box.largeText;
+  const text = large ? (large.part && large.part.from === 0 ? large.part.text : null) : box.shownText;
+  if (text === null || text === undefined) return null;
+  const end = text.indexOf('\n');
+  return (end < 0 ? text : text.slice(0, end)).trim();
+}
+
+// Said once the display has its first line, if the focus is still in it.
+function sayFirstLine(renderer, box) {
+  const line = firstLine(box);
+  if (line === null) return;
+  box.firstLineAwaited = false;
+  if (line && document.activeElement === box) renderer.app.announcer.say(line);
+}
+
 function bindTextDisplay(renderer, box) {
-  box.addEventListener('focus', () => renderer.act(Number(box.dataset.node), 'focus'));
+  // A screen reader names the view the keyboard enters, not what it shows: its first line is said (where a
+  // message view shows its start line or status line). A click puts the caret where the person looks.
+  box.addEventListener('focus', (event) => {
+    renderer.act(Number(box.dataset.node), 'focus');
+    if (focusFromPointer() || box.contains(event.relatedTarget)) return;
+    box.firstLineAwaited = true;
+    sayFirstLine(renderer, box);
+  });
+  box.addEventListener('blur', () => { box.firstLineAwaited = false; });
   // The text is the app's: nothing the browser would edit in the box (typing, pasting, dropping, cutting) is done.
   box.addEventListener('beforeinput', (event) => event.preventDefault());
   box.addEventListener('drop', (event) => event.preventDefault());
