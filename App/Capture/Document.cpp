@@ -20,6 +20,7 @@
 #include <span>
 #include <utility>
 
+#include "Platform/Foundation/Concurrent.h"
 #include "Platform/Foundation/DurableFile.h"
 #include "Platform/Foundation/Memory.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -173,12 +174,33 @@ std::optional<foundation::Data> readAll(int fd, foundation::Data bytes = {}) {
 // let go.
 class FileBytes {
 public:
-    // The rest of an open file; nothing when a read or the mapping fails.
+    // The rest of an open file, from where it stands; nothing when a read or the mapping fails.
     static std::optional<FileBytes> read(int fd) {
         struct stat info {};
         const std::size_t size = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+        const off_t start = ::lseek(fd, 0, SEEK_CUR);
         FileBytes file;
         if (!file.reserve(size + 1)) return std::nullopt;
+        // A large file is read in parts across the cores: fresh memory costs most at its first touch (in a virtual
+        // machine, a fault in the host as well), and each part's pages are first touched by its own thread.
+        if (start >= 0 && size >= parallelSize) {
+            const std::size_t parts = (size + partSize - 1) / partSize;
+            std::vector<std::size_t> got(parts, 0);
+            foundation::concurrentPerform(parts, [&](std::size_t index) {
+                const std::size_t from = index * partSize, length = std::min(partSize, size - from);
+                got[index] = file.readAt(fd, start, from, length);
+            });
+            // The parts hold the file as its size said only when each was read whole; a file that shrank
+            // meanwhile is read again in one go.
+            std::size_t whole = 0;
+            while (whole < parts && got[whole] == std::min(partSize, size - whole * partSize)) ++whole;
+            if (whole == parts) {
+                file.size_ = size;
+                if (::lseek(fd, start + static_cast<off_t>(size), SEEK_SET) < 0) return std::nullopt;
+            } else if (::lseek(fd, start, SEEK_SET) < 0) {
+                return std::nullopt;
+            }
+        }
         while (true) {
             if (file.size_ == file.capacity_ && !file.reserve(2 * file.capacity_)) return std::nullopt;
             const auto n = ::read(fd, file.data_ + file.size_, file.capacity_ - file.size_);
@@ -201,6 +223,20 @@ public:
 
 private:
     FileBytes() = default;
+    static constexpr std::size_t parallelSize = std::size_t{16} << 20;
+    static constexpr std::size_t partSize = std::size_t{4} << 20;
+    // Reads `length` bytes at `from` (counted from the file's offset `start`) into the same place of the buffer;
+    // the count read, short at the file's end or on a failure.
+    std::size_t readAt(int fd, off_t start, std::size_t from, std::size_t length) {
+        std::size_t done = 0;
+        while (done < length) {
+            const auto n = ::pread(fd, data_ + from + done, length - done, start + static_cast<off_t>(from + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    }
     // Room for at least `wanted` bytes, in whole 2 MB steps.
     bool reserve(std::size_t wanted) {
         constexpr std::size_t step = std::size_t{2} << 20;

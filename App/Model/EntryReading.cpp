@@ -86,12 +86,25 @@ private:
     std::array<std::uint8_t, foundation::binary_plist::Prelude::capacity> known_{};
 };
 
+// Where each key stands among a record's keys, by the key's number: `N` for a key the record does not have.
+using Slots = std::array<std::uint8_t, static_cast<std::size_t>(Key::count)>;
+template <std::size_t N> constexpr Slots slotsOf(const std::array<Key, N>& keys) {
+    Slots slots{};
+    for (auto& slot : slots) slot = static_cast<std::uint8_t>(N);
+    for (std::size_t index = 0; index < N; ++index)
+        slots[static_cast<std::size_t>(keys[index])] = static_cast<std::uint8_t>(index);
+    return slots;
+}
+
 // A dictionary's values by the keys a record has, each key at most once; a key the record does not have, a
-// repeated key or a key that is not ASCII text ends the reading.
-template <std::size_t N> struct Fields {
+// repeated key or a key that is not ASCII text ends the reading. `Keys` names the record's keys (a static
+// array), whose places are looked up by number, not searched for.
+template <const auto& Keys> struct Fields {
+    static constexpr std::size_t N = Keys.size();
+    static constexpr auto slots = slotsOf(Keys);
     std::array<std::optional<std::uint64_t>, N> values{};
 
-    Fields(Reader& reader, std::uint64_t ref, const std::array<Key, N>& keys) {
+    Fields(Reader& reader, std::uint64_t ref) {
         ObjectTable& table = reader.table;
         const auto container = table.dictionary(ref);
         if (!container) throw NotOwnForm{};
@@ -99,9 +112,7 @@ template <std::size_t N> struct Fields {
             const auto keyRef = table.key(*container, i);
             const auto valueRef = table.value(*container, i);
             if (!keyRef || !valueRef) throw NotOwnForm{};
-            const Key key = reader.key(*keyRef);
-            std::size_t index = 0;
-            while (index < N && keys[index] != key) ++index;
+            const std::size_t index = slots[static_cast<std::size_t>(reader.key(*keyRef))];
             if (index == N || values[index]) throw NotOwnForm{};
             values[index] = *valueRef;
         }
@@ -112,6 +123,22 @@ template <std::size_t N> struct Fields {
         return *values[index];
     }
 };
+
+// The keys of each record, in the order its fields are read.
+constexpr std::array pairKeys{Key::name, Key::value};
+// One case and nothing beside it: keys beside the case are the keyed decoding's to judge.
+constexpr std::array bodyCases{Key::none, Key::data, Key::file};
+constexpr std::array bodyItems{Key::item0, Key::item1, Key::item2};
+constexpr std::array requestKeys{Key::uri, Key::method, Key::version, Key::headers, Key::body, Key::family};
+constexpr std::array responseKeys{Key::status, Key::version, Key::headers, Key::body, Key::family};
+constexpr std::array targetKeys{Key::host, Key::port, Key::isSSL};
+constexpr std::array metricsKeys{
+    Key::requestStartDate, Key::requestEndDate, Key::responseStartDate, Key::responseEndDate,
+    Key::countOfRequestBodyBytesSent, Key::countOfResponseBodyBytesReceived, Key::localAddress, Key::localPort,
+    Key::remoteAddress, Key::remotePort, Key::networkProtocolName, Key::responseInterval};
+// Records of older versions kept the target inside the request: the keyed decoding reads those.
+constexpr std::array transactionKeys{Key::request, Key::response, Key::target, Key::metrics};
+constexpr std::array entryKeys{Key::uuid, Key::number, Key::transaction, Key::flag, Key::notes};
 
 template <class T> T must(std::optional<T> value) {
     if (!value) throw NotOwnForm{};
@@ -153,14 +180,18 @@ std::optional<Family> optionalFamily(ObjectTable& table, const std::optional<std
     return rawText<Family>(table, *ref);
 }
 
+// More headers than this in one list are not expected of a message: past it, the list grows on the heap.
+constexpr std::uint64_t maxHeaders = 4096;
+
 HeaderList headers(Reader& reader, std::uint64_t ref) {
     ObjectTable& table = reader.table;
     const auto list = must(table.array(ref));
-    HeaderList out;
-    out.reserve(static_cast<std::size_t>(list.count));
-    static constexpr std::array<Key, 2> names{Key::name, Key::value};
+    // The list lies in the block with its entry; its texts too long to be held in place are the heap's.
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(list.count, maxHeaders));
+    HeaderList out(reader.room<KeyValuePair>(count * sizeof(KeyValuePair)));
+    out.reserve(count);
     for (std::uint64_t i = 0; i < list.count; ++i) {
-        const Fields pair(reader, must(table.element(list, i)), names);
+        const Fields<pairKeys> pair(reader, must(table.element(list, i)));
         out.push_back({text(table, pair[0]), text(table, pair[1])});
     }
     return out;
@@ -168,9 +199,7 @@ HeaderList headers(Reader& reader, std::uint64_t ref) {
 
 HTTP::Body body(Reader& reader, std::uint64_t ref) {
     ObjectTable& table = reader.table;
-    // One case and nothing beside it: keys beside the case are the keyed decoding's to judge.
-    static constexpr std::array<Key, 3> cases{Key::none, Key::data, Key::file};
-    const Fields tagged(reader, ref, cases);
+    const Fields<bodyCases> tagged(reader, ref);
     const std::size_t taken = static_cast<std::size_t>(tagged.values[0].has_value()) + tagged.values[1].has_value() +
                               tagged.values[2].has_value();
     if (taken != 1) throw NotOwnForm{};
@@ -178,61 +207,51 @@ HTTP::Body body(Reader& reader, std::uint64_t ref) {
         if (must(table.dictionary(*tagged.values[0])).count != 0) throw NotOwnForm{};
         return HTTP::Body::none();
     }
-    static constexpr std::array<Key, 3> items{Key::item0, Key::item1, Key::item2};
     if (tagged.values[1]) {
-        const Fields payload(reader, *tagged.values[1], items);
+        const Fields<bodyItems> payload(reader, *tagged.values[1]);
         const auto bytes = must(table.data(payload[0]));
         return HTTP::Body::inlineData(foundation::Data(bytes.begin(), bytes.end()), rawText<Family>(table, payload[1]),
                                       must(table.integer(payload[2])));
     }
-    const Fields payload(reader, *tagged.values[2], items);
+    const Fields<bodyItems> payload(reader, *tagged.values[2]);
     return HTTP::Body::file(uuid(table, payload[0]),
                             rawText<Family>(table, payload[1]), must(table.integer(payload[2])));
 }
 
-HTTP::Request request(Reader& reader, std::uint64_t ref) {
+// The records below are filled where they lie, in the entry made in the block beforehand, rather than built
+// apart and moved in.
+void request(Reader& reader, std::uint64_t ref, HTTP::Request& r) {
     ObjectTable& table = reader.table;
-    static constexpr std::array<Key, 6> names{Key::uri, Key::method, Key::version,
-                                              Key::headers, Key::body, Key::family};
-    const Fields f(reader, ref, names);
-    HTTP::Request r;
+    const Fields<requestKeys> f(reader, ref);
     r.uri = text(table, f[0]);
     r.method = text(table, f[1]);
     r.version = rawText<HTTP::Version>(table, f[2]);
     r.headers = headers(reader, f[3]);
     r.body = body(reader, f[4]);
     r.family = optionalFamily(table, f.values[5]);
-    return r;
 }
 
-HTTP::Response response(Reader& reader, std::uint64_t ref) {
+void response(Reader& reader, std::uint64_t ref, HTTP::Response& r) {
     ObjectTable& table = reader.table;
-    static constexpr std::array<Key, 5> names{Key::status, Key::version, Key::headers, Key::body, Key::family};
-    const Fields f(reader, ref, names);
-    HTTP::Response r;
+    const Fields<responseKeys> f(reader, ref);
     r.status = must(table.integer(f[0]));
     r.version = rawText<HTTP::Version>(table, f[1]);
     r.headers = headers(reader, f[2]);
     r.body = body(reader, f[3]);
     r.family = optionalFamily(table, f.values[4]);
-    return r;
 }
 
-HTTP::Target target(Reader& reader, std::uint64_t ref) {
+void target(Reader& reader, std::uint64_t ref, HTTP::Target& t) {
     ObjectTable& table = reader.table;
-    static constexpr std::array<Key, 3> names{Key::host, Key::port, Key::isSSL};
-    const Fields f(reader, ref, names);
-    return {text(table, f[0]), must(table.integer(f[1])), must(table.boolean(f[2]))};
+    const Fields<targetKeys> f(reader, ref);
+    t.host = text(table, f[0]);
+    t.port = must(table.integer(f[1]));
+    t.isSSL = must(table.boolean(f[2]));
 }
 
-HTTP::Metrics metrics(Reader& reader, std::uint64_t ref) {
+void metrics(Reader& reader, std::uint64_t ref, HTTP::Metrics& m) {
     ObjectTable& table = reader.table;
-    static constexpr std::array<Key, 12> names{
-        Key::requestStartDate, Key::requestEndDate, Key::responseStartDate, Key::responseEndDate,
-        Key::countOfRequestBodyBytesSent, Key::countOfResponseBodyBytesReceived, Key::localAddress, Key::localPort,
-        Key::remoteAddress, Key::remotePort, Key::networkProtocolName, Key::responseInterval};
-    const Fields f(reader, ref, names);
-    HTTP::Metrics m;
+    const Fields<metricsKeys> f(reader, ref);
     m.requestStartDate = optionalDate(table, f.values[0]);
     m.requestEndDate = optionalDate(table, f.values[1]);
     m.responseStartDate = optionalDate(table, f.values[2]);
@@ -245,37 +264,29 @@ HTTP::Metrics metrics(Reader& reader, std::uint64_t ref) {
     m.remotePort = optionalInteger(table, f.values[9]);
     m.networkProtocolName = optionalText(table, f.values[10]);
     if (present(table, f.values[11])) m.responseInterval = must(table.real(*f.values[11]));
-    return m;
 }
 
-HTTP::Transaction transaction(Reader& reader, std::uint64_t ref) {
+void transaction(Reader& reader, std::uint64_t ref, HTTP::Transaction& t) {
     ObjectTable& table = reader.table;
-    // Records of older versions kept the target inside the request: the keyed decoding reads those.
-    static constexpr std::array<Key, 4> names{Key::request, Key::response, Key::target, Key::metrics};
-    const Fields f(reader, ref, names);
-    HTTP::Transaction t;
-    t.request = request(reader, f[0]);
+    const Fields<transactionKeys> f(reader, ref);
+    request(reader, f[0], t.request);
     // "response" is always written, as an explicit null when there is none.
-    if (!table.isNull(f[1])) t.response = response(reader, f[1]);
+    if (!table.isNull(f[1])) response(reader, f[1], t.response.emplace());
     if (table.isNull(f[2])) throw NotOwnForm{};
-    t.target = target(reader, f[2]);
-    t.metrics = metrics(reader, f[3]);
-    return t;
+    target(reader, f[2], t.target);
+    metrics(reader, f[3], t.metrics);
 }
 
-Entry entry(Reader& reader, std::uint64_t ref) {
+void entry(Reader& reader, std::uint64_t ref, Entry& e) {
     ObjectTable& table = reader.table;
-    static constexpr std::array<Key, 5> names{Key::uuid, Key::number, Key::transaction, Key::flag, Key::notes};
-    const Fields f(reader, ref, names);
-    Entry e;
+    const Fields<entryKeys> f(reader, ref);
     e.uuid = uuid(table, f[0]);
     e.number = must(table.integer(f[1]));
-    e.transaction = transaction(reader, f[2]);
+    transaction(reader, f[2], e.transaction);
     // Flags are lenient: a text of another version reads as orange.
     if (present(table, f.values[3]))
         e.flag = flagFromRawValue(text(table, *f.values[3])).value_or(Flag::orange);
     e.notes = optionalText(table, f.values[4]);
-    return e;
 }
 
 }  // namespace
@@ -291,10 +302,17 @@ std::optional<EntryMap::Storage> readEntries(ObjectTable& table, std::uint64_t l
             out.reserve(static_cast<std::size_t>((end - first) / 2));
             for (std::uint64_t i = first; i < end; i += 2) {
                 const auto key = uuid(part, must(part.element(pairs, i)));
-                Entry read = entry(reader, must(part.element(pairs, i + 1)));
-                // The entry with its shared pointer's count and allocator.
+                const auto ref = must(part.element(pairs, i + 1));
+                // A list the app wrote lies record by record, each record's objects before its own: the next
+                // entry's objects lie between this entry and the next, and are fetched while this one is read.
+                if (i + 3 < end)
+                    if (const auto next = part.element(pairs, i + 3)) part.prefetchBetween(ref, *next);
+                // The entry with its shared pointer's count and allocator, and then its header lists, made in the
+                // block in the order they are read.
                 auto allocator = reader.room<Entry>(sizeof(Entry) + 64);
-                out.emplace_back(key, std::allocate_shared<Entry>(allocator, std::move(read)));
+                auto read = std::allocate_shared<Entry>(allocator);
+                entry(reader, ref, *read);
+                out.emplace_back(key, std::move(read));
                 if (!part.withinBudget()) return std::nullopt;
             }
             return out;

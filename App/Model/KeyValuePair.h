@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/Blocks.h"
 #include "Platform/Foundation/Coding.h"
 
 namespace tarn {
@@ -20,7 +21,9 @@ struct KeyValuePair {
     static KeyValuePair decode(const foundation::KeyedDecoder& d);
 };
 
-using HeaderList = std::vector<KeyValuePair>;
+// A list made as a project is read lies in the block its entry was read into, with the other lists read with it;
+// any other list, and any copy, on the heap.
+using HeaderList = std::vector<KeyValuePair, foundation::BlockAllocator<KeyValuePair>>;
 
 // The position of the first pair whose lower-cased name equals `lowercaseName`, which the caller has
 // already lower-cased.

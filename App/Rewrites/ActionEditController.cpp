@@ -85,7 +85,7 @@ void ActionEditController::PairList::remove(std::size_t index) {
 }
 
 namespace {
-template <class T> void moveItem(std::vector<T>& items, std::size_t from, std::size_t to) {
+template <class T, class Allocator> void moveItem(std::vector<T, Allocator>& items, std::size_t from, std::size_t to) {
     T item = std::move(items.at(from));
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(from));
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(to, items.size())), std::move(item));

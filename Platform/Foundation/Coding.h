@@ -238,17 +238,17 @@ template <> struct Coding<Value> {
     static Value decode(const Decoder& d) { return d.value(); }
 };
 
-template <class T> struct Coding<std::vector<T>> {
-    static Value encode(const std::vector<T>& list) {
+template <class T, class Allocator> struct Coding<std::vector<T, Allocator>> {
+    static Value encode(const std::vector<T, Allocator>& list) {
         Array array;
         array.reserve(list.size());
         for (const auto& item : list) array.push_back(Coding<T>::encode(item));
         return array;
     }
-    static std::vector<T> decode(const Decoder& d) {
+    static std::vector<T, Allocator> decode(const Decoder& d) {
         const Array* array = d.value().template get<Array>();
         if (!array) d.typeMismatch("an array");
-        std::vector<T> out;
+        std::vector<T, Allocator> out;
         out.reserve(array->size());
         for (std::size_t i = 0; i < array->size(); ++i) out.push_back(Coding<T>::decode(d.element((*array)[i], i)));
         return out;

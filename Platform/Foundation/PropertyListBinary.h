@@ -262,6 +262,15 @@ public:
     std::optional<Date> date(std::uint64_t ref);
     std::optional<std::span<const std::uint8_t>> data(std::uint64_t ref);
 
+    // Asks for the bytes from object `from` up to object `to` to be brought into the cache ahead of their reading:
+    // nothing when `to` lies before `from` or far beyond it.
+    void prefetchBetween(std::uint64_t from, std::uint64_t to) const {
+        constexpr std::uint64_t line = 64, most = 16 * 1024;
+        const auto begin = offsetOf(from), end = offsetOf(to);
+        if (!begin || !end || *end <= *begin || *end - *begin > most) return;
+        for (std::uint64_t at = *begin; at < *end; at += line) __builtin_prefetch(data_ + at);
+    }
+
     // Whether what was read so far stays well inside what `read` allows the list's values.
     bool withinBudget() const { return spent_ <= budget_ / 2; }
     // Counts text of this many bytes as read, where the caller knows it from reading its object before (a

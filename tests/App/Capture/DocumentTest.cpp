@@ -477,6 +477,44 @@ TEST_F(DocumentTest, SecondOpenOfAnOpenPackageIsRefused) {
     EXPECT_NO_THROW(second->open());
 }
 
+// A large project file is read in parts side by side: every byte lands where it lay in the file, the last part
+// shorter than the others included.
+TEST_F(DocumentTest, ALargeProjectFileReadsWhole) {
+    // Bodies whose every byte tells where it lies: a part of the file put in the wrong place changes them.
+    const auto patterned = [](int index, std::size_t size) {
+        foundation::Data bytes(size);
+        for (std::size_t at = 0; at < size; ++at)
+            bytes[at] = static_cast<std::uint8_t>((at * 131 + static_cast<std::size_t>(index) * 7 + at / 251) & 0xFF);
+        return bytes;
+    };
+    constexpr int count = 5;
+    constexpr std::size_t bodySize = (std::size_t{4} << 20) + 1237;  // more than 16 MB in all, in no whole part
+    Project written = Project::makeDefault();
+    std::vector<foundation::UUID> uuids;
+    for (int i = 0; i < count; ++i) {
+        Entry entry;
+        entry.number = i + 1;
+        entry.transaction.request = test::getRequest("/" + std::to_string(i));
+        entry.transaction.response = test::okResponse(HTTP::Body::inlineData(patterned(i, bodySize), Family::other));
+        uuids.push_back(entry.uuid);
+        written.history.entries.insert_or_assign(entry.uuid, std::move(entry));
+    }
+    Document::createEmpty(package);
+    writeFile(package / "project.plist", encodedProject(written));
+    ASSERT_GT(fs::file_size(package / "project.plist"), std::size_t{20} << 20);
+    auto document = Document::make(package);
+    document->open();
+    ASSERT_EQ(document->project->history.entries.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const Entry& read = document->project->history.entries.at(uuids[i]);
+        EXPECT_EQ(read.transaction.request.uri, "/" + std::to_string(i));
+        const auto* body = read.transaction.response->body.inlineBody();
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->bytes == patterned(i, bodySize)) << "entry " << i;
+    }
+    document->close();
+}
+
 TEST_F(DocumentTest, ImportMovesTheBodyDurablyAndSaveKeepsIt) {
     auto document = openNew();
     const fs::path data = directory / "data";
