@@ -116,6 +116,8 @@ TEST(TextViewStateTest, ALargeTextShowsItsFirstLinesHighlightedThenTheWhole) {
     std::mutex lock;
     std::vector<tarn::TextViewState> states;
     tarn::TextViewStateQueue queue;
+    // The whole is highlighted however slow the machine (or an instrumented build) is today.
+    queue.limits.maxHighlightTime = std::chrono::minutes(5);
     queue.prepare([&] { return text; }, kTheme, EditorLanguage::json, [&](tarn::TextViewState state) {
         std::lock_guard guard(lock);
         states.push_back(std::move(state));
@@ -128,7 +130,8 @@ TEST(TextViewStateTest, ALargeTextShowsItsFirstLinesHighlightedThenTheWhole) {
     ASSERT_FALSE(first.runs.empty());
     EXPECT_LT(first.runs.back().end, tarn::kFirstHighlightedSize - 10 * 20);
     const auto& whole = states[1];
-    EXPECT_EQ(whole.highlighting, Highlighting::complete);
+    ASSERT_EQ(whole.highlighting, Highlighting::complete);
+    ASSERT_FALSE(whole.runs.empty());
     EXPECT_GT(whole.runs.back().start, text.size() - 20);
     // The first lines are coloured as in the whole.
     for (std::size_t i = 0; i < first.runs.size(); ++i) EXPECT_EQ(first.runs[i], whole.runs[i]) << i;
