@@ -127,11 +127,16 @@ inline void ScreenFixture::feed(std::vector<Events::Proxy> events) {
 
 inline void ScreenFixture::settle() {
     using Clock = std::chrono::steady_clock;
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // An instrumented build runs several times slower.
+    const auto limit = Clock::now() + std::chrono::seconds(120);
+#else
     const auto limit = Clock::now() + std::chrono::seconds(30);
+#endif
     auto manager = capture ? capture->tunnelManager() : nullptr;
     int quietRounds = 0;
     while (quietRounds < 2) {
-        ASSERT_LT(Clock::now(), limit) << "settle(): work kept arriving for 30 seconds";
+        ASSERT_LT(Clock::now(), limit) << "settle(): work kept arriving for too long";
         std::size_t moved = 0;
         if (manager && manager->status().installed) {
             const auto session = manager->status().installed->manager->connection();
