@@ -10,7 +10,7 @@ import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { Program, driverCannot, launchBrowser, openPage, scratch, shot, until, appEnvironment } from './support.js';
-import { PROXY_PORT, TARNWICK, curl, startOrigin } from './tarnwick.js';
+import { PROXY_PORT, TARNWICK, curl, startOrigin, waitForPort } from './tarnwick.js';
 
 
 // Runs a program for a moment, then stops it with SIGINT; its standard error.
@@ -135,6 +135,8 @@ describe('the app in a browser', () => {
     await install.getByText(/VPN Extension Installed/).waitFor();
     await install.getByRole('button', { name: /Activate VPN/ }).click();
     await until(page, () => [...document.querySelectorAll('[role=switch]')].some((e) => e.checked));
+    // The switch reads on while the tunnel is still coming up: its listener is there a moment later.
+    await waitForPort(PROXY_PORT);
     await shot(page, 'app-proxy-install');
 
     const url = `http://127.0.0.1:${origin.port}/hello.txt`;
