@@ -516,8 +516,9 @@ protected:
             "capture=$!\n"
             "for i in $(seq 600); do grep -q 'capturing into' '" + logs + "/err' && break; [ -e '" + logs + "/ended' ] && break; sleep 0.1; done\n"
             + clients + "\n"
-            // The capture itself is the child of the subshell that notes its end.
-            "pkill -INT -P $capture 2>/dev/null || true\n"
+            // The capture itself is the child of the subshell that notes its end; once that has ended its number
+            // may be another process's (a busy machine soon gives it again), whose children are not this run's.
+            "[ -e '" + logs + "/ended' ] || pkill -INT -P $capture 2>/dev/null || true\n"
             "status=0; wait $capture || status=$?\n"
             "kill $origin\n"
             + after + "\n"
