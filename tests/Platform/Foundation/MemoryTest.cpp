@@ -95,3 +95,25 @@ TEST(MemoryTest, LargeBlocksStayMappedAndTheFreeTopGoesBack) {
 
 }  // namespace
 }  // namespace foundation
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+
+#include <string>
+
+#include "Platform/Foundation/Blocks.h"
+
+// The leak checker finds what lives only through an object made in a block: a block's memory is mapped by hand,
+// which the checker does not look into unless told. (Only an instrumented build has the checker to ask.)
+TEST(BlockTest, WhatAnObjectInABlockHoldsOnTheHeapIsNotTakenForALeak) {
+    foundation::Block* block = foundation::Block::make(4096);
+    ASSERT_NE(block, nullptr);
+    void* room = block->take(sizeof(std::string), alignof(std::string));
+    ASSERT_NE(room, nullptr);
+    auto* held = new (room) std::string(200, 'x');
+    block->seal();
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "a long text held in a block was reported leaked";
+    held->~basic_string();
+    block->release();
+}
+#endif
