@@ -1003,12 +1003,7 @@ void Document::performAsynchronousFileAccess(std::function<void()> work) { fileQ
 
 void Document::readCacheFile(const std::string& name,
                              const std::function<void(std::optional<foundation::Data>)>& completion) {
-    if (cacheFD_ < 0 || !isBodyName(name) || bodyFiles_.isRemoved(name)) return completion(std::nullopt);
-    const int fd = openRegularFile(cacheFD_, name.c_str());
-    if (fd < 0) return completion(std::nullopt);
-    auto bytes = readAll(fd);
-    ::close(fd);
-    completion(std::move(bytes));
+    readCacheFile(name, foundation::Data(), completion);
 }
 
 void Document::readCacheFile(const std::string& name, foundation::Data prefix,
