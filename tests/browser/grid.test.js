@@ -235,6 +235,9 @@ describe('the history as a grid', () => {
     await press('Delete');
     await holdsIn(grid(), (g, count) => Number(g.getAttribute('aria-rowcount')) === count, COUNT - 1);
     await focusOn({ row: 3 });
+    // The deleted row may still be in the page a moment (for a screen reader that was on it), but no longer
+    // with the number of the row drawn in its place.
+    assert.equal(await grid().evaluate((g) => g.querySelectorAll('[role=row][aria-rowindex="3"]').length), 1);
     assert.equal(await cellText(3, 'ID'), next);
     // No row is selected: the deleted one was, and the one in its place has the focus alone. A listener hears
     // both: what went, and that the row they are on now is not selected.

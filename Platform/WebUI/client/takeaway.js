@@ -122,15 +122,24 @@ function afterEarliest(ms, then) {
   };
 }
 
-// Marks an element whose taking away waits: gone for the eye (removed or hidden) and for the pointer.
+// Marks an element whose taking away waits: gone for the eye (removed or hidden) and for the pointer. A row
+// on its way out gives up its place in its grid (its aria-rowindex, kept aside), which the row drawn in its
+// place now holds: a screen reader is not told one row number twice, nor do the arrow keys find the row
+// leaving when they look a neighbour up by its number.
 function mark(e) {
   e.classList.add('leaving');
   e.dataset.leaving = [...held.get(e).changes.keys()].join(' ');
+  if (held.get(e).changes.has('remove') && e.hasAttribute('aria-rowindex')) {
+    e.dataset.leavingRowindex = e.getAttribute('aria-rowindex');
+    e.removeAttribute('aria-rowindex');
+  }
 }
 
 function unmark(e) {
   e.classList.remove('leaving');
   delete e.dataset.leaving;
+  if (e.dataset.leavingRowindex !== undefined && !e.hasAttribute('aria-rowindex')) e.setAttribute('aria-rowindex', e.dataset.leavingRowindex);
+  delete e.dataset.leavingRowindex;
 }
 
 // Takes an element away (`apply` removes, hides, disables or makes it inert): at once, unless a drawing is under

@@ -153,3 +153,23 @@ test('what has no focus in it, and was not just left, goes at once; release() ma
   release();
   assert.ok(a.at === clock.now && b.at === clock.now && !holding());
 });
+
+test('a row on its way out gives its number up to the row drawn in its place, and has it back when it is kept', () => {
+  const grid = h('div', { role: 'grid' });
+  const rows = [1, 2, 3].map((n) => h('div', { role: 'row', 'aria-rowindex': String(n) }, h('button')));
+  grid.append(...rows);
+  const other = h('button');
+  document.body.append(grid, other);
+  const [, second, third] = rows;
+  drawTakingAway(second, second.firstElementChild, null);
+  third.setAttribute('aria-rowindex', '2');
+  assert.deepEqual(grid.querySelectorAll('[aria-rowindex="2"]'), [third]);
+  keep(second, 'remove');
+  assert.equal(second.getAttribute('aria-rowindex'), '2');
+  // Taken away for good: gone with the number it left behind.
+  const taken = drawTakingAway(third, third.firstElementChild, other);
+  assert.equal(third.hasAttribute('aria-rowindex'), false);
+  releaseSoon();
+  settle();
+  assert.ok(taken.at !== null && !third.isConnected);
+});
