@@ -537,6 +537,7 @@ void HistoryController::didSelectRowAt(ui::TableView& table, const ui::IndexPath
     if (table.isEditing()) return updateSelectionTitles(static_cast<int>(table.indexPathsForSelectedRows().size()));
     const auto row = dataSource->itemIdentifierFor(indexPath);
     if (!row) return;
+    steppingTo_.reset();
     entryStore->run([uuid = row->entry->uuid](EntryStore& store) { return store.entry(uuid); },
                     [weak = ui::Weak<HistoryController>(this)](std::optional<Entry> entry) {
                         if (HistoryController* self = weak.get(); self && entry) self->showTransaction(*entry);
@@ -682,6 +683,7 @@ void HistoryController::showTransaction(const Entry& entry) {
 
 void HistoryController::dismissTransaction() {
     messageState.reset();
+    steppingTo_.reset();
     lowerTable();
     tableView().selectRow(std::nullopt, true, ui::TableViewScrollPosition::none);
 }
@@ -691,15 +693,20 @@ void HistoryController::showPreviousEntry(const Entry& shown) { stepEntry(shown,
 void HistoryController::showNextEntry(const Entry& shown) { stepEntry(shown, 1); }
 
 void HistoryController::stepEntry(const Entry& shown, int offset) {
-    // The neighbour in the list as the table shows it, looked up again by its UUID.
-    const auto at = dataSource->indexPathFor(rowKey(shown.uuid));
+    // The neighbour in the list as the table shows it, looked up again by its UUID: the neighbour of the entry
+    // the last step is still on its way to, if any.
+    const auto at = dataSource->indexPathFor(rowKey(steppingTo_.value_or(shown.uuid)));
     if (!at) return;
     const auto next = dataSource->itemIdentifierFor({0, at->row + offset});
     if (!next) return;
-    entryStore->run([uuid = next->entry->uuid](EntryStore& store) { return store.entry(uuid); },
-                    [weak = ui::Weak<HistoryController>(this)](std::optional<Entry> entry) {
+    const foundation::UUID target = next->entry->uuid;
+    steppingTo_ = target;
+    entryStore->run([target](EntryStore& store) { return store.entry(target); },
+                    [weak = ui::Weak<HistoryController>(this), target](std::optional<Entry> entry) {
                         HistoryController* self = weak.get();
-                        if (!self || !entry) return;
+                        if (!self) return;
+                        if (self->steppingTo_ == target) self->steppingTo_.reset();
+                        if (!entry) return;
                         self->showTransaction(*entry);
                         const auto indexPath = self->dataSource->indexPathFor(rowKey(entry->uuid));
                         if (!indexPath) return;

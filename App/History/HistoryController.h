@@ -178,6 +178,10 @@ private:
     void changeEntry(const Entry& entry, std::function<std::vector<Entry>(EntryStore&)> change);
     // Finds the entry now next to the shown one (one row up or down) and shows it.
     void stepEntry(const Entry& shown, int offset);
+    // The entry a step of previous or next is on its way to (read from the store meanwhile): a further step
+    // goes on from there, so that each press moves one row however fast they come. Cleared once it is shown,
+    // or when the person picks a row themselves.
+    std::optional<foundation::UUID> steppingTo_;
 };
 
 }  // namespace tarn

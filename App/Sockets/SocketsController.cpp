@@ -134,12 +134,14 @@ void SocketsController::close() {
 }
 
 void SocketsController::withCurrentEntry(const ui::IndexPath& indexPath,
-                                         std::function<void(SocketsController&, const WebSocket::ChannelEntry&)> then) {
+                                         std::function<void(SocketsController&, const WebSocket::ChannelEntry&)> then,
+                                         std::function<void(SocketsController&)> after) {
     const auto shown = dataSource().itemIdentifierFor(indexPath);
     if (!shown) return;
     entryStore->run(
         [uuid = shown->uuid()](ChannelEntryStore& store) { return WebSocket::channelEntry(store.channels(), uuid); },
-        [self = strongSelf(), then = std::move(then)](std::optional<WebSocket::ChannelEntry> current) {
+        [self = strongSelf(), then = std::move(then), after = std::move(after)](std::optional<WebSocket::ChannelEntry> current) {
+            if (after) after(*self);
             if (current) then(*self, *current);
         });
 }
@@ -157,6 +159,7 @@ std::optional<ui::IndexPath> SocketsController::willSelectRowAt(ui::TableView& t
 void SocketsController::didSelectRowAt(ui::TableView& table, const ui::IndexPath& indexPath) {
     if (indexPath.section != 0) return;
     if (table.isEditing()) return updateEditingItems(static_cast<int>(table.indexPathsForSelectedRows().size()));
+    steppingTo_.reset();
     withCurrentEntry(indexPath, [](SocketsController& self, const WebSocket::ChannelEntry& current) { self.showEntry(current); });
 }
 
@@ -186,6 +189,7 @@ void SocketsController::showEntry(const WebSocket::ChannelEntry& row) {
             SocketsController* self = weak.get();
             if (!self) return;
             self->messageState.reset();
+            self->steppingTo_.reset();
             animateWithDefaultDuration([self] { self->setBottomInset(0); });
             self->tableView().selectRow(std::nullopt, true, ui::TableViewScrollPosition::none);
         };
@@ -219,25 +223,23 @@ void SocketsController::showEntry(const WebSocket::ChannelEntry& row) {
 }
 
 // Previous and next are the rows above and below the shown message as the list shows them.
-void SocketsController::showPreviousEntry(const WebSocket::ChannelEntry& shown) {
-    const auto indexPath = dataSource().indexPathFor(Row{std::make_shared<const WebSocket::ChannelEntry>(shown)});
-    if (!indexPath || indexPath->row < 1) return;
-    const ui::IndexPath previous{0, indexPath->row - 1};
-    withCurrentEntry(previous, [previous](SocketsController& self, const WebSocket::ChannelEntry& current) {
-        self.showEntry(current);
-        self.tableView().selectRow(previous, false, ui::TableViewScrollPosition::none);
-        self.tableView().scrollRectToVisible(self.tableView().rectForRow(previous), false);
-    });
-}
+void SocketsController::showPreviousEntry(const WebSocket::ChannelEntry& shown) { stepEntry(shown, -1); }
 
-void SocketsController::showNextEntry(const WebSocket::ChannelEntry& shown) {
-    const auto indexPath = dataSource().indexPathFor(Row{std::make_shared<const WebSocket::ChannelEntry>(shown)});
-    if (!indexPath) return;
-    const ui::IndexPath next{0, indexPath->row + 1};
-    withCurrentEntry(next, [next](SocketsController& self, const WebSocket::ChannelEntry& current) {
+void SocketsController::showNextEntry(const WebSocket::ChannelEntry& shown) { stepEntry(shown, 1); }
+
+void SocketsController::stepEntry(const WebSocket::ChannelEntry& shown, int offset) {
+    const auto indexPath = dataSource().indexPathFor(steppingTo_.value_or(Row{std::make_shared<const WebSocket::ChannelEntry>(shown)}));
+    if (!indexPath || indexPath->row + offset < 0) return;
+    const ui::IndexPath target{0, indexPath->row + offset};
+    const auto row = dataSource().itemIdentifierFor(target);
+    if (!row) return;
+    steppingTo_ = *row;
+    withCurrentEntry(target, [target](SocketsController& self, const WebSocket::ChannelEntry& current) {
         self.showEntry(current);
-        self.tableView().selectRow(next, false, ui::TableViewScrollPosition::none);
-        self.tableView().scrollRectToVisible(self.tableView().rectForRow(next), false);
+        self.tableView().selectRow(target, false, ui::TableViewScrollPosition::none);
+        self.tableView().scrollRectToVisible(self.tableView().rectForRow(target), false);
+    }, [row = *row](SocketsController& self) {
+        if (self.steppingTo_ == row) self.steppingTo_.reset();
     });
 }
 

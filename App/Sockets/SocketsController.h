@@ -123,8 +123,12 @@ public:
 private:
     // The terminal cells' font: the monospaced system font or the chosen family, 14 points, scaled for the body.
     ui::Font terminalFont() const;
-    // The message of a row the list shows, as the store holds it now; nothing when either is gone.
-    void withCurrentEntry(const ui::IndexPath& indexPath, std::function<void(SocketsController&, const WebSocket::ChannelEntry&)> then);
+    // The message of a row the list shows, as the store holds it now; nothing when either is gone. `after` runs
+    // once the store has answered, found or not, before `then`.
+    void withCurrentEntry(const ui::IndexPath& indexPath, std::function<void(SocketsController&, const WebSocket::ChannelEntry&)> then,
+                          std::function<void(SocketsController&)> after = nullptr);
+    // Shows the row `offset` rows from the shown one (or from the one the last step is still on its way to).
+    void stepEntry(const WebSocket::ChannelEntry& shown, int offset);
     // After a change of recorded messages: into the document, then the list; the rows of `changed` redraw.
     void saveChange(std::optional<WebSocket::ChannelEntry> changed, std::function<void()> completion);
     std::vector<WebSocket::ChannelEntry> selectedEntries();
@@ -132,6 +136,9 @@ private:
     std::shared_ptr<SocketsController> strongSelf() { return sharedSelf<SocketsController>(); }
 
     std::shared_ptr<DataSource> dataSource_;
+    // The row a step of previous or next is on its way to (read from the store meanwhile): a further step goes
+    // on from there, so that each press moves one row however fast they come.
+    std::optional<Row> steppingTo_;
 };
 
 }  // namespace tarn

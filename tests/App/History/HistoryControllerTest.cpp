@@ -142,6 +142,32 @@ TEST_F(HistoryControllerTest, TheDetailSheetLiftsTheTableStepsAndCloses) {
     (void)uuids;
 }
 
+// Presses of previous or next that come faster than the store answers each move one row: the second does not
+// step again from the row the sheet still shows.
+TEST_F(HistoryControllerTest, PressesFasterThanTheStoreAnswersEachMoveOneRow) {
+    feedThree();
+    tapRow(0);
+    ASSERT_NE(detail(), nullptr);
+    TransactionController* sheetScreen = detail();
+    sheetScreen->optionsView->nextButton->userTap();
+    sheetScreen->optionsView->nextButton->userTap();
+    settle();
+    EXPECT_EQ(sheetScreen->transaction->request.uri, "/3");
+    EXPECT_EQ(selectedRow(), 2);
+    sheetScreen->optionsView->backButton->userTap();
+    sheetScreen->optionsView->backButton->userTap();
+    settle();
+    EXPECT_EQ(sheetScreen->transaction->request.uri, "/1");
+    EXPECT_EQ(selectedRow(), 0);
+    // A row picked by the person starts the steps afresh from it.
+    sheetScreen->optionsView->nextButton->userTap();
+    tapRow(2);
+    ASSERT_NE(detail(), nullptr);
+    detail()->optionsView->backButton->userTap();
+    settle();
+    EXPECT_EQ(detail()->transaction->request.uri, "/2");
+}
+
 // The half and mode chosen in the sheet hold for later entries; a response that arrives for the entry shown
 // appears in the open sheet.
 TEST_F(HistoryControllerTest, TheSheetKeepsItsHalfAndShowsAResponseThatArrives) {

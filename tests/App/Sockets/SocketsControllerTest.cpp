@@ -139,6 +139,17 @@ TEST_F(SocketsControllerTest, TheDetailSheetStepsThroughTheRowsShown) {
     settle();
     EXPECT_EQ(detail()->title(), "Message #1") << "nothing below the last row shown";
 
+    // Presses faster than the store answers each move one row.
+    detail()->optionsView->backButton->userTap();
+    detail()->optionsView->backButton->userTap();
+    settle();
+    EXPECT_EQ(detail()->title(), "Message #3");
+    EXPECT_EQ(selectedRow(), 0);
+    detail()->optionsView->nextButton->userTap();
+    detail()->optionsView->nextButton->userTap();
+    settle();
+    EXPECT_EQ(detail()->title(), "Message #1");
+
     tapRow(2);
     EXPECT_FALSE(detail()) << "the open row's tap closes its sheet";
     EXPECT_FALSE(list->messageState);
