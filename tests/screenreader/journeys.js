@@ -95,6 +95,16 @@ async function toRows(desktop) {
   return tabTo(desktop, /alpha\.txt|beta\.txt|gamma\.txt/, { most: 30 });
 }
 
+// The History menu by keys (F10 to the menu bar, Right to History, Down opens it), down to the item `item`
+// matches.
+async function historyMenu(desktop, item) {
+  const bar = await sayAfter(desktop, 'F10', /menu/);
+  if (!/\bHistory\b/.test(bar)) await tabTo(desktop, /\bHistory\b/, { key: 'Right', most: 6 });
+  // Orca says a menu's item by its name alone.
+  const opened = await sayAfter(desktop, 'Down', /./);
+  if (!item.test(opened)) await tabTo(desktop, item, { key: 'Down', most: 25 });
+}
+
 export const JOURNEYS = {
   // Return on New Document: the project opens and Orca says where the focus went.
   async newDocument({ desktop }) {
@@ -207,6 +217,29 @@ export const JOURNEYS = {
       const arrived = await sayAfter(desktop, 'shift+Tab', /./);
       assert.match(arrived, /Use Rules Saved in Project/, `arrival ${i + 1} on "Use Rules Saved in Project": ${arrived}`);
     }
+  },
+
+  // A filter that hides some exchanges says how many of them are shown, and the Filter button says it is on;
+  // History > Show All Messages says all are shown and leaves the button plain, as the filter editor's Show
+  // All does.
+  async filterShown({ desktop, home }) {
+    await openProject(desktop);
+    await switchProxyOn(desktop);
+    await captureRows(desktop, home);
+    await toRows(desktop);
+    // History > Search: the filter opens with its search field taking the typing; Return applies it.
+    await historyMenu(desktop, /\bSearch\b/);
+    await sayAfter(desktop, 'Return', /Search from Messages/);
+    await desktop.type('alpha');
+    await sayAfter(desktop, 'Left', /^a$/i);
+    await desktop.press('Return', /^1 of 3 exchanges shown$/);
+    await sayAfter(desktop, 'Escape', /./);
+    const on = await tabTo(desktop, /\bFilter\b.*push button|push button.*\bFilter\b/, { most: 30 });
+    assert.match(on, /\bOn\b/, `the Filter button did not say the filter is on: ${on}`);
+    await historyMenu(desktop, /\bShow All Messages\b/);
+    await desktop.press('Return', /^All 3 exchanges shown$/);
+    const plain = await tabTo(desktop, /\bFilter\b.*push button|push button.*\bFilter\b/, { most: 30 });
+    assert.doesNotMatch(plain, /\bOn\b/, `the Filter button still says the filter is on: ${plain}`);
   },
 
   // The sidebar says which tool is shown: Return on another tool makes it the current one.
