@@ -115,7 +115,10 @@ export const JOURNEYS = {
   // and the switch keeps the focus (the next Space turns it off, not something else).
   async proxySwitch({ desktop }) {
     await openProject(desktop);
-    const { on } = await switchProxyOn(desktop);
+    const { guide, on } = await switchProxyOn(desktop);
+    // The guide opens on its first control, not on its whole text read as one run-on sentence.
+    assert.match(guide, /Install Proxy dialog/, `the guide's opening was not said as a dialog: ${guide}`);
+    assert.doesNotMatch(guide, /VPN extension enables/, `the guide opened on its whole text: ${guide}`);
     assert.doesNotMatch(on, /Console/, `the focus left the switch: ${on}`);
     const off = await sayAfter(desktop, 'space', /\boff\b|not checked|not pressed/);
     assert.doesNotMatch(off, /Console/, `Space reached something else than the switch: ${off}`);
