@@ -141,6 +141,11 @@ export const JOURNEYS = {
     const said = await sayAfter(desktop, 'Down', /beta\.txt|gamma\.txt|alpha\.txt/);
     assert.match(said, /URL: \/(alpha|beta|gamma)\.txt/, `the row reached was not read: ${said}`);
     assert.doesNotMatch(said, /not selected/, `the row reached was read as not selected: ${said}`);
+    // The row's response, entered by Tab, says its status line: Orca names a read-only text view and not what
+    // it shows.
+    const since = desktop.mark();
+    await tabTo(desktop, /Response (read only )?entry/, { most: 20 });
+    await desktop.heard(/^HTTP\/1\.[01] 200 OK$/, { since, timeout: 10000 });
   },
 
   // Match and Replace > Add: the prompt takes the typing, Return saves a rule with the typed name.
