@@ -95,6 +95,16 @@ async function toRows(desktop) {
   return tabTo(desktop, /alpha\.txt|beta\.txt|gamma\.txt/, { most: 30 });
 }
 
+// The History menu by keys (F10 to the menu bar, Right to History, Down opens it), down to the item `item`
+// matches.
+async function historyMenu(desktop, item) {
+  const bar = await sayAfter(desktop, 'F10', /menu/);
+  if (!/\bHistory\b/.test(bar)) await tabTo(desktop, /\bHistory\b/, { key: 'Right', most: 6 });
+  // Orca says a menu's item by its name alone.
+  const opened = await sayAfter(desktop, 'Down', /./);
+  if (!item.test(opened)) await tabTo(desktop, item, { key: 'Down', most: 25 });
+}
+
 export const JOURNEYS = {
   // Return on New Document: the project opens and Orca says where the focus went.
   async newDocument({ desktop }) {
@@ -105,7 +115,10 @@ export const JOURNEYS = {
   // and the switch keeps the focus (the next Space turns it off, not something else).
   async proxySwitch({ desktop }) {
     await openProject(desktop);
-    const { on } = await switchProxyOn(desktop);
+    const { guide, on } = await switchProxyOn(desktop);
+    // The guide opens on its first control, not on its whole text read as one run-on sentence.
+    assert.match(guide, /Install Proxy dialog/, `the guide's opening was not said as a dialog: ${guide}`);
+    assert.doesNotMatch(guide, /VPN extension enables/, `the guide opened on its whole text: ${guide}`);
     assert.doesNotMatch(on, /Console/, `the focus left the switch: ${on}`);
     const off = await sayAfter(desktop, 'space', /\boff\b|not checked|not pressed/);
     assert.doesNotMatch(off, /Console/, `Space reached something else than the switch: ${off}`);
@@ -128,6 +141,11 @@ export const JOURNEYS = {
     const said = await sayAfter(desktop, 'Down', /beta\.txt|gamma\.txt|alpha\.txt/);
     assert.match(said, /URL: \/(alpha|beta|gamma)\.txt/, `the row reached was not read: ${said}`);
     assert.doesNotMatch(said, /not selected/, `the row reached was read as not selected: ${said}`);
+    // The row's response, entered by Tab, says its status line: Orca names a read-only text view and not what
+    // it shows.
+    const since = desktop.mark();
+    await tabTo(desktop, /Response (read only )?entry/, { most: 20 });
+    await desktop.heard(/^HTTP\/1\.[01] 200 OK$/, { since, timeout: 10000 });
   },
 
   // Match and Replace > Add: the prompt takes the typing, Return saves a rule with the typed name.
@@ -207,6 +225,29 @@ export const JOURNEYS = {
       const arrived = await sayAfter(desktop, 'shift+Tab', /./);
       assert.match(arrived, /Use Rules Saved in Project/, `arrival ${i + 1} on "Use Rules Saved in Project": ${arrived}`);
     }
+  },
+
+  // A filter that hides some exchanges says how many of them are shown, and the Filter button says it is on;
+  // History > Show All Messages says all are shown and leaves the button plain, as the filter editor's Show
+  // All does.
+  async filterShown({ desktop, home }) {
+    await openProject(desktop);
+    await switchProxyOn(desktop);
+    await captureRows(desktop, home);
+    await toRows(desktop);
+    // History > Search: the filter opens with its search field taking the typing; Return applies it.
+    await historyMenu(desktop, /\bSearch\b/);
+    await sayAfter(desktop, 'Return', /Search from Messages/);
+    await desktop.type('alpha');
+    await sayAfter(desktop, 'Left', /^a$/i);
+    await desktop.press('Return', /^1 of 3 exchanges shown$/);
+    await sayAfter(desktop, 'Escape', /./);
+    const on = await tabTo(desktop, /\bFilter\b.*push button|push button.*\bFilter\b/, { most: 30 });
+    assert.match(on, /\bOn\b/, `the Filter button did not say the filter is on: ${on}`);
+    await historyMenu(desktop, /\bShow All Messages\b/);
+    await desktop.press('Return', /^All 3 exchanges shown$/);
+    const plain = await tabTo(desktop, /\bFilter\b.*push button|push button.*\bFilter\b/, { most: 30 });
+    assert.doesNotMatch(plain, /\bOn\b/, `the Filter button still says the filter is on: ${plain}`);
   },
 
   // The sidebar says which tool is shown: Return on another tool makes it the current one.
