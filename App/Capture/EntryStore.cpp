@@ -10,7 +10,6 @@
 
 #include "App/Model/StringMatching.h"
 #include "App/Model/Text.h"
-#include "Platform/Foundation/Concurrent.h"
 
 namespace tarn {
 
@@ -293,7 +292,7 @@ void EntryStore::sortRows(std::vector<Row>::iterator first, std::vector<Row>::it
     std::vector<std::int64_t> numbers(count);
     std::vector<std::optional<RowColumn>> columns;
     for (const auto& sortOrder : sortOrders_) columns.push_back(rowColumn(sortOrder.kind));
-    const auto keep = [&](std::size_t i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const Entry& entry = *first[static_cast<std::ptrdiff_t>(i)].entry;
         numbers[i] = entry.number;
         for (std::size_t j = 0; j < orders; ++j) {
@@ -312,7 +311,7 @@ void EntryStore::sortRows(std::vector<Row>::iterator first, std::vector<Row>::it
                 owned.real = std::get<double>(key);
             }
         }
-    };
+    }
     auto view = [](const OwnedKey& key) -> Entry::SortKey {
         switch (key.kind) {
             case OwnedKey::Kind::integer: return key.integer;
@@ -326,9 +325,9 @@ void EntryStore::sortRows(std::vector<Row>::iterator first, std::vector<Row>::it
         if (a.kind == OwnedKey::Kind::foldedText && b.kind == OwnedKey::Kind::foldedText) return a.text.compare(b.text) <=> 0;
         return Entry::compareSortKeys(view(a), view(b), column);
     };
-    // A total order (ties end at the number, then the UUID): the rows have one sorted order, however they are
-    // sorted.
-    const auto before = [&](std::uint32_t a, std::uint32_t b) {
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         for (std::size_t j = 0; j < orders; ++j) {
             if (!columns[j]) continue;
             const auto compared = compare(keys[a * orders + j], keys[b * orders + j], *columns[j]);
@@ -337,24 +336,7 @@ void EntryStore::sortRows(std::vector<Row>::iterator first, std::vector<Row>::it
         }
         if (numbers[a] != numbers[b]) return numbers[a] < numbers[b];
         return first[a].uuid < first[b].uuid;
-    };
-    std::vector<std::uint32_t> order(count);
-    // Many rows (a large project as it opens) are keyed and sorted in runs across the cores, and the runs merged:
-    // reading every entry for its keys and the sort are most of what a first read of the rows waits on.
-    constexpr std::size_t rowsPerRun = 8192;
-    const std::size_t runs = std::clamp<std::size_t>(count / rowsPerRun, 1, 8);
-    const auto bound = [&](std::size_t run) { return order.begin() + static_cast<std::ptrdiff_t>(count * run / runs); };
-    foundation::concurrentPerform(runs, [&](std::size_t run) {
-        for (auto at = bound(run); at != bound(run + 1); ++at) {
-            const auto i = static_cast<std::size_t>(at - order.begin());
-            keep(i);
-            *at = static_cast<std::uint32_t>(i);
-        }
-        std::sort(bound(run), bound(run + 1), before);
     });
-    for (std::size_t width = 1; width < runs; width *= 2)
-        for (std::size_t run = 0; run + width < runs; run += 2 * width)
-            std::inplace_merge(bound(run), bound(run + width), bound(std::min(run + 2 * width, runs)), before);
     std::vector<Row> sorted;
     sorted.reserve(count);
     for (std::uint32_t i : order) sorted.push_back(first[i]);

@@ -248,39 +248,6 @@ TEST(EntryStoreTest, RowsAddedAndChangedBetweenReadsKeepTheDisplayOrder) {
     }
 }
 
-// A large history (a project as it opens) is keyed and sorted in runs side by side, and the runs merged: the
-// rows come in the order one sort of all of them by the same comparison gives, ties on both orders in
-// recording order.
-TEST(EntryStoreTest, ALargeHistoryIsSortedAsOneSortOfItWould) {
-    const std::vector<Column::SortOrder> byHostThenStatus{{Column::Kind::host, Column::SortOrder::Order::ascending},
-                                                         {Column::Kind::statusCode, Column::SortOrder::Order::descending}};
-    constexpr int count = 40000;
-    UUIDMap<Entry> entries;
-    std::vector<Entry> expected;
-    for (int i = 0; i < count; ++i) {
-        // The numbers are a permutation of 1 ... count, unrelated to the keys.
-        Entry entry = storedEntry(1 + (std::int64_t{i} * 7919) % count);
-        entry.transaction.target = test::target("h" + std::to_string(i % 11));
-        auto response = test::okResponse();
-        response.status = 100 * (1 + i % 5);
-        entry.transaction.response = response;
-        expected.push_back(entry);
-        entries[entry.uuid] = std::move(entry);
-    }
-    std::sort(expected.begin(), expected.end(), [&](const Entry& a, const Entry& b) {
-        for (const auto& order : byHostThenStatus)
-            if (const auto decided = Entry::areInIncreasingOrder(a, b, order)) return *decided;
-        return a.number < b.number;
-    });
-    EntryStore store(entries, Filter{}, {}, byHostThenStatus);
-    const auto rows = store.sortedRows().rows;
-    ASSERT_EQ(rows.size(), expected.size());
-    std::size_t misplaced = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) misplaced += rows[i].entry->number != expected[i].number;
-    EXPECT_EQ(misplaced, 0u);
-    EXPECT_EQ(store.index(expected[count / 2].uuid), count / 2);
-}
-
 // A read hands out entries without copying them: what it handed out stays as it was read while the reader
 // keeps it, whatever changes, removals or clearing come after.
 TEST(EntryStoreTest, ReadRowsKeepTheirEntriesAsReadWhileHeld) {
