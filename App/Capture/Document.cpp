@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -445,16 +446,9 @@ void Document::openInBackground(std::function<void(std::optional<std::string>)> 
         std::shared_ptr<Reading> reading;
         std::optional<std::string> failure;
         try {
-            reading = read(self->url_);
+            reading = read(self->url_, prepare);
         } catch (const std::exception& error) {
             failure = error.what();
-        }
-        if (reading && prepare) {
-            try {
-                prepare(*reading->project);
-            } catch (const std::exception&) {
-                // What it would have built is built once the document is open.
-            }
         }
         dispatch::asyncOnMain([self = std::move(self), reading = std::move(reading), failure = std::move(failure),
                                completion = std::move(completion)]() mutable {
@@ -466,7 +460,7 @@ void Document::openInBackground(std::function<void(std::optional<std::string>)> 
     });
 }
 
-std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
+std::shared_ptr<Document::Reading> Document::read(const fs::path& url, const std::function<void(const Project&)>& prepare) {
     std::error_code error;
     if (!fs::is_directory(url, error) || fs::is_empty(url, error)) throw DocumentError();
     auto reading = std::make_shared<Reading>();
@@ -483,8 +477,16 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
         struct stat saved {};
         if (::fstat(plist, &saved) == 0) reading->savedAt = localTime(saved.st_mtim.tv_sec);
     }
+    // What a project closed before this one let go goes back to the system while the file is read, before this
+    // one takes its room for the records: handing a large heap back takes a while, and the read waits on the disk
+    // or the copy meanwhile. The future's end waits for it on every way out.
+    auto released = std::async(std::launch::async, [] {
+        Releasing::shared().waitUntilGone();
+        foundation::releaseFreedMemory();
+    });
     const auto bytes = FileBytes::read(plist);
     ::close(plist);
+    released.get();
     if (!bytes) throw DocumentError();
     struct stat info {};
     const bool hasCache = ::fstatat(fd, "cache", &info, AT_SYMLINK_NOFOLLOW) == 0;
@@ -495,9 +497,6 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
                                "Put the folder itself in its place to open the project.");
     if (hasCache && !S_ISDIR(info.st_mode))
         throw CacheFolderError("The project's \"cache\" is not a folder.");
-    // What a project closed before this one let go goes back to the system, before this one takes its room.
-    Releasing::shared().waitUntilGone();
-    foundation::releaseFreedMemory();
     Project decoded = Project::read(bytes->bytes());
     // Only a project that reads gets its folder of bodies back.
     if (!hasCache) {
@@ -521,13 +520,26 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url) {
         ::close(made);
         ::unlinkat(folder, probe.c_str(), 0);
     }
-    reading->saved = namedBodyFiles(decoded);
-    for (const auto& name : reading->saved) {
-        if (isRegularFile(cache, name)) reading->names.insert(name);
-        else reading->missing.insert(name);
-    }
+    // What the caller builds first from the project (the history's rows) is built beside what the document
+    // keeps of it: the body files the records name and the save's copy of the history are each a pass over every
+    // entry, and neither changes the project.
+    foundation::concurrentPerform(prepare ? 2 : 1, [&](std::size_t task) {
+        if (task == 1) {
+            try {
+                prepare(decoded);
+            } catch (const std::exception&) {
+                // What it would have built is built once the document is open.
+            }
+            return;
+        }
+        reading->saved = namedBodyFiles(decoded);
+        for (const auto& name : reading->saved) {
+            if (isRegularFile(cache, name)) reading->names.insert(name);
+            else reading->missing.insert(name);
+        }
+        reading->history = decoded.history.entries.storage();
+    });
     reading->whole = decoded.readWhole();
-    reading->history = decoded.history.entries.storage();
     reading->websocket = decoded.takeWebsocketChanges(reading->websocketFollows);
     reading->project = std::move(decoded);
     reading->remadeCacheFolder = !hasCache;

@@ -212,8 +212,10 @@ public:
 private:
     struct Reading;
     explicit Document(std::filesystem::path url);
-    // Any thread: locks and reads the package at `url`; throws as `open` does.
-    static std::shared_ptr<Reading> read(const std::filesystem::path& url);
+    // Any thread: locks and reads the package at `url`; throws as `open` does. `prepare`, when given, runs with the
+    // project read beside the last of the reading; what it throws is dropped.
+    static std::shared_ptr<Reading> read(const std::filesystem::path& url,
+                                         const std::function<void(const Project&)>& prepare = {});
     // Main thread: takes in what was read (its descriptors too).
     void adopt(Reading& reading);
     void scheduleAutosave();

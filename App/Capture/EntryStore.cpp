@@ -40,6 +40,9 @@ EntryStore::EntryStore(const EntryMap& entries, Filter filter, const std::vector
     }
     refilter();
     setRewrites(rewrites);
+    // Sorted where the store is made (an opening project's is made off the main queue, beside the rest of the
+    // reading) rather than at the first read of its rows, which the table waits on.
+    sortIfNeeded();
 }
 
 EntryStore::~EntryStore() {
