@@ -146,7 +146,8 @@ void EditorView::install(TextViewState state, bool isEdit) {
     // The whole of a large text whose first part is shown grows from it in place: what shows, the scroll
     // position and the selection stay (a text edited or replaced meanwhile is shown afresh below).
     if (state.part == TextPart::grown && !textView->isEditable && textView->grow(state)) {
-        if (state.highlighting != Highlighting::partial) pending_.reset();
+        // From here a new theme colours the text shown, as it does once a text is installed whole.
+        pending_.reset();
         return;
     }
     // An editable text is shown whole only: what is typed into a first part would be lost when the rest came.
