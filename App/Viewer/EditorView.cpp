@@ -110,7 +110,7 @@ void EditorView::applyTheme() {
     textView->showTabs = textView->showSpaces = textView->showLineBreaks = showsInvisibles;
     textView->isLineWrappingEnabled = settings.appearanceWrapLines();
     // The text on its way, or else the shown one, takes the new theme's colours.
-    if (pending_) prepare(pending_->source, pending_->language, false);
+    if (pending_) prepare(pending_->source, pending_->language, false, pending_->start);
     else if (!textView->text.empty()) prepare([text = textView->text] { return text; }, editLanguage_, true);
 }
 
@@ -118,13 +118,13 @@ void EditorView::setText(std::string text, Language language) {
     setText([text = std::make_shared<const std::string>(std::move(text))] { return *text; }, language);
 }
 
-void EditorView::setText(TextSource text, Language language) {
+void EditorView::setText(TextSource text, Language language, StartSource start) {
     editLanguage_ = language;
-    pending_ = PendingText{text, language};
-    prepare(std::move(text), language, false);
+    pending_ = PendingText{text, language, start};
+    prepare(std::move(text), language, false, std::move(start));
 }
 
-void EditorView::prepare(TextSource text, Language language, bool isEdit) {
+void EditorView::prepare(TextSource text, Language language, bool isEdit, StartSource start) {
     const std::uint64_t generation = ++generation_;
     ui::Weak<EditorView> weakSelf(this);
     queue_.wrapsLines = textView->isLineWrappingEnabled;
@@ -135,7 +135,7 @@ void EditorView::prepare(TextSource text, Language language, bool isEdit) {
             if (!self || self->generation_ != generation) return;
             self->install(std::move(state), isEdit);
         });
-    });
+    }, std::move(start));
 }
 
 void EditorView::install(TextViewState state, bool isEdit) {
@@ -143,7 +143,16 @@ void EditorView::install(TextViewState state, bool isEdit) {
         if (textView->text == state.text) textView->replaceRuns(std::move(state.runs), state.highlighting);
         return;
     }
-    pending_.reset();
+    // The whole of a large text whose first part is shown grows from it in place: what shows, the scroll
+    // position and the selection stay (a text edited or replaced meanwhile is shown afresh below).
+    if (state.part == TextPart::grown && !textView->isEditable && textView->grow(state)) {
+        // From here a new theme colours the text shown, as it does once a text is installed whole.
+        pending_.reset();
+        return;
+    }
+    // An editable text is shown whole only: what is typed into a first part would be lost when the rest came.
+    if (state.part == TextPart::first && textView->isEditable) return;
+    if (state.part != TextPart::first) pending_.reset();
     // The same text again (the editor shown anew) only takes its colours: the caret, the selection, the undo
     // history and the scroll position of someone typing into it stay.
     if (textView->text == state.text) {

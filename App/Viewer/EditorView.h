@@ -29,6 +29,7 @@ public:
     using Language = EditorLanguage;
     enum class Interaction { editable, selectable, none };
     using TextSource = TextViewStateQueue::TextSource;
+    using StartSource = TextViewStateQueue::StartSource;
 
     explicit EditorView(Settings& settings = Settings::shared());
     ~EditorView() override;
@@ -43,8 +44,10 @@ public:
 
     // Shows a text with a grammar once its state is prepared; the theme is the one current at this call.
     void setText(std::string text, Language language);
-    // The same with a text produced on the preparation queue (a body decoded or pretty-printed there).
-    void setText(TextSource text, Language language);
+    // The same with a text produced on the preparation queue (a body decoded or pretty-printed there). With
+    // `start`, a large read-only text shows its first part first and grows into the whole in place, its first
+    // screen costing what that part does.
+    void setText(TextSource text, Language language, StartSource start = {});
     void setInteraction(Interaction interaction);
 
     // Rebuilds the theme and applies the appearance settings (line numbers, invisibles, wrapping).
@@ -66,13 +69,14 @@ public:
     PreparationLimits& preparationLimits() { return queue_.limits; }
 
 private:
-    void prepare(TextSource text, Language language, bool isEdit);
+    void prepare(TextSource text, Language language, bool isEdit, StartSource start = {});
     void install(TextViewState state, bool isEdit);
 
     // The text of the last setText until its state is installed.
     struct PendingText {
         TextSource source;
         Language language;
+        StartSource start;
     };
 
     TextViewStateQueue queue_;

@@ -20,10 +20,28 @@ void HighlightedTextView::install(TextViewState state) {
     setTextBlocks(std::move(state.blocks));
     runs_ = std::move(state.runs);
     highlighting_ = state.highlighting;
+    part_ = state.part;
     encodedRuns_.reset();
     markChanged();
     setSelectedRange({0, 0});
     undoManager().removeAllActions();
+}
+
+bool HighlightedTextView::grow(TextViewState& state) {
+    const auto shown = largeTextBlocks();
+    if (!shown || !state.blocks || state.blocks->identity != shown->identity || !state.text.starts_with(text.get()))
+        return false;
+    // A text set anew puts the caret at its end: the selection in the part stays where it was.
+    const ui::TextRange selection = selectedRange();
+    text = std::move(state.text);
+    setSelectedRange(selection);
+    setGrownTextBlocks(std::move(state.blocks));
+    runs_ = std::move(state.runs);
+    highlighting_ = state.highlighting;
+    part_ = TextPart::grown;
+    encodedRuns_.reset();
+    markChanged();
+    return true;
 }
 
 void HighlightedTextView::replaceRuns(std::vector<HighlightRun> runs, Highlighting highlighting) {
@@ -88,6 +106,7 @@ void HighlightedTextView::encodeProperties(foundation::Object& p) const {
     p.set("showPageGuide", showPageGuide.get());
     p.set("wrapsLines", isLineWrappingEnabled.get());
     p.set("selectable", isSelectable.get());
+    if (showsFirstPart()) p.set("busy", true);
 }
 
 }  // namespace tarn

@@ -28,6 +28,9 @@ public:
     // The runs of the installed state; after an edit they lag until the text is highlighted again.
     const std::vector<HighlightRun>& runs() const { return runs_; }
     Highlighting highlighting() const { return highlighting_; }
+    // Whether what is installed is a large text's first part, its rest on its way (the renderer says the view is
+    // busy until it grew).
+    bool showsFirstPart() const { return part_ == TextPart::first; }
 
     ui::Tracked<bool> showLineNumbers{this, false};
     ui::Tracked<bool> showTabs{this, false};
@@ -48,12 +51,17 @@ public:
 
     // Shows a prepared state: its text and runs, the caret at the start and no undo history.
     void install(TextViewState state);
+    // The whole of a large text grown from the first part shown (see TextPart): its text, blocks and runs, with
+    // the caret, the selection and the part drawn kept. False, changing nothing, when the text shown is not the
+    // start of the state's (another text was shown meanwhile). Leaves the state's text moved out when true.
+    bool grow(TextViewState& state);
     // New runs for the text as it stands (highlighting again after an edit).
     void replaceRuns(std::vector<HighlightRun> runs, Highlighting highlighting);
 
 private:
     std::vector<HighlightRun> runs_;
     Highlighting highlighting_ = Highlighting::complete;
+    TextPart part_ = TextPart::whole;
     // The runs as the renderer reads them, made once per installed state (a snapshot of the window encodes
     // them again and again): "start,end,look" triples in base 36, and the looks they name. Of a large text, only
     // the runs of the part sent, from its start, made again when another part is sent.

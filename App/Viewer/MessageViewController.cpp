@@ -78,8 +78,19 @@ void MessageViewController::showXMLAsync(std::optional<foundation::Data> bytes) 
 
 void MessageViewController::showRawText(foundation::Data bytes, bool isEditable) {
     const bool canEdit = isEditable && isValidUTF8(asText(bytes));
-    editorView->setText([bytes = std::make_shared<const foundation::Data>(std::move(bytes))] { return decodeUTF8Lossy(*bytes); },
-                        EditorView::Language::http);
+    auto shared = std::make_shared<const foundation::Data>(std::move(bytes));
+    // A large read-only message shows its first lines before the rest is decoded: the bytes up to a line break
+    // decode as the whole's start does (a line break never lies inside a character).
+    EditorView::StartSource start;
+    if (!canEdit) {
+        start = [shared](std::size_t size) -> std::optional<TextViewStateQueue::TextStart> {
+            if (shared->size() <= size) return std::nullopt;
+            const std::size_t cut = asText(*shared).rfind('\n', size);
+            if (cut == std::string_view::npos) return std::nullopt;
+            return TextViewStateQueue::TextStart{decodeUTF8Lossy(asText(*shared).substr(0, cut + 1)), shared->size()};
+        };
+    }
+    editorView->setText([shared] { return decodeUTF8Lossy(*shared); }, EditorView::Language::http, std::move(start));
     editorView->setInteraction(canEdit ? EditorView::Interaction::editable : EditorView::Interaction::selectable);
 }
 

@@ -63,6 +63,33 @@ std::optional<TextViewState> firstLinesState(const std::string& text, std::share
     return first;
 }
 
+namespace {
+
+// The first part of a large text from its start: the lines of the start's blocks that the whole text shares,
+// their first lines highlighted on their own when the whole will be. Nothing when the start is too short to be
+// shown in blocks, or when cancelled.
+std::optional<TextViewState> firstPartState(const TextViewStateQueue::TextStart& start,
+                                            std::shared_ptr<const EditorTheme> theme, EditorLanguage language,
+                                            bool wraps, const PreparationLimits& limits) {
+    auto blocks = ui::TextView::makeFirstTextBlocks(start.text, wraps);
+    if (!blocks || blocks->text.size() <= ui::TextView::kLargeTextSize) return std::nullopt;
+    std::optional<TextViewState> state;
+    if (start.wholeSize <= limits.maxHighlightedSize) {
+        state = firstLinesState(blocks->text, theme, language, limits);
+        if (!state && isCancelled(limits.cancellationFlag)) return std::nullopt;
+    }
+    if (!state) {
+        const auto highlighting =
+            start.wholeSize <= limits.maxHighlightedSize ? Highlighting::partial : Highlighting::tooLarge;
+        state = TextViewState{blocks->text, {}, std::move(theme), language, highlighting, nullptr};
+    }
+    state->blocks = std::move(blocks);
+    state->part = TextPart::first;
+    return state;
+}
+
+}  // namespace
+
 grammardeck::TreeSitterLanguage makeLanguage(EditorLanguage language) {
     switch (language) {
         case EditorLanguage::http: return grammardeck::httpLanguage();
@@ -107,19 +134,45 @@ void TextViewStateQueue::releaseFreedMemory() {
 }
 
 void TextViewStateQueue::prepare(TextSource text, std::shared_ptr<const EditorTheme> theme, EditorLanguage language,
-                                 Completion completion) {
+                                 Completion completion, StartSource start) {
     cancelAll();
     auto operation = std::make_shared<Operation>();
     current_ = operation;
     PreparationLimits operationLimits = limits;
     operationLimits.cancellationFlag = &operation->cancellationFlag;
     queue_.async([operation, operationLimits, text = std::move(text), theme = std::move(theme), language,
-                  wraps = wrapsLines, completion = std::move(completion)] {
+                  wraps = wrapsLines, completion = std::move(completion), start = std::move(start)] {
         if (isCancelled(operationLimits.cancellationFlag)) return;
+        // A large text's first screen costs what its first part does: that part is shown before the rest is
+        // decoded and broken into blocks.
+        std::shared_ptr<const ui::TextView::TextBlocks> firstBlocks;
+        std::vector<HighlightRun> firstRuns;
+        if (start) {
+            if (auto begun = start(kFirstPartSize)) {
+                if (auto first = firstPartState(*begun, theme, language, wraps, operationLimits)) {
+                    firstBlocks = first->blocks;
+                    firstRuns = first->runs;
+                    completion(std::move(*first));
+                } else if (isCancelled(operationLimits.cancellationFlag)) {
+                    return;
+                }
+            }
+        }
         std::string whole = text();
         if (isCancelled(operationLimits.cancellationFlag)) return;
         std::shared_ptr<const ui::TextView::TextBlocks> blocks;
-        if (whole.size() > ui::TextView::kLargeTextSize) {
+        if (firstBlocks && whole.starts_with(firstBlocks->text)) {
+            // The whole grows from the part shown: its blocks continue the part's, and the first lines keep their
+            // colours until the whole is highlighted.
+            blocks = ui::TextView::continueTextBlocks(*firstBlocks, whole);
+            if (whole.size() > operationLimits.maxHighlightedSize) {
+                completion(TextViewState{std::move(whole), {}, theme, language, Highlighting::tooLarge,
+                                         std::move(blocks), TextPart::grown});
+                return;
+            }
+            completion(TextViewState{whole, std::move(firstRuns), theme, language, Highlighting::partial, blocks,
+                                     TextPart::grown});
+        } else if (whole.size() > ui::TextView::kLargeTextSize) {
             blocks = ui::TextView::makeTextBlocks(whole, wraps);
             // The first lines show at once, highlighted on their own; the whole text's colours follow.
             if (whole.size() <= operationLimits.maxHighlightedSize) {

@@ -40,6 +40,11 @@ struct HighlightRun {
 // `partial`: a large text's first lines only, the whole text's highlighting on its way.
 enum class Highlighting { complete, tooLarge, timedOut, partial };
 
+// How a state stands to the one installed before it: a text of its own; the first part of a large text (its
+// first lines, decoded and broken into blocks ahead of the rest, which follows); or the whole text grown from the
+// first part shown before it, its blocks continuing that part's.
+enum class TextPart { whole, first, grown };
+
 struct TextViewState {
     std::string text;
     // In text order, not overlapping; bytes outside every run take the theme's text colour.
@@ -49,12 +54,16 @@ struct TextViewState {
     Highlighting highlighting = Highlighting::complete;
     // A large text's blocks, as a renderer is sent them (see ui::TextView), made with the text.
     std::shared_ptr<const ui::TextView::TextBlocks> blocks;
+    TextPart part = TextPart::whole;
 };
 
 inline constexpr std::size_t kMaxHighlightedTextSize = std::size_t{2} << 20;
 inline constexpr std::chrono::milliseconds kMaxHighlightTime{1500};
 // A large text's first lines, up to this many bytes, are highlighted and shown before the whole text is.
 inline constexpr std::size_t kFirstHighlightedSize = 32768;
+// A large text's first part: about this many bytes from its start (more than ui::TextView::kLargeTextSize, so
+// that it is sent in blocks as the whole is), shown before the rest is decoded.
+inline constexpr std::size_t kFirstPartSize = std::size_t{256} << 10;
 // A text of this many bytes or more, replaced by another, has the heap give its freed memory back to the system.
 inline constexpr std::size_t kReleasedTextSize = std::size_t{1} << 20;
 
@@ -84,13 +93,24 @@ public:
     using Completion = std::function<void(TextViewState)>;
     // Produces the text on the queue's thread (decoding and formatting a body are part of the preparation).
     using TextSource = std::function<std::string()>;
+    // A text's start as its source would produce it: its lines within about `size` bytes, and a size the whole
+    // text has at least (its bytes before decoding).
+    struct TextStart {
+        std::string text;
+        std::size_t wholeSize = 0;
+    };
+    // The start of a text that can produce it cheaply (a body's first bytes decoded on their own); nothing when
+    // the text is not longer than `size`.
+    using StartSource = std::function<std::optional<TextStart>(std::size_t size)>;
 
     TextViewStateQueue() = default;
     // Cancels everything and waits for the running preparation to stop.
     ~TextViewStateQueue();
 
+    // With `start`, a large text comes in parts: its first part (`TextPart::first`, from the start alone), then
+    // the whole grown from it (`TextPart::grown`), then, when it is highlighted, the whole with its runs.
     void prepare(TextSource text, std::shared_ptr<const EditorTheme> theme, EditorLanguage language,
-                 Completion completion);
+                 Completion completion, StartSource start = {});
     void cancelAll();
     // Gives the heap's freed memory back to the system on the queue's thread, after what is queued so far (called
     // when a large text was let go, so that what it built does not stay resident).

@@ -686,20 +686,19 @@ std::atomic<std::int64_t> nextBlocksIdentity{1};
 
 }  // namespace
 
-std::shared_ptr<const TextView::TextBlocks> TextView::makeTextBlocks(std::string_view text, bool wraps) {
-    auto blocks = std::make_shared<TextBlocks>();
-    blocks->identity = nextBlocksIdentity.fetch_add(1, std::memory_order_relaxed);
-    foundation::reserveLarge(blocks->text, text.size());
-    blocks->text.append(text);
-    blocks->wraps = wraps;
+namespace {
+
+// Appends the blocks of text[from, end) to `blocks`, and after the last the text's size. `from` starts a block of
+// the whole text: a line, or a segment of one (the segments after it are cut where they are from the line's start).
+void appendTextBlocks(TextView::TextBlocks& blocks, std::string_view text, std::size_t from, bool wraps) {
     // The pieces drawn one under the other: lines, and the segments of long lines where lines wrap.
-    std::vector<std::size_t> pieces{0};
-    std::vector<bool> continued{false};
-    for (std::size_t at = 0;;) {
+    std::vector<std::size_t> pieces{from};
+    std::vector<bool> continued{from > 0 && text[from - 1] != '\n'};
+    for (std::size_t at = from;;) {
         const std::size_t newline = text.find('\n', at);
         const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
         if (wraps) {
-            for (std::size_t cut = at + kSegmentBytes; cut + 1 < end; cut += kSegmentBytes) {
+            for (std::size_t cut = at + TextView::kSegmentBytes; cut + 1 < end; cut += TextView::kSegmentBytes) {
                 // Never inside a character.
                 while (cut < end && isContinuation(text[cut])) ++cut;
                 if (cut + 1 >= end) break;
@@ -715,27 +714,71 @@ std::shared_ptr<const TextView::TextBlocks> TextView::makeTextBlocks(std::string
     }
     for (std::size_t first = 0; first < pieces.size();) {
         std::size_t last = first;
-        while (last < pieces.size() && last - first < kBlockLines &&
-               (last == first || pieces[last] - pieces[first] < kBlockBytes))
+        while (last < pieces.size() && last - first < TextView::kBlockLines &&
+               (last == first || pieces[last] - pieces[first] < TextView::kBlockBytes))
             ++last;
         std::size_t numbered = 0;
         for (std::size_t piece = first; piece < last; ++piece) numbered += continued[piece] ? 0 : 1;
-        const std::size_t from = pieces[first], to = last < pieces.size() ? pieces[last] : text.size();
+        const std::size_t start = pieces[first], to = last < pieces.size() ? pieces[last] : text.size();
         std::size_t units = 0;
-        for (std::size_t at = from; at < to; ++at) {
+        for (std::size_t at = start; at < to; ++at) {
             const auto byte = static_cast<unsigned char>(text[at]);
             units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
         }
-        if (!blocks->encoded.empty()) blocks->encoded += ',';
-        appendBase36(blocks->encoded, last - first);
-        blocks->encoded += ',';
-        appendBase36(blocks->encoded, numbered);
-        blocks->encoded += ',';
-        appendBase36(blocks->encoded, units);
-        blocks->starts.push_back(from);
+        if (!blocks.encoded.empty()) blocks.encoded += ',';
+        appendBase36(blocks.encoded, last - first);
+        blocks.encoded += ',';
+        appendBase36(blocks.encoded, numbered);
+        blocks.encoded += ',';
+        appendBase36(blocks.encoded, units);
+        blocks.starts.push_back(start);
         first = last;
     }
-    blocks->starts.push_back(text.size());
+    blocks.starts.push_back(text.size());
+}
+
+}  // namespace
+
+std::shared_ptr<const TextView::TextBlocks> TextView::makeTextBlocks(std::string_view text, bool wraps) {
+    auto blocks = std::make_shared<TextBlocks>();
+    blocks->identity = nextBlocksIdentity.fetch_add(1, std::memory_order_relaxed);
+    foundation::reserveLarge(blocks->text, text.size());
+    blocks->text.append(text);
+    blocks->wraps = wraps;
+    appendTextBlocks(*blocks, text, 0, wraps);
+    return blocks;
+}
+
+std::shared_ptr<const TextView::TextBlocks> TextView::makeFirstTextBlocks(std::string_view start, bool wraps) {
+    auto blocks = std::make_shared<TextBlocks>();
+    blocks->identity = nextBlocksIdentity.fetch_add(1, std::memory_order_relaxed);
+    blocks->wraps = wraps;
+    appendTextBlocks(*blocks, start, 0, wraps);
+    // Blocks are filled from the text's start, each as far as its bounds allow: all but the last end where they
+    // would in any longer text.
+    const std::size_t count = blocks->count() - 1;
+    if (count < 1) return nullptr;
+    blocks->starts.resize(count + 1);
+    // The first `count` triples of the encoded list.
+    std::size_t cut = 0;
+    for (std::size_t commas = 0; cut < blocks->encoded.size(); ++cut) {
+        if (blocks->encoded[cut] == ',' && ++commas == 3 * count) break;
+    }
+    blocks->encoded.resize(cut);
+    blocks->text.assign(start.substr(0, blocks->starts[count]));
+    return blocks;
+}
+
+std::shared_ptr<const TextView::TextBlocks> TextView::continueTextBlocks(const TextBlocks& first, std::string_view text) {
+    auto blocks = std::make_shared<TextBlocks>();
+    blocks->identity = first.identity;
+    blocks->wraps = first.wraps;
+    blocks->starts = first.starts;
+    blocks->starts.pop_back();
+    blocks->encoded = first.encoded;
+    foundation::reserveLarge(blocks->text, text.size());
+    blocks->text.append(text);
+    appendTextBlocks(*blocks, text, first.text.size(), first.wraps);
     return blocks;
 }
 
@@ -747,6 +790,13 @@ void TextView::setTextBlocks(std::shared_ptr<const TextBlocks> blocks) {
     }
     blocks_ = std::move(blocks);
     rendered_ = {0, kFirstBlocks};
+}
+
+void TextView::setGrownTextBlocks(std::shared_ptr<const TextBlocks> blocks) {
+    const auto rendered = rendered_;
+    const bool grown = blocks && blocks_ && blocks->identity == blocks_->identity;
+    setTextBlocks(std::move(blocks));
+    if (grown && blocks_) rendered_ = rendered;
 }
 
 std::shared_ptr<const TextView::TextBlocks> TextView::largeTextBlocks() const {

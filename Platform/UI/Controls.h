@@ -458,9 +458,18 @@ public:
     };
     // The blocks of a text (in time linear in its size, for a preparation away from the main queue).
     static std::shared_ptr<const TextBlocks> makeTextBlocks(std::string_view text, bool wraps);
+    // The blocks of a text's start that the whole text has the same: all of the start's but the last (which the
+    // rest may lengthen); their text is the start up to there. Null when the start makes a single block. Shown first, they grow into the whole text's (`continueTextBlocks`).
+    static std::shared_ptr<const TextBlocks> makeFirstTextBlocks(std::string_view start, bool wraps);
+    // The blocks of a text that begins with `first`'s text, under `first`'s identity: `first`'s, then those
+    // of the rest, made in time linear in the rest. The same as makeTextBlocks gives, but for the identity.
+    static std::shared_ptr<const TextBlocks> continueTextBlocks(const TextBlocks& first, std::string_view text);
     // Blocks made in advance for this text (else the first encoding makes them). Null, or blocks of another
     // text, let go of the blocks kept so far.
     void setTextBlocks(std::shared_ptr<const TextBlocks> blocks);
+    // Blocks of the text that grew from the one shown (same identity, its blocks first): what the renderer draws
+    // stays, and so does the part of it sent. Blocks of another text are taken as setTextBlocks takes them.
+    void setGrownTextBlocks(std::shared_ptr<const TextBlocks> blocks);
     // The blocks of the text while it is large and read-only; null otherwise, letting go of an earlier text's.
     std::shared_ptr<const TextBlocks> largeTextBlocks() const;
     // The blocks [from, to) of the text `identity` names are what the renderer draws (at most

@@ -119,6 +119,8 @@ describe('large bodies', () => {
   test(`a long text scrolled far draws the lines there, to its last (${name})`, async (t) => {
     await showResponse(`/${name}.txt`);
     await until(page, `document.body.textContent.includes(${JSON.stringify(`line ${'1'.padStart(digits, '0')} of the ${name} body`)})`);
+    // A body of megabytes shows its first part first: the view is busy until the whole is in.
+    await until(page, () => [...document.querySelectorAll('[role=textbox]')].some((b) => b.largeText && !b.hasAttribute('aria-busy')));
     const scrollTo = (fraction) => page.evaluate((f) => {
       const box = [...document.querySelectorAll('[role=textbox]')].find((b) => b.largeText);
       box.scrollTop = f * (box.scrollHeight - box.clientHeight);

@@ -56,6 +56,8 @@ export function updateTextView(renderer, entry, node, ctx) {
     entry.shownText = entry.shownRuns = entry.shownLooks = entry.shownKey = entry.shownAttributed = undefined;
   }
   setAttr(entry.display, 'aria-label', p.accessibilityLabel ?? 'Text');
+  // A large text whose first part shows while the rest is on its way.
+  setAttr(entry.display, 'aria-busy', p.busy ? 'true' : null);
   entry.display.dataset.node = node.id;
   // An unselectable text is a Tab stop only while it does not fit (see Focus.scrollStops).
   if (p.selectable !== false) entry.display.tabIndex = 0;
@@ -99,6 +101,9 @@ export function updateTextView(renderer, entry, node, ctx) {
       entry.large?.stop();
       entry.shownKey = key;
       entry.large = new LargeText(renderer, entry.display, Number(node.id), p.blocks, ctx, p.showInvisibles, p.wrapsLines !== false, numbered);
+    } else if (entry.large.list !== p.blocks.list) {
+      // The same text grown at its end (its first part came first): what shows stays.
+      entry.large.grow(p.blocks.list, numbered);
     }
     entry.large.update(p.shown, runs, p.runLooks);
     entry.display.shownText = null;
@@ -147,25 +152,9 @@ class LargeText {
     this.ctx = ctx;
     this.invisibles = invisibles;
     this.wraps = wraps;
-    // Per block: its pieces (lines and segments) and the numbered lines among them, where it starts in the whole
-    // text (the page's units), the number of its first line, its height and whether that is its drawn height.
-    const list = blocks.list ? blocks.list.split(',') : [];
-    const count = Math.floor(list.length / 3);
-    this.count = count;
-    this.pieces = new Uint32Array(count);
-    this.numbered = new Uint32Array(count);
-    this.units = new Float64Array(count + 1);
-    this.lines = new Float64Array(count + 1);
-    this.heights = new Float64Array(count);
-    this.measured = new Uint8Array(count);
-    for (let i = 0; i < count; i++) {
-      this.pieces[i] = parseInt(list[3 * i], 36);
-      this.numbered[i] = parseInt(list[3 * i + 1], 36);
-      this.units[i + 1] = this.units[i] + parseInt(list[3 * i + 2], 36);
-      this.lines[i + 1] = this.lines[i] + this.numbered[i];
-    }
-    this.length = this.units[count];
-    setGutterLines(box, this.lines[count], numbered);
+    this.count = 0;
+    this.parse(blocks.list);
+    setGutterLines(box, this.lines[this.count], numbered);
     // The blocks that are elements, [first, last), by index.
     this.before = element('div', 'spacer');
     this.after = element('div', 'spacer');
@@ -192,6 +181,51 @@ class LargeText {
       this.schedule();
     });
     this.observer.observe(box);
+  }
+
+  // Per block: its pieces (lines and segments) and the numbered lines among them, where it starts in the whole
+  // text (the page's units), the number of its first line, its height and whether that is its drawn height. The
+  // blocks parsed before (those of a text's first part, when it grew) keep their heights.
+  parse(encoded) {
+    this.list = encoded;
+    const list = encoded ? encoded.split(',') : [];
+    const count = Math.floor(list.length / 3);
+    const kept = Math.min(this.count, count);
+    const heights = new Float64Array(count), measured = new Uint8Array(count);
+    if (kept) {
+      heights.set(this.heights.subarray(0, kept));
+      measured.set(this.measured.subarray(0, kept));
+    }
+    this.count = count;
+    this.pieces = new Uint32Array(count);
+    this.numbered = new Uint32Array(count);
+    this.units = new Float64Array(count + 1);
+    this.lines = new Float64Array(count + 1);
+    this.heights = heights;
+    this.measured = measured;
+    for (let i = 0; i < count; i++) {
+      this.pieces[i] = parseInt(list[3 * i], 36);
+      this.numbered[i] = parseInt(list[3 * i + 1], 36);
+      this.units[i + 1] = this.units[i] + parseInt(list[3 * i + 2], 36);
+      this.lines[i + 1] = this.lines[i] + this.numbered[i];
+    }
+    this.length = this.units[count];
+  }
+
+  // The text grew at its end: the blocks here stay as they are, and those after them are added. The block that
+  // was last is drawn again (the last block of a text ending in a line break draws the empty line after it).
+  grow(encoded, numbered) {
+    const last = this.count - 1;
+    this.parse(encoded);
+    if (last >= 0 && last < this.count) {
+      this.measured[last] = 0;
+      const block = this.elements.get(last);
+      if (block) block.drawn = false;
+    }
+    setGutterLines(this.box, this.lines[this.count], numbered);
+    this.estimate();
+    this.place();
+    this.schedule();
   }
 
   stop() {

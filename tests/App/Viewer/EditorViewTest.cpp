@@ -80,6 +80,85 @@ TEST_F(EditorViewTest, WhatThePersonTypesWinsOverATextOnItsWay) {
     EXPECT_TRUE(view.undo()) << "the undo history stays";
 }
 
+// A large read-only text shows its first part while the rest is decoded, and grows into the whole in place:
+// the first lines, then every line, with the scroll position, the selection and the blocks the renderer draws
+// kept; the renderer is told the view is busy until then. An editable text waits for the whole (an edit of a part
+// would be lost); a whole that does not begin with the part shown (the body changed meanwhile) is shown afresh.
+TEST_F(EditorViewTest, ALargeTextShowsItsFirstPartThenGrowsIntoTheWhole) {
+    std::string whole = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    for (int i = 0; whole.size() < 600000; ++i) whole += "line " + std::to_string(i) + " of the body\n";
+    const auto busy = [](const HighlightedTextView& view) {
+        foundation::Object p;
+        view.encodeProperties(p);
+        return p.contains("busy");
+    };
+    const struct {
+        const char* name;
+        bool editable;
+        bool changed;
+    } cases[] = {
+        {"read-only", false, false},
+        {"editable", true, false},
+        {"changed meanwhile", false, true},
+    };
+    for (const auto& c : cases) {
+        auto editor = makeEditor();
+        editor->preparationLimits().maxHighlightTime = std::chrono::minutes(5);
+        editor->setInteraction(c.editable ? EditorView::Interaction::editable : EditorView::Interaction::selectable);
+        HighlightedTextView& view = *editor->textView;
+        std::string before = whole;
+        if (c.changed) before[100] = '#';
+        std::promise<void> reached, gate;
+        editor->setText(
+            [&reached, held = gate.get_future().share(), &whole] {
+                reached.set_value();
+                held.wait();
+                return whole;
+            },
+            EditorView::Language::http,
+            [&before](std::size_t size) -> std::optional<TextViewStateQueue::TextStart> {
+                return TextViewStateQueue::TextStart{before.substr(0, before.rfind('\n', size) + 1), before.size()};
+            });
+        // The first part is on the main queue before the rest is asked for.
+        reached.get_future().wait();
+        dispatch::pumpMain();
+        ui::MainQueue::shared().drain();
+        if (c.editable) {
+            EXPECT_EQ(view.text, "") << c.name;
+        } else {
+            ASSERT_GT(view.text.size(), ui::TextView::kLargeTextSize) << c.name;
+            ASSERT_LE(view.text.size(), kFirstPartSize) << c.name;
+            EXPECT_TRUE(before.starts_with(view.text.get())) << c.name;
+            EXPECT_TRUE(view.showsFirstPart() && busy(view)) << c.name;
+            EXPECT_FALSE(view.runs().empty()) << c.name << ": its first lines are highlighted";
+        }
+        const auto firstBlocks = view.largeTextBlocks();
+        if (firstBlocks) view.setRenderedBlocks(firstBlocks->identity, 3, 9);
+        view.setSelectedRange({40, 5});
+        view.setContentOffset({0, 300});
+
+        gate.set_value();
+        settleEditor(*editor);
+        EXPECT_EQ(view.text, whole) << c.name;
+        EXPECT_FALSE(view.showsFirstPart() || busy(view)) << c.name;
+        EXPECT_EQ(view.highlighting(), Highlighting::complete) << c.name;
+        if (c.editable) continue;
+        const auto blocks = view.largeTextBlocks();
+        ASSERT_TRUE(firstBlocks && blocks) << c.name;
+        EXPECT_EQ(blocks->starts.back(), whole.size()) << c.name;
+        if (c.changed) {
+            EXPECT_NE(blocks->identity, firstBlocks->identity) << c.name;
+            EXPECT_EQ(view.selectedRange(), (ui::TextRange{0, 0})) << c.name;
+            EXPECT_LE(view.contentOffset().y, 0) << c.name;
+        } else {
+            EXPECT_EQ(blocks->identity, firstBlocks->identity) << c.name;
+            EXPECT_EQ(view.renderedBlocks(), (std::pair<std::size_t, std::size_t>{3, 9})) << c.name;
+            EXPECT_EQ(view.selectedRange(), (ui::TextRange{40, 5})) << c.name;
+            EXPECT_EQ(view.contentOffset().y, 300) << c.name;
+        }
+    }
+}
+
 // A large read-only text is sent in parts: the runs sent are those of the part, from its start.
 TEST_F(EditorViewTest, ALargeTextsRunsAreSentForThePartSent) {
     auto editor = makeEditor();

@@ -139,3 +139,70 @@ TEST(LargeTextTest, BlocksOfATextNoLongerSentInPartsAreLetGo) {
 }
 
 }  // namespace
+
+// A text's first part is shown in the blocks the whole text has the same, and the whole's blocks continue them
+// under the same identity: a renderer keeps what it drew of the part. The rest may begin inside a long line, at
+// one of its segments.
+TEST(LargeTextTest, TheBlocksOfATextsStartGrowIntoTheWholeTextsBlocks) {
+    std::string numbered;
+    for (int i = 0; numbered.size() < 30000; ++i) numbered += "line " + std::to_string(i) + "\n";
+    std::string mixed;
+    for (int i = 0; mixed.size() < 60000; ++i)
+        mixed += i % 7 == 3 ? std::string(5000 + i, 'w') + "\n" : "short \u20ac " + std::to_string(i) + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool wraps;
+        std::size_t startSize;
+    } cases[] = {
+        {"short lines", numbered, true, 10000},
+        {"short lines unwrapped", numbered, false, 10000},
+        {"long lines in segments", mixed, true, 30000},
+        {"long lines unwrapped", mixed, false, 30000},
+        {"no line break at the end", numbered + "last", true, 10000},
+    };
+    for (const auto& c : cases) {
+        const std::string start = c.text.substr(0, c.text.rfind('\n', c.startSize) + 1);
+        const auto first = ui::TextView::makeFirstTextBlocks(start, c.wraps);
+        ASSERT_TRUE(first) << c.name;
+        const auto expected = ui::TextView::makeTextBlocks(c.text, c.wraps);
+        // The part's blocks are the whole's first, its text theirs.
+        ASSERT_LT(first->count(), expected->count()) << c.name;
+        EXPECT_EQ(first->text, c.text.substr(0, first->starts.back())) << c.name;
+        EXPECT_EQ(first->starts, std::vector(expected->starts.begin(), expected->starts.begin() + first->count() + 1)) << c.name;
+        const auto blocksOfPart = decoded(*first), blocksOfWhole = decoded(*expected);
+        EXPECT_EQ(blocksOfPart, std::vector(blocksOfWhole.begin(), blocksOfWhole.begin() + first->count())) << c.name;
+        const auto grown = ui::TextView::continueTextBlocks(*first, c.text);
+        EXPECT_EQ(grown->identity, first->identity) << c.name;
+        EXPECT_EQ(grown->starts, expected->starts) << c.name;
+        EXPECT_EQ(grown->encoded, expected->encoded) << c.name;
+        EXPECT_EQ(grown->text, c.text) << c.name;
+    }
+    // A start of one block has no block the whole surely shares.
+    EXPECT_FALSE(ui::TextView::makeFirstTextBlocks("one line\n", true));
+    EXPECT_FALSE(ui::TextView::makeFirstTextBlocks(std::string(3000, 'x') + "\n", true));
+}
+
+// A view showing a text's first part keeps the blocks the renderer draws when the text grows; another text's
+// blocks start at their first.
+TEST(LargeTextTest, AGrownTextKeepsTheBlocksTheRendererDraws) {
+    std::string text;
+    for (int i = 0; text.size() <= 3 * ui::TextView::kLargeTextSize; ++i) text += "line " + std::to_string(i) + "\n";
+    const auto first = ui::TextView::makeFirstTextBlocks(text.substr(0, text.rfind('\n', 2 * ui::TextView::kLargeTextSize) + 1), true);
+    ASSERT_TRUE(first);
+    for (const bool sameText : {true, false}) {
+        ui::TextView view;
+        view.isEditable = false;
+        view.text = first->text;
+        view.setTextBlocks(first);
+        view.setRenderedBlocks(first->identity, 20, 30);
+        view.text = text;
+        view.setGrownTextBlocks(sameText ? ui::TextView::continueTextBlocks(*first, text) : ui::TextView::makeTextBlocks(text, true));
+        const auto blocks = view.largeTextBlocks();
+        ASSERT_TRUE(blocks);
+        EXPECT_EQ(blocks->starts.back(), text.size());
+        using Range = std::pair<std::size_t, std::size_t>;
+        const Range expected = sameText ? Range{20, 30} : Range{0, ui::TextView::kFirstBlocks};
+        EXPECT_EQ(view.renderedBlocks(), expected) << sameText;
+    }
+}
