@@ -301,7 +301,8 @@ describe('what a screen reader is told', () => {
     const request = page.getByRole('textbox', { name: 'Request', exact: true });
     const response = page.getByRole('textbox', { name: 'Response', exact: true });
     await holdsIn(response, (box) => /^HTTP\/1\.[01] 200/.test(box.textContent));
-    await holdsIn(request, (box) => box.textContent.includes('GET /hello.txt'));
+    // The clicked exchange's request, not the one shown before it (whose line also starts "GET /hello.txt").
+    await holdsIn(request, (box) => box.textContent.startsWith('GET /hello.txt HTTP/1.1'));
     let before = (await said()).length;
     await request.focus();
     await saysSoon(/^GET \/hello\.txt HTTP\/1\.1$/, before);
