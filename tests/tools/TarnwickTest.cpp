@@ -700,13 +700,19 @@ TEST_F(WriteFailureTest, AStopAtAnyMomentOfTheStartLeavesNoNewProject) {
     };
     for (const std::string delay : {"0", "0.02", "0.05", "0.1", "0.2", "0.3", "0.5", "0.8", "1.5"}) stopAfter(delay, "capture");
     stopAfter("0.3", "capture Kept.tarn");
+    // And once it says it captures (however long a slow build takes to start): that stop is always heard.
+    const std::string said = "'" + (home / "capturing.txt").string() + "'";
+    script += "(" + environment() + TARNWICK + " capture </dev/null >/dev/null 2>" + said + ") &\n"
+              "pid=$!; tries=0\n"
+              "until grep -q 'capturing into' " + said + " || [ $tries -ge 1200 ]; do sleep 0.05; tries=$((tries + 1)); done\n"
+              "kill -TERM $pid; wait $pid; echo \"heard: status $?\"\n";
     writeText(home / "stops.sh", script);
     const auto result = runCommand("unshare -mn sh '" + (home / "stops.sh").string() + "'");
     std::size_t ended = 0;
     for (const std::string status : {"status 0\n", "status 143\n"})
         for (auto at = result.output.find(status); at != std::string::npos; at = result.output.find(status, at + 1)) ++ended;
-    EXPECT_EQ(ended, 10u) << result.output;
-    EXPECT_NE(result.output.find("status 0\n"), std::string::npos) << result.output;
+    EXPECT_EQ(ended, 11u) << result.output;
+    EXPECT_NE(result.output.find("heard: status 0\n"), std::string::npos) << result.output;
     EXPECT_TRUE(isEmpty("documents")) << "no new project is left";
     EXPECT_TRUE(fs::exists(home / "work" / "Kept.tarn" / "project.plist")) << "the person's own project stays";
 }
