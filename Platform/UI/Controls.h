@@ -459,7 +459,8 @@ public:
     // The blocks of a text (in time linear in its size, for a preparation away from the main queue).
     static std::shared_ptr<const TextBlocks> makeTextBlocks(std::string_view text, bool wraps);
     // The blocks of a text's start that the whole text has the same: all of the start's but the last (which the
-    // rest may lengthen); their text is the start up to there. Null when the start makes a single block. Shown first, they grow into the whole text's (`continueTextBlocks`).
+    // rest may lengthen); their text is the start up to there. Null when the start makes a single block. Shown
+    // first, they grow into the whole text's (`continueTextBlocks`).
     static std::shared_ptr<const TextBlocks> makeFirstTextBlocks(std::string_view start, bool wraps);
     // The blocks of a text that begins with `first`'s text, under `first`'s identity: `first`'s, then those
     // of the rest, made in time linear in the rest. The same as makeTextBlocks gives, but for the identity.
