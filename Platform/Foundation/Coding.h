@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Foundation/CompactText.h"
 #include "Platform/Foundation/UUID.h"
 #include "Platform/Foundation/Value.h"
 
@@ -218,6 +219,10 @@ template <> struct Coding<double> {
 template <> struct Coding<std::string> {
     static Value encode(const std::string& v) { return v; }
     static std::string decode(const Decoder& d);
+};
+template <> struct Coding<CompactText> {
+    static Value encode(const CompactText& v) { return v.str(); }
+    static CompactText decode(const Decoder& d) { return Coding<std::string>::decode(d); }
 };
 template <> struct Coding<Data> {
     static Value encode(const Data& v) { return v; }
