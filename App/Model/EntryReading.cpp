@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -53,6 +54,19 @@ public:
         }
         return foundation::BlockAllocator<T>(block_);
     }
+    // The allocator for an entry, from a block with room for the entry and what it usually holds: its texts are
+    // lent by the block that holds the entry, which keeps it.
+    foundation::BlockAllocator<Entry> roomForEntry() {
+        auto allocator = room<Entry>(sizeof(Entry) + entryHolds);
+        entryBlock_ = block_;
+        return allocator;
+    }
+    // `into` (a text or bytes) becomes `value`, lent by the entry's block while it has room (a list in that block
+    // holds it); in another block, it gets memory of its own.
+    template <class Compact, class Source> void lend(Compact& into, Source value) {
+        if (block_ && block_ == entryBlock_) into.lend(*block_, value);
+        else into = Compact(value);
+    }
 
     // The key a dictionary key's object names; a key no record has, or one that is not ASCII text, ends the
     // reading.
@@ -73,14 +87,19 @@ public:
 
 private:
     static constexpr std::size_t blockSize = std::size_t{1} << 20;
+    // What an entry holds beside itself, in a block, as the app's entries usually have it: its header lists and
+    // their texts.
+    static constexpr std::size_t entryHolds = 2048;
     // The block is sealed before the entries go to other threads; what they hold of it keeps it.
     void letGo() {
         if (!block_) return;
         block_->seal();
         block_->release();
         block_ = nullptr;
+        entryBlock_ = nullptr;
     }
     foundation::Block* block_ = nullptr;
+    foundation::Block* entryBlock_ = nullptr;
     // By object number, for the numbers where the app writes keys: 0 for a number not met as a key, else the key's
     // number plus one.
     std::array<std::uint8_t, foundation::binary_plist::Prelude::capacity> known_{};
@@ -183,21 +202,38 @@ std::optional<Family> optionalFamily(ObjectTable& table, const std::optional<std
 // More headers than this in one list are not expected of a message: past it, the list grows on the heap.
 constexpr std::uint64_t maxHeaders = 4096;
 
+// A text of a record (a header's name or value, an address), lent by the block with its entry. Text that is not
+// plain ASCII (and the null marker, which the keyed decoding judges) is read as a text first.
+void lentText(Reader& reader, std::uint64_t ref, foundation::CompactText& into) {
+    const auto ascii = reader.table.asciiString(ref);
+    if (ascii && *ascii != "$null") reader.lend(into, *ascii);
+    else reader.lend(into, text(reader.table, ref));
+}
+
+// An optional text of a record, lent as the others are.
+void optionalText(Reader& reader, const std::optional<std::uint64_t>& ref,
+                  std::optional<foundation::CompactText>& into) {
+    if (present(reader.table, ref)) lentText(reader, *ref, into.emplace());
+}
+
 HeaderList headers(Reader& reader, std::uint64_t ref) {
     ObjectTable& table = reader.table;
     const auto list = must(table.array(ref));
-    // The list lies in the block with its entry; its texts too long to be held in place are the heap's.
+    // The list lies in the block with its entry, and so do its texts, while the block has room.
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(list.count, maxHeaders));
     HeaderList out(reader.room<KeyValuePair>(count * sizeof(KeyValuePair)));
     out.reserve(count);
     for (std::uint64_t i = 0; i < list.count; ++i) {
         const Fields<pairKeys> pair(reader, must(table.element(list, i)));
-        out.push_back({text(table, pair[0]), text(table, pair[1])});
+        auto& made = out.emplace_back();
+        lentText(reader, pair[0], made.name);
+        lentText(reader, pair[1], made.value);
     }
     return out;
 }
 
-HTTP::Body body(Reader& reader, std::uint64_t ref) {
+// Filled where it lies in its entry, whose block lends an inline body its bytes.
+void body(Reader& reader, std::uint64_t ref, HTTP::Body& into) {
     ObjectTable& table = reader.table;
     const Fields<bodyCases> tagged(reader, ref);
     const std::size_t taken = static_cast<std::size_t>(tagged.values[0].has_value()) + tagged.values[1].has_value() +
@@ -205,17 +241,21 @@ HTTP::Body body(Reader& reader, std::uint64_t ref) {
     if (taken != 1) throw NotOwnForm{};
     if (tagged.values[0]) {
         if (must(table.dictionary(*tagged.values[0])).count != 0) throw NotOwnForm{};
-        return HTTP::Body::none();
+        into = HTTP::Body::none();
+        return;
     }
     if (tagged.values[1]) {
         const Fields<bodyItems> payload(reader, *tagged.values[1]);
         const auto bytes = must(table.data(payload[0]));
-        return HTTP::Body::inlineData(foundation::Data(bytes.begin(), bytes.end()), rawText<Family>(table, payload[1]),
-                                      must(table.integer(payload[2])));
+        auto& data = into.value.emplace<HTTP::Body::Inline>();
+        reader.lend(data.bytes, bytes);
+        data.family = rawText<Family>(table, payload[1]);
+        data.size = must(table.integer(payload[2]));
+        return;
     }
     const Fields<bodyItems> payload(reader, *tagged.values[2]);
-    return HTTP::Body::file(uuid(table, payload[0]),
-                            rawText<Family>(table, payload[1]), must(table.integer(payload[2])));
+    into = HTTP::Body::file(uuid(table, payload[0]), rawText<Family>(table, payload[1]),
+                            must(table.integer(payload[2])));
 }
 
 // The records below are filled where they lie, in the entry made in the block beforehand, rather than built
@@ -227,7 +267,7 @@ void request(Reader& reader, std::uint64_t ref, HTTP::Request& r) {
     r.method = text(table, f[1]);
     r.version = rawText<HTTP::Version>(table, f[2]);
     r.headers = headers(reader, f[3]);
-    r.body = body(reader, f[4]);
+    body(reader, f[4], r.body);
     r.family = optionalFamily(table, f.values[5]);
 }
 
@@ -237,7 +277,7 @@ void response(Reader& reader, std::uint64_t ref, HTTP::Response& r) {
     r.status = must(table.integer(f[0]));
     r.version = rawText<HTTP::Version>(table, f[1]);
     r.headers = headers(reader, f[2]);
-    r.body = body(reader, f[3]);
+    body(reader, f[3], r.body);
     r.family = optionalFamily(table, f.values[4]);
 }
 
@@ -258,11 +298,11 @@ void metrics(Reader& reader, std::uint64_t ref, HTTP::Metrics& m) {
     m.responseEndDate = optionalDate(table, f.values[3]);
     m.countOfRequestBodyBytesSent = must(table.integer(f[4]));
     m.countOfResponseBodyBytesReceived = must(table.integer(f[5]));
-    m.localAddress = optionalText(table, f.values[6]);
+    optionalText(reader, f.values[6], m.localAddress);
     m.localPort = optionalInteger(table, f.values[7]);
-    m.remoteAddress = optionalText(table, f.values[8]);
+    optionalText(reader, f.values[8], m.remoteAddress);
     m.remotePort = optionalInteger(table, f.values[9]);
-    m.networkProtocolName = optionalText(table, f.values[10]);
+    optionalText(reader, f.values[10], m.networkProtocolName);
     if (present(table, f.values[11])) m.responseInterval = must(table.real(*f.values[11]));
 }
 
@@ -309,7 +349,7 @@ std::optional<EntryMap::Storage> readEntries(ObjectTable& table, std::uint64_t l
                     if (const auto next = part.element(pairs, i + 3)) part.prefetchBetween(ref, *next);
                 // The entry with its shared pointer's count and allocator, and then its header lists, made in the
                 // block in the order they are read.
-                auto allocator = reader.room<Entry>(sizeof(Entry) + 64);
+                auto allocator = reader.roomForEntry();
                 auto read = std::allocate_shared<Entry>(allocator);
                 entry(reader, ref, *read);
                 out.emplace_back(key, std::move(read));

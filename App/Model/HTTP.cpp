@@ -140,7 +140,7 @@ constexpr std::array<std::string_view, 3> kBodyCases{"none", "data", "file"};
 Value Coding<tarn::HTTP::Body>::encode(const tarn::HTTP::Body& body) {
     using tarn::HTTP::Body;
     if (const auto* b = body.inlineBody())
-        return encodeCase("data", {b->bytes, std::string(tarn::rawValue(b->family)), b->size});
+        return encodeCase("data", {b->bytes.vector(), std::string(tarn::rawValue(b->family)), b->size});
     if (const auto* f = body.fileBody())
         return encodeCase("file", {f->uuid.uuidString(), std::string(tarn::rawValue(f->family)), f->size});
     return encodeCase("none");

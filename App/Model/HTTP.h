@@ -12,6 +12,7 @@
 #include "App/Model/Family.h"
 #include "App/Model/KeyValuePair.h"
 #include "Platform/Foundation/Coding.h"
+#include "Platform/Foundation/CompactText.h"
 
 namespace tarn::HTTP {
 
@@ -29,8 +30,9 @@ struct Body {
     struct None {
         friend bool operator==(None, None) = default;
     };
+    // Bytes read with a project lie in the block that holds their entry.
     struct Inline {
-        foundation::Data bytes;
+        foundation::CompactBytes bytes;
         Family family = Family::other;
         std::int64_t size = 0;
         friend bool operator==(const Inline&, const Inline&) = default;
@@ -83,11 +85,12 @@ struct Metrics {
     std::optional<foundation::Date> responseEndDate{};
     std::int64_t countOfRequestBodyBytesSent = 0;
     std::int64_t countOfResponseBodyBytesReceived = 0;
-    std::optional<std::string> localAddress{};
+    // Compact: every exchange has them, and a project read from its file lends them from its entries' blocks.
+    std::optional<foundation::CompactText> localAddress{};
     std::optional<std::int64_t> localPort{};
-    std::optional<std::string> remoteAddress{};
+    std::optional<foundation::CompactText> remoteAddress{};
     std::optional<std::int64_t> remotePort{};
-    std::optional<std::string> networkProtocolName{};
+    std::optional<foundation::CompactText> networkProtocolName{};
     std::optional<double> responseInterval{};  // seconds
 
     void encode(foundation::KeyedEncoder& e) const;

@@ -2,6 +2,8 @@
 #include "App/Model/HTTP.h"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "App/Model/Text.h"
 #include "Platform/Foundation/Memory.h"
@@ -32,7 +34,7 @@ std::string head(std::string startLine, const HeaderList& headers) {
 
 void append(foundation::Data& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 
-foundation::Data raw(const std::string& headText, const foundation::Data* body) {
+foundation::Data raw(const std::string& headText, std::optional<std::span<const std::uint8_t>> body) {
     foundation::Data out;
     foundation::reserveLarge(out, headText.size() + (body ? kBlankLine.size() + body->size() : 0));
     append(out, headText);
@@ -44,12 +46,9 @@ foundation::Data raw(const std::string& headText, const foundation::Data* body) 
 }
 
 foundation::Data raw(const std::string& headText, const Body& body) {
-    if (const auto* b = body.inlineBody()) return raw(headText, &b->bytes);
-    if (body.isNone()) {
-        const foundation::Data empty;
-        return raw(headText, &empty);
-    }
-    return raw(headText, nullptr);
+    if (const auto* b = body.inlineBody()) return raw(headText, b->bytes.span());
+    if (body.isNone()) return raw(headText, std::span<const std::uint8_t>());
+    return raw(headText, std::nullopt);
 }
 
 }  // namespace
@@ -66,7 +65,7 @@ std::string Request::headText() const {
 foundation::Data Request::rawData() const { return raw(headText(), body); }
 
 foundation::Data Request::rawData(const std::optional<foundation::Data>& fileBody) const {
-    return raw(headText(), fileBody ? &*fileBody : nullptr);
+    return raw(headText(), fileBody ? std::optional<std::span<const std::uint8_t>>(*fileBody) : std::nullopt);
 }
 
 bool Request::hasParameters() const { return uri.find('?') != std::string::npos || !body.isNone(); }
@@ -91,7 +90,7 @@ std::string Response::headText() const {
 foundation::Data Response::rawData() const { return raw(headText(), body); }
 
 foundation::Data Response::rawData(const std::optional<foundation::Data>& fileBody) const {
-    return raw(headText(), fileBody ? &*fileBody : nullptr);
+    return raw(headText(), fileBody ? std::optional<std::span<const std::uint8_t>>(*fileBody) : std::nullopt);
 }
 
 std::string Transaction::summaryText() const {

@@ -10,12 +10,15 @@
 
 #include "Platform/Foundation/Blocks.h"
 #include "Platform/Foundation/Coding.h"
+#include "Platform/Foundation/CompactText.h"
 
 namespace tarn {
 
+// Its texts are compact: most names and many values fit in place, and a project's pairs read from its file lend
+// theirs from the block their list lies in.
 struct KeyValuePair {
-    std::string name;
-    std::string value;
+    foundation::CompactText name;
+    foundation::CompactText value;
 
     void encode(foundation::KeyedEncoder& e) const;
     static KeyValuePair decode(const foundation::KeyedDecoder& d);

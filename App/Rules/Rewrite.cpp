@@ -144,7 +144,7 @@ Rewrite Rewrite::matching(std::string_view targetHost, bool isTLS, std::string u
     Rewrite rule;
     rule.title = std::string(targetHost);
     const auto hostIndex = firstIndex(headers, "host");
-    std::string host = hostIndex ? headers[*hostIndex].value : std::string(targetHost);
+    std::string host = hostIndex ? headers[*hostIndex].value.str() : std::string(targetHost);
     rule.match = {isTLS ? Scheme::https : Scheme::http, std::move(host), std::move(uri), rewriteMethod(method)};
     return rule;
 }

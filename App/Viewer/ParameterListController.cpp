@@ -10,7 +10,7 @@ namespace {
 
 std::string headerValue(const HeaderList& headers, std::string_view lowercaseName) {
     const auto index = firstIndex(headers, lowercaseName);
-    return index ? headers[*index].value : std::string();
+    return index ? headers[*index].value.str() : std::string();
 }
 
 }  // namespace

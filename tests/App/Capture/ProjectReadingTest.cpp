@@ -195,8 +195,9 @@ TEST(ProjectReadingTest, AnUndecodableWebSocketHistoryStillReadsEmpty) {
     EXPECT_TRUE(project.keepsStoredWebsocketHistory());
 }
 
-// Entries read together share the memory they were read into: one kept alone stays whole after the others and the
-// file's bytes are gone, and a copy of it changes on its own.
+// Entries read together share the memory they were read into, their header texts and inline bodies too: one kept
+// alone stays whole after the others and the file's bytes are gone, a copy of it changes on its own, and a header
+// or body taken from one outlives them all.
 TEST(ProjectReadingTest, AnEntryKeptAloneOutlivesTheOthersReadWithIt) {
     constexpr int count = 6000;  // entries enough for several parts of the list and several blocks
     const auto texts = [](const HeaderList& headers) {
@@ -210,6 +211,10 @@ TEST(ProjectReadingTest, AnEntryKeptAloneOutlivesTheOthersReadWithIt) {
             headers.push_back({"X-Header-" + std::to_string(h), "a value long enough for its own memory " + std::to_string(i)});
         return headers;
     };
+    const auto bodyOf = [](int i) {
+        const std::string text = R"({"item": )" + std::to_string(i) + "}";
+        return foundation::Data(text.begin(), text.end());
+    };
     std::vector<foundation::UUID> uuids;
     std::optional<Project> project;
     {
@@ -220,6 +225,7 @@ TEST(ProjectReadingTest, AnEntryKeptAloneOutlivesTheOthersReadWithIt) {
             e.transaction.target = test::target();
             e.transaction.request = test::getRequest("/item/" + std::to_string(i));
             e.transaction.request.headers = headersOf(i);
+            e.transaction.request.body = HTTP::Body::inlineData(bodyOf(i), Family::json);
             uuids.push_back(e.uuid);
             written.history.entries.insert_or_assign(e.uuid, std::move(e));
         }
@@ -230,6 +236,11 @@ TEST(ProjectReadingTest, AnEntryKeptAloneOutlivesTheOthersReadWithIt) {
     std::vector<std::pair<int, EntryMap::Pointer>> kept;
     for (const int i : {0, count / 2, count - 1}) kept.emplace_back(i, project->history.entries.storage().at(uuids[i]));
     Entry copy = *kept[1].second;
+    const auto& firstRequest = kept[0].second->transaction.request;
+    ASSERT_TRUE(firstRequest.headers[0].value.isLent()) << "a header's text is read into the entry's block";
+    ASSERT_TRUE(firstRequest.body.inlineBody()->bytes.isLent()) << "an inline body is read into the entry's block";
+    KeyValuePair takenPair = firstRequest.headers[0];
+    HTTP::Body takenBody = firstRequest.body;
     project.reset();
     for (int round = 0; round < 100; ++round) copy.transaction.request.headers.push_back({"X-Added", std::string(40, 'a')});
     copy.transaction.request.uri = "/changed";
@@ -240,6 +251,11 @@ TEST(ProjectReadingTest, AnEntryKeptAloneOutlivesTheOthersReadWithIt) {
     }
     EXPECT_EQ(copy.transaction.request.headers.size(), headersOf(count / 2).size() + 100);
     EXPECT_EQ(kept[1].second->transaction.request.uri, "/item/" + std::to_string(count / 2));
+    EXPECT_EQ(copy.transaction.request.body, HTTP::Body::inlineData(bodyOf(count / 2), Family::json));
+    kept.clear();
+    // Every block is gone now: what was taken holds its own bytes.
+    EXPECT_EQ(takenPair.value, headersOf(0)[0].value);
+    EXPECT_EQ(takenBody, HTTP::Body::inlineData(bodyOf(0), Family::json));
 }
 
 }  // namespace

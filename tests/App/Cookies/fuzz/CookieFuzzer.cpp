@@ -55,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     jar.store(cookies, now);
     const HTTP::Request sent = jar.apply(request, true, now);
     for (const auto& [name, value] : sent.headers)
-        if (name == "Cookie") require(value.find_first_of("\r\n") == std::string::npos);
+        if (name == "Cookie") require(value.view().find_first_of("\r\n") == std::string::npos);
     return 0;
 }
