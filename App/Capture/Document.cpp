@@ -538,6 +538,9 @@ std::shared_ptr<Document::Reading> Document::read(const fs::path& url, const std
             else reading->missing.insert(name);
         }
         reading->history = decoded.history.entries.storage();
+        // What the read built and let go of on its way (the parts of the list), scattered over the arenas of the
+        // threads that read it, goes back to the system while the rows are built beside.
+        foundation::releaseFreedMemory();
     });
     reading->whole = decoded.readWhole();
     reading->websocket = decoded.takeWebsocketChanges(reading->websocketFollows);
