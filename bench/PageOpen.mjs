@@ -8,11 +8,12 @@
 //
 //   node bench/PageOpen.mjs [BUILD_DIR]
 //
-// The app's resident memory is read after each opening of the large project (once its first rows are drawn and
-// its main loop has had a moment), against the size of its project.plist; the load average is printed beside.
+// The app's resident memory is read on the launch screen before the first opening, and after each opening of the
+// large project (once its first rows are drawn and its main loop has had a moment), against the size of its
+// project.plist: the whole, and what the open added to the launch screen's; the load average is printed beside.
 //
-// Aims: 100,000 exchanges open to their first rows within 1.5 s, and within 1.15 times plistlib's load; the app's
-// resident memory after the open at most 2.5 times the size of project.plist.
+// Aims: 100,000 exchanges open to their first rows within 1.5 s, and within 0.1 of plistlib's load; the memory the
+// open holds at most 2 times the size of project.plist.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, statSync } from 'node:fs';
 import { loadavg } from 'node:os';
@@ -58,6 +59,9 @@ try {
   const documentList = page.getByRole('list', { name: 'Documents' });
   const sidebar = page.getByRole('tree');
   const figures = {};
+  await documentList.getByRole('button', { name: 'Large' }).waitFor();
+  await sleep(700);
+  const launchResident = residentMemory();
   for (const { name, count } of [...sizes, ...sizes, ...sizes]) {
     await documentList.getByRole('button', { name }).waitFor();
     // From the press to the first drawn row of the history's table.
@@ -109,7 +113,9 @@ try {
   const plistSize = statSync(join(documents, 'Large.tarn', 'project.plist')).size;
   const resident = median(residents);
   console.log(`100,000 exchanges: the app's resident memory after the open ${megabytes(resident)} against project.plist's` +
-    ` ${megabytes(plistSize)} (ratio ${(resident / plistSize).toFixed(2)}; runs ${residents.map(megabytes).join(', ')})`);
+    ` ${megabytes(plistSize)} (ratio ${(resident / plistSize).toFixed(2)}; runs ${residents.map(megabytes).join(', ')});` +
+    ` held by the open, over the launch screen's ${megabytes(launchResident)}: ${megabytes(resident - launchResident)}` +
+    ` (ratio ${((resident - launchResident) / plistSize).toFixed(2)})`);
   console.log(`load average (1 minute) at the large openings: ${loads.map((l) => l.toFixed(1)).join(', ')}`);
   if (page.problems.length) console.log(`page problems: ${page.problems.slice(0, 5).join('; ')}`);
 } finally {
