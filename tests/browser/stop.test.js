@@ -48,14 +48,17 @@ http { access_log off; client_body_temp_path ${dir}/b; proxy_temp_path ${dir}/p;
   return { port, stop: () => { child.kill(); folder.remove(); } };
 }
 
-// hey through the app's proxy; resolves with the number of 200 answers it counted.
+// hey through the app's proxy; resolves with the number of 200 answers it counted and the number of requests it
+// gave up on (its error distribution: a request past its time, say, whose answer the proxy may still have relayed).
 function burst(origin, requests, connections) {
   return new Promise((done, fail) => {
     execFile(HEY, ['-n', String(requests), '-c', String(connections), '-t', '60', '-x', `http://127.0.0.1:${PROXY_PORT}`,
       `http://127.0.0.1:${origin.port}/small.txt`], { maxBuffer: 1 << 24 }, (error, stdout) => {
       if (error) return fail(error);
       const found = /\[200\]\s+(\d+) responses/.exec(stdout);
-      return found ? done(Number(found[1])) : fail(new Error(`hey counted no answers:\n${stdout}`));
+      const errors = (stdout.split('Error distribution:')[1] ?? '').match(/^\s*\[(\d+)\]/gm) ?? [];
+      const gaveUp = errors.reduce((sum, line) => sum + Number(/\d+/.exec(line)[0]), 0);
+      return found ? done({ answered: Number(found[1]), gaveUp }) : fail(new Error(`hey counted no answers:\n${stdout}`));
     });
   });
 }
@@ -98,7 +101,7 @@ describe('a stop after a burst larger than the queues', () => {
         const page = await openPage(browser, app.url, { width: 1280, height: 800 });
         await newDocument(page);
         await switchProxyOn(page);
-        const answered = await burst(origin, requests, connections);
+        const { answered, gaveUp } = await burst(origin, requests, connections);
         assert.ok(answered > requests * 0.9, `hey got ${answered} answers of ${requests}`);
         if (when === 'once drawn') {
           // The page draws the history's row count as the exchanges come in.
@@ -112,8 +115,11 @@ describe('a stop after a burst larger than the queues', () => {
         app.child.kill(signal);
         const { code } = await app.exited;
         const saved = await savedEntries(home.dir);
-        t.diagnostic(`hey counted ${answered} answers; the saved project holds ${saved.all} entries, ${saved.answered} answered`);
-        assert.equal(saved.answered, answered, `saved ${saved.all} entries, ${saved.answered} answered; the app said:\n${app.errors}`);
+        t.diagnostic(`hey counted ${answered} answers and gave up on ${gaveUp}; the saved project holds ${saved.all} entries, ${saved.answered} answered`);
+        // Every answer hey counted is saved; beyond those, only answers to requests hey gave up on, which the proxy
+        // relayed all the same (in a slow build, past hey's time).
+        assert.ok(saved.answered >= answered && saved.answered <= answered + gaveUp,
+          `hey counted ${answered} answers and gave up on ${gaveUp}; saved ${saved.all} entries, ${saved.answered} answered; the app said:\n${app.errors}`);
         assert.doesNotMatch(app.errors, /not kept|could not be/);
         assert.equal(code, 0, app.errors);
       } finally {
