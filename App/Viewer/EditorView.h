@@ -49,6 +49,9 @@ public:
     // screen costing what that part does.
     void setText(TextSource text, Language language, StartSource start = {});
     void setInteraction(Interaction interaction);
+    // Changes with every text set or prepared anew (an edit, a theme): what a caller gave while it has not changed
+    // is still what shows, or is on its way.
+    std::uint64_t textGeneration() const { return generation_; }
 
     // Rebuilds the theme and applies the appearance settings (line numbers, invisibles, wrapping).
     void applyTheme();

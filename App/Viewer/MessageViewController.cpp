@@ -78,6 +78,13 @@ void MessageViewController::showXMLAsync(std::optional<foundation::Data> bytes) 
 
 void MessageViewController::showRawText(foundation::Data bytes, bool isEditable) {
     const bool canEdit = isEditable && isValidUTF8(asText(bytes));
+    // The same message shown again (its exchange completed or changed elsewhere, its mode picked again) leaves
+    // the text as it is when nothing else was set since and the whole is in: a large body would be decoded again
+    // and shown from its top, where the person was reading it. (A text shown whole is its bytes when they are
+    // UTF-8; other bytes are shown anew.)
+    if (rawShown_ && rawShown_->generation == editorView->textGeneration() && rawShown_->editable == canEdit &&
+        editorView->textView->text.get() == asText(bytes))
+        return;
     auto shared = std::make_shared<const foundation::Data>(std::move(bytes));
     // A large read-only message shows its first lines before the rest is decoded: the bytes up to a line break
     // decode as the whole's start does (a line break never lies inside a character).
@@ -92,6 +99,7 @@ void MessageViewController::showRawText(foundation::Data bytes, bool isEditable)
     }
     editorView->setText([shared] { return decodeUTF8Lossy(*shared); }, EditorView::Language::http, std::move(start));
     editorView->setInteraction(canEdit ? EditorView::Interaction::editable : EditorView::Interaction::selectable);
+    rawShown_ = RawShown{editorView->textGeneration(), canEdit};
 }
 
 void MessageViewController::showJSON(std::optional<foundation::Data> bytes) {

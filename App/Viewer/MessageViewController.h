@@ -6,6 +6,7 @@
 // document's file-access queue); they hand their work to the main queue in call order. Decoding and
 // pretty-printing run on the text view's preparation queue, never on the main queue.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,14 @@ public:
     // Pretty-printed, else the bytes as strict UTF-8, else empty; selectable only.
     void showJSON(std::optional<foundation::Data> bytes);
     void showXML(std::optional<foundation::Data> bytes);
+
+private:
+    // The editor's text generation after the last raw text it was given, and whether that text was editable.
+    struct RawShown {
+        std::uint64_t generation = 0;
+        bool editable = false;
+    };
+    std::optional<RawShown> rawShown_;
 };
 
 }  // namespace tarn

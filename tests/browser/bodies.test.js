@@ -155,6 +155,11 @@ describe('large bodies', () => {
       if (fraction === 1) assert.equal(numbers.at(-1), count);
       else assert.ok(Math.abs(numbers[0] - count / 2) < count / 8, `${numbers[0]} near the middle`);
     }
+    // Text picked again shows the same body where it is read, not from its top.
+    const place = await shown();
+    await page.getByRole('button', { name: 'Text', exact: true }).nth(1).click();
+    await settle(page);
+    assert.deepEqual(await shown(), place);
     await shot(page, `bodies-${name}-text-scrolled`);
   });
 

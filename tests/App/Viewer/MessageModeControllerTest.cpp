@@ -228,6 +228,39 @@ TEST_F(MessageModeControllerTest, TheNextMessageInTheSameModeKeepsTheTextAndItsF
     EXPECT_EQ(viewer->messageViewController->view().constraints().size(), 4u);
 }
 
+// The same message shown again (its exchange completed meanwhile, Text picked again) leaves a large body where
+// the person reads it: the same blocks, the scroll position and the selection. Another message is shown afresh
+// from its top.
+TEST_F(MessageModeControllerTest, TheSameLargeBodyShownAgainStaysWhereItIsRead) {
+    std::string text;
+    for (int i = 0; text.size() <= 2 * kFirstPartSize; ++i) text += "line " + std::to_string(i) + " of the body\n";
+    const auto shown = response(bodyFile(text, Family::text), Family::text, {{"Content-Type", "text/plain"}});
+    const auto other = response(bodyFile(text + "more\n", Family::text), Family::text, {{"Content-Type", "text/plain"}});
+    auto viewer = makeViewer();
+    auto& textView = *viewer->messageViewController->editorView->textView;
+    viewer->show(Message{shown}, false, false);
+    settle();
+    // Read in the middle: the blocks the page draws there, a selection and a scroll position.
+    const auto blocks = textView.largeTextBlocks();
+    ASSERT_TRUE(blocks && textView.text.get().ends_with(text) && !textView.showsFirstPart());
+    textView.setRenderedBlocks(blocks->identity, 20, 30);
+    textView.setSelectedRange({5000, 3});
+    textView.setContentOffset({0, 4000});
+
+    viewer->show(Message{shown}, false, false);
+    settle();
+    EXPECT_EQ(textView.largeTextBlocks(), blocks);
+    EXPECT_EQ(textView.renderedBlocks(), (std::pair<std::size_t, std::size_t>{20, 30}));
+    EXPECT_EQ(textView.selectedRange(), (ui::TextRange{5000, 3}));
+    EXPECT_EQ(textView.contentOffset().y, 4000);
+
+    viewer->show(Message{other}, false, false);
+    settle();
+    EXPECT_TRUE(textView.text.get().ends_with("more\n"));
+    EXPECT_NE(textView.largeTextBlocks(), blocks);
+    EXPECT_LE(textView.contentOffset().y, 0) << "another body starts at its top";
+}
+
 // The bar marks the new mode and tells the screen; what is shown changes only with the screen's next show.
 TEST_F(MessageModeControllerTest, PickingAModeTellsTheScreenAndWaitsForItsNextShow) {
     auto viewer = makeViewer();
